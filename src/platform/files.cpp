@@ -253,6 +253,11 @@ std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> bytes) {
     return filled;
 }
 
+int InputFile::close() {
+    const int number = file_.release();
+    return number < 0 ? 0 : ::close(number);
+}
+
 std::optional<OutputFile> OutputFile::create(std::string_view path, FileAccess access) {
     static std::atomic<unsigned> saves = 0;
     auto place = Locate(path);

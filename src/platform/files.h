@@ -67,6 +67,8 @@ public:
     void seek(std::uint64_t position) { position_ = position; }
     // Fills `bytes` as far as the file goes and returns the count.
     std::optional<std::size_t> read(std::span<std::uint8_t> bytes);
+    // Closes the file now: 0, or -1 when the system reports a failure. Reads after it fail.
+    int close();
 
 private:
     InputFile() = default;

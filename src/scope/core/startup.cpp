@@ -58,6 +58,7 @@
 #include "scope/storage/files/files_service.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/setup_apply.h"
+#include "scope/storage/setup_blocks.h"
 #include "scope/storage/system_info.h"
 
 namespace {
@@ -170,6 +171,7 @@ void RestoreSettings(bool justUpdated) {
 
 // The channel LEDs go out one by one as the start-up proceeds.
 void LoadSettings() {
+    Setup_RegisterAllBlocks();
     Sys_WriteFactoryDefaults();
     Key_SetLed(false, Led::Ch2);
     SysUtil_PrepareHomeFolders();

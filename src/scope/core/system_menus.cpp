@@ -152,7 +152,7 @@ constexpr int More = 5;                              // both pages
 
 void ToggleTransparentReadouts() {
     Cursor_SelectActiveSet();
-    CursorRecord.transparentBar = ActiveCursorSet->transparentBar = !ActiveCursorSet->transparentBar;
+    CursorRecord.background = ActiveCursorSet->background = !ActiveCursorSet->background;
     WaveAreaRequestFlags.raise(RebuildAllCursorBars);
 }
 
@@ -198,7 +198,7 @@ void RegisterUserPages() {
     autoset.choice = [] { return SystemSettings.autosetDisabled != 0; };
     MenuKey readouts = UserKeyOf(UserPage1, UserKey::TransparentReadouts, N_("Transparent Readouts"));
     readouts.choices = N_("Off|On");
-    readouts.choice = [] { return ActiveCursorSet->transparentBar != 0; };
+    readouts.choice = [] { return ActiveCursorSet->background != 0; };
     Menu_Register(SideMenuDef{.id = UserPage1,
                               .title = N_("User"),
                               .keys = {{

@@ -135,6 +135,11 @@ std::array<int, 2> Cursor_GetSourceTimeOffsets(CursorSource source);
 // ---- The readout bars of the waveform windows
 
 void Disp_UpdateWindowInfoBars();
+// Set to 1 where a change alters what the first bar must hold (a reference, a label, a digital channel): its next paint
+// makes its window anew. Cleared by that paint.
+inline std::uint8_t CursorBarRebuildFlag = 0;
+// The readout bar of the selected window is destroyed and built anew on the next turn.
+void Panel_RequestCursorBarRebuild();
 // Builds and paints the readout bar of waveform window `bar`. A null set does nothing, and so does the call while the
 // arbitrary editor's preview covers the windows.
 void Panel_PaintCursorBar(int bar, const CursorSet* set);

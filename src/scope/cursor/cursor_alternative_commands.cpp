@@ -35,7 +35,7 @@ void SetFunction(RemoteInterface& remote) {
     if (mode == CursorMode::TimeAndLevel) {
         if (IsLogicSource(ActiveCursorSet->source)) return;  // they have no levels
         Cursor_SetMode(mode);
-        ActiveCursorSet->levelLinesActive = 1;
+        ActiveCursorSet->badgeColumn = 1;
     } else {
         SwitchOff();
         if (mode == CursorMode::Time) Cursor_CycleMode();  // from off to the time lines, with their menu
@@ -50,10 +50,10 @@ void MoveLine(bool level, int line, int target) {
     CursorLine& selection = level ? set.levelLine : set.timeLine;
     if (picked) selection = line == 0 ? CursorLine::First : CursorLine::Second;
     const int current = level ? (line == 0 ? set.levelPosA : set.levelPosB) : (line == 0 ? set.timePosA : set.timePosB);
-    const std::uint8_t knob = set.levelLinesActive;
-    set.levelLinesActive = level;
+    const std::uint8_t knob = set.badgeColumn;
+    set.badgeColumn = level;
     Cursor_MoveSelected(SaturateCast<int>(level ? std::int64_t{target} - current : std::int64_t{current} - target));
-    set.levelLinesActive = knob;
+    set.badgeColumn = knob;
     Cursor_UpdateReadouts();
 }
 

@@ -30,7 +30,7 @@ constexpr int FirstBaseline = 17;
 constexpr std::array<WaveArea, 4> ReadoutBits{WaveArea::CursorReadout1, WaveArea::CursorReadout2,
                                               WaveArea::CursorReadout3, WaveArea::CursorReadout4};
 
-std::array<DrawableId, 4> BarWindows{};
+std::array<DrawableId, 4> CursorBarWindow{};
 std::array<CursorTexts, 4> PaintedTexts;  // what each bar shows
 
 GrBox BarBox(int bar, const CursorSet& set) {
@@ -68,13 +68,23 @@ const CursorSet* SetOfBar(int bar) {
 
 void CloseBar(int bar) {
     if (bar < 0) return;  // no window picked
-    DrawableId& window = BarWindows[static_cast<std::size_t>(bar)];
+    DrawableId& window = CursorBarWindow[static_cast<std::size_t>(bar)];
     if (window != DrawableId::None) Gui_DestroyWindow(window);
     PaintedTexts[static_cast<std::size_t>(bar)] = {};
 }
 
 // The background of the bars: see-through with a white edge when the working set asks for it, else black.
-bool BarIsClear() { return ActiveCursorSet->transparentBar != 0; }
+bool BarIsClear() { return ActiveCursorSet->background != 0; }
+
+// The first bar takes the size of its source's readout: it is made anew when the working set's source changed since it
+// was built, or when another module asks for it.
+void RebuildFirstBarWhenDue() {
+    CursorSet& working = *ActiveCursorSet;
+    if (working.barSource == working.source && CursorBarRebuildFlag != 1) return;
+    CursorBarRebuildFlag = 0;
+    working.barSource = working.source;
+    CloseBar(0);
+}
 
 // The marks of the two kinds of line, left of the rows of cursor 1 and 2, when both kinds are on.
 void DrawLineMarks(const PanelCanvas& canvas) {
@@ -88,7 +98,7 @@ void DrawLineMarks(const PanelCanvas& canvas) {
 // line, and the time or the level column with both.
 void DrawCursorBadges(const PanelCanvas& canvas, const CursorSet& set) {
     int column = 0;
-    if (set.mode == CursorMode::TimeAndLevel) column = set.levelLinesActive ? 107 : 15;
+    if (set.mode == CursorMode::TimeAndLevel) column = set.badgeColumn != 0 ? 107 : 15;
     const GrColour colour = Disp_InterfaceColour(ColourId::RedOrange);
     const int second = Disp_IsSplitLayout() ? 23 : 27;
     for (const auto& [cursor, top] : {std::pair{0, 7}, std::pair{1, second}}) {
@@ -139,15 +149,16 @@ void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& 
 void Panel_PaintCursorBar(int bar, const CursorSet* set) {
     if (!set || Awg_ArbEditorShown()) return;
     const GrBox box = BarBox(bar, *set);
+    if (bar == 0) RebuildFirstBarWhenDue();
     // The first bar lies over the main window's traces, the others on black until their first paint.
-    ShowPanelWindow(BarWindows[static_cast<std::size_t>(bar)], box, bar == 0 ? SeeThroughColour : Colour::Black);
+    ShowPanelWindow(CursorBarWindow[static_cast<std::size_t>(bar)], box, bar == 0 ? SeeThroughColour : Colour::Black);
 
     const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
     Gui_DrawStyleBox(canvas.drawable(), BarIsClear() ? BoxStyle::ClearWhiteEdge : BoxStyle::BlackWhiteEdge, 0, 0,
                      box.width, box.height);
     if (set->mode == CursorMode::TimeAndLevel) DrawLineMarks(canvas);
     Panel_DrawCursorTexts(canvas, bar, *set);
-    canvas.showIn(BarWindows[static_cast<std::size_t>(bar)]);
+    canvas.showIn(CursorBarWindow[static_cast<std::size_t>(bar)]);
     PaintedTexts[static_cast<std::size_t>(bar)] = CursorReadoutTexts[static_cast<std::size_t>(bar)];
 }
 
@@ -167,6 +178,7 @@ void RefreshTexts(int bar) {
 // A window whose source has no cursor set shows no bar. A set that is off is not painted; its bar, if any, goes
 // with the close request that turned it off.
 void PaintOrClose(int bar) {
+    if (bar < 0 || bar >= Disp_WaveWindowCount()) return;  // no window picked
     const CursorSet* set = SetOfBar(bar);
     if (!set) return CloseBar(bar);
     if (set->mode != CursorMode::Off) Panel_PaintCursorBar(bar, set);
@@ -205,14 +217,18 @@ void Disp_UpdateWindowInfoBars() {
             Panel_DrawXyValues();
         return;
     }
-    const Flags<WaveArea> paint = WaveAreaRequestFlags.take(WaveArea::PaintCursorBar | WaveArea::PaintAllCursorBars);
-    for (int bar = 0; bar < BarCount(); ++bar) {
-        const bool selected = bar == SelectedWaveWindow();
-        if (paint.test(WaveArea::PaintAllCursorBars) || (selected && paint.test(WaveArea::PaintCursorBar))) {
-            PaintOrClose(bar);
-        }
+    // The bar of the selected window, or else every bar: one request a turn, the other waits for the next.
+    if (WaveAreaRequestFlags.take(WaveArea::PaintCursorBar)) {
+        PaintOrClose(SelectedWaveWindow());
+    } else if (WaveAreaRequestFlags.take(WaveArea::PaintAllCursorBars)) {
+        for (int bar = 0; bar < BarCount(); ++bar) PaintOrClose(bar);
     }
     Panel_RefreshCursorBarTexts();
+}
+
+void Panel_RequestCursorBarRebuild() {
+    CursorBarRebuildFlag = 1;
+    WaveAreaRequestFlags.raise(WaveArea::PaintCursorBar | WaveArea::CloseCursorBar);
 }
 
 void Disp_ProcessWindowCloseRequests() {

@@ -58,7 +58,7 @@ int ColumnOf(int point) {
 
 bool KnobMoves(bool level, bool second) {
     const CursorSet& set = *ActiveCursorSet;
-    if (static_cast<bool>(set.levelLinesActive) != level) return false;
+    if (static_cast<bool>(set.badgeColumn) != level) return false;
     const CursorLine line = level ? set.levelLine : set.timeLine;
     return line == CursorLine::Both || (line == CursorLine::Second) == second;
 }

@@ -17,7 +17,7 @@ int LineChoice(CursorLine line) { return line == CursorLine::First ? 0 : line ==
 
 constexpr int TimeLineKeyNumber = 1, LevelLineKeyNumber = 2;
 
-bool TimeLinesHaveKnob() { return !ActiveCursorSet->levelLinesActive; }
+bool TimeLinesHaveKnob() { return !ActiveCursorSet->badgeColumn; }
 
 void StepHorizontalUnit() {
     const int next = (static_cast<int>(ActiveCursorSet->horizontalUnit) + 1) % 4;
@@ -67,7 +67,7 @@ void Cursor_RegisterMenus() {
                                 .keys = {{TimeLineKey(), {}, UnitKey(), TimeReferenceKey()}},
                                 .knob = TurnKnob,
                                 .select = [] { Cursor_CycleKnobLineH(BottomMenu::CursorH, TimeLineKeyNumber); },
-                                .opened = [] { ActiveCursorSet->levelLinesActive = 0; },
+                                .opened = [] { ActiveCursorSet->badgeColumn = 0; },
                                 .editLed = true,
                                 .helpTopic = "CURS"});
     Menu_Register(BottomMenuDef{

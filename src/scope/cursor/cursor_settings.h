@@ -69,15 +69,15 @@ struct CursorSet {
     CursorTimeUnit horizontalUnit = CursorTimeUnit::Seconds;
     CursorLevelUnit verticalUnit = CursorLevelUnit::Base;
     CursorMode mode = CursorMode::Off;
-    std::uint8_t levelLinesActive = 0;  // the knob moves the level lines, and the readout's badges stand beside them
-    std::int16_t percentRef0 = 0;       // rows of 0 % and 100 %
+    std::uint8_t badgeColumn = 0;  // not 0: the knob moves the level lines, and the badges stand at their column
+    std::int16_t percentRef0 = 0;  // rows of 0 % and 100 %
     std::int16_t percentRef100 = 0;
     std::int32_t ratioRef0 = 0;  // display points of 0 % and 100 %
     std::int32_t ratioRef100 = 0;
     std::int32_t phaseRef0 = 0;  // display points of 0 and 360 degrees
     std::int32_t phaseRef360 = 0;
     CursorSource barSource = CursorSource::None;  // the source that the readout bar was last built for
-    std::uint8_t transparentBar = 0;
+    std::uint8_t background = 0;                  // the readout bar: 0 black, else see-through
     WindowKind window = WindowKind::Single;
     std::uint8_t locked = 0;
     std::array<std::uint8_t, 4> reserved{};

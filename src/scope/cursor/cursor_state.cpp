@@ -299,12 +299,12 @@ namespace {
 void CycleKnobLine(bool levelLines) {
     CursorSet& set = *ActiveCursorSet;
     CursorLine& line = levelLines ? set.levelLine : set.timeLine;
-    if (set.levelLinesActive == levelLines) {
+    if (set.badgeColumn == levelLines) {
         line = line == CursorLine::Both    ? CursorLine::First
                : line == CursorLine::First ? CursorLine::Second
                                            : CursorLine::Both;
     }
-    set.levelLinesActive = levelLines;
+    set.badgeColumn = levelLines;
     EraseLines();
     Changed();
     DrawLines();
@@ -325,7 +325,7 @@ void Cursor_MoveSelected(int step) {
     CursorSet& set = *ActiveCursorSet;
     if (set.mode == CursorMode::Off) return;
     EraseLines();
-    const bool levels = set.levelLinesActive && set.mode == CursorMode::TimeAndLevel;
+    const bool levels = set.badgeColumn && set.mode == CursorMode::TimeAndLevel;
     if (levels) {
         if (MovesFirst(set.levelLine)) set.levelPosA = SaturateCast<std::int16_t>(std::int64_t{set.levelPosA} + step);
         if (MovesSecond(set.levelLine)) set.levelPosB = SaturateCast<std::int16_t>(std::int64_t{set.levelPosB} + step);
@@ -341,7 +341,7 @@ void Cursor_MoveSelected(int step) {
 void Cursor_TurnSelected(int step) {
     const CursorSet& set = *ActiveCursorSet;
     const CursorWindow window = Cursor_WindowOf(set.window);
-    if (set.levelLinesActive && set.mode == CursorMode::TimeAndLevel) {
+    if (set.badgeColumn && set.mode == CursorMode::TimeAndLevel) {
         if (set.levelLine == CursorLine::Both)
             step = static_cast<int>(TrackingShift(step, set.levelPosA, set.levelPosB, 1, window.height - 2));
     } else if (set.timeLine == CursorLine::Both) {

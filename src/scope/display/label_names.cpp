@@ -22,11 +22,12 @@ void Sanitise(LabelRecord& label) {
     label.length = label.length != 0 && printable ? static_cast<std::int32_t>(text.size()) : 0;
 }
 
-void ReadTable(std::string_view path, auto& table) {
+int ReadTable(std::string_view path, auto& table) {
     auto file = platform::InputFile::open(path);
-    if (!file) return;
+    if (!file) return 0;
     file->read(BytesOf(table));
     for (LabelRecord& label : table) Sanitise(label);
+    return file->close();
 }
 
 bool WriteLabel(std::string_view path, auto& table, int index, std::string_view text) {
@@ -48,9 +49,9 @@ void LabelRecord::assign(std::string_view text) {
     length = static_cast<std::int32_t>(text.size());
 }
 
-void Label_ReadLabelNames() { ReadTable(AnalogLabelFile, AnalogLabelTable); }
-void Label_ReadDigitalLabels() { ReadTable(DigitalLabelFile, DigitalLabelTable); }
-void Label_ReadDigitalWaveLabels() { ReadTable(AnalogViewLabelFile, AnalogViewLabelTable); }
+int Label_ReadLabelNames() { return ReadTable(AnalogLabelFile, AnalogLabelTable); }
+int Label_ReadDigitalLabels() { return ReadTable(DigitalLabelFile, DigitalLabelTable); }
+int Label_ReadDigitalWaveLabels() { return ReadTable(AnalogViewLabelFile, AnalogViewLabelTable); }
 
 bool Label_WriteAnalog(int index, std::string_view text) {
     return WriteLabel(AnalogLabelFile, AnalogLabelTable, index, text);

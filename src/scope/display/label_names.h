@@ -43,10 +43,11 @@ inline constexpr std::array<std::string_view, 20> LabelPresets{
 inline constexpr std::string_view LabelCharacterSet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.0123456789-_";
 
-// Load a table from its file. A missing file leaves it alone; a short one replaces only the bytes it holds.
-void Label_ReadLabelNames();
-void Label_ReadDigitalLabels();
-void Label_ReadDigitalWaveLabels();
+// Load a table from its file. A missing file leaves it alone; a short one replaces only the bytes it holds. The result
+// is that of closing the file: 0, or -1 when closing failed; 0 also when there is no file to read.
+int Label_ReadLabelNames();
+int Label_ReadDigitalLabels();
+int Label_ReadDigitalWaveLabels();
 
 // Set one label and write its table's file. False when the file could not be written; the label then lasts until
 // power-off. An empty text removes the label.

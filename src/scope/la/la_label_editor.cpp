@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
@@ -231,6 +232,8 @@ void SaveKey(bool views) {
     ShownFlag(views) = 1;
     (views ? La().viewLabelShownKey : La().labelShownKey) = 1;
     RaiseTags(views);
+    // The cursor bar of the window is built anew over the label that appeared.
+    Panel_RequestCursorBarRebuild();
     Close();
 }
 

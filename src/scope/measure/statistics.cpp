@@ -45,12 +45,17 @@ void Meas_UpdateEntryStatistics(MeasListEntry& entry, MeasValue value, const Mea
     entry.statisticsFlags = flags.bits();
     if (!value) return;
     const float x = *value;
-    const auto n = static_cast<float>(std::clamp(weighting, LeastWeighting, MostWeighting));
+    // A weighting below 2 would divide by zero.
+    const auto n = static_cast<std::uint32_t>(std::clamp(weighting, LeastWeighting, MostWeighting));
+    const auto weight = static_cast<float>(n);
     entry.max = std::max(entry.max, x);
     entry.min = std::min(entry.min, x);
-    entry.mean = (entry.mean * (n - 1) + x) / n;
+    entry.mean = (entry.mean * static_cast<float>(n - 1) + x) / weight;
+    // The population variance of the weighted window, with the new mean; its factors are whole numbers.
     const float d = x - entry.mean;
-    entry.variance = (entry.variance * (n - 1) * (n - 1) + n * d * d) / (n * (n - 1));
+    const auto keptShare = static_cast<float>((n - 1) * (n - 1));
+    const auto divisor = static_cast<float>(n * (n - 1));
+    entry.variance = (entry.variance * keptShare + weight * (d * d)) / divisor;
     entry.deviation = std::sqrt(entry.variance);
 }
 

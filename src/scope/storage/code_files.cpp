@@ -460,7 +460,10 @@ bool Save_CodeFileAll() {
 
 }  // namespace
 
-bool Save_CodeFileAction() {
+int Save_CodeFileAction() {
+    constexpr int Done = 0, Refused = 1;
     const SaveSource source = SaveRecallSettings.saveSource;
-    return source == SaveSource::AllDisplayed ? Save_CodeFileAll() : Save_CodeFileSource(source, OtherSaveForm());
+    const bool saved =
+        source == SaveSource::AllDisplayed ? Save_CodeFileAll() : Save_CodeFileSource(source, OtherSaveForm());
+    return saved ? Done : Refused;
 }

@@ -32,5 +32,6 @@ void Save_AppendCodeCsvLines(std::string& text, std::span<const std::uint16_t> c
 bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink,
                           const DigitalColumns& digital = {});
 
-// The Save key of the Save Other menu, by the choices of SaveRecallSettings. True when saved.
-bool Save_CodeFileAction();
+// The Save key of the Save Other menu, by the choices of SaveRecallSettings: 0 when saved or when there is nothing to
+// save, 1 when the save was refused or failed.
+int Save_CodeFileAction();

@@ -1,6 +1,7 @@
 #include "scope/storage/setup_blocks.h"
 
 #include <array>
+#include <mutex>
 #include <vector>
 
 #include "base/casts.h"
@@ -108,8 +109,10 @@ void Setup_RegisterBlock(SetupRegistry& registry, std::span<std::uint8_t> live,
     blocks.push_back({previous.offset + previous.live.size(), live, defaults});
 }
 
+namespace {
+
 // Never reorder, insert or resize: the files that users have saved depend on it.
-SetupRegistry Setup_RegisterAllBlocks() {
+SetupRegistry RegisterEveryBlock() {
     BlockList list;
     for (std::size_t channel = 0; channel < Channels.size(); ++channel)
         list.addWith(Channels[channel], DefaultChannels[channel]);
@@ -147,23 +150,28 @@ SetupRegistry Setup_RegisterAllBlocks() {
     return std::move(registry);
 }
 
-namespace {
-
 // A registry that lays out anything but the image that setup files hold would write files that no instrument reads.
 SetupRegistry CheckedRegistry() {
-    SetupRegistry registry = Setup_RegisterAllBlocks();
+    SetupRegistry registry = RegisterEveryBlock();
     if (registry.usedLength != SetupUsedLength)
         platform::Fatal("the setup blocks take %zu bytes, where setup files hold %zu", registry.usedLength,
                         SetupUsedLength);
     return registry;
 }
 
+SetupRegistry TheRegistry;
+std::once_flag Registered;
+
 const SetupRegistry& Registry() {
-    static const SetupRegistry registry = CheckedRegistry();
-    return registry;
+    Setup_RegisterAllBlocks();
+    return TheRegistry;
 }
 
 }  // namespace
+
+void Setup_RegisterAllBlocks() {
+    std::call_once(Registered, [] { TheRegistry = CheckedRegistry(); });
+}
 
 std::span<const SetupBlock> Setup_Blocks() { return Registry().blocks; }
 

@@ -30,8 +30,9 @@ struct SetupRegistry {
 // whose default differs in size is dropped, and so is every block once the used length has reached the capacity.
 void Setup_RegisterBlock(SetupRegistry& registry, std::span<std::uint8_t> live, std::span<const std::uint8_t> defaults);
 
-// Every block, in the order of the image, and the used length. Called once, on the first use of Setup_Blocks.
-SetupRegistry Setup_RegisterAllBlocks();
+// Registers every block, in the order of the image, and completes the used length. Start-up calls it before the
+// factory defaults are loaded; later calls, and the first use of Setup_Blocks before it, find the registry made.
+void Setup_RegisterAllBlocks();
 
 // In the order of the setup image.
 std::span<const SetupBlock> Setup_Blocks();

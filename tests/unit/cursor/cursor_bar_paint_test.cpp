@@ -34,6 +34,8 @@ struct CursorBarPaint : testing::Test {
     }
     void TearDown() override {
         ActiveCursorSet->mode = CursorMode::Off;
+        ActiveCursorSet->source = CursorSource::Ch1;
+        CursorBarRebuildFlag = 0;
         CursorReadoutTexts[0] = {};
         MenuState.bottom = BottomMenu{};
         WaveAreaRequestFlags.raise(WaveArea::CloseAllCursorBars);
@@ -71,6 +73,47 @@ TEST_F(CursorBarPaint, NothingIsPaintedWhileTheArbitraryEditorsPreviewIsShown) {
     Awg_ClosePreview();
     ASSERT_FALSE(Awg_ArbEditorShown());
     EXPECT_TRUE(PaintDrawsTheReadout());
+}
+
+// The first bar's window, as the window kit has it; a destroyed window has no id.
+GrWindowInfo FirstBar() {
+    for (int id = 1; id < 4096; ++id) {
+        const GrWindowInfo info = GrGetWindowInfo(static_cast<DrawableId>(id));
+        if (info.id != DrawableId::None && info.x == 51 && info.y == 31) return info;
+    }
+    return {};
+}
+
+TEST_F(CursorBarPaint, TheFirstBarIsMadeAnewAtTheSizeOfANewSourceAndOnRequest) {
+    ActiveCursorSet->mode = CursorMode::Time;
+    ASSERT_TRUE(PaintDrawsTheReadout());
+    EXPECT_EQ(ActiveCursorSet->barSource, CursorSource::Ch1);
+    const GrWindowInfo channel = FirstBar();
+    EXPECT_EQ(std::pair(channel.width, channel.height), std::pair(232, 84));
+
+    ActiveCursorSet->source = CursorSource::Bus1;
+    ASSERT_TRUE(PaintDrawsTheReadout());
+    const GrWindowInfo bus = FirstBar();
+    EXPECT_EQ(std::pair(bus.width, bus.height), std::pair(288, 64));
+    EXPECT_EQ(ActiveCursorSet->barSource, CursorSource::Bus1);
+
+    // Another module asks for a new window: the old one goes, and the flag is taken.
+    Panel_RequestCursorBarRebuild();
+    Disp_ProcessWindowCloseRequests();
+    EXPECT_EQ(FirstBar().id, DrawableId::None);
+    Disp_UpdateWindowInfoBars();
+    EXPECT_NE(FirstBar().id, DrawableId::None);
+    EXPECT_EQ(CursorBarRebuildFlag, 0);
+}
+
+TEST_F(CursorBarPaint, OnePaintRequestIsServedATurnTheSelectedBarFirst) {
+    ActiveCursorSet->mode = CursorMode::Time;
+    WaveAreaRequestFlags.raise(WaveArea::PaintCursorBar | WaveArea::PaintAllCursorBars);
+    Disp_UpdateWindowInfoBars();
+    EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::PaintCursorBar));
+    EXPECT_TRUE(WaveAreaRequestFlags.test(WaveArea::PaintAllCursorBars));
+    Disp_UpdateWindowInfoBars();
+    EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::PaintAllCursorBars));
 }
 
 }  // namespace

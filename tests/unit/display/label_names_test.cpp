@@ -30,7 +30,7 @@ TEST_F(LabelFile, HoldsTheWholeTableInRecordsOf24Bytes) {
     EXPECT_EQ(AsText(std::span(bytes).subspan(44, 4)), std::string_view("\3\0\0\0", 4));
 
     AnalogLabelTable = {};
-    Label_ReadLabelNames();
+    EXPECT_EQ(Label_ReadLabelNames(), 0) << "closed without fault";
     EXPECT_EQ(AnalogLabelTable[1].text(), "CLK");
 }
 

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "scope/storage/save_settings.h"
+#include "scope/vertical/channel_settings.h"
+
 namespace {
 
 std::unique_ptr<WaveformRecord> Record(int points) {
@@ -149,4 +152,15 @@ TEST(CodeFiles, AFillingRollRecordStartsWithNull) {
     EXPECT_EQ(lines[5 + 600], "95, ,");
     const std::string single = CsvOf(*channel, CodeForm::Plain);
     EXPECT_NE(single.find("Waveform Data,\r\nNull,\r\n"), std::string::npos);
+}
+
+// The Save key's action tells a refused save from a done one: a channel that is off is not saved.
+TEST(CodeFiles, TheActionReportsARefusedSave) {
+    const SaveSource source = SaveRecallSettings.saveSource;
+    const std::uint8_t shown = Channels[1].display;
+    SaveRecallSettings.saveSource = SaveSource::Ch2;
+    Channels[1].display = 0;
+    EXPECT_EQ(Save_CodeFileAction(), 1);
+    Channels[1].display = shown;
+    SaveRecallSettings.saveSource = source;
 }

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/kit/kit.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -255,10 +256,29 @@ TEST_F(SaveLists, APresetLabelOfATraceIsShownAtOnce) {
     EXPECT_EQ(SaveRecallSettings.labelDisplay, 1);
     EXPECT_TRUE(WaveAreaRequestFlags.test(bar));
     EXPECT_TRUE(OverlayRefreshBits.test(OverlayRefresh::ChannelLabels));
+    EXPECT_EQ(CursorBarRebuildFlag, 1) << "the bar is made anew, not only painted";
+    CursorBarRebuildFlag = 0;
     presetFor(LabelTarget::Set1);
     EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::PaintCursorBar) ||
                  WaveAreaRequestFlags.test(WaveArea::CloseCursorBar));
     EXPECT_FALSE(OverlayRefreshBits.test(OverlayRefresh::AllLabels));
+    EXPECT_EQ(CursorBarRebuildFlag, 0);
+
+    // The math label is shown at once only from a math menu.
+    auto& mathShown = SaveRecallSettings.labelShown[static_cast<std::size_t>(TraceSource::Math)];
+    const std::uint8_t wasShown = mathShown;
+    const BottomMenu bottom = MenuState.bottom;
+    for (const auto& [menu, shows] : {std::pair{BottomMenu::SaveRecall, false}, std::pair{BottomMenu::Math, true}}) {
+        mathShown = 0;
+        MenuState.bottom = menu;
+        presetFor(LabelTarget::Math);
+        EXPECT_EQ(mathShown, shows ? 1 : 0) << static_cast<int>(menu);
+        EXPECT_EQ(OverlayRefreshBits.test(OverlayRefresh::MathLabel), shows);
+        EXPECT_EQ(CursorBarRebuildFlag, shows ? 1 : 0);
+        CursorBarRebuildFlag = 0;
+    }
+    MenuState.bottom = bottom;
+    mathShown = wasShown;
 }
 
 // Edit Label of a setup menu opens the editor as it was left: the slot the menu points at is not made its target.

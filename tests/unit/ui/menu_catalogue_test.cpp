@@ -877,7 +877,7 @@ TEST_F(MenuCatalogue, TheSelectKeyActsAsTheMenuShownSays) {
     EXPECT_EQ(MenuKeyState[BottomMenu::CursorH].selectedKey, 1);
 
     Show(BottomMenu::CursorHV);
-    ActiveCursorSet->levelLinesActive = 1;
+    ActiveCursorSet->badgeColumn = 1;
     ActiveCursorSet->levelLine = CursorLine::Both;
     Menu_SelectKey();
     EXPECT_EQ(ActiveCursorSet->levelLine, CursorLine::First);

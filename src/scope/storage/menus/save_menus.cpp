@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "scope/core/model.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
@@ -735,12 +736,12 @@ void Save_ApplyLabelPreset(int preset) {
     const LabelTarget target = SaveRecallSettings.labelTarget;
     // A label file that cannot be written is not reported: the label holds until power-off.
     (void)Label_WriteAnalog(LabelIndexOfTarget(target), LabelPresets[static_cast<std::size_t>(preset)]);
-    // The math label shows at once only from the menus that show math.
-    const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall || MenuState.bottom == BottomMenu::Math;
+    // The math label shows at once only from a math menu.
+    const bool mathShown = MenuState.bottom == BottomMenu::Math;
     if (LabelShown(target) && (target != LabelTarget::Math || mathShown)) {
         ShowLabelTag(target, 1);
-        // The cursor bar of the window is painted again over the label that appeared.
-        WaveAreaRequestFlags.raise(WaveArea::PaintCursorBar | WaveArea::CloseCursorBar);
+        // The cursor bar of the window is built anew over the label that appeared.
+        Panel_RequestCursorBarRebuild();
     }
     Menu_RequestSideItemRedraw(SourceKey);
 }
