@@ -168,15 +168,15 @@ std::string_view ResultUnit() {
     }
 }
 
-}  // namespace
-
-std::string Math_PositionText(int points) { return Format("%.2fDiv", points / double{PixelsPerDivision}); }
-
-std::uint8_t Math_ResultUnitIndex() {
+std::uint8_t ResultUnitIndex() {
     const auto found = std::ranges::find(MathUnitTexts, ResultUnit());
     return found == MathUnitTexts.end() ? UnknownMathUnit
                                         : static_cast<std::uint8_t>(std::distance(MathUnitTexts.begin(), found));
 }
+
+}  // namespace
+
+std::string Math_PositionText(int points) { return Format("%.2fDiv", points / double{PixelsPerDivision}); }
 
 // ---- Scale texts
 
@@ -212,6 +212,7 @@ int Math_UpdateScaleText() {
     } else {
         Expr_ResolveUnitText();
     }
+    MathResultUnit = ResultUnitIndex();
     return static_cast<int>(MathScaleText.size());
 }
 

@@ -25,6 +25,7 @@
 #include "scope/math/math_rescale.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/math_units.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
@@ -599,6 +600,7 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
         const bool multiplicative = c.op == MathOperation::Multiply || c.op == MathOperation::Divide;
         EXPECT_EQ(MathScaleText, Math_ScaleRowText(multiplicative, 8) + c.unit)
             << "operator " << static_cast<int>(c.op);
+        EXPECT_EQ(MathUnitTexts[MathResultUnit], c.unit) << "the unit the math record names";
     }
     // A reference of neither unit stands as "?" in a product or a quotient, and makes a sum's unit unknown.
     DisplayRecord& reference = AcqDisplayRecords[Index(TraceSource::Ref1)];
@@ -611,6 +613,7 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
         MathSettings.dualOperator = op;
         Math_UpdateScaleText();
         EXPECT_TRUE(MathScaleText.ends_with(unit)) << MathScaleText;
+        EXPECT_EQ(MathResultUnit, UnknownMathUnit) << "no unit of the table";
     }
     MathSettings.dualSource1 = TraceSource::Ref1;
     MathSettings.dualSource2 = TraceSource::Ch1;
