@@ -84,7 +84,7 @@ std::string WindowRowText(int row) { return ClampedAt(WindowNames, row); }
 
 }  // namespace
 
-void Math_DrawSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SourceRowText(entry)); }
+void Math_PaintListEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SourceRowText(entry)); }
 void Math_DrawUnitEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, FftUnitRowText(entry)); }
 void Math_DrawWindowEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, WindowRowText(entry)); }
 
@@ -103,7 +103,7 @@ MenuList SourceList(const TraceSource& setting, std::function<void(TraceSource)>
             .index = [&setting] { return Math_SkipMissingChannelsDown(setting); },
             .text = SourceRowText,
             .choose = [choose](int row) { choose(Math_SkipMissingChannelsUp(row)); },
-            .drawText = Math_DrawSourceEntry};
+            .drawText = Math_PaintListEntry};
 }
 
 void AfterChange() {
@@ -461,8 +461,9 @@ std::string SpanText() {
 
 }  // namespace
 
-void Math_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at) {
-    Menu_DrawValueText(key, at, Math_PositionText(MathSettings.position));
+void Math_PaintPositionItem(const MenuCanvas& key, const MenuValueSpot& at) {
+    const int position = MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position;
+    Menu_DrawValueText(key, at, Math_PositionText(position));
 }
 
 std::string Math_ScaleValueText() {
@@ -473,7 +474,7 @@ std::string Math_ScaleValueText() {
     return MathScaleText;
 }
 
-void Math_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at) {
+void Math_PaintScaleItem(const MenuCanvas& key, const MenuValueSpot& at) {
     Menu_DrawValueText(key, at, Math_ScaleValueText());
 }
 
@@ -495,11 +496,11 @@ SideMenuDef DualMenu() {
                  .list = SourceList(MathSettings.dualSource2, [](TraceSource s) { Math_SetDualSource(1, Index(s)); })},
                 {.label = N_("Position"),
                  .value = [] { return Math_PositionText(MathSettings.position); },
-                 .drawValue = Math_DrawPositionValue,
+                 .drawValue = Math_PaintPositionItem,
                  .knob = Math_StepPosition},
                 {.label = N_("Scale"),
                  .value = Math_ScaleValueText,
-                 .drawValue = Math_DrawScaleValue,
+                 .drawValue = Math_PaintScaleItem,
                  .knob = Math_StepScale},
             }}};
 }
