@@ -32,6 +32,7 @@
 #include "scope/math/math_stage.h"
 #include "scope/math/math_units.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/search_level.h"
@@ -193,7 +194,14 @@ std::string Math_ScaleRowText(bool multiplyDivide, int row) {
 
 int Math_UpdateScaleText() {
     const bool fft = MathSettings.type == MathType::Fft;
-    if (fft) {
+    if (DisplayModeState == DisplayMode::Spectrum) {
+        // The spectrum view's own unit and scale, and a tenth of its span a division.
+        constexpr int DivisionsAcross = 10;
+        const auto [mantissa, prefix] = Hor_FormatMantissa(SpectrumSettings.span / DivisionsAcross, 5, 2);
+        FftHzPerDivText = mantissa + UnitText(UnitRow::Microhertz, prefix);
+        Fft_UpdateTexts();
+        MathScaleText = Spec_ScaleText();
+    } else if (fft) {
         const auto [mantissa, prefix] = Hor_FormatMantissa(Cursor_GetFftHzPerPoint() * 100, 5, 2);
         FftHzPerDivText = mantissa + UnitText(UnitRow::Microhertz, prefix);
         const float inverse = Cursor_GetZoomRatio(true);

@@ -624,6 +624,34 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
     Channels = savedChannels;
 }
 
+// In the spectrum view the scale texts are the view's own: its unit per division and a tenth of its span.
+TEST(MathScaleText, TheSpectrumViewShowsItsOwnScaleAndSpan) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const SpectrumSettingsRecord savedSpectrum = SpectrumSettings;
+    const DisplayMode savedMode = DisplayModeState;
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftUnit = FftUnit::Linear;
+    DisplayModeState = DisplayMode::Spectrum;
+    SpectrumSettings.span = 1e6f;
+    const struct {
+        SpectrumUnit unit;
+        const char* scale;
+    } cases[] = {{SpectrumUnit::DbM, "5dB"}, {SpectrumUnit::DbV, "2dB"}, {SpectrumUnit::VoltsRms, "10.0V"}};
+    SpectrumSettings.scaleIndexDbm = 2;
+    SpectrumSettings.scaleIndexDbv = 3;
+    SpectrumSettings.scaleIndexVrms = 11;
+    for (const auto& c : cases) {
+        SpectrumSettings.unit = c.unit;
+        Math_UpdateScaleText();
+        EXPECT_EQ(MathScaleText, c.scale);
+        EXPECT_TRUE(FftHzPerDivText.starts_with("100")) << FftHzPerDivText;
+        EXPECT_TRUE(FftHzPerDivText.ends_with("kHz")) << FftHzPerDivText;
+    }
+    DisplayModeState = savedMode;
+    SpectrumSettings = savedSpectrum;
+    MathSettings = savedMath;
+}
+
 namespace {
 
 // A reference that holds a dual-source sum keeps the sum's own scale list, 2 mV a division first.
