@@ -8,8 +8,10 @@
 #include "scope/math/fft_zoom.h"
 #include "scope/math/math_rescale.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/vertical/reference_properties.h"
 
 void Fft_EngineStartup() {
+    Chan_AllocReferenceProperties();
     Fft_FillSourceTable();
     Spec_InitCaches();
     vFFT_Engine_Init();

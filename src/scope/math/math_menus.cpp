@@ -32,6 +32,7 @@
 #include "scope/math/math_stage.h"
 #include "scope/math/math_units.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/search_level.h"
@@ -84,7 +85,7 @@ std::string WindowRowText(int row) { return ClampedAt(WindowNames, row); }
 
 }  // namespace
 
-void Math_DrawSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SourceRowText(entry)); }
+void Math_PaintListEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SourceRowText(entry)); }
 void Math_DrawUnitEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, FftUnitRowText(entry)); }
 void Math_DrawWindowEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, WindowRowText(entry)); }
 
@@ -103,7 +104,7 @@ MenuList SourceList(const TraceSource& setting, std::function<void(TraceSource)>
             .index = [&setting] { return Math_SkipMissingChannelsDown(setting); },
             .text = SourceRowText,
             .choose = [choose](int row) { choose(Math_SkipMissingChannelsUp(row)); },
-            .drawText = Math_DrawSourceEntry};
+            .drawText = Math_PaintListEntry};
 }
 
 void AfterChange() {
@@ -168,15 +169,15 @@ std::string_view ResultUnit() {
     }
 }
 
-}  // namespace
-
-std::string Math_PositionText(int points) { return Format("%.2fDiv", points / double{PixelsPerDivision}); }
-
-std::uint8_t Math_ResultUnitIndex() {
+std::uint8_t ResultUnitIndex() {
     const auto found = std::ranges::find(MathUnitTexts, ResultUnit());
     return found == MathUnitTexts.end() ? UnknownMathUnit
                                         : static_cast<std::uint8_t>(std::distance(MathUnitTexts.begin(), found));
 }
+
+}  // namespace
+
+std::string Math_PositionText(int points) { return Format("%.2fDiv", points / double{PixelsPerDivision}); }
 
 // ---- Scale texts
 
@@ -193,7 +194,14 @@ std::string Math_ScaleRowText(bool multiplyDivide, int row) {
 
 int Math_UpdateScaleText() {
     const bool fft = MathSettings.type == MathType::Fft;
-    if (fft) {
+    if (DisplayModeState == DisplayMode::Spectrum) {
+        // The spectrum view's own unit and scale, and a tenth of its span a division.
+        constexpr int DivisionsAcross = 10;
+        const auto [mantissa, prefix] = Hor_FormatMantissa(SpectrumSettings.span / DivisionsAcross, 5, 2);
+        FftHzPerDivText = mantissa + UnitText(UnitRow::Microhertz, prefix);
+        Fft_UpdateTexts();
+        MathScaleText = Spec_ScaleText();
+    } else if (fft) {
         const auto [mantissa, prefix] = Hor_FormatMantissa(Cursor_GetFftHzPerPoint() * 100, 5, 2);
         FftHzPerDivText = mantissa + UnitText(UnitRow::Microhertz, prefix);
         const float inverse = Cursor_GetZoomRatio(true);
@@ -212,6 +220,7 @@ int Math_UpdateScaleText() {
     } else {
         Expr_ResolveUnitText();
     }
+    MathResultUnit = ResultUnitIndex();
     return static_cast<int>(MathScaleText.size());
 }
 
@@ -487,8 +496,9 @@ void Fft_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at) {
     DrawFftVerticalValue(key, at, ScaleOrPosition::Position, FftVerticalPositionText());
 }
 
-void Math_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at) {
-    Menu_DrawValueText(key, at, Math_PositionText(MathSettings.position));
+void Math_PaintPositionItem(const MenuCanvas& key, const MenuValueSpot& at) {
+    const int position = MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position;
+    Menu_DrawValueText(key, at, Math_PositionText(position));
 }
 
 std::string Math_ScaleValueText() {
@@ -499,7 +509,7 @@ std::string Math_ScaleValueText() {
     return MathScaleText;
 }
 
-void Math_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at) {
+void Math_PaintScaleItem(const MenuCanvas& key, const MenuValueSpot& at) {
     Menu_DrawValueText(key, at, Math_ScaleValueText());
 }
 
@@ -521,11 +531,11 @@ SideMenuDef DualMenu() {
                  .list = SourceList(MathSettings.dualSource2, [](TraceSource s) { Math_SetDualSource(1, Index(s)); })},
                 {.label = N_("Position"),
                  .value = [] { return Math_PositionText(MathSettings.position); },
-                 .drawValue = Math_DrawPositionValue,
+                 .drawValue = Math_PaintPositionItem,
                  .knob = Math_StepPosition},
                 {.label = N_("Scale"),
                  .value = Math_ScaleValueText,
-                 .drawValue = Math_DrawScaleValue,
+                 .drawValue = Math_PaintScaleItem,
                  .knob = Math_StepScale},
             }}};
 }

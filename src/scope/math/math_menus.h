@@ -33,8 +33,8 @@ std::string Math_PositionText(int points);
 // type is), on the value fields of their keys of the math menus.
 struct MenuCanvas;
 struct MenuValueSpot;
-void Math_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at);
-void Math_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Math_PaintPositionItem(const MenuCanvas& key, const MenuValueSpot& at);
+void Math_PaintScaleItem(const MenuCanvas& key, const MenuValueSpot& at);
 
 // The two values of the FFT menu's Vertical key: the scale "%s%s/div" and the position, the one that the knob changes
 // on its field.
@@ -57,7 +57,7 @@ void Math_SetFftWindow(int window);
 
 // The painters of the rows of the math lists, each drawing entry `entry` in its row of the open list: the sources
 // (the model's channels, then the references), the units of the FFT and the windows of the FFT and the spectrum.
-void Math_DrawSourceEntry(const MenuCanvas& row, int entry);
+void Math_PaintListEntry(const MenuCanvas& row, int entry);
 void Math_DrawUnitEntry(const MenuCanvas& row, int entry);
 void Math_DrawWindowEntry(const MenuCanvas& row, int entry);
 // The list of the windows, Hanning, Rectangular, Hamming and Blackman, for every menu that chooses one.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -10,6 +11,7 @@ inline constexpr std::array<std::string_view, 20> MathUnitTexts{"V",   "A",   "?
                                                                 "%",   "W",   "WV",  "WA", "W/V", "W/A"};
 inline constexpr std::uint8_t UnknownMathUnit = 2;
 
-// The unit of the result of the math settings in force: of the sources under the operator, of the FFT, or of the
-// formula. "?" where the table has none.
-std::uint8_t Math_ResultUnitIndex();
+// The unit of the math result, an index of the table, as the last scale text was built: of the sources under the
+// operator, of the FFT, or of the formula; "?" where the table has none. The acquisition thread names the unit of the
+// math record by it.
+inline std::atomic<std::uint8_t> MathResultUnit{UnknownMathUnit};

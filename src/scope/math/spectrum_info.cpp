@@ -16,6 +16,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_plan.h"
 #include "scope/math/spectrum_process.h"
@@ -61,22 +62,6 @@ int InfoBarRow() {
     return SpectrumSettings.splitView ? SplitInfoRow : InfoRow;
 }
 
-// The vertical scale of the traces, and the frequency a division of the grid.
-std::string VerticalScaleText() {
-    const SpectrumSettingsRecord& s = SpectrumSettings;
-    switch (s.unit) {
-    case SpectrumUnit::VoltsRms: return Fmt_SiValue(ClampedAt(FftVoltsPerDivision, s.scaleIndexVrms), "V", 3);
-    case SpectrumUnit::DbM: return Format("%gdB", ClampedAt(FftDbPerDivision, s.scaleIndexDbm));
-    default: return Format("%gdB", ClampedAt(FftDbPerDivision, s.scaleIndexDbv));
-    }
-}
-
-std::string HertzPerDivisionText() {
-    constexpr int DivisionsAcross = 10;
-    const auto [mantissa, prefix] = Hor_FormatMantissa(SpectrumSettings.span / DivisionsAcross, 5, 2);
-    return mantissa + UnitText(UnitRow::Microhertz, prefix);
-}
-
 void ShowBox(std::size_t box, int x, int width, int row, const PanelCanvas& canvas) {
     ShowPanelWindow(SpecInfoBarWindows[box], {x, row, width, PanelHeight});
     canvas.showIn(SpecInfoBarWindows[box]);
@@ -88,6 +73,7 @@ void Spec_DrawInfoBar() {
     if (DisplayModeState != DisplayMode::Spectrum || AppView_IsDataLogView() || AppView_IsFraView() ||
         AppView_IsImpedanceView())
         return;
+    Math_UpdateScaleText();
     // Only the single-window layout has room for it.
     if (DisplaySettings.layout != DisplayLayout::Single) return;
     const SpectrumSettingsRecord& s = SpectrumSettings;
@@ -99,8 +85,8 @@ void Spec_DrawInfoBar() {
     const GrColour sourceInk = Channels[static_cast<std::size_t>(channel)].display ? InfoInk : SourceOffInk;
     source.text(34, PanelBaseline, ":", sourceInk, TextMode::Left);
     source.text(44, PanelBaseline, Format("CH%d", channel + 1), sourceInk, TextMode::Left);
-    source.text(120, PanelBaseline, VerticalScaleText(), InfoInk);
-    source.text(200, PanelBaseline, HertzPerDivisionText(), InfoInk);
+    source.text(120, PanelBaseline, MathScaleText, InfoInk);
+    source.text(200, PanelBaseline, FftHzPerDivText, InfoInk);
     ShowBox(0, SourceBoxX, SourceBoxWidth, row, source);
 
     const PanelCanvas centre = PanelCanvas::framed(CentreBoxWidth, PanelHeight, SeeThroughColour);

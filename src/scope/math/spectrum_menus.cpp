@@ -300,6 +300,15 @@ float Spec_GetRbwReadout(float* enbw) {
 
 std::string Spec_RbwText() { return Hertz(Spec_GetRbwReadout()); }
 
+std::string Spec_ScaleText() {
+    const SpectrumSettingsRecord& s = SpectrumSettings;
+    switch (s.unit) {
+    case SpectrumUnit::VoltsRms: return Fmt_SiValue(ClampedAt(FftVoltsPerDivision, s.scaleIndexVrms), "V", 3);
+    case SpectrumUnit::DbM: return Format("%gdB", ClampedAt(FftDbPerDivision, s.scaleIndexDbm));
+    default: return Format("%gdB", ClampedAt(FftDbPerDivision, s.scaleIndexDbv));
+    }
+}
+
 namespace {
 
 std::uint8_t& ScaleOfUnit() {
@@ -310,17 +319,13 @@ std::uint8_t& ScaleOfUnit() {
     }
 }
 
-std::string ScaleText() {
-    if (Settings.unit == SpectrumUnit::VoltsRms)
-        return Fmt_SiValue(ClampedAt(FftVoltsPerDivision, Settings.scaleIndexVrms), "V", 3);
-    return Format("%gdB", ClampedAt(FftDbPerDivision, ScaleOfUnit()));
-}
-
 // The vertical position of the spectrum, in divisions of 25 points.
 std::string PositionText() { return Format("%.2fDiv", Settings.position / 25.0); }
 
 // The unit per division and the position of the spectrum, on the value fields of their keys.
-void Spec_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at) { Menu_DrawValueText(key, at, ScaleText()); }
+void Spec_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, Spec_ScaleText());
+}
 void Spec_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at) {
     Menu_DrawValueText(key, at, PositionText());
 }
@@ -604,7 +609,7 @@ SideMenuDef AmplitudeMenu() {
                                        if (Settings.unit == SpectrumUnit::DbM) Msg_Show(Message::DbmNeeds50Ohm);
                                    })},
                 {.label = N_("Scale"),
-                 .value = ScaleText,
+                 .value = Spec_ScaleText,
                  .drawValue = Spec_DrawScaleValue,
                  .press = Spec_MenuScaleKey,
                  .knob = Math_StepScale},

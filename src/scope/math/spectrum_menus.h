@@ -77,6 +77,8 @@ void Spec_SetTraceShown(int trace, bool on);
 // The knob steps of the view's scale (one row) and vertical position (in points), applied as the knob settles.
 void Spec_StepScale(int count);
 void Spec_StepPosition(int points);
+// The view's unit per division in its own unit: "10dB", "500mV".
+std::string Spec_ScaleText();
 // Shows or hides a trace from outside the trace menu; a trace shown becomes the selected one.
 void Spec_ShowTrace(int trace, bool on);
 // Trace key 1..4: selects a shown trace, shows a hidden one, and hides the selected one, whereupon the first trace

@@ -42,3 +42,5 @@ bool Chan_GetSourceProperty(TraceSource source, int kind, std::int32_t& value) {
     const ReferencePropertyRecord& record = Chan_SourceProperties(source);
     return WithField(record, kind, [&value](const auto& field) { value = static_cast<std::int32_t>(field); });
 }
+
+void Chan_AllocReferenceProperties() { ReferenceProperties = {}; }

@@ -25,6 +25,9 @@ struct ReferencePropertyRecord {
 
 inline std::array<ReferencePropertyRecord, MaxReferences> ReferenceProperties;
 
+// The four records as the instrument powers on, before any reference is recalled: empty.
+void Chan_AllocReferenceProperties();
+
 // `source` must be a reference.
 inline ReferencePropertyRecord& Chan_SourceProperties(TraceSource source) {
     return ReferenceProperties[static_cast<std::size_t>(ReferenceOf(source))];

@@ -411,4 +411,27 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     EXPECT_TRUE(MathMeasurementSemaphore.waitFor({})) << "posted once for its request";
 }
 
+// Compiling a row evaluates it once: a delay it reads is asked for at once, and the compile waits for that cycle.
+TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
+    DlogExpressions.formulas[1].fill('\0');
+    std::ranges::copy(std::string_view("FRR(CH1,CH2)"), DlogExpressions.formulas[1].begin());
+    const std::chrono::milliseconds cycleWait = MeasurementCycleWait;
+    MeasurementCycleWait = std::chrono::seconds(30);
+    std::atomic<bool> compiled{false};
+    std::thread compile([&] {
+        EXPECT_EQ(Expr_CompileLogExpression(1), FormulaApplyError::None);
+        compiled = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!DlogMeasurementRequests[1].test(MeasurementWait::Delay) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(DlogMeasurementRequests[1].test(MeasurementWait::Delay));
+    EXPECT_FALSE(compiled) << "the compile waits for the measurement cycle";
+    Dlog_ReleaseMeasurementWait();
+    compile.join();
+    MeasurementCycleWait = cycleWait;
+    EXPECT_TRUE(compiled);
+    EXPECT_FALSE(DlogMeasurementRequests[1].test(MeasurementWait::Delay));
+}
+
 }  // namespace

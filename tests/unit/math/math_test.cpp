@@ -25,6 +25,7 @@
 #include "scope/math/math_rescale.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/math_units.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
@@ -599,6 +600,7 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
         const bool multiplicative = c.op == MathOperation::Multiply || c.op == MathOperation::Divide;
         EXPECT_EQ(MathScaleText, Math_ScaleRowText(multiplicative, 8) + c.unit)
             << "operator " << static_cast<int>(c.op);
+        EXPECT_EQ(MathUnitTexts[MathResultUnit], c.unit) << "the unit the math record names";
     }
     // A reference of neither unit stands as "?" in a product or a quotient, and makes a sum's unit unknown.
     DisplayRecord& reference = AcqDisplayRecords[Index(TraceSource::Ref1)];
@@ -611,6 +613,7 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
         MathSettings.dualOperator = op;
         Math_UpdateScaleText();
         EXPECT_TRUE(MathScaleText.ends_with(unit)) << MathScaleText;
+        EXPECT_EQ(MathResultUnit, UnknownMathUnit) << "no unit of the table";
     }
     MathSettings.dualSource1 = TraceSource::Ref1;
     MathSettings.dualSource2 = TraceSource::Ch1;
@@ -619,6 +622,34 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
     reference = savedReference;
     MathSettings = savedMath;
     Channels = savedChannels;
+}
+
+// In the spectrum view the scale texts are the view's own: its unit per division and a tenth of its span.
+TEST(MathScaleText, TheSpectrumViewShowsItsOwnScaleAndSpan) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const SpectrumSettingsRecord savedSpectrum = SpectrumSettings;
+    const DisplayMode savedMode = DisplayModeState;
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftUnit = FftUnit::Linear;
+    DisplayModeState = DisplayMode::Spectrum;
+    SpectrumSettings.span = 1e6f;
+    const struct {
+        SpectrumUnit unit;
+        const char* scale;
+    } cases[] = {{SpectrumUnit::DbM, "5dB"}, {SpectrumUnit::DbV, "2dB"}, {SpectrumUnit::VoltsRms, "10.0V"}};
+    SpectrumSettings.scaleIndexDbm = 2;
+    SpectrumSettings.scaleIndexDbv = 3;
+    SpectrumSettings.scaleIndexVrms = 11;
+    for (const auto& c : cases) {
+        SpectrumSettings.unit = c.unit;
+        Math_UpdateScaleText();
+        EXPECT_EQ(MathScaleText, c.scale);
+        EXPECT_TRUE(FftHzPerDivText.starts_with("100")) << FftHzPerDivText;
+        EXPECT_TRUE(FftHzPerDivText.ends_with("kHz")) << FftHzPerDivText;
+    }
+    DisplayModeState = savedMode;
+    SpectrumSettings = savedSpectrum;
+    MathSettings = savedMath;
 }
 
 namespace {

@@ -356,8 +356,13 @@ FormulaApplyError Expr_CompileLogExpression(int row) {
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }
-    const std::scoped_lock lock(DlogExprMutex);
-    LogPrograms[row] = *compiled.program;
+    {
+        const std::scoped_lock lock(DlogExprMutex);
+        LogPrograms[row] = *compiled.program;
+    }
+    // One evaluation settles the row's state and asks for the delays and phases it reads, so that the first logged
+    // point finds them measured; its value is not logged.
+    Expr_EvaluateLogExpression(row);
     return FormulaApplyError::None;
 }
 

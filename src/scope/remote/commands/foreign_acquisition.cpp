@@ -10,6 +10,7 @@
 #include "scope/autoset/autoset.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/scale.h"
@@ -87,6 +88,7 @@ void SetSecondsPerDivision(RemoteInterface& remote) {
     const bool attained = target == Menu_GetModeTimebase().index;
     Autoset_DropUndo();
     Acq_RestartAndWait();
+    PanelPaintFlags.raise(Panel::Timebase);
     Menu_CloseAll();
     if (!attained) Scpi_SetError(remote, ScpiError::SettingsConflict);
 }
@@ -114,6 +116,7 @@ void SetVolts(RemoteInterface& remote) {
     const int index = ScaleIndexFor(Scpi_GetRealParam(remote) / ProbeFactor[Channels[ch].probeIndex]);
     SwitchOn(ch);
     Chan_SetScaleValue(ch, NominalVoltsPerDiv[index] * ProbeFactor[Channels[ch].probeIndex]);
+    PanelPaintFlags.raise(Panel::Channels);
     Menu_CloseAll();
 }
 
