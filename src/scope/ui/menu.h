@@ -66,6 +66,7 @@ enum class MenuRequest : std::uint16_t {
     SelectionChanged = 0x0010,  // the highlight moved between two bottom keys
     OpenList = 0x0020,
     FlashKey = 0x0040,  // drop the highlight of the selected bottom key after 200 ms
+    DrawListMarker = 0x0200,
     RedrawBottomKeys = 0x0400,
     RedrawSideItems = 0x0800,
     RedrawListRows = 0x1000,  // the two entries whose selection changed

@@ -242,8 +242,9 @@ void Menu_Update() {
         }
         UpdateEditLed();
     }
-    // Last, so that the page of a side menu opened in this turn is drawn in it.
+    // Last, so that the page of a side menu and the marker of a list opened in this turn are drawn in it.
     ServeCalWindowRequests();
+    if (MenuRequests.take(MenuRequest::DrawListMarker)) Menu_DrawListMarker();
 }
 
 void Menu_SnapshotAcqStatus() { AcqStatusSnapshot = AcqTriggerState.load(); }

@@ -309,6 +309,16 @@ TEST_F(MenuUpdate, ListRowsPlaceTextsAndLabelVariantsByTheirKind) {
     // press opens its list.
     const AcquireMode mode = std::exchange(Acquire.mode, AcquireMode::Average);
     ASSERT_TRUE(openList(BottomMenu::Acquire, 1, 3));
+    // The bridge to the key is drawn with the list: black, with a white line down its middle.
+    const auto screenAt = [](int x, int y) {
+        std::vector<GrPixel> pixel(1);
+        GrReadArea(DrawableId::Root, x, y, 1, 1, pixel);
+        return pixel[0];
+    };
+    constexpr int MarkerLeft = 657, MarkerMiddle = SideKeyTop(3) + 30;
+    EXPECT_EQ(screenAt(MarkerLeft + 1, MarkerMiddle), ToPixel(Colour::Black));
+    EXPECT_EQ(screenAt(MarkerLeft + 3, MarkerMiddle), white);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::DrawListMarker));
     Menu_DrawListEntry(rowPixmap, 3, 0, EntryTop);
     const Ink count = inkOf();
     ASSERT_GE(count.right, 0);
