@@ -23,21 +23,26 @@ std::optional<GrXy> GrImageFileSize(std::string_view path) {
     return bitmap ? std::optional(GrXy{bitmap->width, bitmap->height}) : std::nullopt;
 }
 
-bool GrDrawImageFromFile(DrawableId drawable, GcId gc, int x, int y, int width, int height, std::string_view path) {
-    const auto file = platform::ReadFile(path);
-    const std::optional<Bitmap> bitmap = file ? DecodePicture(*file) : std::nullopt;
-    if (!bitmap) return false;
-    const GrBox box{x, y, width > 0 ? width : bitmap->width, height > 0 ? height : bitmap->height};
+void GrDrawPicture(DrawableId drawable, GcId gc, int x, int y, int width, int height, const Bitmap& picture) {
+    if (picture.width <= 0 || picture.height <= 0) return;
+    const GrBox box{x, y, width > 0 ? width : picture.width, height > 0 ? height : picture.height};
     WithCanvas(drawable, gc, [&](Canvas& canvas, const Context&) {
         const GrBox shown = Intersection(box, canvas.bounds());
         for (int row = shown.y; row < shown.y + shown.height; ++row) {
-            const int64_t fromRow = (int64_t{row} - box.y) * bitmap->height / box.height;
+            const int64_t fromRow = (int64_t{row} - box.y) * picture.height / box.height;
             for (int column = shown.x; column < shown.x + shown.width; ++column) {
-                const int64_t fromColumn = (int64_t{column} - box.x) * bitmap->width / box.width;
-                const GrColour colour = bitmap->pixels[fromRow * bitmap->width + fromColumn];
+                const int64_t fromColumn = (int64_t{column} - box.x) * picture.width / box.width;
+                const GrColour colour = picture.pixels[fromRow * picture.width + fromColumn];
                 canvas.blend(column, row, ToPixel(colour), static_cast<int>(colour >> 24));
             }
         }
     });
+}
+
+bool GrDrawImageFromFile(DrawableId drawable, GcId gc, int x, int y, int width, int height, std::string_view path) {
+    const auto file = platform::ReadFile(path);
+    const std::optional<Bitmap> bitmap = file ? DecodePicture(*file) : std::nullopt;
+    if (!bitmap) return false;
+    GrDrawPicture(drawable, gc, x, y, width, height, *bitmap);
     return true;
 }

@@ -25,3 +25,7 @@ std::optional<Bitmap> DecodePicture(std::span<const uint8_t> file);
 std::vector<uint8_t> EncodePng(const Bitmap& bitmap);
 
 }  // namespace platform::kit
+
+// Draws a picture read from a file, stretched to width x height (0 or less: its own).
+void GrDrawPicture(DrawableId drawable, GcId gc, int x, int y, int width, int height,
+                   const platform::kit::Bitmap& picture);

@@ -111,7 +111,7 @@ bool IsInterpolationLocked() {
 
 // Sinc interpolation or equivalent time: the main window is planned and captured again.
 void ToggleInterpolation() {
-    Menu_CycleKeyValue(Acquire.interpolation, Interpolation::Sinc);
+    Acquire.interpolation = Menu_NextKeyValue(Acquire.interpolation, Interpolation::Sinc);
     Hw_RequestTimebaseUpdate(0, Acquire.interpolation);
     Hor_PlanSampling(DisplayMode::Normal);
     Acq_RestartAndWait();
@@ -207,7 +207,9 @@ void Menu_SelectAcqMode(int key) {
     if (key == AverageKey) Menu_RequestListOpen(key);
 }
 
-void Menu_ToggleExpandReference() { Menu_CycleKeyValue(Acquire.expandReference, ExpandReference::Trigger); }
+void Menu_ToggleExpandReference() {
+    Acquire.expandReference = Menu_NextKeyValue(Acquire.expandReference, ExpandReference::Trigger);
+}
 
 void Menu_SelectHighResolution() {
     if (Acquire.mode == AcquireMode::HighResolution) return;

@@ -193,7 +193,6 @@ int PhaseRow(int item) {
 // ---- The window
 
 DrawableId CalWindow = DrawableId::None;
-std::atomic<bool> PageRequested{false};
 
 constexpr GrBox WindowBox{.x = 24, .y = 24, .width = 610, .height = 510};
 // The page lets the traces show through: its texts stand on the see-through colour, brown, and white where selected.
@@ -271,7 +270,7 @@ void DrawPage(CalWindowMode mode) {
     MenuState.side == SideMenu::DelayTime ? Cal_DrawPhasePage(mode) : Cal_DrawAdjustPage(mode);
 }
 
-void RequestPage() { PageRequested = true; }
+void RequestPage() { MenuRequests.raise(MenuRequest::ShowCalWindow); }
 
 }  // namespace
 
@@ -408,12 +407,9 @@ void Cal_ShowCalWindow(CalWindowMode mode) {
     }
 }
 
-void Cal_ServiceCalWindow() {
-    if (PageRequested.exchange(false)) Cal_ShowCalWindow(CalWindowMode::Show);
-}
-
 void Cal_RequestAdjustRedraw() {
-    if (CalServiceLevel > NormalLevel && MenuState.side == SideMenu::FactoryAdjust) RequestPage();
+    if (CalServiceLevel > NormalLevel && MenuState.side == SideMenu::FactoryAdjust)
+        MenuRequests.raise(MenuRequest::DrawCalWindow);
 }
 
 namespace {
@@ -423,7 +419,7 @@ enum PageKey { KnobKey = 1, StepKey, CalLevelKey, SaveKey, ExitKey, PhaseCalKey 
 // Leaves a page: the trigger and the acquisition return to what the settings say.
 // The page's window closes and the trigger is set up again; the key's own table entry then opens the page above.
 void LeavePage() {
-    Cal_ShowCalWindow(CalWindowMode::Close);
+    MenuCloseRequests.raise(MenuCloseRequest::CalWindow);
     Trig_ApplyType(SharedTriggerSlot, Trigger);
     Acq_RestartAndWait();
 }

@@ -44,9 +44,9 @@ void Cal_AdjustMenuKey(SideMenu menu, int key);
 void Cal_PhaseMenuKey(SideMenu menu, int key);
 
 enum class CalWindowMode { Create = 0, Close = 1, Show = 2, Draw = 3 };
+// The menu update calls it: to create and close the window with its side menu, and for the requests to show or draw
+// the page (ShowCalWindow, DrawCalWindow) and to close the window (the close request CalWindow).
 void Cal_ShowCalWindow(CalWindowMode mode);
-// Paints the page once a turn when a change asked for it.
-void Cal_ServiceCalWindow();
 
 void Cal_RegisterAdjustMenu();
 void Cal_RegisterPhaseMenu();

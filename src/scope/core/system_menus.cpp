@@ -134,7 +134,7 @@ MenuKey SwitchKey(const char* label, Switch& on, const char* choices = N_("Off|O
 }
 
 void Menu_UsbClassKey() {
-    Menu_CycleKeyValue(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
+    SystemSettings.usbDeviceClass = Menu_NextKeyValue(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
     UsbSwitchTimer.count = UsbSwitchDelayTicks;
 }
 

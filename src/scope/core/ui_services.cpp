@@ -121,7 +121,6 @@ constexpr void (*UiServices[])() = {
     Disp_PaintPopups,
     Chan_ServiceFilterMenu,
     Menu_Update,
-    Cal_ServiceCalWindow,
     Bus_DecodeWindowService,
     App_ServiceLuaWindows,
 

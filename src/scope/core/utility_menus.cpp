@@ -189,8 +189,7 @@ void Menu_HardcopyMenuKey(SideMenu menu, int key) {
     const bool saving = HardcopySettings.mode == HardcopyMode::Save;
     switch (key) {
     case HardcopyFunctionKey:
-        HardcopySettings.mode = saving ? HardcopyMode::Print : HardcopyMode::Save;
-        Menu_RequestSideItemRedraw(HardcopyFunctionKey);
+        Menu_CycleKeyValue(true, HardcopySettings.mode, HardcopyMode::Save, HardcopyFunctionKey);
         Hor_SetHardcopyLeds();
         Menu_GoToSideMenu(HardcopyPage());
         break;

@@ -44,13 +44,6 @@ std::string ConditionText() {
            Trig_FormatTime(SearchSettings.timeLimit);
 }
 
-// The value after `setting`, round to the first after `last`.
-template <class Setting>
-Setting Next(Setting setting, Setting last) {
-    Menu_CycleKeyValue(setting, last);
-    return setting;
-}
-
 std::string TypeName() { return TypeNames[static_cast<std::size_t>(Index(SearchSettings.type))]; }
 
 // The search-source list, by SearchSource code.
@@ -227,7 +220,7 @@ SideMenuDef WhenMenu() {
                  .press =
                      [] {
                          Search_SetCondition(SearchSettings.comparison,
-                                             Next(SearchSettings.comparison, SearchComparison::Unequal));
+                                             Menu_NextKeyValue(SearchSettings.comparison, SearchComparison::Unequal));
                      }},
                 {.label = N_("Time"), .value = ConditionText, .knob = Search_KnobMenu137, .entry = &SearchTimeEntry},
             }},
@@ -274,7 +267,7 @@ MenuKey CommonKey(int key) {
 template <class Field>
 MenuKey ChoiceKey(const char* label, const char* choices, Field& field, Field last) {
     return {.label = label, .choices = choices, .choice = ChoiceOf(field), .greyed = IsOff, .press = [&field, last] {
-                Search_SetCondition(field, Next(field, last));
+                Search_SetCondition(field, Menu_NextKeyValue(field, last));
             }};
 }
 

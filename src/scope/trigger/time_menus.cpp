@@ -89,11 +89,7 @@ void Trig_DelayByMenuKey(int key) {
     Menu_ValueKeyAction(key);
 }
 
-void Trig_WhenMenuKey() {
-    TimeCondition when = Trigger.when;
-    Menu_CycleKeyValue(when, TimeCondition::NotEqual);
-    Trig_SetWhen(when);
-}
+void Trig_WhenMenuKey() { Trig_SetWhen(Menu_NextKeyValue(Trigger.when, TimeCondition::NotEqual)); }
 
 void Trig_TimeoutWhenKey(int key) { Trig_SetTimeoutWhen(static_cast<TimeoutWhen>(key - 1)); }
 

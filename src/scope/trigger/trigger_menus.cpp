@@ -29,15 +29,9 @@ std::string BothLevelsText() {
     return Trig_LevelText(Trigger.source) + "\n" + Trig_LevelText(Trigger.source, LevelKind::Low);
 }
 
-template <class Setting>
-Setting Next(Setting setting, Setting last) {
-    Menu_CycleKeyValue(setting, last);
-    return setting;
-}
-
 // The slope keys of the edge, delay and rise/fall menus, and the polarity keys: each advances its setting.
-void Trig_SlopeKey(const Slope& slope) { Trig_SetSlope(Next(slope, Slope::Either)); }
-void Trig_PolarityKey(const Polarity& polarity, Polarity last) { Trig_SetPolarity(Next(polarity, last)); }
+void Trig_SlopeKey(const Slope& slope) { Trig_SetSlope(Menu_NextKeyValue(slope, Slope::Either)); }
+void Trig_PolarityKey(const Polarity& polarity, Polarity last) { Trig_SetPolarity(Menu_NextKeyValue(polarity, last)); }
 
 // clang-format off
 // With `extKnob`, the source menu opens with the knob on the external input's attenuation while that is the source.

@@ -1,8 +1,13 @@
 #include "scope/ui/image_preview.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
 #include "base/soft_timer.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/files/browser.h"
+#include "scope/storage/picture_files.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -12,7 +17,7 @@
 namespace {
 
 constexpr GrBox PreviewBox{390, 285, 210, 130};
-constexpr int PreviewBorder = 5;
+constexpr int PreviewBorder = 5;  // the thumbnail's place in the window
 constexpr GrColour BorderColour = Rgb(255, 0, 255);
 constexpr int PreviewDelayTicks = 10;
 
@@ -21,25 +26,19 @@ SoftTimer PreviewTimer;
 BackedWindow Preview;
 BackedWindow FullImage;
 
-enum class Mount : bool { None, WhiteCard };
-
-// Makes the window, not yet shown, with the picture stretched over `area`, on a white card where asked. A file that
-// is no picture leaves none.
-bool CreateWithPicture(BackedWindow& window, GrBox box, GrColour background, GrBox area, const std::string& path,
-                       Mount mount = Mount::None) {
-    window.create(box);
-    Gui_FillBox(window.canvas(), background, {0, 0, box.width, box.height});
-    if (mount == Mount::WhiteCard)
-        Gui_DrawBevelBox(window.canvas(), Colour::White, area.x, area.y, area.width, area.height);
-    if (GrDrawImageFromFile(window.canvas(), Gui_GcImage, area.x, area.y, area.width, area.height, path)) return true;
-    window.destroy();
-    return false;
+// The type of a picture is the end of its name: a BMP is read as it is, anything else is a PNG to convert first.
+bool NamesBmp(std::string_view path) {
+    constexpr std::string_view Bmp = "bmp";
+    if (path.size() < Bmp.size()) return false;
+    return std::ranges::equal(path.substr(path.size() - Bmp.size()), Bmp,
+                              [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// The small preview is made only of a picture no larger than the screen.
-bool FitsScreen(const std::string& path) {
-    const std::optional<GrXy> size = GrImageFileSize(path);
-    return size && size->x <= ScreenWidth && size->y <= ScreenHeight;
+// The BMP that holds the picture of `path`: the file itself, or its conversion. Nothing when it cannot be converted.
+std::optional<std::string> BmpOf(const std::string& path) {
+    if (NamesBmp(path)) return path;
+    if (!Img_PngToBmp(path)) return std::nullopt;
+    return std::string(ConvertedPicturePath);
 }
 
 }  // namespace
@@ -54,11 +53,15 @@ bool Popup_IsImagePreviewDue() { return Timer_Expired(PreviewTimer); }
 
 void Popup_DrawImagePreview() {
     Popup_CloseImagePreview();
-    if (!FitsScreen(PreviewPath)) return;
-    const GrBox area{PreviewBorder, PreviewBorder, PreviewBox.width - 2 * PreviewBorder,
-                     PreviewBox.height - 2 * PreviewBorder};
-    if (!CreateWithPicture(Preview, PreviewBox, BorderColour, area, PreviewPath, Mount::WhiteCard)) return;
+    const std::optional<std::string> bmp = BmpOf(PreviewPath);
+    if (!bmp || !Img_MakeThumbnail(*bmp)) return;
+    platform::kit::Bitmap thumbnail;
+    if (!Img_ReadBmp(ThumbnailPath, thumbnail)) return;
     Popup_SavePreviewArea(PreviewBox.x, PreviewBox.y, PreviewBox.width, PreviewBox.height);
+    Preview.create(PreviewBox);
+    Gui_FillBox(Preview.canvas(), BorderColour, {0, 0, PreviewBox.width, PreviewBox.height});
+    Gui_DrawBevelBox(Preview.canvas(), Colour::White, PreviewBorder, PreviewBorder, ThumbnailWidth, ThumbnailHeight);
+    GrDrawPicture(Preview.canvas(), Gui_GcImage, PreviewBorder, PreviewBorder, 0, 0, thumbnail);
     Preview.show();
 }
 
@@ -70,10 +73,15 @@ void Popup_CloseImagePreview() {
 }
 
 bool Popup_ShowFullImage(const std::string& path) {
-    if (!CreateWithPicture(FullImage, {0, 0, ScreenWidth, ScreenHeight}, Colour::White, {}, path)) return false;
+    const std::optional<std::string> bmp = BmpOf(path);
+    platform::kit::Bitmap picture;
+    if (!bmp || !Img_ReadBmp(*bmp, picture)) return false;
     PreviewPath = path;
     PanelPaintFlags.clear(Panel::ImagePreview);
     Popup_CloseImagePreview();
+    FullImage.create({0, 0, ScreenWidth, ScreenHeight});
+    Gui_FillBox(FullImage.canvas(), Colour::White, {0, 0, ScreenWidth, ScreenHeight});
+    GrDrawPicture(FullImage.canvas(), Gui_GcImage, 0, 0, 0, 0, picture);
     FullImage.show();
     return true;
 }

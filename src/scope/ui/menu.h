@@ -66,12 +66,15 @@ enum class MenuRequest : std::uint16_t {
     SelectionChanged = 0x0010,  // the highlight moved between two bottom keys
     OpenList = 0x0020,
     FlashKey = 0x0040,  // drop the highlight of the selected bottom key after 200 ms
+    DrawListMarker = 0x0200,
     RedrawBottomKeys = 0x0400,
     RedrawSideItems = 0x0800,
     RedrawListRows = 0x1000,  // the two entries whose selection changed
     RedrawListPage = 0x2000,  // the list shows another page: every row
+    ShowCalWindow = 0x4000,   // show the calibration window and draw its page
+    DrawCalWindow = 0x8000,   // draw the calibration page without showing the window
 };
-enum class MenuCloseRequest : std::uint16_t { Bottom = 0x1, Side = 0x2, List = 0x4 };
+enum class MenuCloseRequest : std::uint16_t { Bottom = 0x1, Side = 0x2, List = 0x4, CalWindow = 0x8 };
 
 inline FlagWord<MenuRequest> MenuRequests;
 inline FlagWord<MenuCloseRequest> MenuCloseRequests;
@@ -146,26 +149,40 @@ bool Menu_TurnOpenList(int key, int count, const std::function<void(int row)>& c
 
 // ---- Small shared handlers ----
 
-// Advances an enum, a bool or a number, and wraps after `last`.
+// The value after an enum, a bool or a number, round to the first after `last`.
 template <class Setting>
-void Menu_CycleKeyValue(Setting& setting, Setting last) {
+Setting Menu_NextKeyValue(Setting setting, Setting last) {
     const int next = static_cast<int>(setting) + 1;
-    setting = static_cast<Setting>(next > static_cast<int>(last) ? 0 : next);
+    return static_cast<Setting>(next > static_cast<int>(last) ? 0 : next);
+}
+
+// The press of a key that steps its setting round to the first after `last`. A side key (`redrawSide`) is drawn
+// again; a bottom key is highlighted in the current bottom menu. Returns `key`.
+template <class Setting>
+int Menu_CycleKeyValue(bool redrawSide, Setting& setting, Setting last, int key) {
+    setting = Menu_NextKeyValue(setting, last);
+    if (redrawSide) {
+        Menu_RequestSideItemRedraw(key);
+    } else {
+        Menu_SelectBottomKey(MenuState.bottom, key);
+    }
+    return key;
 }
 
 // Sets a setting that several side keys share from the key that was pressed, and asks for the key that lost the mark
 // and the key that took it to be drawn again, with bottom key `bottomKey` where that shows the setting too. The key
-// that is already chosen changes and redraws nothing. True if the setting changed.
+// that is already chosen changes and redraws nothing. Returns `key` when the setting changed, else `bottomKey` (so,
+// without a bottom key, non-zero only on a change).
 template <class Setting>
-bool Menu_SelectSideChoice(Setting& setting, int key, int bottomKey = 0) {
+int Menu_SelectSideChoice(Setting& setting, int key, int bottomKey = 0) {
     const auto chosen = static_cast<Setting>(key - 1);
-    if (setting == chosen) return false;
+    if (setting == chosen) return bottomKey;
     const int previousKey = static_cast<int>(setting) + 1;
     setting = chosen;
     if (bottomKey != 0) Menu_RequestBottomItemRedraw(bottomKey);
     Menu_RequestSideItemRedraw(previousKey);
     Menu_RequestSideItemRedraw(key);
-    return true;
+    return key;
 }
 
 // ---- Services of the UI turn ----

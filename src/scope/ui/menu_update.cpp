@@ -5,6 +5,7 @@
 
 #include "platform/board/panel.h"
 #include "platform/clock.h"
+#include "scope/calibration/cal_window.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
@@ -102,6 +103,12 @@ void ServeOpenRequests() {
         if (!Menu_IsRegistered(MenuState.pendingSide)) MenuState.pendingSide = SideMenu::None;
         Menu_CurrentKeyState().side = MenuState.side = MenuState.pendingSide;
     }
+}
+
+// A request to show the window wins over one to draw it only.
+void ServeCalWindowRequests() {
+    const Flags<MenuRequest> page = MenuRequests.take(MenuRequest::ShowCalWindow | MenuRequest::DrawCalWindow);
+    if (page) Cal_ShowCalWindow(page.test(MenuRequest::ShowCalWindow) ? CalWindowMode::Show : CalWindowMode::Draw);
 }
 
 void ServeKeyFlash() {
@@ -208,6 +215,8 @@ void Menu_UpdateClose() {
         closes.raise(MenuCloseRequest::Side | MenuCloseRequest::Bottom);
     if (!closes) return;
 
+    if (closes.test(MenuCloseRequest::CalWindow)) Cal_ShowCalWindow(CalWindowMode::Close);
+    if (!closes.test(MenuCloseRequest::List | MenuCloseRequest::Side | MenuCloseRequest::Bottom)) return;
     Menu_NoteChange();
     if (closes.test(MenuCloseRequest::List)) TakeDownList();
     if (closes.test(MenuCloseRequest::Side | MenuCloseRequest::Bottom)) Menu_CloseSideMenu();
@@ -220,17 +229,20 @@ void Menu_Update() {
     if (PanelPaintFlags.take(Panel::SegmentInfo)) Seg_RefreshSegmentKeys();
     if (PanelPaintFlags.take(Panel::SampleRateKey)) Menu_NoteChange();
     ServeKeyFlash();
-    if (!IsCheckDue()) return;
-
-    if (!Help_IsOpen()) {
-        ServeOpenRequests();
-        ServeKeyRedraws();
-        ShowBottomMenu();
-        ShowSideMenu();
-        MenuRequests.clear(MenuRequest::OpenList | MenuRequest::RebuildList | MenuRequest::RedrawListPage |
-                           MenuRequest::RedrawListRows);
+    if (IsCheckDue()) {
+        if (!Help_IsOpen()) {
+            ServeOpenRequests();
+            ServeKeyRedraws();
+            ShowBottomMenu();
+            ShowSideMenu();
+            MenuRequests.clear(MenuRequest::OpenList | MenuRequest::RebuildList | MenuRequest::RedrawListPage |
+                               MenuRequest::RedrawListRows);
+        }
+        UpdateEditLed();
     }
-    UpdateEditLed();
+    // Last, so that the page of a side menu and the marker of a list opened in this turn are drawn in it.
+    ServeCalWindowRequests();
+    if (MenuRequests.take(MenuRequest::DrawListMarker)) Menu_DrawListMarker();
 }
 
 void Menu_SnapshotAcqStatus() { AcqStatusSnapshot = AcqTriggerState.load(); }

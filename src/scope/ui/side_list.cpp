@@ -293,6 +293,9 @@ void Menu_DrawListEntries(const std::vector<ListRow>& rows) {
     List.window.show();
 }
 
+// The bridge between the list and its key.
+constexpr GrBox Marker{ListRight - 2, 19, 6, 35};
+
 void CreateWindows(ListShape shape, bool unfold) {
     List.shape = shape;
     List.rows.assign(shape.rows, std::nullopt);
@@ -306,14 +309,18 @@ void CreateWindows(ListShape shape, bool unfold) {
         if (unfold) GrDelay(UnfoldStepMs);
     }
 
-    constexpr GrBox Marker{ListRight - 2, 19, 6, 35};
     List.marker.create({Marker.x, SideKeyTop(List.key) + Marker.y, Marker.width, Marker.height});
+    MenuRequests.raise(MenuRequest::DrawListMarker);
+}
+
+}  // namespace
+
+void Menu_DrawListMarker() {
+    if (!List.marker.exists()) return;
     Gui_FillBox(List.marker.canvas(), Colour::Black, {0, 0, Marker.width, Marker.height});
     Gui_FillBox(List.marker.canvas(), Colour::White, {3, 3, 1, Marker.height - 7});
     List.marker.show();
 }
-
-}  // namespace
 
 void Menu_DrawListRowText(const MenuCanvas& row, std::string_view text) {
     Menu_DrawListItemLabel(row, TranslatedRowText(text), false);

@@ -36,6 +36,8 @@ GrBox Menu_ListBox(int key, int rows, int textWidth);
 // list is empty.
 bool Menu_OpenSideList(int key);
 void Menu_CloseSideList();
+// The bridge between the open list and its key, which the menu update draws once the list's windows are made.
+void Menu_DrawListMarker();
 int Menu_ShownListKey();  // 0 for none
 
 // The label variant of entry `entry` of the open list, for the lists whose rows are their key's label variants: its

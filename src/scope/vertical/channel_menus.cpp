@@ -139,8 +139,7 @@ void Chan_SetCoupling(int channel, Coupling coupling) {
 }
 
 void Chan_KeyCoupling(int channel) {
-    Coupling next = Channels[channel].coupling;
-    Menu_CycleKeyValue(next, Coupling::Ground);
+    Coupling next = Menu_NextKeyValue(Channels[channel].coupling, Coupling::Ground);
     if (next == Coupling::Ac && Channels[channel].impedance != Impedance::OneMegohm) next = Coupling::Ground;
     Chan_SetCoupling(channel, next);
 }

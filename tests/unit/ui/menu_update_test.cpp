@@ -9,6 +9,8 @@
 
 #include "base/casts.h"
 #include "platform/board/display_registers.h"
+#include "scope/calibration/cal_window.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/leds.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/remote/lan_settings.h"
@@ -55,6 +57,40 @@ protected:
     static inline sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
     sim::Board board{4};
 };
+
+// The calibration page is shown, drawn and closed by the menu update, in the turn after the calibration asked.
+TEST_F(MenuUpdate, TheCalibrationWindowFollowsItsRequests) {
+    const auto drawnPage = [] {
+        const std::vector<std::string> texts = GrTakeDrawnTexts();
+        return std::ranges::any_of(texts, [](const std::string& text) { return text.find("ADJ_CAL") != text.npos; });
+    };
+    CalServiceLevel = FactoryLevel;
+    Cal_ShowCalWindow(CalWindowMode::Create);
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::ShowCalWindow));
+    GrTakeDrawnTexts();
+    EXPECT_FALSE(drawnPage()) << "nothing is drawn where it is asked for";
+    turn();
+    EXPECT_TRUE(drawnPage());
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::ShowCalWindow | MenuRequest::DrawCalWindow));
+
+    // A change of the channel's scale redraws the page of the adjustment menu only.
+    Cal_RequestAdjustRedraw();
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::DrawCalWindow));
+    MenuState.side = SideMenu::FactoryAdjust;
+    Cal_RequestAdjustRedraw();
+    MenuState.side = SideMenu::None;
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::DrawCalWindow));
+    turn();
+    EXPECT_TRUE(drawnPage());
+
+    MenuCloseRequests.raise(MenuCloseRequest::CalWindow);
+    Menu_UpdateClose();
+    EXPECT_EQ(MenuState.bottom, BottomMenu::Acquire) << "the menus stay";
+    MenuRequests.raise(MenuRequest::ShowCalWindow);
+    turn();
+    EXPECT_FALSE(drawnPage()) << "the window has gone";
+    CalServiceLevel = NormalLevel;
+}
 
 // One press of the return key undoes one level: the side menu with the highlight of the key that opened it, then the
 // bottom menu.
@@ -191,24 +227,50 @@ TEST(MenuSideChoice, RedrawsTheTwoKeysWhoseMarkMovedAndNothingOnTheChosenKey) {
     struct Case {
         std::uint8_t before;
         int key, bottomKey;
-        bool changed;
+        int result;  // the key on a change, else the bottom key
         std::uint32_t sideItems, bottomKeys;
     };
     const Case cases[] = {
-        {.before = 0, .key = 3, .bottomKey = 0, .changed = true, .sideItems = 0b101, .bottomKeys = 0},
-        {.before = 2, .key = 2, .bottomKey = 4, .changed = true, .sideItems = 0b110, .bottomKeys = 0b1000},
-        {.before = 1, .key = 2, .bottomKey = 4, .changed = false, .sideItems = 0, .bottomKeys = 0},
+        {.before = 0, .key = 3, .bottomKey = 0, .result = 3, .sideItems = 0b101, .bottomKeys = 0},
+        {.before = 2, .key = 2, .bottomKey = 4, .result = 2, .sideItems = 0b110, .bottomKeys = 0b1000},
+        {.before = 1, .key = 2, .bottomKey = 4, .result = 4, .sideItems = 0, .bottomKeys = 0},
+        {.before = 1, .key = 2, .bottomKey = 0, .result = 0, .sideItems = 0, .bottomKeys = 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         Menu_CancelRequests();
         std::uint8_t setting = c.before;
-        EXPECT_EQ(Menu_SelectSideChoice(setting, c.key, c.bottomKey), c.changed);
+        EXPECT_EQ(Menu_SelectSideChoice(setting, c.key, c.bottomKey), c.result);
         EXPECT_EQ(setting, c.key - 1);
         EXPECT_EQ(MenuRequestState.sideItemRedrawMask, c.sideItems);
         EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, c.bottomKeys);
-        EXPECT_EQ(MenuRequests.test(MenuRequest::RedrawSideItems), c.changed);
+        EXPECT_EQ(MenuRequests.test(MenuRequest::RedrawSideItems), c.sideItems != 0);
     }
+    Menu_CancelRequests();
+}
+
+// A key that steps its setting wraps after the last value; a side key is drawn again, a bottom key is highlighted.
+TEST(MenuCycleKey, StepsRoundAndShowsTheKeyThatWasPressed) {
+    MenuState = {};
+    MenuState.bottom = BottomMenu::Zoom;
+    MenuKeyState[BottomMenu::Zoom] = {};
+    Menu_CancelRequests();
+    std::uint8_t toggle = 0;
+    EXPECT_EQ(Menu_CycleKeyValue(true, toggle, std::uint8_t{1}, 4), 4);
+    EXPECT_EQ(toggle, 1);
+    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0b1000u);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Zoom].selectedKey, 0);
+    Menu_CycleKeyValue(true, toggle, std::uint8_t{1}, 4);
+    EXPECT_EQ(toggle, 0);
+
+    Menu_CancelRequests();
+    std::uint8_t three = 2;
+    EXPECT_EQ(Menu_CycleKeyValue(false, three, std::uint8_t{2}, 3), 3);
+    EXPECT_EQ(three, 0);
+    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0u);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Zoom].selectedKey, 3);
+    MenuState = {};
+    MenuKeyState[BottomMenu::Zoom] = {};
     Menu_CancelRequests();
 }
 
@@ -247,6 +309,16 @@ TEST_F(MenuUpdate, ListRowsPlaceTextsAndLabelVariantsByTheirKind) {
     // press opens its list.
     const AcquireMode mode = std::exchange(Acquire.mode, AcquireMode::Average);
     ASSERT_TRUE(openList(BottomMenu::Acquire, 1, 3));
+    // The bridge to the key is drawn with the list: black, with a white line down its middle.
+    const auto screenAt = [](int x, int y) {
+        std::vector<GrPixel> pixel(1);
+        GrReadArea(DrawableId::Root, x, y, 1, 1, pixel);
+        return pixel[0];
+    };
+    constexpr int MarkerLeft = 657, MarkerMiddle = SideKeyTop(3) + 30;
+    EXPECT_EQ(screenAt(MarkerLeft + 1, MarkerMiddle), ToPixel(Colour::Black));
+    EXPECT_EQ(screenAt(MarkerLeft + 3, MarkerMiddle), white);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::DrawListMarker));
     Menu_DrawListEntry(rowPixmap, 3, 0, EntryTop);
     const Ink count = inkOf();
     ASSERT_GE(count.right, 0);

@@ -6,6 +6,7 @@
 #include "scope/calibration/calibration.h"
 #include "scope/display/badge_row.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/storage/picture_files.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/image_preview.h"
 #include "scope/ui/menu.h"
@@ -245,6 +246,31 @@ TEST_F(Popup, ThePreviewWaitsForTheCursorToRestAndShowsOnlyPictures) {
     EXPECT_TRUE(Popup_ShowFullImage("/wide.bmp"));
     Popup_CloseFullImage();
     Popup_CloseImagePreview();
+}
+
+TEST_F(Popup, APictureNamedAnythingButBmpIsConvertedBeforeItIsShown) {
+    const TemporaryRoot root;
+    const platform::kit::Bitmap blue{.width = 2, .height = 2, .pixels = std::vector(4, Rgb(0, 0, 255))};
+    const std::vector<std::uint8_t> png = platform::kit::EncodePng(blue);
+    ASSERT_TRUE(platform::WriteFile("/blue.PNG", png) && platform::WriteFile("/png.bmp", png));
+    const std::vector<GrPixel> before = read();
+
+    // A PNG under a BMP's name is read as a BMP, and so shows nothing.
+    Popup_RequestImagePreview("/png.bmp");
+    Popup_DrawImagePreview();
+    EXPECT_FALSE(Popup_ShowFullImage("/png.bmp"));
+    EXPECT_EQ(read(), before);
+    EXPECT_FALSE(platform::ReadFile(ConvertedPicturePath));
+
+    Popup_RequestImagePreview("/blue.PNG");
+    Popup_DrawImagePreview();
+    EXPECT_TRUE(platform::ReadFile(ConvertedPicturePath));
+    EXPECT_EQ(std::ranges::count(read(), ToPixel(Rgb(0, 0, 255))), ThumbnailWidth * ThumbnailHeight);
+    ASSERT_TRUE(Popup_ShowFullImage("/blue.PNG"));
+    EXPECT_EQ(std::ranges::count(read(), ToPixel(Rgb(0, 0, 255))), 4);
+    Popup_CloseFullImage();
+    Popup_CloseImagePreview();
+    EXPECT_EQ(read(), before);
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ void Dlog_LimitSelectKeyAction(int key) {
     if (key == LimitLinesKey::X && Kind() == Trend) {
         SelectionOf(key) = 0;
     } else {
-        Menu_CycleKeyValue(SelectionOf(key), static_cast<std::uint8_t>(LastSelection));
+        Menu_CycleKeyValue(false, SelectionOf(key), static_cast<std::uint8_t>(LastSelection), key);
     }
     AppPanelPaintFlags.raise(AppPanel::DlogPlot);
 }

@@ -469,8 +469,7 @@ bool GoNoGo_IsRunning() {
 }
 
 void Gng_PolarityKey(int key) {
-    Menu_CycleKeyValue(SystemSettings.passFailInverted, std::uint8_t{1});
-    Menu_RequestSideItemRedraw(key);
+    Menu_CycleKeyValue(true, SystemSettings.passFailInverted, std::uint8_t{1}, key);
     Acq_SetPassFailOutput(false);
 }
 

@@ -1138,7 +1138,7 @@ void Save_OnDiskRemoved() {
 void Save_ImageMenuKey(SideMenu menu, int key) {
     if (menu != SideMenu::SaveImage) return;
     if (key == 1) Menu_ToggleSideList(key);
-    if (key == 2) Menu_CycleKeyValue(SaveRecallSettings.imageInkSaver, std::uint8_t{1});
+    if (key == 2) Menu_CycleKeyValue(true, SaveRecallSettings.imageInkSaver, std::uint8_t{1}, key);
 }
 
 void Save_SourceKey(SideMenu menu, int key) {
