@@ -28,6 +28,7 @@ namespace {
 constexpr std::array RecordLengthTexts{"1000", "10k", "100k", "1M", "10M", "20M"};
 constexpr int ResetPositionKey = 2;
 constexpr int InterpolationKey = 4;
+constexpr int ExpandReferenceKey = 7;
 constexpr int CapturedLengthCount = static_cast<int>(RecordLength::Points10M) + 1;  // lengths the acquisition takes
 constexpr int AverageKey = 3;
 constexpr int LargestAverageExponent = 8;
@@ -168,7 +169,7 @@ BottomMenuDef AcquireMenu() {
             {.label = N_("Expand By"),
              .choices = N_("Center|Trig Pos"),
              .choice = ChoiceOf(Acquire.expandReference),
-             .press = Menu_ToggleExpandReference},
+             .press = [] { Menu_ToggleExpandReference(BottomMenu::Acquire, ExpandReferenceKey); }},
         }},
         .tab = Menu_ModeChannelTab,
         .tabColour = Menu_ModeChannelTabColour,
@@ -207,8 +208,9 @@ void Menu_SelectAcqMode(int key) {
     if (key == AverageKey) Menu_RequestListOpen(key);
 }
 
-void Menu_ToggleExpandReference() {
-    Acquire.expandReference = Menu_NextKeyValue(Acquire.expandReference, ExpandReference::Trigger);
+void Menu_ToggleExpandReference(BottomMenu /*menu*/, int key) {
+    if (key == ExpandReferenceKey)
+        Acquire.expandReference = Menu_NextKeyValue(Acquire.expandReference, ExpandReference::Trigger);
 }
 
 void Menu_SelectHighResolution() {

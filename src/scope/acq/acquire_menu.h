@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "scope/ui/menu_ids.h"
+
 void Acq_RegisterMenus();
 
 void Menu_SelectAcqMode(int key);  // 1 sample, 2 peak detect, 3 average
@@ -15,7 +17,8 @@ void Menu_SetAverageExponent(int exponent);
 
 // Index 0..4 for 1000 to 10M points. It does not ask whether the key is greyed; Menu_SideKeyAction does.
 void Menu_SelectRecordLength(int index);
-void Menu_ToggleExpandReference();  // the waveforms expand about the centre or about the trigger point
+// The Expand By key (7) of the Acquire menu: the waveforms expand about the centre or about the trigger point.
+void Menu_ToggleExpandReference(BottomMenu menu, int key);
 
 // One marker for each key of the record-length menu: 0 on the key of the length chosen, 1 on the others. The menu
 // boxes the key by its marker; the markers are set when a length is chosen and when the menu is shown.

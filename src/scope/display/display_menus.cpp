@@ -14,6 +14,7 @@
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ std::string PersistenceText() {
     return text;
 }
 
-void Menu_ToggleWaveStyle() {
-    Disp_SetWaveStyle(Acquire.waveStyle == WaveStyle::Dots ? WaveStyle::Vectors : WaveStyle::Dots);
-}
-
-// The fourth key of the Display menu has no setting: a press on it changes nothing.
-void Menu_IgnoreKey() {}
-
 // The persistence time on the value field of the Time key of its side menu, and of the Display menu's key.
 void Disp_PaintPersistenceSideItem(const MenuCanvas& key, const MenuValueSpot& at) {
     Menu_DrawValueText(key, at, PersistenceText());
@@ -51,14 +45,16 @@ void Disp_PaintPersistenceBottomItem(const MenuCanvas& key, const MenuValueSpot&
 BottomMenuDef DisplayMenu() {
     return {.id = BottomMenu::Display,
             .keys = {{
-                {.choices = N_("Dot|Vector"), .choice = ChoiceOf(Acquire.waveStyle), .press = Menu_ToggleWaveStyle},
+                {.choices = N_("Dot|Vector"),
+                 .choice = ChoiceOf(Acquire.waveStyle),
+                 .press = [] { Menu_ToggleWaveStyle(BottomMenu::Display, DisplayBottomKey::WaveStyle); }},
                 {.label = N_("Persistence"),
                  .value = PersistenceText,
                  .drawValue = Disp_PaintPersistenceBottomItem,
                  .opens = SideMenu::Persistence,
                  .knobKey = 1},
                 {.label = N_("Intensity"), .opens = SideMenu::Intensity, .knobKey = 1},
-                {.press = Menu_IgnoreKey},
+                {.press = [] { Menu_IgnoreKey(BottomMenu::Display, DisplayBottomKey::Unused); }},
                 {.label = N_("Graticule"), .opens = SideMenu::Graticule},
             }},
             .helpTopic = "DISP"};
@@ -155,6 +151,14 @@ void Disp_SetWaveStyle(WaveStyle style) {
     Disp_RequestWaveStyleUpdate();
     Acq_PlainPassAndWait();
 }
+
+void Menu_ToggleWaveStyle(BottomMenu menu, int key) {
+    Disp_SetWaveStyle(Acquire.waveStyle == WaveStyle::Dots ? WaveStyle::Vectors : WaveStyle::Dots);
+    Menu_SelectBottomKey(menu, key);
+    Menu_StoreModeSlotSettings(menu);
+}
+
+void Menu_IgnoreKey(BottomMenu /*menu*/, int /*key*/) {}
 
 // One step a detent, however fast the knob turns: clockwise towards the shorter times.
 void Disp_PersistenceKnob(int count) { Disp_SetPersistence(Acquire.persistence - Direction(count)); }

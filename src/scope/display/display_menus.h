@@ -10,6 +10,11 @@
 inline constexpr int PersistenceInfinite = 9;
 inline constexpr int PersistenceOff = 10;
 
+// The keys of the Display menu that have a handler of their own.
+namespace DisplayBottomKey {
+inline constexpr int WaveStyle = 1, Unused = 4;
+}
+
 // The keys of the Display menu's intensity side menu.
 namespace DisplayMenuKey {
 inline constexpr int WaveIntensity = 1, GraticuleIntensity = 2, Backlight = 3, SaverOn = 4, SaverMinutes = 5;
@@ -27,6 +32,11 @@ void Disp_DisplayMenuKnob(int count);
 void Disp_GraticuleMenuKey(SideMenu menu, int key);
 
 void Disp_SetWaveStyle(WaveStyle style);
+// The style key of the Display menu: dots and vectors take turns in every window, and the key stays the menu's
+// selected one, kept with the settings of the window being set.
+void Menu_ToggleWaveStyle(BottomMenu menu, int key);
+// A key that has no setting: its press changes nothing.
+void Menu_IgnoreKey(BottomMenu menu, int key);
 void Disp_PersistenceKnob(int count);  // the VARIABLE knob on the persistence time
 void Disp_SetPersistence(int choice);
 void Menu_ClearPersistence();

@@ -712,13 +712,16 @@ SaveName SpectrumSaveName() {
     return SaveRecallSettings.spectrumSaveTrace == SpectrumSaveTrace::AllDisplayed ? SaveName::AllCsv : SaveName::Csv;
 }
 
-// Nothing to save: the chosen trace is off, or all are.
-bool SpectrumSaveGreyed() {
+}  // namespace
+
+bool Save_LaSourceEmpty() {
     const auto& shown = Settings.traceShown;
     const int choice = Index(SaveRecallSettings.spectrumSaveTrace);
     if (choice < SpectrumTraceCount) return shown[static_cast<std::size_t>(choice)] == 0;
     return std::ranges::none_of(shown, std::identity{});
 }
+
+namespace {
 
 constexpr int SaveTraceKey = 1;
 
@@ -755,7 +758,7 @@ SideMenuDef SaveMenu() {
                 {},
                 {.label = N_("To File"), .chosen = true, .value = [] { return Fm_SuggestedName(SpectrumSaveName()); }},
                 {.label = N_("Save"),
-                 .greyed = SpectrumSaveGreyed,
+                 .greyed = Save_LaSourceEmpty,
                  .press = [] { Save_OpenNameEditor(SpectrumSaveName(), [] { Save_Execute(SaveItem::SpectrumCsv); }); }},
                 Save_FileUtilitiesKey(FileKind::Csv),
             }},

@@ -7,6 +7,10 @@
 
 void Spec_RegisterMenus();
 
+// Whether the trace chosen on the first key of the view's save menu holds nothing to save: that trace is off, or,
+// for all that are shown, every one is. Only the Save key is greyed then; the trace key stays free, so that another
+// trace can be chosen.
+bool Save_LaSourceEmpty();
 // The VARIABLE knob of the view's save menu, over its open trace list.
 void Save_SpectrumMenuKnob(int count);
 // The painter of the rows of that list: trace `entry`, or all that are shown, in its row of the open list.

@@ -25,6 +25,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_marks.h"
+#include "scope/ui/screen_redraw.h"
 #include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
 #include "scope/ui/value_entry.h"
@@ -346,11 +347,6 @@ MenuKey TypeKeyOfFftPeak() {
     return key;
 }
 
-// The marks of the peaks show where they are, or what they are.
-void Menu_TogglePeakStateInfo() {
-    Search_SetPeakInfo(SearchSettings.peakInfo == PeakInfo::Mark ? PeakInfo::Peak : PeakInfo::Mark);
-}
-
 // The peaks are searched on the FFT waveform alone: its source key stays greyed, and so does the spectrum view's type
 // key, which has no other type to offer.
 MenuKey AlwaysGreyed(MenuKey key) {
@@ -376,7 +372,7 @@ BottomMenuDef PeakMenu(BottomMenu id, SideMenu method, SideMenu table) {
               .choices = N_("Mark|Peak"),
               .choice = ChoiceOf(SearchSettings.peakInfo),
               .greyed = IsOff,
-              .press = Menu_TogglePeakStateInfo},
+              .press = [id] { Menu_TogglePeakStateInfo(id, PeakInfoKey); }},
              EventTableKey(table)}}};
 }
 
@@ -407,6 +403,15 @@ int Search_SourceListPosition(SearchSource source) {
 bool Search_IsListEntryAvailable(int code) {
     if (static_cast<SearchType>(code) == SearchType::Logic) return HwPresence.laModule && LaChannelCount > 0;
     return code >= 0 && code < static_cast<int>(TypeNames.size());
+}
+
+// The marks of the peaks show where they are, or what they are; the whole screen shows them again, since their
+// readouts lie over the waveforms.
+void Menu_TogglePeakStateInfo(BottomMenu menu, int key) {
+    if (Menu_IsBottomKeyGreyed(key)) return;
+    Search_SetPeakInfo(SearchSettings.peakInfo == PeakInfo::Mark ? PeakInfo::Peak : PeakInfo::Mark);
+    Menu_SelectBottomKey(menu, key);
+    Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
 }
 
 BottomMenu Search_TypeMenu(SearchType type) {

@@ -52,6 +52,10 @@ void Search_SetPeakMethod(PeakMethod method);
 // count or level.
 void Search_PeakMethodKey(int key);
 void Search_SetPeakInfo(PeakInfo info);
+// The Info key of the FFT-peak menus: the peak marks switch between their places and their readouts. A greyed key
+// (the search off) does nothing.
+inline constexpr int PeakInfoKey = 6;
+void Menu_TogglePeakStateInfo(BottomMenu menu, int key);
 void Search_SetPeakCount(int count);
 // The search levels are no longer being edited: their lines go.
 void Search_ClearLevelState();

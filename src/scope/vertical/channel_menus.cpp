@@ -96,7 +96,7 @@ SideMenuDef BandwidthMenu(int ch) {
         menu.keys[choice] = {
             .label = BandwidthNames[choice], .chosen = WhenEquals(Channels[ch].bandwidthLimit, choice),
             .hidden = [=] { return choice > Chan_GetMaxBandwidthLimit(ch); },
-            .press = [=] { Menu_SelectBandwidthLimit(ch, choice); }};
+            .press = [=] { Menu_SelectBandwidthLimit(SideMenu::Ch1Bandwidth + ch, choice + 1); }};
     }
     return menu;
 }
@@ -189,10 +189,17 @@ void Menu_ProbeDeskewKey(int channel, int key) {
     }
 }
 
-void Menu_SelectBandwidthLimit(int channel, int choice) {
+void Chan_ApplyBandwidthLimit(int channel, int choice) {
     Chan_SetBandwidthLimit(channel, choice);
     PanelPaintFlags.raise(Panel::Channels);
     Acq_RestartAndWait();
+}
+
+void Menu_SelectBandwidthLimit(SideMenu menu, int key) {
+    const int channel = Index(menu) - Index(SideMenu::Ch1Bandwidth);
+    const int choice = key - 1;
+    if (Menu_IsSideItemGreyed(key) || choice < 0 || choice > Chan_GetMaxBandwidthLimit(channel)) return;
+    Chan_ApplyBandwidthLimit(channel, choice);
 }
 
 void Chan_ResetPosition(int channel, int /*key*/) {

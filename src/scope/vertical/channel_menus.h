@@ -1,6 +1,7 @@
 // The menus of the channels with their bandwidth and probe menus, and the keys that are also pressed from elsewhere.
 #pragma once
 
+#include "scope/ui/menu_ids.h"
 #include "scope/vertical/channel_settings.h"
 
 void Chan_RegisterMenus();
@@ -15,7 +16,11 @@ void Chan_KeyFineKnob(int channel);  // the Scale key: coarse or fine steps of t
 // The keys of the probe menu: the attenuation takes the knob, or becomes 10X.
 void Chan_ProbeMenuKey(int channel, int key);
 void Menu_ProbeDeskewKey(int channel, int key);
-void Menu_SelectBandwidthLimit(int channel, int choice);
+// The complete change of a channel's bandwidth limit, held to the limits the model has (remote commands).
+void Chan_ApplyBandwidthLimit(int channel, int choice);
+// Key 1.. of a channel's bandwidth menu chooses full bandwidth or a limit; a key beyond the model's limits, or a
+// greyed one, does nothing.
+void Menu_SelectBandwidthLimit(SideMenu menu, int key);
 
 // The push of the position knob, and the menu's position key. `key` goes to the service-access sequence.
 void Chan_ResetPosition(int channel, int key);

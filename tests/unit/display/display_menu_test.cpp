@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/casts.h"
+#include "scope/acq/handshake.h"
 #include "scope/display/display_menus.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/menu.h"
@@ -68,6 +69,30 @@ TEST_F(DisplayMenu, OnlyAnotherGraticuleTypeRepaintsTheGrids) {
     Press(static_cast<int>(GraticuleType::Frame) + 1);
     EXPECT_EQ(DisplaySettings.graticuleType, GraticuleType::Frame);
     EXPECT_TRUE(LayoutRequestFlags.take(LayoutRequest::Grids));
+}
+
+// The style key works the same whoever calls it: the style goes to every window, and the key becomes the selected
+// one of its menu (which a press from elsewhere, such as the help or a shortcut, would otherwise leave as it was).
+TEST_F(DisplayMenu, TheStyleKeySwitchesEveryWindowAndBecomesTheSelectedKey) {
+    Acq_BecomeServer();
+    const AcquireSettings saved = Acquire;
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
+    MenuKeyState[BottomMenu::Display].selectedKey = 2;
+    Acquire.waveStyle = WaveStyle::Vectors;
+
+    Menu_ToggleWaveStyle(BottomMenu::Display, DisplayBottomKey::WaveStyle);
+    EXPECT_EQ(Acquire.waveStyle, WaveStyle::Dots);
+    for (const AcquireSettings& window : WindowAcquire) EXPECT_EQ(window.waveStyle, WaveStyle::Dots);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Display].selectedKey, DisplayBottomKey::WaveStyle);
+
+    Menu_ToggleWaveStyle(BottomMenu::Display, DisplayBottomKey::WaveStyle);
+    EXPECT_EQ(Acquire.waveStyle, WaveStyle::Vectors);
+
+    Menu_IgnoreKey(BottomMenu::Display, DisplayBottomKey::Unused);
+    EXPECT_EQ(Acquire.waveStyle, WaveStyle::Vectors);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Display].selectedKey, DisplayBottomKey::WaveStyle);
+    Acquire = saved;
+    for (AcquireSettings& window : WindowAcquire) window.waveStyle = saved.waveStyle;
 }
 
 }  // namespace

@@ -185,6 +185,36 @@ TEST(SearchMenus, ThePeakCountKnobTakesTheLevelLinesAway) {
     SearchSettings = search;
 }
 
+// The Info key of the peak menus switches the marks between places and readouts, selects itself and has the screen
+// painted again, whose waveforms the readouts lie over; while the search is off it is greyed and does nothing.
+TEST(SearchMenus, ThePeakInfoKeySwitchesTheMarksOnlyWhileTheSearchIsOn) {
+    Acq_BecomeServer();
+    Menu_RegisterAll();
+    Menu_ResetAllMenuStates();
+    const SearchSettingsRecord search = SearchSettings;
+    for (const BottomMenu menu : {BottomMenu::SearchFftPeak, BottomMenu::SearchSpectrumPeak}) {
+        MenuState = {.bottom = menu, .pendingBottom = menu};
+        SearchSettings.peakInfo = PeakInfo::Mark;
+        SearchSettings.on = 0;
+        OverlayRefreshBits.clear(OverlayRefresh::AppCursors);
+        Menu_TogglePeakStateInfo(menu, PeakInfoKey);
+        EXPECT_EQ(SearchSettings.peakInfo, PeakInfo::Mark) << "greyed";
+        EXPECT_EQ(MenuKeyState[menu].selectedKey, 0);
+        EXPECT_FALSE(OverlayRefreshBits.test(OverlayRefresh::AppCursors));
+
+        SearchSettings.on = 1;
+        Menu_TogglePeakStateInfo(menu, PeakInfoKey);
+        EXPECT_EQ(SearchSettings.peakInfo, PeakInfo::Peak);
+        EXPECT_EQ(MenuKeyState[menu].selectedKey, PeakInfoKey);
+        EXPECT_TRUE(OverlayRefreshBits.test(OverlayRefresh::AppCursors)) << "the screen is painted again";
+        Menu_TogglePeakStateInfo(menu, PeakInfoKey);
+        EXPECT_EQ(SearchSettings.peakInfo, PeakInfo::Mark);
+    }
+    SearchSettings = search;
+    MenuState = {};
+    Menu_ResetAllMenuStates();
+}
+
 // The logic search's pattern keys are greyed while the search is off; the condition's keys follow the clock entry.
 TEST(SearchMenus, TheLogicSearchKeysAreGreyedWhileOffAndByTheClockEntry) {
     Menu_RegisterAll();

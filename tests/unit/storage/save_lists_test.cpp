@@ -11,6 +11,8 @@
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
+#include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
@@ -408,6 +410,31 @@ TEST_F(SaveLists, TheSegmentAndSpectrumSourcesShowTheirValues) {
     EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSpectrumWaveform, 1).value(), "Max Hold");
 
     AnalogLabelTable[1] = label;
+}
+
+// The spectrum view's save menu greys only Save while the chosen trace holds nothing; the trace key stays free, or
+// the menu could not be left for a trace that has data.
+TEST_F(SaveLists, TheSpectrumSaveGreysOnlySaveWhileTheChosenTraceIsEmpty) {
+    const auto shown = SpectrumSettings.traceShown;
+    MenuState.side = MenuState.pendingSide = SideMenu::SaveSpectrumWaveform;
+    constexpr int TraceKey = 1, SaveKey = 4;
+    const struct {
+        SpectrumSaveTrace trace;
+        std::array<std::uint8_t, SpectrumTraceCount> shown;
+        bool empty;
+    } cases[] = {
+        {SpectrumSaveTrace::Normal, {1, 0, 0, 0}, false},      {SpectrumSaveTrace::MaxHold, {1, 0, 0, 0}, true},
+        {SpectrumSaveTrace::Average, {0, 0, 0, 1}, false},     {SpectrumSaveTrace::AllDisplayed, {0, 0, 1, 0}, false},
+        {SpectrumSaveTrace::AllDisplayed, {0, 0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SaveRecallSettings.spectrumSaveTrace = c.trace;
+        SpectrumSettings.traceShown = c.shown;
+        EXPECT_EQ(Save_LaSourceEmpty(), c.empty) << static_cast<int>(c.trace);
+        EXPECT_EQ(Menu_IsSideItemGreyed(SaveKey), c.empty) << static_cast<int>(c.trace);
+        EXPECT_FALSE(Menu_IsSideItemGreyed(TraceKey)) << static_cast<int>(c.trace);
+    }
+    SpectrumSettings.traceShown = shown;
 }
 
 }  // namespace

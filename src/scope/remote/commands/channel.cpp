@@ -45,13 +45,13 @@ void ReplyBandwidth(RemoteInterface& remote) {
 
 void SetBandwidth(RemoteInterface& remote) {
     const int ch = ScpiCmd_Index(remote);
-    if (Scpi_IsChoiceParam(remote)) return (Menu_SelectBandwidthLimit(ch, 0), ScpiCmd_Finish(remote));
+    if (Scpi_IsChoiceParam(remote)) return (Chan_ApplyBandwidthLimit(ch, 0), ScpiCmd_Finish(remote));
     // A limit that the model's menu does not offer is refused rather than quietly read as full bandwidth.
     const double hertz = Scpi_GetRealParam(remote);
     const int choice = BandwidthChoiceFor(hertz);
     if (hertz < BandwidthLimits[1] || choice == 0 || choice > Chan_GetMaxBandwidthLimit(ch))
         return Scpi_SetError(remote, ScpiError::DataOutOfRange);
-    Menu_SelectBandwidthLimit(ch, choice);
+    Chan_ApplyBandwidthLimit(ch, choice);
     ScpiCmd_Finish(remote);
 }
 

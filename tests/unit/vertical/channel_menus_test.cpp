@@ -1,0 +1,38 @@
+// The bandwidth menu of a channel, worked with its keys.
+#include "scope/vertical/channel_menus.h"
+
+#include <gtest/gtest.h>
+
+#include "scope/acq/handshake.h"
+#include "scope/calibration/cal_tables.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/vertical/channel.h"
+
+namespace {
+
+// A key chooses the limit it names; a key beyond the limits that the model has (which the menu hides, but a caller
+// may still name) leaves the limit as it was rather than taking the highest one.
+TEST(ChannelMenus, ABandwidthKeyBeyondTheModelsLimitsChangesNothing) {
+    Acq_BecomeServer();
+    Menu_RegisterAll();
+    const Bandwidth model = BandwidthClass;
+    const std::uint8_t saved = Channels[1].bandwidthLimit;
+    BandwidthClass = Bandwidth::MHz70;
+    ASSERT_EQ(Chan_GetMaxBandwidthLimit(1), 1);
+    MenuState = {.bottom = BottomMenu::Ch2,
+                 .side = SideMenu::Ch2Bandwidth,
+                 .pendingBottom = BottomMenu::Ch2,
+                 .pendingSide = SideMenu::Ch2Bandwidth};
+    const struct { int key, before, after; } cases[] = {{2, 0, 1}, {1, 1, 0}, {3, 0, 0}, {4, 1, 1}, {0, 1, 1}};
+    for (const auto& c : cases) {
+        Channels[1].bandwidthLimit = static_cast<std::uint8_t>(c.before);
+        Menu_SelectBandwidthLimit(SideMenu::Ch2Bandwidth, c.key);
+        EXPECT_EQ(Channels[1].bandwidthLimit, c.after) << "key " << c.key << " from " << c.before;
+    }
+    Channels[1].bandwidthLimit = saved;
+    BandwidthClass = model;
+    MenuState = {};
+}
+
+}  // namespace
