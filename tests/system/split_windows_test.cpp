@@ -449,6 +449,23 @@ TEST_F(SplitWindows, TheBoxesAtTheFootOfALowerWindowStandOnTheScreen) {
     EXPECT_TRUE(badgeAt(437)) << "the bar is hidden with the menu, and the box is back above the box bar";
 }
 
+// Each split layout has reference boxes of its own: a window slot's in two windows, a reference's own in four. The
+// boxes of the layout left go with it.
+TEST_F(SplitWindows, EachSplitLayoutShowsTheReferenceBoxesOfItsOwnWindows) {
+    scope.scpi().set(":CHANnel2:DISPlay OFF;:SAVe:WAVEform CH1,REF1;:REF1:DISPlay ON;:TIMebase:MODE SPLit");
+    scope.press("clearmenu");
+    // The white right edge of a box 140 wide whose window has its left edge at x, in the upper row.
+    const auto edgeAt = [](const Picture& picture, int x) {
+        const auto white = [](Rgb p) { return p.red > 200 && p.green > 200 && p.blue > 200; };
+        return Count(picture, {x + 139, 238, 1, 12}, white);
+    };
+    EXPECT_TRUE(becomes([&](const Picture& picture) { return edgeAt(picture, 27) >= 10; }))
+        << "REF1 shares slot 0 with CH1";
+    scope.scpi().set(":CHANnel3:DISPlay ON;:CHANnel2:DISPlay ON");
+    EXPECT_TRUE(becomes([&](const Picture& picture) { return edgeAt(picture, 20) >= 10 && edgeAt(picture, 27) < 3; }))
+        << "REF1's own box in four windows, and none of the slot left";
+}
+
 // A window of the two-window layout whose channel is switched off still tells that channel's timebase and trigger.
 TEST_F(SplitWindows, AWindowOfASwitchedOffChannelStillTellsItsTimebaseAndTrigger) {
     scope.scpi().set(":TIMebase:MODE SPLit");

@@ -27,8 +27,10 @@ int HeldSegments(const SegmentedState& state) {
     return stream ? std::min<int>(state.segmentCount, stream->count) : 0;
 }
 
-void Acq_UpdateSegmentCountSetting() {
-    const auto held = static_cast<std::uint16_t>(HeldSegments(AcqSegState));
+// The segment count setting tells the segments that the capture has taken: those in the stream's ring, up to as many
+// as were asked for.
+void Acq_UpdateSegmentCountSetting(const SegmentedState& state, const StreamObject& stream) {
+    const auto held = static_cast<std::uint16_t>(std::min<int>(state.segmentCount, stream.count));
     if (SegmentSettings.captured == held) return;
     SegmentSettings.captured = held;
     PanelPaintFlags.raise(Panel::SegmentInfo);
@@ -72,7 +74,7 @@ FetchResult Acq_FetchSegmentCapture() {
         SegmentedState_SetStream(AcqSegState, Acq_CurrentStream(StreamKind::Normal));
         Acq_ProcessSegment(Acq_LatchNewestSegment());
     }
-    Acq_UpdateSegmentCountSetting();
+    Acq_UpdateSegmentCountSetting(AcqSegState, *AcqSegState.stream);
     SegmentedState_SetShownSegment(AcqSegState, std::max(HeldSegments(AcqSegState) - 1, 0));
     if (!AcqNeedsProcessing) return SegmentShown;
     if (Acq_SegmentCaptureStep(AcqSegState, *AcqSegState.stream, AcqSegState.segmentCount) ==
@@ -97,8 +99,8 @@ FetchResult Acq_FetchSegmentProcessed() {
         // Only the segment on screen goes through the stages; the first one makes the display records.
         if (segment == 0 || segment == AcqSegState.currentSegment) Acq_ProcessSegment(newest);
     }
-    Acq_UpdateSegmentCountSetting();
     const StreamObject& stream = Acq_CurrentStream(StreamKind::Normal);
+    Acq_UpdateSegmentCountSetting(AcqSegState, stream);
     if (Acq_SegmentCaptureStep(AcqSegState, stream, WantedSegments(stream)) == SegmentCaptureStep::Complete)
         return EndSegmentCapture();
     SegmentedState_SetReferenceTime(AcqSegState, (segment + 1) % std::max(stream.capacity(), 1));
@@ -111,7 +113,7 @@ FetchResult Acq_FetchSegmentReadout() {
     StreamObject& stream = Acq_CurrentStream(StreamKind::Normal);
     SegmentedState_SetStream(AcqSegState, stream);
     const SegmentRecord newest = Acq_LatchNewestSegment();
-    Acq_UpdateSegmentCountSetting();
+    Acq_UpdateSegmentCountSetting(AcqSegState, stream);
     if (stream.count < WantedSegments(stream)) {
         // The display records must describe the capture in case it is stopped half way.
         if (AcqHeaderRefreshPending & Acq_ShownChannels()) Acq_ProcessSegment(newest);
@@ -120,8 +122,11 @@ FetchResult Acq_FetchSegmentReadout() {
     // The board is still writing the last of them.
     if (Hw_ReadAcqStatus().test(fpga::StatusBit::Busy)) return SegmentCaptureGoesOn;
     AcqSegState.currentSegment = std::min<int>(AcqSegState.currentSegment, HeldSegments(AcqSegState) - 1);
-    const SegmentRecord* current = Hw_LoadSegmentInfo(stream.column, SegmentedState_CurrentSlot(AcqSegState, stream));
-    Acq_ProcessSegment(current ? *current : newest);
+    // The segment on screen goes through the stages, when its record can be read; the capture ends either way.
+    if (const SegmentRecord* current =
+            Hw_LoadSegmentInfo(stream.column, SegmentedState_CurrentSlot(AcqSegState, stream))) {
+        Acq_ProcessSegment(*current);
+    }
     SegmentedState_SetShownSegment(AcqSegState, AcqSegState.currentSegment);
     return EndSegmentCapture();
 }
@@ -134,7 +139,7 @@ void Acq_CloseSegmentCapture() {
     }
     SegmentedState_UpdateTimeStamp(AcqSegState);
     SegmentedState_UpdateTimeStampNoCheck(AcqDigitalSegState);  // the digital channels were taken in the same segments
-    Acq_UpdateSegmentCountSetting();
+    Acq_UpdateSegmentCountSetting(AcqSegState, stream);
     AcqSegState.channelMask = Acq_ShownChannels();
     AcqSegState.flags.raise(SegmentFlag::Complete);
     Seg_CaptureInfoTexts();

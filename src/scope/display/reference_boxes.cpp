@@ -22,7 +22,13 @@ constexpr int DualLeft = 27;
 constexpr std::array<int, 2> QuadLefts{20, 417};
 
 DrawableId RefRowWindow;
-std::array<DrawableId, MaxWaveWindows> RefBoxWindow;  // by waveform window
+// The boxes of the split layouts: those of the two window slots of the two-window layout, then those of REF1..REF4 in
+// the four-window layout.
+constexpr int SlotBoxes = 2;
+std::array<DrawableId, SlotBoxes + MaxReferences> RefBoxWindow;
+
+DrawableId& SlotBoxWindow(int slot) { return RefBoxWindow[static_cast<std::size_t>(slot)]; }
+DrawableId& ReferenceBoxWindow(int reference) { return RefBoxWindow[static_cast<std::size_t>(SlotBoxes + reference)]; }
 
 // In the single layout a channel's record can be rescaled after it was stored. A channel's stored scale text ends in
 // its unit already, which it is not given twice.
@@ -38,10 +44,10 @@ std::string ScaleText(int reference) {
 // Composes a box `width` wide in the scratch pixmap, see-through round its corners, and copies it into its window.
 template <typename Draw>
 void ComposeBox(DrawableId window, int width, Draw draw) {
-    Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, width, PanelHeight});
-    Gui_DrawStyleBox(ScratchPixmap, BoxStyle::BlackWhiteEdge, 0, 0, width, PanelHeight);
-    draw(ScratchPixmap);
-    GrCopyArea(window, Gui_GcCopy, 0, 0, width, PanelHeight, ScratchPixmap, 0, 0);
+    Gui_FillBox(PanelScratchPixmap, SeeThroughColour, {0, 0, width, PanelHeight});
+    Gui_DrawStyleBox(PanelScratchPixmap, BoxStyle::BlackWhiteEdge, 0, 0, width, PanelHeight);
+    draw(PanelScratchPixmap);
+    GrCopyArea(window, Gui_GcCopy, 0, 0, width, PanelHeight, PanelScratchPixmap, 0, 0);
 }
 
 // The box of a split layout's window at its lower left: at the foot of the window, or over its measurement bar there.
@@ -78,8 +84,7 @@ void PaintRow() {
     });
 }
 
-void PaintInWindow(int waveWindow, TraceSource source, GrXy corner) {
-    DrawableId& window = RefBoxWindow[waveWindow];
+void PaintInWindow(DrawableId& window, TraceSource source, GrXy corner) {
     if (!IsReference(source) || !RefShown(ReferenceOf(source))) return Gui_DestroyWindow(window);
 
     ShowPanelWindow(window, {corner.x, corner.y, SplitBoxWidth, PanelHeight});
@@ -95,12 +100,21 @@ void Panel_PaintRefBoxes() {
     if (!Panel_IsBadgeRowShown() || App_IsScriptRunning()) return;
     const ScratchPixmapShape rowShaped(RowWidth, PanelHeight);
     if (!Disp_IsSplitLayout()) return PaintRow();
-    for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
-        if (DisplaySettings.layout == DisplayLayout::TwoWindows)
-            PaintInWindow(window, Menu_GetShownRefOfSlot(window), SplitPlace(window, DualLeft, window));
+    // Each split layout has boxes of its own: those of the other one go.
+    const bool twoWindows = DisplaySettings.layout == DisplayLayout::TwoWindows;
+    for (int slot = 0; slot < SlotBoxes; ++slot) {
+        if (twoWindows)
+            PaintInWindow(SlotBoxWindow(slot), Menu_GetShownRefOfSlot(slot), SplitPlace(slot, DualLeft, slot));
         else
-            PaintInWindow(window, ReferenceSource(window),
-                          SplitPlace(window, QuadLefts[static_cast<std::size_t>(window % 2)], window / 2));
+            Gui_DestroyWindow(SlotBoxWindow(slot));
+    }
+    // In four windows the window of REF n is the n-th, two in a row.
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        if (!twoWindows)
+            PaintInWindow(ReferenceBoxWindow(reference), ReferenceSource(reference),
+                          SplitPlace(reference, QuadLefts[static_cast<std::size_t>(reference % 2)], reference / 2));
+        else
+            Gui_DestroyWindow(ReferenceBoxWindow(reference));
     }
 }
 

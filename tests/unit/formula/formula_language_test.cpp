@@ -101,7 +101,10 @@ TEST(FormulaTokenizer, RecordsEachTokensClassLengthAndBrackets) {
         EXPECT_EQ(token.length, expected[i].length) << i;
         EXPECT_EQ(token.open, expected[i].open) << i;
     }
-    EXPECT_EQ(edit.tokens[7].kind, KeywordClass::None);
+    // A slot past the last token holds none: 255 for its code, its class and its length.
+    EXPECT_EQ(edit.tokens[7].code, Token::None);
+    EXPECT_EQ(edit.tokens[7].kind, KeywordClass::EmptySlot);
+    EXPECT_EQ(edit.tokens[7].length, EmptyTokenLength);
     EXPECT_EQ(edit.last, 6);
     EXPECT_EQ(edit.openBrackets, 2);
     EXPECT_EQ(edit.closeBrackets, 2);
@@ -115,10 +118,17 @@ TEST(FormulaTokenizer, RecordsEachTokensClassLengthAndBrackets) {
     EXPECT_EQ(Read("").last, -1);
 }
 
+// A formula read in as the editor opens on it, which then finds the keywords that may follow.
+FormulaEdit Opened(std::string_view text) {
+    FormulaEdit edit = Read(text);
+    Expr_UpdateAllowedKeywords(edit);
+    return edit;
+}
+
 // The keywords that the editor offers after a formula.
 std::string Offered(std::string_view text) {
     std::string names;
-    const FormulaEdit edit = Read(text);
+    const FormulaEdit edit = Opened(text);
     for (int code = 0; code < KeywordCount; ++code) {
         if (edit.enabled[code]) names += std::string(FormulaKeywordTable[code].name) + " ";
     }
@@ -249,7 +259,7 @@ TEST(FormulaEditor, DeletingAKeywordRestoresTheContextBeforeIt) {
 }
 
 TEST(FormulaEditor, TheKnobSkipsGreyKeywordsAndWraps) {
-    FormulaEdit edit = Read("CH1");
+    FormulaEdit edit = Opened("CH1");
     edit.selected = Token::Plus;
     Expr_StepKeywordSelection(edit, 1);
     EXPECT_EQ(edit.selected, Token::And) << "back from the first enabled keyword to the last";
@@ -273,7 +283,9 @@ TEST(FormulaEditor, TheKnobSkipsGreyKeywordsAndWraps) {
 
     // Past the first keyword of the grid while the last one is grey: round to the last that is offered.
     FormulaEdit channels = Read("Max(");
-    ASSERT_EQ(channels.selected, Token::Ch1);
+    EXPECT_EQ(channels.selected, Token::PeakToPeak + 1) << "the tokenizer leaves the last keyword it read selected";
+    Expr_UpdateAllowedKeywords(channels);
+    ASSERT_EQ(channels.selected, Token::Ch1) << "the editor moves a selection that may not follow";
     Expr_StepKeywordSelection(channels, 1);
     EXPECT_EQ(channels.selected, Token::Ch4);
 }

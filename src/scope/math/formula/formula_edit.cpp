@@ -256,7 +256,8 @@ KeywordSet Allowed(const FormulaEdit& edit) {
         return Operands(false);
     case KeywordClass::Number: return AfterNumberPart(edit, inBrackets);
     case KeywordClass::Measurement: return Channels;
-    case KeywordClass::None: break;
+    case KeywordClass::None:
+    case KeywordClass::EmptySlot: break;
     }
     return {};
 }
@@ -346,7 +347,6 @@ int Expr_Tokenize(FormulaEdit& edit, std::string_view source) {
     edit.closeBrackets = edit.openBrackets;
     FollowLayout(edit);
     edit.text.relayout = true;
-    Expr_UpdateAllowedKeywords(edit);
     return start == text.size() ? 0 : -1;
 }
 

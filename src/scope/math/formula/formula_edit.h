@@ -32,11 +32,14 @@ enum class MeasureFlag : std::uint8_t { InArguments = 0x01, Single = 0x02, TwoSo
 // What the keywords since the last operator belong to.
 enum class GroupState : std::uint8_t { Operand, SingleArgument, TwoArguments, Fraction, Exponent, Unset = 255 };
 
+// A slot that holds no token has 255 for its code, its class and its length.
+inline constexpr std::uint8_t EmptyTokenLength = 255;
+
 struct FormulaToken {
     TokenCode code = Token::None;
-    KeywordClass kind = KeywordClass::None;  // the class of the keyword
-    std::uint8_t length = 0;                 // of its name, in characters
-    bool open = true;                        // the formula that ends with this token is not yet complete
+    KeywordClass kind = KeywordClass::EmptySlot;  // the class of the keyword
+    std::uint8_t length = EmptyTokenLength;       // of its name, in characters
+    bool open = true;                             // the formula that ends with this token is not yet complete
 };
 
 // The keywords of a formula, with the context that decides what may follow them.
@@ -94,7 +97,8 @@ KeywordClass Expr_KeywordClass(const FormulaEdit& edit);
 
 // Reads a text, without regard to case or to whether it is complete, into the token list and its text. 0 when the
 // whole text was read; -1 when a part of it is not a keyword, when it holds "FFT(" or the channels that this model
-// lacks, or when it has too many keywords: the list then holds what was read.
+// lacks, or when it has too many keywords: the list then holds what was read. The selected keyword is the last one
+// read; which keywords may follow is left to the editor (Expr_UpdateAllowedKeywords).
 int Expr_Tokenize(FormulaEdit& edit, std::string_view text);
 
 // The formula in the spelling of the keyword table.

@@ -192,6 +192,7 @@ void Expr_MoveHighlight() {
 void ReadInTarget(const FormulaEditorTarget& target) {
     FormulaEditor.pending.clear();
     Expr_Tokenize(*target.edit, target.storedText());
+    Expr_UpdateAllowedKeywords(*target.edit);
     FormulaEditor.pending.raise(target.bit);
 }
 

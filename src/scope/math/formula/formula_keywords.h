@@ -36,6 +36,7 @@ enum class KeywordClass : std::uint8_t {
     Operator = 6,  // arithmetic, brackets, comparison and logic
     Number = 7,    // digits, the decimal point, the exponent and the comma of two-source measurements
     Measurement = 8,
+    EmptySlot = 255,  // the class byte of a slot of a token list that holds no token
 };
 
 struct FormulaKeyword {
