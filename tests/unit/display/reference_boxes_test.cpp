@@ -7,6 +7,7 @@
 #include "scope/core/view_code.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
+#include "scope/measure/measure_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
@@ -43,6 +44,7 @@ protected:
         DisplaySettings.layout = DisplayLayout::Single;
         MenuState.pendingBottom = BottomMenu::None;
         SaveRecallSettings.refShown = {};
+        MeasSelection = {};  // no measurement bar under the row
     }
     void TearDown() override {
         SaveRecallSettings.refShown = {};
