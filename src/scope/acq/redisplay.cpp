@@ -425,6 +425,7 @@ void Acq_PostProcessRecords() {
 }
 
 void Acq_RefreshChannelDisplays() {
+    if (IsAnalysisView()) return Acq_RefreshAppViewDisplays();
     const unsigned channels = RedisplayedChannels(std::exchange(AcqChannelRedisplay, 0));
     if (!channels) return;
     if (AcqWindowState() == DisplayMode::Split) {
@@ -441,4 +442,11 @@ void Acq_RefreshChannelDisplays() {
     } else {
         Acq_ShowMainWindow(main, Wipe::Yes);
     }
+}
+
+void Acq_RefreshAppViewDisplays() {
+    const unsigned channels = RedisplayedChannels(std::exchange(AcqChannelRedisplay, 0));
+    // Without the waveform area the requests are only taken.
+    if (!channels || !AcqViewShowsWaveform) return;
+    Acq_ShowAppViewWindows(RedrawnTraces(channels, MainWindow), Wipe::Yes);
 }
