@@ -1,7 +1,6 @@
 #include "scope/acq/rate_tables.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -108,10 +107,65 @@ constexpr RateClock ClockFor(int index) {
 }
 
 // Samples in memory for each display point.
-double StoredSamplesPerPoint(int column, int timebase, int windowTimebase) {
+constexpr double StoredSamplesPerPoint(int column, int timebase, int windowTimebase) {
     return static_cast<double>(TimePerPoint(windowTimebase)) /
-           static_cast<double>(Acq_SampleInterval(Acq_RateIndex(column, timebase)));
+           static_cast<double>(SampleIntervals[RateIndexTable[ValidTimebase(timebase)][ValidColumn(column)]]);
 }
+
+// The place in TimeRatioTable of the pre-decimation of a record taken at `timebase` and shown at `windowTimebase`:
+// the record is thinned until the window, or all of it, fits the readout.
+constexpr std::uint8_t PreDecimationIndex(int column, int timebase, int windowTimebase) {
+    const ColumnGroup& group = GroupOf(column);
+    const double windowSamples = StoredSamplesPerPoint(column, timebase, windowTimebase) * WindowPoints;
+    double needed = std::min<double>(windowSamples, group.memoryLength) / group.readoutLength;
+    if (needed <= 1) return 0;
+    // 1.25 and 2.5 go up to 5, the first factor that leaves a whole number of samples for each point.
+    if (needed != static_cast<double>(static_cast<std::int64_t>(needed))) needed = std::max(needed, 5.0);
+    std::uint8_t index = 0;
+    while (TimeRatioTable[index] < needed) ++index;
+    return index;
+}
+
+// Only the columns whose readout is shorter than their memory are ever thinned; the others have no matrix.
+constexpr bool IsThinned(int column) { return GroupOf(column).readoutLength < GroupOf(column).memoryLength; }
+constexpr int ThinnedColumnCount = 9;
+
+using RatioMatrix = std::array<std::array<std::uint8_t, TimebaseCount>, TimebaseCount>;
+
+// By thinned column: row the timebase of the record, column the timebase of the window.
+constexpr auto RatioIndexMatrices = [] {
+    std::array<RatioMatrix, ThinnedColumnCount> matrices{};
+    int place = 0;
+    for (int column = 0; column < RecordColumnCount; ++column) {
+        if (!IsThinned(column)) continue;
+        for (int timebase = 0; timebase < TimebaseCount; ++timebase) {
+            for (int window = 0; window < TimebaseCount; ++window)
+                matrices[place][timebase][window] = PreDecimationIndex(column, timebase, window);
+        }
+        ++place;
+    }
+    return matrices;
+}();
+
+// The matrix of a column, or none.
+constexpr const RatioMatrix* RatioMatrixOf(int column) {
+    if (!IsThinned(column)) return nullptr;
+    int place = 0;
+    for (int before = 0; before < column; ++before) place += IsThinned(before) ? 1 : 0;
+    return &RatioIndexMatrices[place];
+}
+
+// Samples per display point after the pre-decimation, by timebase and column.
+constexpr auto RecordDepthTable = [] {
+    std::array<std::array<float, RecordColumnCount>, TimebaseCount> table{};
+    for (int timebase = 0; timebase < TimebaseCount; ++timebase) {
+        for (int column = 0; column < RecordColumnCount; ++column) {
+            const int factor = TimeRatioTable[PreDecimationIndex(column, timebase, timebase)];
+            table[timebase][column] = static_cast<float>(StoredSamplesPerPoint(column, timebase, timebase) / factor);
+        }
+    }
+    return table;
+}();
 
 std::string_view UnitName(RateUnit unit) { return unit == RateUnit::Hertz ? "Hz" : "Sa/s"; }
 
@@ -176,29 +230,25 @@ std::string_view Acq_RateText(int column, int timebase, RateUnit unit) {
 }
 
 float Acq_SamplesPerPoint(int column, int timebase) {
-    return static_cast<float>(StoredSamplesPerPoint(column, timebase, timebase) /
-                              Acq_PreDecimation(column, timebase, timebase).factor);
+    return RecordDepthTable[ValidTimebase(timebase)][ValidColumn(column)];
 }
 
 Decimation Acq_PreDecimation(int column, int timebase, int windowTimebase) {
-    const ColumnGroup& group = GroupOf(column);
-    const double windowSamples = StoredSamplesPerPoint(column, timebase, windowTimebase) * WindowPoints;
-    // Thin the record until the window, or all of it, fits the readout.
-    double needed = std::min<double>(windowSamples, group.memoryLength) / group.readoutLength;
-    if (needed <= 1) return {};
-    // 1.25 and 2.5 go up to 5, the first factor that leaves a whole number of samples for each point.
-    if (needed != std::floor(needed)) needed = std::max(needed, 5.0);
-    const auto factor = std::ranges::find_if(TimeRatioTable, [needed](int entry) { return entry >= needed; });
-    return {.index = static_cast<int>(factor - TimeRatioTable.begin()), .factor = *factor};
+    const RatioMatrix* matrix = RatioMatrixOf(ValidColumn(column));
+    const int index = matrix ? (*matrix)[ValidTimebase(timebase)][ValidTimebase(windowTimebase)] : 0;
+    return {.index = index, .factor = TimeRatioTable[index]};
 }
 
 int Acq_FirstTimebaseFor(int column) {
-    int timebase = 0;
-    while (Acq_SamplesPerPoint(column, timebase) < 1) ++timebase;
-    return timebase;
+    if (column != ValidColumn(column)) return -1;
+    for (int timebase = 0; timebase < TimebaseCount; ++timebase) {
+        // A whole sample for each point at the least.
+        if (static_cast<unsigned>(RecordDepthTable[timebase][column]) != 0) return timebase;
+    }
+    return -1;
 }
 
-int Acq_FillRateList(std::span<std::uint8_t> out, int column) {
+int Acq_CopyRateIndexes(std::span<std::uint8_t> out, int column) {
     const int count = std::min(static_cast<int>(out.size()), TimebaseCount);
     for (int timebase = 0; timebase < count; ++timebase) out[timebase] = RateIndexTable[timebase][ValidColumn(column)];
     return count;

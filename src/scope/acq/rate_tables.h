@@ -61,11 +61,11 @@ float Acq_SamplesPerPoint(int column, int timebase);
 // For a record taken at `timebase` and shown at `windowTimebase`.
 Decimation Acq_PreDecimation(int column, int timebase, int windowTimebase);
 
-// The fastest timebase that needs no interpolation.
+// The fastest timebase that needs no interpolation; -1 for a column that does not exist or always interpolates.
 int Acq_FirstTimebaseFor(int column);
 
 // The rate index of each timebase, as far as `out` has room. Returns their number.
-int Acq_FillRateList(std::span<std::uint8_t> out, int column);
+int Acq_CopyRateIndexes(std::span<std::uint8_t> out, int column);
 
 // `list` indexes falling values of `table`. Moves `value` up to the nearest of them and returns its place in the list.
 int Acq_SnapToTableValue(float& value, std::span<const std::uint8_t> list, std::span<const float> table);

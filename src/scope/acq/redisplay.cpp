@@ -203,7 +203,18 @@ struct PlacedReadout {
     SegmentRecord readout;
     ReadoutPlacement placement;
     bool reread = false;
+    // What the board reads when the samples are wanted; none where a window has nothing of the record to read.
+    std::optional<SegmentRecord> program;
 };
+
+// The board's readout of a placement. A roll window that shows none of its record's samples reads the record's
+// segment as it stands, where that lies in the stream in force, and nothing otherwise.
+std::optional<SegmentRecord> ProgramOf(const WindowPlan& window, const DisplayRecord& record,
+                                       const SegmentRecord& stored, const SegmentRecord& readout) {
+    if (record.layoutCode != AcqLayout::Roll || readout.length > 0) return readout;
+    if (record.column == window.currentColumn) return stored;
+    return std::nullopt;
+}
 
 void ForgetPlacement(DisplayRecord& record) {
     record.readout.step = 0;
@@ -221,7 +232,8 @@ std::optional<PlacedReadout> PlanStoredReadout(const WindowPlan& window, Display
     }
     const ReadoutPlacement placement = plan(window, record, HeldSamples(record, *stored));
     const SegmentRecord readout = ReadoutFor(record, *stored, placement);
-    return PlacedReadout{readout, placement, Acq_NeedsMainReread(readout, record, placement.length, requested)};
+    return PlacedReadout{readout, placement, Acq_NeedsMainReread(readout, record, placement.length, requested),
+                         ProgramOf(window, record, *stored, readout)};
 }
 
 // Notes a placement in a record. True when its samples are then to be read out; an average is rebuilt from its saved
@@ -230,7 +242,7 @@ bool TakePlacement(DisplayRecord& record, const PlacedReadout& placed, bool main
     StorePlacement(record, placed.readout, placed.placement, mainWindow);
     if (!placed.reread) return false;
     const int channel = ChannelOf(record.source);
-    if (!Acq_HasSavedCopy(channel)) return true;
+    if (!Acq_HasSavedCopy(channel)) return placed.program.has_value();
     RebuildAverage(channel, record, placed.placement);
     return false;
 }
@@ -242,7 +254,7 @@ bool PlaceStoredReadout(const WindowPlan& window, DisplayRecord& record, unsigne
     const int channel = ChannelOf(record.source);
     const auto placed = PlanStoredReadout(window, record, HasChannel(channels, channel), plan);
     if (!placed || !TakePlacement(record, *placed, &destination != &AcqZoomStream)) return false;
-    Hw_SetupSegmentReadout(record.column, record.readout, ChannelBit(channel), destination);
+    Hw_SetupSegmentReadout(record.column, *placed->program, ChannelBit(channel), destination);
     return true;
 }
 
@@ -282,7 +294,7 @@ bool RereadWindows(unsigned channels, Window window, unsigned requested) {
         if (TakePlacement(window.record(channel), *placed, !window.zoom)) read |= ChannelBit(channel);
     }
     if (!read) return true;
-    Hw_SetupSegmentReadout(first.column, placed->readout, read, window.buffer());
+    Hw_SetupSegmentReadout(first.column, *placed->program, read, window.buffer());
     for (int channel : ChannelsIn(read)) TakeReadSamples(channel, window);
     return true;
 }
@@ -425,6 +437,7 @@ void Acq_PostProcessRecords() {
 }
 
 void Acq_RefreshChannelDisplays() {
+    if (IsAnalysisView()) return Acq_RefreshAppViewDisplays();
     const unsigned channels = RedisplayedChannels(std::exchange(AcqChannelRedisplay, 0));
     if (!channels) return;
     if (AcqWindowState() == DisplayMode::Split) {
@@ -441,4 +454,11 @@ void Acq_RefreshChannelDisplays() {
     } else {
         Acq_ShowMainWindow(main, Wipe::Yes);
     }
+}
+
+void Acq_RefreshAppViewDisplays() {
+    const unsigned channels = RedisplayedChannels(std::exchange(AcqChannelRedisplay, 0));
+    // Without the waveform area the requests are only taken.
+    if (!channels || !AcqViewShowsWaveform) return;
+    Acq_ShowAppViewWindows(RedrawnTraces(channels, MainWindow), Wipe::Yes);
 }

@@ -33,6 +33,8 @@ bool Acq_TakeRereadRequests(const ReadoutBuffer& readout, unsigned& channels);
 
 // Draws the result and clears AcqChannelRedisplay.
 void Acq_RefreshChannelDisplays();
+// The twin for the spectrum and application views: their waveform area, and the lower window left empty.
+void Acq_RefreshAppViewDisplays();
 
 // Where a channel's record lies in acquisition memory; with segmented memory, the selected segment.
 std::optional<SegmentRecord> Acq_StoredSegment(const DisplayRecord& record);

@@ -623,7 +623,7 @@ void SearchEachChannelInTurn(unsigned start, Evaluation evaluate, AutosetVerdict
 // to search, else 0.
 int Autoset_AcSearch(unsigned start) {
     if (start == 0) return 1;
-    Acq_FillRateList(AutosetState.timebaseRateList, AcqCtrlImages.plannedColumn);
+    Acq_CopyRateIndexes(AutosetState.timebaseRateList, AcqCtrlImages.plannedColumn);
     if (ThisRun.verticalOnly()) {
         SearchEachChannelInTurn(start, Autoset_EvaluateAc, &AutosetChannelResult::acVerdict);
         return 0;

@@ -36,7 +36,7 @@ void Spec_InitSamplingPlan() {
 }
 
 void Spec_LoadRateColumn(SpecSamplingPlanRecord& plan, int column) {
-    Acq_FillRateList(std::span(plan.list).first(plan.count), column);
+    Acq_CopyRateIndexes(std::span(plan.list).first(plan.count), column);
 }
 
 std::optional<SpecSampling> Spec_PlanFor(SpecSamplingPlanRecord& plan, int samplingIndex, float stop, float rbw) {

@@ -1,6 +1,7 @@
 // The segmented-memory side of run control, the timebase keys and the acquisition's run state.
 #include "scope/search/segment_hooks.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "scope/acq/raisers.h"
@@ -32,7 +33,7 @@ void FilterPass() {
     Acq_PlainPassAndWait();
 }
 
-int FastestSegmentTimebase() { return Acq_FirstTimebaseFor(AcqCtrlImages.plannedColumn); }
+int FastestSegmentTimebase() { return std::max(Acq_FirstTimebaseFor(AcqCtrlImages.plannedColumn), 0); }
 
 }  // namespace
 

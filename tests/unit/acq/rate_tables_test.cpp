@@ -152,11 +152,59 @@ TEST(RateTables, RateIndexesOfAColumnAreCopiedAsFarAsThereAreTimebases) {
     EXPECT_EQ(Acq_LookupSampleRate(18, 36), 0.1f);
 
     std::array<std::uint8_t, TimebaseCount + 3> indexes{};
-    ASSERT_EQ(Acq_FillRateList(indexes, 0), TimebaseCount);
+    ASSERT_EQ(Acq_CopyRateIndexes(indexes, 0), TimebaseCount);
     EXPECT_EQ(indexes[0], 1);                   // 1 GSa/s
     EXPECT_EQ(indexes[TimebaseCount - 1], 30);  // 1 kSa/s
     EXPECT_EQ(indexes[TimebaseCount], 0);       // nothing past the last timebase
-    EXPECT_EQ(Acq_FillRateList(std::span(indexes).first(5), 0), 5);
+    EXPECT_EQ(Acq_CopyRateIndexes(std::span(indexes).first(5), 0), 5);
+}
+
+// The 10M record's thinning, by the timebase of the record and that of the window it is shown in: none while the
+// window fits the readout, then 2, 5 and the whole ratio of memory to readout, 10. Each slower record timebase holds
+// the window's first thinning back by one timebase.
+TEST(RateTables, TheThinningOfALongRecordIsAStaircase) {
+    struct Row {
+        int timebase;
+        int lastUnthinned;
+    };
+    for (const Row row : {Row{0, 15}, Row{18, 15}, Row{21, 18}, Row{36, 33}}) {
+        for (int window = 0; window < TimebaseCount; ++window) {
+            const int expected = window <= row.lastUnthinned       ? 0
+                                 : window == row.lastUnthinned + 1 ? 1
+                                 : window == row.lastUnthinned + 2 ? 3
+                                                                   : 5;
+            EXPECT_EQ(Acq_PreDecimation(0, row.timebase, window).index, expected) << row.timebase << " " << window;
+        }
+    }
+    EXPECT_EQ(Acq_PreDecimation(0, 36, 36).factor, 10);
+    // Records that the readout takes whole are never thinned.
+    for (const int column : {6, 12, 18, 23}) EXPECT_EQ(Acq_PreDecimation(column, 0, TimebaseCount - 1).index, 0);
+}
+
+// Samples for each display point: a hundredth at 1 GSa/s on the fastest timebase; on the slowest as many as a
+// thinned 10M or 1M record, or a whole 100k, 10k or 1k one, spreads over the window.
+TEST(RateTables, SamplesPerPointOfTheFastestAndSlowestTimebases) {
+    const std::array<float, 3> fastest{0.01f, 0.005f, 0.0025f};
+    for (int column = 0; column < RecordColumnCount; ++column)
+        EXPECT_FLOAT_EQ(Acq_SamplesPerPoint(column, 0), fastest[column % 3]) << column;
+    const std::array<float, RecordColumnCount> slowest{1000, 1000, 1000, 500, 500, 500, 1000, 1000, 1000, 500, 500, 500,
+                                                       100,  100,  100,  10,  10,  10,  1,    1,    1,    1,   1,   1};
+    for (int column = 0; column < RecordColumnCount; ++column)
+        EXPECT_FLOAT_EQ(Acq_SamplesPerPoint(column, TimebaseCount - 1), slowest[column]) << column;
+}
+
+// The fastest timebase at which no column interpolates any more: the one before it still does.
+TEST(RateTables, FirstTimebaseIsTheFastestWithoutInterpolation) {
+    for (int column = 0; column < RecordColumnCount; ++column) {
+        const int first = Acq_FirstTimebaseFor(column);
+        ASSERT_GE(first, 0) << column;
+        EXPECT_GE(Acq_SamplesPerPoint(column, first), 1) << column;
+        if (first > 0) {
+            EXPECT_LT(Acq_SamplesPerPoint(column, first - 1), 1) << column;
+        }
+    }
+    EXPECT_EQ(Acq_FirstTimebaseFor(RecordColumnCount), -1);
+    EXPECT_EQ(Acq_FirstTimebaseFor(-1), -1);
 }
 
 // The rate of every timebase and column, worked out from what it is for: the fastest rate of the table that fills the

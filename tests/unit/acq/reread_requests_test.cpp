@@ -1,14 +1,18 @@
 // Which windows and channels of a stopped record are read out of memory again, by the requests that steps raised.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "scope/acq/engine_state.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/redisplay.h"
 #include "scope/acq/saved_copies.h"
+#include "scope/core/physical_memory.h"
+#include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
 #include "sim/board.h"
+#include "unit/sim/capture_rig.h"
 
 namespace {
 
@@ -101,6 +105,58 @@ TEST_F(Requests, ARecordWhoseSegmentIsGoneIsNotPlaced) {
         EXPECT_EQ(record.readout.step, 0);
         EXPECT_EQ(record.result.overlap, Overlap::None);
     }
+}
+
+// A roll window that shows none of its record's data reads the record's segment as it stands, where the record lies
+// in the stream in force; a record of another stream has nothing to read then.
+TEST_F(Requests, ARollWindowThatShowsNoneOfItsDataReadsItsSegmentAsItStands) {
+    constexpr int Column = 15, Held = 3000, Untouched = 8;
+    CaptureRig rig;
+    platform::InstallBoard(rig.board);
+    const std::array savedBuffers{AcqMainStream, AcqZoomStream, AcqOverviewStream};
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    Hw_CreateStreamObjects();
+    Hw_ResetStreamSegments(Column);
+    StreamObject& stream = Hw_GetStreamObject(Column);
+    stream.kind = StreamKind::Roll;
+    stream.recordLength = Acq_ColumnMemoryLength(Column);
+    const SegmentRecord stored{.step = 1, .length = Held, .readoutStart = stream.recordLength - Held};
+    Hw_SetStreamSegmentRange(Column, 0, 1, &stored);
+    std::vector<Code> samples(Acq_ColumnMemoryLength(Column));
+
+    const struct {
+        const char* name;
+        int currentColumn;
+        bool reads;
+        int lengthRead;
+    } cases[] = {{"the stream in force", Column, true, Held}, {"another stream", Column - 3, false, Untouched}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRecord record{.source = TraceSource::Ch1,
+                             .updateCount = 1,
+                             .layoutCode = AcqLayout::Roll,
+                             .recordLength = Held,
+                             .column = Column,
+                             .timebaseIndex = 24,
+                             .preDecimation = 1,
+                             .samplesPerPoint = Acq_SamplesPerPoint(Column, 24)};
+        record.samples = samples;
+        // Far to the left of the data, which fill the end of the record.
+        const WindowPlan window{.state = {.timebase = 24, .position = -1'000'000},
+                                .readoutLength = Acq_ColumnReadoutLength(Column),
+                                .currentColumn = c.currentColumn};
+        AcqMainStream.length = Untouched;
+        EXPECT_EQ(Acq_PlaceReadoutKind16(window, record, ChannelBit(0), AcqMainStream), c.reads);
+        EXPECT_EQ(record.result.overlap, Overlap::None);
+        EXPECT_EQ(record.readout.length, 0);
+        EXPECT_EQ(AcqMainStream.length, c.lengthRead);
+    }
+    Hw_ResetStreamSegments(Column);
+    // The buffers lay in the rig's memory.
+    AcqMainStream = savedBuffers[0];
+    AcqZoomStream = savedBuffers[1];
+    AcqOverviewStream = savedBuffers[2];
 }
 
 // Channels acquired together are placed together: the first of them works out where the window's readout lies, and

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "scope/hw/acq_images.h"
 #include "scope/hw/windows.h"
 #include "sim/board.h"
 
@@ -74,6 +75,17 @@ TEST_F(RegisterWindows, WaitsOnHardwareThatNeverAnswersGiveUp) {
     EXPECT_FALSE(Hw_WaitAcqStatusBit15());
     constexpr platform::PhysicalAddress Destination = 0x1000;
     EXPECT_EQ(Hw_CopyAcqRingDma(Destination, 64, {.segmentSize = 1024}), 0);
+}
+
+// A capture that never reports itself stopped, and a display that stays busy, do not hold a restart for ever.
+TEST_F(RegisterWindows, ARestartGivesUpOnACaptureThatNeverStops) {
+    board.attach(platform::FpgaRegs.base, platform::FpgaRegs.size, board.add<StuckRegisters>(~0u));
+    board.attach(platform::DispCtrlRegs.base, platform::DispCtrlRegs.size, board.add<StuckRegisters>(~0u));
+    Hw_SetAcqCtrlImageBit(AcqControl::Stepped, false);
+
+    Fpga_RestartAcquisition();
+    EXPECT_TRUE(AcqCtrlImages.control.load().test(AcqControl::Stepped));
+    EXPECT_FALSE(AcqCtrlImages.control.load().test(AcqControl::Restart));
 }
 
 // A converter node that answers each request with its own number and keeps the word it was sent.
