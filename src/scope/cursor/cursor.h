@@ -34,6 +34,9 @@ inline int CursorReadoutWindow = 0;
 inline HorizontalScale CursorHorizontalScale;
 // Keeps the scale of the horizontal readout just made, for those commands.
 inline void Cursor_StoreHorizontalScale(const HorizontalScale& scale) { CursorHorizontalScale = scale; }
+// What the remote commands turn the active set's time-line values into points with: for a spectrum read in
+// frequencies its own axis as it stands, else the scale that the last readout kept.
+HorizontalScale Cursor_GetConversionScale();
 inline double CursorHorizontalDelta = 0;
 inline LevelConversion CursorLevelConversion;
 inline LevelConversion CursorXyXConversion{.centre = 160};

@@ -107,7 +107,7 @@ ScpiCommandDef TimeBar() {
                      return Scpi_SetError(remote, ScpiError::SettingsConflict);
                  }
                  Cursor_UpdateReadouts();
-                 const HorizontalScale scale = CursorHorizontalScale;
+                 const HorizontalScale scale = Cursor_GetConversionScale();
                  if (scale.step == 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
                  MoveLine(false, ScpiCmd_Index(remote), TimePointOf(Scpi_GetRealParam(remote), scale));
                  ScpiCmd_Finish(remote);

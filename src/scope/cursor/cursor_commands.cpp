@@ -33,7 +33,7 @@ ScpiError PlaceTimeLine(int line, double value) {
         if (value == 0) return ScpiError::DataOutOfRange;
         value = 1 / value;
     }
-    const HorizontalScale scale = CursorHorizontalScale;
+    const HorizontalScale scale = Cursor_GetConversionScale();
     if (scale.step == 0) return ScpiError::SettingsConflict;
     Cursor_PlaceTimeLine(line, SaturateCast<int>(std::floor(value / scale.step + scale.origin + 0.5)));
     Cursor_UpdateReadouts();

@@ -91,6 +91,42 @@ TEST_F(CursorHorizontal, TheSpectrumViewReadsTheFrequenciesThatItsTraceKeeps) {
     EXPECT_EQ(read(), "1.2010MHz 1.6000MHz") << "mapped onto a finer grid";
 }
 
+// A spectrum read in frequencies leaves the time scale that the remote commands use for time sources as it was; they
+// convert its frequencies with the spectrum's own axis. Ratio and phase keep their scale as for time.
+TEST_F(CursorHorizontal, ASpectrumInFrequenciesKeepsNoScaleAndIsConvertedOnItsOwnAxis) {
+    SpecLiveState = Spec_CreateState(SpecAllTraces, 1e9f, 1000, 0);
+    SpectrumState& state = *SpecLiveState;
+    state.start = 1e6f;
+    state.rbw = 1e3f;
+    state.decimation = 2;  // 2 kHz a point from 1 MHz at point 0
+    DisplayModeState = DisplayMode::Spectrum;
+    CursorSet& set = *ActiveCursorSet;
+    set.source = CursorSource::SpectrumNormal;
+    set.mode = CursorMode::Time;
+    set.timePosA = 100;
+    set.timePosB = 300;
+    const HorizontalScale kept{.step = 123, .origin = 45};
+    for (const CursorTimeUnit unit : {CursorTimeUnit::Seconds, CursorTimeUnit::Hertz}) {
+        set.horizontalUnit = unit;
+        CursorHorizontalScale = kept;
+        Cursor_UpdateReadouts();
+        EXPECT_EQ(CursorHorizontalScale.step, kept.step);
+        EXPECT_EQ(CursorHorizontalScale.origin, kept.origin);
+        const HorizontalScale axis = Cursor_GetConversionScale();
+        EXPECT_TRUE(axis.spectrum);
+        EXPECT_DOUBLE_EQ(axis.step, 2e3);
+        EXPECT_DOUBLE_EQ(axis.atZero, 1e6);
+    }
+    set.horizontalUnit = CursorTimeUnit::Ratio;
+    set.ratioRef0 = 100;
+    set.ratioRef100 = 300;
+    CursorHorizontalScale = kept;
+    Cursor_UpdateReadouts();
+    EXPECT_EQ(CursorHorizontalScale.origin, 100);
+    EXPECT_DOUBLE_EQ(CursorHorizontalScale.step, 0.5);
+    EXPECT_FALSE(Cursor_GetConversionScale().spectrum);
+}
+
 // A trace of the spectrum view reads its screen code under each cursor where it holds points; a trace not yet swept,
 // or remapped from a stopped image that lies nowhere on the grid, reads nothing.
 TEST_F(CursorHorizontal, TheSpectrumViewReadsItsTraceOnlyWhereItHoldsPoints) {
