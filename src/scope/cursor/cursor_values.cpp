@@ -729,7 +729,7 @@ CursorSet ReadSet(const CursorSet& set) {
 HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window) {
     const bool xyDisplay = DisplayModeState == DisplayMode::Xy;
     if (xyDisplay && set.mode == CursorMode::TimeAndLevel) {
-        std::fill_n(XyValueTexts.begin(), 3, std::string{});
+        std::ranges::fill(CursorXyTimeTexts, std::string{});
         return {};
     }
     HorizontalTexts horizontal;
@@ -741,15 +741,15 @@ HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window)
     }
     CursorHorizontalDelta = horizontal.deltaValue;
     if (xyDisplay && DisplaySettings.layout == DisplayLayout::Single) {
-        XyValueTexts[0] = horizontal.a;
-        XyValueTexts[1] = horizontal.b;
-        XyValueTexts[2] = horizontal.delta;
+        CursorXyTimeTexts[0] = horizontal.a;
+        CursorXyTimeTexts[1] = horizontal.b;
+        CursorXyTimeTexts[2] = horizontal.delta;
         return horizontal;
     }
-    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
-    texts.timeA = horizontal.a;
-    texts.timeB = horizontal.b;
-    texts.timeDelta = horizontal.delta;
+    const auto w = static_cast<std::size_t>(window);
+    CursorTimeTextA[w] = horizontal.a;
+    CursorTimeTextB[w] = horizontal.b;
+    CursorTimeTextDelta[w] = horizontal.delta;
     return horizontal;
 }
 

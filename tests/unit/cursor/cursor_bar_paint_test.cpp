@@ -28,13 +28,14 @@ struct CursorBarPaint : testing::Test {
         Gui_CreateWindows();
         ViewCode = View::Scope;
         DisplayModeState = DisplayMode::Normal;
-        CursorReadoutTexts[0].timeA = std::string(Readout);
+        CursorTimeTextA[0] = std::string(Readout);
         WaveAreaRequestFlags.clear();
         GrTakeDrawnTexts();
     }
     void TearDown() override {
         ActiveCursorSet->mode = CursorMode::Off;
         CursorReadoutTexts[0] = {};
+        CursorTimeTextA[0].clear();
         MenuState.bottom = BottomMenu{};
         WaveAreaRequestFlags.raise(WaveArea::CloseAllCursorBars);
         Disp_ProcessWindowCloseRequests();

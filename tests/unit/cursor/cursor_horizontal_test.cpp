@@ -77,8 +77,7 @@ TEST_F(CursorHorizontal, TheSpectrumViewReadsTheFrequenciesThatItsTraceKeeps) {
     set.timePosB = 1000;  // beyond the trace's last point
     const auto read = [] {
         Cursor_UpdateReadouts();
-        const CursorTexts& texts = CursorReadoutTexts[0];
-        return texts.timeA + " " + texts.timeB;
+        return CursorTimeTextA[0] + " " + CursorTimeTextB[0];
     };
     EXPECT_EQ(read(), "1.2010MHz 3.0000MHz");
     EXPECT_DOUBLE_EQ(CursorHorizontalDelta, 3e6 - 1.201e6);
