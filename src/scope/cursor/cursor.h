@@ -37,9 +37,14 @@ inline const std::span<std::string, 3> CursorXyTimeTexts{XyValueTexts.data(), 3}
 inline int CursorReadoutWindow = 0;
 
 // What the last readout of each kind found, for remote commands that turn values into positions and back.
-inline HorizontalScale CursorHorizontalScale;
-// Keeps the scale of the horizontal readout just made, for those commands.
-inline void Cursor_StoreHorizontalScale(const HorizontalScale& scale) { CursorHorizontalScale = scale; }
+// The horizontal one: the step of a display point in the readout's unit, and the point that reads 0.
+inline double CursorHorizontalStep = 0;
+inline int CursorHorizontalOrigin = 500;
+// Keeps the scale of the horizontal readout just made, for those commands; gives the step back.
+inline double Cursor_StoreHorizontalScale(double step, int origin) {
+    CursorHorizontalOrigin = origin;
+    return CursorHorizontalStep = step;
+}
 // What the remote commands turn the active set's time-line values into points with: for a spectrum read in
 // frequencies its own axis as it stands, else the scale that the last readout kept.
 HorizontalScale Cursor_GetConversionScale();

@@ -164,7 +164,7 @@ HorizontalTexts Cursor_UpdateFftHorizontalReadout(const CursorSet& set) {
         if (texts.scale.step != 0)
             texts.delta =
                 Fmt_SiValue(std::abs(texts.deltaValue), Cursor_HorizontalUnitText(set.horizontalUnit), RatioDigits);
-        Cursor_StoreHorizontalScale(texts.scale);
+        Cursor_StoreHorizontalScale(texts.scale.step, texts.scale.origin);
         return texts;
     }
     constexpr int FrequencyDigits = 5;
@@ -737,7 +737,7 @@ HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window)
         horizontal = Cursor_UpdateFftHorizontalReadout(set);
     } else {
         horizontal = Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
-        Cursor_StoreHorizontalScale(horizontal.scale);
+        Cursor_StoreHorizontalScale(horizontal.scale.step, horizontal.scale.origin);
     }
     CursorHorizontalDelta = horizontal.deltaValue;
     if (xyDisplay && DisplaySettings.layout == DisplayLayout::Single) {
@@ -828,7 +828,8 @@ void Cursor_UpdateReadouts() { UpdateReadout(*ActiveCursorSet, WindowIndexOf(Act
 
 HorizontalScale Cursor_GetConversionScale() {
     const CursorSet set = ReadSet(*ActiveCursorSet);
-    return ShowsSpectrum(set.source) && ReadsFrequencies(set) ? SpectrumScaleOf(set) : CursorHorizontalScale;
+    if (ShowsSpectrum(set.source) && ReadsFrequencies(set)) return SpectrumScaleOf(set);
+    return {.step = CursorHorizontalStep, .origin = CursorHorizontalOrigin};
 }
 
 void Cursor_UpdateAllReadouts() {

@@ -40,14 +40,14 @@ TEST_F(CursorHorizontal, TheXyDisplayWithBothPairsLeavesTheTimeScaleAlone) {
     const HorizontalScale kept{.step = 123, .origin = 45};
     for (const CursorMode mode : {CursorMode::TimeAndLevel, CursorMode::Time}) {
         set.mode = mode;
-        CursorHorizontalScale = kept;
+        Cursor_StoreHorizontalScale(kept.step, kept.origin);
         CursorHorizontalDelta = 7;
         XyValueTexts[0] = XyValueTexts[1] = XyValueTexts[2] = "old";
         Cursor_UpdateReadouts();
         const bool both = mode == CursorMode::TimeAndLevel;
         EXPECT_EQ(XyValueTexts[0].empty(), both);
         EXPECT_EQ(XyValueTexts[2].empty(), both);
-        EXPECT_EQ(CursorHorizontalScale.step == kept.step && CursorHorizontalScale.origin == kept.origin, both);
+        EXPECT_EQ(CursorHorizontalStep == kept.step && CursorHorizontalOrigin == kept.origin, both);
         EXPECT_EQ(CursorHorizontalDelta == 7, both);
     }
 }
@@ -107,10 +107,10 @@ TEST_F(CursorHorizontal, ASpectrumInFrequenciesKeepsNoScaleAndIsConvertedOnItsOw
     const HorizontalScale kept{.step = 123, .origin = 45};
     for (const CursorTimeUnit unit : {CursorTimeUnit::Seconds, CursorTimeUnit::Hertz}) {
         set.horizontalUnit = unit;
-        CursorHorizontalScale = kept;
+        Cursor_StoreHorizontalScale(kept.step, kept.origin);
         Cursor_UpdateReadouts();
-        EXPECT_EQ(CursorHorizontalScale.step, kept.step);
-        EXPECT_EQ(CursorHorizontalScale.origin, kept.origin);
+        EXPECT_EQ(CursorHorizontalStep, kept.step);
+        EXPECT_EQ(CursorHorizontalOrigin, kept.origin);
         const HorizontalScale axis = Cursor_GetConversionScale();
         EXPECT_TRUE(axis.spectrum);
         EXPECT_DOUBLE_EQ(axis.step, 2e3);
@@ -119,10 +119,10 @@ TEST_F(CursorHorizontal, ASpectrumInFrequenciesKeepsNoScaleAndIsConvertedOnItsOw
     set.horizontalUnit = CursorTimeUnit::Ratio;
     set.ratioRef0 = 100;
     set.ratioRef100 = 300;
-    CursorHorizontalScale = kept;
+    Cursor_StoreHorizontalScale(kept.step, kept.origin);
     Cursor_UpdateReadouts();
-    EXPECT_EQ(CursorHorizontalScale.origin, 100);
-    EXPECT_DOUBLE_EQ(CursorHorizontalScale.step, 0.5);
+    EXPECT_EQ(CursorHorizontalOrigin, 100);
+    EXPECT_DOUBLE_EQ(CursorHorizontalStep, 0.5);
     EXPECT_FALSE(Cursor_GetConversionScale().spectrum);
 }
 
