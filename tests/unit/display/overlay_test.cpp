@@ -1074,6 +1074,8 @@ TEST(ZoomBracket, IsKeptInRangeAndItsTicksNeverOverlap) {
     Ovl_SetZoomMarkerField(ZoomMarkerField::Centre, 300);
     Ovl_SetZoomMarkerField(ZoomMarkerField::Height, 40);
     EXPECT_EQ(Ovl_QueryWaveArea(), MakeZoomMarkerGeometry(20, 300, 11, 40));
+    for (const int other : {1, 2, 4, 7}) Ovl_SetZoomMarkerField(static_cast<ZoomMarkerField>(other), 700);
+    EXPECT_EQ(Ovl_QueryWaveArea(), MakeZoomMarkerGeometry(20, 300, 11, 40));
 }
 
 // The bracket moves at once, and its triangle on the top edge with the trigger-position refresh: never two of them.

@@ -165,6 +165,8 @@ void Ovl_SetZoomMarkerGeometry(int top, int centre, int width, int height) {
 }
 
 void Ovl_SetZoomMarkerField(ZoomMarkerField field, int value) {
+    using enum ZoomMarkerField;
+    if (field != Centre && field != Top && field != Width && field != Height) return;
     const ZoomMarkerGeometry old = Ovl_QueryWaveArea();
     const auto pick = [&](ZoomMarkerField which, int kept) { return which == field ? value : kept; };
     Ovl_SetZoomMarkerGeometry(pick(ZoomMarkerField::Top, old.top), pick(ZoomMarkerField::Centre, old.centre),

@@ -66,8 +66,9 @@ std::optional<int> Ovl_QueryWaveArea(ZoomAreaValue value);
 
 // These three leave the screen alone.
 void Ovl_SetZoomMarkerGeometry(int top, int centre, int width, int height);
-enum class ZoomMarkerField : std::uint8_t { Centre, Top, Width, Height };
-// One value of the geometry, the others as they are.
+// Numbered as the same values are asked for (ZoomAreaValue).
+enum class ZoomMarkerField : std::uint8_t { Centre = 0, Top = 3, Width = 5, Height = 6 };
+// One value of the geometry, the others as they are; a field of another number changes nothing.
 void Ovl_SetZoomMarkerField(ZoomMarkerField field, int value);
 void Ovl_InitZoomMarker();
 
