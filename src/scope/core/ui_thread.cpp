@@ -36,6 +36,7 @@
 #include "scope/display/label_tags.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/overlay.h"
+#include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/display/screen_saver.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -85,6 +86,7 @@ void OpenScreen() {
     Gui_OpenTrueTypeFonts();
     Gui_CreateWindows();
     Ovl_AllocMarkerBuffers();
+    Ovl_AllocZoomMarker();
     Course_Init();
     Menu_RegisterAll();
     Menu_PrepareLanguage();

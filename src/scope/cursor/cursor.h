@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "base/flags.h"
@@ -11,6 +12,7 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/overlay/overlay.h"
 #include "scope/display/panel_drawing.h"
+#include "scope/display/xy_panel.h"
 #include "scope/ui/menu_ids.h"
 
 enum class CursorRequest : std::uint8_t {
@@ -22,18 +24,30 @@ inline FlagWord<CursorRequest> CursorRequests;
 // The eight texts of one window's readout: the times of the two cursors and their difference, the values there,
 // their difference, and the slope between them with its label.
 struct CursorTexts {
-    std::string timeA, timeB, timeDelta;
     std::string valueA, valueB, delta, slope, slopeLabel;
     bool operator==(const CursorTexts&) const = default;
 };
 inline std::array<CursorTexts, 4> CursorReadoutTexts;
+// The horizontal readout of each window: the times (or frequencies, ratios, phases) at cursors A and B and between
+// them.
+inline std::array<std::string, 4> CursorTimeTextA, CursorTimeTextB, CursorTimeTextDelta;
+// The same of the XY display, in the first cells of its text block.
+inline const std::span<std::string, 3> CursorXyTimeTexts{XyValueTexts.data(), 3};
 // The window whose readout was computed last.
 inline int CursorReadoutWindow = 0;
 
 // What the last readout of each kind found, for remote commands that turn values into positions and back.
-inline HorizontalScale CursorHorizontalScale;
-// Keeps the scale of the horizontal readout just made, for those commands.
-inline void Cursor_StoreHorizontalScale(const HorizontalScale& scale) { CursorHorizontalScale = scale; }
+// The horizontal one: the step of a display point in the readout's unit, and the point that reads 0.
+inline double CursorHorizontalStep = 0;
+inline int CursorHorizontalOrigin = 500;
+// Keeps the scale of the horizontal readout just made, for those commands; gives the step back.
+inline double Cursor_StoreHorizontalScale(double step, int origin) {
+    CursorHorizontalOrigin = origin;
+    return CursorHorizontalStep = step;
+}
+// What the remote commands turn the active set's time-line values into points with: for a spectrum read in
+// frequencies its own axis as it stands, else the scale that the last readout kept.
+HorizontalScale Cursor_GetConversionScale();
 inline double CursorHorizontalDelta = 0;
 inline LevelConversion CursorLevelConversion;
 inline LevelConversion CursorXyXConversion{.centre = 160};

@@ -20,7 +20,8 @@ namespace {
 // The long keyword, or the short one when VERBose asks for it in an alternative set.
 KeywordForm ChoiceForm() { return Scpi_IsAlternativeSet() ? ReplyKeywordForm : KeywordForm::Long; }
 
-const CursorTexts& Texts() { return CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)]; }
+std::size_t ReadoutWindow() { return static_cast<std::size_t>(CursorReadoutWindow); }
+const CursorTexts& Texts() { return CursorReadoutTexts[ReadoutWindow()]; }
 
 // As the cursor key does from its menu: the cursors go off, and the gating between them makes no sense without them.
 void SwitchOff() {
@@ -107,7 +108,7 @@ ScpiCommandDef TimeBar() {
                      return Scpi_SetError(remote, ScpiError::SettingsConflict);
                  }
                  Cursor_UpdateReadouts();
-                 const HorizontalScale scale = CursorHorizontalScale;
+                 const HorizontalScale scale = Cursor_GetConversionScale();
                  if (scale.step == 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
                  MoveLine(false, ScpiCmd_Index(remote), TimePointOf(Scpi_GetRealParam(remote), scale));
                  ScpiCmd_Finish(remote);
@@ -117,9 +118,9 @@ ScpiCommandDef TimeBar() {
                  Cursor_UpdateReadouts();
                  const int line = ScpiCmd_Index(remote);
                  if (Disp_IsXyMode()) {
-                     return Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(line)]);
+                     return Scpi_ReplyReadout(remote, CursorXyTimeTexts[static_cast<std::size_t>(line)]);
                  }
-                 Scpi_ReplyReadout(remote, line == 0 ? Texts().timeA : Texts().timeB);
+                 Scpi_ReplyReadout(remote, (line == 0 ? CursorTimeTextA : CursorTimeTextB)[ReadoutWindow()]);
              }});
 }
 

@@ -31,7 +31,17 @@ constexpr std::array<WaveArea, 4> ReadoutBits{WaveArea::CursorReadout1, WaveArea
                                               WaveArea::CursorReadout3, WaveArea::CursorReadout4};
 
 std::array<DrawableId, 4> CursorBarWindow{};
-std::array<CursorTexts, 4> PaintedTexts;  // what each bar shows
+// The texts of a bar: the window's horizontal readout and its levels.
+struct BarTexts {
+    std::string timeA, timeB, timeDelta;
+    CursorTexts levels;
+    bool operator==(const BarTexts&) const = default;
+};
+BarTexts TextsOf(int bar) {
+    const auto b = static_cast<std::size_t>(bar);
+    return {CursorTimeTextA[b], CursorTimeTextB[b], CursorTimeTextDelta[b], CursorReadoutTexts[b]};
+}
+std::array<BarTexts, 4> PaintedTexts;  // what each bar shows
 
 GrBox BarBox(int bar, const CursorSet& set) {
     GrBox box{51, 31, BarWidth, BarHeight};
@@ -120,12 +130,13 @@ std::size_t Panel_PadCursorText(std::string& text, std::size_t capacity) {
 void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& set) {
     constexpr std::size_t ShortField = 14, LongField = 21;  // characters the readout texts hold
     const int step = Disp_IsSplitLayout() ? 16 : 20;
-    CursorTexts texts = CursorReadoutTexts[static_cast<std::size_t>(bar)];
+    BarTexts texts = TextsOf(bar);
+    CursorTexts& levels = texts.levels;
     const std::array<std::pair<std::string*, std::string*>, 4> rows{{
-        {&texts.timeA, &texts.valueA},
-        {&texts.timeB, &texts.valueB},
-        {&texts.timeDelta, &texts.delta},
-        {&texts.slopeLabel, &texts.slope},
+        {&texts.timeA, &levels.valueA},
+        {&texts.timeB, &levels.valueB},
+        {&texts.timeDelta, &levels.delta},
+        {&levels.slopeLabel, &levels.slope},
     }};
     const int right = IsLogicSource(set.source) ? 112 : RightColumn;
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -159,7 +170,7 @@ void Panel_PaintCursorBar(int bar, const CursorSet* set) {
     if (set->mode == CursorMode::TimeAndLevel) DrawLineMarks(canvas);
     Panel_DrawCursorTexts(canvas, bar, *set);
     canvas.showIn(CursorBarWindow[static_cast<std::size_t>(bar)]);
-    PaintedTexts[static_cast<std::size_t>(bar)] = CursorReadoutTexts[static_cast<std::size_t>(bar)];
+    PaintedTexts[static_cast<std::size_t>(bar)] = TextsOf(bar);
 }
 
 namespace {
@@ -171,8 +182,7 @@ void RefreshTexts(int bar) {
     const CursorSet* set = SetOfBar(bar);
     if (!set || set->mode != CursorMode::Time) WaveAreaRequestFlags.take(bit);
     if (!set || set->mode == CursorMode::Off) return;
-    if (PaintedTexts[static_cast<std::size_t>(bar)] != CursorReadoutTexts[static_cast<std::size_t>(bar)])
-        Panel_PaintCursorBar(bar, set);
+    if (PaintedTexts[static_cast<std::size_t>(bar)] != TextsOf(bar)) Panel_PaintCursorBar(bar, set);
 }
 
 // A window whose source has no cursor set shows no bar. A set that is off is not painted; its bar, if any, goes

@@ -13,7 +13,8 @@
 
 namespace {
 
-const CursorTexts& Texts() { return CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)]; }
+std::size_t ReadoutWindow() { return static_cast<std::size_t>(CursorReadoutWindow); }
+const CursorTexts& Texts() { return CursorReadoutTexts[ReadoutWindow()]; }
 
 // Readouts are recomputed before they are read, so that they follow the trace.
 ScpiCommandDef ReadoutQuery(ScpiCommandDef row, const std::string& (*text)()) {
@@ -33,7 +34,7 @@ ScpiError PlaceTimeLine(int line, double value) {
         if (value == 0) return ScpiError::DataOutOfRange;
         value = 1 / value;
     }
-    const HorizontalScale scale = CursorHorizontalScale;
+    const HorizontalScale scale = Cursor_GetConversionScale();
     if (scale.step == 0) return ScpiError::SettingsConflict;
     Cursor_PlaceTimeLine(line, SaturateCast<int>(std::floor(value / scale.step + scale.origin + 0.5)));
     Cursor_UpdateReadouts();
@@ -61,12 +62,12 @@ ScpiCommandDef LineCommand(ScpiCommandDef row, int line, bool level) {
         if (level && Disp_IsXyMode()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         Cursor_UpdateReadouts();
         const CursorTexts& texts = Texts();
-        if (Disp_IsXyMode()) return Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(line)]);
+        if (Disp_IsXyMode()) return Scpi_ReplyReadout(remote, CursorXyTimeTexts[static_cast<std::size_t>(line)]);
         // The states of the digital channels are no quantity.
         if (level && ActiveCursorSet->source == CursorSource::Digital)
             return Scpi_Reply(remote, line == 0 ? texts.valueA : texts.valueB);
-        Scpi_ReplyReadout(remote,
-                          level ? (line == 0 ? texts.valueA : texts.valueB) : (line == 0 ? texts.timeA : texts.timeB));
+        Scpi_ReplyReadout(remote, level ? (line == 0 ? texts.valueA : texts.valueB)
+                                        : (line == 0 ? CursorTimeTextA : CursorTimeTextB)[ReadoutWindow()]);
     };
     return row;
 }
@@ -129,7 +130,7 @@ ScpiCommands ScpiCmd_CursorCommands() {
         LineCommand({.path = "CURSor:H1Position", .id = 762, .summary = "Where time line 1 stands"}, 0, false),
         LineCommand({.path = "CURSor:H2Position", .id = 763, .summary = "Where time line 2 stands"}, 1, false),
         ReadoutQuery({.path = "CURSor:HDELta", .id = 764, .summary = "The time between the lines"},
-                     []() -> const std::string& { return Texts().timeDelta; }),
+                     []() -> const std::string& { return CursorTimeTextDelta[ReadoutWindow()]; }),
         LineCommand({.path = "CURSor:V1Position", .id = 765, .summary = "The value of level line 1"}, 0, true),
         LineCommand({.path = "CURSor:V2Position", .id = 766, .summary = "The value of level line 2"}, 1, true),
         ReadoutQuery({.path = "CURSor:VDELta", .id = 767, .summary = "The difference of the values"},

@@ -138,19 +138,37 @@ bool InFftZoomWindow(const CursorSet& set) {
     return DisplayModeState == DisplayMode::Zoom && set.window == WindowKind::Lower && set.source == CursorSource::Math;
 }
 
-// The frequencies under the time cursors of a spectrum, five digits each; ratio and phase as for time.
+// The frequency axis of a spectrum as the readout counts it, in the zoom window of the zoom display that of the
+// magnified view.
+HorizontalScale SpectrumScaleOf(const CursorSet& set) {
+    SpectrumAxis axis = SpectrumAxisOf(set.source);
+    if (InFftZoomWindow(set)) {
+        const float z = 1 / Cursor_GetZoomRatio(true);
+        axis = {.atZero = (Acq_GetZoomFftStart(z) - 1) * axis.step, .step = axis.step / z};
+    }
+    const int origin = axis.step != 0 ? static_cast<int>(std::lround(-axis.atZero / axis.step)) : 0;
+    return {.step = axis.step, .origin = origin, .spectrum = true, .atZero = axis.atZero};
+}
+
+bool ReadsFrequencies(const CursorSet& set) {
+    return set.horizontalUnit != CursorTimeUnit::Ratio && set.horizontalUnit != CursorTimeUnit::Phase;
+}
+
+// The frequencies under the time cursors of a spectrum, five digits each; ratio and phase as for time, with their
+// scale kept for the remote commands. The frequencies keep none: those commands take the spectrum's own axis.
 HorizontalTexts Cursor_UpdateFftHorizontalReadout(const CursorSet& set) {
-    if (set.horizontalUnit == CursorTimeUnit::Ratio || set.horizontalUnit == CursorTimeUnit::Phase) {
+    if (!ReadsFrequencies(set)) {
         // The span of a spectrum's references is its size: the delta reads positive whichever way they lie.
         constexpr int RatioDigits = 3;
         HorizontalTexts texts = Cursor_FormatHorizontal(set, {}, "Hz");
         if (texts.scale.step != 0)
             texts.delta =
                 Fmt_SiValue(std::abs(texts.deltaValue), Cursor_HorizontalUnitText(set.horizontalUnit), RatioDigits);
+        Cursor_StoreHorizontalScale(texts.scale.step, texts.scale.origin);
         return texts;
     }
     constexpr int FrequencyDigits = 5;
-    SpectrumAxis axis = SpectrumAxisOf(set.source);
+    const SpectrumAxis axis = SpectrumAxisOf(set.source);
     double f1 = axis.atZero + set.timePosA * axis.step, f2 = axis.atZero + set.timePosB * axis.step;
     if (InFftZoomWindow(set)) {
         // Counted in points of the zoom window's spacing from 0 Hz, as the zoom window is drawn.
@@ -161,18 +179,14 @@ HorizontalTexts Cursor_UpdateFftHorizontalReadout(const CursorSet& set) {
         };
         f1 = frequencyAt(set.timePosA);
         f2 = frequencyAt(set.timePosB);
-        axis = {.atZero = (start - 1) * axis.step, .step = axis.step / z};
     } else if (DisplayModeState == DisplayMode::Spectrum && IsSpectrumTrace(set.source)) {
         f1 = StoredSpectrumFrequency(set.timePosA).value_or(f1);
         f2 = StoredSpectrumFrequency(set.timePosB).value_or(f2);
     }
-    HorizontalTexts texts{.a = Fmt_SiValue(f1, "Hz", FrequencyDigits),
-                          .b = Fmt_SiValue(f2, "Hz", FrequencyDigits),
-                          .delta = Fmt_SiValue(std::abs(f2 - f1), "Hz", FrequencyDigits),
-                          .deltaValue = f2 - f1};
-    const int origin = axis.step != 0 ? static_cast<int>(std::lround(-axis.atZero / axis.step)) : 0;
-    texts.scale = {.step = axis.step, .origin = origin, .spectrum = true, .atZero = axis.atZero};
-    return texts;
+    return {.a = Fmt_SiValue(f1, "Hz", FrequencyDigits),
+            .b = Fmt_SiValue(f2, "Hz", FrequencyDigits),
+            .delta = Fmt_SiValue(std::abs(f2 - f1), "Hz", FrequencyDigits),
+            .deltaValue = f2 - f1};
 }
 
 // A reference keeps a timebase and a position of its own, and math on a reference the reference's; in the zoom
@@ -715,24 +729,27 @@ CursorSet ReadSet(const CursorSet& set) {
 HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window) {
     const bool xyDisplay = DisplayModeState == DisplayMode::Xy;
     if (xyDisplay && set.mode == CursorMode::TimeAndLevel) {
-        std::fill_n(XyValueTexts.begin(), 3, std::string{});
+        std::ranges::fill(CursorXyTimeTexts, std::string{});
         return {};
     }
-    const HorizontalTexts horizontal = ShowsSpectrum(set.source)
-                                           ? Cursor_UpdateFftHorizontalReadout(set)
-                                           : Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
-    Cursor_StoreHorizontalScale(horizontal.scale);
+    HorizontalTexts horizontal;
+    if (ShowsSpectrum(set.source)) {
+        horizontal = Cursor_UpdateFftHorizontalReadout(set);
+    } else {
+        horizontal = Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
+        Cursor_StoreHorizontalScale(horizontal.scale.step, horizontal.scale.origin);
+    }
     CursorHorizontalDelta = horizontal.deltaValue;
     if (xyDisplay && DisplaySettings.layout == DisplayLayout::Single) {
-        XyValueTexts[0] = horizontal.a;
-        XyValueTexts[1] = horizontal.b;
-        XyValueTexts[2] = horizontal.delta;
+        CursorXyTimeTexts[0] = horizontal.a;
+        CursorXyTimeTexts[1] = horizontal.b;
+        CursorXyTimeTexts[2] = horizontal.delta;
         return horizontal;
     }
-    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
-    texts.timeA = horizontal.a;
-    texts.timeB = horizontal.b;
-    texts.timeDelta = horizontal.delta;
+    const auto w = static_cast<std::size_t>(window);
+    CursorTimeTextA[w] = horizontal.a;
+    CursorTimeTextB[w] = horizontal.b;
+    CursorTimeTextDelta[w] = horizontal.delta;
     return horizontal;
 }
 
@@ -808,6 +825,12 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
 }  // namespace
 
 void Cursor_UpdateReadouts() { UpdateReadout(*ActiveCursorSet, WindowIndexOf(ActiveCursorSet)); }
+
+HorizontalScale Cursor_GetConversionScale() {
+    const CursorSet set = ReadSet(*ActiveCursorSet);
+    if (ShowsSpectrum(set.source) && ReadsFrequencies(set)) return SpectrumScaleOf(set);
+    return {.step = CursorHorizontalStep, .origin = CursorHorizontalOrigin};
+}
 
 void Cursor_UpdateAllReadouts() {
     if (!Disp_IsSplitLayout()) return Cursor_UpdateReadouts();

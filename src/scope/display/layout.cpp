@@ -72,7 +72,7 @@ const GridImage& LargeGrid(GridShape shape) {
 
 // The markers and cursor lines draw into `window` from now on, with the image context of the grids.
 void SetOverlayTarget(DrawableId window) {
-    OverlayTargetWindow = window;
+    OverlayTarget = window;
     OverlayGc = Gui_GcImage;
 }
 

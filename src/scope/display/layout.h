@@ -41,8 +41,8 @@ inline std::array<DrawableId, MaxWaveWindows> QuadWaveWindow;
 inline DrawableId MainTraceWindow;
 inline DrawableId ZoomTraceWindow;
 
-// The waveform window that the markers and cursor lines draw into, with OverlayGc.
-inline DrawableId OverlayTargetWindow;
+// The window or pixmap that the markers and cursor lines draw into, with OverlayGc.
+inline DrawableId OverlayTarget;
 
 // The strips left of the waveform windows, for the position markers.
 inline DrawableId SingleStripWindow;

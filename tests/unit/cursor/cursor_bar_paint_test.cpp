@@ -28,7 +28,7 @@ struct CursorBarPaint : testing::Test {
         Gui_CreateWindows();
         ViewCode = View::Scope;
         DisplayModeState = DisplayMode::Normal;
-        CursorReadoutTexts[0].timeA = std::string(Readout);
+        CursorTimeTextA[0] = std::string(Readout);
         WaveAreaRequestFlags.clear();
         GrTakeDrawnTexts();
     }
@@ -37,6 +37,7 @@ struct CursorBarPaint : testing::Test {
         ActiveCursorSet->source = CursorSource::Ch1;
         CursorBarRebuildFlag = 0;
         CursorReadoutTexts[0] = {};
+        CursorTimeTextA[0].clear();
         MenuState.bottom = BottomMenu{};
         WaveAreaRequestFlags.raise(WaveArea::CloseAllCursorBars);
         Disp_ProcessWindowCloseRequests();

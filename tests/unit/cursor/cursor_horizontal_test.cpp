@@ -40,14 +40,14 @@ TEST_F(CursorHorizontal, TheXyDisplayWithBothPairsLeavesTheTimeScaleAlone) {
     const HorizontalScale kept{.step = 123, .origin = 45};
     for (const CursorMode mode : {CursorMode::TimeAndLevel, CursorMode::Time}) {
         set.mode = mode;
-        CursorHorizontalScale = kept;
+        Cursor_StoreHorizontalScale(kept.step, kept.origin);
         CursorHorizontalDelta = 7;
         XyValueTexts[0] = XyValueTexts[1] = XyValueTexts[2] = "old";
         Cursor_UpdateReadouts();
         const bool both = mode == CursorMode::TimeAndLevel;
         EXPECT_EQ(XyValueTexts[0].empty(), both);
         EXPECT_EQ(XyValueTexts[2].empty(), both);
-        EXPECT_EQ(CursorHorizontalScale.step == kept.step && CursorHorizontalScale.origin == kept.origin, both);
+        EXPECT_EQ(CursorHorizontalStep == kept.step && CursorHorizontalOrigin == kept.origin, both);
         EXPECT_EQ(CursorHorizontalDelta == 7, both);
     }
 }
@@ -77,8 +77,7 @@ TEST_F(CursorHorizontal, TheSpectrumViewReadsTheFrequenciesThatItsTraceKeeps) {
     set.timePosB = 1000;  // beyond the trace's last point
     const auto read = [] {
         Cursor_UpdateReadouts();
-        const CursorTexts& texts = CursorReadoutTexts[0];
-        return texts.timeA + " " + texts.timeB;
+        return CursorTimeTextA[0] + " " + CursorTimeTextB[0];
     };
     EXPECT_EQ(read(), "1.2010MHz 3.0000MHz");
     EXPECT_DOUBLE_EQ(CursorHorizontalDelta, 3e6 - 1.201e6);
@@ -89,6 +88,42 @@ TEST_F(CursorHorizontal, TheSpectrumViewReadsTheFrequenciesThatItsTraceKeeps) {
     EXPECT_EQ(read(), "1.2000MHz 1.6000MHz") << "mapped onto a coarser grid";
     state.stoppedMapMode = SpecMapInside | SpecMapFiner;
     EXPECT_EQ(read(), "1.2010MHz 1.6000MHz") << "mapped onto a finer grid";
+}
+
+// A spectrum read in frequencies leaves the time scale that the remote commands use for time sources as it was; they
+// convert its frequencies with the spectrum's own axis. Ratio and phase keep their scale as for time.
+TEST_F(CursorHorizontal, ASpectrumInFrequenciesKeepsNoScaleAndIsConvertedOnItsOwnAxis) {
+    SpecLiveState = Spec_CreateState(SpecAllTraces, 1e9f, 1000, 0);
+    SpectrumState& state = *SpecLiveState;
+    state.start = 1e6f;
+    state.rbw = 1e3f;
+    state.decimation = 2;  // 2 kHz a point from 1 MHz at point 0
+    DisplayModeState = DisplayMode::Spectrum;
+    CursorSet& set = *ActiveCursorSet;
+    set.source = CursorSource::SpectrumNormal;
+    set.mode = CursorMode::Time;
+    set.timePosA = 100;
+    set.timePosB = 300;
+    const HorizontalScale kept{.step = 123, .origin = 45};
+    for (const CursorTimeUnit unit : {CursorTimeUnit::Seconds, CursorTimeUnit::Hertz}) {
+        set.horizontalUnit = unit;
+        Cursor_StoreHorizontalScale(kept.step, kept.origin);
+        Cursor_UpdateReadouts();
+        EXPECT_EQ(CursorHorizontalStep, kept.step);
+        EXPECT_EQ(CursorHorizontalOrigin, kept.origin);
+        const HorizontalScale axis = Cursor_GetConversionScale();
+        EXPECT_TRUE(axis.spectrum);
+        EXPECT_DOUBLE_EQ(axis.step, 2e3);
+        EXPECT_DOUBLE_EQ(axis.atZero, 1e6);
+    }
+    set.horizontalUnit = CursorTimeUnit::Ratio;
+    set.ratioRef0 = 100;
+    set.ratioRef100 = 300;
+    Cursor_StoreHorizontalScale(kept.step, kept.origin);
+    Cursor_UpdateReadouts();
+    EXPECT_EQ(CursorHorizontalOrigin, 100);
+    EXPECT_DOUBLE_EQ(CursorHorizontalStep, 0.5);
+    EXPECT_FALSE(Cursor_GetConversionScale().spectrum);
 }
 
 // A trace of the spectrum view reads its screen code under each cursor where it holds points; a trace not yet swept,

@@ -85,6 +85,7 @@ protected:
         GrOpen(Screen);
         Gui_CreateGraphicsContexts();
         Gui_CreateWindows();
+        Ovl_AllocZoomMarker();
     }
     void SetUp() override { Setup_UnpackDefaults(); }
     void TearDown() override {
@@ -345,6 +346,23 @@ TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelInTheWindowOfItsChannel) {
     EXPECT_NE(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << "the channel is off";
 }
 
+// A recalled setup may move the trigger to another channel and change the old one's level at once: the split strip
+// refresh takes the old marker away where it was drawn, not where the old channel's new level would put it.
+TEST_F(Overlays, ASplitWindowLosesTheOldMarkerWhenItsLevelChangedWithTheTriggerSource) {
+    Channels[0].position = Channels[1].position = Trigger.level[0] = Trigger.level[1] = 0;
+    Channels[1].display = 1;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    ASSERT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
+
+    Trigger.level[0] = 40;
+    Trigger.source = TriggerSource::Ch2;
+    Ovl_RefreshSplitTriggerStrips();
+    Ovl_DrawTriggerLevelMarker();
+    for (const int row : {120, 72}) EXPECT_NE(PixelAt(DualWaveWindow[0], 743, row), Yellow) << row;
+    EXPECT_EQ(PixelAt(DualWaveWindow[1], 743, 120), ToPixel(Colour::Channel2));
+}
+
 // The split layouts' own draw marks the trigger position of every window. While no window with a channel on is picked
 // the horizontal knobs move none, and a refresh of the trigger position leaves the marks alone; picking one lets it
 // move them.
@@ -425,7 +443,7 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
     Channels[1].display = 1;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
     arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
-    EXPECT_EQ(SplitMarkerSource, DisplaySettings.splitWindowSource);
+    EXPECT_EQ(LevelMarkerState.dualMarkerWindow, DisplaySettings.splitWindowSource);
     ASSERT_EQ(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
 
     DisplaySettings.splitWindowSource[1] = TraceSource::None;
@@ -433,7 +451,7 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
     Ovl_DrawTriggerLevelMarker();
     EXPECT_NE(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
     EXPECT_EQ(PixelAt(DualWaveWindow[0], 375, InsideTriangle), Orange);
-    EXPECT_EQ(SplitMarkerSource[1], TraceSource::None);
+    EXPECT_EQ(LevelMarkerState.dualMarkerWindow[1], TraceSource::None);
 }
 
 // After the trigger moved to another channel, the strip refresh takes the old marker from the window it was drawn in,
@@ -1043,9 +1061,11 @@ TEST_F(Overlays, TheArrowsOfAnAnalogViewStandWhereAChannelsDo) {
 }
 
 TEST(ZoomBracket, IsKeptInRangeAndItsTicksNeverOverlap) {
-    EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 100, 60), (ZoomMarkerGeometry{10, 450, 549, 500, 100, 60, 5, 5}));
-    EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 11, 60), (ZoomMarkerGeometry{10, 495, 505, 500, 11, 60, 5, 4}));
-    EXPECT_EQ(MakeZoomMarkerGeometry(0, 2500, 1, 200), (ZoomMarkerGeometry{1, 997, 2000, 2000, 4, 98, 1, 1}));
+    EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 100, 60), (ZoomMarkerGeometry{10, 450, 549, 500, 100, 60, {5, 5, 5, 5}}));
+    EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 12, 60), (ZoomMarkerGeometry{10, 494, 505, 500, 12, 60, {5, 5, 5, 5}}));
+    EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 11, 60), (ZoomMarkerGeometry{10, 495, 505, 500, 11, 60, {5, 5, 4, 4}}));
+    EXPECT_EQ(MakeZoomMarkerGeometry(0, 2500, 1, 200), (ZoomMarkerGeometry{1, 997, 2000, 2000, 4, 98, {1, 1, 1, 1}}));
+    EXPECT_EQ(MakeZoomMarkerGeometry(0, 2500, 1, 200).offset(), -1500);
     // One value changed keeps the others.
     Ovl_SetZoomMarkerGeometry(10, 500, 100, 60);
     Ovl_SetZoomMarkerField(ZoomMarkerField::Width, 11);
@@ -1053,6 +1073,8 @@ TEST(ZoomBracket, IsKeptInRangeAndItsTicksNeverOverlap) {
     Ovl_SetZoomMarkerField(ZoomMarkerField::Top, 20);
     Ovl_SetZoomMarkerField(ZoomMarkerField::Centre, 300);
     Ovl_SetZoomMarkerField(ZoomMarkerField::Height, 40);
+    EXPECT_EQ(Ovl_QueryWaveArea(), MakeZoomMarkerGeometry(20, 300, 11, 40));
+    for (const int other : {1, 2, 4, 7}) Ovl_SetZoomMarkerField(static_cast<ZoomMarkerField>(other), 700);
     EXPECT_EQ(Ovl_QueryWaveArea(), MakeZoomMarkerGeometry(20, 300, 11, 40));
 }
 
@@ -1116,6 +1138,29 @@ std::string RowOf(DrawableId window, int y, int x0, int width, GrPixel ink) {
     std::string text;
     for (int x = x0; x < x0 + width; ++x) text += PixelAt(window, x, y) == ink ? '#' : '.';
     return text;
+}
+
+// A bracket taller than 60 rows, here 75 of the overview's 80, is drawn and taken away whole: its lines' buffers hold
+// every row of the highest bracket.
+TEST_F(Overlays, ATallZoomBracketIsDrawnAndErasedWhole) {
+    constexpr int Bottom = 75;
+    arrange(DisplayMode::Zoom);
+    Ovl_Erase(OverlayId::ZoomBracket);
+    Ovl_SetZoomMarkerGeometry(1, 500, 100, Bottom);  // columns 337 and 412
+    Ovl_Update(OverlayId::ZoomBracket);
+    const GrPixel gridBelow = PixelAt(OverviewWindow, 337, Bottom);
+    Ovl_DrawZoomMarker();
+    for (const int row : {1, 60, 61, Bottom}) {
+        EXPECT_EQ(PixelAt(OverviewWindow, 337, row), Green) << row;
+        EXPECT_EQ(PixelAt(OverviewWindow, 412, row), Green) << row;
+    }
+    for (const int row : {1, Bottom}) {  // the ticks, five pixels inside each line
+        EXPECT_EQ(RowOf(OverviewWindow, row, 337, 7, Green), "######.") << row;
+        EXPECT_EQ(RowOf(OverviewWindow, row, 406, 7, Green), ".######") << row;
+    }
+    Ovl_EraseZoomMarker();
+    EXPECT_EQ(PixelAt(OverviewWindow, 337, Bottom), gridBelow);
+    EXPECT_NE(PixelAt(OverviewWindow, 412, Bottom), Green);
 }
 
 // An event is a filled triangle pointing down from the strip's row 1, a mark in the list its closed outline.

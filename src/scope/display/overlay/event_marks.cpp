@@ -137,7 +137,8 @@ void PaintRun(const MarkRun& run, bool toPixmap) {
         if (column < 0 || column > LastColumn) continue;
         EventMarkSelected =
             !run.neverSelected && MainEntryOf(run.list, run.entry, index) == SearchState.currentMark - 1;
-        Ovl_PaintEventMark(toPixmap ? target.pixmap : target.window, run.where, shape, toPixmap);
+        OverlayTarget = toPixmap ? target.pixmap : target.window;
+        Ovl_PaintEventMark(run.where, shape, toPixmap);
     }
 }
 
@@ -195,29 +196,33 @@ void Ovl_CaptureEventStrips() {
     InLowerStripPass([] { Ovl_CaptureEventStrip(EventStrip::Lower); });
 }
 
-void Ovl_RestoreEventStrip(EventStrip strip, DrawableId pixmap) {
-    Ovl_RestoreBlockInto(BufferOf(strip), pixmap, {0, strip == EventStrip::Lower ? LowerHalfTop : 0});
+void Ovl_RestoreEventStrip(EventStrip strip) {
+    Ovl_RestoreBlockInto(BufferOf(strip), OverlayTarget, {0, strip == EventStrip::Lower ? LowerHalfTop : 0});
 }
 
 void Ovl_EraseEventMarks() {
+    const auto restore = [](DrawableId pixmap, EventStrip strip) {
+        OverlayTarget = pixmap;
+        Ovl_RestoreEventStrip(strip);
+    };
     switch (CurrentStripView()) {
-    case StripView::Xy: return Ovl_RestoreEventStrip(EventStrip::Xy, XyEventStripPixmap);
+    case StripView::Xy: return restore(XyEventStripPixmap, EventStrip::Xy);
     case StripView::Zoom: {
         const bool lower = MarkerFlags.test(MarkerFlag::LowerStripPass);
-        return Ovl_RestoreEventStrip(lower ? EventStrip::Lower : EventStrip::ZoomOverview, ZoomEventStripPixmap);
+        return restore(ZoomEventStripPixmap, lower ? EventStrip::Lower : EventStrip::ZoomOverview);
     }
-    case StripView::LowerOnly: return Ovl_RestoreEventStrip(EventStrip::Lower, ZoomEventStripPixmap);
+    case StripView::LowerOnly: return restore(ZoomEventStripPixmap, EventStrip::Lower);
     case StripView::Single: break;
     }
-    Ovl_RestoreEventStrip(EventStrip::Single, EventStripPixmap);
+    restore(EventStripPixmap, EventStrip::Single);
 }
 
 // Lines run from right to left and stop at column 0; of a mark's sides only those right of column 0 are painted.
-void Ovl_PaintEventMark(DrawableId target, EventStripPart where, EventShape shape, bool toPixmap) {
+void Ovl_PaintEventMark(EventStripPart where, EventShape shape, bool toPixmap) {
     const GrColour colour = EventMarkSelected ? SelectedColour : Colour::White;
     const int x = EventMarkCursor.x;
     const int top = where == EventStripPart::Lower && toPixmap ? LowerHalfTop + MarkTop : MarkTop;
-    const Pen pen(target);
+    const Pen pen(OverlayTarget);
     const auto across = [&](int row, int halfWidth) {
         pen.line({x + halfWidth, top + row}, {std::max(x - halfWidth, 0), top + row}, colour);
     };

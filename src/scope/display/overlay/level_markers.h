@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/kit/types.h"
+#include "scope/acq/source.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/trigger/trigger_settings.h"
 
@@ -28,6 +29,10 @@ struct LevelMarkerRecord {
     bool inOverview = false, drawnInOverview = false;  // with a quarter-size copy in the overview
     DrawableId searchWindow = DrawableId::None, searchDrawnWindow = DrawableId::None;
     bool searchInOverview = false, searchDrawnInOverview = false;
+
+    // The trace shown in the upper and lower window of the two-window layout when their marks were last drawn; the
+    // next strip refresh takes the marks off those windows.
+    std::array<TraceSource, 2> dualMarkerWindow{TraceSource::None, TraceSource::None};
 };
 inline LevelMarkerRecord LevelMarkerState;
 

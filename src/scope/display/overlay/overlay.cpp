@@ -271,7 +271,7 @@ void Ovl_DrawTriggerLevelMarkerSingle() {
 void Ovl_DrawTriggerLevelMarkerDual() {
     for (int window = 0; window < DualWindowCount; ++window) {
         const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
-        ClampedAt(SplitMarkerSource, window) = source;
+        ClampedAt(LevelMarkerState.dualMarkerWindow, window) = source;
         if (source != TraceSource::None) Ovl_DrawWindowTopMarkers(ClampedAt(DualWaveWindow, window));
     }
     PaintSplitTriggerLevel();
@@ -430,7 +430,7 @@ void Ovl_RefreshAllEdgeMarkers() {
 // draw of the level markers that follows paints every window's marks.
 void Ovl_RefreshDualStrips() {
     for (int window = 0; window < DualWindowCount; ++window)
-        if (ClampedAt(SplitMarkerSource, window) != TraceSource::None)
+        if (ClampedAt(LevelMarkerState.dualMarkerWindow, window) != TraceSource::None)
             Ovl_EraseWindowTopMarkers(ClampedAt(DualWaveWindow, window));
     Ovl_UpdateTopMarkers();
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersDual);
@@ -471,7 +471,7 @@ void Ovl_AllocMarkerBuffers() {
     Ovl_ReserveXyMarkerBlocks();
     Ovl_ResetLevelMarkerPlaces();
     Ovl_ReserveEventStrips();
-    SplitMarkerSource = {TraceSource::None, TraceSource::None};
+    LevelMarkerState.dualMarkerWindow = {TraceSource::None, TraceSource::None};
     EventMarkCursor = {.width = 13, .height = 7};
     Ovl_ResetTopMarkerPlaces();
 }

@@ -95,6 +95,3 @@ void Ovl_DrawPositionMarkers();
 
 // Set after a vertical move in a split layout, so that only the cursors of the window concerned are redrawn.
 inline bool MarkerPositionStepFlag = false;
-// The trace shown in the upper and lower window of the two-window layout when their marks were last drawn; the next
-// strip refresh takes the marks off those windows.
-inline std::array<TraceSource, 2> SplitMarkerSource{TraceSource::None, TraceSource::None};

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <mutex>
 #include <span>
 
 #include "base/casts.h"
+#include "scope/core/physical_memory.h"
 #include "scope/cursor/cursor_geometry.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
@@ -23,24 +25,27 @@ constexpr int HighestBracket = 98;  // rows
 std::mutex GeometryLock;  // the measurement thread reads the geometry for its gate
 ZoomMarkerGeometry Geometry;
 
-// The bracket's parts: its left and right lines, then the top and bottom ticks of the left line and of the right one.
-constexpr int BracketPartCount = 6;
+// The bracket's parts: its left and right lines, then its ticks in ZoomTick order.
+constexpr int BracketPartCount = 2 + ZoomTickCount;
 enum class BracketPart { LeftLine, RightLine, LeftTopTick, LeftBottomTick, RightTopTick, RightBottomTick };
-using PartPixels = std::array<GrPixel, HighestBracket>;  // a line of the highest bracket, so that any part fits
+constexpr BracketPart PartOf(ZoomTick tick) { return static_cast<BracketPart>(2 + static_cast<int>(tick)); }
+
+// A line's buffer holds the highest bracket, a tick's the longest tick.
+constexpr std::array<std::size_t, BracketPartCount> PartCapacity{HighestBracket, HighestBracket, LongestTick,
+                                                                 LongestTick,    LongestTick,    LongestTick};
 
 // What the erase writes back, and what the draw writes: the grid that the last update found under each part, and the
 // bracket's own pixels. Both start green, so that an erase before the first update leaves the bracket as it is.
-struct BracketPixels {
-    std::array<PartPixels, BracketPartCount> grid;
-    std::array<PartPixels, BracketPartCount> bracket;
-};
-constexpr PartPixels Green = [] {
-    PartPixels pixels{};
-    Ovl_FillPixels(pixels, ToPixel(ZoomMarkerColour));
-    return pixels;
-}();
-BracketPixels ZoomMarkerPixels{.grid = {Green, Green, Green, Green, Green, Green},
-                               .bracket = {Green, Green, Green, Green, Green, Green}};
+enum class ZoomPixelRow : std::uint8_t { Grid, Bracket };
+using ZoomPixelSlots = std::array<std::span<GrPixel>, BracketPartCount>;  // empty until allocated
+std::array<ZoomPixelSlots, 2> ZoomMarkerPixels;
+
+// Through which the bracket's parts are written into the overview; none until allocated.
+std::unique_ptr<AreaRecord> ZoomAreaRecord;
+
+std::span<GrPixel> SlotOf(ZoomPixelRow row, std::size_t part) {
+    return ZoomMarkerPixels[static_cast<std::size_t>(row)][part];
+}
 
 int ColumnOf(int point) { return static_cast<int>(static_cast<float>(point - 1) * 0.75f + 1); }
 
@@ -48,31 +53,41 @@ int ColumnOf(int point) { return static_cast<int>(static_cast<float>(point - 1) 
 std::array<GrBox, BracketPartCount> PartsOf(const ZoomMarkerGeometry& bracket) {
     const int left = ColumnOf(bracket.left), right = ColumnOf(bracket.right);
     const int top = bracket.top, bottom = bracket.top + bracket.height - 1;
+    using enum ZoomTick;
+    const auto rightTick = [&](ZoomTick tick, int row) {
+        return GrBox{right - bracket.tick(tick), row, bracket.tick(tick), 1};
+    };
     return {{{left, top, 1, bracket.height},
              {right, top, 1, bracket.height},
-             {left + 1, top, bracket.leftTick, 1},
-             {left + 1, bottom, bracket.leftTick, 1},
-             {right - bracket.rightTick, top, bracket.rightTick, 1},
-             {right - bracket.rightTick, bottom, bracket.rightTick, 1}}};
+             {left + 1, top, bracket.tick(LeftTop), 1},
+             {left + 1, bottom, bracket.tick(LeftBottom), 1},
+             rightTick(RightTop, top),
+             rightTick(RightBottom, bottom)}};
 }
 
-// Each part that has pixels, with its row of both pixel tables.
+// Each part that has pixels and whose two buffers were obtained, with its slot of both rows.
 template <typename Action>
 void ForEachPart(Action action) {
     const std::array<GrBox, BracketPartCount> parts = PartsOf(Ovl_QueryWaveArea());
     for (std::size_t part = 0; part < parts.size(); ++part) {
         const GrBox box = parts[part];
         if (box.width <= 0 || box.height <= 0) continue;
-        const auto pixels = [&](PartPixels& row) {
-            return std::span(row).first(static_cast<std::size_t>(box.width * box.height));
-        };
-        action(static_cast<BracketPart>(part), box, pixels(ZoomMarkerPixels.grid[part]),
-               pixels(ZoomMarkerPixels.bracket[part]));
+        const auto count = static_cast<std::size_t>(box.width * box.height);
+        const std::span<GrPixel> grid = SlotOf(ZoomPixelRow::Grid, part);
+        const std::span<GrPixel> bracket = SlotOf(ZoomPixelRow::Bracket, part);
+        if (grid.size() < count || bracket.size() < count) continue;
+        action(static_cast<BracketPart>(part), box, grid.first(count), bracket.first(count));
     }
 }
 
+// With the context that the grids were last drawn with.
 void WriteArea(GrBox box, std::span<const GrPixel> pixels) {
-    AreaRecord area{OverviewWindow, Gui_GcCopy, box, {pixels.begin(), pixels.end()}};
+    if (!ZoomAreaRecord) return;
+    AreaRecord& area = *ZoomAreaRecord;
+    area.window = OverviewWindow;
+    area.gc = OverlayGc;
+    area.box = box;
+    area.pixels.assign(pixels.begin(), pixels.end());
     Disp_TransferArea(AreaTransfer::Restore, area);
 }
 
@@ -96,15 +111,18 @@ ZoomMarkerGeometry MakeZoomMarkerGeometry(int top, int centre, int width, int he
     centre = std::clamp(centre, -1000, 2000);
     width = std::clamp(width, 4, WindowPoints);
     const int left = centre - width / 2;
-    const int rightTick = std::min((width - 2) / 2, LongestTick);
-    return {.top = std::clamp(top, 1, 98),
-            .left = std::clamp(left, -997, 997),
-            .right = std::clamp(left + width - 1, 3, 2000),
-            .centre = centre,
-            .width = width,
-            .height = std::clamp(height, 1, 98),
-            .leftTick = std::min(width - 2 - rightTick, LongestTick),
-            .rightTick = rightTick};
+    // A narrow bracket shares its width between the two ticks, which never meet.
+    const int rightTick = width < 2 * LongestTick + 2 ? (width - 2) / 2 : LongestTick;
+    const int leftTick = width < 2 * LongestTick + 2 ? width - rightTick - 2 : LongestTick;
+    const auto value = [](int v) { return static_cast<std::int16_t>(v); };
+    const auto tick = [](int v) { return static_cast<std::int8_t>(v); };
+    return {.top = value(std::clamp(top, 1, HighestBracket)),
+            .left = value(std::clamp(left, -997, 997)),
+            .right = value(std::clamp(left + width - 1, 3, 2000)),
+            .centre = value(centre),
+            .width = value(width),
+            .height = value(std::clamp(height, 1, HighestBracket)),
+            .ticks = {tick(leftTick), tick(leftTick), tick(rightTick), tick(rightTick)}};
 }
 
 ZoomMarkerGeometry Ovl_QueryWaveArea() {
@@ -114,7 +132,8 @@ ZoomMarkerGeometry Ovl_QueryWaveArea() {
 
 std::optional<int> Ovl_QueryWaveArea(ZoomAreaValue value) {
     const ZoomMarkerGeometry bracket = Ovl_QueryWaveArea();
-    const bool rightTicks = bracket.rightTick >= 1;
+    const int leftTick = bracket.tick(ZoomTick::LeftTop), rightTick = bracket.tick(ZoomTick::RightTop);
+    const bool rightTicks = rightTick >= 1;
     using enum ZoomAreaValue;
     switch (value) {
     case Centre: return bracket.centre;
@@ -127,15 +146,15 @@ std::optional<int> Ovl_QueryWaveArea(ZoomAreaValue value) {
     case LeftTopTickStart:
     case LeftBottomTickStart: return bracket.left + 1;
     case LeftTopTickEnd:
-    case LeftBottomTickEnd: return bracket.left + bracket.leftTick;
+    case LeftBottomTickEnd: return bracket.left + leftTick;
     case RightTopTickStart:
-    case RightBottomTickStart: return rightTicks ? std::optional(bracket.right - bracket.rightTick) : std::nullopt;
+    case RightBottomTickStart: return rightTicks ? std::optional(bracket.right - rightTick) : std::nullopt;
     case RightTopTickEnd:
     case RightBottomTickEnd: return rightTicks ? std::optional(bracket.right - 1) : std::nullopt;
-    case LeftTopTick:
-    case LeftBottomTick: return bracket.leftTick;
-    case RightTopTick:
-    case RightBottomTick: return bracket.rightTick;
+    case LeftTopTick: return bracket.tick(ZoomTick::LeftTop);
+    case LeftBottomTick: return bracket.tick(ZoomTick::LeftBottom);
+    case RightTopTick: return bracket.tick(ZoomTick::RightTop);
+    case RightBottomTick: return bracket.tick(ZoomTick::RightBottom);
     }
     return std::nullopt;
 }
@@ -146,6 +165,8 @@ void Ovl_SetZoomMarkerGeometry(int top, int centre, int width, int height) {
 }
 
 void Ovl_SetZoomMarkerField(ZoomMarkerField field, int value) {
+    using enum ZoomMarkerField;
+    if (field != Centre && field != Top && field != Width && field != Height) return;
     const ZoomMarkerGeometry old = Ovl_QueryWaveArea();
     const auto pick = [&](ZoomMarkerField which, int kept) { return which == field ? value : kept; };
     Ovl_SetZoomMarkerGeometry(pick(ZoomMarkerField::Top, old.top), pick(ZoomMarkerField::Centre, old.centre),
@@ -155,6 +176,22 @@ void Ovl_SetZoomMarkerField(ZoomMarkerField field, int value) {
 void Ovl_InitZoomMarker() {
     constexpr ZoomMarkerGeometry Centred;
     Ovl_SetZoomMarkerGeometry(Centred.top, Centred.centre, WidthOf(Cursor_GetZoomRatio(true)), Centred.height);
+}
+
+void Ovl_AllocZoomMarker() {
+    if (ZoomAreaRecord) return;
+    for (ZoomPixelSlots& row : ZoomMarkerPixels)
+        for (std::size_t part = 0; part < row.size(); ++part) {
+            const std::size_t count = PartCapacity[part];
+            auto* pixels = static_cast<GrPixel*>(Sys_AlignedAlloc(count * sizeof(GrPixel)));
+            if (!pixels) continue;
+            row[part] = {pixels, count};
+            Ovl_FillPixels(row[part], ToPixel(ZoomMarkerColour));
+        }
+    ZoomAreaRecord = std::make_unique<AreaRecord>(AreaRecord{.window = OverviewWindow, .box = {0, 0, 1, 1}});
+    const std::span<const GrPixel> first = SlotOf(ZoomPixelRow::Grid, 0);
+    ZoomAreaRecord->pixels.reserve(HighestBracket);
+    ZoomAreaRecord->pixels.assign(first.begin(), first.begin() + (first.empty() ? 0 : 1));
 }
 
 void Ovl_SetZoomRatioMarker(float ratio) {

@@ -1,6 +1,7 @@
 // The green bracket in the overview that shows which part of the record the zoom window covers.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,16 +11,21 @@
 
 inline constexpr GrColour ZoomMarkerColour = Rgb(0, 255, 0);
 
+// The bracket's short ticks at the tops and bottoms of its two lines.
+enum class ZoomTick : std::uint8_t { LeftTop, LeftBottom, RightTop, RightBottom };
+inline constexpr int ZoomTickCount = 4;
+
 // Horizontal values are display points of the main window, 1..1000; vertical ones are rows of the overview.
 struct ZoomMarkerGeometry {
-    int top = 10;
-    int left = 0;
-    int right = 999;
-    int centre = 500;
-    int width = 1000;
-    int height = 60;
-    int leftTick = 5;  // pixels
-    int rightTick = 5;
+    std::int16_t top = 10;
+    std::int16_t left = 0;
+    std::int16_t right = 999;
+    std::int16_t centre = 500;
+    std::int16_t width = 1000;
+    std::int16_t height = 60;
+    std::array<std::int8_t, ZoomTickCount> ticks{5, 5, 5, 5};  // lengths in pixels, by ZoomTick
+
+    int tick(ZoomTick which) const { return ticks[static_cast<std::size_t>(which)]; }
 
     // The zoom window's position as a horizontal position of the overview.
     int offset() const { return 500 - centre; }
@@ -60,8 +66,9 @@ std::optional<int> Ovl_QueryWaveArea(ZoomAreaValue value);
 
 // These three leave the screen alone.
 void Ovl_SetZoomMarkerGeometry(int top, int centre, int width, int height);
-enum class ZoomMarkerField : std::uint8_t { Centre, Top, Width, Height };
-// One value of the geometry, the others as they are.
+// Numbered as the same values are asked for (ZoomAreaValue).
+enum class ZoomMarkerField : std::uint8_t { Centre = 0, Top = 3, Width = 5, Height = 6 };
+// One value of the geometry, the others as they are; a field of another number changes nothing.
 void Ovl_SetZoomMarkerField(ZoomMarkerField field, int value);
 void Ovl_InitZoomMarker();
 
@@ -69,6 +76,10 @@ void Ovl_InitZoomMarker();
 void Ovl_SetZoomRatioMarker(float ratio);
 // Its triangle on the top edge moves with the trigger-position refresh, which whoever moves the zoom window raises.
 void Ovl_MoveZoomMarker(int centre);
+
+// Gives the bracket's twelve pixel buffers and its area record their memory, once, as the UI thread starts. A buffer
+// that could not be had leaves its part of the bracket undrawn.
+void Ovl_AllocZoomMarker();
 
 // Draws the bracket again after a change of layout.
 void Ovl_RefreshZoomMarker();
