@@ -896,7 +896,10 @@ TEST(DataLog, EditsAnExpressionKeywordByKeyword) {
     scope.press("rmenu1");  // item setup
     scope.press("rmenu3");  // expression setup
     ASSERT_TRUE(scope.shows("CH1+CH1"));
+    scope.texts();
     scope.press("rmenu1");  // Exp1(): CH1+CH1 less two keywords
+    // The editor's keys take over once its window is up; a key before that is the expression menu's own.
+    ASSERT_TRUE(scope.shows("Press 'Select' when mathematics picked up by 'VARIABLE'."));
     scope.press("rmenu2");
     scope.press("rmenu2");
     scope.texts();
