@@ -214,6 +214,19 @@ TEST(Cursors, AReferenceReadsItsOwnSamples) {
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 3.5e-5, 1e-9)) << "B stays at point 750, 25 us";
 }
 
+// In the zoom window a reference reads the samples it holds, through the zoom window's part of them, as it is drawn
+// there.
+TEST(Cursors, InTheZoomWindowAReferenceReadsItsOwnSamples) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1;:REF1:DISPlay ON;:CHANnel1:DISPlay OFF");
+    scope.press("zoom");
+    ASSERT_TRUE(scope.shows("Zoom Position"));
+    scpi.set("TIM:WIND:SCAL 1E-6;:CURS:MOD H;:CURS:SOUR REF1;:CURS:H1P -2.5E-6;:CURS:H2P 3E-6");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-2.5e-6), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(3e-6), 2 * OneCode));
+}
+
 // Math of two traces reads in the unit their values make: volts times amperes, volts over amperes, and "?" for a sum
 // of the two.
 TEST(Cursors, MathOfTwoTracesReadsInTheUnitTheyMake) {

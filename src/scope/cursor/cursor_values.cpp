@@ -257,7 +257,8 @@ void DropMissing(std::array<std::optional<Code>, 2>& codes) {
 }
 
 // The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample:
-// its display points are 0 beyond its record, and advanced math leaves 0 where its formula has no value.
+// its display points are 0 beyond its record, and advanced math leaves 0 where its formula has no value. Both windows
+// read the one record of samples that the reference holds, each through its own window into them.
 std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const CursorSet& set, TraceSource source,
                                                                        int sub) {
     if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
@@ -267,12 +268,12 @@ std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const Cur
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     if (!ReferenceView(record)) return {};  // off the screen
     const bool direct = record.wholeRatio != 0;
-    const SampleLookup lookup{
-        .data = direct ? std::span<const Code>(record.samples) : std::span<const Code>(record.points),
-        .count = direct ? std::max(Chan_SourceProperties(source).recordLength, 0) : WindowPoints,
-        .perPoint = direct ? record.shownRatio : 1,
-        .displayResolution = !direct,
-        .zeroMeansMissing = true};
+    const std::span<const Code> samples = AcqDisplayRecords[Index(source)].samples;
+    const SampleLookup lookup{.data = direct ? samples : std::span<const Code>(record.points),
+                              .count = direct ? std::max(Chan_SourceProperties(source).recordLength, 0) : WindowPoints,
+                              .perPoint = direct ? record.shownRatio : 1,
+                              .displayResolution = !direct,
+                              .zeroMeansMissing = true};
     const std::array<int, 2> offsets = Cursor_GetSourceTimeOffsets(set.source);
     const int offset = !direct ? 0 : zoomWindow ? offsets[1] : Cursor_GetSourceTimeOffset(set.source);
     return Cursor_ReadAtCursors(lookup, {set.timePosA, set.timePosB}, offset, sub);
