@@ -59,6 +59,8 @@ inline unsigned AcqFetchSelect = 0;
 inline constexpr int FetchSelectShift = 4;
 constexpr unsigned FetchBit(int channel) { return ChannelBit(channel) << FetchSelectShift; }
 inline constexpr unsigned FetchAllChannels = AllChannelsMask << FetchSelectShift;
+// Outside the alternate layout one capture brings every channel's record; the word then holds the first fetch bit.
+inline constexpr unsigned FetchWholeRecord = FetchBit(0);
 
 inline bool AcqArmEnable = true;  // cleared while a script holds the run state and has asked for nothing
 inline int AcqChannelCursor = 0;  // whose turn it is in the alternate layout

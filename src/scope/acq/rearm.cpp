@@ -140,7 +140,7 @@ void Acq_RestartCapture() {
 }
 
 void Acq_StartCapture() {
-    AcqFetchSelect = FetchAllChannels;
+    AcqFetchSelect = FetchWholeRecord;
     AcqGeometryPending = true;
     Fpga_AcqCommand(AcqCommand::Arm);
 }

@@ -18,16 +18,22 @@
 
 namespace {
 
-// After a stop in the middle of a capture, shows its last segment, or the chosen one if that was taken.
+// After a stop in the middle of a capture, shows its last segment, or the chosen one if that was taken. Only the
+// chosen segment went through the stages, so a segment chosen here is read again from memory.
 void Acq_ClampSegmentSelection() {
     const StreamObject* stream = AcqSegState.stream;
     if (!stream) return;
     const int held = std::min<int>(AcqSegState.segmentCount, stream->count);
-    if (held > 0 && (AcqSegState.flags.test(SegmentFlag::Continuous) || AcqSegState.currentSegment >= held)) {
+    const int chosen = AcqSegState.currentSegment;
+    if (held > 0 && (AcqSegState.flags.test(SegmentFlag::Continuous) || chosen >= held)) {
         AcqSegState.currentSegment = held - 1;
         SegmentSettings.current = static_cast<std::uint16_t>(held);
     }
     Acq_CloseSegmentCapture();
+    if (AcqSegState.currentSegment != chosen) {
+        AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
+        AcqRereadRequest.raise(Reread::Segment);
+    }
 }
 
 void Stop() {

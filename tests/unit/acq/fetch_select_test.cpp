@@ -94,7 +94,7 @@ TEST_F(FetchSelect, NothingIsFetchedWhenEveryTurnIsDone) {
 TEST_F(FetchSelect, TogetherEveryChannelIsFetched) {
     AcqChannelCursor = 3;
     Acq_SelectFetchChannels(false);
-    EXPECT_EQ(AcqFetchSelect, 0xF0u) << "all four channels";
+    EXPECT_EQ(AcqFetchSelect, 0x10u) << "one capture brings all four channels";
     EXPECT_TRUE(AcqGeometryPending);
     EXPECT_EQ(AcqChannelCursor, 3);  // no turn to move
 }

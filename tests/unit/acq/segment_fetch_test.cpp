@@ -4,12 +4,14 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/pass_steps.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/core/physical_memory.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/readout.h"
+#include "scope/search/segment_settings.h"
 #include "unit/sim/capture_rig.h"
 
 namespace {
@@ -90,6 +92,45 @@ TEST_F(SegmentFetch, EachSegmentIsShownAndOnlyACaptureThatKeepsTheRingStops) {
         EXPECT_EQ(Hor_IsStopped(), !overwrites);
         EXPECT_EQ(AcqSegState.flags.test(SegmentFlag::Complete), !overwrites);
     }
+}
+
+// A capture stopped half way shows the chosen segment if it was taken, else the last one taken. Only the chosen
+// segment went through the stages, so one chosen in its place is read again from memory.
+TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
+    for (int segment = 0; segment < 2; ++segment) {
+        ASSERT_TRUE(captures());
+        ASSERT_EQ(Acq_FetchNormal(), SegmentCaptureGoesOn);
+    }
+    const auto savedSettings = SegmentSettings;
+    constexpr std::uint16_t Untouched = 99;
+    const struct {
+        Flags<SegmentFlag> mode;
+        int chosen;
+        int shown;
+    } cases[]{
+        {SegmentFlag::Processed, 2, 1},   // not taken
+        {SegmentFlag::Processed, 0, 0},   // taken, and on screen
+        {SegmentFlag::Continuous, 0, 1},  // the ring was overwritten: the newest counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        AcqSegState.flags.store(c.mode);
+        AcqSegState.currentSegment = c.chosen;
+        AcqChannelRedisplay = 0;
+        AcqRereadRequest.clear();
+        SegmentSettings.current = Untouched;
+        RunState = RunMode::Stopped;
+        AcqIndependentMask = AcqRunning;
+        Acq_ApplyRunState();
+        EXPECT_EQ(AcqSegState.currentSegment, c.shown);
+        EXPECT_EQ(SegmentSettings.current, c.shown == c.chosen ? Untouched : c.shown + 1);
+        const bool reread = c.shown != c.chosen;
+        EXPECT_EQ(AcqRereadRequest.test(Reread::Segment), reread);
+        EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main), reread ? RedisplayFor(Redisplay::Main) : 0u);
+    }
+    SegmentSettings = savedSettings;
+    AcqChannelRedisplay = 0;
+    AcqRereadRequest.clear();
 }
 
 }  // namespace
