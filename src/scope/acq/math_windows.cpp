@@ -134,7 +134,10 @@ void UsePointIndexes(Overlap overlap, int k, WindowGeometry& g, WindowResult& re
 void Acq_MathSourceWindow(const MathSourceDesc& source, WindowGeometry& geometry, WindowResult& result) {
     const int half = source.length / 2;
     const double r = source.ratio > 0 ? source.ratio : 1;  // a ratio of 0 would place nothing anywhere
-    const int n = std::max(Trunc(half / r + 0.5), 1);
+    // The display points the record spans, held where the placing's sums stay within an integer: far beyond any
+    // window, a record of a vanishing ratio shows its middle samples across the window all the same.
+    constexpr int MostSpanPoints = 1 << 28;
+    const int n = std::clamp(Trunc(half / r + 0.5), 1, MostSpanPoints);
     geometry = {0, 0, 0, 0, 0, 0};
     result = {};
     int k = 0;

@@ -26,8 +26,8 @@ const std::array SourceCases{
     SourceCase{"far off to the right", {2000, -1500, 1}, Overlap::None, {0, 0, 1, 0, 0, 0}},
     SourceCase{"at the lowest position", {20000, INT32_MIN, 4}, Overlap::None, {0, 0, 4, 0, 0, 0}},
     SourceCase{"at the highest position", {4000, INT32_MAX, 4}, Overlap::None, {0, 0, 4, 0, 0, 0}},
-    // A ratio so small that the record would span more points than any count: nothing is placed.
-    SourceCase{"vanishing ratio", {2000, 0, 1e-7f}, Overlap::None, {0, 0, 1, 0, 0, 0}},
+    // A ratio so small that the record would span more points than any count: still across the whole window.
+    SourceCase{"vanishing ratio", {2000, 0, 1e-7f}, Overlap::WindowWellInside, {0, 999, 1, 0, 0, 749}},
     // A source without a ratio yet is placed one sample a point, not divided by zero.
     SourceCase{"no ratio", {2000, 0, 0}, Overlap::WindowInside, {0, 999, 1, 0, 0, 749}},
 };
