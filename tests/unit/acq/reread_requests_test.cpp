@@ -153,7 +153,8 @@ TEST_F(Requests, ARollWindowThatShowsNoneOfItsDataReadsItsSegmentAsItStands) {
         EXPECT_EQ(AcqMainStream.length, c.lengthRead);
     }
     Hw_ResetStreamSegments(Column);
-    // The buffers lay in the rig's memory.
+    // The main and zoom buffers lay in the rig's memory; the overview's is the heap's, given back here.
+    Hw_FreeReadoutBuffer(&AcqOverviewStream);
     AcqMainStream = savedBuffers[0];
     AcqZoomStream = savedBuffers[1];
     AcqOverviewStream = savedBuffers[2];
