@@ -267,7 +267,7 @@ TEST_F(SaveLists, APresetLabelOfATraceIsShownAtOnce) {
     EXPECT_EQ(CursorBarRebuildFlag, 0);
 
     // The math label is shown at once only from a math menu.
-    auto& mathShown = SaveRecallSettings.labelShown[static_cast<std::size_t>(TraceSource::Math)];
+    auto& mathShown = SaveRecallSettings.mathLabelShown;
     const std::uint8_t wasShown = mathShown;
     const BottomMenu bottom = MenuState.bottom;
     for (const auto& [menu, shows] : {std::pair{BottomMenu::SaveRecall, false}, std::pair{BottomMenu::Math, true}}) {
