@@ -74,7 +74,9 @@ void CloseOwnPopups() {
 void PaintOwnPopups() {
     if (const Flags<Panel> popups = PanelPaintFlags.take(ValuePopups))
         Disp_ShowValuePopup(popups.test(Panel::TriggerLevelPopup));
-    if (Popup_IsImagePreviewDue() && PanelPaintFlags.take(Panel::ImagePreview)) Popup_DrawImagePreview();
+    if (Popup_IsImagePreviewDue() && PanelPaintFlags.take(Panel::ImagePreview)) {
+        if (const std::optional<std::string> picture = Fm_CursorPicturePath()) Popup_DrawImagePreview(*picture);
+    }
     if (PanelPaintFlags.take(Panel::BeeperPopup)) Disp_ShowBeeperPopup();
     if (PanelPaintFlags.take(Panel::MessageBox)) Msg_DrawBox();
 }

@@ -21,7 +21,6 @@ constexpr int PreviewBorder = 5;  // the thumbnail's place in the window
 constexpr GrColour BorderColour = Rgb(255, 0, 255);
 constexpr int PreviewDelayTicks = 10;
 
-std::string PreviewPath;
 SoftTimer PreviewTimer;
 BackedWindow Preview;
 BackedWindow FullImage;
@@ -43,17 +42,16 @@ std::optional<std::string> BmpOf(const std::string& path) {
 
 }  // namespace
 
-void Popup_RequestImagePreview(const std::string& path) {
-    PreviewPath = path;
+void Popup_RequestImagePreview() {
     PreviewTimer.count = PreviewDelayTicks;
     PanelPaintFlags.raise(Panel::ImagePreview);
 }
 
 bool Popup_IsImagePreviewDue() { return Timer_Expired(PreviewTimer); }
 
-void Popup_DrawImagePreview() {
+void Popup_DrawImagePreview(const std::string& path) {
     Popup_CloseImagePreview();
-    const std::optional<std::string> bmp = BmpOf(PreviewPath);
+    const std::optional<std::string> bmp = BmpOf(path);
     if (!bmp || !Img_MakeThumbnail(*bmp)) return;
     platform::kit::Bitmap thumbnail;
     if (!Img_ReadBmp(ThumbnailPath, thumbnail)) return;
@@ -76,9 +74,9 @@ bool Popup_ShowFullImage(const std::string& path) {
     const std::optional<std::string> bmp = BmpOf(path);
     platform::kit::Bitmap picture;
     if (!bmp || !Img_ReadBmp(*bmp, picture)) return false;
-    PreviewPath = path;
-    PanelPaintFlags.clear(Panel::ImagePreview);
-    Popup_CloseImagePreview();
+    FmPicturePreview = FmPreviewState::FullImageShown;
+    // The file manager's list goes, with the preview and any that is still to come.
+    Fm_CloseWindows();
     FullImage.create({0, 0, ScreenWidth, ScreenHeight});
     Gui_FillBox(FullImage.canvas(), Colour::White, {0, 0, ScreenWidth, ScreenHeight});
     GrDrawPicture(FullImage.canvas(), Gui_GcImage, 0, 0, 0, 0, picture);
@@ -86,7 +84,7 @@ bool Popup_ShowFullImage(const std::string& path) {
     return true;
 }
 
-bool Popup_IsFullImageShown() { return FullImage.exists(); }
+bool Popup_IsFullImageShown() { return FmPicturePreview == FmPreviewState::FullImageShown; }
 
 void Popup_CloseFullImage() {
     if (!FullImage.exists()) return;
@@ -94,5 +92,6 @@ void Popup_CloseFullImage() {
     Disp_RequestFullRepaint();
     Gui_RequestScreenRedraw(ScreenRedraw::KeepCursorBars);
     Fm_RequestListRefresh();
-    Popup_RequestImagePreview(PreviewPath);
+    Popup_RequestImagePreview();
+    FmPicturePreview = FmPreviewState::FullImageClosed;
 }

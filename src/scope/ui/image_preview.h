@@ -3,9 +3,10 @@
 
 #include <string>
 
-void Popup_RequestImagePreview(const std::string& path);
+// The preview of the picture under the file manager's cursor, once the cursor has rested on it.
+void Popup_RequestImagePreview();
 bool Popup_IsImagePreviewDue();  // the cursor has rested long enough
-void Popup_DrawImagePreview();
+void Popup_DrawImagePreview(const std::string& path);
 void Popup_CloseImagePreview();
 
 bool Popup_ShowFullImage(const std::string& path);  // false when the file is no picture

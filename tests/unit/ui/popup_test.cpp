@@ -6,6 +6,7 @@
 #include "scope/calibration/calibration.h"
 #include "scope/display/badge_row.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/picture_files.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/image_preview.h"
@@ -211,24 +212,38 @@ TEST_F(Popup, ThePreviewWaitsForTheCursorToRestAndShowsOnlyPictures) {
     ASSERT_TRUE(platform::WriteFile("/red.bmp", bmp) && platform::WriteFile("/cut.bmp", std::span(bmp, 20)));
     const std::vector<GrPixel> before = read();
 
-    Popup_RequestImagePreview("/cut.bmp");
-    Popup_DrawImagePreview();
+    Popup_DrawImagePreview("/cut.bmp");
     EXPECT_FALSE(Popup_ShowFullImage("/cut.bmp"));
     EXPECT_EQ(read(), before);
 
     tick(9);
-    Popup_RequestImagePreview("/red.bmp");
+    Popup_RequestImagePreview();
     tick(9);
     EXPECT_FALSE(Popup_IsImagePreviewDue());
     tick(1);
     ASSERT_TRUE(Popup_IsImagePreviewDue());
-    Popup_DrawImagePreview();
+    Popup_DrawImagePreview("/red.bmp");
     EXPECT_EQ(std::ranges::count(read(), ToPixel(Colour::Red)), 200 * 120);
 
+    // The full picture is the file manager's to know of, and takes the next key; closing it asks for the preview.
     ASSERT_TRUE(Popup_ShowFullImage("/red.bmp"));
     EXPECT_EQ(std::ranges::count(read(), White), ScreenWidth * ScreenHeight - 1);
+    EXPECT_EQ(FmPicturePreview, FmPreviewState::FullImageShown);
+    EXPECT_TRUE(Popup_IsFullImageShown());
     Popup_CloseFullImage();
     EXPECT_EQ(read(), before);
+    EXPECT_EQ(FmPicturePreview, FmPreviewState::FullImageClosed);
+    EXPECT_FALSE(Popup_IsFullImageShown());
+    EXPECT_FALSE(Popup_IsImagePreviewDue());
+    tick(10);
+    EXPECT_TRUE(Popup_IsImagePreviewDue());
+    Popup_CloseImagePreview();
+
+    // The type of a name is read in any case: a BMP named so is never taken for a PNG.
+    ASSERT_TRUE(platform::WriteFile("/red.Bmp", bmp));
+    Popup_DrawImagePreview("/red.Bmp");
+    EXPECT_EQ(std::ranges::count(read(), ToPixel(Colour::Red)), 200 * 120);
+    EXPECT_FALSE(platform::ReadFile(ConvertedPicturePath));
     Popup_CloseImagePreview();
 
     // A picture wider than the screen gets no small preview, but it may be shown whole.
@@ -240,8 +255,7 @@ TEST_F(Popup, ThePreviewWaitsForTheCursorToRestAndShowsOnlyPictures) {
     wide[2] = static_cast<std::uint8_t>(wide.size());
     wide[3] = static_cast<std::uint8_t>(wide.size() >> 8);
     ASSERT_TRUE(platform::WriteFile("/wide.bmp", wide));
-    Popup_RequestImagePreview("/wide.bmp");
-    Popup_DrawImagePreview();
+    Popup_DrawImagePreview("/wide.bmp");
     EXPECT_EQ(read(), before);
     EXPECT_TRUE(Popup_ShowFullImage("/wide.bmp"));
     Popup_CloseFullImage();
@@ -256,14 +270,12 @@ TEST_F(Popup, APictureNamedAnythingButBmpIsConvertedBeforeItIsShown) {
     const std::vector<GrPixel> before = read();
 
     // A PNG under a BMP's name is read as a BMP, and so shows nothing.
-    Popup_RequestImagePreview("/png.bmp");
-    Popup_DrawImagePreview();
+    Popup_DrawImagePreview("/png.bmp");
     EXPECT_FALSE(Popup_ShowFullImage("/png.bmp"));
     EXPECT_EQ(read(), before);
     EXPECT_FALSE(platform::ReadFile(ConvertedPicturePath));
 
-    Popup_RequestImagePreview("/blue.PNG");
-    Popup_DrawImagePreview();
+    Popup_DrawImagePreview("/blue.PNG");
     EXPECT_TRUE(platform::ReadFile(ConvertedPicturePath));
     EXPECT_EQ(std::ranges::count(read(), ToPixel(Rgb(0, 0, 255))), ThumbnailWidth * ThumbnailHeight);
     ASSERT_TRUE(Popup_ShowFullImage("/blue.PNG"));

@@ -118,6 +118,11 @@ std::string FilterName(const std::optional<FileKind>& filter) {
 
 void Draw() {
     if (!Browser) return;
+    // A window made now would come up over the picture on the whole screen: the list is drawn once it has closed.
+    if (FmPicturePreview == FmPreviewState::FullImageShown) {
+        ListStale = true;
+        return;
+    }
     const BrowserState& browser = *Browser;
     if (!ListWindow.exists()) ListWindow.create(ListBox);
     const DrawableId canvas = ListWindow.canvas();
@@ -282,8 +287,8 @@ bool IsPicture(const platform::FileInfo& entry) {
 // The preview of the file the cursor left goes; a picture under the cursor is shown once the cursor rests on it.
 void FollowCursorWithPreview() {
     PanelEraseFlags.raise(Panel::ImagePreview);
-    if (const platform::FileInfo* entry = Selected(); entry && IsPicture(*entry)) {
-        Popup_RequestImagePreview(FmCurrentFolder.pathOf(entry->name));
+    if (Fm_CursorPicturePath()) {
+        Popup_RequestImagePreview();
     } else {
         PanelPaintFlags.clear(Panel::ImagePreview);
     }
@@ -450,7 +455,15 @@ void Fm_PrepareFileUtilities() { OpenWith({}, SideMenu::None); }
 
 bool Fm_IsBrowserOpen() { return Browser.has_value(); }
 
+std::optional<std::string> Fm_CursorPicturePath() {
+    const platform::FileInfo* entry = Selected();
+    if (!entry || !IsPicture(*entry)) return std::nullopt;
+    return FmCurrentFolder.pathOf(entry->name);
+}
+
 void Fm_RequestListRefresh() { ListStale = true; }
+
+void Fm_CloseWindows() { Close(); }
 
 void Fm_CloseBrowser() {
     if (Browser && Browser->request.closed) Browser->request.closed();
