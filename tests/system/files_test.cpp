@@ -133,6 +133,8 @@ TEST(FileManager, TheNetworkShareIsMountedWithoutStoringItsPassword) {
             return scope.shows((secret ? std::string("*") : std::string(text.substr(0, 1))) + "_", 500ms);
         }));
         scope.sim("keyboard type " + std::string(text.substr(1)));
+        // The side menu is drawn again once the keypad has closed; a key before that would be the keypad's.
+        scope.texts();
         scope.sim("keyboard press enter");
         ASSERT_TRUE(scope.shows("Mount"));
     };
