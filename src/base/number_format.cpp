@@ -158,7 +158,7 @@ SiMantissa Fmt_SignificantDigits(float value, int width, int start) {
     return {CutNumberText(text, width + 1), value == 0 ? 1 : std::clamp(start + thousands, 0, 5)};
 }
 
-std::string Fmt_FrequencyText(float hertz) {
+std::string Fmt_CounterFrequency(float hertz) {
     if (!(hertz >= 2.0f)) return std::string(BelowCounterRange);
     const auto [text, prefix] = Fmt_SignificantDigits(hertz, 6, 1);
     return text + std::string(ClampedAt(Fmt_FrequencyUnits, prefix));

@@ -37,7 +37,7 @@ SiMantissa Fmt_SignificantDigits(float value, int width, int start);
 inline constexpr std::array<std::string_view, 5> Fmt_FrequencyUnits{"mHz", "Hz", "kHz", "MHz", "GHz"};
 
 // The frequency counter's readout: "12.5000kHz", or "<2Hz".
-std::string Fmt_FrequencyText(float hertz);
+std::string Fmt_CounterFrequency(float hertz);
 
 // How often the value must be multiplied by 1000 to lie in 1..1000; negative when it must be divided.
 int Fmt_SiStepCount(float value);

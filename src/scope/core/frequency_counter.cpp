@@ -6,6 +6,6 @@
 float Hor_ReadFrequencyCounter(CounterRead kind) {
     if (kind == CounterRead::Fast) return Hw_ReadFrequency(CounterMethod::Period);
     TrigFrequency = Hw_ReadFrequency(CounterMethod::Gate);
-    if (kind == CounterRead::WithText) CounterText = Fmt_FrequencyText(TrigFrequency);
+    if (kind == CounterRead::WithText) CounterText = Fmt_CounterFrequency(TrigFrequency);
     return TrigFrequency;
 }

@@ -58,12 +58,12 @@ TEST(NumberFormat, MantissasStayInTheirUnitRow) {
 }
 
 TEST(NumberFormat, CounterAndTimeReadouts) {
-    EXPECT_EQ(Fmt_FrequencyText(1.99f), "<2Hz");
-    EXPECT_EQ(Fmt_FrequencyText(2), "2.00000Hz");
-    EXPECT_EQ(Fmt_FrequencyText(12500), "12.5000kHz");
+    EXPECT_EQ(Fmt_CounterFrequency(1.99f), "<2Hz");
+    EXPECT_EQ(Fmt_CounterFrequency(2), "2.00000Hz");
+    EXPECT_EQ(Fmt_CounterFrequency(12500), "12.5000kHz");
     // The mantissa is scaled as a float: the halfway digit goes the way single precision takes it.
-    EXPECT_EQ(Fmt_FrequencyText(123.4565f), "123.457Hz");
-    EXPECT_EQ(Fmt_FrequencyText(333333.5f), "333.333kHz");
+    EXPECT_EQ(Fmt_CounterFrequency(123.4565f), "123.457Hz");
+    EXPECT_EQ(Fmt_CounterFrequency(333333.5f), "333.333kHz");
     EXPECT_EQ(Fmt_SignificantDigits(-0.0456f, 4, 1).text, "-45.60");
     EXPECT_EQ(Fmt_SignificantDigits(-0.0456f, 4, 1).prefix, 0);
     EXPECT_EQ(Hor_FormatEngText(0.001f), "1.00000ms");
