@@ -98,6 +98,7 @@ void Sys_SoundWrite(Playback& playback, Bytes bytes) {
 // written from the start of the buffer; returns its length.
 std::size_t Sys_SoundShrink(std::span<std::uint8_t> buffer, std::size_t sampleSize, bool toMono, bool toEightBits) {
     if (!toEightBits && !toMono) return buffer.size();
+    sampleSize = std::max<std::size_t>(sampleSize, 1);  // a header's sample size below a byte
     std::size_t out = 0;
     for (std::size_t at = 0; at + sampleSize <= buffer.size(); at += toMono ? 2 * sampleSize : sampleSize) {
         if (toEightBits) {
