@@ -1,6 +1,7 @@
 #include "platform/threads.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <string>
 #include <system_error>
@@ -19,6 +20,16 @@ bool StartThread(const char* name, std::function<void()> body, Scheduling) {
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+bool SchedulingAccepted(const Scheduling& scheduling) {
+    const auto inClass = [](int priority, int policy) {
+        return priority == 0 || priority == Scheduling::HighestPriority ||
+               (priority >= sched_get_priority_min(policy) && priority <= sched_get_priority_max(policy));
+    };
+    constexpr int LeastNice = -20, MostNice = 19;
+    return inClass(scheduling.roundRobinPriority, SCHED_RR) && inClass(scheduling.fifoPriority, SCHED_FIFO) &&
+           scheduling.nice >= LeastNice && scheduling.nice <= MostNice;
 }
 
 void ScheduleThisThread(Scheduling) {}

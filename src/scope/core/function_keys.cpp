@@ -18,6 +18,7 @@
 #include "scope/core/model.h"
 #include "scope/core/panel_reader.h"
 #include "scope/core/system_settings.h"
+#include "scope/core/ui_timers.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
@@ -61,8 +62,6 @@ namespace {
 constexpr int SegmentPlayTicks = TicksPerSecond / 2;
 constexpr int SelectSegmentsKey = 3;  // of the segments menu
 constexpr int CurrentSegmentKey = 1;  // of its side menu
-
-SoftTimer SegmentPlayTimer;
 
 bool RefuseLocked(bool locked) {
     if (locked) Msg_Show(Message::EducationMode);

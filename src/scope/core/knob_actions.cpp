@@ -13,6 +13,7 @@
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/core/search_request.h"
+#include "scope/core/ui_timers.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/overlay.h"
@@ -35,8 +36,6 @@
 #include "scope/vertical/scale.h"
 
 namespace {
-
-SoftTimer ZoomPlayTimer;
 
 void RestartUnlessDeferred() {
     if (Hor_GetDeferredAction() == DeferredAction::None) Acq_RestartAndWait();

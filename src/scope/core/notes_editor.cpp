@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "scope/core/model.h"
 #include "scope/core/notes_text.h"
+#include "scope/core/ui_timers.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/redraw.h"
@@ -61,7 +62,6 @@ struct Editor {
     bool closeRequested = false;
 };
 Editor NotesState;
-SoftTimer BlinkTimer;
 
 bool FieldExists(int field) {
     const int channel = field - FirstChannelField;
@@ -117,7 +117,7 @@ void Edit(Change change) {
     if (!NotesEditorOpenFlag) return;
     std::invoke(change, NotesState.lines[NotesState.field]);
     NotesState.needsPaint = NotesState.cursorShown = true;
-    BlinkTimer.count = BlinkTicks;
+    NotesBlinkTimer.count = BlinkTicks;
 }
 
 void StepField(int direction) {
@@ -203,7 +203,7 @@ void Key_NotesService() {
     if (NotesState.window == DrawableId::None) Key_NotesDrawWindow();
     if (std::exchange(NotesState.needsPaint, false)) {
         for (int field = 0; field < FieldCount; ++field) Key_NotesDrawField(field);
-    } else if (Timer_Start(BlinkTimer, BlinkTicks)) {
+    } else if (Timer_Start(NotesBlinkTimer, BlinkTicks)) {
         NotesState.cursorShown = !NotesState.cursorShown;
         Key_NotesDrawField(NotesState.field);
     }

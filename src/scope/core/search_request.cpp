@@ -7,6 +7,7 @@
 #include "scope/acq/status.h"
 #include "scope/core/key_state.h"
 #include "scope/core/ui_thread.h"
+#include "scope/core/ui_timers.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
@@ -24,10 +25,9 @@
 
 namespace {
 
-constexpr int DelayTicks = TicksPerSecond / 2;
+constexpr int DelayTicks = SearchRequestDelayTicks;
 constexpr Flags<DataState> HeldData = DataState::HeldAnalog | DataState::HeldDigital;
 
-SoftTimer SearchRequestTimer{DelayTicks};
 platform::Semaphore DecodeWork;
 
 // Why the search cannot run. The acquisition thread finds this out too, so the UI turn acts on it.

@@ -231,17 +231,9 @@ platform::Duration MeasurementPause() {
     }
 }
 
-// A thread of the instrument, or of an option, which starts its own where the option is fitted.
-struct ThreadStart {
-    const char* name;
-    std::function<void()> body;
-    platform::Scheduling scheduling;
-    bool (*startOption)() = nullptr;
-};
-
 // Highest priority first; the acquisition and the bus decoding run in the normal class below them all. The script
 // threads, which start with their options, inherit the main thread's class: round robin at the highest priority.
-void Sys_StartThreads(void (*onReady)()) {
+int Sys_StartThreads(void (*onReady)()) {
     platform::ScheduleThisThread({.roundRobinPriority = platform::Scheduling::HighestPriority});
     constexpr std::size_t SmallStack = 40'960;
     constexpr std::size_t LargeStack = 65'536;
@@ -255,10 +247,7 @@ void Sys_StartThreads(void (*onReady)()) {
         {"BusThread", BusThread, {.stackBytes = LargeStack}},
         {.name = "the script runner", .startOption = App_PyStartRunner},
     };
-    for (const auto& [name, body, scheduling, startOption] : threads) {
-        if (!(startOption ? startOption() : platform::StartThread(name, body, scheduling)))
-            platform::Fatal("cannot start %s", name);
-    }
+    return Sys_StartThreadTable(threads);
 }
 
 // ---- The main loop
@@ -315,6 +304,18 @@ SoftTimer* NewPollTimer() {
 
 }  // namespace
 
+int Sys_StartThreadTable(std::span<const ThreadStart> threads) {
+    for (const auto& [name, body, scheduling, startOption] : threads) {
+        if (!startOption && !platform::SchedulingAccepted(scheduling)) {
+            platform::Trace("%s pthread_attr_setschedparam failed", name);
+            return -1;
+        }
+        if (!(startOption ? startOption() : platform::StartThread(name, body, scheduling)))
+            platform::Fatal("cannot start %s", name);
+    }
+    return 0;
+}
+
 void Sys_Run(void (*onReady)()) {
     platform::Log("[%s] Start", "main");
     platform::TheSystem().allowMemoryOvercommit();  // a refusal leaves the buffers to the memory that is free
@@ -323,7 +324,7 @@ void Sys_Run(void (*onReady)()) {
     ReadIdentity();
     LoadSettings();
     StartSubsystems();
-    Sys_StartThreads(onReady);
+    if (Sys_StartThreads(onReady) != 0) platform::Fatal("the threads of the instrument could not all be started");
     SoftTimer* const pollTimer = NewPollTimer();
     SoftTimer* const moduleTimer = HwPresence.laModule ? NewPollTimer() : nullptr;
     MainLoop(*pollTimer, moduleTimer);

@@ -1,11 +1,27 @@
 // The life of the instrument: the start-up order and the housekeeping loop.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
+
+#include "platform/threads.h"
 
 // Starts the instrument and becomes its 10 ms main loop; never returns. `onReady` is called once, on the UI thread,
 // when keys and commands are taken.
 void Sys_Run(void (*onReady)());
+
+// A thread of the instrument, or of an option, which starts its own where the option is fitted.
+struct ThreadStart {
+    const char* name;
+    std::function<void()> body;
+    platform::Scheduling scheduling;
+    bool (*startOption)() = nullptr;
+};
+
+// Starts the threads in their order. When the system would refuse a thread's scheduling, the console names the thread,
+// no thread after it is started, and the result is -1; the threads before it go on running. 0 when all run.
+int Sys_StartThreadTable(std::span<const ThreadStart> threads);
 
 // Kernel release and build, for the system information window.
 inline std::string KernelVersionText;

@@ -27,6 +27,7 @@
 #include "scope/core/search_request.h"
 #include "scope/core/system_devices.h"
 #include "scope/core/ui_services.h"
+#include "scope/core/ui_timers.h"
 #include "scope/core/usb_keyboard.h"
 #include "scope/core/usb_port.h"
 #include "scope/cursor/cursor.h"
@@ -131,6 +132,7 @@ void ApplyRestoredSettings() {
 void Sys_ShowStartupBusy(bool busy) { busy ? Msg_ShowNow(Message::PleaseWait) : Msg_CloseBox(); }
 
 void StartUi() {
+    Hor_InitTimers();
     Hw_InitPsTuning();
     OpenScreen();
     Sys_PrepareUiThread();

@@ -6,11 +6,11 @@
 #include "base/soft_timer.h"
 #include "platform/board/system.h"
 #include "scope/core/system_settings.h"
+#include "scope/core/ui_timers.h"
 #include "scope/storage/printing.h"
 
-// The menus start this with every change of the port mode or the device class, so that only the last choice of a quick
-// series is loaded.
-inline SoftTimer UsbSwitchTimer;
+// The menus start UsbSwitchTimer with every change of the port mode or the device class, so that only the last choice
+// of a quick series is loaded.
 inline constexpr int UsbSwitchDelayTicks = 30;
 
 // What the port was last set up for: copies of the port mode and the device class, taken when it was.

@@ -33,7 +33,12 @@ struct Speaker : platform::Device {
         heard += AsText(taken);
         return std::ssize(taken);
     }
-    std::string play(const std::string& file) { return Sys_SoundPlayFile(AsBytes(file), *this, std::atomic{false}); }
+    // Plays the content of a file of a fresh root.
+    std::string play(const std::string& file) {
+        const TemporaryRoot root;
+        if (!platform::WriteFile("/sound.bin", AsBytes(file))) return "not written";
+        return Sys_SoundPlayThrough(*this, "/sound.bin");
+    }
 };
 
 std::string Wave(char formatTag, char channels, char bits, char length, const std::string& data) {
@@ -111,7 +116,30 @@ TEST(SoundPlayer, ABadFileEndsOnlyThePlayback) {
     Speaker speaker;
     speaker.takesHalf = true;
     EXPECT_EQ(speaker.play(Wave(1, 1, 8, 12, "abcdefghijkl")), "the sound device took only part of a block");
-    EXPECT_EQ(speaker.heard, "ab") << "half of the first block, and nothing after it";
+    EXPECT_EQ(speaker.heard, "abc") << "half of the first block, and nothing after it";
+}
+
+// The file is streamed a block at a time: a loop jumps back in the file, past what the buffer holds.
+TEST(SoundPlayer, StreamsLongFilesThroughTheBuffer) {
+    const std::string samples(100, 's');
+    Speaker speaker;
+    EXPECT_EQ(speaker.play(Wave(1, 1, 8, 90, samples)), "");
+    EXPECT_EQ(speaker.heard, samples.substr(0, 90));
+
+    const std::string loop = VocHeader + "\6\2\0\0\1\0"s + "\1\x66\0\0\x9c\0"s + samples + "\7\0\0\0"s + "\0"s;
+    speaker.heard.clear();
+    EXPECT_EQ(speaker.play(loop), "");
+    EXPECT_EQ(speaker.heard, samples + samples);
+}
+
+TEST(SoundPlayer, AStopEndsThePlaybackBeforeItsNextBlock) {
+    Speaker speaker;
+    Sys_StopSound();
+    EXPECT_EQ(speaker.play(Wave(1, 1, 8, 12, "abcdefghijkl")), "");
+    EXPECT_EQ(speaker.heard, "");
+    speaker.heard.clear();
+    EXPECT_EQ(speaker.play(Wave(1, 1, 8, 12, "abcdefghijkl")), "");
+    EXPECT_EQ(speaker.heard, "abcdefghijkl") << "the stop was taken by the playback it ended";
 }
 
 // A path that is no file starts nothing and leaves the player free: the playbacks after it still start, each once the
