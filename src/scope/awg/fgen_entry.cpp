@@ -232,6 +232,10 @@ void Awg_FgenEntryVisibility() {
     }
 }
 
+void Awg_FgenRequestEntryWindow() {
+    FgenEntryRequests.raise(Flags<EntryRequest>(EntryRequest::Frame) | EntryRequest::Rows);
+}
+
 bool Awg_FgenNumPadMustClose() { return FgenEntryRequests.test(EntryRequest::Close); }
 
 void Awg_FgenResetEntry() {

@@ -144,7 +144,11 @@ MenuKey FrequencyKey() {
                     Awg_FgenApplyEntry(1, count);
                 },
             // Select with the list open edits the frequency digit by digit in the pop-up.
-            .select = [] { Menu_GoToSideMenu(SideMenu::ModuleFrequencyEntry); }};
+            .select =
+                [] {
+                    Awg_FgenRequestEntryWindow();
+                    Menu_GoToSideMenu(SideMenu::ModuleFrequencyEntry);
+                }};
 }
 
 // The low range is the -20 dB attenuator: switching it on takes the range shift off the level code, so that the

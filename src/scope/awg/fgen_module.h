@@ -160,4 +160,6 @@ std::string Awg_FgenPresetValueText(SideMenu menu);
 void Awg_FgenDrawPresetValue(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu);
 std::uint8_t& Awg_FgenEntryPreset();
 void Awg_FgenResetEntry();  // the 1 kHz preset and its digit
+// The pop-up is created and its rows drawn once its menu is shown.
+void Awg_FgenRequestEntryWindow();
 void Awg_FgenRegisterMenus();

@@ -450,8 +450,9 @@ constexpr GrColour InfoText = Colour::Silver, InfoHighlight = Colour::FrameOrang
 constexpr int InfoMargin = 5, InfoLineX = 20, InfoFirstLine = 25, InfoLinePitch = 20, InfoCharWidth = 8;
 constexpr int InfoTagLength = 3;  // "<L>", "<E>" and the like; colour tags have four
 
-enum class InfoRequest : std::uint16_t { Show = 0x01, Hide = 0x02 };
-FlagWord<InfoRequest> InfoRequests;
+// The demo's request word: its info window is to be shown, or taken down; both together build it again.
+enum class DemoRequest : std::uint16_t { Show = 0x01, Hide = 0x02 };
+FlagWord<DemoRequest> DemoRequests;
 DrawableId InfoWindow;
 bool InfoShown = false;
 
@@ -471,7 +472,7 @@ std::string InfoTextOf(int category, int preset) {
     return text;
 }
 
-void RebuildInfo() { InfoRequests.raise(InfoRequest::Show | InfoRequest::Hide); }
+void RebuildInfo() { DemoRequests.raise(DemoRequest::Show | DemoRequest::Hide); }
 
 // Message 70 where the preset needs the logic module's channels and there is no module.
 bool Comp_DemoCheckAvailable(int category, int preset) {
@@ -577,22 +578,22 @@ void Comp_DemoInfoVisibility() {
     const bool menuOpen = MenuState.side == SideMenu::Demo;
     const bool exists = Gui_WindowExists(InfoWindow);
     if (menuOpen && !exists)
-        InfoRequests.raise(InfoRequest::Show);
+        DemoRequests.raise(DemoRequest::Show);
     else if (!menuOpen && exists)
-        InfoRequests.raise(InfoRequest::Hide);
+        DemoRequests.raise(DemoRequest::Hide);
     else
         return;
     Disp_RequestPopupsHide();
 }
 
 void Comp_DemoShowInfoOnRequest() {
-    if (!InfoRequests.take(InfoRequest::Show)) return;
+    if (!DemoRequests.take(DemoRequest::Show)) return;
     Comp_DemoOpenInfoWindow();
     InfoShown = true;
 }
 
 void Comp_DemoHideInfoOnRequest() {
-    if (!InfoRequests.take(InfoRequest::Hide)) return;
+    if (!DemoRequests.take(DemoRequest::Hide)) return;
     Gui_DestroyWindow(InfoWindow);
     Disp_RequestPanelsRepaint();
     InfoShown = false;

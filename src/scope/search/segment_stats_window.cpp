@@ -397,7 +397,7 @@ void ChooseTableSource(int channel) {
 
 constexpr int PlotSourceListWidth = 133;
 
-constexpr int SourceKey = 3;
+constexpr int SourceKey = 3, SelectKey = 4;
 
 // What the source key chooses from: the table's channels, or the plot's measurements.
 ::SourceList StatisticsSources() {
@@ -490,7 +490,8 @@ SideMenuDef StatisticsMenu() {
                      return IsTable() ? Format("CH%d", SegmentSettings.tableSource + 1)
                                       : EntryName(SegmentSettings.plotSource);
                  },
-             .list = SourceList()},
+             .list = SourceList(),
+             .knobAfterList = RememberedKnobKey},
             {.label = N_("Select"),
              .value = SelectedRowText,
              .drawValue = Seg_DrawMeasureSelectValue,
@@ -507,6 +508,8 @@ SideMenuDef StatisticsMenu() {
                  }},
         }},
         .knob = StepStatisticsSource,
+        // The source list takes the knob from the Select or Divisions key while it is open, and gives it back.
+        .knobMemory = {.initial = SelectKey, .rule = KnobMemoryRule::OnListOpen},
         .opened = [] {
             Seg_SyncMeasList();
             if (!SegmentSettings.statisticsOn) OpenStatistics(SegmentSettings.statisticsView);

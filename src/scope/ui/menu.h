@@ -123,9 +123,17 @@ void Menu_SetSelectedBottomKey(int key);
 // ---- Pull-up lists, for handlers that need more than MenuList gives them ----
 
 void Menu_ToggleSideList(int key);
-// After a press on list key `key` of the current side menu, for a key that names `knobAfterList`: the key itself
-// takes the knob while its list opens, and the named key gets it once the press has closed the list.
+// After a press on list key `key` of the current side menu, for a key that names `knobAfterList`: while its list
+// opens no key has the knob (the key itself, if it keeps the knob with its list), and the menu may take note of the
+// key that had it; once the press has closed the list the knob goes to the named or the remembered key.
 void Menu_AssignKnobForListKey(int key);
+// The list of side key `key` of the current side menu closes, however it closes: the knob goes back as a press that
+// closes it would give it.
+void Menu_GiveKnobBackFromList(int key);
+// The key that side menu `menu` gives the knob back to when a list key's list closes (RememberedKnobKey), and the
+// owner's note of it.
+int Menu_RememberedKnobKey(SideMenu menu);
+void Menu_RememberKnobKey(SideMenu menu, int key);
 // Closes the open list of side key `key` and gives the knob on as a press that closes it would.
 void Menu_CloseListAndAssignKnob(int key);
 void Menu_RequestListReopen(int key);  // closes any other; opens this one also when it was the one open

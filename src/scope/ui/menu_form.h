@@ -181,8 +181,10 @@ struct MenuKey {
     // A choice that the knob steps with no list drawn: the number of its rows, which bounds the knob's list step as a
     // list's count would. A press does not pull a list up.
     Dynamic<int> knobRows{};
-    // Not 0: this key takes the knob when its press opens the list, and hands it to that key when its press closes it.
+    // Not 0: while this key's list is open no key has the knob, so that the knob steps the list alone; when the list
+    // closes the knob goes to this key, or with RememberedKnobKey to the key that the menu remembers (knobMemory).
     int knobAfterList = 0;
+    bool keepsKnobWithList = false;  // with knobAfterList: this key itself has the knob while its list is open
     // Runs while this key has the knob; it then shows a filled ring. The only such key of a menu always has it. While
     // this key's list is open the knob goes to `list.choose`, or here if there is none.
     KnobAction knob{};
@@ -210,6 +212,19 @@ struct BottomMenuDef {
     const char* helpTopic = nullptr;  // code of the topic that the Help key opens here; none is the home page
 };
 
+// The key that a list key's knobAfterList names to give the knob back to the key that its menu remembers.
+inline constexpr int RememberedKnobKey = -1;
+
+// When a side menu takes note of the key that has the knob, for its list keys that give the knob back to it.
+enum class KnobMemoryRule : std::uint8_t {
+    OnKnobKeyPress,  // the key that a press gave the knob to (a key with a press of its own notes it itself)
+    OnListOpen,      // the key that had the knob when a list key's list opened
+};
+struct KnobMemory {
+    int initial = 0;  // the key remembered until one is noted
+    KnobMemoryRule rule = KnobMemoryRule::OnKnobKeyPress;
+};
+
 // What the return key closes in a side menu.
 enum class GoBackStep : std::uint8_t {
     OneLevel,              // the message box, else the list, else the side menu, else the bottom menu
@@ -223,6 +238,7 @@ struct SideMenuDef {
     std::array<MenuKey, SideKeyCount> keys{};
     KnobAction knob{};                 // gets every count that no key takes
     Dynamic<int> knobKey{};            // not 0: the key that has the knob each time the menu is shown, by a setting
+    KnobMemory knobMemory{};           // the knob key that its list keys give the knob back to (RememberedKnobKey)
     bool greyedKeyPassesKnob = false;  // a greyed knob key hands its counts to `knob` instead of refusing them
     MenuAction select{};               // the Select key when no key takes it; without one, Select closes the open list
     MenuAction opened{};               // when it becomes the current side menu, before it is drawn

@@ -1,5 +1,6 @@
 // What the soft keys, the VARIABLE knob, the Select key and the return key do, as the menu tables say.
 #include <algorithm>
+#include <map>
 
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
@@ -59,6 +60,9 @@ void PressPlainSideKey(const MenuKey& definition, int key) {
     } else if (Menu_TakesKnob(definition)) {
         if (!definition.knobOverList) Menu_RequestListClose();
         Menu_SetKnobKey(key);
+        if (const KnobMemory& memory = Menu_Definition(MenuState.side).knobMemory;
+            memory.initial != 0 && memory.rule == KnobMemoryRule::OnKnobKeyPress)
+            Menu_RememberKnobKey(MenuState.side, key);
     }
 }
 
@@ -232,10 +236,43 @@ void Menu_GoBack() {
 bool Menu_IsBottomKeyGreyed(int key) { return Menu_KeyOf(ShownBottom(), key).greyed(); }
 bool Menu_IsSideItemGreyed(int key) { return Menu_KeyOf(ShownSide(), key).greyed(); }
 bool Menu_IsBottomKeyHidden(int key) { return Menu_KeyOf(ShownBottom(), key).hidden(); }
-void Menu_AssignKnobForListKey(int key) {
+namespace {
+
+// The keys noted by the menus that remember one; a menu not noted yet answers its initial key.
+std::map<SideMenu, int> RememberedKnobKeys;
+
+// The knob has moved from key `before` to the current knob key: both show it.
+void RedrawKnobMove(int before) {
+    for (const int key : {before, Menu_KnobKey()})
+        if (key >= 1 && key <= SideKeyCount) Menu_RequestSideItemRedraw(key);
+}
+
+}  // namespace
+
+int Menu_RememberedKnobKey(SideMenu menu) {
+    const auto found = RememberedKnobKeys.find(menu);
+    return found != RememberedKnobKeys.end() ? found->second : Menu_Definition(menu).knobMemory.initial;
+}
+
+void Menu_RememberKnobKey(SideMenu menu, int key) { RememberedKnobKeys[menu] = key; }
+
+void Menu_GiveKnobBackFromList(int key) {
     const int after = Menu_KeyOf(MenuState.side, key).knobAfterList;
     if (after == 0) return;
-    Menu_SetKnobKey(MenuRequestState.closedListKey == key ? after : key);
+    const int before = Menu_KnobKey();
+    Menu_SetKnobKey(after == RememberedKnobKey ? Menu_RememberedKnobKey(MenuState.side) : after);
+    RedrawKnobMove(before);
+}
+
+void Menu_AssignKnobForListKey(int key) {
+    const MenuKey& definition = Menu_KeyOf(MenuState.side, key);
+    if (definition.knobAfterList == 0) return;
+    if (MenuRequestState.closedListKey == key) return Menu_GiveKnobBackFromList(key);
+    const int before = Menu_KnobKey();
+    if (Menu_Definition(MenuState.side).knobMemory.rule == KnobMemoryRule::OnListOpen)
+        Menu_RememberKnobKey(MenuState.side, before);
+    Menu_SetKnobKey(definition.keepsKnobWithList ? key : 0);
+    RedrawKnobMove(before);
 }
 
 void Menu_CloseListAndAssignKnob(int key) {

@@ -91,13 +91,17 @@ void Menu_RequestSideMenuClose(OnReopen memory) {
     MenuCloseRequests.raise(MenuCloseRequest::Side);
     if (memory == OnReopen::Restore) return;
     BottomMenuState& state = Menu_CurrentKeyState();
+    if (state.listKey != 0) Menu_GiveKnobBackFromList(state.listKey);
     state = {.knobKey = state.knobKey};
 }
 
 void Menu_RequestListClose(OnReopen memory) {
     MenuCloseRequests.raise(MenuCloseRequest::List);
     MenuRequests.clear(MenuRequest::OpenList);
-    if (memory == OnReopen::Forget) MenuRequestState.closedListKey = std::exchange(Menu_CurrentKeyState().listKey, 0);
+    if (memory == OnReopen::Restore) return;
+    int& listKey = Menu_CurrentKeyState().listKey;
+    if (listKey != 0) Menu_GiveKnobBackFromList(listKey);
+    MenuRequestState.closedListKey = std::exchange(listKey, 0);
 }
 
 void Menu_RequestListOpen(int key) {

@@ -61,6 +61,29 @@ TEST_F(TimedSaveMenu, TheSettingsKnobMovesTheKeysValueOneEntryATurn) {
     EXPECT_EQ(SaveRecallSettings.imageFormat, ImageFormat::Bmp);
 }
 
+// While a settings key's list is open the list alone has the knob; the key gets it back when the list closes, by a
+// press of another list key or by Select, and then steps its value with the list closed.
+TEST_F(TimedSaveMenu, AnOpenListHasTheKnobAloneAndGivesItBackToItsKey) {
+    TimedSaveSettings.saveKind = 1;
+    MenuState.side = SideMenu::DataLoggingSetup;
+    Menu_SideKeyAction(SideMenu::DataLoggingSetup, 1);
+    ASSERT_EQ(Menu_ListKey(), 1);
+    EXPECT_EQ(Menu_KnobKey(), 0);
+    Menu_DispatchKnob(4);
+    EXPECT_EQ(TimedSaveSettings.sourceCode, 1) << "the open list steps";
+
+    Menu_SideKeyAction(SideMenu::DataLoggingSetup, 5);
+    ASSERT_EQ(Menu_ListKey(), 5);
+    EXPECT_EQ(Menu_KnobKey(), 0);
+    Menu_SelectKey();
+    EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_EQ(Menu_KnobKey(), 5);
+    const WaveformFileType format = SaveRecallSettings.waveformFileType;
+    Menu_DispatchKnob(1);
+    EXPECT_NE(SaveRecallSettings.waveformFileType, format) << "the key steps with its list closed";
+    EXPECT_EQ(TimedSaveSettings.sourceCode, 1);
+}
+
 TEST_F(TimedSaveMenu, ADigitalSourcesFormatNeverReachesTheLsfKind) {
     HwPresence.laModule = true;
     LaChannelCount = 8;

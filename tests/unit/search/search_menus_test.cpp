@@ -283,6 +283,35 @@ TEST(SearchMenus, TheSegmentMeasurementKeysAreGreyedWhileCapturingOrOff) {
     MenuState = {};
 }
 
+// While the source list of the segment measurement is open the knob steps the list alone: the key that had the knob
+// is remembered when the list opens, and has it again when the list closes, by its key or by Select.
+TEST(SearchMenus, TheSegmentMeasurementSourceListGivesTheKnobBackToTheKeyThatHadIt) {
+    Menu_RegisterAll();
+    MenuState = {.side = SideMenu::SegmentMeasure};
+    const auto kept = SegmentSettings;
+    const RunMode run = RunState;
+    SegmentSettings.on = 1;
+    SegmentSettings.statisticsOn = true;
+    SegmentSettings.statisticsView = SegmentView::Table;
+    RunState = RunMode::Stopped;
+    constexpr int SourceKey = 3;
+    for (const int had : {4, 5}) {
+        Menu_SetKnobKey(had);
+        Menu_SideKeyAction(SideMenu::SegmentMeasure, SourceKey);
+        ASSERT_EQ(Menu_ListKey(), SourceKey);
+        EXPECT_EQ(Menu_KnobKey(), 0) << had;
+        had == 4 ? Menu_SideKeyAction(SideMenu::SegmentMeasure, SourceKey) : Menu_SelectKey();
+        EXPECT_EQ(Menu_ListKey(), 0) << had;
+        EXPECT_EQ(Menu_KnobKey(), had);
+    }
+    Menu_CancelRequests();
+    MenuCloseRequests.take();
+    SegmentSettings = kept;
+    RunState = run;
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
 // The analysis menu of the segments: every key waits for the capture to end; the overlay needs an analog channel that
 // is on, and the statistics a record that no channel filter went through.
 TEST(SearchMenus, TheSegmentAnalysisKeysAreGreyedWhileCapturingWithoutChannelsOrThroughAFilter) {

@@ -1124,19 +1124,20 @@ TEST(MenuTables, OnlyAKeyWithNoActionIsDispatchedToNoHandler) {
     MenuState = {};
 }
 
-// A list key that names a key for the knob takes the knob while its list is open and hands it to that key when its
-// press or Select closes the list, whichever key had the knob before; a list key without one leaves the knob where it
-// was.
+// A list key that names a key for the knob, and keeps the knob with its list, takes the knob while its list is open
+// and hands it to that key when its press or Select closes the list, whichever key had the knob before; a list key
+// without one leaves the knob where it was.
 TEST(MenuTables, AListKeyHandsTheKnobToItsNamedKeyWhenItsListCloses) {
     constexpr SideMenu Unused{115};
     constexpr int Handing = 1, Plain = 3, Kept = 2, Named = 4;
     const MenuList rows = FixedList(
         {"a", "b"}, [] { return 0; }, [](int) {});
-    Menu_Register(SideMenuDef{.id = Unused,
-                              .keys = {{{.label = "items", .list = rows, .knobAfterList = Named},
-                                        {.label = "source", .knob = [](int) {}},
-                                        {.label = "kind", .list = rows},
-                                        {.label = "count", .knob = [](int) {}}}}});
+    Menu_Register(
+        SideMenuDef{.id = Unused,
+                    .keys = {{{.label = "items", .list = rows, .knobAfterList = Named, .keepsKnobWithList = true},
+                              {.label = "source", .knob = [](int) {}},
+                              {.label = "kind", .list = rows},
+                              {.label = "count", .knob = [](int) {}}}}});
     MenuState = {};
     MenuState.side = Unused;
     Menu_ResetAllMenuStates();
@@ -1161,6 +1162,73 @@ TEST(MenuTables, AListKeyHandsTheKnobToItsNamedKeyWhenItsListCloses) {
     Menu_SelectKey();
     EXPECT_EQ(Menu_ListKey(), 0);
     EXPECT_EQ(Menu_KnobKey(), Named);
+
+    Menu_CancelRequests();
+    MenuCloseRequests.take();
+    Menu_Register(SideMenuDef{.id = Unused});
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
+// A list key that gives the knob back to the key that its menu remembers leaves no key with the knob while its list
+// is open, so that the list alone steps. The menu notes the key that had the knob by its rule: when the list opens,
+// or when a key takes the knob by its press. However the list closes (its press, Select, the return key, the side
+// menu going), the knob goes back, and the knob's items are repainted.
+TEST(MenuTables, AListKeyGivesTheKnobBackToTheKeyThatItsMenuRemembers) {
+    constexpr SideMenu Unused{115};
+    constexpr int ListKey = 1, Other = 2, Initial = 3, Later = 4;
+    const MenuList rows = FixedList(
+        {"a", "b"}, [] { return 0; }, [](int) {});
+    const MenuKey knobKey{.label = "value", .knob = [](int) {}};
+    struct Case {
+        KnobMemoryRule rule;
+        int knobBefore;  // the knob key when the list opens
+        int givenBack;
+    };
+    for (const Case& c : {Case{KnobMemoryRule::OnListOpen, Later, Later}, Case{KnobMemoryRule::OnListOpen, 0, 0},
+                          Case{KnobMemoryRule::OnKnobKeyPress, Later, Initial}}) {
+        SCOPED_TRACE(static_cast<int>(c.rule) * 10 + c.knobBefore);
+        Menu_Register(SideMenuDef{.id = Unused,
+                                  .keys = {{{.label = "items", .list = rows, .knobAfterList = RememberedKnobKey},
+                                            {.label = "kind", .list = rows, .knobAfterList = RememberedKnobKey},
+                                            knobKey,
+                                            knobKey}},
+                                  .knobMemory = {.initial = Initial, .rule = c.rule}});
+        MenuState = {};
+        MenuState.side = Unused;
+        Menu_ResetAllMenuStates();
+        Menu_RememberKnobKey(Unused, Initial);
+        Menu_SetKnobKey(c.knobBefore);
+        Menu_SideKeyAction(Unused, ListKey);
+        ASSERT_EQ(Menu_ListKey(), ListKey);
+        EXPECT_EQ(Menu_KnobKey(), 0);
+        Menu_CancelRequests();
+        Menu_SideKeyAction(Unused, ListKey);
+        EXPECT_EQ(Menu_ListKey(), 0);
+        EXPECT_EQ(Menu_KnobKey(), c.givenBack);
+        if (c.givenBack != 0) {
+            EXPECT_NE(MenuRequestState.sideItemRedrawMask & (1u << (c.givenBack - 1)), 0u);
+        }
+    }
+
+    // A press of a knob key is noted; whatever closes the list then gives the knob back to that key.
+    Menu_SideKeyAction(Unused, Later);
+    ASSERT_EQ(Menu_KnobKey(), Later);
+    const std::function<void()> closes[] = {
+        [] { Menu_SelectKey(); },
+        [] { Menu_GoBack(); },
+        [] { Menu_RequestSideMenuClose(); },
+        [] { Menu_SideKeyAction(Unused, Other); },
+    };
+    for (const auto& close : closes) {
+        MenuState.side = Unused;
+        Menu_SideKeyAction(Unused, ListKey);
+        ASSERT_EQ(Menu_KnobKey(), 0);
+        close();
+        EXPECT_EQ(Menu_KnobKey(), Menu_ListKey() == Other ? 0 : Later);
+        Menu_RequestListClose();
+        EXPECT_EQ(Menu_KnobKey(), Later);
+    }
 
     Menu_CancelRequests();
     MenuCloseRequests.take();

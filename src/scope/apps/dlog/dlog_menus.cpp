@@ -96,6 +96,7 @@ std::uint8_t& MarkOf(PairKey key) { return KnobMarks[static_cast<std::size_t>(ke
 void PressPairKey(PairKey pair, int key, bool closeList) {
     if (Menu_KnobKey() == key) MarkOf(pair) ^= 1;
     Menu_SetKnobKey(key);
+    Menu_RememberKnobKey(MenuState.side, key);  // an analysis menu's lists give the knob back to it
     if (closeList) Menu_RequestListClose();
     Menu_RequestSideItemRedraw(key);
 }
@@ -735,6 +736,13 @@ void StepLevel(std::array<float, 2>& levels, int count, float least, float most)
 // histogram setup.
 constexpr int ViewKnobKey = 4, HistogramBinsKey = 5;
 
+// A list key that leaves the knob to its open list alone, and gives it back to `to` when the list closes: by
+// default to the key that the menu remembers, the last of its value keys to take the knob.
+MenuKey HandingKnobBack(MenuKey key, int to = RememberedKnobKey) {
+    key.knobAfterList = to;
+    return key;
+}
+
 void RegisterBottomMenus() {
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::DataLogMain,
@@ -844,7 +852,8 @@ void RegisterSetupMenus() {
                       .width = ItemListWidth,
                       .drawText = [](const MenuCanvas& row,
                                      int item) { Dlog_DrawListEntry(row, Live(), DlogRowMark::None, item); }},
-             .knobAfterList = ItemCountKey},
+             .knobAfterList = ItemCountKey,
+             .keepsKnobWithList = true},
             {.label = N_("Source"),
              .value = [] { return SourceKeyText(Live(), Current()); },
              .knobRows = DlogFirstMeasurementSource + MeasSlotCount,
@@ -886,7 +895,7 @@ void RegisterSetupMenus() {
         SideMenuDef{.id = SideMenu::DataLogHistSetup,
                     .title = N_("Hist. Setup"),
                     .keys = {{
-                        StatisticsItemsKey(Live()),
+                        HandingKnobBack(StatisticsItemsKey(Live()), HistogramBinsKey),
                         HistDisplayKey(Live, [](int row) { Live().histDisplay = static_cast<std::uint8_t>(row); }),
                         {},
                         {},
@@ -965,13 +974,14 @@ void RegisterSetupMenus() {
 }
 
 void RegisterViewMenus() {
+    constexpr KnobMemory ValueKeys{.initial = ViewKnobKey};
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogTrendAdjust,
         .title = N_("Trend Analyze"),
         .keys = {{
-            TrendItemsKey(Record(), NotFullScreen),
-            TrendItemKey(Record),
-            RangeModeKey(0),
+            HandingKnobBack(TrendItemsKey(Record(), NotFullScreen)),
+            HandingKnobBack(TrendItemKey(Record)),
+            HandingKnobBack(RangeModeKey(0)),
             [] {
                 MenuKey key = PairKnobKey(
                     N_("Scale\nOffset"), PairKey::TrendZoom, 4, true,
@@ -989,6 +999,7 @@ void RegisterViewMenus() {
                 return key;
             }(),
         }},
+        .knobMemory = ValueKeys,
         .select = SelectKeyToggle});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogXyAdjust,
@@ -1000,8 +1011,9 @@ void RegisterViewMenus() {
              .list = {.count = [] { return Record().xyPairCount == 2 ? 2 : 0; },
                       .index = [] { return static_cast<int>(Record().xyPair); },
                       .text = [](int row) { return "x1y" + std::to_string(row + 1); },
-                      .choose = ChooseXyPair}},
-            RangeModeKey(1),
+                      .choose = ChooseXyPair},
+             .knobAfterList = RememberedKnobKey},
+            HandingKnobBack(RangeModeKey(1)),
             [] {
                 MenuKey key = PairKnobKey(
                     N_("Y Scale\nOffset"), PairKey::XyY, 4, true,
@@ -1017,7 +1029,8 @@ void RegisterViewMenus() {
                 key.greyed = NotFullScreen;
                 return key;
             }(),
-        }}});
+        }},
+        .knobMemory = ValueKeys});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogHistAdjust,
         .title = N_("Hist. Analyze"),
@@ -1030,8 +1043,9 @@ void RegisterViewMenus() {
                       .index = [] { return static_cast<int>(Record().histItemPos); },
                       .text =
                           [](int row) { return "Item_" + std::to_string(Dlog_StatisticsItemAt(row + 1, Record())); },
-                      .choose = ChooseHistogramItem}},
-            RangeModeKey(2),
+                      .choose = ChooseHistogramItem},
+             .knobAfterList = RememberedKnobKey},
+            HandingKnobBack(RangeModeKey(2)),
             {.label = N_("Bin\nCursor"),
              .value = [] { return std::to_string(Record().histBinCursor); },
              .greyed = NotFullScreen,
@@ -1040,7 +1054,8 @@ void RegisterViewMenus() {
              .value = [] { return std::to_string(Dlog_HistogramBinCount(Record())); },
              .greyed = NotFullScreen,
              .knob = [](int count) { StepBins(Record(), count); }},
-        }}});
+        }},
+        .knobMemory = ValueKeys});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogXyAxes,
                               .title = N_("Define Setup"),
                               .keys = {{XyRoleKey(Record(), XAxisKey),

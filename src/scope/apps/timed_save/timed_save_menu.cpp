@@ -85,10 +85,11 @@ void StepSource(int count) {
 }
 
 // A press shows or hides the key's list and gives the key the knob, which then steps its value with the list closed
-// too.
+// too: the menu remembers the key while its open list has the knob, and gives the knob back to it.
 void TakeKnobWithList(int key) {
     Menu_ToggleSideList(key);
     Menu_SetKnobKey(key);
+    Menu_AssignKnobForListKey(key);
 }
 
 // The source and the format keys show what the kind allows.
@@ -315,11 +316,13 @@ void TimedSave_RegisterMenus() {
              .greyed = [] { return TimedSaveSettings.saveKind == 0; },
              .press = [] { TakeKnobWithList(SourceKey); },
              .list = SourceRows(),
+             .knobAfterList = RememberedKnobKey,
              .marked = true},
             {.label = N_("Save"),
              .value = [] { return std::string(SaveKindNames[TimedSaveSettings.saveKind % SaveKinds]); },
              .press = [] { TakeKnobWithList(SaveKindKey); },
              .list = FixedList({SaveKindNames.begin(), SaveKindNames.end()}, ChoiceOf(TimedSaveSettings.saveKind), {}),
+             .knobAfterList = RememberedKnobKey,
              .marked = true},
             ItemTextKey(SideMenu::DataLoggingSetup, IntervalKey,
                         {.label = N_("Interval"), .opens = SideMenu::DataLoggingInterval, .knobKey = HourMinuteKey}),
@@ -329,10 +332,12 @@ void TimedSave_RegisterMenus() {
                         {.label = N_("Format"),
                          .press = [] { TakeKnobWithList(FormatKey); },
                          .list = FormatList(),
+                         .knobAfterList = RememberedKnobKey,
                          .marked = true}),
         }},
-        // The key with the knob moves its value whether its list is open or not.
-        .knob = [](int count) { TimedSave_KnobStep(count, Menu_KnobKey()); },
+        // The open list, or else the key with the knob, moves its value.
+        .knob = [](int count) { TimedSave_KnobStep(count, Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey()); },
+        .knobMemory = {.initial = IntervalKey, .rule = KnobMemoryRule::OnListOpen},
     });
     Menu_Register(ClockEditor(SideMenu::DataLoggingInterval, N_("Interval"), true));
     Menu_Register(ClockEditor(SideMenu::DataLoggingDuration, N_("Duration"), false));
