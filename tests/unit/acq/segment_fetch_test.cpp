@@ -118,6 +118,7 @@ TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
         AcqSegState.currentSegment = c.chosen;
         AcqChannelRedisplay = 0;
         AcqRereadRequest.clear();
+        AcqSegmentResult = SegmentResult::None;
         SegmentSettings.current = Untouched;
         RunState = RunMode::Stopped;
         AcqIndependentMask = AcqRunning;
@@ -127,7 +128,10 @@ TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
         const bool reread = c.shown != c.chosen;
         EXPECT_EQ(AcqRereadRequest.test(Reread::Segment), reread);
         EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main), reread ? RedisplayFor(Redisplay::Main) : 0u);
+        EXPECT_EQ(AcqSegmentResult,
+                  c.mode == SegmentFlag::Continuous ? SegmentResult::LastSegmentSelected : SegmentResult::None);
     }
+    AcqSegmentResult = SegmentResult::None;
     SegmentSettings = savedSettings;
     AcqChannelRedisplay = 0;
     AcqRereadRequest.clear();
