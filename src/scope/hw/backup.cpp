@@ -117,14 +117,14 @@ bool Hw_RestoreBackupStatus(SetupOrigin origin) {
     return true;
 }
 
-bool ReLoadDefaultSetup(int flag) {
-    if (flag != SpoilBackup) return true;
+int ReLoadDefaultSetup(int flag) {
+    if (flag != SpoilBackup) return 0;
     std::optional<SetupImage> image = LoadBackup();
-    if (!image) return true;
-    if (!platform::WriteFile(SpoiledBackupFile, Setup_UsedBytes(*image))) return false;
+    if (!image) return 0;
+    if (!platform::WriteFile(SpoiledBackupFile, Setup_UsedBytes(*image))) return BackupCopyFailed;
     StoreBigEndian(*image, SpoiledSum);
     StoreBackup(*image, "ReLoadDefaultSetup");
-    return true;
+    return 0;
 }
 
 namespace {

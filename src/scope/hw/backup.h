@@ -21,10 +21,11 @@ void BackupStatus();
 bool Hw_RestoreBackupStatus(SetupOrigin origin = SetupOrigin::PowerOn);
 
 // For a key held at power-on (`flag` SpoilBackup; any other does nothing): spoils the backup, so that the restore
-// falls back to the defaults, after keeping a copy for diagnosis. False, with the backup untouched, when the copy
-// cannot be written.
+// falls back to the defaults, after keeping a copy for diagnosis. BackupCopyFailed, with the backup untouched, when the
+// copy cannot be written; else 0.
 inline constexpr int SpoilBackup = 1;
-bool ReLoadDefaultSetup(int flag);
+inline constexpr int BackupCopyFailed = -1;
+int ReLoadDefaultSetup(int flag);
 
 // Service routines. The two with files overwrite the backup: the first writes a pattern of 8192 bytes to the FRAM and
 // to /mnt/Write2.txt, the second copies what the FRAM holds to /mnt/Read2.txt. False when a transfer fails.

@@ -170,19 +170,25 @@ TEST_F(Backup, AStreamThatFillsTheAreaToTheBrimIsNotStoredCutShort) {
 }
 
 TEST_F(Backup, OnlyTheHeldKeysFlagSpoilsIt) {
-    ASSERT_TRUE(ReLoadDefaultSetup(0));
+    ASSERT_EQ(ReLoadDefaultSetup(0), 0);
     EXPECT_EQ(restoredScale(), SavedScale);
     EXPECT_FALSE(platform::IsFile("/home/dso/bad_default"));
 }
 
 TEST_F(Backup, AKeyHeldAtPowerOnGivesTheDefaultsAndKeepsACopy) {
-    ASSERT_TRUE(ReLoadDefaultSetup(SpoilBackup));
+    ASSERT_EQ(ReLoadDefaultSetup(SpoilBackup), 0);
     EXPECT_EQ(restoredScale(), DefaultScale);
     EXPECT_TRUE(Hor_IsRunning());
 
     const auto copy = platform::ReadFile("/home/dso/bad_default");
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->at(SetupHeaderSize + sizeof(ChannelSettings) + offsetof(ChannelSettings, scaleIndex)), SavedScale);
+}
+
+TEST_F(Backup, ACopyThatCannotBeKeptLeavesTheBackupAlone) {
+    platform::MakeFolders("/home/dso/bad_default");  // a folder where the copy would go
+    EXPECT_EQ(ReLoadDefaultSetup(SpoilBackup), BackupCopyFailed);
+    EXPECT_EQ(restoredScale(), SavedScale);
 }
 
 TEST_F(Backup, TheServicePatternsGoToTheChipAndToTheirFiles) {
