@@ -197,18 +197,19 @@ TEST_F(RunStateMask, TheRollBuffersAreIdleWhileRollIsOff) {
     AcqRollCount = 0;
 }
 
-// Segments switched on while stopped leave nothing on view, and the pass says so; switched on while running, or off,
-// they say nothing.
-TEST_F(RunStateMask, SegmentsSwitchedOnWhileStoppedAreNoted) {
+// A change of segments while acquiring starts the capture over, and the pass says so; a change while stopped, or
+// segments switched off, say nothing.
+TEST_F(RunStateMask, ASegmentCaptureStartedOverIsNoted) {
     const struct {
         bool wasOn;
         bool on;
         bool acquiring;
         SegmentResult result;
     } cases[]{
-        {false, true, false, SegmentResult::SwitchedOnWhileStopped},
-        {false, true, true, SegmentResult::None},
-        {true, false, false, SegmentResult::None},
+        {false, true, true, SegmentResult::CaptureStartedAfresh},
+        {true, true, true, SegmentResult::CaptureStartedAfresh},
+        {false, true, false, SegmentResult::None},
+        {true, false, true, SegmentResult::None},
     };
     const auto savedSettings = SegmentSettings;
     for (const auto& c : cases) {
