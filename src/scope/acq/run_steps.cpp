@@ -152,6 +152,6 @@ void Acq_ApplySegmentedMode() {
     } else {
         // Switching segments on or off leaves no record that belongs to the new mode.
         StartAfresh();
-        if (IsAcquiring() && AcqSegState.viewFlag) AcqSegmentResult = SegmentResult::CaptureStartedAfresh;
+        if (!IsAcquiring() && AcqSegState.viewFlag) AcqSegmentResult = SegmentResult::SwitchedOnWhileStopped;
     }
 }

@@ -50,8 +50,8 @@ inline SegmentedState AcqDigitalSegState;
 // What the settings pass last did to the segments on view.
 enum class SegmentResult : std::uint32_t {
     None = 0,
-    CaptureStartedAfresh = 1,  // segments on while acquiring: the capture starts over, with nothing on view
-    LastSegmentSelected = 2,   // a stop in a capture that goes round the ring shows its newest segment
+    SwitchedOnWhileStopped = 1,  // nothing stored is on view until a capture runs
+    LastSegmentSelected = 2,     // a stop in a capture that goes round the ring shows its newest segment
 };
 inline SegmentResult AcqSegmentResult = SegmentResult::None;
 

@@ -197,21 +197,23 @@ TEST_F(RunStateMask, TheRollBuffersAreIdleWhileRollIsOff) {
     AcqRollCount = 0;
 }
 
-// A change of segments while acquiring starts the capture over, and the pass says so; a change while stopped, or
-// segments switched off, say nothing.
-TEST_F(RunStateMask, ASegmentCaptureStartedOverIsNoted) {
+// Segments switched on while stopped have nothing stored to show, and the pass says so; switched on while running, or
+// off, they say nothing.
+TEST_F(RunStateMask, SegmentsSwitchedOnWhileStoppedAreNoted) {
     const struct {
         bool wasOn;
         bool on;
         bool acquiring;
         SegmentResult result;
     } cases[]{
-        {false, true, true, SegmentResult::CaptureStartedAfresh},
-        {true, true, true, SegmentResult::CaptureStartedAfresh},
-        {false, true, false, SegmentResult::None},
-        {true, false, true, SegmentResult::None},
+        {false, true, false, SegmentResult::SwitchedOnWhileStopped},
+        {true, true, false, SegmentResult::SwitchedOnWhileStopped},  // still on, but no segment is stored
+        {false, true, true, SegmentResult::None},
+        {true, false, false, SegmentResult::None},
     };
     const auto savedSettings = SegmentSettings;
+    StreamObject* const savedStream = AcqSegState.stream.load();
+    AcqSegState.stream = nullptr;  // nothing stored
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
         AcqSegState.viewFlag = c.wasOn;
@@ -222,6 +224,7 @@ TEST_F(RunStateMask, ASegmentCaptureStartedOverIsNoted) {
         EXPECT_EQ(AcqSegmentResult, c.result);
     }
     SegmentSettings = savedSettings;
+    AcqSegState.stream = savedStream;
     AcqSegState.viewFlag = AcqDigitalSegState.viewFlag = false;
     AcqSegState.flags.clear();
     AcqSegmentResult = SegmentResult::None;
