@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "base/byte_order.h"
 #include "platform/board/board.h"
