@@ -29,6 +29,8 @@ inline int AcqRollNewCount = 0;  // samples of the last fetch
 // Samples since the record started, the last fetch's included. Once the rings hold a whole readout, the fetch keeps
 // it round them, so that it also tells where the next samples go.
 inline int AcqRollCount = 0;
+// No roll record is under way: set while roll is off, cleared when a roll record starts afresh.
+inline bool AcqRollIdle = true;
 
 // What AcqChannelRedisplay asks of the stored records. Each request has a bit per channel, CH1 lowest.
 enum class Redisplay : unsigned {

@@ -21,6 +21,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/readout.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/trigger_point.h"
 #include "scope/math/math_request.h"
@@ -82,6 +83,12 @@ void ReadZoomWindow(const SegmentRecord& main, unsigned channels) {
     for (int channel : ChannelsIn(channels)) AcqZoomDisplayRecords[channel].readout = zoom;
 }
 
+// The display records note where the main window's samples were read; the overview is read from the same record.
+void NoteMainReadout(const SegmentRecord& record, unsigned channels) {
+    for (int channel : ChannelsIn(channels)) AcqDisplayRecords[channel].readout = record;
+    Acq_ServeOverviewRequest(record, channels);
+}
+
 void ReadMainWindow(const SegmentRecord& record, unsigned channels) {
     // The plain stage owes the new record's samples in place of the old.
     unsigned plain = 0;
@@ -90,8 +97,17 @@ void ReadMainWindow(const SegmentRecord& record, unsigned channels) {
     }
     if (plain) Hw_CarryWidening(AcqMainStream, plain);
     Hw_SetupSegmentReadout(AcqCtrlImages.appliedColumn, record, channels, AcqMainStream);
-    for (int channel : ChannelsIn(channels)) AcqDisplayRecords[channel].readout = record;
-    Acq_ServeOverviewRequest(record, channels);
+    NoteMainReadout(record, channels);
+}
+
+// The stages of a segment whose main window has been read.
+FetchResult RunSegmentStages(const SegmentRecord& record, unsigned channels, bool withZoom) {
+    if (withZoom) ReadZoomWindow(record, channels);
+    const bool digital = La_FetchRecord();
+
+    FetchResult results = RunStages(AcqStageCallbacks.channelStages, channels, AcqTriggerSource);
+    if (withZoom) results += RunStages(AcqStageCallbacks.zoomChannelStages, channels, AcqTriggerSource);
+    return results + (digital ? 1 : 0);
 }
 
 }  // namespace
@@ -115,12 +131,21 @@ SegmentRecord Acq_LatchNewestSegment() {
 FetchResult Acq_ProcessSegment(const SegmentRecord& record, bool withZoom) {
     const unsigned channels = Acq_ShownChannels();
     ReadMainWindow(record, channels);
-    if (withZoom) ReadZoomWindow(record, channels);
-    const bool digital = La_FetchRecord();
+    return RunSegmentStages(record, channels, withZoom);
+}
 
-    FetchResult results = RunStages(AcqStageCallbacks.channelStages, channels, AcqTriggerSource);
-    if (withZoom) results += RunStages(AcqStageCallbacks.zoomChannelStages, channels, AcqTriggerSource);
-    return results + (digital ? 1 : 0);
+FetchResult Acq_ProcessStoredSegment(const SegmentRecord& newest, int segment, bool withZoom) {
+    StreamObject& stream = Acq_CurrentStream(StreamKind::Normal);
+    const unsigned channels = Acq_ShownChannels();
+    const SegmentRecord* record = nullptr;
+    {
+        // The readout images are the stream's while its segment is read, and the live ones come back after.
+        const StreamImages lent(stream, newest, channels);
+        record = Hw_ReadSegment(stream.column, segment, &AcqMainStream);
+    }
+    if (!record) return NothingFetched;
+    NoteMainReadout(*record, channels);
+    return RunSegmentStages(*record, channels, withZoom);
 }
 
 void Acq_ContinueCapture() {

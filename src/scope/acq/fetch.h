@@ -16,6 +16,9 @@ SegmentRecord Acq_LatchNewestSegment();
 // Reads a segment for the main window, and for the zoom window when asked, and runs their channel stages. Returns how
 // many of those stages, and the digital record, brought something new.
 FetchResult Acq_ProcessSegment(const SegmentRecord& record, bool withZoom = IsZoomed());
+// Reads a stored segment of the stream in force into the main window, as the board reads any stored segment, with the
+// newest record standing for the stream's, and runs the stages as above. A segment that cannot be read runs none.
+FetchResult Acq_ProcessStoredSegment(const SegmentRecord& newest, int segment, bool withZoom = IsZoomed());
 
 // Starts the next capture, unless the board does that by itself.
 void Acq_ContinueCapture();

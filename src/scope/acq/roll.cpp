@@ -52,7 +52,12 @@ SegmentRecord NewestSamples(const StreamObject& stream, int count) {
 }  // namespace
 
 void Acq_ResetRollBuffers() {
-    if (!AcqMainTimebase.roll || !IsAcquiring()) return;
+    if (!AcqMainTimebase.roll) {
+        AcqRollIdle = true;
+        return;
+    }
+    if (!IsAcquiring()) return;
+    AcqRollIdle = false;
     AcqRollNewCount = AcqRollCount = AcqRollTakenUpTo = 0;
     AcqRollComplete = false;
     La_ResetCapture();

@@ -25,10 +25,12 @@ void Acq_ClampSegmentSelection() {
     if (!stream) return;
     const int held = std::min<int>(AcqSegState.segmentCount, stream->count);
     const int chosen = AcqSegState.currentSegment;
-    if (held > 0 && (AcqSegState.flags.test(SegmentFlag::Continuous) || chosen >= held)) {
+    const bool roundTheRing = AcqSegState.flags.test(SegmentFlag::Continuous);
+    if (held > 0 && (roundTheRing || chosen >= held)) {
         AcqSegState.currentSegment = held - 1;
         SegmentSettings.current = static_cast<std::uint16_t>(held);
     }
+    if (roundTheRing) AcqSegmentResult = SegmentResult::LastSegmentSelected;
     Acq_CloseSegmentCapture();
     if (AcqSegState.currentSegment != chosen) {
         AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
@@ -150,5 +152,6 @@ void Acq_ApplySegmentedMode() {
     } else {
         // Switching segments on or off leaves no record that belongs to the new mode.
         StartAfresh();
+        if (!IsAcquiring() && AcqSegState.viewFlag) AcqSegmentResult = SegmentResult::SwitchedOnWhileStopped;
     }
 }

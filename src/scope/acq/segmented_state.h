@@ -47,6 +47,14 @@ struct SegmentedState {
 inline SegmentedState AcqSegState;
 inline SegmentedState AcqDigitalSegState;
 
+// What the settings pass last did to the segments on view.
+enum class SegmentResult : std::uint32_t {
+    None = 0,
+    SwitchedOnWhileStopped = 1,  // nothing stored is on view until a capture runs
+    LastSegmentSelected = 2,     // a stop in a capture that goes round the ring shows its newest segment
+};
+inline SegmentResult AcqSegmentResult = SegmentResult::None;
+
 // Readies a state for captures of up to `slots` segments: none captured or shown, no stream yet. A state without
 // room for its time stamps goes on without them, and gives none.
 void SegmentedState_Alloc(SegmentedState& state, int slots);

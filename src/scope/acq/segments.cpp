@@ -122,11 +122,8 @@ FetchResult Acq_FetchSegmentReadout() {
     // The board is still writing the last of them.
     if (Hw_ReadAcqStatus().test(fpga::StatusBit::Busy)) return SegmentCaptureGoesOn;
     AcqSegState.currentSegment = std::min<int>(AcqSegState.currentSegment, HeldSegments(AcqSegState) - 1);
-    // The segment on screen goes through the stages, when its record can be read; the capture ends either way.
-    if (const SegmentRecord* current =
-            Hw_LoadSegmentInfo(stream.column, SegmentedState_CurrentSlot(AcqSegState, stream))) {
-        Acq_ProcessSegment(*current);
-    }
+    // The segment on screen goes through the stages, when it can be read; the capture ends either way.
+    Acq_ProcessStoredSegment(newest, SegmentedState_CurrentSlot(AcqSegState, stream));
     SegmentedState_SetShownSegment(AcqSegState, AcqSegState.currentSegment);
     return EndSegmentCapture();
 }

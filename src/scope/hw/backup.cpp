@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "base/byte_order.h"
 #include "platform/board/board.h"
@@ -27,22 +26,25 @@ constexpr std::uint16_t BackupTag = 0x4B01;
 constexpr std::uint32_t SpoiledSum = 0x12345678;
 constexpr std::string_view SpoiledBackupFile = "/home/dso/bad_default";
 
-using BackupArea = std::array<std::uint8_t, BackupAreaSize>;
-
 // The chip is addressed by 16 bits; the backup lies at its start.
 constexpr std::uint16_t BackupOffset = 0;
 
+// The FRAM's copy: the length, the tag and the stream, then what an earlier backup or read left. It has room for a
+// stream as long as the image, though only the backup area is stored.
+std::array<std::uint8_t, StreamOffset + SetupUsedLength> FramBuffer{};
+
+// False when a transfer falls short; only the service routines tell it, as the backup has no answer worth acting on.
 bool Hw_FramWrite(std::span<const std::uint8_t> bytes, std::uint16_t offset) {
-    const std::scoped_lock lock(SharedFileLock);
     platform::Device* fram = platform::OpenDevice(platform::FramDevice);
     return fram && fram->write(bytes, offset) == std::ssize(bytes);
 }
 
 bool Hw_FramRead(std::span<std::uint8_t> bytes, std::uint16_t offset) {
-    const std::scoped_lock lock(SharedFileLock);
     platform::Device* fram = platform::OpenDevice(platform::FramDevice);
     return fram && fram->read(bytes, offset) == std::ssize(bytes);
 }
+
+std::span<std::uint8_t, BackupAreaSize> BackupArea() { return std::span(FramBuffer).first<BackupAreaSize>(); }
 
 // The image's last bytes are left out of the sum.
 std::uint32_t BackupSum(SetupImage image) {
@@ -50,49 +52,49 @@ std::uint32_t BackupSum(SetupImage image) {
     return Setup_SumImage(image);
 }
 
-// The length, the tag and the stream; only the length and the tag when the image cannot be compressed.
-std::vector<std::uint8_t> Hw_CompressBackup(const SetupImage& image) {
+// Compresses the image into the FRAM's copy behind its length and tag. The stream's length, 0 when the image does not
+// compress into as many bytes as it has.
+std::size_t Hw_CompressBackup(const SetupImage& image) {
     const auto used = Setup_UsedBytes(image);
-    std::vector<std::uint8_t> stored(StreamOffset + compressBound(used.size()));
-    uLongf length = stored.size() - StreamOffset;
-    if (compress(&stored[StreamOffset], &length, used.data(), used.size()) != Z_OK) length = 0;
-    stored.resize(StreamOffset + length);
-    StoreLittleEndian(stored, static_cast<std::uint16_t>(length));
-    StoreLittleEndian(std::span(stored).subspan(TagOffset), BackupTag);
-    return stored;
+    uLongf length = FramBuffer.size() - StreamOffset;
+    if (compress(&FramBuffer[StreamOffset], &length, used.data(), used.size()) != Z_OK) length = 0;
+    StoreLittleEndian(FramBuffer, static_cast<std::uint16_t>(length));
+    StoreLittleEndian(std::span(FramBuffer).subspan(TagOffset), BackupTag);
+    return length;
 }
 
-// None for a wrong tag or a damaged stream. The stream ends by itself, so a length that reaches past the area only
-// bounds it. A shorter image than the blocks leaves the rest zero, for the sum to judge.
-std::optional<SetupImage> Hw_UncompressBackup(std::span<const std::uint8_t> stored) {
+// Its answers: the decompressor's (Z_OK for an image whole), or WrongTag for an FRAM that holds no backup.
+constexpr int WrongTag = 1;
+
+// The stream ends by itself, so a length that reaches past the area only bounds it. A shorter image than the blocks
+// leaves the rest zero, for the sum to judge.
+int Hw_UncompressBackup(SetupImage& image) {
+    const std::span<const std::uint8_t> stored = BackupArea();
+    if (LoadLittleEndian<std::uint16_t>(stored.subspan(TagOffset)) != BackupTag) return WrongTag;
     const std::size_t length =
         std::min<std::size_t>(LoadLittleEndian<std::uint16_t>(stored), stored.size() - StreamOffset);
-    const auto tag = LoadLittleEndian<std::uint16_t>(stored.subspan(TagOffset));
-    if (tag != BackupTag) return std::nullopt;
-
-    SetupImage image{};
+    image = {};
     const auto used = Setup_UsedBytes(image);
     uLongf size = used.size();
-    if (uncompress(used.data(), &size, &stored[StreamOffset], length) != Z_OK) return std::nullopt;
-    return image;
+    return uncompress(used.data(), &size, &stored[StreamOffset], length);
 }
 
 // A stream that does not fit behind the length and the tag is not stored: cut short, it would spoil the backup that
-// is there. A failed write goes unreported, as the chip gives no answer worth acting on.
+// is there.
 void StoreBackup(const SetupImage& image, const char* caller) {
-    const std::vector<std::uint8_t> stored = Hw_CompressBackup(image);
-    const std::size_t length = stored.size() - StreamOffset;
-    if (stored.size() > BackupAreaSize) {
+    const std::size_t length = Hw_CompressBackup(image);
+    if (StreamOffset + length > BackupAreaSize) {
         platform::Log("[%s] fail(%lu)", caller, static_cast<unsigned long>(length));
     } else if (length > 0) {
-        Hw_FramWrite(stored, BackupOffset);
+        Hw_FramWrite(BackupArea(), BackupOffset);
     }
 }
 
 std::optional<SetupImage> LoadBackup() {
-    BackupArea stored{};
-    if (!Hw_FramRead(stored, BackupOffset)) return std::nullopt;
-    return Hw_UncompressBackup(stored);
+    if (!Hw_FramRead(BackupArea(), BackupOffset)) return std::nullopt;
+    SetupImage image{};
+    if (Hw_UncompressBackup(image) != Z_OK) return std::nullopt;
+    return image;
 }
 
 }  // namespace
@@ -100,6 +102,7 @@ std::optional<SetupImage> LoadBackup() {
 void BackupStatus() {
     SetupImage image = Setup_PackImage();
     StoreBigEndian(image, BackupSum(image));
+    const std::scoped_lock lock(SharedFileLock);
     StoreBackup(image, "BackupStatus");
 }
 
@@ -113,14 +116,14 @@ bool Hw_RestoreBackupStatus(SetupOrigin origin) {
     return true;
 }
 
-bool ReLoadDefaultSetup(int flag) {
-    if (flag != SpoilBackup) return true;
+int ReLoadDefaultSetup(int flag) {
+    if (flag != SpoilBackup) return 0;
     std::optional<SetupImage> image = LoadBackup();
-    if (!image) return true;
-    if (!platform::WriteFile(SpoiledBackupFile, Setup_UsedBytes(*image))) return false;
+    if (!image) return 0;
+    if (!platform::WriteFile(SpoiledBackupFile, Setup_UsedBytes(*image))) return BackupCopyFailed;
     StoreBigEndian(*image, SpoiledSum);
     StoreBackup(*image, "ReLoadDefaultSetup");
-    return true;
+    return 0;
 }
 
 namespace {

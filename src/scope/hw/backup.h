@@ -8,8 +8,8 @@
 
 #include "scope/storage/setup_apply.h"
 
-// Taken by the backup while it reaches the FRAM, and by the reading of a waveform file from its read to its last
-// sample, so that the two never run side by side.
+// Taken by the backup while it compresses the settings and stores them, and by the reading of a waveform file from its
+// read to its last sample, so that the two never run side by side.
 inline std::mutex SharedFileLock;
 
 // Stores the settings in force. A backup that cannot be stored is logged and leaves the previous one in place.
@@ -21,10 +21,11 @@ void BackupStatus();
 bool Hw_RestoreBackupStatus(SetupOrigin origin = SetupOrigin::PowerOn);
 
 // For a key held at power-on (`flag` SpoilBackup; any other does nothing): spoils the backup, so that the restore
-// falls back to the defaults, after keeping a copy for diagnosis. False, with the backup untouched, when the copy
-// cannot be written.
+// falls back to the defaults, after keeping a copy for diagnosis. BackupCopyFailed, with the backup untouched, when the
+// copy cannot be written; else 0.
 inline constexpr int SpoilBackup = 1;
-bool ReLoadDefaultSetup(int flag);
+inline constexpr int BackupCopyFailed = -1;
+int ReLoadDefaultSetup(int flag);
 
 // Service routines. The two with files overwrite the backup: the first writes a pattern of 8192 bytes to the FRAM and
 // to /mnt/Write2.txt, the second copies what the FRAM holds to /mnt/Read2.txt. False when a transfer fails.

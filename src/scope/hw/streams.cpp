@@ -163,7 +163,7 @@ void Acq_ReadSegmentHeader(int column, int segment, SegmentHeaderField field, st
                                            {memory::IntervalWord, WholeWord},
                                            {memory::StartWord, fpga::RingAddress.width},
                                            {memory::LastWord, WholeWord}}};
-    if (column < 0 || column >= RecordColumnCount) return;
+    if (column < 0 || column >= RecordColumnCount || Index(field) >= std::ssize(Places)) return;
     const Place place = Places[Index(field)];
     const platform::Register<std::uint32_t> words{memory::AcqSegHeaders +
                                                   segment * SegmentBlocks(column) * memory::HeaderSize};

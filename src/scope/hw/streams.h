@@ -99,7 +99,8 @@ enum class SegmentHeaderField : std::uint8_t {
     StartAddress,    // ring address of the segment's first sample
     LastField,       // 32 bits that nothing reads
 };
-// Writes the field of a segment's header to `out`; a column without a stream leaves `out` as it was.
+// Writes the field of a segment's header to `out`; a column without a stream, or a field that a header does not have,
+// leaves `out` as it was.
 void Acq_ReadSegmentHeader(int column, int segment, SegmentHeaderField field, std::uint32_t& out);
 
 // The record of a segment, brought up to date from its header; null when there is none. `slot`, a channel, counts only

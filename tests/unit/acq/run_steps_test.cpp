@@ -5,6 +5,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/segment_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -166,6 +167,67 @@ TEST_F(RunStateMask, TheRunStateInForceIsOneWhileRunning) {
                                          : c.run == RunMode::Stopped  ? AllChannelsMask
                                                                       : 0u);
     }
+}
+
+// The roll buffers start afresh on a pass while roll runs, and are idle while roll is off; a stopped roll keeps its
+// record.
+TEST_F(RunStateMask, TheRollBuffersAreIdleWhileRollIsOff) {
+    const struct {
+        bool roll;
+        bool acquiring;
+        bool idleBefore;
+        bool idle;
+    } cases[]{
+        {false, true, false, true}, {false, false, false, true}, {true, true, true, false},
+        {true, false, true, true},  {true, false, false, false},
+    };
+    const bool savedRoll = AcqMainTimebase.roll;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        AcqMainTimebase.roll = c.roll;
+        AcqIndependentMask = c.acquiring ? AcqRunning : 0;
+        AcqRollIdle = c.idleBefore;
+        AcqRollCount = 7;
+        Acq_ResetRollBuffers();
+        EXPECT_EQ(AcqRollIdle, c.idle);
+        EXPECT_EQ(AcqRollCount, c.roll && c.acquiring ? 0 : 7);
+    }
+    AcqMainTimebase.roll = savedRoll;
+    AcqRollIdle = true;
+    AcqRollCount = 0;
+}
+
+// Segments switched on while stopped have nothing stored to show, and the pass says so; switched on while running, or
+// off, they say nothing.
+TEST_F(RunStateMask, SegmentsSwitchedOnWhileStoppedAreNoted) {
+    const struct {
+        bool wasOn;
+        bool on;
+        bool acquiring;
+        SegmentResult result;
+    } cases[]{
+        {false, true, false, SegmentResult::SwitchedOnWhileStopped},
+        {true, true, false, SegmentResult::SwitchedOnWhileStopped},  // still on, but no segment is stored
+        {false, true, true, SegmentResult::None},
+        {true, false, false, SegmentResult::None},
+    };
+    const auto savedSettings = SegmentSettings;
+    StreamObject* const savedStream = AcqSegState.stream.load();
+    AcqSegState.stream = nullptr;  // nothing stored
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        AcqSegState.viewFlag = c.wasOn;
+        SegmentSettings.on = c.on;
+        AcqIndependentMask = c.acquiring ? AcqRunning : 0;
+        AcqSegmentResult = SegmentResult::None;
+        Acq_ApplySegmentedMode();
+        EXPECT_EQ(AcqSegmentResult, c.result);
+    }
+    SegmentSettings = savedSettings;
+    AcqSegState.stream = savedStream;
+    AcqSegState.viewFlag = AcqDigitalSegState.viewFlag = false;
+    AcqSegState.flags.clear();
+    AcqSegmentResult = SegmentResult::None;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The fetches of a segment capture, on the simulated board.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
@@ -94,6 +96,33 @@ TEST_F(SegmentFetch, EachSegmentIsShownAndOnlyACaptureThatKeepsTheRingStops) {
     }
 }
 
+// Where the board counts the segments, the capture ends once the ring holds them, and the chosen segment is read from
+// memory for the screen: here the middle one of three DC levels, not the newest.
+TEST_F(SegmentFetch, ACaptureThatTheBoardCountsShowsTheChosenSegmentReadFromMemory) {
+    AcqSegState.flags.store(SegmentFlag::Processed | SegmentFlag::HardwareCounts);
+    AcqSegState.currentSegment = 1;
+    const int savedPoints = AcqRecordPoints;
+    AcqRecordPoints = Length;
+    constexpr const char* Levels[Segments] = {"0.1", "0.2", "0.3"};  // volts, 2.5 divisions apart at 100 mV/div
+    int liveBase = 0, liveStart = 0;
+    for (int segment = 0; segment < Segments; ++segment) {
+        bench(std::string("signal CH1 dc offset=") + Levels[segment]);
+        ASSERT_TRUE(captures());
+        liveBase = AcqCtrlImages.readoutBase;
+        liveStart = AcqCtrlImages.readoutStart;
+        EXPECT_EQ(Acq_FetchNormal(), segment + 1 < Segments ? SegmentCaptureGoesOn : SegmentShown) << segment;
+    }
+    EXPECT_TRUE(Hor_IsStopped());
+    // The readout images are the live capture's again.
+    EXPECT_EQ(AcqCtrlImages.readoutBase, liveBase);
+    EXPECT_EQ(AcqCtrlImages.readoutStart, liveStart);
+    const auto shown = AcqMainStream.samples(0);
+    ASSERT_FALSE(shown.empty());
+    constexpr int MiddleLevel = 128 + 50;  // 0.2 V at 25 codes a division
+    EXPECT_NEAR(shown[shown.size() / 2], MiddleLevel, 3);
+    AcqRecordPoints = savedPoints;
+}
+
 // A capture stopped half way shows the chosen segment if it was taken, else the last one taken. Only the chosen
 // segment went through the stages, so one chosen in its place is read again from memory.
 TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
@@ -118,6 +147,7 @@ TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
         AcqSegState.currentSegment = c.chosen;
         AcqChannelRedisplay = 0;
         AcqRereadRequest.clear();
+        AcqSegmentResult = SegmentResult::None;
         SegmentSettings.current = Untouched;
         RunState = RunMode::Stopped;
         AcqIndependentMask = AcqRunning;
@@ -127,7 +157,10 @@ TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
         const bool reread = c.shown != c.chosen;
         EXPECT_EQ(AcqRereadRequest.test(Reread::Segment), reread);
         EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main), reread ? RedisplayFor(Redisplay::Main) : 0u);
+        EXPECT_EQ(AcqSegmentResult,
+                  c.mode == SegmentFlag::Continuous ? SegmentResult::LastSegmentSelected : SegmentResult::None);
     }
+    AcqSegmentResult = SegmentResult::None;
     SegmentSettings = savedSettings;
     AcqChannelRedisplay = 0;
     AcqRereadRequest.clear();

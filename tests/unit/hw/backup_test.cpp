@@ -21,12 +21,14 @@ namespace {
 
 struct FramChip : platform::Device {
     std::array<std::uint8_t, platform::FramSize> bytes{};
+    std::size_t lastWritten = 0;
 
     long read(std::span<std::uint8_t> into, std::uint32_t position) override {
         return std::copy_n(&bytes[position], into.size(), into.begin()) - into.begin();
     }
     long write(std::span<const std::uint8_t> from, std::uint32_t position) override {
         std::ranges::copy(from, &bytes[position]);
+        lastWritten = from.size();
         return std::ssize(from);
     }
 };
@@ -62,7 +64,9 @@ protected:
     sim::Board board{4};
 };
 
+// The whole area is written, the stream and what lies behind it.
 TEST_F(Backup, IsTheCompressedImageBehindLengthAndTag) {
+    EXPECT_EQ(fram.lastWritten, BackupArea);
     EXPECT_EQ(fram.bytes[2], 0x01);
     EXPECT_EQ(fram.bytes[3], 0x4B);
     SetupImage image{};
@@ -166,19 +170,25 @@ TEST_F(Backup, AStreamThatFillsTheAreaToTheBrimIsNotStoredCutShort) {
 }
 
 TEST_F(Backup, OnlyTheHeldKeysFlagSpoilsIt) {
-    ASSERT_TRUE(ReLoadDefaultSetup(0));
+    ASSERT_EQ(ReLoadDefaultSetup(0), 0);
     EXPECT_EQ(restoredScale(), SavedScale);
     EXPECT_FALSE(platform::IsFile("/home/dso/bad_default"));
 }
 
 TEST_F(Backup, AKeyHeldAtPowerOnGivesTheDefaultsAndKeepsACopy) {
-    ASSERT_TRUE(ReLoadDefaultSetup(SpoilBackup));
+    ASSERT_EQ(ReLoadDefaultSetup(SpoilBackup), 0);
     EXPECT_EQ(restoredScale(), DefaultScale);
     EXPECT_TRUE(Hor_IsRunning());
 
     const auto copy = platform::ReadFile("/home/dso/bad_default");
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->at(SetupHeaderSize + sizeof(ChannelSettings) + offsetof(ChannelSettings, scaleIndex)), SavedScale);
+}
+
+TEST_F(Backup, ACopyThatCannotBeKeptLeavesTheBackupAlone) {
+    platform::MakeFolders("/home/dso/bad_default");  // a folder where the copy would go
+    EXPECT_EQ(ReLoadDefaultSetup(SpoilBackup), BackupCopyFailed);
+    EXPECT_EQ(restoredScale(), SavedScale);
 }
 
 TEST_F(Backup, TheServicePatternsGoToTheChipAndToTheirFiles) {

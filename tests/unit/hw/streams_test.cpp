@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/board/board.h"
+#include "platform/board/registers.h"
+#include "scope/acq/rate_tables.h"
+#include "sim/board.h"
+
 namespace {
 
 constexpr int LongestColumn = 0, ShortestColumn = 23;  // 3 and 30,000 segments
@@ -49,6 +54,61 @@ TEST_F(Streams, ASlotKeepsItsNewestRecordsOnceFull) {
     EXPECT_EQ(Hw_GetSlotRecord(LongestColumn, 2, 2)->length, 3);
     EXPECT_EQ(Hw_GetSlotStartSegment(LongestColumn, 1), NoSegment) << "the other slots are apart";
     EXPECT_EQ(Hw_PushSlotRecord(nullptr, SegmentRecord{}), nullptr);
+}
+
+namespace memory = platform::acq_memory;
+
+// The headers of the segments, as the board writes them beside acquisition memory. The area reaches the last header
+// of the shortest column's last segment.
+class SegmentHeaders : public testing::Test {
+protected:
+    static constexpr std::size_t AreaSize = 1'920'000;
+
+    SegmentHeaders() {
+        board.attach(platform::AcqMemory.base + memory::AcqSegHeaders, AreaSize, area);
+        platform::InstallBoard(board);
+    }
+    void put(std::uint32_t byte, int word, std::uint32_t value) {
+        board.store(platform::AcqMemory.base + memory::AcqSegHeaders + byte + 4 * word, 4, value);
+    }
+    std::uint32_t field(int column, int segment, SegmentHeaderField selector) {
+        std::uint32_t out = Untouched;
+        Acq_ReadSegmentHeader(column, segment, selector, out);
+        return out;
+    }
+
+    static constexpr std::uint32_t Untouched = 0xA5A5A5A5;
+    sim::Board board{4};
+    sim::Memory& area = board.add<sim::Memory>(AreaSize);
+};
+
+// A segment's header lies a column's stride of 64-byte blocks after the one before, and each field takes its word's
+// bits that it names.
+TEST_F(SegmentHeaders, EachFieldIsReadFromItsSegmentsHeaderWithItsOwnBits) {
+    const struct {
+        int column;
+        int segment;
+        std::uint32_t byte;
+    } places[]{{3, 0, 0}, {3, 2, 1'280'000}, {20, 29'999, 1'919'936}, {9, 1, 64'000}, {13, 4, 25'600}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.byte);
+        for (int word :
+             {memory::CentreWord, memory::ShortFieldWord, memory::IntervalWord, memory::StartWord, memory::LastWord})
+            put(place.byte, word, 0xFFFFFFF0 + static_cast<std::uint32_t>(word));
+        EXPECT_EQ(field(place.column, place.segment, SegmentHeaderField::TriggerAddress), 0x3FFFFF0u);
+        EXPECT_EQ(field(place.column, place.segment, SegmentHeaderField::ShortField), 0xFF1u);
+        EXPECT_EQ(field(place.column, place.segment, SegmentHeaderField::Interval), 0xFFFFFFF2u);
+        EXPECT_EQ(field(place.column, place.segment, SegmentHeaderField::StartAddress), 0x3FFFFF3u);
+        EXPECT_EQ(field(place.column, place.segment, SegmentHeaderField::LastField), 0xFFFFFFFFu);
+    }
+}
+
+TEST_F(SegmentHeaders, AColumnOrAFieldBeyondTheLastLeavesTheAnswerAlone) {
+    put(0, memory::CentreWord, 7);
+    EXPECT_EQ(field(0, 0, SegmentHeaderField::TriggerAddress), 7u);
+    EXPECT_EQ(field(RecordColumnCount, 0, SegmentHeaderField::TriggerAddress), Untouched);
+    EXPECT_EQ(field(-1, 0, SegmentHeaderField::TriggerAddress), Untouched);
+    EXPECT_EQ(field(0, 0, SegmentHeaderField{5}), Untouched);
 }
 
 }  // namespace
