@@ -1512,6 +1512,62 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
         Gui_DestroyWindow(pixmap);
 }
 
+// The threshold keys of the search types' menus show their levels in the system's fixed font, unlike the face's own
+// painting of the text; a digital channel's logic threshold, and two levels in a split layout, keep the face's font,
+// as does the peak searches' level.
+TEST_F(MenuCatalogue, SearchThresholdKeysShowTheirLevelsInTheSystemFont) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 110, Height = 58;
+    using Pixels = std::array<GrPixel, Width * Height>;
+    Pixels pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto paint = [&](BottomMenu menu, int key, bool facesOwn) {
+        Show(menu);
+        const BottomMenuDef& definition = Menu_Definition(menu);
+        MenuKey painted = definition.keys[static_cast<std::size_t>(key - 1)];
+        if (facesOwn) painted.drawValue = {};
+        const KeyFace face = Menu_BottomFaceOf(definition, key, false, false);
+        EXPECT_FALSE(face.value.empty()) << Index(menu);
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, face, painted);
+        return pixels;
+    };
+    struct Case {
+        BottomMenu menu;
+        int key;
+        SearchSource source;
+        DisplayLayout layout;
+        bool systemFont;
+    };
+    const Case cases[]{
+        {BottomMenu::SearchEdge, 5, SearchSource::Ch1, DisplayLayout::Single, true},
+        {BottomMenu::SearchEdge, 5, SearchSource::D0, DisplayLayout::Single, false},
+        {BottomMenu::SearchPulseWidth, 6, SearchSource::Ch2, DisplayLayout::TwoWindows, true},
+        {BottomMenu::SearchRunt, 6, SearchSource::Ch1, DisplayLayout::Single, true},
+        {BottomMenu::SearchFftPeak, 5, SearchSource::Math, DisplayLayout::Single, false},
+    };
+    const auto display = DisplaySettings;
+    SearchSettings.on = 1;
+    for (const Case& c : cases) {
+        SearchSettings.source = c.source;
+        DisplaySettings.layout = c.layout;
+        const Pixels painted = paint(c.menu, c.key, false);
+        EXPECT_EQ(painted != paint(c.menu, c.key, true), c.systemFont) << Index(c.menu) << " " << Index(c.source);
+        // The cell font's ink is the text colour itself, under the label.
+        const auto valueRows = std::span(painted).subspan(std::size_t{Width} * Height / 2);
+        if (c.systemFont) {
+            EXPECT_GT(std::ranges::count(valueRows, ToPixel(Colour::Text)), 0) << Index(c.menu);
+        }
+    }
+    // The same two levels look otherwise in the single window than in four.
+    SearchSettings.source = SearchSource::Ch1;
+    const Pixels single = paint(BottomMenu::SearchRiseFall, 6, false);
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    EXPECT_NE(paint(BottomMenu::SearchRiseFall, 6, false), single);
+    DisplaySettings = display;
+    Gui_DestroyWindow(pixmap);
+}
+
 // The rows of the owners' lists are drawn by the owners' painters, and each shows the text that the key's list gives
 // for the row: the same pixels as the list's own text drawing of that text.
 TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
