@@ -1447,7 +1447,8 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
                        {SideMenu::Bus2LinConfig, 1},
                        {SideMenu::TriggerLinData, 2},
                        {SideMenu::SearchLinData, 2},
-                       {SideMenu::DigitalChannels, 1}};
+                       {SideMenu::DigitalChannels, 1},
+                       {SideMenu::SaveSpectrumWaveform, 1}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
