@@ -643,12 +643,21 @@ void StepAverages(int count) {
     ChooseAverageRow(AverageRow() + (count > 0 ? 1 : -1));
 }
 
-// The selected trace while it is off waits for its key to show it: its key boxes neither Off nor On.
+// The field of the first trace's choice while no trace at all is shown.
+constexpr GrColour NoTraceShownField = Rgb(0, 0, 128);
+
+// The selected trace while it is off waits for its key to show it: its key boxes neither Off nor On. While the view
+// shows no trace, the first key's field is navy.
 MenuKey TraceKey(int trace) {
     const auto shown = [trace] { return Settings.traceShown[static_cast<std::size_t>(trace)] != 0; };
+    const auto fieldColour = [trace]() -> std::optional<GrColour> {
+        if (trace != 0 || std::ranges::any_of(Settings.traceShown, std::identity{})) return std::nullopt;
+        return NoTraceShownField;
+    };
     return {.label = ClampedAt(TraceNames, trace),
             .choices = N_("Off|On"),
             .choice = [shown] { return shown() ? 1 : 0; },
+            .choiceFieldColour = fieldColour,
             .pending = [trace, shown] { return Index(Settings.selectedTrace) == trace && !shown(); },
             .press = [trace] { Spec_SelectTrace(trace + 1); }};
 }

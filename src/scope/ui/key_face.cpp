@@ -508,6 +508,7 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
                  .labelImage = Menu_FindMenuBitmap(label),
                  .choices = text(key.choices()),
                  .choice = key.choice.valueOr(-1),
+                 .choiceFieldColour = key.choiceFieldColour(),
                  .chosen = key.chosen(),
                  .value = entry ? Menu_EntryValueText(*entry, entry->get()) : text(key.value()),
                  .valueField = key.valueField.valueOr(true),
@@ -595,7 +596,10 @@ void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout&
     const bool ownChoices = static_cast<bool>(key.drawChoice);
     for (std::size_t box = 0; box < layout.valueBoxes.size() && !special; ++box) {
         const int index = static_cast<int>(box);
-        if (index != layout.valueField && !(ownChoices && index == layout.choiceField))
+        if (index == layout.valueField || (ownChoices && index == layout.choiceField)) continue;
+        if (index == layout.choiceField && face.choiceFieldColour)
+            Menu_DrawValueBoxColour(canvas, layout.valueBoxes[box], *face.choiceFieldColour);
+        else
             Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
     }
     if (layout.busTag)

@@ -517,6 +517,46 @@ TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
     MenuState.side = SideMenu::None;
 }
 
+// While the view shows no trace, the first trace's key boxes its choice on a navy field, unless it waits as the
+// selected trace; the other keys keep value blue.
+TEST_F(MenuCatalogue, TheFirstTraceKeysFieldIsNavyWhileNoTraceIsShown) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    MenuState.side = SideMenu::SpectrumTraces;
+    const SideMenuDef& menu = Menu_Definition(SideMenu::SpectrumTraces);
+    const auto fields = [&](int key) {
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(menu, key, false), menu.keys[key - 1]);
+        return std::pair(std::ranges::count(pixels, ToPixel(Rgb(0, 0, 128))),
+                         std::ranges::count(pixels, ToPixel(Colour::ValueBlue)));
+    };
+    struct Case {
+        int shown;  // the one trace shown; -1: none
+        SpectrumTraceKind selected;
+        int key;
+        bool navy, blue;
+    };
+    const Case cases[]{
+        {-1, SpectrumTraceKind::Average, 1, true, false},
+        {-1, SpectrumTraceKind::Average, 2, false, true},
+        {1, SpectrumTraceKind::Average, 1, false, true},
+        {-1, SpectrumTraceKind::Normal, 1, false, false},  // the first waits: no field at all
+    };
+    for (const Case& c : cases) {
+        SpectrumSettings.traceShown.fill(0);
+        if (c.shown >= 0) SpectrumSettings.traceShown[static_cast<std::size_t>(c.shown)] = 1;
+        SpectrumSettings.selectedTrace = c.selected;
+        const auto [navy, blue] = fields(c.key);
+        EXPECT_EQ(navy > 0, c.navy) << c.shown << " " << c.key;
+        EXPECT_EQ(blue > 0, c.blue) << c.shown << " " << c.key;
+    }
+    SpectrumSettings = {};
+    MenuState.side = SideMenu::None;
+    Gui_DestroyWindow(pixmap);
+}
+
 // The data log's limit menu leaves the X lines' key blank in the trend, which has none, and the Y lines' key in the
 // histogram; the XY plot has both.
 TEST_F(MenuCatalogue, TheLimitLinesKeysAreBlankWhereTheViewHasNoSuchLines) {
