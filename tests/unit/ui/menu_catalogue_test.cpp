@@ -1488,7 +1488,8 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
                        {SideMenu::TriggerLinData, 2},
                        {SideMenu::SearchLinData, 2},
                        {SideMenu::DigitalChannels, 1},
-                       {SideMenu::SaveSpectrumWaveform, 1}};
+                       {SideMenu::SaveSpectrumWaveform, 1},
+                       {SideMenu::SegmentMeasure, 3}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
