@@ -643,12 +643,21 @@ void StepAverages(int count) {
     ChooseAverageRow(AverageRow() + (count > 0 ? 1 : -1));
 }
 
-// The selected trace while it is off waits for its key to show it: its key boxes neither Off nor On.
+// The field of the first trace's choice while no trace at all is shown.
+constexpr GrColour NoTraceShownField = Rgb(0, 0, 128);
+
+// The selected trace while it is off waits for its key to show it: its key boxes neither Off nor On. While the view
+// shows no trace, the first key's field is navy.
 MenuKey TraceKey(int trace) {
     const auto shown = [trace] { return Settings.traceShown[static_cast<std::size_t>(trace)] != 0; };
+    const auto fieldColour = [trace]() -> std::optional<GrColour> {
+        if (trace != 0 || std::ranges::any_of(Settings.traceShown, std::identity{})) return std::nullopt;
+        return NoTraceShownField;
+    };
     return {.label = ClampedAt(TraceNames, trace),
             .choices = N_("Off|On"),
             .choice = [shown] { return shown() ? 1 : 0; },
+            .choiceFieldColour = fieldColour,
             .pending = [trace, shown] { return Index(Settings.selectedTrace) == trace && !shown(); },
             .press = [trace] { Spec_SelectTrace(trace + 1); }};
 }
@@ -737,26 +746,45 @@ void Save_DrawOtherSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawList
 
 namespace {
 
+constexpr int SaveFileKey = 3;
+
+std::string SaveValueText(int key) {
+    if (key == SaveFileKey) return Fm_SuggestedName(SpectrumSaveName());
+    if (key != SaveTraceKey) return {};
+    const int choice = Index(SaveRecallSettings.spectrumSaveTrace);
+    // The list says "All Displayed"; the key, narrower, says "All".
+    return Translate(choice < SpectrumTraceCount ? TraceNames[static_cast<std::size_t>(choice)] : N_("All"));
+}
+
+}  // namespace
+
+void Save_DrawLaSaveWaveformValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    Menu_DrawValueText(canvas, at, SaveValueText(key));
+}
+
+namespace {
+
+// A key of the save menu whose value the menu's painter draws.
+MenuKey SaveValueKey(MenuKey key, int number) {
+    key.value = [number] { return SaveValueText(number); };
+    key.drawValue = Menu_ItemValuePainter(Save_DrawLaSaveWaveformValue, number);
+    return key;
+}
+
 // The traces as a CSV file in the current folder: one of them, or all that are shown.
 SideMenuDef SaveMenu() {
     return {.id = SideMenu::SaveSpectrumWaveform,
             .title = N_("Save Waveform"),
             .keys = {{
-                {.label = N_("Trace"),
-                 .value =
-                     [] {
-                         const int choice = Index(SaveRecallSettings.spectrumSaveTrace);
-                         // The list says "All Displayed"; the key, narrower, says "All".
-                         return Translate(choice < SpectrumTraceCount ? TraceNames[static_cast<std::size_t>(choice)]
-                                                                      : N_("All"));
-                     },
-                 .press = [] { Save_SourceKey(SideMenu::SaveSpectrumWaveform, SaveTraceKey); },
-                 .list = {.count = SaveTraceRows,
-                          .index = ChoiceOf(SaveRecallSettings.spectrumSaveTrace),
-                          .text = SaveTraceText,
-                          .drawText = Save_DrawOtherSourceEntry}},
+                SaveValueKey({.label = N_("Trace"),
+                              .press = [] { Save_SourceKey(SideMenu::SaveSpectrumWaveform, SaveTraceKey); },
+                              .list = {.count = SaveTraceRows,
+                                       .index = ChoiceOf(SaveRecallSettings.spectrumSaveTrace),
+                                       .text = SaveTraceText,
+                                       .drawText = Save_DrawOtherSourceEntry}},
+                             SaveTraceKey),
                 {},
-                {.label = N_("To File"), .chosen = true, .value = [] { return Fm_SuggestedName(SpectrumSaveName()); }},
+                SaveValueKey({.label = N_("To File"), .chosen = true}, SaveFileKey),
                 {.label = N_("Save"),
                  .greyed = Save_LaSourceEmpty,
                  .press = [] { Save_OpenNameEditor(SpectrumSaveName(), [] { Save_Execute(SaveItem::SpectrumCsv); }); }},
@@ -802,7 +830,7 @@ void Save_SpectrumMenuKnob(int count) {
     // The file name and whether Save is greyed follow the trace.
     Menu_TurnOpenList(SaveTraceKey, count, [](int row) {
         SaveRecallSettings.spectrumSaveTrace = static_cast<SpectrumSaveTrace>(row);
-        Menu_RequestSideItemRedraw(3);
+        Menu_RequestSideItemRedraw(SaveFileKey);
         Menu_RequestSideItemRedraw(4);
     });
 }

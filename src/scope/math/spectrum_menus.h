@@ -16,6 +16,9 @@ void Save_SpectrumMenuKnob(int count);
 // The painter of the rows of that list: trace `entry`, or all that are shown, in its row of the open list.
 struct MenuCanvas;
 void Save_DrawOtherSourceEntry(const MenuCanvas& row, int entry);
+// The values of the save menu's keys: the chosen trace on key 1, the name that its file takes on key 3.
+struct MenuValueSpot;
+void Save_DrawLaSaveWaveformValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
 
 // The value entry of the span, whose last preset is the full span.
 struct ValueEntryRecord;

@@ -290,6 +290,22 @@ MenuKey ThresholdKey(SideMenu menu, Dynamic<bool> greyed = IsOff) {
             .knobKey = 1};
 }
 
+// The threshold key of a search type's menu shows its levels in the system's fixed font, as figures that read alike in
+// every language: one level, unless it is a digital channel's logic threshold; two only in the single window.
+MenuKey TypeThresholdKey(SideMenu menu, Dynamic<bool> greyed = IsOff) {
+    MenuKey key = ThresholdKey(menu, std::move(greyed));
+    const bool twoLevels = menu == SideMenu::SearchTwoThresholds;
+    key.drawValue = [twoLevels, text = key.value](const MenuCanvas& canvas, const MenuValueSpot& at) {
+        const bool digitalThreshold = SearchSettings.source >= SearchSource::D0 && !Disp_IsSplitLayout();
+        const bool systemFont = twoLevels ? !Disp_IsSplitLayout() : !digitalThreshold;
+        if (systemFont)
+            Menu_DrawValueTextInFont(canvas, at, text(), Menu_SystemFont());
+        else
+            Menu_DrawValueText(canvas, at, text());
+    };
+    return key;
+}
+
 // A digital channel has its logic threshold and no search level of its own.
 bool IsOffOrDigital() { return IsOff() || SearchSettings.source >= SearchSource::D0; }
 // The peaks above a level: with the highest so many the level plays no part.
@@ -422,19 +438,19 @@ void Search_RegisterMenus() {
     RegisterBottom(
         SearchType::Edge,
         ChoiceKey(N_("Slope"), "{rising}|{falling}|{either-edge}", SearchSettings.edgeSlope, SearchSlope::Either),
-        ThresholdKey(SideMenu::SearchThreshold, IsOffOrDigital));
+        TypeThresholdKey(SideMenu::SearchThreshold, IsOffOrDigital));
     RegisterBottom(SearchType::PulseWidth,
                    ChoiceKey(N_("Polarity"), "{positive-pulse}|{negative-pulse}", SearchSettings.pulsePolarity,
                              SearchPolarity::Negative),
-                   WhenKey(), ThresholdKey(SideMenu::SearchThreshold, IsOffOrDigital));
+                   WhenKey(), TypeThresholdKey(SideMenu::SearchThreshold, IsOffOrDigital));
     RegisterBottom(SearchType::Runt,
                    ChoiceKey(N_("Polarity"), "{positive-runt}|{negative-runt}|{either-runt}",
                              SearchSettings.runtPolarity, SearchPolarity::Either),
-                   WhenKey(), ThresholdKey(SideMenu::SearchTwoThresholds));
+                   WhenKey(), TypeThresholdKey(SideMenu::SearchTwoThresholds));
     RegisterBottom(SearchType::RiseFall,
                    ChoiceKey(N_("Slope"), "{slow-rise}|{slow-fall}|{slow-either}", SearchSettings.riseFallSlope,
                              SearchSlope::Either),
-                   WhenKey(), ThresholdKey(SideMenu::SearchTwoThresholds));
+                   WhenKey(), TypeThresholdKey(SideMenu::SearchTwoThresholds));
     // The logic analyzer puts the pattern keys into the logic search's menu.
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::SearchLogic, .keys = {{CommonKey(0), CommonKey(1)}}, .helpTopic = "SRLA"});

@@ -458,12 +458,20 @@ void GreyStatisticsKeys(SideMenuDef& menu) {
     menu.keys[3].greyed = menu.keys[4].greyed = StatisticsIdle;
 }
 
+std::string SourceValueText() {
+    return IsTable() ? Format("CH%d", SegmentSettings.tableSource + 1) : EntryName(SegmentSettings.plotSource);
+}
+
 // The row of the table, or the measurement of the plot, that the knob picks: "1" for the first.
 std::string SelectedRowText() {
     return std::to_string((IsTable() ? SegmentSettings.tableRow : SegmentSettings.plotRow) + 1);
 }
 
 }  // namespace
+
+void Menu_DrawSegMeasSourceValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, SourceValueText());
+}
 
 void Seg_DrawMeasureSelectValue(const MenuCanvas& key, const MenuValueSpot& at) {
     Menu_DrawValueText(key, at, SelectedRowText());
@@ -485,11 +493,8 @@ SideMenuDef StatisticsMenu() {
                  }},
             {.label = N_("Off"), .press = SwitchOff},
             {.label = N_("Source"),
-             .value =
-                 [] {
-                     return IsTable() ? Format("CH%d", SegmentSettings.tableSource + 1)
-                                      : EntryName(SegmentSettings.plotSource);
-                 },
+             .value = SourceValueText,
+             .drawValue = Menu_DrawSegMeasSourceValue,
              .list = SourceList(),
              .knobAfterList = RememberedKnobKey},
             {.label = N_("Select"),

@@ -43,6 +43,9 @@ void Save_DrawSegSourceEntry(const MenuCanvas& row, int entry);
 // The painter of the rows of the statistics table's source list: channel `entry`, in its row of the open list.
 void Menu_DrawSegMeasRow(const MenuCanvas& row, int entry);
 
+// The source of the statistics on the segment measurement's Source key: the table's channel, or the plot's
+// measurement, on its field.
+void Menu_DrawSegMeasSourceValue(const MenuCanvas& key, const MenuValueSpot& at);
 // The number of the row (table) or measurement (plot) that the segment measurement's Select key picks, on its field.
 void Seg_DrawMeasureSelectValue(const MenuCanvas& key, const MenuValueSpot& at);
 

@@ -107,6 +107,11 @@ void Gui_DrawText(DrawableId drawable, GcId gc, int x, int y, std::string_view t
     (condensed ? DrawCondensed : GrText)(drawable, gc, placed.x, y - BaselineRow, placed.text);
 }
 
+FontId Gui_SystemFont() {
+    static const FontId font = GrCreateFont(LanguageFontNames.front());
+    return font;
+}
+
 void Gui_OpenTrueTypeFonts() {
     RotatedTextFont = OpenTrueTypeFont(RotatedTextSpec);
     PanelTextFont = OpenTrueTypeFont(PanelTextSpec);

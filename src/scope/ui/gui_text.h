@@ -34,6 +34,8 @@ void Gui_WithFirstLanguageFont(Draw&& draw) {
 }
 // The same for Gui_GcAux.
 void Gui_SetAuxFont();
+// The first language's fixed cell font, made once and kept: for figures that a painter draws in it by itself.
+FontId Gui_SystemFont();
 
 // y is the baseline: the top of the line is 13 rows higher.
 void Gui_DrawText(DrawableId drawable, GcId gc, int x, int y, std::string_view text, TextMode mode);

@@ -404,10 +404,13 @@ void MoveMarkTo(FaceLayout& layout, const KeyFace& face, int middle) {
     if (std::ranges::none_of(layout.texts, inTheWay)) layout.mark.y = middle;
 }
 
-GrColour TextColour(const KeyFace& face) {
-    if (face.selected) return Colour::Black;
-    return face.greyed ? GreyedKeyText : Colour::Text;
+// A label's colour among the interface's: black on the selected key, dark grey on a greyed one, else light grey.
+ColourId LabelColourId(const KeyFace& face) {
+    if (face.selected) return ColourId::SelectedKeyText;
+    return face.greyed ? ColourId::Greyed : ColourId::Text;
 }
+
+GrColour TextColour(const KeyFace& face) { return Disp_InterfaceColour(LabelColourId(face)); }
 
 // A key may colour its value, unless it is greyed or highlighted. A greyed value stands on the key's body, with no
 // field under it.
@@ -505,6 +508,7 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
                  .labelImage = Menu_FindMenuBitmap(label),
                  .choices = text(key.choices()),
                  .choice = key.choice.valueOr(-1),
+                 .choiceFieldColour = key.choiceFieldColour(),
                  .chosen = key.chosen(),
                  .value = entry ? Menu_EntryValueText(*entry, entry->get()) : text(key.value()),
                  .valueField = key.valueField.valueOr(true),
@@ -592,13 +596,16 @@ void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout&
     const bool ownChoices = static_cast<bool>(key.drawChoice);
     for (std::size_t box = 0; box < layout.valueBoxes.size() && !special; ++box) {
         const int index = static_cast<int>(box);
-        if (index != layout.valueField && !(ownChoices && index == layout.choiceField))
+        if (index == layout.valueField || (ownChoices && index == layout.choiceField)) continue;
+        if (index == layout.choiceField && face.choiceFieldColour)
+            Menu_DrawValueBoxColour(canvas, layout.valueBoxes[box], *face.choiceFieldColour);
+        else
             Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
     }
     if (layout.busTag)
         Gui_DrawStyleBox(canvas.drawable, BoxStyle::Purple, layout.busTag->x, layout.busTag->y, layout.busTag->width,
                          layout.busTag->height);
-    if (face.labelImage) Menu_DrawLabelImage(canvas.drawable, layout.image, *face.labelImage, TextColour(face));
+    if (face.labelImage) Menu_DrawLabelImage(canvas.drawable, layout.image, *face.labelImage, LabelColourId(face));
     const bool ownNote = static_cast<bool>(key.drawNote);
     for (const FaceLayout::Text& text : layout.texts) {
         if (ownChoices && text.choice >= 0)
@@ -711,6 +718,16 @@ void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::str
     }
 }
 
+void Menu_DrawValueTextInFont(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text, MenuFont font) {
+    if (text.empty()) return;
+    const std::string_view first = Split(text, '\n').front();
+    const int centre = at.x + Menu_LineWidth(at.font, first) / 2;
+    MenuValueSpot spot = at;
+    spot.x = centre - Menu_LineWidth(font, first) / 2;
+    spot.font = font;
+    Menu_DrawValueText(key, spot, text);
+}
+
 void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,
                         const ValueColours& colours) {
     if (text.empty() && at.field.width <= 0) return;
@@ -749,9 +766,13 @@ void DrawRingIn(const MenuCanvas& key, GrXy centre, GrColour colour) {
 
 }  // namespace
 
-void Menu_DrawMarkRing(const MenuCanvas& key, GrXy centre) { DrawRingIn(key, centre, Colour::Black); }
+void Menu_DrawMarkRing(const MenuCanvas& key, GrXy centre) {
+    DrawRingIn(key, centre, Disp_InterfaceColour(ColourId::SelectedKeyText));
+}
 
-void Menu_DrawMarkRingGrey(const MenuCanvas& key, GrXy centre) { DrawRingIn(key, centre, Colour::GreyedText); }
+void Menu_DrawMarkRingGrey(const MenuCanvas& key, GrXy centre) {
+    DrawRingIn(key, centre, Disp_InterfaceColour(ColourId::Greyed));
+}
 
 void Menu_DrawMarkDot(const MenuCanvas& key, GrXy centre) {
     DrawMarkDisc(key, centre, Disp_InterfaceColour(ColourId::PaleCyan), MarkRadius - 2);

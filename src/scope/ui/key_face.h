@@ -21,6 +21,7 @@ struct KeyFace {
     const MWIMAGEHDR* labelImage = nullptr;  // a label file of the language, shown in place of the text
     std::string choices{};
     int choice = -1;
+    std::optional<GrColour> choiceFieldColour{};
     bool chosen = false;
     std::string value{};
     bool valueField = true;  // the value stands on its box

@@ -98,8 +98,6 @@ GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image) {
     return {std::max(first.x - 2, 0), std::max(first.y - 1, 0), last.x - first.x + 5, last.y - first.y + 3};
 }
 
-void Menu_DrawLabelImage(DrawableId drawable, GrXy topLeft, MWIMAGEHDR image, GrColour colour) {
-    image.palette[InkIndex] = colour;
-    image.transparent = PaperIndex;
-    GrDrawImageBits(drawable, Gui_GcImage, topLeft.x, topLeft.y, image);
+void Menu_DrawLabelImage(DrawableId drawable, GrXy topLeft, MWIMAGEHDR image, ColourId colour) {
+    GrDrawImageBits(drawable, Gui_GcImage, topLeft.x, topLeft.y, Disp_SetImageColor(image, PaperIndex, colour));
 }

@@ -9,6 +9,7 @@
 
 #include "platform/kit/image.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/interface_colours.h"
 
 // Forgets the pictures of the last language and reads those of this one. English has none.
 void Menu_LoadMenuBitmaps(Language language);
@@ -31,4 +32,5 @@ void Menu_CacheInkBox(const MWIMAGEHDR& image);
 // The same, measured when a label file was read, for a picture of Menu_FindMenuBitmap; any other is measured now.
 GrBox Menu_GetCachedInkBox(const MWIMAGEHDR& image);
 
-void Menu_DrawLabelImage(DrawableId drawable, GrXy topLeft, MWIMAGEHDR image, GrColour colour);
+// Its ink in the interface's colour `colour`, its paper see-through.
+void Menu_DrawLabelImage(DrawableId drawable, GrXy topLeft, MWIMAGEHDR image, ColourId colour);

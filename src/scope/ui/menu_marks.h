@@ -50,6 +50,9 @@ void Menu_DrawSpecialGreyBox(const MenuCanvas& key, GrBox box);
 void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,
                         std::optional<GrColour> colour = {});
 
+// The same in another font than the face's, each line centred where the face centres it.
+void Menu_DrawValueTextInFont(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text, MenuFont font);
+
 // A one-line value text at a value's spot in the given colours: on its field (the spot's, where it has one) only where
 // they paint one, as one of several values of a key of which Menu_SetValueHighlight picks the knob's target.
 void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,

@@ -65,6 +65,13 @@ struct {
     std::array<Painted<bool>, SideKeyCount - 1> connectors;
 } Column;
 
+// A key is composed in the scratch pixmap and comes to its window in one area copy, so that it never shows half
+// drawn; the window's own pixmap keeps it for when something above the window goes away.
+void ShowComposedKey(const BackedWindow& window, int width, int height) {
+    GrCopyArea(window.canvas(), Gui_GcCopy, 0, 0, width, height, PanelScratchPixmap, 0, 0);
+    window.show();
+}
+
 // The characters stand one under the other.
 void Menu_DrawTab(const BottomMenuDef& menu) {
     const std::string text = menu.tab();
@@ -105,11 +112,11 @@ void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
     if (!painted.changeTo(face)) return;
     if (face.empty) return painted.window.hide();
 
-    const DrawableId canvas = painted.window.canvas();
-    Gui_FillBox(canvas, Colour::ScreenBackground, {0, 0, BottomKeyWidth, BottomKeyHeight});
-    if (notched) CutCornerNotch(canvas, key);
-    Menu_PaintFace(canvas, BottomKeyWidth, BottomKeyHeight, face, definition);
-    painted.window.show();
+    const DrawableId scratch = PanelScratchPixmap;
+    Gui_FillBox(scratch, Colour::ScreenBackground, {0, 0, BottomKeyWidth, BottomKeyHeight});
+    if (notched) CutCornerNotch(scratch, key);
+    Menu_PaintFace(scratch, BottomKeyWidth, BottomKeyHeight, face, definition);
+    ShowComposedKey(painted.window, BottomKeyWidth, BottomKeyHeight);
 }
 
 // The bar itself is see-through: what lies behind it shows between the keys and where keys are missing.
@@ -193,11 +200,11 @@ void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
     painted.window.adopt(SideItemWindows[key - 1]);
     if (!painted.changeTo(face)) return;
 
-    const DrawableId canvas = painted.window.canvas();
-    Gui_FillBox(canvas, Colour::Grey, {0, 0, SideKeyWidth, SideKeyHeight});
-    Menu_PaintFace(canvas, SideKeyWidth, SideKeyHeight, face, definition);
-    Menu_DrawItemCorners(canvas, key == Column.listKey ? SeeThroughColour : Colour::Grey);
-    painted.window.show();
+    const DrawableId scratch = PanelScratchPixmap;
+    Gui_FillBox(scratch, Colour::Grey, {0, 0, SideKeyWidth, SideKeyHeight});
+    Menu_PaintFace(scratch, SideKeyWidth, SideKeyHeight, face, definition);
+    Menu_DrawItemCorners(scratch, key == Column.listKey ? SeeThroughColour : Colour::Grey);
+    ShowComposedKey(painted.window, SideKeyWidth, SideKeyHeight);
 }
 
 // Covers the gap between a key and the next, so that the two look like one body with a groove in it.

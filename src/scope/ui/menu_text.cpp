@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_pictures.h"
@@ -89,6 +90,11 @@ std::span<const MenuFont> MenuFonts() {
         {GrBuiltinFont(GrFace::SansNarrow, 10), 10},
     }};
     return fonts;
+}
+
+MenuFont Menu_SystemFont() {
+    const FontId font = Gui_SystemFont();
+    return {font, GrGetFontInfo(font).height};
 }
 
 int Menu_LineWidth(MenuFont font, std::string_view line) {

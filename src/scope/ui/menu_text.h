@@ -16,6 +16,9 @@ struct MenuFont {
 // From the size that is preferred down to the smallest that can be read. A painter takes the first that fits.
 std::span<const MenuFont> MenuFonts();
 
+// The system's fixed cell font, in which a few values stand alike in every language.
+MenuFont Menu_SystemFont();
+
 int Menu_LineWidth(MenuFont font, std::string_view line);
 
 // Breaks at "\n", and at blanks where a line would be wider than `width`. A word is never broken, but Chinese and

@@ -259,7 +259,7 @@ void DrawLabelVariant(const MenuCanvas& row, int entry, int y) {
     // A label file is a whole key's picture; its ink alone goes into the row, where it fits.
     const GrBox ink = label.image ? Menu_GetCachedInkBox(*label.image) : GrBox{};
     if (label.image && ink.height <= RowHeight) {
-        Menu_DrawLabelImage(row.drawable, {LabelLeft - ink.x, y - ink.y}, *label.image, Colour::White);
+        Menu_DrawLabelImage(row.drawable, {LabelLeft - ink.x, y - ink.y}, *label.image, ColourId::White);
     } else {
         Menu_DrawLine(row.drawable, MenuFonts().front(), LabelLeft, row.y + row.height / 2,
                       TranslatedRowText(label.text), Colour::White);

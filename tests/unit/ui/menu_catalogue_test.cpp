@@ -517,6 +517,46 @@ TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
     MenuState.side = SideMenu::None;
 }
 
+// While the view shows no trace, the first trace's key boxes its choice on a navy field, unless it waits as the
+// selected trace; the other keys keep value blue.
+TEST_F(MenuCatalogue, TheFirstTraceKeysFieldIsNavyWhileNoTraceIsShown) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    MenuState.side = SideMenu::SpectrumTraces;
+    const SideMenuDef& menu = Menu_Definition(SideMenu::SpectrumTraces);
+    const auto fields = [&](int key) {
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(menu, key, false), menu.keys[key - 1]);
+        return std::pair(std::ranges::count(pixels, ToPixel(Rgb(0, 0, 128))),
+                         std::ranges::count(pixels, ToPixel(Colour::ValueBlue)));
+    };
+    struct Case {
+        int shown;  // the one trace shown; -1: none
+        SpectrumTraceKind selected;
+        int key;
+        bool navy, blue;
+    };
+    const Case cases[]{
+        {-1, SpectrumTraceKind::Average, 1, true, false},
+        {-1, SpectrumTraceKind::Average, 2, false, true},
+        {1, SpectrumTraceKind::Average, 1, false, true},
+        {-1, SpectrumTraceKind::Normal, 1, false, false},  // the first waits: no field at all
+    };
+    for (const Case& c : cases) {
+        SpectrumSettings.traceShown.fill(0);
+        if (c.shown >= 0) SpectrumSettings.traceShown[static_cast<std::size_t>(c.shown)] = 1;
+        SpectrumSettings.selectedTrace = c.selected;
+        const auto [navy, blue] = fields(c.key);
+        EXPECT_EQ(navy > 0, c.navy) << c.shown << " " << c.key;
+        EXPECT_EQ(blue > 0, c.blue) << c.shown << " " << c.key;
+    }
+    SpectrumSettings = {};
+    MenuState.side = SideMenu::None;
+    Gui_DestroyWindow(pixmap);
+}
+
 // The data log's limit menu leaves the X lines' key blank in the trend, which has none, and the Y lines' key in the
 // histogram; the XY plot has both.
 TEST_F(MenuCatalogue, TheLimitLinesKeysAreBlankWhereTheViewHasNoSuchLines) {
@@ -1447,7 +1487,9 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
                        {SideMenu::Bus2LinConfig, 1},
                        {SideMenu::TriggerLinData, 2},
                        {SideMenu::SearchLinData, 2},
-                       {SideMenu::DigitalChannels, 1}};
+                       {SideMenu::DigitalChannels, 1},
+                       {SideMenu::SaveSpectrumWaveform, 1},
+                       {SideMenu::SegmentMeasure, 3}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
@@ -1510,6 +1552,62 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
     RefRecords = references;
     for (DrawableId pixmap : {paintedPixmap, plainPixmap, bottomPaintedPixmap, bottomPlainPixmap})
         Gui_DestroyWindow(pixmap);
+}
+
+// The threshold keys of the search types' menus show their levels in the system's fixed font, unlike the face's own
+// painting of the text; a digital channel's logic threshold, and two levels in a split layout, keep the face's font,
+// as does the peak searches' level.
+TEST_F(MenuCatalogue, SearchThresholdKeysShowTheirLevelsInTheSystemFont) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 110, Height = 58;
+    using Pixels = std::array<GrPixel, Width * Height>;
+    Pixels pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto paint = [&](BottomMenu menu, int key, bool facesOwn) {
+        Show(menu);
+        const BottomMenuDef& definition = Menu_Definition(menu);
+        MenuKey painted = definition.keys[static_cast<std::size_t>(key - 1)];
+        if (facesOwn) painted.drawValue = {};
+        const KeyFace face = Menu_BottomFaceOf(definition, key, false, false);
+        EXPECT_FALSE(face.value.empty()) << Index(menu);
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, face, painted);
+        return pixels;
+    };
+    struct Case {
+        BottomMenu menu;
+        int key;
+        SearchSource source;
+        DisplayLayout layout;
+        bool systemFont;
+    };
+    const Case cases[]{
+        {BottomMenu::SearchEdge, 5, SearchSource::Ch1, DisplayLayout::Single, true},
+        {BottomMenu::SearchEdge, 5, SearchSource::D0, DisplayLayout::Single, false},
+        {BottomMenu::SearchPulseWidth, 6, SearchSource::Ch2, DisplayLayout::TwoWindows, true},
+        {BottomMenu::SearchRunt, 6, SearchSource::Ch1, DisplayLayout::Single, true},
+        {BottomMenu::SearchFftPeak, 5, SearchSource::Math, DisplayLayout::Single, false},
+    };
+    const auto display = DisplaySettings;
+    SearchSettings.on = 1;
+    for (const Case& c : cases) {
+        SearchSettings.source = c.source;
+        DisplaySettings.layout = c.layout;
+        const Pixels painted = paint(c.menu, c.key, false);
+        EXPECT_EQ(painted != paint(c.menu, c.key, true), c.systemFont) << Index(c.menu) << " " << Index(c.source);
+        // The cell font's ink is the text colour itself, under the label.
+        const auto valueRows = std::span(painted).subspan(std::size_t{Width} * Height / 2);
+        if (c.systemFont) {
+            EXPECT_GT(std::ranges::count(valueRows, ToPixel(Colour::Text)), 0) << Index(c.menu);
+        }
+    }
+    // The same two levels look otherwise in the single window than in four.
+    SearchSettings.source = SearchSource::Ch1;
+    const Pixels single = paint(BottomMenu::SearchRiseFall, 6, false);
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    EXPECT_NE(paint(BottomMenu::SearchRiseFall, 6, false), single);
+    DisplaySettings = display;
+    Gui_DestroyWindow(pixmap);
 }
 
 // The rows of the owners' lists are drawn by the owners' painters, and each shows the text that the key's list gives

@@ -16,6 +16,7 @@
 #include "scope/remote/lan_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/key_face.h"
 #include "scope/ui/label_files.h"
 #include "scope/ui/language_packs.h"
 #include "scope/ui/menu.h"
@@ -57,6 +58,26 @@ protected:
     static inline sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
     sim::Board board{4};
 };
+
+// A key is composed off the screen and comes to its window whole: the window shows the key's face, whatever the
+// scratch pixmap held before, and the scratch's leftovers never show.
+TEST_F(MenuUpdate, AKeyWindowShowsItsFaceComposedOffTheScreen) {
+    constexpr int Width = 110, Height = 58, Key = 2;
+    std::array<GrPixel, Width * Height> expected{}, shown{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, expected);
+    const BottomMenuDef& menu = Menu_Definition(BottomMenu::Acquire);
+    Gui_FillBox(pixmap, Colour::ScreenBackground, {0, 0, Width, Height});
+    Menu_PaintFace(pixmap, Width, Height, Menu_BottomFaceOf(menu, Key, true, false), menu.keys[Key - 1]);
+
+    // The key, now highlighted, is painted again.
+    Gui_FillBox(PanelScratchPixmap, Colour::Red, {0, 0, Width, Height});
+    MenuKeyState[BottomMenu::Acquire].selectedKey = Key;
+    Menu_DrawBottomMenu();
+    GrReadArea(BottomKeyWindows[Key - 1], 0, 0, Width, Height, shown);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(std::ranges::count(shown, ToPixel(Colour::Red)), 0);
+    Gui_DestroyWindow(pixmap);
+}
 
 // The calibration page is shown, drawn and closed by the menu update, in the turn after the calibration asked.
 TEST_F(MenuUpdate, TheCalibrationWindowFollowsItsRequests) {
