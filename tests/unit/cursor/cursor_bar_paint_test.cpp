@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,40 @@ TEST_F(CursorBarPaint, OnePaintRequestIsServedATurnTheSelectedBarFirst) {
     EXPECT_TRUE(WaveAreaRequestFlags.test(WaveArea::PaintAllCursorBars));
     Disp_UpdateWindowInfoBars();
     EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::PaintAllCursorBars));
+}
+
+// A readout refresh draws the texts alone over what the bar shows: a pixel that another painter left in the bar's edge
+// stays, and the bar's next paint takes it away with the whole frame.
+TEST_F(CursorBarPaint, AReadoutRefreshDrawsTheTextsAloneOverWhatTheBarShows) {
+    ActiveCursorSet->mode = CursorMode::TimeAndLevel;
+    ASSERT_TRUE(PaintDrawsTheReadout());
+    const GrWindowInfo bar = FirstBar();
+    ASSERT_NE(bar.id, DrawableId::None);
+    const auto pixelAt = [&bar] {
+        std::array<GrPixel, 1> pixel{};
+        GrReadArea(bar.id, 2, 40, 1, 1, pixel);
+        return pixel[0];
+    };
+    const std::array<GrPixel, 1> red{ToPixel(Colour::Red)};
+    GrArea(bar.id, Gui_GcCopy, 2, 40, 1, 1, red);
+
+    CursorTimeTextA[0] = "-7.50us";
+    WaveAreaRequestFlags.raise(WaveArea::CursorReadout1);
+    Disp_UpdateWindowInfoBars();
+    const std::vector<std::string> drawn = GrTakeDrawnTexts();
+    EXPECT_TRUE(std::ranges::any_of(drawn, [](const std::string& text) { return text.starts_with("-7.50us"); }));
+    EXPECT_EQ(pixelAt(), red[0]);
+    EXPECT_EQ(FirstBar().id, bar.id);
+    EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::CursorReadout1)) << "a level readout is not due any longer";
+
+    // Unchanged texts are not drawn again.
+    WaveAreaRequestFlags.raise(WaveArea::CursorReadout1);
+    Disp_UpdateWindowInfoBars();
+    EXPECT_TRUE(GrTakeDrawnTexts().empty());
+
+    CursorTimeTextA[0] = std::string(Readout);
+    ASSERT_TRUE(PaintDrawsTheReadout());
+    EXPECT_NE(pixelAt(), red[0]);
 }
 
 }  // namespace
