@@ -331,9 +331,10 @@ void AppendCell(std::string& text, const WaveformRecord& record, const CsvLines&
 
 }  // namespace
 
-bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
-                             const CsvSink& sink, const DigitalColumns& digital) {
-    std::string text = AllChannelHeader(columns, form, savedAt, digital);
+bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
+                              const CsvSink& sink, const DigitalColumns& digital) {
+    std::string& text = SaveTextBuffer();
+    text = AllChannelHeader(columns, form, savedAt, digital);
     const bool withDigital = !digital.channels.empty();
     if (!sink(text, 0)) return false;
 
@@ -369,20 +370,6 @@ bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm 
 
 namespace {
 
-bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const std::string& name) {
-    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-    if (!save.ok()) return false;
-    const bool complete = Save_WriteAllChannelCsv(
-        columns, form, Hw_HeaderClockText(),
-        [&save](std::string_view text, int permille) {
-            if (!Save_AppendWithRoom(save, text)) return false;
-            Msg_ShowProgress(permille);
-            return true;
-        },
-        Save_ShownDigitalColumns());
-    return complete && Save_Commit(save);
-}
-
 bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
@@ -403,6 +390,27 @@ bool Save_AllShownLsf(const std::vector<ShownWaveform>& columns, FolderSave& set
         if (!set.write(Save_EncodeLsf(*column.record, column.extras), stem + ".LSF")) return false;
     }
     return true;
+}
+
+void Save_WriteAllChannelCsv(CsvForm form) {
+    if (Save_RefuseLongCsvOnDisk() || FileErrorFlags.test(FileError::DiskFull | FileError::UsbFull) ||
+        Fm_CheckFreeSpace(SaveReserveBytes))
+        return;
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
+    if (!save.ok()) {
+        if (!FileErrorFlags.any()) FileErrorFlags.raise(FileError::Open);  // a name the folder cannot take
+        return;
+    }
+    const DigitalColumns digital = Save_ShownDigitalColumns();
+    const bool complete = Save_FormatAllChannelCsv(
+        Save_ShownWaveforms(), form, Hw_HeaderClockText(),
+        [&save](std::string_view text, int permille) {
+            if (!Save_AppendWithRoom(save, text)) return false;
+            Msg_ShowProgress(permille);
+            return true;
+        },
+        digital);
+    if ((!complete || !Save_Commit(save)) && !FileErrorFlags.any()) FileErrorFlags.raise(FileError::Write);
 }
 
 bool Save_RefuseLongCsvOnDisk() {
@@ -426,13 +434,14 @@ bool Save_AllWaveforms() {
     bool saved = false;
     {
         const SaveBusyScope busy;
-        const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
         if (csv) {
+            FmCurrentFileName = name;
             Save_BeginProgress(Message::AllWaveformsSavedToFile, FmCurrentFolder.shownPathOf(name));
-            saved = WriteAllCsv(columns, type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail, name);
+            Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
             Save_EndProgress();
+            saved = !FileErrorFlags.any();
         } else {
-            saved = WriteLsfSet(columns, name);
+            saved = WriteLsfSet(Save_ShownWaveforms(), name);
         }
     }
     if (!saved) {

@@ -63,11 +63,16 @@ DigitalColumns Save_ShownDigitalColumns();
 // "Horizontal Mode," of a digital record: taken in roll mode, or the display mode it was taken in.
 std::string_view Save_DigitalModeText(bool roll, DisplayMode taken);
 
-// The CSV text of the sources side by side: a key and a value for each column, then a line for each point. The
-// digital group comes last, its header values given once. `savedAt` is the "Time," of every column: the time of the
-// save, as the clock gives it once for the whole file.
-bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
-                             const CsvSink& sink, const DigitalColumns& digital = {});
+// The CSV text of the sources side by side: a key and a value for each column, then a line for each point, each piece
+// built in SaveTextBuffer from its start. The digital group comes last, its header values given once. `savedAt` is the
+// "Time," of every column: the time of the save, as the clock gives it once for the whole file.
+bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
+                              const CsvSink& sink, const DigitalColumns& digital = {});
+
+// Every waveform on the screen, captured now, side by side in one CSV file of the current folder under the current file
+// name, with the progress in the box the caller opened. Nothing is returned: a refusal or a failure leaves its
+// FileErrorFlags. Refused on the internal disk for a record of 1M points or more, and when a drive is already full.
+void Save_WriteAllChannelCsv(CsvForm form);
 
 // The prefix of the LSF files in the folder of a quick save: "A0000CH1.LSF".
 inline constexpr std::string_view QuickSaveLsfPrefix = "A0000";

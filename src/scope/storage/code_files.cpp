@@ -355,7 +355,7 @@ bool WriteLongRecord(int channel, CodeForm form, const std::function<bool(std::s
 int Save_WriteHexFile(HexMode mode, int source) {
     const WaveformRecord* record =
         Save_OriginRecord(mode == HexMode::Live ? RecordOrigin::Capture : RecordOrigin::Reference, source);
-    return NoteResult(record && WriteHex(*record, Fm_SuggestedName(SaveName::Hex))) ? 0 : 1;
+    return NoteResult(record && WriteHex(*record, FmCurrentFileName)) ? 0 : 1;
 }
 
 // Without stopping a running acquisition: the memory is held while it is read, so that the file is one record, and a
@@ -364,7 +364,7 @@ int Save_WriteHexFile(HexMode mode, int source) {
 void Save_WriteHexLongMemory(int channel) {
     if (RefusedOnDisk(true)) return;
     Save_AwaitFirstRecord(channel);
-    SaveFile save = Save_Create(SaveDestination::SaveFolder, Fm_SuggestedName(SaveName::Hex), 0);
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
     bool written = false;
     if (save.ok()) {
         const AcqMemoryHold hold;
@@ -381,7 +381,7 @@ int Save_WriteCodeCsv(RecordOrigin origin, int source, bool raw) {
         NoteResult(false);
         return 1;
     }
-    SaveFile save = Save_Create(SaveDestination::SaveFolder, Fm_SuggestedName(SaveName::Csv), 0);
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
     const bool written =
         save.ok() &&
         Save_FormatCodeCsv(*record, raw ? CodeForm::Plain : CodeForm::Signed, AppendTo(save), FormulaOf(*record)) &&
@@ -391,7 +391,7 @@ int Save_WriteCodeCsv(RecordOrigin origin, int source, bool raw) {
 
 void Save_WriteCodeCsvLongMemory(int channel, bool raw) {
     if (RefusedOnDisk(true) || Fm_CheckFreeSpace(SaveReserveBytes)) return;
-    SaveFile save = Save_Create(SaveDestination::SaveFolder, Fm_SuggestedName(SaveName::Csv), 0);
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
     int done = 0;
     const CsvSink sink = AppendTo(save);
     const bool written =
@@ -406,7 +406,7 @@ void Save_WriteCodeCsvLongMemory(int channel, bool raw) {
 int Save_CodeFileSource(int reference) {
     const SaveSource source = SaveRecallSettings.saveSource;
     const CodeForm form = OtherSaveForm();
-    const std::string name = Fm_SuggestedName(NameKind(form));
+    const std::string name = FmCurrentFileName = Fm_SuggestedName(NameKind(form));
     const bool live = !IsReference(source);
     const int index = live ? static_cast<int>(source) : reference;
     // A channel's 10M record is read from capture memory.

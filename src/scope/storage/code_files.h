@@ -49,7 +49,7 @@ int Save_CodeFileSource(int reference);
 // What a HEX file of one source is written from: a fresh capture of the live source, or a reference slot.
 enum class HexMode : std::uint8_t { Live = 1, Reference = 7 };
 
-// The one-source writers, into the current folder under the suggested name of their kind. The record writers give 0
+// The one-source writers, into the current folder under the current file name. The record writers give 0
 // when the file is in place and 1 when not; the long-memory writers, which read a channel's record from capture
 // memory, give nothing. Every one leaves the cause of a failure in FileErrorFlags. The CSV record writer refuses a
 // record of 1M points or more on the internal disk, the long-memory writers refuse it there at any length.

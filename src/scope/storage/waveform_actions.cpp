@@ -143,18 +143,16 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
         WaveformRecord& record = SaveWorkRecord();
         if (!Save_CaptureWaveform(source, record)) return 1;
         const bool slot = mode == LsfMode::WaveSlot;
-        const bool written =
-            WriteLsf(record, ExtrasOfSource(static_cast<SaveSource>(source)),
-                     slot ? Save_WaveSlotFileName(SelectedWaveSlot()) : Fm_SuggestedName(SaveName::Lsf),
-                     slot ? SaveDestination::WaveFolder : SaveDestination::SaveFolder);
+        const bool written = WriteLsf(record, ExtrasOfSource(static_cast<SaveSource>(source)),
+                                      slot ? Save_WaveSlotFileName(SelectedWaveSlot()) : FmCurrentFileName,
+                                      slot ? SaveDestination::WaveFolder : SaveDestination::SaveFolder);
         return written ? 0 : 1;
     }
     case LsfMode::Reference: return StoreReference(source % MaxReferences) ? 0 : 1;
     case LsfMode::ReferenceToWaveSlot:
         return WriteReference(source % MaxReferences, Save_WaveSlotFileName(SelectedWaveSlot())) ? 0 : 1;
     case LsfMode::ReferenceToFile:
-        return WriteReference(source % MaxReferences, Fm_SuggestedName(SaveName::Lsf), SaveDestination::SaveFolder) ? 0
-                                                                                                                    : 1;
+        return WriteReference(source % MaxReferences, FmCurrentFileName, SaveDestination::SaveFolder) ? 0 : 1;
     }
     return 1;
 }
@@ -230,7 +228,7 @@ void WriteCsvFile(RecordOrigin origin, int index, CsvForm form) {
         FileErrorFlags.raise(FileError::Open);  // the source has nothing to write any longer
         return;
     }
-    SaveFile save = Save_Create(SaveDestination::SaveFolder, Fm_SuggestedName(SaveName::Csv), 0);
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
     if (!save.ok()) {
         if (!FileErrorFlags.any()) FileErrorFlags.raise(FileError::Open);  // a name the folder cannot take
         return;
@@ -257,7 +255,7 @@ void Save_WriteCsvLongMemory(CsvForm form, int channel) {
     }
     const SaveSource source = SourceOf(RecordOrigin::Capture, channel);
     Save_WithRecordHeld(channel, false, [&] {
-        SaveFile save = Save_Create(SaveDestination::SaveFolder, Fm_SuggestedName(SaveName::Csv), 0);
+        SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
         if (!save.ok()) {
             if (!FileErrorFlags.any()) FileErrorFlags.raise(FileError::Open);
             return false;
@@ -339,7 +337,7 @@ bool Save_DigitalCsv(SaveSource source) {
 // A channel's record that is longer than a WaveformRecord holds, as CSV text into a file of the current folder.
 bool Save_LongMemoryCsv(SaveSource source) {
     if (RefuseLongCsvOnDisk()) return false;
-    const std::string name = Fm_SuggestedName(SaveName::Csv);
+    const std::string name = FmCurrentFileName = Fm_SuggestedName(SaveName::Csv);
     const CsvForm form =
         SaveRecallSettings.waveformFileType == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
     {
@@ -364,7 +362,7 @@ bool Save_SourceToFile(SaveSource source) {
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     const bool csv = type != WaveformFileType::Lsf;
     if (csv && RefuseLongCsvOnDisk()) return false;
-    const std::string name = Fm_SuggestedName(csv ? SaveName::Csv : SaveName::Lsf);
+    const std::string name = FmCurrentFileName = Fm_SuggestedName(csv ? SaveName::Csv : SaveName::Lsf);
     bool written = false;
     {
         SaveBusyScope busy;

@@ -15,17 +15,17 @@
 // What an LSF file is written from, and where to.
 enum class LsfMode : std::uint8_t {
     WaveSlot = 0,             // a fresh capture of the source, into "Wave%d.LSF" of the selected internal slot
-    File = 1,                 // a fresh capture of the source, under the suggested LSF name in the current folder
+    File = 1,                 // a fresh capture of the source, under the current file name in the current folder
     Reference = 4,            // the reference slot given as source, into its own file "Ref%d.LSF"
     ReferenceToWaveSlot = 5,  // the reference slot given as source, into "Wave%d.LSF" of the selected internal slot
-    ReferenceToFile = 7,      // the reference slot given as source, under the suggested LSF name in the current folder
+    ReferenceToFile = 7,      // the reference slot given as source, under the current file name in the current folder
 };
 // One record as an LSF file, header and samples in pieces. The source is a capture source (0..3 the channels, 4 the
 // math waveform) or a reference slot 0..3, by the mode. 0 when the file is in place, else 1; the pending file error
 // says why.
 int Save_WriteLsfFile(LsfMode mode, int source);
 
-// A one-source CSV file of the Detail or the Fast form, under the suggested CSV name in the current folder, with the
+// A one-source CSV file of the Detail or the Fast form, under the current file name in the current folder, with the
 // progress in the message box that the caller opened. Nothing is returned: a refusal or a failure leaves its
 // FileErrorFlags, which the caller shows. A record of 1M points or more is refused on the internal disk.
 void Save_WriteCsvDetail(RecordOrigin origin, int index);

@@ -9,6 +9,7 @@
 
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -150,6 +151,40 @@ TEST_F(CursorBarPaint, AReadoutRefreshDrawsTheTextsAloneOverWhatTheBarShows) {
     CursorTimeTextA[0] = std::string(Readout);
     ASSERT_TRUE(PaintDrawsTheReadout());
     EXPECT_NE(pixelAt(), red[0]);
+}
+
+// A window of the two-window layout whose trace has no cursors (math, the digital channels, a bus) shows no bar, and a
+// bar that its former trace had goes, rather than go on showing the readout of a trace that is no longer there.
+TEST_F(CursorBarPaint, ASplitWindowWhoseTraceHasNoCursorsShowsNoBar) {
+    const auto barOfLowerWindow = [] {
+        for (int id = 1; id < 4096; ++id) {
+            const GrWindowInfo info = GrGetWindowInfo(static_cast<DrawableId>(id));
+            if (info.id != DrawableId::None && info.x == 36 && info.y == 292) return true;
+        }
+        return false;
+    };
+    const DisplaySettingsRecord saved = DisplaySettings;
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    CursorSets.split[0].mode = CursorSets.split[1].mode = CursorMode::Time;
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+    Disp_UpdateWindowInfoBars();
+    EXPECT_TRUE(barOfLowerWindow());
+
+    for (const TraceSource source : {TraceSource::Math, TraceSource::Digital, TraceSource::Bus1}) {
+        DisplaySettings.splitWindowSource[1] = source;
+        WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+        Disp_UpdateWindowInfoBars();
+        EXPECT_FALSE(barOfLowerWindow()) << static_cast<int>(source);
+        DisplaySettings.splitWindowSource[1] = TraceSource::Ch2;
+        WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+        Disp_UpdateWindowInfoBars();
+        EXPECT_TRUE(barOfLowerWindow());
+    }
+    CursorSets.split[0].mode = CursorSets.split[1].mode = CursorMode::Off;
+    WaveAreaRequestFlags.raise(WaveArea::CloseAllCursorBars);
+    Disp_ProcessWindowCloseRequests();
+    DisplaySettings = saved;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The one-source file writers: the record they write, the file they leave under the suggested name or in its slot, and
-// the refusals that the CSV writers leave in the file error flags instead of a result.
+// The one-source file writers: the record they write, the file they leave under the current file name or in its slot,
+// and the refusals that the CSV writers leave in the file error flags instead of a result.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -26,8 +27,7 @@ protected:
         FmCurrentFolder = {};
         FileErrorFlags.clear();
         ASSERT_TRUE(platform::MakeFolders(FmCurrentFolder.path()));
-        Fm_SuggestedName(SaveName::Csv) = "REF3.CSV";
-        Fm_SuggestedName(SaveName::Lsf) = "REF3.LSF";
+        FmCurrentFileName = "REF3.CSV";
         WaveformRecord& record = RefRecords[Reference];
         record = {};
         record.kind = WaveformKind::Ch2;
@@ -44,6 +44,7 @@ protected:
     }
     void TearDown() override {
         FileErrorFlags.clear();
+        FmCurrentFileName.clear();
         Acquire.recordLength = RecordLength::Points10k;
         RefRecords[Reference] = {};
         AnalogLabelTable[FirstRefLabel + Reference] = {};
@@ -56,7 +57,7 @@ protected:
     TemporaryRoot root_;
 };
 
-TEST_F(OneSourceFiles, AReferenceIsWrittenWithItsOwnLabelUnderTheSuggestedName) {
+TEST_F(OneSourceFiles, AReferenceIsWrittenWithItsOwnLabelUnderTheCurrentFileName) {
     Save_WriteCsvFast(RecordOrigin::Reference, Reference);
     EXPECT_FALSE(FileErrorFlags.any());
     const std::string file = Written();
@@ -70,6 +71,7 @@ TEST_F(OneSourceFiles, AReferenceIsWrittenWithItsOwnLabelUnderTheSuggestedName) 
 
 TEST_F(OneSourceFiles, AReferenceIsWrittenAsLsfIntoItsOwnFileTheSlotOrTheCurrentFolder) {
     SaveRecallSettings.waveformSlot = 5;
+    FmCurrentFileName = "REF3.LSF";
     EXPECT_EQ(Save_WriteLsfFile(LsfMode::Reference, Reference), 0);
     EXPECT_EQ(Save_WriteLsfFile(LsfMode::ReferenceToWaveSlot, Reference), 0);
     EXPECT_EQ(Save_WriteLsfFile(LsfMode::ReferenceToFile, Reference), 0);
@@ -114,6 +116,22 @@ TEST_F(OneSourceFiles, RefusalsLeaveTheirFlagAndNoFile) {
         EXPECT_TRUE(FileErrorFlags.test(c.flag));
         EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("REF3.CSV")));
     }
+}
+
+// The file of every shown waveform is refused before it is made: a long record on the internal disk, or a drive that
+// an earlier part of the same save found full.
+TEST_F(OneSourceFiles, TheFileOfEveryShownWaveformIsRefusedBeforeItIsMade) {
+    FmCurrentFileName = "ALL0001.CSV";
+    Acquire.recordLength = RecordLength::Points1M;
+    Save_WriteAllChannelCsv(CsvForm::Fast);
+    EXPECT_EQ(FileErrorFlags, Flags<FileError>(FileError::NeedsOtherDrive));
+
+    FileErrorFlags.clear();
+    Acquire.recordLength = RecordLength::Points10k;
+    FileErrorFlags.raise(FileError::UsbFull);
+    Save_WriteAllChannelCsv(CsvForm::Detail);
+    EXPECT_EQ(FileErrorFlags, Flags<FileError>(FileError::UsbFull));
+    EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001.CSV")));
 }
 
 }  // namespace

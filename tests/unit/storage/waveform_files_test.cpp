@@ -460,7 +460,7 @@ TEST(AllChannelCsv, AReferenceSpectrumStepsFromZeroByAHundredthOfItsScale) {
     const std::vector<ShownWaveform> columns{{channel.get(), {}, "CH1", "CH1", "CH1"},
                                              {spectrum.get(), {.withAdjustment = true}, "REF1", "Ref1", "Ref1"}};
     std::string file;
-    ASSERT_TRUE(Save_WriteAllChannelCsv(columns, CsvForm::Detail, "", [&file](std::string_view text, int) {
+    ASSERT_TRUE(Save_FormatAllChannelCsv(columns, CsvForm::Detail, "", [&file](std::string_view text, int) {
         file += text;
         return true;
     }));
@@ -483,7 +483,7 @@ namespace {
 
 std::string AllChannelCsvOf(const std::vector<ShownWaveform>& columns, CsvForm form) {
     std::string file;
-    Save_WriteAllChannelCsv(columns, form, "30-Dec-26 21:40:00", [&file](std::string_view text, int) {
+    Save_FormatAllChannelCsv(columns, form, "30-Dec-26 21:40:00", [&file](std::string_view text, int) {
         file += text;
         return true;
     });
@@ -542,7 +542,7 @@ TEST(AllChannelCsv, TheDigitalGroupStatesHowItsRecordWasTaken) {
     digital.taken.timebaseIndex = 12;  // 10 us a division
     digital.taken.displayMode = DisplayMode::Zoom;
     std::string file;
-    ASSERT_TRUE(Save_WriteAllChannelCsv(
+    ASSERT_TRUE(Save_FormatAllChannelCsv(
         {}, CsvForm::Fast, "30-Dec-26 21:40:00",
         [&file](std::string_view text, int) {
             file += text;
