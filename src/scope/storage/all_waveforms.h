@@ -19,7 +19,16 @@ struct ShownWaveform {
     std::string source;     // "CH1", "REF2"
     std::string fileStem;   // of its file in a folder of one file each: "CH1", "Math", "Ref2"
     std::string quickStem;  // the same in a quick save's folder, after its prefix: "CH1", "M", "Ref2"
+    int number = 0;         // as a source of a folder file: 0..3 the channels, 4 math, 5..8 the references
 };
+
+// A source of a folder of one file each, by its number (0..3 the channels, 4 math, 5..8 the references).
+inline constexpr int FirstFolderReference = 5;
+// Set while a quick save writes its folder: the files are named with QuickSaveLsfPrefix and the short stems.
+inline bool QuickSaveActive = false;
+// The name of the file of source `number` in the folder named by the current file name: "/ALL0001/CH1.LSF", or
+// "/ALL0001/A0000M.LSF" while a quick save runs.
+std::string Save_FolderFileName(int number, std::string_view extension);
 
 // Captures a channel into its own record of the all-channel saves.
 WaveformRecord& Save_CaptureChannelHeaderSlot(int channel);
@@ -40,8 +49,8 @@ struct FolderSave {
 
     // False, with the message that it exists, when the folder is there already.
     bool create();
-    bool write(std::span<const std::uint8_t> bytes, std::string_view fileName);
-    // Writes a file of the folder with `write`, which takes its name within the current folder.
+    // Writes a file of the folder with `write`, which is given its name within the current folder (a writer that names
+    // the file itself, by Save_FolderFileName, comes to the same one), and keeps it for a discard.
     bool add(std::string_view fileName, const std::function<bool(const std::string& name)>& write);
     void discard();
 };

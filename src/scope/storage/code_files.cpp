@@ -353,9 +353,13 @@ bool WriteLongRecord(int channel, CodeForm form, const std::function<bool(std::s
 }  // namespace
 
 int Save_WriteHexFile(HexMode mode, int source) {
+    const bool folder = mode == HexMode::AllChannels;
+    const bool reference = mode == HexMode::Reference || (folder && source >= FirstFolderReference);
+    const int index = folder && reference ? source - FirstFolderReference : source;
     const WaveformRecord* record =
-        Save_OriginRecord(mode == HexMode::Live ? RecordOrigin::Capture : RecordOrigin::Reference, source);
-    return NoteResult(record && WriteHex(*record, FmCurrentFileName)) ? 0 : 1;
+        Save_OriginRecord(reference ? RecordOrigin::Reference : RecordOrigin::Capture, index);
+    const std::string name = folder ? Save_FolderFileName(source, ".HEX") : FmCurrentFileName;
+    return NoteResult(record && WriteHex(*record, name)) ? 0 : 1;
 }
 
 // Without stopping a running acquisition: the memory is held while it is read, so that the file is one record, and a
@@ -459,9 +463,11 @@ bool Save_HexAllToFolder(const std::string& folder) {
     if (!set.create()) return false;
     const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
     bool written = !Fm_CheckFreeSpace(SaveReserveBytes);
+    FmCurrentFileName = folder;
     for (auto column = columns.begin(); written && column != columns.end(); ++column) {
-        written = set.add(column->fileStem + ".HEX",
-                          [&](const std::string& name) { return WriteHex(*column->record, name); });
+        written = set.add(column->fileStem + ".HEX", [&column](const std::string&) {
+            return Save_WriteHexFile(HexMode::AllChannels, column->number) == 0;
+        });
     }
     if (!written) set.discard();
     return written;

@@ -46,8 +46,9 @@ int Save_CodeFileAction();
 // reference source. 0 when saved, 1 when it failed.
 int Save_CodeFileSource(int reference);
 
-// What a HEX file of one source is written from: a fresh capture of the live source, or a reference slot.
-enum class HexMode : std::uint8_t { Live = 1, Reference = 7 };
+// What a HEX file is written from: a fresh capture of the live source, or a reference slot, under the current file
+// name; or, into the folder that the current file name names, a capture of source 0..4 or reference source 5..8.
+enum class HexMode : std::uint8_t { Live = 1, AllChannels = 3, Reference = 7 };
 
 // The one-source writers, into the current folder under the current file name. The record writers give 0
 // when the file is in place and 1 when not; the long-memory writers, which read a channel's record from capture

@@ -148,6 +148,16 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
                                       slot ? SaveDestination::WaveFolder : SaveDestination::SaveFolder);
         return written ? 0 : 1;
     }
+    case LsfMode::AllChannels: {
+        const bool reference = source >= FirstFolderReference;
+        const WaveformRecord* record = Save_OriginRecord(reference ? RecordOrigin::Reference : RecordOrigin::Capture,
+                                                         reference ? source - FirstFolderReference : source);
+        if (!record) return 1;
+        return WriteLsf(*record, ExtrasOfSource(static_cast<SaveSource>(source)), Save_FolderFileName(source, ".LSF"),
+                        SaveDestination::SaveFolder)
+                   ? 0
+                   : 1;
+    }
     case LsfMode::Reference: return StoreReference(source % MaxReferences) ? 0 : 1;
     case LsfMode::ReferenceToWaveSlot:
         return WriteReference(source % MaxReferences, Save_WaveSlotFileName(SelectedWaveSlot())) ? 0 : 1;

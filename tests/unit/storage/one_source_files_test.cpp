@@ -8,6 +8,7 @@
 #include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/storage/all_waveforms.h"
+#include "scope/storage/code_files.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -132,6 +133,30 @@ TEST_F(OneSourceFiles, TheFileOfEveryShownWaveformIsRefusedBeforeItIsMade) {
     Save_WriteAllChannelCsv(CsvForm::Detail);
     EXPECT_EQ(FileErrorFlags, Flags<FileError>(FileError::UsbFull));
     EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001.CSV")));
+}
+
+TEST_F(OneSourceFiles, TheFilesOfAFolderAreNamedByTheirSourceAndAReferenceIsWrittenIntoIt) {
+    FmCurrentFileName = "ALL0001";
+    struct Case {
+        int number;
+        bool quick;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, false, "/ALL0001/CH1.LSF"},     {4, false, "/ALL0001/Math.LSF"},  {7, false, "/ALL0001/Ref3.LSF"},
+        {0, true, "/ALL0001/A0000CH1.LSF"}, {4, true, "/ALL0001/A0000M.LSF"}, {5, true, "/ALL0001/A0000Ref1.LSF"},
+    };
+    for (const Case& c : cases) {
+        QuickSaveActive = c.quick;
+        EXPECT_EQ(Save_FolderFileName(c.number, ".LSF"), c.name);
+    }
+    QuickSaveActive = false;
+
+    ASSERT_TRUE(platform::MakeFolders(FmCurrentFolder.pathOf("ALL0001")));
+    EXPECT_EQ(Save_WriteLsfFile(LsfMode::AllChannels, FirstFolderReference + Reference), 0);
+    EXPECT_NE(Written(FmCurrentFolder.pathOf("ALL0001/Ref3.LSF")).find(";Label,probe A;"), std::string::npos);
+    EXPECT_EQ(Save_WriteHexFile(HexMode::AllChannels, FirstFolderReference + Reference), 0);
+    EXPECT_TRUE(Written(FmCurrentFolder.pathOf("ALL0001/Ref3.HEX")).starts_with("Format,5.0K;Source,CH2;"));
 }
 
 }  // namespace
