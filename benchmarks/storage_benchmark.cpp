@@ -73,11 +73,10 @@ void FormatCsv(benchmark::State& state, CsvForm form) {
     const auto record = SineRecord();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        (form == CsvForm::Fast ? Save_WriteCsvFast : Save_WriteCsvDetail)(*record, {},
-                                                                          [&bytes](std::string_view text, int) {
-                                                                              bytes += text.size();
-                                                                              return true;
-                                                                          });
+        Save_FormatCsv(*record, {}, form, [&bytes](std::string_view text, int) {
+            bytes += text.size();
+            return true;
+        });
     }
     benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(state.iterations() * Points);
@@ -91,8 +90,8 @@ void SaveCsv(benchmark::State& state, CsvForm form) {
     const auto record = SineRecord();
     for (auto _ : state) {
         SaveFile save = Save_Create(SaveDestination::SaveFolder, "bench.CSV", 0);
-        const bool written = (form == CsvForm::Fast ? Save_WriteCsvFast : Save_WriteCsvDetail)(
-            *record, {}, [&save](std::string_view text, int) { return Save_Append(save, text); });
+        const bool written =
+            Save_FormatCsv(*record, {}, form, [&save](std::string_view text, int) { return Save_Append(save, text); });
         if (!written || !Save_Commit(save)) state.SkipWithError("the file was not written");
     }
     state.SetItemsProcessed(state.iterations() * Points);

@@ -157,9 +157,10 @@ void Panel_RequestCursorBarRebuild();
 // Builds and paints the readout bar of waveform window `bar`. A null set does nothing, and so does the call while the
 // arbitrary editor's preview covers the windows.
 void Panel_PaintCursorBar(int bar, const CursorSet* set);
-// The texts, delta marks and cursor badges of one bar's readout.
-void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& set);
-// Paints again the bars whose readout is due and whose texts changed.
+// The texts, delta marks and cursor badges of one bar's readout, into `drawable`. The texts paint their background, so
+// they cover what was drawn there before.
+void Panel_DrawCursorTexts(DrawableId drawable, int bar, const CursorSet& set);
+// Draws again the texts alone of the bars whose readout is due and whose texts changed; the frame stays.
 void Panel_RefreshCursorBarTexts();
 // Pads a non-empty readout with blanks to 13 characters (21 for the digital channels and buses), within `capacity`;
 // gives the length before.

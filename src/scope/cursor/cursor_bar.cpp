@@ -31,6 +31,8 @@ constexpr std::array<WaveArea, 4> ReadoutBits{WaveArea::CursorReadout1, WaveArea
                                               WaveArea::CursorReadout3, WaveArea::CursorReadout4};
 
 std::array<DrawableId, 4> CursorBarWindow{};
+// What the first bar shows where it is uncovered, and where its texts are drawn anew.
+DrawableId& CursorBarPixmap = Gui_Pixmap300x100;
 // The texts of a bar: the window's horizontal readout and its levels.
 struct BarTexts {
     std::string timeA, timeB, timeDelta;
@@ -97,24 +99,24 @@ void RebuildFirstBarWhenDue() {
 }
 
 // The marks of the two kinds of line, left of the rows of cursor 1 and 2, when both kinds are on.
-void DrawLineMarks(const PanelCanvas& canvas) {
+void DrawLineMarks(DrawableId drawable) {
     constexpr int MarkSize = 10, MarkRadius = 5;
     GrSetGCForeground(Gui_GcDraw, Colour::White);
-    GrRect(canvas.drawable(), Gui_GcDraw, 5, 8, MarkSize, MarkSize);
-    GrEllipse(canvas.drawable(), Gui_GcDraw, 10, Disp_IsSplitLayout() ? 28 : 32, MarkRadius, MarkRadius);
+    GrRect(drawable, Gui_GcDraw, 5, 8, MarkSize, MarkSize);
+    GrEllipse(drawable, Gui_GcDraw, 10, Disp_IsSplitLayout() ? 28 : 32, MarkRadius, MarkRadius);
 }
 
 // The badges of cursors 1 and 2, beside the column of the lines the knob moves: the only column with one kind of
 // line, and the time or the level column with both.
-void DrawCursorBadges(const PanelCanvas& canvas, const CursorSet& set) {
+void DrawCursorBadges(DrawableId drawable, const CursorSet& set) {
     int column = 0;
     if (set.mode == CursorMode::TimeAndLevel) column = set.badgeColumn != 0 ? 107 : 15;
     const GrColour colour = Disp_InterfaceColour(ColourId::RedOrange);
     const int second = Disp_IsSplitLayout() ? 23 : 27;
     for (const auto& [cursor, top] : {std::pair{0, 7}, std::pair{1, second}}) {
         GrSetGCForeground(Gui_GcFill1, Colour::Black);
-        GrFillRect(canvas.drawable(), Gui_GcFill1, column + 6, top + 1, 8, 9);
-        canvas.glyph(column + 5, top, Glyphs::CursorBadge(cursor), colour);
+        GrFillRect(drawable, Gui_GcFill1, column + 6, top + 1, 8, 9);
+        Disp_DrawGlyph(drawable, Glyphs::CursorBadge(cursor), column + 5, top, colour);
     }
 }
 
@@ -127,9 +129,12 @@ std::size_t Panel_PadCursorText(std::string& text, std::size_t capacity) {
     return length;
 }
 
-void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& set) {
+void Panel_DrawCursorTexts(DrawableId drawable, int bar, const CursorSet& set) {
     constexpr std::size_t ShortField = 14, LongField = 21;  // characters the readout texts hold
     const int step = Disp_IsSplitLayout() ? 16 : 20;
+    // Each text paints its own background, so that new texts cover the old ones without the frame being drawn again.
+    GrSetGCUseBackground(Gui_GcDraw, true);
+    GrSetGCBackground(Gui_GcDraw, BarIsClear() ? SeeThroughColour : Colour::Black);
     BarTexts texts = TextsOf(bar);
     CursorTexts& levels = texts.levels;
     const std::array<std::pair<std::string*, std::string*>, 4> rows{{
@@ -143,46 +148,97 @@ void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& 
         Panel_PadCursorText(*rows[row].first, ShortField);
         Panel_PadCursorText(*rows[row].second, row < 2 ? LongField : ShortField);
     }
+    GrSetGCForeground(Gui_GcDraw, Colour::White);
     Gui_WithFirstLanguageFont([&] {
         for (std::size_t row = 0; row < rows.size(); ++row) {
             Panel_ShowJoulesForVAs(*rows[row].second);
             const int baseline = FirstBaseline + static_cast<int>(row) * step;
-            canvas.text(LeftColumn, baseline, *rows[row].first, Colour::White, TextMode::Left);
-            canvas.text(right, baseline, *rows[row].second, Colour::White, TextMode::Left);
+            Gui_DrawText(drawable, Gui_GcDraw, LeftColumn, baseline, *rows[row].first, TextMode::Left);
+            Gui_DrawText(drawable, Gui_GcDraw, right, baseline, *rows[row].second, TextMode::Left);
         }
     });
     const int deltaRow = FirstBaseline + 2 * step - 10;
-    canvas.glyph(20, deltaRow, Glyphs::Delta, Colour::White);
-    if (!IsLogicSource(ActiveCursorSet->source)) canvas.glyph(112, deltaRow, Glyphs::Delta, Colour::White);
-    if (set.mode == CursorMode::Time || set.mode == CursorMode::TimeAndLevel) DrawCursorBadges(canvas, set);
-}
-
-void Panel_PaintCursorBar(int bar, const CursorSet* set) {
-    if (!set || Awg_ArbEditorShown()) return;
-    const GrBox box = BarBox(bar, *set);
-    if (bar == 0) RebuildFirstBarWhenDue();
-    // The first bar lies over the main window's traces, the others on black until their first paint.
-    ShowPanelWindow(CursorBarWindow[static_cast<std::size_t>(bar)], box, bar == 0 ? SeeThroughColour : Colour::Black);
-
-    const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
-    Gui_DrawStyleBox(canvas.drawable(), BarIsClear() ? BoxStyle::ClearWhiteEdge : BoxStyle::BlackWhiteEdge, 0, 0,
-                     box.width, box.height);
-    if (set->mode == CursorMode::TimeAndLevel) DrawLineMarks(canvas);
-    Panel_DrawCursorTexts(canvas, bar, *set);
-    canvas.showIn(CursorBarWindow[static_cast<std::size_t>(bar)]);
+    Disp_DrawGlyph(drawable, Glyphs::Delta, 20, deltaRow, Colour::White);
+    if (!IsLogicSource(ActiveCursorSet->source)) Disp_DrawGlyph(drawable, Glyphs::Delta, 112, deltaRow, Colour::White);
+    GrSetGCUseBackground(Gui_GcDraw, false);
+    if (set.mode == CursorMode::Time || set.mode == CursorMode::TimeAndLevel) DrawCursorBadges(drawable, set);
     PaintedTexts[static_cast<std::size_t>(bar)] = TextsOf(bar);
 }
 
 namespace {
 
+// A bar's window is made at its first paint; the first bar shows the cursor bar pixmap wherever it is uncovered.
+void MakeBarWindow(int bar, GrBox box) {
+    DrawableId& window = CursorBarWindow[static_cast<std::size_t>(bar)];
+    if (Gui_WindowExists(window)) {
+        // A bar that a change of layout or cursor mode moved before its close request came.
+        const GrWindowInfo info = GrGetWindowInfo(window);
+        if (info.x != box.x || info.y != box.y) GrMoveWindow(window, box.x, box.y);
+        if (info.width != box.width || info.height != box.height) GrResizeWindow(window, box.width, box.height);
+        return;
+    }
+    window = GrNewWindowEx(OverlayPageWindow, box, bar == 0 ? SeeThroughColour : Colour::Black);
+    GrMapWindow(window);
+    if (bar == 0) GrSetBackgroundPixmap(window, CursorBarPixmap);
+}
+
+// The edges round the frame's corners stay see-through; the frame is see-through or black inside.
+void DrawBarFrame(DrawableId drawable, int width, int height) {
+    constexpr int Edge = 5;
+    Gui_FillBox(drawable, SeeThroughColour, {0, 0, Edge, height});
+    Gui_FillBox(drawable, SeeThroughColour, {width - Edge + 1, 0, Edge, height});
+    Gui_DrawStyleBox(drawable, BarIsClear() ? BoxStyle::ClearWhiteEdge : BoxStyle::BlackWhiteEdge, 0, 0, width, height);
+}
+
+}  // namespace
+
+void Panel_PaintCursorBar(int bar, const CursorSet* set) {
+    if (!set || Awg_ArbEditorShown()) return;
+    const GrBox box = BarBox(bar, *set);
+    if (bar == 0) RebuildFirstBarWhenDue();
+    MakeBarWindow(bar, box);
+    DrawBarFrame(PanelScratchPixmap, box.width, box.height);
+    if (set->mode == CursorMode::TimeAndLevel) DrawLineMarks(PanelScratchPixmap);
+    Panel_DrawCursorTexts(PanelScratchPixmap, bar, *set);
+    GrCopyArea(CursorBarWindow[static_cast<std::size_t>(bar)], Gui_GcCopy, 0, 0, box.width, box.height,
+               PanelScratchPixmap, 0, 0);
+}
+
+namespace {
+
+// The area that a text refresh takes from a bar and gives back; in the split windows it is taller than the bar, and
+// the window cuts it.
+GrXy RefreshArea() {
+    if (IsLogicSource(ActiveCursorSet->source)) return {BarWidth + WideExtra, BarHeight - WideLess};
+    return {BarWidth, BarHeight};
+}
+
+// Draws a bar's texts anew over what its window shows: the single window's in the cursor bar pixmap, the split
+// windows' in the scratch pixmap.
+void RedrawBarTexts(int bar, const CursorSet& set) {
+    const DrawableId window = CursorBarWindow[static_cast<std::size_t>(bar)];
+    if (!Gui_WindowExists(window)) return;  // its paint request makes it
+    const GrXy area = RefreshArea();
+    const DrawableId pixmap = DisplaySettings.layout == DisplayLayout::Single ? CursorBarPixmap : PanelScratchPixmap;
+    GrCopyArea(pixmap, Gui_GcCopy, 0, 0, area.x, area.y, window, 0, 0);
+    Panel_DrawCursorTexts(pixmap, bar, set);
+    GrCopyArea(window, Gui_GcCopy, 0, 0, area.x, area.y, pixmap, 0, 0);
+}
+
 // The time lines read the traces, which change: their readout stays due, and the refresh of the cursors recomputes
-// it twice a second. A bar is only painted again when its texts changed.
+// it twice a second. Meanwhile the texts are drawn again only when they changed.
 void RefreshTexts(int bar) {
     const WaveArea bit = ReadoutBits[static_cast<std::size_t>(bar)];
     const CursorSet* set = SetOfBar(bar);
-    if (!set || set->mode != CursorMode::Time) WaveAreaRequestFlags.take(bit);
+    const bool xy = DisplaySettings.layout == DisplayLayout::Single && DisplayModeState == DisplayMode::Xy;
+    if (xy || !set || set->mode != CursorMode::Time) WaveAreaRequestFlags.take(bit);
     if (!set || set->mode == CursorMode::Off) return;
-    if (PaintedTexts[static_cast<std::size_t>(bar)] != TextsOf(bar)) Panel_PaintCursorBar(bar, set);
+    // The XY view's readout is the value table of its panel.
+    if (xy) {
+        if (Gui_WindowExists(XyPanelWindow)) Panel_DrawXyValues();
+        return;
+    }
+    if (PaintedTexts[static_cast<std::size_t>(bar)] != TextsOf(bar)) RedrawBarTexts(bar, *set);
 }
 
 // A window whose source has no cursor set shows no bar. A set that is off is not painted; its bar, if any, goes
@@ -221,14 +277,8 @@ void Disp_UpdateWindowInfoBars() {
         } else if (WaveAreaRequestFlags.take(WaveArea::XySourceTags)) {
             if (ActiveCursorSet->mode != CursorMode::Off) Panel_DrawXySourceTags();
         }
-        // The readout of the single window is the panel's value table; the bar requests wait for another mode.
-        if (WaveAreaRequestFlags.take(WaveArea::CursorReadout1) && ActiveCursorSet->mode != CursorMode::Off &&
-            Gui_WindowExists(XyPanelWindow))
-            Panel_DrawXyValues();
-        return;
-    }
-    // The bar of the selected window, or else every bar: one request a turn, the other waits for the next.
-    if (WaveAreaRequestFlags.take(WaveArea::PaintCursorBar)) {
+    } else if (WaveAreaRequestFlags.take(WaveArea::PaintCursorBar)) {
+        // The bar of the selected window, or else every bar: one request a turn, the other waits for the next.
         PaintOrClose(SelectedWaveWindow());
     } else if (WaveAreaRequestFlags.take(WaveArea::PaintAllCursorBars)) {
         for (int bar = 0; bar < BarCount(); ++bar) PaintOrClose(bar);

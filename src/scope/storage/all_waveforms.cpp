@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "base/number_format.h"
 #include "base/text.h"
@@ -23,6 +24,7 @@
 #include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_capture.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
@@ -213,11 +215,6 @@ DigitalColumns Save_ShownDigitalColumns() {
 
 bool FolderSave::create() { return Save_MakeFolder(folder); }
 
-bool FolderSave::write(std::span<const std::uint8_t> bytes, std::string_view fileName) {
-    return add(fileName,
-               [bytes](const std::string& name) { return Save_WriteFile(bytes, name, SaveDestination::SaveFolder); });
-}
-
 bool FolderSave::add(std::string_view fileName, const std::function<bool(const std::string& name)>& write) {
     const std::string name = folder + "/" + std::string(fileName);
     if (!write(name)) return false;
@@ -246,31 +243,57 @@ bool Save_CaptureAllHeaders() {
     return Save_CaptureWaveform(MathCaptureSource, SaveWorkRecord());
 }
 
+namespace {
+
+std::string FileStemOf(int number) {
+    if (number < MathCaptureSource) return Format("CH%d", number + 1);
+    if (number == MathCaptureSource) return "Math";
+    return Format("Ref%d", number - MathCaptureSource);
+}
+
+std::string QuickStemOf(int number) { return number == MathCaptureSource ? "M" : FileStemOf(number); }
+
+}  // namespace
+
+std::string Save_FolderFileName(int number, std::string_view extension) {
+    const std::string stem =
+        QuickSaveActive ? std::string(QuickSaveLsfPrefix) + QuickStemOf(number) : FileStemOf(number);
+    return "/" + FmCurrentFileName + "/" + stem + std::string(extension);
+}
+
 std::vector<ShownWaveform> Save_ShownWaveforms() {
     std::vector<ShownWaveform> shown;
     const bool mathHeld = Save_CaptureAllHeaders();
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (Channels[static_cast<std::size_t>(channel)].display == 0) continue;
         const std::string name = Format("CH%d", channel + 1);
-        shown.push_back({&ChannelHeaderSet(channel), {.label = LabelOf(channel)}, name, name, name});
+        shown.push_back({&ChannelHeaderSet(channel),
+                         {.label = LabelOf(channel)},
+                         name,
+                         FileStemOf(channel),
+                         QuickStemOf(channel),
+                         channel});
     }
     WaveformRecord& math = SaveWorkRecord();
     if (mathHeld) {
         shown.push_back({&math,
                          {.formula = Save_MathFormulaText()},  // no label, as in its own file
                          Save_SourceName(math, Save_MathFormulaText()),
-                         "Math",
-                         "M"});
+                         FileStemOf(MathCaptureSource),
+                         QuickStemOf(MathCaptureSource),
+                         MathCaptureSource});
     }
     for (int reference = 0; reference < MaxReferences; ++reference) {
         if (!RefShown(reference) || !RefSaved(reference)) continue;
         const WaveformRecord& record = RefRecords[static_cast<std::size_t>(reference)];
         const bool template_ = record.kind == WaveformKind::Template;
+        const int number = FirstFolderReference + reference;
         shown.push_back({&record,
                          {.label = LabelOf(FirstRefLabel + reference), .withAdjustment = true},
                          template_ ? std::string("Go-NoGo") : Format("REF%d", reference + 1),
-                         Format("Ref%d", reference + 1),
-                         Format("Ref%d", reference + 1)});
+                         FileStemOf(number),
+                         QuickStemOf(number),
+                         number});
     }
     return shown;
 }
@@ -331,9 +354,10 @@ void AppendCell(std::string& text, const WaveformRecord& record, const CsvLines&
 
 }  // namespace
 
-bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
-                             const CsvSink& sink, const DigitalColumns& digital) {
-    std::string text = AllChannelHeader(columns, form, savedAt, digital);
+bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
+                              const CsvSink& sink, const DigitalColumns& digital) {
+    std::string& text = SaveTextBuffer();
+    text = AllChannelHeader(columns, form, savedAt, digital);
     const bool withDigital = !digital.channels.empty();
     if (!sink(text, 0)) return false;
 
@@ -369,20 +393,6 @@ bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm 
 
 namespace {
 
-bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const std::string& name) {
-    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-    if (!save.ok()) return false;
-    const bool complete = Save_WriteAllChannelCsv(
-        columns, form, Hw_HeaderClockText(),
-        [&save](std::string_view text, int permille) {
-            if (!Save_AppendWithRoom(save, text)) return false;
-            Msg_ShowProgress(permille);
-            return true;
-        },
-        Save_ShownDigitalColumns());
-    return complete && Save_Commit(save);
-}
-
 bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
@@ -398,11 +408,38 @@ bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& f
 bool Save_AllShownLsf(const std::vector<ShownWaveform>& columns, FolderSave& set, bool quickSave) {
     // The set is written whole or not at all: with less room than a reserve on the drive, nothing goes in.
     if (Fm_CheckFreeSpace(SaveReserveBytes)) return false;
-    for (const ShownWaveform& column : columns) {
-        const std::string stem = quickSave ? std::string(QuickSaveLsfPrefix) + column.quickStem : column.fileStem;
-        if (!set.write(Save_EncodeLsf(*column.record, column.extras), stem + ".LSF")) return false;
+    FmCurrentFileName = set.folder;
+    const bool wasQuick = std::exchange(QuickSaveActive, quickSave);
+    bool written = true;
+    for (auto column = columns.begin(); written && column != columns.end(); ++column) {
+        const std::string stem = quickSave ? std::string(QuickSaveLsfPrefix) + column->quickStem : column->fileStem;
+        written = set.add(stem + ".LSF", [&column](const std::string&) {
+            return Save_WriteLsfFile(LsfMode::AllChannels, column->number) == 0;
+        });
     }
-    return true;
+    QuickSaveActive = wasQuick;
+    return written;
+}
+
+void Save_WriteAllChannelCsv(CsvForm form) {
+    if (Save_RefuseLongCsvOnDisk() || FileErrorFlags.test(FileError::DiskFull | FileError::UsbFull) ||
+        Fm_CheckFreeSpace(SaveReserveBytes))
+        return;
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
+    if (!save.ok()) {
+        if (!FileErrorFlags.any()) FileErrorFlags.raise(FileError::Open);  // a name the folder cannot take
+        return;
+    }
+    const DigitalColumns digital = Save_ShownDigitalColumns();
+    const bool complete = Save_FormatAllChannelCsv(
+        Save_ShownWaveforms(), form, Hw_HeaderClockText(),
+        [&save](std::string_view text, int permille) {
+            if (!Save_AppendWithRoom(save, text)) return false;
+            Msg_ShowProgress(permille);
+            return true;
+        },
+        digital);
+    if ((!complete || !Save_Commit(save)) && !FileErrorFlags.any()) FileErrorFlags.raise(FileError::Write);
 }
 
 bool Save_RefuseLongCsvOnDisk() {
@@ -426,13 +463,14 @@ bool Save_AllWaveforms() {
     bool saved = false;
     {
         const SaveBusyScope busy;
-        const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
         if (csv) {
+            FmCurrentFileName = name;
             Save_BeginProgress(Message::AllWaveformsSavedToFile, FmCurrentFolder.shownPathOf(name));
-            saved = WriteAllCsv(columns, type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail, name);
+            Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
             Save_EndProgress();
+            saved = !FileErrorFlags.any();
         } else {
-            saved = WriteLsfSet(columns, name);
+            saved = WriteLsfSet(Save_ShownWaveforms(), name);
         }
     }
     if (!saved) {

@@ -19,7 +19,16 @@ struct ShownWaveform {
     std::string source;     // "CH1", "REF2"
     std::string fileStem;   // of its file in a folder of one file each: "CH1", "Math", "Ref2"
     std::string quickStem;  // the same in a quick save's folder, after its prefix: "CH1", "M", "Ref2"
+    int number = 0;         // as a source of a folder file: 0..3 the channels, 4 math, 5..8 the references
 };
+
+// A source of a folder of one file each, by its number (0..3 the channels, 4 math, 5..8 the references).
+inline constexpr int FirstFolderReference = 5;
+// Set while a quick save writes its folder: the files are named with QuickSaveLsfPrefix and the short stems.
+inline bool QuickSaveActive = false;
+// The name of the file of source `number` in the folder named by the current file name: "/ALL0001/CH1.LSF", or
+// "/ALL0001/A0000M.LSF" while a quick save runs.
+std::string Save_FolderFileName(int number, std::string_view extension);
 
 // Captures a channel into its own record of the all-channel saves.
 WaveformRecord& Save_CaptureChannelHeaderSlot(int channel);
@@ -40,8 +49,8 @@ struct FolderSave {
 
     // False, with the message that it exists, when the folder is there already.
     bool create();
-    bool write(std::span<const std::uint8_t> bytes, std::string_view fileName);
-    // Writes a file of the folder with `write`, which takes its name within the current folder.
+    // Writes a file of the folder with `write`, which is given its name within the current folder (a writer that names
+    // the file itself, by Save_FolderFileName, comes to the same one), and keeps it for a discard.
     bool add(std::string_view fileName, const std::function<bool(const std::string& name)>& write);
     void discard();
 };
@@ -63,11 +72,16 @@ DigitalColumns Save_ShownDigitalColumns();
 // "Horizontal Mode," of a digital record: taken in roll mode, or the display mode it was taken in.
 std::string_view Save_DigitalModeText(bool roll, DisplayMode taken);
 
-// The CSV text of the sources side by side: a key and a value for each column, then a line for each point. The
-// digital group comes last, its header values given once. `savedAt` is the "Time," of every column: the time of the
-// save, as the clock gives it once for the whole file.
-bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
-                             const CsvSink& sink, const DigitalColumns& digital = {});
+// The CSV text of the sources side by side: a key and a value for each column, then a line for each point, each piece
+// built in SaveTextBuffer from its start. The digital group comes last, its header values given once. `savedAt` is the
+// "Time," of every column: the time of the save, as the clock gives it once for the whole file.
+bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
+                              const CsvSink& sink, const DigitalColumns& digital = {});
+
+// Every waveform on the screen, captured now, side by side in one CSV file of the current folder under the current file
+// name, with the progress in the box the caller opened. Nothing is returned: a refusal or a failure leaves its
+// FileErrorFlags. Refused on the internal disk for a record of 1M points or more, and when a drive is already full.
+void Save_WriteAllChannelCsv(CsvForm form);
 
 // The prefix of the LSF files in the folder of a quick save: "A0000CH1.LSF".
 inline constexpr std::string_view QuickSaveLsfPrefix = "A0000";

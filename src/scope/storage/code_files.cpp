@@ -74,10 +74,10 @@ std::string Save_HexHeader(const WaveformHeader& header, std::string_view formul
     return CodeHeader(header, formula, ";") + "Waveform Data;";
 }
 
-void Save_AppendHexCodes(std::vector<std::uint8_t>& bytes, std::span<const std::uint16_t> codes) {
+void Save_AppendHexCodes(std::string& bytes, std::span<const std::uint16_t> codes) {
     for (const std::uint16_t code : codes) {
-        bytes.push_back(static_cast<std::uint8_t>(code & 0xFF));
-        bytes.push_back(0);
+        bytes += static_cast<char>(code & 0xFF);
+        bytes += '\0';
     }
 }
 
@@ -92,21 +92,42 @@ void Save_AppendCodeCsvLines(std::string& text, std::span<const std::uint16_t> c
     }
 }
 
-std::vector<std::uint8_t> Save_EncodeHexFile(const WaveformRecord& record, std::string_view formula) {
-    const std::string head = Save_HexHeader(record, formula);
-    std::vector<std::uint8_t> file(head.begin(), head.end());
+bool Save_FormatHex(const WaveformRecord& record, const FileSink& sink, std::string_view formula) {
+    std::string& text = SaveTextBuffer();
+    text = Save_HexHeader(record, formula);
+    if (!sink(text)) return false;
     const int points = PointsOf(record);
-    file.reserve(file.size() + 2 * static_cast<std::size_t>(points));
-    Save_AppendHexCodes(file, std::span(record.samples).first(static_cast<std::size_t>(points)));
+    const int chunk = Save_RecordChunkPoints(points);
+    for (int start = 0; start < points; start += chunk) {
+        text.clear();
+        const int end = std::min(points, start + chunk);
+        Save_AppendHexCodes(
+            text,
+            std::span(record.samples).subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+        if (!sink(text)) return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> Save_EncodeHexFile(const WaveformRecord& record, std::string_view formula) {
+    std::vector<std::uint8_t> file;
+    Save_FormatHex(
+        record,
+        [&file](std::string_view bytes) {
+            file.insert(file.end(), bytes.begin(), bytes.end());
+            return true;
+        },
+        formula);
     return file;
 }
 
-bool Save_WriteCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSink& sink, std::string_view formula) {
-    if (!sink(Save_CodeCsvHeader(record, formula), 0)) return false;
+bool Save_FormatCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSink& sink, std::string_view formula) {
+    std::string& text = SaveTextBuffer();
+    text = Save_CodeCsvHeader(record, formula);
+    if (!sink(text, 0)) return false;
     const int zero = ZeroOf(record, form);
     const int points = PointsOf(record);
     const int firstHeld = FirstHeldPoint(record);
-    std::string text;
     for (int start = 0; start < points; start += CsvChunkPoints) {
         text.clear();
         const int end = std::min(points, start + CsvChunkPoints);
@@ -203,6 +224,7 @@ namespace {
 
 bool IsReference(SaveSource source) { return source >= SaveSource::Ref1 && source <= SaveSource::Ref4; }
 bool IsChannel(SaveSource source) { return source <= SaveSource::Ch4; }
+int ReferenceOf(SaveSource source) { return static_cast<int>(source) - static_cast<int>(SaveSource::Ref1); }
 
 bool IsCsv(CodeForm form) { return form != CodeForm::Hex; }
 
@@ -210,51 +232,52 @@ void ShowFailure() {
     if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
 }
 
-// A record of a million points or more as text is too large for the internal disk.
+// A writer that stopped says why in FileErrorFlags; one that had nothing to read says it with the write error.
+bool NoteResult(bool written) {
+    if (!written && !FileErrorFlags.any()) FileErrorFlags.raise(FileError::Write);
+    return written;
+}
+
+// A record of a million points or more as text is too large for the internal disk, and a long-memory file is so at
+// any record length.
 bool RefusedOnDisk(bool always) {
     if (FmCurrentFolder.drive != Drive::Disk || (!always && Acquire.recordLength < RecordLength::Points1M))
         return false;
     FileErrorFlags.raise(FileError::NeedsOtherDrive);
-    ShowFailure();
     return true;
 }
 
-// The record to write, or nothing with the message of why not.
-const WaveformRecord* SourceRecord(SaveSource source) {
+// Shows why the source cannot be saved; false when it can.
+bool RefuseSource(SaveSource source) {
     const int code = static_cast<int>(source);
     if (IsReference(source)) {
-        const int reference = code - static_cast<int>(SaveSource::Ref1);
+        const int reference = ReferenceOf(source);
         if (!RefSaved(reference)) {
             Msg_Show(Message::SaveWaveformFirst);
-            return nullptr;
+            return true;
         }
         if (reference == SaveRecallSettings.targetReference % MaxReferences &&
             SaveRecallSettings.saveWaveformTo == StoragePlace::Reference) {
             Msg_Show(Message::SourceIsDestination);
-            return nullptr;
+            return true;
         }
-        return &RefRecords[static_cast<std::size_t>(reference)];
+        return false;
     }
     if (IsChannel(source)) {
-        if (Channels[static_cast<std::size_t>(code)].display == 0) {
-            Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", code + 1));
-            return nullptr;
-        }
-        WaveformRecord& record = SaveWorkRecord();
-        Save_CaptureWaveform(code, record);
-        return &record;
+        if (Channels[static_cast<std::size_t>(code)].display != 0) return false;
+        Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", code + 1));
+        return true;
     }
     if (source == SaveSource::Math) {
         if (!MathSettings.shown) {
             Msg_Show(Message::OpenSourceAndSaveAgain, "MATH");
-            return nullptr;
+            return true;
         }
-        WaveformRecord& record = SaveWorkRecord();
-        if (Save_CaptureWaveform(MathCaptureSource, record)) return &record;
+        if (Save_CaptureWaveform(MathCaptureSource, SaveWorkRecord())) return false;
     }
     // The digital channels have their own files, and math without a result has nothing to write.
     Msg_Show(Message::NotInThisMode);
-    return nullptr;
+    return true;
 }
 
 CodeForm OtherSaveForm() { return static_cast<CodeForm>(SaveRecallSettings.otherSaveFormat); }
@@ -264,147 +287,174 @@ SaveName NameKind(CodeForm form) { return IsCsv(form) ? SaveName::Csv : SaveName
 // While timed saving runs, a save of signed codes shows no progress box; the other forms show theirs.
 bool ShowsProgress(CodeForm form) { return form != CodeForm::Signed || !DlogRunning; }
 
+std::string FormulaOf(const WaveformRecord& record) {
+    return record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
+}
+
 // How a text file asks for room: each part for itself, or, for a file of every shown source, as much as the whole file
 // so far before each thousand rows.
 enum class CsvRoom : std::uint8_t { PerPart, WholeFile };
 
-bool WriteCsvWith(const std::string& name, Message box, const std::function<bool(const CsvSink&)>& write,
-                  bool progress = true, CsvRoom room = CsvRoom::PerPart) {
-    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-    if (progress) {
-        Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-        Msg_BeginProgress(box);
-    }
-    const bool written = save.ok() && write([&save, progress, room](std::string_view text, int permille) {
-                             const bool appended =
-                                 room == CsvRoom::WholeFile ? Save_AppendWithRoom(save, text) : Save_Append(save, text);
-                             if (appended && progress) Msg_ShowProgress(permille);
-                             return appended;
-                         }) &&
-                         Save_Commit(save);
-    if (progress) Msg_CloseBox();
-    return written;
+// Appends each piece to `save` and moves the bar of a shown progress box.
+CsvSink AppendTo(SaveFile& save, CsvRoom room = CsvRoom::PerPart) {
+    return [&save, room](std::string_view text, int permille) {
+        const bool appended = room == CsvRoom::WholeFile ? Save_AppendWithRoom(save, text) : Save_Append(save, text);
+        if (appended) Msg_ShowProgress(permille);
+        return appended;
+    };
 }
 
-// A record as a HEX file: its header, then two bytes a point.
-bool Save_WriteHexFile(const WaveformRecord& record, const std::string& name) {
-    const std::string formula = record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
-    return Save_WriteFile(Save_EncodeHexFile(record, formula), name, SaveDestination::SaveFolder);
-}
-
-bool WriteRecord(const WaveformRecord& record, CodeForm form, const std::string& name) {
-    if (!IsCsv(form)) {
-        Msg_ShowNow(Message::PleaseWait);
-        const bool written = Save_WriteHexFile(record, name);
-        Msg_CloseBox();
-        return written;
-    }
-    const std::string formula = record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
-    return WriteCsvWith(
-        name, Message::WaveformSavedToFile,
-        [&](const CsvSink& sink) { return Save_WriteCodeCsv(record, form, sink, formula); }, ShowsProgress(form));
+// A record as a HEX file in the current folder: its header, then two bytes a point.
+bool WriteHex(const WaveformRecord& record, const std::string& name) {
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 2ULL * static_cast<std::uint64_t>(PointsOf(record)));
+    return save.ok() &&
+           Save_FormatHex(
+               record, [&save](std::string_view bytes) { return Save_Append(save, bytes); }, FormulaOf(record)) &&
+           Save_Commit(save);
 }
 
 // A channel's record that is longer than a WaveformRecord holds, straight from capture memory, through `append`.
 bool WriteLongRecord(int channel, CodeForm form, const std::function<bool(std::string_view)>& append,
                      const std::function<void(int)>& progress) {
     int zero = 0;
-    std::string text;
-    std::vector<std::uint8_t> bytes;
-    return Save_ReadLongRecord(
-        channel, {.header =
-                      [&](const WaveformHeader& header) {
-                          zero = ZeroOf(header, form);
-                          return append(IsCsv(form) ? Save_CodeCsvHeader(header) : Save_HexHeader(header));
-                      },
-                  .chunk =
-                      [&](std::span<const std::uint16_t> codes, std::int64_t, int permille) {
-                          progress(permille);
-                          if (IsCsv(form)) {
-                              text.clear();
-                              Save_AppendCodeCsvLines(text, codes, zero);
-                              return append(text);
-                          }
-                          bytes.clear();
-                          Save_AppendHexCodes(bytes, codes);
-                          return append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-                      },
-                  // "Null," lines, or two zero bytes a point.
-                  .missing =
-                      [&](int count, std::int64_t, int permille) {
-                          progress(permille);
-                          text.clear();
-                          if (IsCsv(form)) {
-                              for (int point = 0; point < count; ++point) text += "Null,\r\n";
-                          } else {
-                              text.assign(2 * static_cast<std::size_t>(count), '\0');
-                          }
-                          return append(text);
-                      }});
+    std::string& text = SaveTextBuffer();
+    return Save_ReadLongRecord(channel, {.header =
+                                             [&](const WaveformHeader& header) {
+                                                 zero = ZeroOf(header, form);
+                                                 text =
+                                                     IsCsv(form) ? Save_CodeCsvHeader(header) : Save_HexHeader(header);
+                                                 return append(text);
+                                             },
+                                         .chunk =
+                                             [&](std::span<const std::uint16_t> codes, std::int64_t, int permille) {
+                                                 progress(permille);
+                                                 text.clear();
+                                                 if (IsCsv(form)) {
+                                                     Save_AppendCodeCsvLines(text, codes, zero);
+                                                 } else {
+                                                     Save_AppendHexCodes(text, codes);
+                                                 }
+                                                 return append(text);
+                                             },
+                                         // "Null," lines, or two zero bytes a point.
+                                         .missing =
+                                             [&](int count, std::int64_t, int permille) {
+                                                 progress(permille);
+                                                 text.clear();
+                                                 if (IsCsv(form)) {
+                                                     for (int point = 0; point < count; ++point) text += "Null,\r\n";
+                                                 } else {
+                                                     text.assign(2 * static_cast<std::size_t>(count), '\0');
+                                                 }
+                                                 return append(text);
+                                             }});
 }
 
-// Without the progress bar, and without stopping a running acquisition: the memory is held while it is read, so that
-// the file is one record, and a roll goes on filling the record it had (stopping and running it again would start it
-// afresh and lose what it had gathered).
-bool Save_WriteHexLongMemory(int channel, const std::string& name) {
-    Msg_ShowNow(Message::PleaseWait);
+}  // namespace
+
+int Save_WriteHexFile(HexMode mode, int source) {
+    const bool folder = mode == HexMode::AllChannels;
+    const bool reference = mode == HexMode::Reference || (folder && source >= FirstFolderReference);
+    const int index = folder && reference ? source - FirstFolderReference : source;
+    const WaveformRecord* record =
+        Save_OriginRecord(reference ? RecordOrigin::Reference : RecordOrigin::Capture, index);
+    const std::string name = folder ? Save_FolderFileName(source, ".HEX") : FmCurrentFileName;
+    return NoteResult(record && WriteHex(*record, name)) ? 0 : 1;
+}
+
+// Without stopping a running acquisition: the memory is held while it is read, so that the file is one record, and a
+// roll goes on filling the record it had (stopping and running it again would start it afresh and lose what it had
+// gathered).
+void Save_WriteHexLongMemory(int channel) {
+    if (RefusedOnDisk(true)) return;
     Save_AwaitFirstRecord(channel);
-    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
     bool written = false;
     if (save.ok()) {
         const AcqMemoryHold hold;
         written = WriteLongRecord(
-            channel, CodeForm::Hex, [&save](std::string_view text) { return Save_Append(save, text); }, [](int) {});
+            channel, CodeForm::Hex, [&save](std::string_view bytes) { return Save_Append(save, bytes); }, [](int) {});
     }
-    written = written && Save_Commit(save);
-    Msg_CloseBox();
-    return written;
+    NoteResult(written && Save_Commit(save));
 }
 
-bool Save_WriteCodeCsvLongMemory(int channel, CodeForm form, const std::string& name) {
-    return Save_WithRecordHeld(channel, false, [&] {
-        return WriteCsvWith(
-            name, Message::LongWaveformSaved,
-            [&](const CsvSink& sink) {
-                int done = 0;
-                return WriteLongRecord(
-                    channel, form, [&](std::string_view text) { return sink(text, done); },
-                    [&done](int permille) { done = permille; });
-            },
-            ShowsProgress(form));
-    });
+int Save_WriteCodeCsv(RecordOrigin origin, int source, bool raw) {
+    if (RefusedOnDisk(false) || Fm_CheckFreeSpace(SaveReserveBytes)) return 1;
+    const WaveformRecord* record = Save_OriginRecord(origin, source);
+    if (!record) {
+        NoteResult(false);
+        return 1;
+    }
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
+    const bool written =
+        save.ok() &&
+        Save_FormatCodeCsv(*record, raw ? CodeForm::Plain : CodeForm::Signed, AppendTo(save), FormulaOf(*record)) &&
+        Save_Commit(save);
+    return NoteResult(written) ? 0 : 1;
 }
 
-bool Save_CodeFileSource(SaveSource source, CodeForm form) {
+void Save_WriteCodeCsvLongMemory(int channel, bool raw) {
+    if (RefusedOnDisk(true) || Fm_CheckFreeSpace(SaveReserveBytes)) return;
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
+    int done = 0;
+    const CsvSink sink = AppendTo(save);
+    const bool written =
+        save.ok() &&
+        WriteLongRecord(
+            channel, raw ? CodeForm::Plain : CodeForm::Signed, [&](std::string_view text) { return sink(text, done); },
+            [&done](int permille) { done = permille; }) &&
+        Save_Commit(save);
+    NoteResult(written);
+}
+
+int Save_CodeFileSource(int reference) {
+    const SaveSource source = SaveRecallSettings.saveSource;
+    const CodeForm form = OtherSaveForm();
+    const std::string name = FmCurrentFileName = Fm_SuggestedName(NameKind(form));
+    const bool live = !IsReference(source);
+    const int index = live ? static_cast<int>(source) : reference;
+    // A channel's 10M record is read from capture memory.
     const bool longRecord = IsChannel(source) && Acquire.recordLength > RecordLength::Points1M;
-    if (longRecord && Channels[static_cast<std::size_t>(source)].display == 0) {
-        Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
-        return false;
-    }
-    const WaveformRecord* record = longRecord ? nullptr : SourceRecord(source);
-    if (!longRecord && !record) return false;
-    if ((longRecord || IsCsv(form)) && RefusedOnDisk(longRecord)) return false;
-    const std::string name = Fm_SuggestedName(NameKind(form));
-    bool saved = false;
     {
         const SaveBusyScope busy;
-        const int channel = static_cast<int>(source);
-        if (!longRecord) {
-            saved = WriteRecord(*record, form, name);
+        if (!IsCsv(form)) {
+            Msg_ShowNow(Message::PleaseWait);
+            if (longRecord) {
+                Save_WriteHexLongMemory(index);
+            } else {
+                Save_WriteHexFile(live ? HexMode::Live : HexMode::Reference, index);
+            }
+            Msg_CloseBox();
         } else {
-            saved =
-                IsCsv(form) ? Save_WriteCodeCsvLongMemory(channel, form, name) : Save_WriteHexLongMemory(channel, name);
+            const bool raw = form == CodeForm::Plain;
+            const bool progress = ShowsProgress(form);
+            if (progress) {
+                Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+                Msg_BeginProgress(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile);
+            }
+            if (longRecord) {
+                // Capture memory holds still while it is read; the acquisition runs again afterwards in auto only.
+                Save_WithRecordHeld(index, false, [&] {
+                    Save_WriteCodeCsvLongMemory(index, raw);
+                    return !FileErrorFlags.any();
+                });
+            } else {
+                Save_WriteCodeCsv(live ? RecordOrigin::Capture : RecordOrigin::Reference, index, raw);
+            }
+            if (progress) Msg_CloseBox();
         }
     }
-    if (!saved) {
+    if (FileErrorFlags.any()) {
         ShowFailure();
-        return false;
+        return 1;
     }
     Menu_RequestSideItemRedraw(2);
     Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(NameKind(form));
-    return true;
+    return 0;
 }
+
+namespace {
 
 // A HEX file of each shown waveform, captured now, in the new folder; with less room than a reserve on the drive,
 // none. A folder that cannot be filled whole is taken away again.
@@ -413,22 +463,29 @@ bool Save_HexAllToFolder(const std::string& folder) {
     if (!set.create()) return false;
     const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
     bool written = !Fm_CheckFreeSpace(SaveReserveBytes);
+    FmCurrentFileName = folder;
     for (auto column = columns.begin(); written && column != columns.end(); ++column) {
-        written = set.add(column->fileStem + ".HEX",
-                          [&](const std::string& name) { return Save_WriteHexFile(*column->record, name); });
+        written = set.add(column->fileStem + ".HEX", [&column](const std::string&) {
+            return Save_WriteHexFile(HexMode::AllChannels, column->number) == 0;
+        });
     }
     if (!written) set.discard();
     return written;
 }
 
-// The CSV file of codes of every shown waveform, the digital channels included.
+// The CSV file of codes of every shown waveform, the digital channels included, with room for as much again as the
+// file holds before each part.
 bool WriteAllShownCodeCsv(CodeForm form, const std::string& name) {
     const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
     const DigitalColumns digital = Save_ShownDigitalColumns();
-    return WriteCsvWith(
-        name, Message::AllWaveformsSavedToFile,
-        [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink, digital); }, true,
-        CsvRoom::WholeFile);
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+    Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+    Msg_BeginProgress(Message::AllWaveformsSavedToFile);
+    const bool written = save.ok() &&
+                         Save_WriteCodeCsvAll(columns, form, AppendTo(save, CsvRoom::WholeFile), digital) &&
+                         Save_Commit(save);
+    Msg_CloseBox();
+    return written;
 }
 
 // Every shown waveform, in the form of the Save Other menu: into a new folder of HEX files, or side by side into one
@@ -437,7 +494,10 @@ bool Save_CodeFileAll() {
     const CodeForm form = OtherSaveForm();
     // The records hold a million points at most.
     if (Acquire.recordLength > RecordLength::Points1M) Msg_ShowNow(Message::Only1MRecord);
-    if (IsCsv(form) && RefusedOnDisk(false)) return false;
+    if (IsCsv(form) && RefusedOnDisk(false)) {
+        ShowFailure();
+        return false;
+    }
     const std::string name = Fm_SuggestedName(IsCsv(form) ? SaveName::AllCsv : SaveName::AllFolder);
     if (!IsCsv(form) && platform::Stat(FmCurrentFolder.pathOf(name))) {
         Msg_Show(Message::FolderExists);
@@ -463,7 +523,7 @@ bool Save_CodeFileAll() {
 int Save_CodeFileAction() {
     constexpr int Done = 0, Refused = 1;
     const SaveSource source = SaveRecallSettings.saveSource;
-    const bool saved =
-        source == SaveSource::AllDisplayed ? Save_CodeFileAll() : Save_CodeFileSource(source, OtherSaveForm());
-    return saved ? Done : Refused;
+    if (source == SaveSource::AllDisplayed) return Save_CodeFileAll() ? Done : Refused;
+    if (RefuseSource(source)) return Refused;
+    return Save_CodeFileSource(IsReference(source) ? ReferenceOf(source) : 0);
 }

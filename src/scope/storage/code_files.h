@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scope/storage/all_waveforms.h"
+#include "scope/storage/waveform_capture.h"
 #include "scope/storage/waveform_files.h"
 
 enum class CodeForm : std::uint8_t { Hex, Plain, Signed };
@@ -15,12 +16,17 @@ enum class CodeForm : std::uint8_t { Hex, Plain, Signed };
 // The code of the source's zero level.
 constexpr int ZeroReferenceOf(const WaveformHeader& header) { return header.verticalPosition + 128; }
 
+// A HEX file in pieces, each built in SaveTextBuffer from its start: the header, then two bytes a point, a piece of
+// Save_RecordChunkPoints at a time. Every point of the record is written. False when the sink stopped it.
+bool Save_FormatHex(const WaveformRecord& record, const FileSink& sink, std::string_view formula = {});
 std::vector<std::uint8_t> Save_EncodeHexFile(const WaveformRecord& record, std::string_view formula = {});
-bool Save_WriteCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSink& sink, std::string_view formula = {});
+// A CSV file of codes in pieces, each built in SaveTextBuffer: the header, then a line a point.
+bool Save_FormatCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSink& sink,
+                        std::string_view formula = {});
 
 // The header of a HEX file, and the two bytes of each code, for a record that is read a piece at a time.
 std::string Save_HexHeader(const WaveformHeader& header, std::string_view formula = {});
-void Save_AppendHexCodes(std::vector<std::uint8_t>& bytes, std::span<const std::uint16_t> codes);
+void Save_AppendHexCodes(std::string& bytes, std::span<const std::uint16_t> codes);
 // The same for the CSV file. `zero` is what a code is taken from: 0, or the zero reference.
 std::string Save_CodeCsvHeader(const WaveformHeader& header, std::string_view formula = {});
 void Save_AppendCodeCsvLines(std::string& text, std::span<const std::uint16_t> codes, int zero);
@@ -35,3 +41,21 @@ bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm fo
 // The Save key of the Save Other menu, by the choices of SaveRecallSettings: 0 when saved or when there is nothing to
 // save, 1 when the save was refused or failed.
 int Save_CodeFileAction();
+
+// The save of the one source of SaveRecallSettings in its file kind, with its messages; `reference` is the slot of a
+// reference source. 0 when saved, 1 when it failed.
+int Save_CodeFileSource(int reference);
+
+// What a HEX file is written from: a fresh capture of the live source, or a reference slot, under the current file
+// name; or, into the folder that the current file name names, a capture of source 0..4 or reference source 5..8.
+enum class HexMode : std::uint8_t { Live = 1, AllChannels = 3, Reference = 7 };
+
+// The one-source writers, into the current folder under the current file name. The record writers give 0
+// when the file is in place and 1 when not; the long-memory writers, which read a channel's record from capture
+// memory, give nothing. Every one leaves the cause of a failure in FileErrorFlags. The CSV record writer refuses a
+// record of 1M points or more on the internal disk, the long-memory writers refuse it there at any length.
+int Save_WriteHexFile(HexMode mode, int source);
+void Save_WriteHexLongMemory(int channel);
+// `raw`: the codes as they are; otherwise taken from the source's zero reference.
+int Save_WriteCodeCsv(RecordOrigin origin, int source, bool raw);
+void Save_WriteCodeCsvLongMemory(int channel, bool raw);

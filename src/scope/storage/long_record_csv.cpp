@@ -101,7 +101,7 @@ bool Save_ReadLongRecord(int channel, const LongRecordSink& sink) {
     if (!filling) part.readoutStart = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1);
 
     static ChunkReadout readout;
-    std::vector<std::uint8_t> staging(LongRecordChunkPoints);
+    const std::span<std::uint8_t> staging = SampleStagingBuffer().first(LongRecordChunkPoints);
     std::vector<std::uint16_t> codes(LongRecordChunkPoints);
     // The last chunk may be short: every point that the header counts is delivered.
     const int chunks = (held + LongRecordChunkPoints - 1) / LongRecordChunkPoints;
@@ -120,15 +120,16 @@ bool Save_ReadLongRecord(int channel, const LongRecordSink& sink) {
     return true;
 }
 
-bool Save_WriteCsvLongMemory(int channel, CsvForm form, const HeaderExtras& extras, SaveFile& save,
-                             const std::function<void(int permille)>& progress) {
+bool Save_FormatLongRecordCsv(int channel, CsvForm form, const HeaderExtras& extras, SaveFile& save,
+                              const std::function<void(int permille)>& progress) {
     CsvLines lines;
-    std::string text;
+    std::string& text = SaveTextBuffer();
     return Save_ReadLongRecord(channel,
                                {.header =
                                     [&](const WaveformHeader& header) {
                                         lines = Save_CsvLines(header, form);
-                                        return Save_Append(save, Save_CsvHeader(header, extras, form));
+                                        text = Save_CsvHeader(header, extras, form);
+                                        return Save_Append(save, text);
                                     },
                                 .chunk =
                                     [&](std::span<const std::uint16_t> codes, std::int64_t first, int permille) {

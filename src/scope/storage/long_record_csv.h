@@ -31,6 +31,7 @@ struct LongRecordSink {
 // Reads the whole record of a channel. False when there is no record or the sink stopped it.
 bool Save_ReadLongRecord(int channel, const LongRecordSink& sink);
 
-// Writes the whole record of a channel into `save`, telling its progress in permille. False when a write failed.
-bool Save_WriteCsvLongMemory(int channel, CsvForm form, const HeaderExtras& extras, SaveFile& save,
-                             const std::function<void(int permille)>& progress);
+// The CSV text of the whole record of a channel into `save`, each piece built in SaveTextBuffer, telling its progress
+// in permille. False when a write failed.
+bool Save_FormatLongRecordCsv(int channel, CsvForm form, const HeaderExtras& extras, SaveFile& save,
+                              const std::function<void(int permille)>& progress);

@@ -104,22 +104,11 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
     bool saved = true;
     if (type != WaveformFileType::Lsf) {
         if (Save_RefuseLongCsvOnDisk()) return false;
-        const std::string name = folder + "/" + Save_AppendCsvExtension(QuickImageBase);
+        FmCurrentFileName = folder + "/" + Save_AppendCsvExtension(QuickImageBase);
         Msg_SetParam(1, shownFolder);
         Msg_BeginProgress(Message::AllWaveformsSavedToFile);
-        const std::vector<ShownWaveform> shown = Save_ShownWaveforms();
-        SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-        const CsvForm form = type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
-        saved = save.ok() &&
-                Save_WriteAllChannelCsv(
-                    shown, form, Hw_HeaderClockText(),
-                    [&save](std::string_view text, int permille) {
-                        if (!Save_AppendWithRoom(save, text)) return false;
-                        Msg_ShowProgress(permille);
-                        return true;
-                    },
-                    Save_ShownDigitalColumns()) &&
-                Save_Commit(save);
+        Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
+        saved = !FileErrorFlags.any();
         Msg_CloseBox();
     } else {
         Msg_ShowNow(Message::PleaseWait);
@@ -136,7 +125,8 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
 
 bool Save_QuickSaveSetup(const std::string& folder, bool announce) {
     const std::string name = folder + "/" + std::string(QuickSetupName);
-    const bool saved = Setup_PackAndWrite(0, SetupFileKind::Named, name);
+    FmCurrentFileName = name;
+    const bool saved = Setup_PackAndWrite(0, SetupFileKind::Named) == 0;
     if (saved && announce) Msg_Show(Message::SetupSaved, FmCurrentFolder.shownPathOf(name));
     return saved;
 }

@@ -85,7 +85,7 @@ bool Recall_Execute(RecallItem item) {
     if (UsesFolder(item) && Fm_RefuseProtectedFolder()) return false;
     switch (item) {
     case RecallItem::Waveform: Msg_ShowNow(Message::PleaseWait); return Recall_WaveformAction();
-    case RecallItem::Setup: return Recall_SetupAction();
+    case RecallItem::Setup: return Recall_SetupAction() == 0;
     case RecallItem::ArbWaveform: return Recall_ArbWaveform();
     }
     return false;

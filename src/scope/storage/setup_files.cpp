@@ -41,14 +41,16 @@ void Setup_PutBackSlotState(const SetupSlotState& kept) {
 
 namespace {
 
+constexpr int Done = 0, Failed = 1;
+
 SetupRecallFailure RecallFailure = SetupRecallFailure::None;
 
-bool RecallFailed(SetupRecallFailure failure, Message message, std::string_view shown) {
+int RecallFailed(SetupRecallFailure failure, Message message, std::string_view shown) {
     RecallFailure = failure;
-    if (failure == SetupRecallFailure::DefaultsFollow) return false;
+    if (failure == SetupRecallFailure::DefaultsFollow) return Failed;
     Msg_Show(message, shown);
     Fm_NoteFailure(message, shown);
-    return false;
+    return Failed;
 }
 
 int SelectedSlot() { return SaveRecallSettings.setupSlot % SetupSlotCount; }
@@ -87,11 +89,13 @@ void Recall_SelectDisplayMode() {
 
 std::string Setup_SlotFileName(int slot) { return Format("Set%d.SET", slot + 1); }
 
-bool Setup_PackAndWrite(int slot, SetupFileKind kind, std::string_view name) {
+int Setup_PackAndWrite(int slot, SetupFileKind kind) {
     const SetupImage image = Setup_PackImage();
     const auto used = Setup_UsedBytes(image);
-    if (kind == SetupFileKind::Named) return Save_WriteFile(used, name, SaveDestination::SaveFolder);
-    return Save_WriteFile(used, Setup_SlotFileName(slot), SaveDestination::ByExtension);
+    const bool written = kind == SetupFileKind::Named
+                             ? Save_WriteFile(used, FmCurrentFileName, SaveDestination::SaveFolder)
+                             : Save_WriteFile(used, Setup_SlotFileName(slot), SaveDestination::ByExtension);
+    return written ? Done : Failed;
 }
 
 SetupLoad Setup_LoadAndApply(SetupImage image) {
@@ -101,39 +105,39 @@ SetupLoad Setup_LoadAndApply(SetupImage image) {
     return Setup_ApplyAll(SetupOrigin::Recall) ? SetupLoad::Applied : SetupLoad::DefaultsFollow;
 }
 
-bool Save_SetupAction() {
+int Save_SetupAction() {
     const int slot = SelectedSlot();
     const StoragePlace place = SaveRecallSettings.saveSetupTo;
-    if (place != StoragePlace::Slot && place != StoragePlace::File) return true;
+    if (place != StoragePlace::Slot && place != StoragePlace::File) return Done;
     Setup_StampDigitalChannelCount();
     const bool toFile = place == StoragePlace::File;
     bool written = false;
     {
         SaveBusyScope busy;
-        const SetupFileKind kind = toFile ? SetupFileKind::Named : SetupFileKind::Slot;
-        written = Setup_PackAndWrite(slot, kind, Fm_SuggestedName(SaveName::Set));
+        if (toFile) FmCurrentFileName = Fm_SuggestedName(SaveName::Set);
+        written = Setup_PackAndWrite(slot, toFile ? SetupFileKind::Named : SetupFileKind::Slot) == Done;
     }
     Menu_RequestSideItemRedraw(3);
     if (!written) {
         if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
-        return false;
+        return Failed;
     }
     if (!toFile) {
         // Only a slot that was written counts as saved.
         SaveRecallSettings.setupSlotSaved[static_cast<std::size_t>(slot)] = 1;
         Msg_Show(Message::SetupSaved, ShownSlot(slot));
-        return true;
+        return Done;
     }
-    const std::string name = Fm_SuggestedName(SaveName::Set);
+    const std::string name = FmCurrentFileName;
     Msg_Show(Message::SetupSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(SaveName::Set);
     Fm_RecallName(FileKind::Set) = name;
-    return true;
+    return Done;
 }
 
 SetupRecallFailure Recall_SetupFailure() { return RecallFailure; }
 
-bool Recall_SetupAction() {
+int Recall_SetupAction() {
     RecallFailure = SetupRecallFailure::None;
     const int slot = SelectedSlot();
     const SetupSlotState kept = Setup_KeepSlotState();
@@ -193,5 +197,5 @@ bool Recall_SetupAction() {
     Menu_CloseAll();
     Menu_ResetAllMenuStates();
     Msg_Show(Message::SetupRecalled, fromFile ? shown : Format("Set%d", slot + 1));
-    return true;
+    return Done;
 }

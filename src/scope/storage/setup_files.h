@@ -14,9 +14,9 @@ enum class SetupFileKind : std::uint8_t {
     Slot,   // the slot's own file, Set1.SET to Set20.SET
     Named,  // a file of the current folder
 };
-// Packs the settings in force and writes them into the slot's file, or into the file `name` of the current folder.
-// False, with the file-error flags raised, when nothing was written.
-bool Setup_PackAndWrite(int slot, SetupFileKind kind, std::string_view name = {});
+// Packs the settings in force and writes them into the slot's file, or into the current file name of the current
+// folder. 0 when written; 1, with the file-error flags raised, when nothing was written.
+int Setup_PackAndWrite(int slot, SetupFileKind kind);
 
 enum class SetupLoad : std::uint8_t {
     Applied,
@@ -37,9 +37,11 @@ struct SetupSlotState {
 SetupSlotState Setup_KeepSlotState();
 void Setup_PutBackSlotState(const SetupSlotState& kept);
 
-// The save and recall of the menus, *SAV and *RCL, by the choices of SaveRecallSettings. True when it was done.
-bool Save_SetupAction();
-bool Recall_SetupAction();
+// The save and recall of the menus, *SAV and *RCL, by the choices of SaveRecallSettings. The save gives 0 when the
+// setup was stored or nothing was asked, 1 when it was not written; the recall 0 when the setup was applied, 1 when
+// nothing was.
+int Save_SetupAction();
+int Recall_SetupAction();
 
 // Enters the view that the recalled settings were saved in, before they are put in force.
 void Recall_SelectDisplayMode();

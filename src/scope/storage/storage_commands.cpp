@@ -86,12 +86,12 @@ bool ScpiCmd_WebSetupTransfer(std::string_view name, WebDirection direction) {
     if (direction == WebDirection::Recall) {
         SaveRecallSettings.recallSetupFrom = StoragePlace::File;
         Save_SyncPlaceKeys();
-        return WebTransfer(Fm_RecallName(FileKind::Set), name, [] { return Recall_SetupAction(); });
+        return WebTransfer(Fm_RecallName(FileKind::Set), name, [] { return Recall_SetupAction() == 0; });
     }
     const StoragePlace place = SaveRecallSettings.saveSetupTo;
     const bool saved = WebTransfer(Fm_SuggestedName(SaveName::Set), name, [] {
         SaveRecallSettings.saveSetupTo = StoragePlace::File;
-        return Save_SetupAction();
+        return Save_SetupAction() == 0;
     });
     SaveRecallSettings.saveSetupTo = place;
     Save_SyncPlaceKeys();
@@ -127,7 +127,7 @@ void SaveSetup(RemoteInterface& remote) {
         SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(Scpi_GetIntParam(remote) - 1);
         SaveRecallSettings.saveSetupTo = StoragePlace::Slot;
         Save_SyncPlaceKeys();
-        return Finish(remote, Save_SetupAction());
+        return Finish(remote, Save_SetupAction() == 0);
     }
     const std::string_view argument = Scpi_GetStringParam(remote);
     if (!HasExtension(argument, "SET")) return Scpi_SetError(remote, ScpiError::SettingsConflict);
@@ -136,7 +136,7 @@ void SaveSetup(RemoteInterface& remote) {
     SaveRecallSettings.saveSetupTo = StoragePlace::File;
     Save_SyncPlaceKeys();
     NameSwap name(Fm_SuggestedName(SaveName::Set), *target.name);
-    const bool saved = Save_SetupAction();
+    const bool saved = Save_SetupAction() == 0;
     if (!saved) name.restore();
     Finish(remote, saved);
 }
@@ -151,7 +151,7 @@ void RecallSetup(RemoteInterface& remote) {
         SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(Scpi_GetIntParam(remote) - 1);
         SaveRecallSettings.recallSetupFrom = StoragePlace::Slot;
         Save_SyncPlaceKeys();
-        if (!Recall_SetupAction()) Scpi_SetError(remote, ScpiError::SettingsConflict, Fm_FailureText());
+        if (Recall_SetupAction() != 0) Scpi_SetError(remote, ScpiError::SettingsConflict, Fm_FailureText());
         return;
     }
     const std::string_view argument = Scpi_GetStringParam(remote);
@@ -164,7 +164,7 @@ void RecallSetup(RemoteInterface& remote) {
     SaveRecallSettings.recallSetupFrom = StoragePlace::File;
     Save_SyncPlaceKeys();
     NameSwap name(Fm_RecallName(FileKind::Set), *target.name);
-    const bool recalled = Recall_SetupAction();
+    const bool recalled = Recall_SetupAction() == 0;
     name.restore();
     if (!recalled) Scpi_SetError(remote, ScpiError::SettingsConflict, Fm_FailureText());
 }
@@ -323,7 +323,7 @@ void SaveToSlot(RemoteInterface& remote) {
     SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot - 1);
     SaveRecallSettings.saveSetupTo = StoragePlace::Slot;
     Save_SyncPlaceKeys();
-    if (!Save_SetupAction()) Scpi_SetError(remote, ScpiError::MassStorage, Fm_FailureText());
+    if (Save_SetupAction() != 0) Scpi_SetError(remote, ScpiError::MassStorage, Fm_FailureText());
     Menu_CloseAll();
 }
 
@@ -336,7 +336,7 @@ void RecallFromSlot(RemoteInterface& remote) {
     SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot - 1);
     SaveRecallSettings.recallSetupFrom = StoragePlace::Slot;
     Save_SyncPlaceKeys();
-    if (!Recall_SetupAction()) Scpi_SetError(remote, RecallError(Recall_SetupFailure()), Fm_FailureText());
+    if (Recall_SetupAction() != 0) Scpi_SetError(remote, RecallError(Recall_SetupFailure()), Fm_FailureText());
     Menu_CloseAll();
 }
 

@@ -1,5 +1,6 @@
 #include "scope/storage/waveform_actions.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/casts.h"
@@ -32,11 +33,6 @@
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/vertical/channel_settings.h"
-
-bool Save_WriteLsfFile(const WaveformRecord& record, const HeaderExtras& extras, std::string_view name,
-                       SaveDestination destination) {
-    return Save_WriteFile(Save_EncodeLsf(record, extras), name, destination);
-}
 
 namespace {
 
@@ -77,11 +73,22 @@ void TakeTemplateStep(int reference) {
     AcqDisplayRecords[source].samplesPerPoint = AcqZoomDisplayRecords[source].samplesPerPoint = 1.0f;
 }
 
-bool WriteReference(int reference, std::string_view name) {
+// An LSF file written piece by piece aside, in place once it is whole. The room it needs is that of its samples.
+bool WriteLsf(const WaveformRecord& record, const HeaderExtras& extras, std::string_view name,
+              SaveDestination destination) {
+    SaveFile save = Save_Create(destination, name, 2ULL * static_cast<std::uint64_t>(std::max(record.memoryLength, 0)));
+    return save.ok() &&
+           Save_FormatLsf(record, extras, [&save](std::string_view bytes) { return Save_Append(save, bytes); }) &&
+           Save_Commit(save);
+}
+
+bool WriteReference(int reference, std::string_view name, SaveDestination destination = SaveDestination::WaveFolder) {
     const WaveformRecord& record = RefRecords[static_cast<std::size_t>(reference)];
     if (record.kind == WaveformKind::Template) TakeTemplateStep(reference);
-    return Save_WriteLsfFile(record, ExtrasOf(FirstRefLabel + reference, true), name, SaveDestination::WaveFolder);
+    return WriteLsf(record, ExtrasOf(FirstRefLabel + reference, true), name, destination);
 }
+
+int SelectedWaveSlot() { return SaveRecallSettings.waveformSlot % WaveformSlotCount; }
 
 // A reference's own file, from which it comes back after a restart.
 bool StoreReference(int reference) { return WriteReference(reference, Save_RefFileName(reference)); }
@@ -129,6 +136,37 @@ bool AwaitChannelRecord(int channel) {
 
 }  // namespace
 
+int Save_WriteLsfFile(LsfMode mode, int source) {
+    switch (mode) {
+    case LsfMode::WaveSlot:
+    case LsfMode::File: {
+        WaveformRecord& record = SaveWorkRecord();
+        if (!Save_CaptureWaveform(source, record)) return 1;
+        const bool slot = mode == LsfMode::WaveSlot;
+        const bool written = WriteLsf(record, ExtrasOfSource(static_cast<SaveSource>(source)),
+                                      slot ? Save_WaveSlotFileName(SelectedWaveSlot()) : FmCurrentFileName,
+                                      slot ? SaveDestination::WaveFolder : SaveDestination::SaveFolder);
+        return written ? 0 : 1;
+    }
+    case LsfMode::AllChannels: {
+        const bool reference = source >= FirstFolderReference;
+        const WaveformRecord* record = Save_OriginRecord(reference ? RecordOrigin::Reference : RecordOrigin::Capture,
+                                                         reference ? source - FirstFolderReference : source);
+        if (!record) return 1;
+        return WriteLsf(*record, ExtrasOfSource(static_cast<SaveSource>(source)), Save_FolderFileName(source, ".LSF"),
+                        SaveDestination::SaveFolder)
+                   ? 0
+                   : 1;
+    }
+    case LsfMode::Reference: return StoreReference(source % MaxReferences) ? 0 : 1;
+    case LsfMode::ReferenceToWaveSlot:
+        return WriteReference(source % MaxReferences, Save_WaveSlotFileName(SelectedWaveSlot())) ? 0 : 1;
+    case LsfMode::ReferenceToFile:
+        return WriteReference(source % MaxReferences, FmCurrentFileName, SaveDestination::SaveFolder) ? 0 : 1;
+    }
+    return 1;
+}
+
 bool Save_ToReference(SaveSource source) {
     const int target = TargetReference();
     if (IsReferenceSource(source) && ReferenceOfSource(source) == target) {
@@ -164,12 +202,13 @@ bool Save_ToReference(SaveSource source) {
 }
 
 bool Save_ToWaveSlot(SaveSource source) {
-    const int slot = SaveRecallSettings.waveformSlot % WaveformSlotCount;
+    const int slot = SelectedWaveSlot();
     bool written = false;
     {
         SaveBusyScope busy;
-        written = Save_WriteLsfFile(RecordOf(source), ExtrasOfSource(source), Save_WaveSlotFileName(slot),
-                                    SaveDestination::WaveFolder);
+        written = IsReferenceSource(source)
+                      ? Save_WriteLsfFile(LsfMode::ReferenceToWaveSlot, ReferenceOfSource(source)) == 0
+                      : Save_WriteLsfFile(LsfMode::WaveSlot, static_cast<int>(source)) == 0;
     }
     if (!written) {
         ShowFailure();
@@ -182,28 +221,64 @@ bool Save_ToWaveSlot(SaveSource source) {
 
 namespace {
 
-bool WriteCsvFile(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const std::string& name) {
-    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-    if (!save.ok()) return false;
-    const auto write = form == CsvForm::Fast ? Save_WriteCsvFast : Save_WriteCsvDetail;
-    const bool complete = write(record, extras, [&save](std::string_view text, int permille) {
-        Msg_ShowProgress(permille);
-        return Save_Append(save, text);
-    });
-    return complete && Save_Commit(save);
+// A writer that stopped says why in FileErrorFlags; one that had nothing to read says it with the write error.
+void NoteStopped(bool written) {
+    if (!written && !FileErrorFlags.any()) FileErrorFlags.raise(FileError::Write);
 }
 
-// A channel's record that is longer than a WaveformRecord holds, read from capture memory with the acquisition stopped.
-bool WriteLongRecordFile(SaveSource source, CsvForm form, const std::string& name) {
-    const int channel = static_cast<int>(source);
-    return Save_WithRecordHeld(channel, false, [&] {
-        SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-        return save.ok() &&
-               Save_WriteCsvLongMemory(channel, form, ExtrasOfSource(source), save,
-                                       [](int permille) { Msg_ShowProgress(permille); }) &&
-               Save_Commit(save);
+SaveSource SourceOf(RecordOrigin origin, int index) {
+    const int first = origin == RecordOrigin::Reference ? FirstReferenceSource : 0;
+    return static_cast<SaveSource>(first + index);
+}
+
+void WriteCsvFile(RecordOrigin origin, int index, CsvForm form) {
+    if (Save_RefuseLongCsvOnDisk() || Fm_CheckFreeSpace(SaveReserveBytes)) return;
+    const WaveformRecord* record = Save_OriginRecord(origin, index);
+    if (!record) {
+        FileErrorFlags.raise(FileError::Open);  // the source has nothing to write any longer
+        return;
+    }
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
+    if (!save.ok()) {
+        if (!FileErrorFlags.any()) FileErrorFlags.raise(FileError::Open);  // a name the folder cannot take
+        return;
+    }
+    const bool complete = Save_FormatCsv(*record, ExtrasOfSource(SourceOf(origin, index)), form,
+                                         [&save](std::string_view text, int permille) {
+                                             Msg_ShowProgress(permille);
+                                             return Save_Append(save, text);
+                                         });
+    NoteStopped(complete && Save_Commit(save));
+}
+
+}  // namespace
+
+void Save_WriteCsvDetail(RecordOrigin origin, int index) { WriteCsvFile(origin, index, CsvForm::Detail); }
+
+void Save_WriteCsvFast(RecordOrigin origin, int index) { WriteCsvFile(origin, index, CsvForm::Fast); }
+
+void Save_WriteCsvLongMemory(CsvForm form, int channel) {
+    // Any long-memory file is refused on the internal disk, whatever the record length.
+    if (FmCurrentFolder.drive == Drive::Disk) {
+        FileErrorFlags.raise(FileError::NeedsOtherDrive);
+        return;
+    }
+    const SaveSource source = SourceOf(RecordOrigin::Capture, channel);
+    Save_WithRecordHeld(channel, false, [&] {
+        SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
+        if (!save.ok()) {
+            if (!FileErrorFlags.any()) FileErrorFlags.raise(FileError::Open);
+            return false;
+        }
+        const bool written = Save_FormatLongRecordCsv(channel, form, ExtrasOfSource(source), save,
+                                                      [](int permille) { Msg_ShowProgress(permille); }) &&
+                             Save_Commit(save);
+        NoteStopped(written);
+        return written;
     });
 }
+
+namespace {
 
 bool IsDigitalSource(SaveSource source) { return source >= SaveSource::D0 && source <= SaveSource::D15; }
 
@@ -272,17 +347,16 @@ bool Save_DigitalCsv(SaveSource source) {
 // A channel's record that is longer than a WaveformRecord holds, as CSV text into a file of the current folder.
 bool Save_LongMemoryCsv(SaveSource source) {
     if (RefuseLongCsvOnDisk()) return false;
-    const std::string name = Fm_SuggestedName(SaveName::Csv);
+    const std::string name = FmCurrentFileName = Fm_SuggestedName(SaveName::Csv);
     const CsvForm form =
         SaveRecallSettings.waveformFileType == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
-    bool written = false;
     {
         SaveBusyScope busy;
         Save_BeginProgress(Message::LongWaveformSaved, FmCurrentFolder.shownPathOf(name));
-        written = WriteLongRecordFile(source, form, name);
+        Save_WriteCsvLongMemory(form, static_cast<int>(source));
         Save_EndProgress();
     }
-    if (!written) {
+    if (FileErrorFlags.any()) {
         ShowFailure();
         return false;
     }
@@ -298,17 +372,21 @@ bool Save_SourceToFile(SaveSource source) {
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     const bool csv = type != WaveformFileType::Lsf;
     if (csv && RefuseLongCsvOnDisk()) return false;
-    const std::string name = Fm_SuggestedName(csv ? SaveName::Csv : SaveName::Lsf);
+    const std::string name = FmCurrentFileName = Fm_SuggestedName(csv ? SaveName::Csv : SaveName::Lsf);
     bool written = false;
     {
         SaveBusyScope busy;
         if (csv) {
+            const RecordOrigin origin = IsReferenceSource(source) ? RecordOrigin::Reference : RecordOrigin::Capture;
+            const int index = IsReferenceSource(source) ? ReferenceOfSource(source) : static_cast<int>(source);
             Save_BeginProgress(Message::WaveformSavedToFile, FmCurrentFolder.shownPathOf(name));
-            written = WriteCsvFile(RecordOf(source), ExtrasOfSource(source),
-                                   type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail, name);
+            (type == WaveformFileType::FastCsv ? Save_WriteCsvFast : Save_WriteCsvDetail)(origin, index);
             Save_EndProgress();
+            written = !FileErrorFlags.any();
         } else {
-            written = Save_WriteLsfFile(RecordOf(source), ExtrasOfSource(source), name, SaveDestination::SaveFolder);
+            written = IsReferenceSource(source)
+                          ? Save_WriteLsfFile(LsfMode::ReferenceToFile, ReferenceOfSource(source)) == 0
+                          : Save_WriteLsfFile(LsfMode::File, static_cast<int>(source)) == 0;
         }
     }
     if (!written) {
@@ -363,7 +441,7 @@ void Recall_MarkTargetShown(int reference) { SaveRecallSettings.refShown[static_
 std::string Save_WaveSlotFileName(int slot) { return Format("Wave%d.LSF", slot + 1); }
 std::string Save_RefFileName(int reference) { return Format("Ref%d.LSF", reference + 1); }
 
-bool Save_StoreReferenceFile(int reference) { return StoreReference(reference); }
+bool Save_StoreReferenceFile(int reference) { return Save_WriteLsfFile(LsfMode::Reference, reference) == 0; }
 
 bool Save_StoreReferenceAs(int reference, std::string_view name) { return WriteReference(reference, name); }
 

@@ -7,13 +7,34 @@
 
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_capture.h"
+#include "scope/storage/waveform_files.h"
 #include "scope/storage/waveform_keys.h"
 #include "scope/storage/waveform_record.h"
 
-// One record as an LSF file, header and samples, into the destination's folder. False when it was not written; the
-// pending file error says why.
-bool Save_WriteLsfFile(const WaveformRecord& record, const HeaderExtras& extras, std::string_view name,
-                       SaveDestination destination);
+// What an LSF file is written from, and where to.
+enum class LsfMode : std::uint8_t {
+    WaveSlot = 0,             // a fresh capture of the source, into "Wave%d.LSF" of the selected internal slot
+    File = 1,                 // a fresh capture of the source, under the current file name in the current folder
+    AllChannels = 3,          // a fresh capture of source 0..4 or reference source 5..8, into the folder that the
+                              // current file name names, as Save_FolderFileName names it
+    Reference = 4,            // the reference slot given as source, into its own file "Ref%d.LSF"
+    ReferenceToWaveSlot = 5,  // the reference slot given as source, into "Wave%d.LSF" of the selected internal slot
+    ReferenceToFile = 7,      // the reference slot given as source, under the current file name in the current folder
+};
+// One record as an LSF file, header and samples in pieces. The source is a capture source (0..3 the channels, 4 the
+// math waveform) or a reference slot 0..3, by the mode; in a folder also a reference 5..8. 0 when the file is in place,
+// else 1; the pending file error says why.
+int Save_WriteLsfFile(LsfMode mode, int source);
+
+// A one-source CSV file of the Detail or the Fast form, under the current file name in the current folder, with the
+// progress in the message box that the caller opened. Nothing is returned: a refusal or a failure leaves its
+// FileErrorFlags, which the caller shows. A record of 1M points or more is refused on the internal disk.
+void Save_WriteCsvDetail(RecordOrigin origin, int index);
+void Save_WriteCsvFast(RecordOrigin origin, int index);
+// The same for a channel 0..3 whose record is too long to be captured whole, read from capture memory with the
+// acquisition stopped; refused on the internal disk for any record length.
+void Save_WriteCsvLongMemory(CsvForm form, int channel);
 
 // "Wave3.LSF" of slot 2, and "Ref1.LSF" of reference 0: the files in the wave folder.
 std::string Save_WaveSlotFileName(int slot);

@@ -266,6 +266,20 @@ bool CaptureMath(WaveformRecord& record) {
 
 WaveformRecord& SaveWorkRecord() { return WaveformRecords.work; }
 
+std::string& SaveTextBuffer() {
+    static std::string buffer = [] {
+        std::string text;
+        text.reserve(SaveTextBufferBytes + 1);
+        return text;
+    }();
+    return buffer;
+}
+
+std::span<std::uint8_t> SampleStagingBuffer() {
+    static std::vector<std::uint8_t> buffer(SampleStagingBytes);
+    return buffer;
+}
+
 void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
     CaptureChannelPart(channel, header);
     // Without samples the header speaks of the whole record: from its first point, at every point.
@@ -280,6 +294,12 @@ bool Save_CaptureWaveform(int source, WaveformRecord& record) {
     if (source < 0 || source >= MaxChannels) return false;
     CaptureChannel(source, record);
     return true;
+}
+
+const WaveformRecord* Save_OriginRecord(RecordOrigin origin, int index) {
+    if (origin == RecordOrigin::Reference) return &RefRecords[static_cast<std::size_t>(index % MaxReferences)];
+    WaveformRecord& record = SaveWorkRecord();
+    return Save_CaptureWaveform(index, record) ? &record : nullptr;
 }
 
 std::string Save_RateUnitText() {

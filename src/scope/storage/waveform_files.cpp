@@ -9,6 +9,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/acq/code.h"
+#include "scope/storage/waveform_capture.h"
 
 namespace {
 
@@ -53,17 +54,31 @@ std::string Save_LsfBlockTag(WaveformKind kind, int points) {
     return "#" + std::to_string(bytes.size()) + bytes;
 }
 
-std::vector<std::uint8_t> Save_EncodeLsf(const WaveformRecord& record, const HeaderExtras& extras) {
+bool Save_FormatLsf(const WaveformRecord& record, const HeaderExtras& extras, const FileSink& sink) {
     const int points = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
-    const std::string head = Save_FormatHeader(record, extras, HeaderForm::Lsf) + std::string(LsfDataKey) +
-                             Save_LsfBlockTag(record.kind, points);
-    std::vector<std::uint8_t> file(head.begin(), head.end());
-    file.resize(head.size() + 2 * static_cast<std::size_t>(points));
-    std::uint8_t* out = file.data() + head.size();
-    for (int point = 0; point < points; ++point) {
-        *out++ = static_cast<std::uint8_t>(record.samples[point] & 0xFF);
-        *out++ = 0;
+    std::string& text = SaveTextBuffer();
+    text = Save_FormatHeader(record, extras, HeaderForm::Lsf);
+    text += LsfDataKey;
+    text += Save_LsfBlockTag(record.kind, points);
+    if (!sink(text)) return false;
+    const int chunk = Save_RecordChunkPoints(points);
+    for (int start = 0; start < points; start += chunk) {
+        text.clear();
+        for (int point = start; point < std::min(points, start + chunk); ++point) {
+            text += static_cast<char>(record.samples[point] & 0xFF);
+            text += '\0';
+        }
+        if (!sink(text)) return false;
     }
+    return true;
+}
+
+std::vector<std::uint8_t> Save_EncodeLsf(const WaveformRecord& record, const HeaderExtras& extras) {
+    std::vector<std::uint8_t> file;
+    Save_FormatLsf(record, extras, [&file](std::string_view bytes) {
+        file.insert(file.end(), bytes.begin(), bytes.end());
+        return true;
+    });
     return file;
 }
 
@@ -209,11 +224,10 @@ void Save_AppendCsvEmptyPoints(std::string& text, const CsvLines& lines, int cou
     }
 }
 
-namespace {
-
-bool WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink) {
+bool Save_FormatCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink) {
     const int points = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
-    std::string text = Save_CsvHeader(record, extras, form);
+    std::string& text = SaveTextBuffer();
+    text = Save_CsvHeader(record, extras, form);
     if (!sink(text, 0)) return false;
 
     const CsvLines lines = Save_CsvLines(record, form);
@@ -233,16 +247,6 @@ bool WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm 
         if (!sink(text, static_cast<int>(1000LL * end / points))) return false;
     }
     return true;
-}
-
-}  // namespace
-
-bool Save_WriteCsvDetail(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink) {
-    return WriteCsv(record, extras, CsvForm::Detail, sink);
-}
-
-bool Save_WriteCsvFast(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink) {
-    return WriteCsv(record, extras, CsvForm::Fast, sink);
 }
 
 namespace {

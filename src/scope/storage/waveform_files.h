@@ -16,6 +16,15 @@
 // not list keeps its old tag.
 std::string Save_LsfBlockTag(WaveformKind kind, int points);
 
+// Receives the bytes of a file piece by piece; false stops the writing.
+using FileSink = std::function<bool(std::string_view bytes)>;
+
+// Points a piece of a binary record file (LSF, HEX) holds: 100 up to 1000 points, 1000 beyond.
+constexpr int Save_RecordChunkPoints(int points) { return points <= 1000 ? 100 : 1000; }
+
+// An LSF file in pieces, each built in SaveTextBuffer from its start: the header with the data key and the block tag,
+// then the samples, two bytes a point. Every point of the record is written. False when the sink stopped it.
+bool Save_FormatLsf(const WaveformRecord& record, const HeaderExtras& extras, const FileSink& sink);
 // A whole LSF file.
 std::vector<std::uint8_t> Save_EncodeLsf(const WaveformRecord& record, const HeaderExtras& extras);
 
@@ -37,9 +46,8 @@ inline int Save_RowsProgress(int start, int end, int rows) {
 }
 
 // The header, then every point of the record: its time and value (Detail), or its code from the zero line (Fast).
-// False when the sink stopped it.
-bool Save_WriteCsvDetail(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink);
-bool Save_WriteCsvFast(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink);
+// Each piece is built in SaveTextBuffer from its start. False when the sink stopped it.
+bool Save_FormatCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink);
 
 // The pieces of the same, for a record that is read from capture memory a piece at a time.
 std::string Save_CsvHeader(const WaveformHeader& header, const HeaderExtras& extras, CsvForm form);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -115,6 +117,74 @@ TEST_F(CursorBarPaint, OnePaintRequestIsServedATurnTheSelectedBarFirst) {
     EXPECT_TRUE(WaveAreaRequestFlags.test(WaveArea::PaintAllCursorBars));
     Disp_UpdateWindowInfoBars();
     EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::PaintAllCursorBars));
+}
+
+// A readout refresh draws the texts alone over what the bar shows: a pixel that another painter left in the bar's edge
+// stays, and the bar's next paint takes it away with the whole frame.
+TEST_F(CursorBarPaint, AReadoutRefreshDrawsTheTextsAloneOverWhatTheBarShows) {
+    ActiveCursorSet->mode = CursorMode::TimeAndLevel;
+    ASSERT_TRUE(PaintDrawsTheReadout());
+    const GrWindowInfo bar = FirstBar();
+    ASSERT_NE(bar.id, DrawableId::None);
+    const auto pixelAt = [&bar] {
+        std::array<GrPixel, 1> pixel{};
+        GrReadArea(bar.id, 2, 40, 1, 1, pixel);
+        return pixel[0];
+    };
+    const std::array<GrPixel, 1> red{ToPixel(Colour::Red)};
+    GrArea(bar.id, Gui_GcCopy, 2, 40, 1, 1, red);
+
+    CursorTimeTextA[0] = "-7.50us";
+    WaveAreaRequestFlags.raise(WaveArea::CursorReadout1);
+    Disp_UpdateWindowInfoBars();
+    const std::vector<std::string> drawn = GrTakeDrawnTexts();
+    EXPECT_TRUE(std::ranges::any_of(drawn, [](const std::string& text) { return text.starts_with("-7.50us"); }));
+    EXPECT_EQ(pixelAt(), red[0]);
+    EXPECT_EQ(FirstBar().id, bar.id);
+    EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::CursorReadout1)) << "a level readout is not due any longer";
+
+    // Unchanged texts are not drawn again.
+    WaveAreaRequestFlags.raise(WaveArea::CursorReadout1);
+    Disp_UpdateWindowInfoBars();
+    EXPECT_TRUE(GrTakeDrawnTexts().empty());
+
+    CursorTimeTextA[0] = std::string(Readout);
+    ASSERT_TRUE(PaintDrawsTheReadout());
+    EXPECT_NE(pixelAt(), red[0]);
+}
+
+// A window of the two-window layout whose trace has no cursors (math, the digital channels, a bus) shows no bar, and a
+// bar that its former trace had goes, rather than go on showing the readout of a trace that is no longer there.
+TEST_F(CursorBarPaint, ASplitWindowWhoseTraceHasNoCursorsShowsNoBar) {
+    const auto barOfLowerWindow = [] {
+        for (int id = 1; id < 4096; ++id) {
+            const GrWindowInfo info = GrGetWindowInfo(static_cast<DrawableId>(id));
+            if (info.id != DrawableId::None && info.x == 36 && info.y == 292) return true;
+        }
+        return false;
+    };
+    const DisplaySettingsRecord saved = DisplaySettings;
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    CursorSets.split[0].mode = CursorSets.split[1].mode = CursorMode::Time;
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+    Disp_UpdateWindowInfoBars();
+    EXPECT_TRUE(barOfLowerWindow());
+
+    for (const TraceSource source : {TraceSource::Math, TraceSource::Digital, TraceSource::Bus1}) {
+        DisplaySettings.splitWindowSource[1] = source;
+        WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+        Disp_UpdateWindowInfoBars();
+        EXPECT_FALSE(barOfLowerWindow()) << static_cast<int>(source);
+        DisplaySettings.splitWindowSource[1] = TraceSource::Ch2;
+        WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+        Disp_UpdateWindowInfoBars();
+        EXPECT_TRUE(barOfLowerWindow());
+    }
+    CursorSets.split[0].mode = CursorSets.split[1].mode = CursorMode::Off;
+    WaveAreaRequestFlags.raise(WaveArea::CloseAllCursorBars);
+    Disp_ProcessWindowCloseRequests();
+    DisplaySettings = saved;
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ std::unique_ptr<WaveformRecord> Record(int points) {
 
 std::string CsvOf(const WaveformRecord& record, CodeForm form) {
     std::string file;
-    Save_WriteCodeCsv(record, form, [&file](std::string_view text, int) {
+    Save_FormatCodeCsv(record, form, [&file](std::string_view text, int) {
         file += text;
         return true;
     });

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "scope/storage/all_waveforms.h"
@@ -49,7 +50,7 @@ std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin()
 
 std::string CsvOf(const WaveformRecord& record, CsvForm form) {
     std::string file;
-    (form == CsvForm::Fast ? Save_WriteCsvFast : Save_WriteCsvDetail)(record, {}, [&file](std::string_view text, int) {
+    Save_FormatCsv(record, {}, form, [&file](std::string_view text, int) {
         file += text;
         return true;
     });
@@ -116,6 +117,36 @@ TEST(LsfFile, EveryPointIsWrittenAndReadBackWhateverTheLength) {
         EXPECT_NEAR(back->displayStep, record->displayStep, 1e-3);
         EXPECT_TRUE(std::equal(back->samples.begin(), back->samples.begin() + points, record->samples.begin()));
         EXPECT_EQ(back->samples[static_cast<std::size_t>(points)], 0);
+    }
+}
+
+// The header goes out alone, then the samples in pieces of 100 points up to 1000 points and of 1000 beyond; a last
+// short piece holds the points that are left.
+TEST(LsfFile, SamplesGoOutInPiecesAfterTheHeader) {
+    struct Case {
+        WaveformKind kind;
+        int points;
+        std::vector<std::size_t> pieces;  // bytes of each piece of samples
+    };
+    const Case cases[] = {
+        {WaveformKind::Ch1, 1000, std::vector<std::size_t>(10, 200)},
+        {WaveformKind::Fft, 999, {200, 200, 200, 200, 200, 200, 200, 200, 200, 198}},
+        {WaveformKind::Ch1, 1250, {2000, 500}},
+    };
+    for (const Case& c : cases) {
+        auto record = ChannelRecord(c.points);
+        record->kind = c.kind;
+        std::vector<std::string> pieces;
+        ASSERT_TRUE(Save_FormatLsf(*record, {}, [&pieces](std::string_view bytes) {
+            pieces.emplace_back(bytes);
+            return true;
+        }));
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_TRUE(pieces.front().ends_with("Waveform Data;\n" + Save_LsfBlockTag(c.kind, c.points))) << c.points;
+        std::vector<std::size_t> sizes;
+        for (std::size_t piece = 1; piece < pieces.size(); ++piece) sizes.push_back(pieces[piece].size());
+        EXPECT_EQ(sizes, c.pieces) << c.points;
+        EXPECT_EQ(pieces.back()[pieces.back().size() - 2], static_cast<char>((c.points - 1) % 256));
     }
 }
 
@@ -429,7 +460,7 @@ TEST(AllChannelCsv, AReferenceSpectrumStepsFromZeroByAHundredthOfItsScale) {
     const std::vector<ShownWaveform> columns{{channel.get(), {}, "CH1", "CH1", "CH1"},
                                              {spectrum.get(), {.withAdjustment = true}, "REF1", "Ref1", "Ref1"}};
     std::string file;
-    ASSERT_TRUE(Save_WriteAllChannelCsv(columns, CsvForm::Detail, "", [&file](std::string_view text, int) {
+    ASSERT_TRUE(Save_FormatAllChannelCsv(columns, CsvForm::Detail, "", [&file](std::string_view text, int) {
         file += text;
         return true;
     }));
@@ -452,7 +483,7 @@ namespace {
 
 std::string AllChannelCsvOf(const std::vector<ShownWaveform>& columns, CsvForm form) {
     std::string file;
-    Save_WriteAllChannelCsv(columns, form, "30-Dec-26 21:40:00", [&file](std::string_view text, int) {
+    Save_FormatAllChannelCsv(columns, form, "30-Dec-26 21:40:00", [&file](std::string_view text, int) {
         file += text;
         return true;
     });
@@ -511,7 +542,7 @@ TEST(AllChannelCsv, TheDigitalGroupStatesHowItsRecordWasTaken) {
     digital.taken.timebaseIndex = 12;  // 10 us a division
     digital.taken.displayMode = DisplayMode::Zoom;
     std::string file;
-    ASSERT_TRUE(Save_WriteAllChannelCsv(
+    ASSERT_TRUE(Save_FormatAllChannelCsv(
         {}, CsvForm::Fast, "30-Dec-26 21:40:00",
         [&file](std::string_view text, int) {
             file += text;

@@ -30,6 +30,10 @@ enum class SaveName : std::uint8_t {
 // The name for the next save. The keypad and the remote commands put the user's own here.
 std::string& Fm_SuggestedName(SaveName which);
 
+// The name, within the current folder, of the file that a save writes: the save action sets it, from the suggestion of
+// its kind or a name of its own, before it calls a writer.
+inline std::string FmCurrentFileName;
+
 // Suggests the next free number in the current folder: for one name after a save, or for all after a change of folder.
 // The second also selects the newest file of each kind.
 void Fm_UpdateDefaultFileName(SaveName which);
