@@ -295,6 +295,11 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     for (int j = 0; j < 200; ++j) sum += r.ch2Volts(j);
     EXPECT_NEAR(Evaluate("Max(CH1)+Mean(CH2)", r.inputs).value(), sum / 200, 1e-6);
     EXPECT_NEAR(Log("Mean(CH2)*2", r.inputs).value, sum / 100, 1e-6) << "the data log works it out too";
+    // A channel outside the measurements before it leaves the pairing of each MEAN( with its own channel.
+    MathChannelMean = {};
+    const Evaluation after = Evaluate("CH1-CH1+Mean(CH2)", r.inputs);
+    EXPECT_NEAR(after.value(7), sum / 200, 1e-6);
+    EXPECT_EQ(MathChannelMean[0], 0.0f) << "CH1 is no argument of MEAN(";
 }
 
 // The table reads the measurement subsystem's latest results: nothing for a channel that is off or without a result;
