@@ -10,6 +10,7 @@
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
+#include "scope/math/math_converters.h"
 #include "scope/math/spectrum_state.h"
 
 namespace {
@@ -293,17 +294,26 @@ TEST_F(Fft, ZoomTransformFindsTheTone) {
 
 }  // namespace
 
-// The edit function's volts a division as the fixed-point zoom path takes them: each pair is its row of the 1-2-5
-// list, 2 mV .. 1 kV for plus and minus and 2 pV .. 1 V for multiply and divide, to a part in a hundred.
+// The edit function's volts a division as the FFT levels take them: the float lists are its scale rows, 2 mV .. 1 kV
+// for plus and minus and 2 pV .. 100 MV for multiply and divide, and each fixed-point pair of the zoom path is its
+// row to a part in a hundred, up to the last row that the scale of a product takes.
 TEST(FftEditFunctionVolts, PairsFollowTheScaleLists) {
     const auto series = [](double first, int row) {
         constexpr std::array<double, 3> Steps{1, 2.5, 5};  // from a 2: 2, 5, 10, 20, ...
         return first * Steps[static_cast<std::size_t>(row % 3)] * std::pow(10.0, row / 3);
     };
-    for (const auto& [multiplyDivide, rows, first] : {std::tuple{false, 18, 0.002}, std::tuple{true, 35, 2e-12}}) {
+    for (const auto& [multiplyDivide, rows, first] : {std::tuple{false, 18, 0.002}, std::tuple{true, 60, 2e-12}}) {
+        const std::span<const float> list =
+            multiplyDivide ? std::span<const float>(FftFuncVoltsMulDiv) : std::span<const float>(FftFuncVoltsAddSub);
+        ASSERT_EQ(list.size(), static_cast<std::size_t>(rows));
         for (int row = 0; row < rows; ++row) {
+            EXPECT_FLOAT_EQ(list[static_cast<std::size_t>(row)], static_cast<float>(series(first, row))) << row;
+            EXPECT_FLOAT_EQ(list[static_cast<std::size_t>(row)],
+                            multiplyDivide ? Math_ScaleValue(row) : Math_VoltsScale(row))
+                << "the function's own scale, row " << row;
             const auto pair = Fft_EditFunctionVolts(multiplyDivide, row);
             ASSERT_TRUE(pair) << row;
+            EXPECT_LT(pair->mantissa, 1 << 16) << row;
             const double volts = pair->mantissa / std::ldexp(1.0, pair->shift);
             EXPECT_NEAR(volts / series(first, row), 1.0, 0.01) << multiplyDivide << " row " << row;
         }
