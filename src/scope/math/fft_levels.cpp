@@ -332,7 +332,10 @@ void Fft_PowerOfOutput(std::span<const FftBin> bins, std::span<float> out) {
 
 void Fft_PowerOfSpectrumTrace(const SpectrumState* state, std::span<const FftBin> bins, std::span<float> out,
                               std::int32_t count) {
-    if (!state || count <= 0) return;
+    // The converters serve the first state, whose band zoom is entry 0 of the list.
+    if (!state || count <= 0 || state->instance >= FftBandZoomList.size()) return;
+    const FftBandZoom* zoom = FftBandZoomList[state->instance];
+    if (state->instance != 0 || !zoom || !zoom->object) return;
     // The sweep's new bins lie where their points do: from the first evaluated point on, after those produced.
     const auto first = static_cast<std::size_t>(std::max(state->startIndex + state->sweepPoints, 0));
     if (first >= out.size() || first >= bins.size()) return;

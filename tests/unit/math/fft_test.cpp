@@ -229,9 +229,14 @@ TEST(FftSpan, TablesLimitIndexAndPosition) {
 }
 
 // The band zoom writes each point's bin at the point's own place; a band from 0 Hz counts the DC bin's real part
-// only, a sweep already under way goes on after its points, and nothing is written past the trace.
+// only, a sweep already under way goes on after its points, and nothing is written past the trace. Only the first
+// state, with its band zoom made, is served.
 TEST(FftPower, SpectrumTraceFromTheSweepsFirstPoint) {
     const std::vector<FftBin> bins{{7, 7}, {3, 4}, {1, 2}, {0, 5}, {2, 0}};
+    FftObject object;
+    FftBandZoom zoom{.object = &object};
+    FftBandZoom* const savedZoom = FftBandZoomList[0];
+    FftBandZoomList[0] = &zoom;
     struct Case {
         float start;
         std::int32_t startIndex, sweepPoints, count;
@@ -251,6 +256,18 @@ TEST(FftPower, SpectrumTraceFromTheSweepsFirstPoint) {
     std::vector<float> untouched(3, -1);
     Fft_PowerOfSpectrumTrace(nullptr, bins, untouched, 3);
     EXPECT_EQ(untouched, std::vector<float>(3, -1));
+    SpectrumState second;
+    second.instance = 1;
+    Fft_PowerOfSpectrumTrace(&second, bins, untouched, 3);
+    EXPECT_EQ(untouched, std::vector<float>(3, -1)) << "a second state";
+    SpectrumState first;
+    zoom.object = nullptr;
+    Fft_PowerOfSpectrumTrace(&first, bins, untouched, 3);
+    EXPECT_EQ(untouched, std::vector<float>(3, -1)) << "a band zoom without its object";
+    FftBandZoomList[0] = nullptr;
+    Fft_PowerOfSpectrumTrace(&first, bins, untouched, 3);
+    EXPECT_EQ(untouched, std::vector<float>(3, -1)) << "no band zoom";
+    FftBandZoomList[0] = savedZoom;
 }
 
 TEST(FftZoomState, StartAndCountFollowPosition) {
