@@ -11,6 +11,8 @@
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
 #include "scope/math/math_converters.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/math/spectrum_state.h"
 
 namespace {
@@ -307,6 +309,33 @@ TEST_F(Fft, ZoomTransformFindsTheTone) {
         EXPECT_NEAR(codes[200], CentreCode, 3) << "window " << window;
         EXPECT_LT(codes[120], CentreCode - 25) << "window " << window;
     }
+}
+
+// The zoom transform of the edit function levels its record at the function's own scale, as the main path does: the
+// same codes at ten times the volts a division read 20 dB higher.
+TEST_F(Fft, TheZoomTransformOfTheEditFunctionIsLevelledAtItsScale) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const bool savedZoom = FftZoomActive;
+    FftZoomActive = true;
+    MathSettings.fftSource = EditFunctionSource;
+    MathSettings.fftUnit = FftUnit::Decibel;
+    MathSettings.fftWindow = FftWindow::Hanning;
+    MathSettings.fftDbScaleIndex = 1;  // 10 dB a division: 2.5 codes a dB
+    MathSettings.fftPosition = 0;
+    MathSettings.funcOperator = MathOperation::Plus;
+    Fft_SetZoomIndex(FftMathZoom->zoom, 0, 0);
+    MathSettings.fftSpanIndex = 0;
+    MathSettings.fftHorizontalPosition = 0;
+    const std::vector<Code> samples = Sine(1000, 100, 1, 1);
+    const MathOperands operands{.a = {.zero = CentreCode}};
+    std::vector<std::uint16_t> codes(FftMathZoom->zoom->count);
+    for (const auto& [row, level] : {std::pair{8, CentreCode}, std::pair{11, CentreCode + 50}}) {
+        MathSettings.funcScaleIndex = static_cast<std::uint8_t>(row);  // 1 V and 10 V a division
+        Math_FftToScreen(samples, samples, codes, operands);
+        EXPECT_NEAR(codes[200], level, 3) << "row " << row;
+    }
+    FftZoomActive = savedZoom;
+    MathSettings = savedMath;
 }
 
 }  // namespace
