@@ -327,6 +327,10 @@ TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
         {"!(-CH1)", {84, 0, 27, 32}, FormulaKind::Not},
         {"CH1<-CH2", {0, 84, 1, 27, 33}, FormulaKind::Compound},
         {"CH1*+-CH2", {0, 84, 1, 27, 28}, FormulaKind::Compound},
+        {"CH1/-CH2/CH3", {0, 84, 1, 27, 29, 2, 29}, FormulaKind::Compound},
+        // A run of leading signs is of the kind of the one sign it folds to.
+        {"-+CH1", {84, 0, 27}, FormulaKind::Minus},
+        {"--CH1", {84, 0, 26}, FormulaKind::Plus},
         {"Mean(CH1)-FRR(CH2,CH3)", {0, 60, 1, 2, 75, 27}, FormulaKind::Compound},
     };
     for (const auto& c : cases) {

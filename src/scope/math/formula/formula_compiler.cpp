@@ -145,10 +145,16 @@ namespace {
 // constant code).
 struct PostfixCompiler {
     static constexpr std::size_t StackSize = 100;
+    // A sign between an operator and its operand takes that operand alone, before any operator after it.
+    static constexpr int OperandSignPrecedence = 3;
+    struct Entry {
+        TokenCode code = Token::None;
+        bool operandSign = false;
+    };
 
     std::span<const FormulaToken> tokens;
     ExprProgram& program;
-    std::vector<TokenCode> stack;
+    std::vector<Entry> stack;
     std::string number;
     bool numberPending = false, exponentPending = false;
     int plusCount = 0, minusCount = 0, signRun = 0;
@@ -159,7 +165,11 @@ struct PostfixCompiler {
     int depth = 0;
     std::optional<CompileError> error;
 
-    TokenCode top() const { return stack.empty() ? Token::None : stack.back(); }
+    TokenCode top() const { return stack.empty() ? Token::None : stack.back().code; }
+    int topPrecedence() const {
+        if (stack.empty()) return Expr_Precedence(Token::None);
+        return stack.back().operandSign ? OperandSignPrecedence : Expr_Precedence(stack.back().code);
+    }
     TokenCode previous(std::size_t i) const { return i > 0 ? tokens[i - 1].code : Token::None; }
 
     void fail(CompileError why) {
@@ -172,9 +182,9 @@ struct PostfixCompiler {
         depth += 1 - OperandsOf(code);
         program.depth = std::max(program.depth, depth);
     }
-    void push(TokenCode code) {
+    void push(TokenCode code, bool operandSign = false) {
         if (stack.size() >= StackSize) return fail(CompileError::TooLarge);
-        stack.push_back(code);
+        stack.push_back({code, operandSign});
     }
     void emitAndPop() {
         emit(top());
@@ -244,7 +254,7 @@ struct PostfixCompiler {
     }
 
     void close() {
-        while (!stack.empty() && Expr_Precedence(top()) != BracketPrecedence) {
+        while (!stack.empty() && topPrecedence() != BracketPrecedence) {
             flush();
             emitAndPop();
         }
@@ -261,8 +271,8 @@ struct PostfixCompiler {
     // The operators on the stack that bind as tightly as `t` or tighter go to the program; a bracket or a function
     // below them stays.
     void popWhileAsTight(TokenCode t) {
-        while (Expr_Precedence(t) <= Expr_Precedence(top())) {
-            if (justOpened || Expr_Precedence(top()) == BracketPrecedence) {
+        while (Expr_Precedence(t) <= topPrecedence()) {
+            if (justOpened || topPrecedence() == BracketPrecedence) {
                 justOpened = false;
                 return;
             }
@@ -271,18 +281,21 @@ struct PostfixCompiler {
         }
     }
 
-    // A sign where an operand is due, at the start of the formula, after a bracket or a function opens or after
-    // another operator, subtracts its operand from, or adds it to, 0.
-    bool leadingSign(std::size_t i) const {
+    // A sign where an operand is due subtracts its operand from, or adds it to, 0: at the start of the formula and
+    // after a bracket or a function opens, what follows up to the next operator as weak as it; after another operator,
+    // its one operand.
+    enum class Leading : std::uint8_t { No, Opening, AfterOperator };
+    Leading leadingSign(std::size_t i) const {
         const TokenCode before = previous(i);
-        return i == 0 || OpensBracket(before) || before == Token::Times || before == Token::Divide ||
-               IsComparison(before);
+        if (i == 0 || OpensBracket(before)) return Leading::Opening;
+        if (before == Token::Times || before == Token::Divide || IsComparison(before)) return Leading::AfterOperator;
+        return Leading::No;
     }
 
     void sign(std::size_t i, TokenCode t) {
         (t == Token::Minus ? minusCount : plusCount) += 1;
-        const bool leading = leadingSign(i);
-        if (leading) {
+        const Leading leading = leadingSign(i);
+        if (leading != Leading::No) {
             storeConstant(0);
             emit(Token::Constant);
         }
@@ -297,7 +310,7 @@ struct PostfixCompiler {
             // A second sign in a row folds into the operator on the stack.
             const bool opened = justOpened;
             if (opened) push(t);
-            if (!stack.empty()) stack.back() = minusCount % 2 ? Token::Minus : Token::Plus;
+            if (!stack.empty()) stack.back().code = minusCount % 2 ? Token::Minus : Token::Plus;
             if (opened) {
                 justOpened = false;
                 return;
@@ -309,13 +322,14 @@ struct PostfixCompiler {
         binary(i, t, leading);
     }
 
-    void binary(std::size_t i, TokenCode t, bool leading = false) {
+    void binary(std::size_t i, TokenCode t, Leading leading = Leading::No) {
         if (!justOpened) topOperator = i <= 1 ? t : Token::Constant;
-        if (leading)
-            justOpened = false;  // its 0 is the operand before it: nothing on the stack is complete yet
-        else
+        if (leading == Leading::No) {
             popWhileAsTight(t);
-        push(t);
+        } else {
+            justOpened = false;  // its 0 is the operand before it: nothing on the stack is complete yet
+        }
+        push(t, leading == Leading::AfterOperator);
         flush();
         endsTracking();
     }
