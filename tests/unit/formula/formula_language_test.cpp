@@ -372,6 +372,10 @@ TEST(FormulaCompiler, ListsTheChannelsAndTheMeasurementsOfTheFormula) {
     const CompileResult result = Expr_ToPostfix(Read(many));
     EXPECT_FALSE(result.program) << "more measurements than the list holds";
     EXPECT_EQ(result.error, CompileError::TooLarge);
+    std::string channels = "CH1";
+    for (int i = 0; i < MaxChannelSources; ++i) channels += "+CH2";
+    EXPECT_EQ(Expr_ToPostfix(Read(channels)).error, CompileError::TooLarge) << "more channels than the list holds";
+    EXPECT_TRUE(Expr_ToPostfix(Read(channels.substr(4))).program) << "as many as it holds";
 }
 
 TEST(FormulaCompiler, RanksOperatorsBelowFunctionsAndBrackets) {
