@@ -243,14 +243,24 @@ constexpr std::array<std::int32_t, 35> MulDivMantissas{36029, 45036, 45036, 4503
 constexpr std::array<int, 35> MulDivShifts{54, 53, 52, 51, 50, 49, 48, 46, 45, 44, 43, 42, 41, 40, 39, 38, 36, 35,
                                            34, 33, 32, 31, 30, 29, 28, 26, 25, 24, 23, 22, 21, 20, 19, 18, 16};
 
+// A value of the list as a mantissa of 2^15 .. 2^16 - 1 over a power of two.
+FftVoltsPair PairOf(float volts) {
+    int exponent = 0;
+    const float fraction = std::frexp(volts, &exponent);  // volts = fraction x 2^exponent, fraction in [0.5, 1)
+    constexpr int MantissaBits = 16;
+    const auto mantissa = static_cast<std::int32_t>(std::lround(std::ldexp(fraction, MantissaBits)));
+    return {std::min(mantissa, std::int32_t{(1 << MantissaBits) - 1}), MantissaBits - exponent};
+}
+
 }  // namespace
 
 std::optional<FftVoltsPair> Fft_EditFunctionVolts(bool multiplyDivide, int row) {
     if (row < 0) return std::nullopt;
     const auto at = static_cast<std::size_t>(row);
     if (!multiplyDivide) return at < AddSubVolts.size() ? std::optional(AddSubVolts[at]) : std::nullopt;
-    if (at >= MulDivMantissas.size()) return std::nullopt;
-    return FftVoltsPair{MulDivMantissas[at], MulDivShifts[at]};
+    if (at < MulDivMantissas.size()) return FftVoltsPair{MulDivMantissas[at], MulDivShifts[at]};
+    if (at < FftFuncVoltsMulDiv.size()) return PairOf(FftFuncVoltsMulDiv[at]);
+    return std::nullopt;
 }
 
 void Fft_LevelLinearZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t> out, std::int32_t start,
@@ -322,7 +332,10 @@ void Fft_PowerOfOutput(std::span<const FftBin> bins, std::span<float> out) {
 
 void Fft_PowerOfSpectrumTrace(const SpectrumState* state, std::span<const FftBin> bins, std::span<float> out,
                               std::int32_t count) {
-    if (!state || count <= 0) return;
+    // The converters serve the first state, whose band zoom is entry 0 of the list.
+    if (!state || count <= 0 || state->instance >= FftBandZoomList.size()) return;
+    const FftBandZoom* zoom = FftBandZoomList[state->instance];
+    if (state->instance != 0 || !zoom || !zoom->object) return;
     // The sweep's new bins lie where their points do: from the first evaluated point on, after those produced.
     const auto first = static_cast<std::size_t>(std::max(state->startIndex + state->sweepPoints, 0));
     if (first >= out.size() || first >= bins.size()) return;

@@ -20,6 +20,17 @@ inline constexpr std::array<float, 18> FftLinScale{12500, 5000, 2500, 1250,  500
                                                    12.5f, 5,    2.5f, 1.25f, 0.5f, 0.25f, 0.125f, 0.05f, 0.025f};
 inline constexpr int FftCorrectionRows = 20;  // 4 size classes of 5 windows
 
+// Volts a division of the edit function's record, which the math stage builds at the function's own scale: by its
+// scale row, for plus and minus 2 mV .. 1 kV, for multiply and divide 2 pV .. 100 MV (every row that the scale of a
+// product or quotient takes).
+inline constexpr std::array<float, 18> FftFuncVoltsAddSub{0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1,
+                                                          2,      5,      10,    20,    50,    100,  200,  500,  1000};
+inline constexpr std::array<float, 60> FftFuncVoltsMulDiv{
+    2e-12f, 5e-12f, 1e-11f, 2e-11f, 5e-11f, 1e-10f, 2e-10f, 5e-10f, 1e-9f, 2e-9f, 5e-9f, 1e-8f, 2e-8f, 5e-8f, 1e-7f,
+    2e-7f,  5e-7f,  1e-6f,  2e-6f,  5e-6f,  1e-5f,  2e-5f,  5e-5f,  1e-4f, 2e-4f, 5e-4f, 1e-3f, 2e-3f, 5e-3f, 1e-2f,
+    2e-2f,  5e-2f,  0.1f,   0.2f,   0.5f,   1,      2,      5,      10,    20,    50,    100,   200,   500,   1e3f,
+    2e3f,   5e3f,   1e4f,   2e4f,   5e4f,   1e5f,   2e5f,   5e5f,   1e6f,  2e6f,  5e6f,  1e7f,  2e7f,  5e7f,  1e8f};
+
 // What a converter needs besides the bins: the volts a division of the transformed record (with its probe), the
 // correction row, the scale index and the position of the 0 dB (0 V) line.
 struct FftLevelScale {
@@ -51,7 +62,8 @@ struct ZoomLevelScale {
     int position = 0;
 };
 // The volts a division of the edit function's record as mantissa / 2^shift, for the fixed-point zoom path: by its
-// scale row in the plus/minus list or in the multiply/divide list. Empty for a row beyond its list.
+// scale row in the plus/minus list or in the multiply/divide list. Empty for a row beyond its list. The rows of 1 V a
+// division and more of a product or quotient carry a mantissa of 16 bits, shifted as far as the value needs.
 struct FftVoltsPair {
     std::int32_t mantissa = 1;
     int shift = 0;

@@ -108,14 +108,6 @@ int FftOutputPoints() {
     return FftMainObject ? static_cast<int>(FftMainObject->points / 2) : 0;
 }
 
-float FftVoltsPerDiv() {
-    if (MathSettings.fftSource == EditFunctionSource) {
-        const int row = MathSettings.funcScaleIndex;
-        return MathSettings.funcOperator <= MathOperation::Minus ? Math_VoltsScale(row) : Math_ScaleValue(row);
-    }
-    return Math_SourceVoltsPerDiv(MathPrimarySource);
-}
-
 int FftScaleIndex() {
     return MathSettings.fftUnit == FftUnit::Linear ? MathSettings.fftLinearScaleIndex : MathSettings.fftDbScaleIndex;
 }
@@ -198,6 +190,15 @@ float Math_SourceVoltsPerDiv(TraceSource source) {
     return Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent), record.probeIndex);
 }
 
+float Fft_TransformedVoltsPerDiv() {
+    if (MathSettings.fftSource == EditFunctionSource) {
+        const int row = MathSettings.funcScaleIndex;
+        return MathSettings.funcOperator <= MathOperation::Minus ? ClampedAt(FftFuncVoltsAddSub, row)
+                                                                 : ClampedAt(FftFuncVoltsMulDiv, row);
+    }
+    return Math_SourceVoltsPerDiv(MathPrimarySource);
+}
+
 MathSourceView Math_SourceView(TraceSource source, bool zoomWindow) {
     const DisplayRecord& record = RecordOf(source, zoomWindow);
     const std::span<Code> samples = Acq_SamplesOf(record);
@@ -247,7 +248,7 @@ void Math_FftToScreen(std::span<const Code> samples, std::span<const Code> /*b*/
                                    .probeIndex = record.probeIndex,
                                    .voltsMantissa = volts.mantissa,
                                    .voltsShift = volts.shift,
-                                   .voltsPerDiv = FftVoltsPerDiv(),
+                                   .voltsPerDiv = Fft_TransformedVoltsPerDiv(),
                                    .scale = FftScaleIndex(),
                                    .position = MathSettings.fftPosition};
         const std::span<const Q31Pair> bins(ZoomOutput(unit), unit.zoom->count);
@@ -266,7 +267,7 @@ void Math_FftToScreen(std::span<const Code> samples, std::span<const Code> /*b*/
         object.flags &= static_cast<std::uint8_t>(~Index(FftObjectFlag::NewSamples));
         if (samples.size() >= FftLengthPoints[object.dataLengthMode]) Fft_Run(object, window, samples.data(), offset);
     }
-    const FftLevelScale level{.voltsPerDiv = FftVoltsPerDiv(),
+    const FftLevelScale level{.voltsPerDiv = Fft_TransformedVoltsPerDiv(),
                               .window = window,
                               .scale = FftScaleIndex(),
                               .position = MathSettings.fftPosition};

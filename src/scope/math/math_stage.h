@@ -103,6 +103,9 @@ int Fft_SourceRecordLength(TraceSource source);
 
 // Volts a division (with the probe) of a source's record.
 float Math_SourceVoltsPerDiv(TraceSource source);
+// Volts a division of the record that the math FFT transforms: the edit function's at its own scale, else that of
+// the primary source.
+float Fft_TransformedVoltsPerDiv();
 
 // The FFT of the samples of `a` as screen codes, by the FFT settings, into every cell of `out`; the transform takes
 // `a`'s zero code as its 0 V (128 for the edit function, which is centred there).

@@ -119,6 +119,10 @@ TEST(FormulaEvaluator, EveryFunctionAndOperatorAgreesWithADirectComputation) {
         {"3*(2-(CH1+CH2))", [&](int j) { return 3 * (2 - (a(j) + b(j))); }},
         {"4*(3*(2-CH1*CH2))", [&](int j) { return 4 * (3 * (2 - a(j) * b(j))); }},
         {"CH1*-CH2", [&](int j) { return a(j) * -b(j); }},
+        // A sign after an operator takes its one operand: the quotient goes on from left to right.
+        {"CH1/-4/2", [&](int j) { return a(j) / -4 / 2; }},
+        {"CH1<-CH2*2+0.01", [&](int j) { return a(j) < -b(j) * 2 + 0.01; }},
+        {"-CH1*CH2-1", [&](int j) { return -a(j) * b(j) - 1; }},
         {"-CH1+VAR1*VAR2", [&](int j) { return -a(j) + 1.5 * -2.0; }},
         {"(CH1+CH2)*(CH1-CH2)/(CH2+0.5)", [&](int j) { return (a(j) + b(j)) * (a(j) - b(j)) / (b(j) + 0.5); }},
         {"log(CH2)", [&](int j) { return guarded(b(j) > 0, std::log10(b(j))); }},
@@ -295,6 +299,11 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     for (int j = 0; j < 200; ++j) sum += r.ch2Volts(j);
     EXPECT_NEAR(Evaluate("Max(CH1)+Mean(CH2)", r.inputs).value(), sum / 200, 1e-6);
     EXPECT_NEAR(Log("Mean(CH2)*2", r.inputs).value, sum / 100, 1e-6) << "the data log works it out too";
+    // A channel outside the measurements before it leaves the pairing of each MEAN( with its own channel.
+    MathChannelMean = {};
+    const Evaluation after = Evaluate("CH1-CH1+Mean(CH2)", r.inputs);
+    EXPECT_NEAR(after.value(7), sum / 200, 1e-6);
+    EXPECT_EQ(MathChannelMean[0], 0.0f) << "CH1 is no argument of MEAN(";
 }
 
 // The table reads the measurement subsystem's latest results: nothing for a channel that is off or without a result;

@@ -321,6 +321,17 @@ TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
         {"CH1>CH2==CH3", {0, 1, 34, 2, 37}, FormulaKind::Compound},
         {"Intg(CH1)+CH2", {0, 9, 1, 26}, FormulaKind::Compound},
         {"2+3*(CH1+CH2)", {84, 84, 0, 1, 26, 28, 26}, FormulaKind::Compound},
+        // A leading sign subtracts all that binds tighter than it from 0.
+        {"-CH1*CH2", {84, 0, 1, 28, 27}, FormulaKind::Compound},
+        {"(--CH1)", {84, 0, 26}, FormulaKind::Compound},
+        {"!(-CH1)", {84, 0, 27, 32}, FormulaKind::Not},
+        {"CH1<-CH2", {0, 84, 1, 27, 33}, FormulaKind::Compound},
+        {"CH1*+-CH2", {0, 84, 1, 27, 28}, FormulaKind::Compound},
+        {"CH1/-CH2/CH3", {0, 84, 1, 27, 29, 2, 29}, FormulaKind::Compound},
+        // A run of leading signs is of the kind of the one sign it folds to.
+        {"-+CH1", {84, 0, 27}, FormulaKind::Minus},
+        {"--CH1", {84, 0, 26}, FormulaKind::Plus},
+        {"Mean(CH1)-FRR(CH2,CH3)", {0, 60, 1, 2, 75, 27}, FormulaKind::Compound},
     };
     for (const auto& c : cases) {
         const ExprProgram program = Compiled(c.formula);
@@ -335,6 +346,36 @@ TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
     EXPECT_TRUE(Compiled("Max(CH1)+VAR1").hasScalarOperand);
     EXPECT_FALSE(Compiled("CH1+CH2").hasScalarOperand);
     EXPECT_EQ(Compiled("").length, 0);
+    EXPECT_DOUBLE_EQ(Compiled("12.5E+2").constants[0], 1250);
+    EXPECT_DOUBLE_EQ(Compiled("3E1*2E-1").constants[1], 0.2);
+}
+
+// Beside the program: every channel of the formula in formula order, and its measurements, each with the place of
+// its first channel among them.
+TEST(FormulaCompiler, ListsTheChannelsAndTheMeasurementsOfTheFormula) {
+    const ExprProgram program = Compiled("CH3+Mean(CH1)*FRR(CH2,CH4)-Max(CH1)+REF1");
+    EXPECT_EQ(
+        std::vector<int>(program.channelSources.begin(), program.channelSources.begin() + program.channelSourceCount),
+        (std::vector<int>{2, 0, 1, 3, 0}));
+    ASSERT_EQ(program.measurementCount, 3);
+    EXPECT_EQ(program.measurements[0], Token::Mean);
+    EXPECT_EQ(program.measurements[1], Token::Frr);
+    EXPECT_EQ(program.measurements[2], 55) << "Max(";
+    EXPECT_EQ(program.measurements[3], 0);
+    EXPECT_EQ(program.measurementSources[0], 1);
+    EXPECT_EQ(program.measurementSources[1], 2);
+    EXPECT_EQ(program.measurementSources[2], 4);
+    EXPECT_EQ(Compiled("REF1+VAR1").channelSourceCount, 0);
+
+    std::string many = "Max(CH1)";
+    for (int i = 0; i < MaxProgramMeasurements; ++i) many += "+Max(CH1)";
+    const CompileResult result = Expr_ToPostfix(Read(many));
+    EXPECT_FALSE(result.program) << "more measurements than the list holds";
+    EXPECT_EQ(result.error, CompileError::TooLarge);
+    std::string channels = "CH1";
+    for (int i = 0; i < MaxChannelSources; ++i) channels += "+CH2";
+    EXPECT_EQ(Expr_ToPostfix(Read(channels)).error, CompileError::TooLarge) << "more channels than the list holds";
+    EXPECT_TRUE(Expr_ToPostfix(Read(channels.substr(4))).program) << "as many as it holds";
 }
 
 TEST(FormulaCompiler, RanksOperatorsBelowFunctionsAndBrackets) {

@@ -10,6 +10,9 @@
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
+#include "scope/math/math_converters.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/math/spectrum_state.h"
 
 namespace {
@@ -228,9 +231,14 @@ TEST(FftSpan, TablesLimitIndexAndPosition) {
 }
 
 // The band zoom writes each point's bin at the point's own place; a band from 0 Hz counts the DC bin's real part
-// only, a sweep already under way goes on after its points, and nothing is written past the trace.
+// only, a sweep already under way goes on after its points, and nothing is written past the trace. Only the first
+// state, with its band zoom made, is served.
 TEST(FftPower, SpectrumTraceFromTheSweepsFirstPoint) {
     const std::vector<FftBin> bins{{7, 7}, {3, 4}, {1, 2}, {0, 5}, {2, 0}};
+    FftObject object;
+    FftBandZoom zoom{.object = &object};
+    FftBandZoom* const savedZoom = FftBandZoomList[0];
+    FftBandZoomList[0] = &zoom;
     struct Case {
         float start;
         std::int32_t startIndex, sweepPoints, count;
@@ -250,6 +258,18 @@ TEST(FftPower, SpectrumTraceFromTheSweepsFirstPoint) {
     std::vector<float> untouched(3, -1);
     Fft_PowerOfSpectrumTrace(nullptr, bins, untouched, 3);
     EXPECT_EQ(untouched, std::vector<float>(3, -1));
+    SpectrumState second;
+    second.instance = 1;
+    Fft_PowerOfSpectrumTrace(&second, bins, untouched, 3);
+    EXPECT_EQ(untouched, std::vector<float>(3, -1)) << "a second state";
+    SpectrumState first;
+    zoom.object = nullptr;
+    Fft_PowerOfSpectrumTrace(&first, bins, untouched, 3);
+    EXPECT_EQ(untouched, std::vector<float>(3, -1)) << "a band zoom without its object";
+    FftBandZoomList[0] = nullptr;
+    Fft_PowerOfSpectrumTrace(&first, bins, untouched, 3);
+    EXPECT_EQ(untouched, std::vector<float>(3, -1)) << "no band zoom";
+    FftBandZoomList[0] = savedZoom;
 }
 
 TEST(FftZoomState, StartAndCountFollowPosition) {
@@ -291,19 +311,55 @@ TEST_F(Fft, ZoomTransformFindsTheTone) {
     }
 }
 
+// The zoom transform of the edit function levels its record at the function's own scale, as the main path does: the
+// same codes at ten times the volts a division read 20 dB higher.
+TEST_F(Fft, TheZoomTransformOfTheEditFunctionIsLevelledAtItsScale) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const bool savedZoom = FftZoomActive;
+    FftZoomActive = true;
+    MathSettings.fftSource = EditFunctionSource;
+    MathSettings.fftUnit = FftUnit::Decibel;
+    MathSettings.fftWindow = FftWindow::Hanning;
+    MathSettings.fftDbScaleIndex = 1;  // 10 dB a division: 2.5 codes a dB
+    MathSettings.fftPosition = 0;
+    MathSettings.funcOperator = MathOperation::Plus;
+    Fft_SetZoomIndex(FftMathZoom->zoom, 0, 0);
+    MathSettings.fftSpanIndex = 0;
+    MathSettings.fftHorizontalPosition = 0;
+    const std::vector<Code> samples = Sine(1000, 100, 1, 1);
+    const MathOperands operands{.a = {.zero = CentreCode}};
+    std::vector<std::uint16_t> codes(FftMathZoom->zoom->count);
+    for (const auto& [row, level] : {std::pair{8, CentreCode}, std::pair{11, CentreCode + 50}}) {
+        MathSettings.funcScaleIndex = static_cast<std::uint8_t>(row);  // 1 V and 10 V a division
+        Math_FftToScreen(samples, samples, codes, operands);
+        EXPECT_NEAR(codes[200], level, 3) << "row " << row;
+    }
+    FftZoomActive = savedZoom;
+    MathSettings = savedMath;
+}
+
 }  // namespace
 
-// The edit function's volts a division as the fixed-point zoom path takes them: each pair is its row of the 1-2-5
-// list, 2 mV .. 1 kV for plus and minus and 2 pV .. 1 V for multiply and divide, to a part in a hundred.
+// The edit function's volts a division as the FFT levels take them: the float lists are its scale rows, 2 mV .. 1 kV
+// for plus and minus and 2 pV .. 100 MV for multiply and divide, and each fixed-point pair of the zoom path is its
+// row to a part in a hundred, up to the last row that the scale of a product takes.
 TEST(FftEditFunctionVolts, PairsFollowTheScaleLists) {
     const auto series = [](double first, int row) {
         constexpr std::array<double, 3> Steps{1, 2.5, 5};  // from a 2: 2, 5, 10, 20, ...
         return first * Steps[static_cast<std::size_t>(row % 3)] * std::pow(10.0, row / 3);
     };
-    for (const auto& [multiplyDivide, rows, first] : {std::tuple{false, 18, 0.002}, std::tuple{true, 35, 2e-12}}) {
+    for (const auto& [multiplyDivide, rows, first] : {std::tuple{false, 18, 0.002}, std::tuple{true, 60, 2e-12}}) {
+        const std::span<const float> list =
+            multiplyDivide ? std::span<const float>(FftFuncVoltsMulDiv) : std::span<const float>(FftFuncVoltsAddSub);
+        ASSERT_EQ(list.size(), static_cast<std::size_t>(rows));
         for (int row = 0; row < rows; ++row) {
+            EXPECT_FLOAT_EQ(list[static_cast<std::size_t>(row)], static_cast<float>(series(first, row))) << row;
+            EXPECT_FLOAT_EQ(list[static_cast<std::size_t>(row)],
+                            multiplyDivide ? Math_ScaleValue(row) : Math_VoltsScale(row))
+                << "the function's own scale, row " << row;
             const auto pair = Fft_EditFunctionVolts(multiplyDivide, row);
             ASSERT_TRUE(pair) << row;
+            EXPECT_LT(pair->mantissa, 1 << 16) << row;
             const double volts = pair->mantissa / std::ldexp(1.0, pair->shift);
             EXPECT_NEAR(volts / series(first, row), 1.0, 0.01) << multiplyDivide << " row " << row;
         }

@@ -666,6 +666,21 @@ TEST(MathSources, AReferenceOfMathCountsItsScaleInTheMathList) {
     header.kind = WaveformKind::Math;
     header.mathOperation = 0;
     EXPECT_FLOAT_EQ(Math_SourceVoltsPerDiv(TraceSource::Ref1), 1.0f);
+    // Its spectrum is levelled at that scale, and the edit function's at the function's own.
+    const MathSettingsRecord savedMath = MathSettings;
+    const TraceSource savedPrimary = MathPrimarySource;
+    MathPrimarySource = TraceSource::Ref1;
+    MathSettings.fftSource = TraceSource::Ref1;
+    EXPECT_FLOAT_EQ(Fft_TransformedVoltsPerDiv(), 1.0f);
+    MathSettings.fftSource = EditFunctionSource;
+    MathSettings.funcOperator = MathOperation::Multiply;
+    MathSettings.funcScaleIndex = 44;
+    EXPECT_FLOAT_EQ(Fft_TransformedVoltsPerDiv(), 1000.0f) << "a product at 1 kVV a division";
+    MathSettings.funcOperator = MathOperation::Minus;
+    MathSettings.funcScaleIndex = 0;
+    EXPECT_FLOAT_EQ(Fft_TransformedVoltsPerDiv(), 0.002f);
+    MathSettings = savedMath;
+    MathPrimarySource = savedPrimary;
     header.kind = WaveformKind::Ch1;  // a channel's capture keeps the channels' list
     record.scaleIndex = TwoHundredMillivoltsInChannelList;
     EXPECT_FLOAT_EQ(Math_SourceVoltsPerDiv(TraceSource::Ref1), 0.2f);

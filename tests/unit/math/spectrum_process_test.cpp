@@ -46,6 +46,7 @@ protected:
         display.probeIndex = indexOf(ProbeFactor, 1.0f);
         display.sampleRate = rate;
         state->flags &= static_cast<std::uint8_t>(~SpecPassComplete);
+        state->instance = 0;  // it stands in for the live state, the first state made
         std::swap(state, SpecLiveState);
         Spec_ProcessAcquisition(samples);
         std::swap(state, SpecLiveState);

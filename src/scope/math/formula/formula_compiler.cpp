@@ -1,10 +1,11 @@
-// The compiler of formulas: a recursive-descent parser that checks the formula and writes it in postfix order.
+// The compiler of formulas: a check of their grammar, then a walk that writes them in postfix order.
 //
 // From the weakest: the comparisons with "||" and "&&", then "+" and "-", then "*" and "/"; operators of one level
 // associate to the left. A sign before an operand subtracts it from, or adds it to, 0; several signs in a row
 // count as one.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,19 +13,12 @@
 
 namespace {
 
-struct Node {
-    TokenCode code = Token::None;  // an operand, function, measurement or operator; Constant for a number
-    double value = 0;
-    int first = -1, second = -1;  // operands, by index in the node list
-    bool bracketed = false;
-    bool folded = false;  // a sign run was folded into this operator
-};
-
-struct Parser {
+// The grammar of a formula, checked before it is compiled: operands joined by operators, a sign before an operand,
+// functions and brackets around a formula, measurements around one channel or two, and numbers with an optional
+// fraction and exponent. The compiler itself takes any sequence of keywords.
+struct FormulaCheck {
     std::span<const FormulaToken> tokens;
     std::size_t at = 0;
-    std::vector<Node> nodes;
-    bool failed = false;
 
     TokenCode peek() const { return at < tokens.size() ? tokens[at].code : Token::None; }
     bool take(TokenCode code) {
@@ -32,142 +26,77 @@ struct Parser {
         ++at;
         return true;
     }
-    int fail() {
-        failed = true;
-        return -1;
-    }
-    int add(Node node) {
-        nodes.push_back(node);
-        return static_cast<int>(nodes.size()) - 1;
+    void skipSigns() {
+        while (IsSign(peek())) ++at;
     }
 
-    // A run of signs: the sign it amounts to.
-    TokenCode signRun() {
-        int minus = 0;
-        while (IsSign(peek())) minus += tokens[at++].code == Token::Minus;
-        return minus % 2 ? Token::Minus : Token::Plus;
-    }
-
-    // Comparisons and the logic operators share the weakest level, so that "CH1>0||CH2>0" reads as
-    // "((CH1>0)||CH2)>0": operators of one level are taken from left to right.
     static constexpr int TightestLevel = 2;
 
-    int expression(int level = 0) {
+    bool expression(int level = 0) {
         if (level > TightestLevel) return unary();
-        int left = expression(level + 1);
-        while (!failed && Expr_Precedence(peek()) == level) {
-            TokenCode op = tokens[at++].code;
-            bool folded = false;
-            if (IsSign(op) && IsSign(peek())) {
-                --at;
-                op = signRun();
-                folded = true;
-            }
-            const int right = expression(level + 1);
-            left = add({.code = op, .first = left, .second = right, .folded = folded});
+        if (!expression(level + 1)) return false;
+        while (Expr_Precedence(peek()) == level) {
+            ++at;
+            skipSigns();  // a run of signs after an operator folds into it
+            if (!expression(level + 1)) return false;
         }
-        return failed ? -1 : left;
+        return true;
     }
 
-    int unary() {
-        if (!IsSign(peek())) return primary();
-        const TokenCode sign = signRun();
-        const int zero = add({.code = Token::Constant, .value = 0});
-        return add({.code = sign, .first = zero, .second = primary()});
+    bool unary() {
+        skipSigns();
+        return primary();
     }
 
-    int number() {
-        std::string text;
-        const auto digits = [&] {
-            const std::size_t start = text.size();
-            while (IsDigit(peek())) text += static_cast<char>('0' + tokens[at++].code - Token::Digit0);
-            return text.size() > start;
-        };
+    bool digits() {
+        const std::size_t start = at;
+        while (IsDigit(peek())) ++at;
+        return at > start;
+    }
+
+    bool number() {
         digits();
-        if (take(Token::Point)) {
-            text += '.';
-            if (!digits()) return fail();
-        }
+        if (take(Token::Point) && !digits()) return false;
         if (take(Token::Exponent)) {
-            text += 'e';
-            if (IsSign(peek())) text += tokens[at++].code == Token::Minus ? '-' : '+';
-            if (!digits()) return fail();
+            if (IsSign(peek())) ++at;
+            if (!digits()) return false;
         }
-        double value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc{} || end != text.data() + text.size()) return fail();
-        return add({.code = Token::Constant, .value = value});
+        return true;
     }
 
-    int channel() { return IsChannel(peek()) ? add({.code = tokens[at++].code}) : fail(); }
+    bool channel() { return IsChannel(peek()) && take(peek()); }
 
-    int primary() {
+    bool primary() {
         const TokenCode code = peek();
-        if (IsSource(code) || IsVariable(code)) return add({.code = tokens[at++].code});
+        if (IsSource(code) || IsVariable(code)) return take(code);
         if (IsDigit(code)) return number();
-        if (code == Token::Open) {
+        if (code == Token::Open || (IsFunction(code) && code != Token::Fft) || code == Token::Not) {
             ++at;
-            const int inside = expression();
-            if (failed || !take(Token::Close)) return fail();
-            nodes[inside].bracketed = true;
-            return inside;
-        }
-        if ((IsFunction(code) && code != Token::Fft) || code == Token::Not) {
-            ++at;
-            const int argument = expression();
-            if (failed || !take(Token::Close)) return fail();
-            return add({.code = code, .first = argument});
+            return expression() && take(Token::Close);
         }
         if (IsSingleMeasurement(code)) {
             ++at;
-            const int argument = channel();
-            if (failed || !take(Token::Close)) return fail();
-            return add({.code = code, .first = argument});
+            return channel() && take(Token::Close);
         }
         if (IsTwoSourceMeasurement(code)) {
             ++at;
-            const int first = channel();
-            if (failed || !take(Token::Comma)) return fail();
-            const int second = channel();
-            if (failed || !take(Token::Close)) return fail();
-            return add({.code = code, .first = first, .second = second});
+            return channel() && take(Token::Comma) && channel() && take(Token::Close);
         }
-        return fail();
+        return false;
     }
 };
 
-struct Emitter {
-    const std::vector<Node>& nodes;
-    ExprProgram& program;
-    int depth = 0;
-    bool overflow = false;
+bool IsWellFormed(std::span<const FormulaToken> tokens) {
+    FormulaCheck check{.tokens = tokens};
+    return check.expression() && check.at == tokens.size();
+}
 
-    void emit(TokenCode code, int change) {
-        if (program.length >= MaxProgramCodes) {
-            overflow = true;
-            return;
-        }
-        program.codes[program.length++] = code;
-        depth += change;
-        program.depth = std::max(program.depth, depth);
-    }
-
-    void node(int index) {
-        const Node& n = nodes[index];
-        if (n.first >= 0) node(n.first);
-        if (n.second >= 0) node(n.second);
-        if (overflow) return;
-        if (n.code == Token::Constant) {
-            program.constants[program.constantCount++] = n.value;
-            emit(Token::Constant, 1);
-        } else if (IsSource(n.code) || IsVariable(n.code)) {
-            emit(n.code, 1);
-        } else {
-            const int operands = (n.first >= 0) + (n.second >= 0);
-            emit(n.code, 1 - operands);
-        }
-    }
-};
+// How many values a code takes from those below it, and leaves one in their place.
+int OperandsOf(TokenCode code) {
+    if (IsSource(code) || IsVariable(code) || code == Token::Constant) return 0;
+    if (IsArithmetic(code) || IsComparison(code) || IsTwoSourceMeasurement(code)) return 2;
+    return 1;
+}
 
 }  // namespace
 
@@ -180,8 +109,6 @@ int Expr_Precedence(TokenCode code) {
         return BracketPrecedence;
     return -1;
 }
-
-namespace {
 
 // The kind of a formula that begins with the function, "!(" or measurement `code`; 30 for several operations (the
 // constant code stands for them), 62 for anything else.
@@ -208,62 +135,260 @@ std::uint8_t Expr_OperatorResultKind(TokenCode code) {
     return FormulaKind::Bracketed;
 }
 
-// The kind of a formula by where its operations stand: the function, "!(" or measurement that opens it, overridden
-// by the operator at its first or second token; an operation further in, or one after the opening bracket has closed,
-// counts as several (the constant code). The result of a single code is the single operand.
-std::uint8_t ResultKindOf(std::span<const FormulaToken> tokens, int programLength) {
-    constexpr TokenCode None = Token::None;
-    TokenCode firstKind = None, topOperator = None;
-    bool justOpened = false, tracking = true;
-    int nesting = 0, signRun = 0;
-    const auto endsTracking = [&] {
-        if (!tracking) firstKind = Token::Constant;
+namespace {
+
+// The compilation: operands go to the program as they come, operators wait on a stack until an operator that binds
+// no tighter, or the close of their bracket, comes after them. A number is gathered as text and written, as one
+// constant code, when what follows it is taken. Beside the program, the walk tracks where the formula's operations
+// stand, which gives its kind: the function or bracket that opens it, overridden by the operator at its first or
+// second token; an operation further in, or one after the opening bracket has closed, counts as several (the
+// constant code).
+struct PostfixCompiler {
+    static constexpr std::size_t StackSize = 100;
+    // A sign between an operator and its operand takes that operand alone, before any operator after it.
+    static constexpr int OperandSignPrecedence = 3;
+    struct Entry {
+        TokenCode code = Token::None;
+        bool operandSign = false;
     };
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const TokenCode t = tokens[i].code;
-        const bool afterExponent = i > 0 && tokens[i - 1].code == Token::Exponent;
-        if (IsSource(t) || IsVariable(t) || IsDigit(t) || t == Token::Point || t == Token::Exponent) {
-            signRun = 0;
-        } else if (IsFunction(t) || t == Token::Open || t == Token::Not || IsMeasurement(t)) {
-            if (i == 0) firstKind = t;
-            if (tracking) ++nesting;
-            justOpened = true;
-            signRun = 0;
-        } else if (t == Token::Close) {
-            if (nesting == 1) tracking = false;
-            --nesting;
-            justOpened = false;
-        } else if (IsArithmetic(t)) {
-            if (IsSign(t) && afterExponent) {
-                signRun = 0;
-                continue;
-            }
-            if (IsSign(t)) ++signRun;
-            if (signRun > 1) {
-                // A second sign in a row folds into the first.
-                if (justOpened) {
-                    justOpened = false;
-                    continue;
-                }
-                topOperator = i == 1 ? t : Token::Constant;
-                endsTracking();
-                continue;
-            }
-            if (!justOpened) topOperator = i <= 1 ? t : Token::Constant;
-            justOpened = false;  // the opener on the stack takes the operator in
-            endsTracking();
-        } else if (IsComparison(t)) {
-            justOpened = false;
-            endsTracking();
-            topOperator = i == 1 ? t : Token::Constant;
+
+    std::span<const FormulaToken> tokens;
+    ExprProgram& program;
+    std::vector<Entry> stack;
+    std::string number;
+    bool numberPending = false, exponentPending = false;
+    int plusCount = 0, minusCount = 0, signRun = 0;
+    bool justOpened = false;
+    bool tracking = true;  // the opening bracket of the formula is still open
+    int nesting = 0;
+    TokenCode firstKind = Token::None, topOperator = Token::None;
+    int depth = 0;
+    std::optional<CompileError> error;
+
+    TokenCode top() const { return stack.empty() ? Token::None : stack.back().code; }
+    int topPrecedence() const {
+        if (stack.empty()) return Expr_Precedence(Token::None);
+        return stack.back().operandSign ? OperandSignPrecedence : Expr_Precedence(stack.back().code);
+    }
+    TokenCode previous(std::size_t i) const { return i > 0 ? tokens[i - 1].code : Token::None; }
+
+    void fail(CompileError why) {
+        if (!error) error = why;
+    }
+
+    void emit(TokenCode code) {
+        if (program.length >= MaxProgramCodes) return fail(CompileError::TooLarge);
+        program.codes[static_cast<std::size_t>(program.length++)] = code;
+        depth += 1 - OperandsOf(code);
+        program.depth = std::max(program.depth, depth);
+    }
+    void push(TokenCode code, bool operandSign = false) {
+        if (stack.size() >= StackSize) return fail(CompileError::TooLarge);
+        stack.push_back({code, operandSign});
+    }
+    void emitAndPop() {
+        emit(top());
+        stack.pop_back();
+    }
+
+    void storeConstant(double value) {
+        if (!std::isfinite(value)) return fail(CompileError::Syntax);
+        if (program.constantCount >= MaxProgramCodes) return fail(CompileError::TooLarge);
+        program.constants[static_cast<std::size_t>(program.constantCount++)] = value;
+    }
+    double numberValue() const {
+        double value = 0;
+        const char* end = number.data() + number.size();
+        const char* from = number.data() + (!number.empty() && number.front() == '+');
+        if (std::from_chars(from, end, value).ptr != end) return std::nan("");
+        return value;
+    }
+    // The mantissa before "E" is a constant of its own until the exponent is read; then the two become one.
+    void flush() {
+        if (numberPending) {
+            storeConstant(numberValue());
+            emit(Token::Constant);
+            numberPending = false;
+            number.clear();
+        }
+        if (exponentPending && program.constantCount >= 2) {
+            const int last = program.constantCount - 1;
+            const double exponent = std::trunc(program.constants[static_cast<std::size_t>(last)]);
+            double& mantissa = program.constants[static_cast<std::size_t>(last - 1)];
+            const double power = std::pow(10.0, std::fabs(exponent));
+            mantissa = exponent < 0 ? mantissa / power : mantissa * power;
+            --program.constantCount;
+            exponentPending = false;
+            if (!std::isfinite(mantissa)) fail(CompileError::Syntax);
         }
     }
-    if (programLength == 1) return FormulaKind::SingleOperand;
-    std::uint8_t kind = FormulaKind::Bracketed;
-    if (firstKind != None) kind = Expr_FunctionResultKind(firstKind);
-    if (topOperator != None) kind = Expr_OperatorResultKind(topOperator);
-    return kind;
-}
+
+    void clearSigns() { plusCount = minusCount = signRun = 0; }
+    void endsTracking() {
+        if (!tracking) firstKind = Token::Constant;
+    }
+
+    void operand(TokenCode t) {
+        if (IsChannel(t)) {
+            if (program.channelSourceCount >= MaxChannelSources) return fail(CompileError::TooLarge);
+            program.channelSources[static_cast<std::size_t>(program.channelSourceCount++)] = t;
+        }
+        flush();
+        emit(t);
+        clearSigns();
+    }
+
+    void open(std::size_t i, TokenCode t) {
+        if (IsMeasurement(t)) {
+            if (program.measurementCount >= MaxProgramMeasurements) return fail(CompileError::TooLarge);
+            const auto entry = static_cast<std::size_t>(program.measurementCount++);
+            program.measurements[entry] = t;
+            program.measurementSources[entry] = static_cast<std::uint8_t>(program.channelSourceCount);
+            program.hasScalarOperand = true;
+        }
+        if (i == 0) firstKind = t;
+        if (tracking) ++nesting;
+        justOpened = true;
+        push(t);
+        clearSigns();
+    }
+
+    void close() {
+        while (!stack.empty() && topPrecedence() != BracketPrecedence) {
+            flush();
+            emitAndPop();
+        }
+        flush();
+        if (!stack.empty()) {
+            if (top() != Token::Open) emit(top());
+            stack.pop_back();
+        }
+        if (nesting == 1) tracking = false;
+        --nesting;
+        justOpened = false;
+    }
+
+    // The operators on the stack that bind as tightly as `t` or tighter go to the program; a bracket or a function
+    // below them stays.
+    void popWhileAsTight(TokenCode t) {
+        while (Expr_Precedence(t) <= topPrecedence()) {
+            if (justOpened || topPrecedence() == BracketPrecedence) {
+                justOpened = false;
+                return;
+            }
+            flush();
+            emitAndPop();
+        }
+    }
+
+    // A sign where an operand is due subtracts its operand from, or adds it to, 0: at the start of the formula and
+    // after a bracket or a function opens, what follows up to the next operator as weak as it; after another operator,
+    // its one operand.
+    enum class Leading : std::uint8_t { No, Opening, AfterOperator };
+    Leading leadingSign(std::size_t i) const {
+        const TokenCode before = previous(i);
+        if (i == 0 || OpensBracket(before)) return Leading::Opening;
+        if (before == Token::Times || before == Token::Divide || IsComparison(before)) return Leading::AfterOperator;
+        return Leading::No;
+    }
+
+    void sign(std::size_t i, TokenCode t) {
+        (t == Token::Minus ? minusCount : plusCount) += 1;
+        const Leading leading = leadingSign(i);
+        if (leading != Leading::No) {
+            storeConstant(0);
+            emit(Token::Constant);
+        }
+        if (previous(i) == Token::Exponent) {
+            exponentPending = true;
+            number = t == Token::Minus ? "-" : "+";
+            clearSigns();
+            return;
+        }
+        ++signRun;
+        if (signRun > 1) {
+            // A second sign in a row folds into the operator on the stack.
+            const bool opened = justOpened;
+            if (opened) push(t);
+            if (!stack.empty()) stack.back().code = minusCount % 2 ? Token::Minus : Token::Plus;
+            if (opened) {
+                justOpened = false;
+                return;
+            }
+            topOperator = i == 1 ? top() : Token::Constant;
+            endsTracking();
+            return;
+        }
+        binary(i, t, leading);
+    }
+
+    void binary(std::size_t i, TokenCode t, Leading leading = Leading::No) {
+        if (!justOpened) topOperator = i <= 1 ? t : Token::Constant;
+        if (leading == Leading::No) {
+            popWhileAsTight(t);
+        } else {
+            justOpened = false;  // its 0 is the operand before it: nothing on the stack is complete yet
+        }
+        push(t, leading == Leading::AfterOperator);
+        flush();
+        endsTracking();
+    }
+
+    void comparison(std::size_t i, TokenCode t) {
+        popWhileAsTight(t);
+        push(t);
+        flush();
+        endsTracking();
+        if (!justOpened) topOperator = i == 1 ? t : Token::Constant;
+    }
+
+    void digit(std::size_t i, TokenCode t) {
+        number += static_cast<char>('0' + t - Token::Digit0);
+        clearSigns();
+        numberPending = true;
+        if (previous(i) == Token::Exponent) exponentPending = true;
+        program.hasScalarOperand = true;
+    }
+
+    void take(std::size_t i, TokenCode t) {
+        if (IsSource(t)) return operand(t);
+        if (IsVariable(t)) {
+            emit(t);
+            clearSigns();
+            program.hasScalarOperand = true;
+            return;
+        }
+        if (OpensBracket(t)) return open(i, t);
+        if (t == Token::Close) return close();
+        if (IsSign(t)) return sign(i, t);
+        if (IsArithmetic(t)) return binary(i, t);
+        if (IsComparison(t)) return comparison(i, t);
+        if (IsDigit(t)) return digit(i, t);
+        if (t == Token::Point) {
+            number += '.';
+            clearSigns();
+        } else if (t == Token::Exponent) {
+            storeConstant(numberValue());
+            number.clear();
+            numberPending = false;
+            clearSigns();
+        }
+        // A comma separates the channels of a two-source measurement and writes nothing.
+    }
+
+    void run() {
+        for (std::size_t i = 0; i < tokens.size() && !error; ++i) take(i, tokens[i].code);
+        flush();
+        while (!stack.empty() && !error) emitAndPop();
+        if (program.length == 1)
+            program.kind = FormulaKind::SingleOperand;
+        else {
+            program.kind = FormulaKind::Bracketed;
+            if (firstKind != Token::None) program.kind = Expr_FunctionResultKind(firstKind);
+            if (topOperator != Token::None) program.kind = Expr_OperatorResultKind(topOperator);
+        }
+    }
+};
 
 }  // namespace
 
@@ -271,17 +396,11 @@ CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
     ExprProgram program;
     const std::span<const FormulaToken> tokens(edit.tokens.data(), static_cast<std::size_t>(edit.count));
     if (tokens.empty()) return {program};
+    if (!IsWellFormed(tokens)) return {std::nullopt, CompileError::Syntax};
 
-    Parser parser{.tokens = tokens};
-    const int root = parser.expression();
-    if (parser.failed || parser.at != tokens.size()) return {std::nullopt, CompileError::Syntax};
-
-    Emitter emitter{parser.nodes, program};
-    emitter.node(root);
-    if (emitter.overflow || program.depth > MaxFormulaDepth) return {std::nullopt, CompileError::TooLarge};
-    program.kind = ResultKindOf(tokens, program.length);
-    program.hasScalarOperand = std::ranges::any_of(tokens, [](const FormulaToken& token) {
-        return IsDigit(token.code) || IsVariable(token.code) || IsMeasurement(token.code);
-    });
+    PostfixCompiler compiler{.tokens = tokens, .program = program};
+    compiler.run();
+    if (compiler.error) return {std::nullopt, *compiler.error};
+    if (program.depth > MaxFormulaDepth) return {std::nullopt, CompileError::TooLarge};
     return {program};
 }

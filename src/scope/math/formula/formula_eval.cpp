@@ -996,12 +996,19 @@ float Math_MeasureChannelMean(const FormulaSource& source) {
     return static_cast<float>(source.voltsPerCode * static_cast<double>(sum) / static_cast<double>(codes.size()));
 }
 
+// The formula's measurements in turn, each with the channel of its own first argument: a channel that stands outside
+// the measurements before it does not move the pairing on, since the compiler keeps where each argument lies.
 void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs, ChannelMeans& means) {
-    const std::span<const TokenCode> codes = program.program();
-    for (std::size_t at = 1; at < codes.size(); ++at) {
-        const TokenCode channel = codes[at - 1];
-        if (codes[at] == Token::Mean && IsChannel(channel))
-            means[channel] = Math_MeasureChannelMean(inputs.sources[channel]);
+    for (int k = 0; k < program.measurementCount; ++k) {
+        const auto entry = static_cast<std::size_t>(k);
+        const std::int16_t code = program.measurements[entry];
+        if (code == 0) continue;
+        const std::size_t at = program.measurementSources[entry];
+        const std::size_t channels = IsTwoSourceMeasurement(static_cast<TokenCode>(code)) ? 2 : 1;
+        if (at + channels > static_cast<std::size_t>(program.channelSourceCount)) break;
+        const TokenCode channel = program.channelSources[at];
+        if (!IsChannel(channel) || !IsChannel(program.channelSources[at + channels - 1])) break;
+        if (code == Token::Mean) means[channel] = Math_MeasureChannelMean(inputs.sources[channel]);
     }
 }
 

@@ -11,6 +11,9 @@
 inline constexpr int MaxProgramCodes = 150;
 // The most values that a program may hold at once while it runs; each may be a whole record.
 inline constexpr int MaxFormulaDepth = 8;
+// The most channel keywords, and measurements, that the lists beside a program hold.
+inline constexpr int MaxChannelSources = 41;
+inline constexpr int MaxProgramMeasurements = 20;
 
 // The outermost operation of a formula, which the rest of math uses like the operation of dual-source math.
 namespace FormulaKind {
@@ -32,6 +35,14 @@ struct ExprProgram {
     int depth = 0;  // the most values it holds at once
     std::uint8_t kind = FormulaKind::SingleOperand;
     bool hasScalarOperand = false;  // a number, a variable or a measurement
+    // Every CH1..CH4 of the formula, inside measurements or not, in formula order.
+    std::array<TokenCode, MaxChannelSources> channelSources{};
+    int channelSourceCount = 0;
+    // The measurements of the formula in formula order, 0 where there is none, each with the place in
+    // `channelSources` of its first channel.
+    std::array<std::int16_t, MaxProgramMeasurements> measurements{};
+    std::array<std::uint8_t, MaxProgramMeasurements> measurementSources{};
+    int measurementCount = 0;
 
     std::span<const TokenCode> program() const { return {codes.data(), static_cast<std::size_t>(length)}; }
 };
@@ -51,6 +62,12 @@ struct CompileResult {
 // for any other code.
 inline constexpr int BracketPrecedence = 8;
 int Expr_Precedence(TokenCode code);
+
+// The kind of a formula that begins with the function, "!(" or measurement `code`, and of one whose top-level
+// operator is `code`; either gives Compound for the constant code, which stands for several operations, and
+// Bracketed for anything else.
+std::uint8_t Expr_FunctionResultKind(TokenCode code);
+std::uint8_t Expr_OperatorResultKind(TokenCode code);
 
 // Checks the formula and compiles it. An empty formula gives an empty program.
 CompileResult Expr_ToPostfix(const FormulaEdit& edit);
