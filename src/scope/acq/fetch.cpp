@@ -169,7 +169,8 @@ std::int64_t Acq_ZoomWindowOffset() {
 std::int64_t Acq_ZoomReadoutOffset() {
     if (AcqZoomHorizontal.intRatio >= 1) return Acq_ZoomWindowOffset();
     // The interpolator finds its window anywhere in the readout, which can therefore stay inside the record.
-    return Acq_ClampPosition(Acq_ZoomWindowOffset(), AcqRecordPoints, AcqMemoryLength);
+    std::int64_t offset = Acq_ZoomWindowOffset();
+    return Acq_ClampPosition(offset, 1, 1, AcqRecordPoints, AcqMemoryLength);
 }
 
 namespace {
