@@ -465,7 +465,7 @@ TEST(ReadoutTransfer, LeavesOutOnlyTheNarrowingOfSamplesNotedAsTheBytesWidened) 
 }  // namespace
 
 TEST(WindowGeometry, ANarrowWindowIsFittedFromTheReadoutStartAndAFullOneKept) {
-    AcqCtrlImages.readoutStart = 1000;
+    AcqCtrlImages.positionOffset = 1000;
     const WindowGeometry full{.firstSample = 40, .lastSample = 2539, .stepWhole = 2, .stepSixteenths = 8};
     EXPECT_EQ(Acq_FitWindowToDisplayWidth(full), full);
 
@@ -478,7 +478,7 @@ TEST(WindowGeometry, ANarrowWindowIsFittedFromTheReadoutStartAndAFullOneKept) {
     EXPECT_EQ(fitted.stepWhole, 2);
     EXPECT_EQ(fitted.firstPixel, 375);
     EXPECT_EQ(fitted.lastPixel, 749);
-    AcqCtrlImages.readoutStart = 0;
+    AcqCtrlImages.positionOffset = 0;
 }
 
 // A readout of 10k samples in a 100k record moves at most 45k samples either side of the middle: 45k positions at one
