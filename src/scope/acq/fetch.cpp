@@ -132,7 +132,11 @@ void Acq_ContinueCapture() {
 void Acq_EndSingleShot() {
     AcqIndependentMask = Acq_RunMask(false);
     Acq_StopCapture();
-    Acq_SaveChannelCopies();
+    if (Acq_HoldsAverages()) {
+        Acq_SaveChannelCopies();
+    } else {
+        Acq_DropChannelCopies();
+    }
     AcqNewData = true;
 
     AcqRunUpdateBusy = true;
