@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/soft_timer.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/handshake.h"
@@ -103,6 +104,53 @@ TEST(HeldRun, ASingleAcquisitionHandsOverTheRecordOfItsTurnAsNew) {
     AcqSnapshotRequest.store({});
     AcqHoldFlags.store({});
     AcqLayoutCode = savedLayout;
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqChannelAcqSettings = savedSettings;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+}
+
+// The measurements may still hold the last snapshot when a single acquisition's record is complete; it then waits for
+// them, and its time running out meanwhile does not throw it away. Time that runs out before the record is complete
+// ends the acquisition empty.
+TEST(HeldRun, ASingleAcquisitionThatIsCompleteOutlastsItsTimeOut) {
+    using namespace std::chrono_literals;
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedSettings = AcqChannelAcqSettings;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale};
+    AcqHeaderRefreshed = AcqChannelRescale = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        AcqChannelState[channel].display = channel == 0;
+        AcqChannelAcqSettings[channel].mode = AcquireMode::Sample;
+        AcqDisplayRecords[channel].updateCount = 3;
+    }
+
+    for (const bool complete : {true, false}) {
+        bool published = !complete;
+        std::jthread script([&] { published = Acq_AcquireSingleAndWait(0, 1); });
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!Sys_AcqPassPending() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        Acq_ApplyRunControl();
+        Acq_EndPass(Acq_BeginPass(), false);
+
+        AcqNewDisplayData = complete ? 1 : 0;
+        AcqSnapshotRequest.store(Snapshot::ChangedChannels);
+        Acq_PublishSequenceRecords();
+        Timer_OnAlarm();
+        Timer_TickAll();
+        AcqSnapshotRequest.store({});
+        Acq_PublishSequenceRecords();
+        script.join();
+        EXPECT_EQ(published, complete);
+        EXPECT_FALSE(AcqHoldFlags.test(HoldFlag::SinglePending));
+    }
+
+    AcqSnapshotRequest.store({});
+    AcqHoldFlags.store({});
     AcqSampleRecords = savedPublished;
     AcqDisplayRecords = savedRecords;
     AcqChannelState = savedChannels;
