@@ -157,7 +157,11 @@ void Acq_ContinueCapture() {
 void Acq_EndSingleShot() {
     AcqIndependentMask = Acq_RunMask(false);
     Acq_StopCapture();
-    Acq_SaveChannelCopies();
+    if (Acq_HoldsAverages()) {
+        Acq_SaveChannelCopies();
+    } else {
+        Acq_DropChannelCopies();
+    }
     AcqNewData = true;
 
     AcqRunUpdateBusy = true;
@@ -194,7 +198,8 @@ std::int64_t Acq_ZoomWindowOffset() {
 std::int64_t Acq_ZoomReadoutOffset() {
     if (AcqZoomHorizontal.intRatio >= 1) return Acq_ZoomWindowOffset();
     // The interpolator finds its window anywhere in the readout, which can therefore stay inside the record.
-    return Acq_ClampPosition(Acq_ZoomWindowOffset(), AcqRecordPoints, AcqMemoryLength);
+    std::int64_t offset = Acq_ZoomWindowOffset();
+    return Acq_ClampPosition(offset, 1, 1, AcqRecordPoints, AcqMemoryLength);
 }
 
 namespace {

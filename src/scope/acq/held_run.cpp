@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/threads.h"
+#include "scope/acq/applied.h"
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
@@ -52,6 +53,14 @@ void StartSingle() {
     Single.recordsLeft = averages ? 1 << Acq_AverageExponent(AcqChannelCursor) : 1;
     AcqScriptSingleTimer.count = Single.timeoutTicks.load();
     AcqNewDisplayData = 0;
+}
+
+// What a finished single acquisition hands over: in the alternate layout the channel whose turn it was, otherwise
+// every channel that is on. Each is marked as a new acquisition, so that the publish describes it afresh.
+void MarkSingleRecordsNew() {
+    const unsigned shown = Acq_ShownChannels();
+    for (int channel : ChannelsIn(IsAlternating() ? shown & ChannelBit(AcqChannelCursor) : shown))
+        AcqSampleRecords[channel].sequence = AcqDisplayRecords[channel].updateCount + 1;
 }
 
 void EndSingle(bool published) {
@@ -123,6 +132,8 @@ void Acq_PublishSequenceRecords() {
     // The record stays as it is until it can be published.
     AcqArmEnable = false;
     if (!measurementsIdle) return;
+    MarkSingleRecordsNew();
     Acq_ProcessChannelRecords();
+    AcqNewData = false;
     EndSingle(true);
 }

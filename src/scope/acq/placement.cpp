@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/sample_ops.h"
 #include "scope/acq/sinx.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/ratio.h"
@@ -452,11 +453,9 @@ int64_t ShiftWithinRecord(int64_t& points, int64_t room, double ratio) {
 // The same at fewer samples than points, `grid` points to its samples. Where nothing is cut off, `points` holds the
 // display points of the conversion's remainder.
 int64_t ShiftSparseWithinRecord(int64_t& points, int64_t room, Fraction grid) {
-    const int64_t limit = int64_t{grid.numerator} * (room / 2) / grid.denominator;
-    const int64_t held = std::clamp(points, -limit, limit);
-    std::int32_t remainder = SaturateCast<std::int32_t>(held);
-    const int64_t samples = Hor_ScaleWithRemainder(remainder, grid.numerator, grid.denominator);
-    points = held != points ? points - held : remainder / grid.denominator;
+    const bool cut = std::abs(points) > Acq_PositionLimit(grid.numerator, grid.denominator, 0, room);
+    const std::int32_t samples = Acq_ClampPosition(points, grid.numerator, grid.denominator, 0, room);
+    if (!cut) points /= grid.denominator;
     return samples;
 }
 

@@ -44,7 +44,11 @@ void Stop() {
     if (AcqSegState.viewFlag) Acq_ClampSegmentSelection();
     AcqRepublishRequest |= Acq_CheckDigitalReread();
     if (AcqWindowState() == DisplayMode::Spectrum) Spec_RestartAveraging();
-    Acq_SaveChannelCopies();
+    if (Acq_HoldsAverages()) {
+        Acq_SaveChannelCopies();
+    } else {
+        Acq_DropChannelCopies();
+    }
 }
 
 void StartAfresh() {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/casts.h"
 #include "base/vector_clones.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/sampling_plan.h"
 
 namespace {
 
@@ -120,7 +122,12 @@ void Acq_RescalePoints(std::span<Code> out, std::span<const Code> samples, const
     }
 }
 
-std::int64_t Acq_ClampPosition(std::int64_t offset, std::int64_t first, std::int64_t last) {
-    const std::int64_t limit = std::max<std::int64_t>((last - first) / 2, 0);
-    return std::clamp(offset, -limit, limit);
+std::int32_t Acq_ClampPosition(std::int64_t& position, int numerator, int denominator, std::int64_t first,
+                               std::int64_t last) {
+    const std::int64_t limit = std::max<std::int64_t>(Acq_PositionLimit(numerator, denominator, first, last), 0);
+    const std::int64_t held = std::clamp(position, -limit, limit);
+    auto remainder = SaturateCast<std::int32_t>(held);
+    const std::int32_t samples = Hor_ScaleWithRemainder(remainder, numerator, denominator);
+    position = held != position ? position - held : remainder;
+    return samples;
 }

@@ -21,9 +21,17 @@ void Acq_CopySamples16(std::span<Code> out, std::span<const Code> samples);
 // Exponential averaging over 2^exponent records. Unless `seeded`, the samples only start the accumulator.
 void Acq_AverageSamples(bool seeded, std::span<Code> samples, std::span<std::uint16_t> accumulator, int exponent);
 
-// An offset, in samples from the middle of a record, kept where a window of `first`..`last` samples round it stays
-// inside the record: within half their difference either way.
-std::int64_t Acq_ClampPosition(std::int64_t offset, std::int64_t first, std::int64_t last);
+// How far a position may move either way, at `numerator` positions to `denominator` samples, for a readout of
+// `first` samples to stay inside a record of `last`: half their difference.
+constexpr std::int64_t Acq_PositionLimit(int numerator, int denominator, std::int64_t first, std::int64_t last) {
+    return std::int64_t{numerator} * ((last - first) / 2) / denominator;
+}
+
+// Holds a position within Acq_PositionLimit and returns the samples that the held part comes to. `position` is left
+// with the part cut off, or, where nothing was cut, with the remainder of the conversion (in positions times
+// `denominator`).
+std::int32_t Acq_ClampPosition(std::int64_t& position, int numerator, int denominator, std::int64_t first,
+                               std::int64_t last);
 
 // Adds `offset` and limits to the converter's range.
 void Acq_OffsetClampSamples(std::span<Code> samples, int offset);

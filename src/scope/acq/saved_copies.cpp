@@ -25,9 +25,10 @@ std::span<const Code> SavedSamples(int channel) {
 
 }  // namespace
 
+bool Acq_HoldsAverages() { return IsAveraging() && !AcqSegState.viewFlag && !AcqMainTimebase.roll; }
+
 void Acq_SaveChannelCopies() {
     Acq_DropChannelCopies();
-    if (!IsAveraging() || AcqSegState.viewFlag || AcqMainTimebase.roll) return;
     // A record that has been redrawn since its acquisition was read from memory, and is no average any more.
     for (int channel : ChannelsIn(Acq_ChannelsWithData() & ~AcqWorkBufferMask)) {
         const DisplayRecord& record = AcqDisplayRecords[channel];

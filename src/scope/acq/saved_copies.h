@@ -14,7 +14,10 @@
 inline std::array<std::span<Code>, MaxChannels> AcqSavedCopy;
 inline std::array<std::int32_t, MaxChannels> AcqSavedCopyLength{};
 
-// Saves the channels' records if they are averages.
+// Whether the records of a stopped acquisition are averages, which exist only in the display records: in average
+// acquisition, outside stored segments and roll mode.
+bool Acq_HoldsAverages();
+// Saves the record of each channel that holds one (and has not been redrawn since, which reads it from memory).
 void Acq_SaveChannelCopies();
 void Acq_DropChannelCopies();
 bool Acq_HasSavedCopy(int channel);

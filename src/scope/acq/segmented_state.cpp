@@ -68,9 +68,9 @@ bool SegmentedState_SetReferenceTime(SegmentedState& state, int segment) {
 }
 
 // Before a capture has a stream the segment number stands for its slot.
-std::optional<std::tm> SegmentedState_GetReferenceTime(const SegmentedState& state, int segment) {
+const std::tm* SegmentedState_GetReferenceTime(const SegmentedState& state, int segment) {
     const bool valid = state.stream ? SlotOf(state, segment).has_value() : segment >= 0 && segment < MaxSegmentSlots;
-    return valid ? std::optional(state.referenceTime) : std::nullopt;
+    return valid ? &state.referenceTime : nullptr;
 }
 
 namespace {

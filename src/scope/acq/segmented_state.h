@@ -75,7 +75,8 @@ int SegmentedState_CurrentSlot(const SegmentedState& state, const StreamObject& 
 // Notes the present as the time of the capture when `segment` is the first; the state keeps one time, so a later
 // segment changes nothing. False for a segment beyond the ring.
 bool SegmentedState_SetReferenceTime(SegmentedState& state, int segment);
-std::optional<std::tm> SegmentedState_GetReferenceTime(const SegmentedState& state, int segment);
+// The time of the capture, the same record for every segment of it; null for a segment that it does not have.
+const std::tm* SegmentedState_GetReferenceTime(const SegmentedState& state, int segment);
 
 // Adds up the intervals in the stream's segment records; a slot without a record counts nothing and is traced.
 void SegmentedState_UpdateTimeStamp(SegmentedState& state);

@@ -14,6 +14,7 @@
 #include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/readout.h"
 #include "scope/hw/windows.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
@@ -164,9 +165,12 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
 
     std::scoped_lock lock(AcqSampleMutex);
     for (SampleRecord& record : AcqSegmentSampleRecords) record.shown = false;
+    // The segment comes through the channels' own raw buffers, as a live record does.
     for (int channel : ChannelsIn(loaded ? channels : 0)) {
         DescribeSegmentRecord(channel);
-        Acq_WidenSamplesNeon(AcqSegmentSampleRecords[channel].samples, cursor.destination->samples(channel));
+        const std::span<std::uint8_t> raw = AcqDisplayRecords[channel].raw;
+        const int count = Hw_CopyStreamBuffer(*cursor.destination, channel, raw);
+        Acq_WidenSamplesNeon(AcqSegmentSampleRecords[channel].samples, raw.first(count));
     }
     --state.statisticsRemaining;
     state.statistics.raise(SegmentStatistics::SegmentReady);

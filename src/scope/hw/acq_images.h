@@ -71,8 +71,8 @@ struct AcqRegisterImages {
     int decimationFactor = 0;
     int appliedDecimationMode = 0;
     int appliedDecimationFactor = 0;
-    int readoutBase = 0;   // of the segment, in blocks
-    int readoutStart = 0;  // within the segment
+    int readoutBase = 0;     // of the segment, in blocks
+    int positionOffset = 0;  // the readout's start within the segment, in samples
     unsigned readoutChannels = 0;
 
     // For the search of the trigger point in each channel's samples
@@ -112,7 +112,7 @@ inline void Hw_SetDecimationModeImage(int mode) { AcqCtrlImages.decimationMode =
 inline void Hw_SetDecimationFactorImage(int factor) { AcqCtrlImages.decimationFactor = factor; }
 // The readout's segment base, start, length and channels.
 inline void Hw_SetImageSlot14(int base) { AcqCtrlImages.readoutBase = base; }
-inline void Hw_SetImageSlot15(int start) { AcqCtrlImages.readoutStart = start; }
+inline void Hw_SetImageSlot15(int start) { AcqCtrlImages.positionOffset = start; }
 inline void Hw_SetImageSlot16(int points) { AcqRecordPoints = points; }
 inline void Hw_SetImageSlot17(unsigned channels) { AcqCtrlImages.readoutChannels = channels & AllChannelsMask; }
 // Both in ns, -1024..1023.

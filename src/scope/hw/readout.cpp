@@ -81,7 +81,7 @@ private:
     int appliedBlocks_ = Images.appliedBlocks;
     int memoryMode_ = Images.memoryMode;
     int base_ = Images.readoutBase;
-    int start_ = Images.readoutStart;
+    int start_ = Images.positionOffset;
     int points_ = AcqRecordPoints;
     unsigned channels_ = Images.readoutChannels;
 };
@@ -180,7 +180,7 @@ void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) 
     const int blocks = std::max(Images.appliedBlocks, 1);
     RingRead ring{.segment = Images.readoutBase / blocks,
                   .segmentSize = blocks * static_cast<int>(fpga::BlockSize),
-                  .start = Images.readoutStart,
+                  .start = Images.positionOffset,
                   .step = Hw_ReadoutStep()};
     for (const int channel : buffer.listedChannels()) {
         ring.bank = channel;

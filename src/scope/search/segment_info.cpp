@@ -33,9 +33,9 @@ struct InfoLine {
 
 std::array<InfoLine, 4> Lines() {
     const int captured = SegmentSettings.captured;
-    const std::optional<std::tm> start = SegmentedState_GetReferenceTime(AcqSegState, 0);
+    const std::tm* start = SegmentedState_GetReferenceTime(AcqSegState, 0);
     char when[32] = "-";
-    if (start) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &*start);
+    if (start) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", start);
     const std::string last = captured > 1 ? Seg_FormatTimeStamp(AcqSegState, captured - 1) : std::string();
     std::string channels;
     for (int c = 0; c < MaxChannels; ++c) {

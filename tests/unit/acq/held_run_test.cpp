@@ -3,16 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "base/soft_timer.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/handshake.h"
+#include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
+#include "scope/acq/requests.h"
 #include "scope/acq/sample_record.h"
 
 namespace {
 
-// A script's continuous acquisition publishes each new record, but never over the records that the measurements are
-// still working on: those share their samples with the snapshot, and a publish would change them under it.
-TEST(HeldRun, AContinuousAcquisitionPublishesOnlyOnceTheMeasurementsHaveTheirSnapshot) {
+// A script's continuous acquisition publishes each new record once, but never over the records that the measurements
+// are still working on: those share their samples with the snapshot, and a publish would change them under it.
+TEST(HeldRun, AContinuousAcquisitionPublishesEachNewRecordOnceTheMeasurementsHaveTheirSnapshot) {
     const auto savedPublished = AcqSampleRecords;
     const auto savedRecords = AcqDisplayRecords;
     const auto savedChannels = AcqChannelState;
@@ -37,11 +44,117 @@ TEST(HeldRun, AContinuousAcquisitionPublishesOnlyOnceTheMeasurementsHaveTheirSna
     EXPECT_FALSE(AcqNewData);
     EXPECT_TRUE(AcqSnapshotRequest.load().any());
 
+    // A turn that brought no new record hands the measurements nothing, so that they do not count a record twice.
+    AcqSnapshotRequest.store({});
+    Acq_PublishSequenceRecords();
+    EXPECT_EQ(AcqSampleRecords[0].sequence, 6);
+    EXPECT_FALSE(AcqSnapshotRequest.load().any());
+
     AcqSnapshotRequest.store({});
     AcqHoldFlags.store({});
     AcqSampleRecords = savedPublished;
     AcqDisplayRecords = savedRecords;
     AcqChannelState = savedChannels;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+}
+
+// A script's single acquisition hands its record over as a new one, even where the record was described before (its
+// description would otherwise stand as it is). In the alternate layout that is the record of the channel whose turn
+// it was; every other channel that is on keeps its description.
+TEST(HeldRun, ASingleAcquisitionHandsOverTheRecordOfItsTurnAsNew) {
+    using namespace std::chrono_literals;
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedSettings = AcqChannelAcqSettings;
+    const AcqLayout savedLayout = AcqLayoutCode;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale};
+    AcqHeaderRefreshed = AcqChannelRescale = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        AcqChannelState[channel].display = channel < 2;
+        AcqChannelAcqSettings[channel].mode = AcquireMode::Sample;
+        AcqDisplayRecords[channel].updateCount = 7;
+        AcqSampleRecords[channel].sequence = 7;
+        AcqSampleRecords[channel].recordLength = -1;
+    }
+
+    for (const AcqLayout layout : {AcqLayout::Normal, AcqLayout::Alternate}) {
+        AcqLayoutCode = layout;
+        bool published = false;
+        std::jthread script([&] { published = Acq_AcquireSingleAndWait(1, 0); });
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!Sys_AcqPassPending() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        EXPECT_TRUE(Acq_RunControlPending());
+        Acq_ApplyRunControl();
+        Acq_EndPass(Acq_BeginPass(), false);
+
+        AcqNewDisplayData = 1;
+        AcqSnapshotRequest.store({});
+        Acq_PublishSequenceRecords();
+        script.join();
+        EXPECT_TRUE(published);
+        EXPECT_TRUE(AcqSnapshotRequest.load().any());
+        EXPECT_NE(AcqSampleRecords[1].recordLength, -1) << "the channel of the turn";
+        EXPECT_EQ(AcqSampleRecords[0].recordLength == -1, layout == AcqLayout::Alternate);
+        EXPECT_EQ(AcqSampleRecords[2].recordLength, -1) << "a channel that is off";
+        for (SampleRecord& record : AcqSampleRecords) record.recordLength = -1;
+    }
+
+    AcqSnapshotRequest.store({});
+    AcqHoldFlags.store({});
+    AcqLayoutCode = savedLayout;
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqChannelAcqSettings = savedSettings;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+}
+
+// The measurements may still hold the last snapshot when a single acquisition's record is complete; it then waits for
+// them, and its time running out meanwhile does not throw it away. Time that runs out before the record is complete
+// ends the acquisition empty.
+TEST(HeldRun, ASingleAcquisitionThatIsCompleteOutlastsItsTimeOut) {
+    using namespace std::chrono_literals;
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedSettings = AcqChannelAcqSettings;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale};
+    AcqHeaderRefreshed = AcqChannelRescale = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        AcqChannelState[channel].display = channel == 0;
+        AcqChannelAcqSettings[channel].mode = AcquireMode::Sample;
+        AcqDisplayRecords[channel].updateCount = 3;
+    }
+
+    for (const bool complete : {true, false}) {
+        bool published = !complete;
+        std::jthread script([&] { published = Acq_AcquireSingleAndWait(0, 1); });
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!Sys_AcqPassPending() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        Acq_ApplyRunControl();
+        Acq_EndPass(Acq_BeginPass(), false);
+
+        AcqNewDisplayData = complete ? 1 : 0;
+        AcqSnapshotRequest.store(Snapshot::ChangedChannels);
+        Acq_PublishSequenceRecords();
+        Timer_OnAlarm();
+        Timer_TickAll();
+        AcqSnapshotRequest.store({});
+        Acq_PublishSequenceRecords();
+        script.join();
+        EXPECT_EQ(published, complete);
+        EXPECT_FALSE(AcqHoldFlags.test(HoldFlag::SinglePending));
+    }
+
+    AcqSnapshotRequest.store({});
+    AcqHoldFlags.store({});
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqChannelAcqSettings = savedSettings;
     AcqHeaderRefreshed = savedMasks[0];
     AcqChannelRescale = savedMasks[1];
 }

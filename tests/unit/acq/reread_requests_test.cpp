@@ -227,4 +227,39 @@ TEST_F(Requests, ChannelsAcquiredTogetherTakeTheFirstOnesPlacement) {
     Hw_ResetStreamSegments(Column);
 }
 
+// When an acquisition stops, each channel that is on keeps a copy of its record, except one that has been redrawn
+// since it was acquired: that was read from memory again, and is no average any more. The copies of a channel that is
+// off, or has no record, are dropped.
+TEST(SavedCopies, EachChannelThatIsOnKeepsItsRecordUnlessItWasRedrawn) {
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedCopies = AcqSavedCopy;
+    const unsigned savedWorkMask = AcqWorkBufferMask;
+    std::vector<std::vector<Code>> samples(MaxChannels), copies(MaxChannels, std::vector<Code>(8, 99));
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        samples[channel].assign(8, static_cast<Code>(10 * (channel + 1)));
+        DisplayRecord& record = AcqDisplayRecords[channel];
+        record = {.source = ChannelSource(channel), .updateCount = channel == 2 ? 0 : 1, .recordLength = 5};
+        record.samples = samples[channel];
+        AcqChannelState[channel].display = channel != 3;
+        AcqSavedCopy[channel] = copies[channel];
+        AcqSavedCopyLength[channel] = 8;  // left from an earlier acquisition
+    }
+    AcqWorkBufferMask = ChannelBit(1);
+
+    Acq_SaveChannelCopies();
+    EXPECT_EQ(AcqSavedCopyLength[0], 5);
+    EXPECT_EQ(copies[0], (std::vector<Code>{10, 10, 10, 10, 10, 99, 99, 99}));
+    for (int channel : {1, 2, 3}) {
+        EXPECT_FALSE(Acq_HasSavedCopy(channel)) << channel;
+        EXPECT_EQ(copies[channel].front(), 99) << channel;
+    }
+
+    Acq_DropChannelCopies();
+    AcqWorkBufferMask = savedWorkMask;
+    AcqSavedCopy = savedCopies;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+}
+
 }  // namespace

@@ -465,7 +465,7 @@ TEST(ReadoutTransfer, LeavesOutOnlyTheNarrowingOfSamplesNotedAsTheBytesWidened) 
 }  // namespace
 
 TEST(WindowGeometry, ANarrowWindowIsFittedFromTheReadoutStartAndAFullOneKept) {
-    AcqCtrlImages.readoutStart = 1000;
+    AcqCtrlImages.positionOffset = 1000;
     const WindowGeometry full{.firstSample = 40, .lastSample = 2539, .stepWhole = 2, .stepSixteenths = 8};
     EXPECT_EQ(Acq_FitWindowToDisplayWidth(full), full);
 
@@ -478,15 +478,35 @@ TEST(WindowGeometry, ANarrowWindowIsFittedFromTheReadoutStartAndAFullOneKept) {
     EXPECT_EQ(fitted.stepWhole, 2);
     EXPECT_EQ(fitted.firstPixel, 375);
     EXPECT_EQ(fitted.lastPixel, 749);
-    AcqCtrlImages.readoutStart = 0;
+    AcqCtrlImages.positionOffset = 0;
 }
 
-// A zoom window of a 10k readout in a 100k record moves at most 45k samples either side of the middle.
+// A readout of 10k samples in a 100k record moves at most 45k samples either side of the middle: 45k positions at one
+// position a sample, 112,500 at 5 positions to 2 samples. What is cut off stays in the position; what is held is
+// converted, and where nothing was cut the position keeps the conversion's remainder.
 TEST(SampleOps, ClampPositionKeepsTheReadoutInsideTheRecord) {
     constexpr std::int64_t Readout = 10'000, Depth = 100'000;
-    EXPECT_EQ(Acq_ClampPosition(1'234, Readout, Depth), 1'234);
-    EXPECT_EQ(Acq_ClampPosition(-45'000, Readout, Depth), -45'000);
-    EXPECT_EQ(Acq_ClampPosition(45'001, Readout, Depth), 45'000);
-    EXPECT_EQ(Acq_ClampPosition(-9'000'000, Readout, Depth), -45'000);
-    EXPECT_EQ(Acq_ClampPosition(500, Depth, Depth), 0);  // a readout of the whole record stays at its middle
+    struct Case {
+        std::int64_t position;
+        int numerator, denominator;
+        std::int64_t first, last;
+        std::int32_t samples;
+        std::int64_t left;
+    };
+    const Case cases[] = {
+        {1'234, 1, 1, Readout, Depth, 1'234, 0},
+        {-45'000, 1, 1, Readout, Depth, -45'000, 0},
+        {45'001, 1, 1, Readout, Depth, 45'000, 1},
+        {-9'000'000, 1, 1, Readout, Depth, -45'000, -8'955'000},
+        {500, 1, 1, Depth, Depth, 0, 500},  // a readout of the whole record stays at its middle
+        {7, 5, 2, Readout, Depth, 2, 4},    // 14 / 5: 2 samples, 4 left over
+        {-7, 5, 2, Readout, Depth, -2, -4},
+        {112'500, 5, 2, Readout, Depth, 45'000, 0},
+        {112'503, 5, 2, Readout, Depth, 45'000, 3},
+    };
+    for (const Case& c : cases) {
+        std::int64_t position = c.position;
+        EXPECT_EQ(Acq_ClampPosition(position, c.numerator, c.denominator, c.first, c.last), c.samples) << c.position;
+        EXPECT_EQ(position, c.left) << c.position;
+    }
 }

@@ -93,7 +93,7 @@ TEST_F(SegmentedStateTest, TheTimeOfTheCaptureAnswersForEverySegmentItHolds) {
     EXPECT_EQ(SegmentedState_GetReferenceTime(state, 5)->tm_year, 126);
     EXPECT_FALSE(SegmentedState_GetReferenceTime(state, MaxSegmentSlots));
     hold(1, 10, 4, SegmentFlag::Continuous);
-    EXPECT_EQ(SegmentedState_GetReferenceTime(state, 3)->tm_year, 126);
+    EXPECT_EQ(SegmentedState_GetReferenceTime(state, 3), &state.referenceTime) << "the state's one record";
     EXPECT_FALSE(SegmentedState_GetReferenceTime(state, 4));
 }
 
