@@ -299,6 +299,22 @@ TEST(TriggerLevel, PresetsMoveTheNamedLevelOfTheTwoLevelTypes) {
     EXPECT_EQ(scpi.query("TRIGger:LEVel?"), "-1.300E+00");
 }
 
+// Keys 1 and 2 of the threshold menu give the knob to the high and to the low level of runt.
+TEST(TriggerLevel, TheThresholdKnobMovesTheLevelOfItsKey) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TRIGger:TYPe RUNT;:CHANnel1:SCALe 1;:TRIGger:HLEVel 1;:TRIGger:LLEVel -1");
+    scope.press("trigger bmenu5 rmenu2");
+    Click(scope, "variable", 10);
+    EXPECT_EQ(scpi.query("TRIGger:HLEVel?"), "1.000E+00");
+    const std::string low = scpi.query("TRIGger:LLEVel?");
+    EXPECT_NE(low, "-1.000E+00");
+    scope.press("rmenu1");
+    Click(scope, "variable", 10);
+    EXPECT_NE(scpi.query("TRIGger:HLEVel?"), "1.000E+00");
+    EXPECT_EQ(scpi.query("TRIGger:LLEVel?"), low);
+}
+
 TEST(TriggerStages, LeavingTheDelayTypeGivesTheEdgeSetUpBack) {
     Instrument scope({.script = {"signal CH1 square freq=100e3 vpp=0.4 duty=30"}});
     scope.press("trigger bmenu4 bmenu1 rmenu2");  // a falling edge, then a rising one
