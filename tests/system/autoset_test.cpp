@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/instrument.h"
@@ -218,6 +219,25 @@ TEST(Autoset, ASlowSignalBesideACountedSmallOneKeepsItsScale) {
     ASSERT_TRUE(scope.shows("Autoset completed."));
     scpi.query("*OPC?");
     EXPECT_EQ(scpi.query("CHANnel2:SCALe?"), "5.000E-01");
+}
+
+// The search takes records without waiting long for a trigger; once it is done, auto sweep waits for a slow
+// signal's trigger again, and the records are triggered.
+TEST(Autoset, AutoSweepWaitsForASlowTriggerAfterTheSearch) {
+    Instrument scope({.script = {"signal CH1 square freq=50 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scpi.query("*OPC?");
+    ASSERT_EQ(scpi.query("TRIGger:MODe?"), "AUTO");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "TRIGGER"; }));
+    int untriggered = 0;
+    for (int look = 0; look < 20; ++look) {
+        untriggered += scpi.query("TRIGger:STATe?") == "AUTO" ? 1 : 0;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_LE(untriggered, 2);
 }
 
 }  // namespace

@@ -630,6 +630,20 @@ TEST(Calibration, TheFactoryLevelPromptsOnTheStatusLine) {
     EXPECT_TRUE(scope.shows("Start..."));
 }
 
+// At the factory level without the extended service the vertical calibration runs unattended: its box says what runs,
+// the pass is written, and the end is "Complete!" until closed.
+TEST(Calibration, TheUnattendedVerticalCalibrationShowsItsBoxAndEndsComplete) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"signal CH1 cal", "signal CH2 cal"}});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("CAL Output"));
+    scope.texts();
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("Now performing vertical calibration"));
+    EXPECT_TRUE(scope.shows("Complete!", 120s));
+    EXPECT_EQ(FileSize(scope, "/home/dso/CalVerticalInfo.DAT"), 6u);
+}
+
 // The vertical calibration file goes out as it is stored, line feeds and zeros included; without it, nothing does.
 TEST(Calibration, TheVerticalCalibrationFileIsReadBackRemotely) {
     Instrument scope;

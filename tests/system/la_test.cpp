@@ -212,6 +212,25 @@ TEST(LogicAnalyzer, RollingDigitalTraceKeepsPaceWithCh1) {
     for (int look = 0; look < 2; ++look) EXPECT_TRUE(EdgesAgreeWithCh1(scope, 1)) << look;
 }
 
+// Autoset takes the digital traces to the first samples of their records while it changes the timebase, and leaves
+// them following the lines: a change of the signal on a line shows in its row afterwards.
+TEST(LogicAnalyzer, DigitalTracesFollowTheirLinesAfterAnAutoset) {
+    const auto shape = [](double freq) { return Format("square freq=%g rise=1e-9 vpp=3.3 offset=1.65", freq); };
+    Instrument scope = WithProbe(16, {"signal CH1 square freq=1000 vpp=1", "signal D3 " + shape(1000)});
+    scope.scpi().set("D3:DISPlay ON");
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.scpi().query("*OPC?");
+    // The high parts of D3's trace along the top line of its row.
+    const int highLine = FirstRowTop + (17 - 3) * RowPitch;
+    const auto pulses = [&] { return EdgeCount(EdgeColumns(scope.screenshot(), highLine, IsDigitalColour)); };
+    ASSERT_TRUE(Eventually([&] { return pulses() >= 4; }));
+    const std::size_t before = pulses();
+    scope.sim("signal D3 " + shape(3000));
+    EXPECT_TRUE(Eventually([&] { return pulses() >= 2 * before; })) << before << " pulses before";
+}
+
 // Counts 5, 13, 21 ... of a counter on D0-D7 hold the trace still, and the search marks every one of them.
 TEST(LogicAnalyzer, PatternTriggerHoldsACounterStillAndTheSearchMarksEachMatch) {
     // CH1 flat on the centre line, clear of the rows of D0-D2.

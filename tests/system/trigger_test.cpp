@@ -280,6 +280,41 @@ TEST(TriggerLevel, AcCouplingFindsASmallSignalOnALargeOffset) {
     EXPECT_TRUE(TraceSpans(scope, {70, 70}, 0, 0));
 }
 
+// The presets move the level that the command names: the low level of runt and rise/fall as well. One beyond the
+// screen stops at its edge on its own side.
+TEST(TriggerLevel, PresetsMoveTheNamedLevelOfTheTwoLevelTypes) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    const auto levels = [&] { return scpi.query("TRIGger:HLEVel?") + " " + scpi.query("TRIGger:LLEVel?"); };
+    for (const char* type : {"RUNT", "RISEFall"}) {
+        scpi.set(std::string("TRIGger:TYPe ") + type + ";:CHANnel1:SCALe 1;:TRIGger:HLEVel 0.5;:TRIGger:LLEVel -0.5");
+        scpi.set("TRIGger:LLEVel:MODe ECL");
+        EXPECT_EQ(levels(), "5.000E-01 -1.300E+00") << type;
+        scpi.set("TRIGger:HLEVel:MODe TTL");
+        EXPECT_EQ(levels(), "1.400E+00 -1.300E+00") << type;
+        scpi.set("CHANnel1:SCALe 0.2;:TRIGger:LLEVel:MODe TTL");
+        EXPECT_EQ(scpi.query("TRIGger:LLEVel?"), "8.000E-01") << type << ": the top of the screen";
+    }
+    scpi.set("TRIGger:TYPe EDGe;:CHANnel1:SCALe 1;:TRIGger:HLEVel:MODe ECL");
+    EXPECT_EQ(scpi.query("TRIGger:LEVel?"), "-1.300E+00");
+}
+
+// Keys 1 and 2 of the threshold menu give the knob to the high and to the low level of runt.
+TEST(TriggerLevel, TheThresholdKnobMovesTheLevelOfItsKey) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TRIGger:TYPe RUNT;:CHANnel1:SCALe 1;:TRIGger:HLEVel 1;:TRIGger:LLEVel -1");
+    scope.press("trigger bmenu5 rmenu2");
+    Click(scope, "variable", 10);
+    EXPECT_EQ(scpi.query("TRIGger:HLEVel?"), "1.000E+00");
+    const std::string low = scpi.query("TRIGger:LLEVel?");
+    EXPECT_NE(low, "-1.000E+00");
+    scope.press("rmenu1");
+    Click(scope, "variable", 10);
+    EXPECT_NE(scpi.query("TRIGger:HLEVel?"), "1.000E+00");
+    EXPECT_EQ(scpi.query("TRIGger:LLEVel?"), low);
+}
+
 TEST(TriggerStages, LeavingTheDelayTypeGivesTheEdgeSetUpBack) {
     Instrument scope({.script = {"signal CH1 square freq=100e3 vpp=0.4 duty=30"}});
     scope.press("trigger bmenu4 bmenu1 rmenu2");  // a falling edge, then a rising one

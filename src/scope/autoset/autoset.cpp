@@ -1098,11 +1098,14 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     const SplitView split = LeaveSplitWindows();
     const bool zoomed = DisplayModeState == DisplayMode::Zoom;
     LeaveZoom(zoomed);
+    // The search takes what auto sweep gives at once, and does not wait for slow triggers.
+    Hw_SetAcqControlBit3(0, true);
     const unsigned dcMask = Autoset_Prepare(mask, options, saved);
     mask &= ChannelsOn();
     ThisRun = {.options = options, .savedTimebase = saved.timebase, .split = split.on};
     Autoset_AcSearch(AcSearchChannels() & mask);
     Autoset_DcSearch(dcMask & mask);
+    Hw_SetAcqControlBit3(0, false);
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {

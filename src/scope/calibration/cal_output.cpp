@@ -115,7 +115,9 @@ std::optional<std::string> Read(SerialPort& port) {
     return std::nullopt;
 }
 
-// 0, -1 when the meter does not answer, -2 when the level does not converge.
+}  // namespace
+
+// A level that comes within its tolerance on the last reading it is allowed counts as calibrated.
 int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
     LevelSearch search{.code = CalLevelTable[level]};
     search.high = search.code + SearchWindow;
@@ -162,6 +164,8 @@ int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
     Rmt_StoreCalResult(NotConverged);
     return NotConverged;
 }
+
+namespace {
 
 // -1 when the meter is not the right one or does not answer, else the result of the last level.
 int CalibrateLevels(SerialPort& port) {

@@ -20,6 +20,11 @@ inline int CalLevelIndex = 18;
 // does not answer, -2 when a level does not converge. The stored levels stay unless it succeeds.
 int AutoCAL();
 
+struct SerialPort;
+// Brings one level within its tolerance on the meter, reading after reading. 0, -1 when the meter does not answer,
+// -2 when the level does not converge.
+int Cal_DmmCalibrateLevel(SerialPort& port, int level);
+
 // The row of the meter's identity: the first of the known models named in the reply.
 std::optional<int> Cal_MeterModel(std::string_view identity);
 

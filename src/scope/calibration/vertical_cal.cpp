@@ -302,14 +302,15 @@ void RestoreUsersSettings() {
 
 }  // namespace
 
-void Ovl_SetCalStatusItems(int row) {
+void Ovl_LoadConfirmKeyStates(ConfirmKeyRow row) {
     using enum CalStatusItem;
-    static constexpr std::array<std::array<CalStatusItem, 5>, 3> CalStatusRows{{
+    static constexpr std::array<std::array<CalStatusItem, 5>, 4> ConfirmKeyRows{{
         {None, None, None, None, None},
         {Start, None, None, None, Cancel},
         {Running, None, None, None, Cancel},
+        {None, None, None, None, None},
     }};
-    CalStatusItemStates = CalStatusRows.at(static_cast<std::size_t>(row));
+    CalStatusItemStates = ConfirmKeyRows.at(static_cast<std::size_t>(row));
 }
 
 void Cal_LoadSpc() {
@@ -323,7 +324,7 @@ int Cal_VerticalCalibration() {
     Seg_SetDisplayAll(false);
     BackupStatus();
     // The FPGA keeps its autoset flag up for the whole run, as it does during an autoset.
-    Trig_SetAutosetFlag(0, true);
+    Hw_SetAcqControlBit3(0, true);
     PauseCompensation();
     La_AllDigitalOff();
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
@@ -339,21 +340,25 @@ int Cal_VerticalCalibration() {
         if (!Attended()) Cal_WriteVerticalStatus("UnCalibration.", 0);
         Msg_SetParam(1, " ");
         Msg_SetParam(2, " ");
-        if (Attended()) Msg_BeginProgress(Message::VerticalCalRunning);
+        // The box says what runs at every level; only the attended levels fill its bar.
+        Msg_BeginProgress(Message::VerticalCalRunning);
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
             if (!CalibrateChannel(channel)) break;
         }
         if (VerticalCalFailures == 0) Cal_WriteVerticalStatus("Pass", 1);
-        if (Attended() || CalExtendedService) {
-            Msg_CloseBox();
+        if (Attended()) {
+            Msg_ShowProgress(0, ProgressDraw::Close);
+        } else if (CalExtendedService) {
+            Msg_RequestClose();
         } else {
+            Msg_EndProgress();
             Msg_Show(Message::Complete, MessageTime::UntilClosed);
         }
         Cal_EndMeasurement();
         ResumeTemperatureCompensation();
         if (SpcFileLoaded && AnySpcChannel()) SpcActive = true;
     }
-    Trig_SetAutosetFlag(0, false);
+    Hw_SetAcqControlBit3(0, false);
     RestoreUsersSettings();
     DropPendingKeys();
     return 0;
@@ -490,7 +495,7 @@ void Cal_SpcCalibration() {
     SysUtil_HideSysInfo();
     Msg_ShowNow(Message::SpcPrepare);
     Key_FlushEvents();
-    Ovl_SetCalStatusItems(1);
+    Ovl_LoadConfirmKeyStates(ConfirmKeyRow::Ask);
     ShowSpcMenu();
     if (WaitForSpcAnswer() == SpcAnswer::Cancel) {
         BackToSystemPage();
@@ -498,7 +503,7 @@ void Cal_SpcCalibration() {
         Msg_RequestClose();
         return;
     }
-    Ovl_SetCalStatusItems(2);
+    Ovl_LoadConfirmKeyStates(ConfirmKeyRow::Running);
     BackupStatus();
     PauseCompensation();
     ShowAllChannelsUpright();
@@ -530,7 +535,7 @@ void Cal_SpcCalibration() {
     }
     RestoreUsersSettings();
     Key_FlushEvents();
-    Msg_CloseBox();
-    Ovl_SetCalStatusItems(0);
+    if (Attended()) Msg_RequestClose();
+    Ovl_LoadConfirmKeyStates(ConfirmKeyRow::Blank);
     BackToSystemPage();
 }

@@ -32,5 +32,6 @@ void Cal_LoadSpc();
 // The pictures of the five keys of the SPC menu, which only shows the state of the run.
 enum class CalStatusItem : std::uint8_t { None = 0, Start = 2, Cancel = 3, Running = 4 };
 inline std::array<CalStatusItem, 5> CalStatusItemStates{};
-// Row 0 shows nothing, row 1 the start and cancel keys, row 2 the run.
-void Ovl_SetCalStatusItems(int row);
+// The rows of key pictures: 0 and 3 show nothing, 1 the start and cancel keys, 2 the run.
+enum class ConfirmKeyRow : std::uint8_t { Blank, Ask, Running, Cleared };
+void Ovl_LoadConfirmKeyStates(ConfirmKeyRow row);

@@ -76,14 +76,13 @@ void FinishLevelChange(TriggerSource source, LevelPreset preset) {
 }
 
 // A preset that is out of reach gives the end of the range on its own side.
-void SetPreset(TriggerSource source, LevelPreset preset) {
+void SetPreset(TriggerSource source, LevelPreset preset, LevelKind kind = LevelKind::Main) {
     if (!HasLevel(source) || Hor_IsRolling()) return;
     const bool ttl = preset == LevelPreset::Ttl;
     const float value = Thresholds[Index(ttl ? ThresholdPreset::Ttl : ThresholdPreset::Ecl)].value;
     const float level = LevelOf(source, value);
     const LevelBand band = Trig_LevelBand(source);
-    Trig_StoreLevel(source, LevelKind::Main,
-                    band.contains(level) ? level : static_cast<float>(ttl ? band.top : band.bottom));
+    Trig_StoreLevel(source, kind, band.contains(level) ? level : static_cast<float>(ttl ? band.top : band.bottom));
     if (source == TriggerSource::Ext && band.contains(level)) {
         TriggerLevelTexts[Index(source)] = Format("%.2f%s", value, UnitOf(source));
     }
@@ -142,8 +141,10 @@ void Trig_SetSourceLevel(float value, LevelKind kind) {
     FinishLevelChange(source, LevelPreset::None);
 }
 
-void Trig_SetLevelPreset(LevelPreset preset) {
-    if (!HasTwoLevels(Trigger.type) && Trigger.type != TriggerType::Video) SetPreset(Trig_EditedLevelSource(), preset);
+// Runt and rise/fall have a low level beside the main one; the other types have the main level only.
+void Trig_SetLevelPreset(LevelPreset preset, LevelKind kind) {
+    if (Trigger.type == TriggerType::Video) return;
+    SetPreset(Trig_EditedLevelSource(), preset, HasTwoLevels(Trigger.type) ? kind : LevelKind::Main);
 }
 
 void Trig_SetDelayLevelPreset(LevelPreset preset) { SetPreset(TriggerFirstStage.source, preset); }

@@ -148,9 +148,15 @@ void Trig_SourceMenuKey(int key) {
     }
 }
 
-// The level menu's knob, and that of the threshold menu with one or two levels.
+// The level menu's knob.
 void Trig_LevelMenuKnob(int steps) { Trig_StepSourceLevel(-steps, LevelKind::Main); }
-void Trig_DualLevelKnob(int steps, LevelKind kind) { Trig_StepSourceLevel(-steps, kind); }
+
+// The threshold menu's knob moves the level of the knob key: the low one is key 2 of the types that have two.
+void Trig_DualLevelKnob(int steps) {
+    constexpr int LowLevelKey = 2;
+    const bool low = Menu_KnobKey() == LowLevelKey && HasTwoLevels(Trigger.type);
+    Trig_StepSourceLevel(-steps, low ? LevelKind::Low : LevelKind::Main);
+}
 
 std::string OtherTypeName(int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }
 
@@ -281,10 +287,10 @@ void Trig_LevelSelectKey(int key) {
 SideMenuDef ThresholdMenu() {
     return {.id = SideMenu::TriggerThreshold, .title = N_("Threshold"), .keys = {{
         {.label = [] { return HasLowLevel() ? N_("High") : ""; }, .value = Trig_SourceLevelText,
-         .press = [] { Trig_LevelSelectKey(1); }, .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Main); }},
+         .press = [] { Trig_LevelSelectKey(1); }, .knob = Trig_DualLevelKnob},
         {.label = N_("Low"), .value = [] { return Trig_LevelText(Trigger.source, LevelKind::Low); },
          .hidden = [] { return !HasLowLevel(); }, .press = [] { Trig_LevelSelectKey(2); },
-         .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Low); }},
+         .knob = Trig_DualLevelKnob},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
         {.label = N_("Set to 50%"), .greyed = [] { return !IsChannel(Trigger.source); }, .hidden = HasLowLevel,
          .press = [] { Trig_SetLevel50Percent(true); }},

@@ -77,7 +77,8 @@ TriggerSource Trig_EditedLevelSource();
 void Trig_StepSourceLevel(int steps, LevelKind kind);
 void Trig_SetSourceLevel(float value, LevelKind kind);
 
-void Trig_SetLevelPreset(LevelPreset preset);
+// The TTL or ECL threshold for the main level, or for the low level of the types that have one.
+void Trig_SetLevelPreset(LevelPreset preset, LevelKind kind = LevelKind::Main);
 void Trig_SetDelayLevelPreset(LevelPreset preset);  // of the first stage
 
 // Centres the level on the signal. Where that is not possible it says so, unless the soft key asked.

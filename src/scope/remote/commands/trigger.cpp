@@ -124,9 +124,9 @@ ScpiCommandDef LevelModeCommand(ScpiCommandDef row, LevelKind kind) {
         ChoiceParam(kind == LevelKind::Main
                         ? ScpiChoices{{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}, {"SETTO50", SetTo50}}
                         : ScpiChoices{{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})};
-    row.set = [](RemoteInterface& remote) {
+    row.set = [kind](RemoteInterface& remote) {
         const int choice = Scpi_GetChoiceParam(remote);
-        choice == SetTo50 ? Trig_SetLevel50Percent(false) : Trig_SetLevelPreset(static_cast<LevelPreset>(choice));
+        choice == SetTo50 ? Trig_SetLevel50Percent(false) : Trig_SetLevelPreset(static_cast<LevelPreset>(choice), kind);
         ScpiCmd_Finish(remote);
     };
     return row;
