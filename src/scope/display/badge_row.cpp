@@ -117,6 +117,9 @@ void Disp_PaintSearchPanel() {
     const auto place = SearchPanelPlace();
     if (!place) return;
 
+    // The window follows the badge stack on every paint; its text is drawn again only when the results asked for it.
+    ShowPanelWindow(SearchWindow, *place);
+    if (!SearchRefreshFlags.test(SearchRefresh::ResultPanel)) return;
     SearchRefreshFlags.clear(SearchRefresh::ResultPanel);
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
     if (SearchSettings.type == SearchType::FftPeak && SearchSettings.peakInfo == PeakInfo::Peak) {
@@ -126,11 +129,14 @@ void Disp_PaintSearchPanel() {
         canvas.text(10, PanelBaseline, CountText(), Colour::White, TextMode::Left);
         DrawMark(canvas, 140, 4);
     }
-    ShowPanelWindow(SearchWindow, *place);
     canvas.showIn(SearchWindow);
 }
 
-void Disp_DestroySearchPanel() { Gui_DestroyWindow(SearchWindow); }
+// A window made again has no text until it is drawn.
+void Disp_DestroySearchPanel() {
+    Gui_DestroyWindow(SearchWindow);
+    SearchRefreshFlags.raise(SearchRefresh::ResultPanel);
+}
 
 void Disp_PaintSegmentPanel() {
     if (!Panel_IsBadgeRowShown() || !SegmentSettings.on || Disp_IsSplitLayout()) return;
