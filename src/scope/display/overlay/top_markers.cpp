@@ -160,9 +160,10 @@ void RestoreSplitBlock(const AreaRecord& block) {
 
 template <typename Test>
 void RestoreSplitBlocks(Test test) {
-    for (const auto* blocks : {&SplitTopBlock, &QuadTopBlock})
-        for (const AreaRecord& block : *blocks)
-            if (test(block)) RestoreSplitBlock(block);
+    for (int k = 0; k < MaxChannels; ++k) {
+        if (test(ClampedAt(SplitTopBlock, k))) Ovl_RestoreSplitTopMarker(k);
+        if (test(ClampedAt(QuadTopBlock, k))) Ovl_RestoreQuadTopMarker(k);
+    }
 }
 
 void DrawSplitWindow(const MarkedWindow& marked) {
@@ -224,6 +225,9 @@ void Ovl_CaptureSplitTopMarkerGrid(TopMarker entry, int channel) {
 void Ovl_CaptureTopMarkerGridQuad(int window) {
     Ovl_CaptureGrid(ClampedAt(QuadTopBlock, window), OverlayTarget, BlockUnder(TopMarker::TriggerPosition));
 }
+
+void Ovl_RestoreSplitTopMarker(int channel) { RestoreSplitBlock(ClampedAt(SplitTopBlock, channel)); }
+void Ovl_RestoreQuadTopMarker(int window) { RestoreSplitBlock(ClampedAt(QuadTopBlock, window)); }
 
 void Ovl_PaintTopMarker(TopMarker entry) {
     const int column = PlaceOf(entry).x;

@@ -52,6 +52,9 @@ void Ovl_RestoreCentreMark(TopMarker entry);
 // in four.
 void Ovl_CaptureSplitTopMarkerGrid(TopMarker entry, int channel);
 void Ovl_CaptureTopMarkerGridQuad(int window);
+// Write that grid back where it was kept, with the centre mark of its window.
+void Ovl_RestoreSplitTopMarker(int channel);
+void Ovl_RestoreQuadTopMarker(int window);
 
 // The handlers of the top-edge object. An update keeps the grid under the places the markers go to now; an erase
 // writes it back, so erase, update and draw take the old markers away before the new ones are painted. The zoom
