@@ -261,7 +261,15 @@ TEST(Menus, TheClockIsSetFromItsPage) {
         CatchUp(scope);
     }
     ASSERT_TRUE(Brings(scope, "rmenu5", "Complete!"));
-    EXPECT_TRUE(Brings(scope, "utility", " 2037 "));
+    // The page sets whole minutes: the clock starts again from 0 seconds.
+    const auto secondsShown = [&] {
+        for (const std::string& text : scope.texts())
+            if (text.find(" 2037 ") != std::string::npos) return std::stoi(text.substr(text.size() - 2));
+        return -1;
+    };
+    int seconds = -1;
+    ASSERT_TRUE(Eventually([&] { return (seconds = secondsShown()) >= 0; }));
+    EXPECT_LT(seconds, 10);
 }
 
 TEST(Menus, ABusLineTakesTheThresholdOfALogicFamilyFromItsPresetList) {

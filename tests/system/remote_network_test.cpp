@@ -57,8 +57,8 @@ TEST(RemoteNetwork, TheDateSetsTheClockAndBadDatesLeaveItAlone) {
     Instrument scope;
     ScpiClient& client = scope.scpi();
     client.set("DATE 20240229235950");
-    EXPECT_TRUE(scope.shows("29 Feb 2024 23:5"));
-    client.set("DATE 20240100120000");  // day 0 is the last of the month before
+    EXPECT_TRUE(scope.shows("29 Feb 2024 23:59:5"));  // the command's seconds are kept
+    client.set("DATE 20240100120000");                // day 0 is the last of the month before
     EXPECT_TRUE(scope.shows("31 Dec 2023 12:0"));
 
     for (const char* date : {"DATE 2024022923", "DATE 20241301000000", "DATE 20240132000000", "DATE 20240101240000",

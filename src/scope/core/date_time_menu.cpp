@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "base/casts.h"
 #include "scope/core/key_state.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
@@ -79,11 +80,15 @@ void Menu_DateTimeKey(int key) {
     Menu_SetKnobKey(key);
 }
 
+constexpr int SaveKey = 5;
+
 void Menu_DateTimeSaveKey() {
-    if (Disp_SetDateTime(Edited.time)) Hw_SyncSystemTimeFromRtc();
+    if (Disp_SetDateTime(Index(SideMenu::DateTime), SaveKey)) Disp_SyncClockFromRtc();
 }
 
 }  // namespace
+
+std::tm& Sys_DateTimeBeingSet() { return Edited.time; }
 
 SideMenuDef Sys_DateTimeMenu() {
     std::tm& time = Edited.time;

@@ -36,10 +36,9 @@ bool HasCurrentMark() { return SearchState.valid && SearchState.currentMark != 0
 bool HasOverflowed() { return SearchState.valid && SearchState.listed > 999; }
 
 // The event-mark symbol, where the panel tells which mark is current.
-// x is the mark's centre column.
 void DrawMark(const PanelCanvas& canvas, int x, int y) {
     GrSetGCForeground(Gui_GcDraw, MarkGreen);
-    Panel_DrawDownMarker(canvas.drawable(), x, y);
+    Disp_DrawMarkGlyph(canvas.drawable(), Gui_GcDraw, x, y);
 }
 
 std::string PeakText() {
@@ -101,6 +100,20 @@ bool CanCountTrigger() {
 
 }  // namespace
 
+void Disp_DrawMarkGlyph(DrawableId drawable, GcId gc, int x, int y) {
+    constexpr int Right = 10;      // the last column of the top edge
+    constexpr int FlankSteps = 4;  // each flank comes in a column every two rows
+    GrLine(drawable, gc, x, y, x + Right, y);
+    for (int i = 0; i < FlankSteps; ++i) {
+        for (const int column : {x + i, x + Right - i}) GrPoint(drawable, gc, column, y + 2 * i + 1);
+        for (const int column : {x + i + 1, x + Right - 1 - i}) GrPoint(drawable, gc, column, y + 2 * i + 2);
+    }
+    constexpr int Tip = Right / 2;
+    GrPoint(drawable, gc, x + Tip - 1, y + 2 * FlankSteps + 1);
+    GrPoint(drawable, gc, x + Tip + 1, y + 2 * FlankSteps + 1);
+    GrPoint(drawable, gc, x + Tip, y + 2 * FlankSteps + 2);
+}
+
 bool Panel_IsBadgeRowShown() { return ViewCode == View::Scope && !Awg_IsArbEditorMenu(); }
 
 std::optional<GrBox> Panel_BadgePlace(Badge kind) {
@@ -117,20 +130,26 @@ void Disp_PaintSearchPanel() {
     const auto place = SearchPanelPlace();
     if (!place) return;
 
+    // The window follows the badge stack on every paint; its text is drawn again only when the results asked for it.
+    ShowPanelWindow(SearchWindow, *place);
+    if (!SearchRefreshFlags.test(SearchRefresh::ResultPanel)) return;
     SearchRefreshFlags.clear(SearchRefresh::ResultPanel);
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
     if (SearchSettings.type == SearchType::FftPeak && SearchSettings.peakInfo == PeakInfo::Peak) {
-        DrawMark(canvas, 10, 4);
+        DrawMark(canvas, 5, 4);
         canvas.text(15, PanelBaseline, PeakText(), Colour::White, TextMode::Left);
     } else {
         canvas.text(10, PanelBaseline, CountText(), Colour::White, TextMode::Left);
-        DrawMark(canvas, 140, 4);
+        DrawMark(canvas, 135, 4);
     }
-    ShowPanelWindow(SearchWindow, *place);
     canvas.showIn(SearchWindow);
 }
 
-void Disp_DestroySearchPanel() { Gui_DestroyWindow(SearchWindow); }
+// A window made again has no text until it is drawn.
+void Disp_DestroySearchPanel() {
+    Gui_DestroyWindow(SearchWindow);
+    SearchRefreshFlags.raise(SearchRefresh::ResultPanel);
+}
 
 void Disp_PaintSegmentPanel() {
     if (!Panel_IsBadgeRowShown() || !SegmentSettings.on || Disp_IsSplitLayout()) return;

@@ -21,6 +21,10 @@ void Panel_DestroyRefBoxes();
 // whole of a split window's box.
 void Panel_DrawRefBox(DrawableId drawable, int reference);
 
+// The event-mark symbol of the search panel, in the context's foreground colour: the outline of a downward triangle
+// 11 pixels wide and high, from its top-left corner at (x, y).
+void Disp_DrawMarkGlyph(DrawableId drawable, GcId gc, int x, int y);
+
 void Disp_PaintSearchPanel();
 void Disp_DestroySearchPanel();
 

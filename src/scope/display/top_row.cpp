@@ -6,6 +6,7 @@
 #include "base/soft_timer.h"
 #include "base/text.h"
 #include "scope/acq/display_record.h"
+#include "scope/core/date_time_menu.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
@@ -134,9 +135,14 @@ void Disp_TickDateTime() {
     if (Timer_Start(DateTimeTimer, TicksPerSecond)) PanelPaintFlags.raise(Panel::DateTime);
 }
 
-bool Disp_SetDateTime(const std::tm& localTime) {
+bool Disp_SetDateTime(int menu, int key) {
+    std::tm localTime = Sys_DateTimeBeingSet();
+    if (menu != 0 || key != 0) localTime.tm_sec = 0;
+    localTime.tm_isdst = -1;
     const bool written = Hw_WriteRtcTm(localTime);
     Msg_Show(written ? Message::Complete : Message::SettingError);
     Disp_RebuildPanels(Panel::DateTime);
     return written;
 }
+
+bool Disp_SyncClockFromRtc() { return Hw_SyncSystemTimeFromRtc(); }

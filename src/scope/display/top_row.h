@@ -1,7 +1,6 @@
 // The readouts of the screen's top row: logo, record length, sample rate, date and time.
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -18,5 +17,8 @@ void Disp_DestroyDateTime();
 std::string Disp_PadRateText(std::string_view text);
 std::string Disp_PadPointsText(std::string_view text);
 
-// Sets the real-time clock to this local time, tells the user whether that worked and rebuilds the readout.
-bool Disp_SetDateTime(const std::tm& localTime);
+// Sets the real-time clock to the local time being set (Sys_DateTimeBeingSet), tells the user whether that worked
+// and rebuilds the readout. A menu's key (`menu` or `key` not 0) sets whole minutes; 0, 0 keeps the seconds.
+bool Disp_SetDateTime(int menu, int key);
+// The system time takes the real-time clock's.
+bool Disp_SyncClockFromRtc();

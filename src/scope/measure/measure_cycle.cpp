@@ -293,8 +293,8 @@ DigitalTimingKind DigitalKindOf(MeasItemId item) {
 MeasValue EntryValue(const MeasListEntry& entry) {
     if (IsDigitalEntry(entry)) return La_DigitalTimingValue(DigitalChannelOf(entry.source), DigitalKindOf(entry.item));
     if (entry.group == MeasItemGroup::TwoSource) return TwoSourceValue(entry.item, entry.source, entry.secondSource);
-    if (!IsMeasuredSource(entry.source) || !IsSingleSourceItem(entry.item)) return std::nullopt;
-    return States[static_cast<std::size_t>(entry.source)].measurement.result[entry.item];
+    if (!IsMeasuredSource(entry.source)) return std::nullopt;
+    return Meas_GetResultItem(entry.item, States[static_cast<std::size_t>(entry.source)].measurement.result);
 }
 
 std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form) {
@@ -399,13 +399,15 @@ PairResults PairValues() {
     return pairs;
 }
 
-// Every single-source result of a source in volts, seconds, hertz and volt-seconds; none of a hidden source.
+// Every single-source result of a source in volts, seconds, hertz and volt-seconds, the counts as they were counted;
+// none of a hidden source. The flicker items have no scaled form.
 MeasResult Meas_ScaleSourceResults(const SourceState& state) {
     MeasResult scaled;
     if (!state.measured || !state.scale.shown) return scaled;
     for (int i = 0; i < SingleSourceItemCount; ++i) {
         const auto item = static_cast<MeasItemId>(i);
-        scaled[item] = Meas_ScaleResultItem(item, state.measurement.result[item], state.scale);
+        const MeasValue raw = Meas_GetResultItem(item, state.measurement.result);
+        Meas_SetResultItem(item, scaled, IsCountItem(item) ? raw : Meas_ScaleResultItem(item, raw, state.scale));
     }
     return scaled;
 }
@@ -647,7 +649,7 @@ std::string Meas_ItemText(MeasSource source, MeasItemId item) {
 MeasValue Meas_ScaledValue(MeasSource source, MeasItemId item) {
     if (!IsMeasuredSource(source) || !IsSingleSourceItem(item)) return std::nullopt;
     const std::scoped_lock lock(MeasTextLock);
-    return Published[static_cast<std::size_t>(source)].scaled[item];
+    return Meas_GetResultItem(item, Published[static_cast<std::size_t>(source)].scaled);
 }
 
 bool Meas_RequestRemoteValue(MeasItemId item, MeasSource first, MeasSource second) {
@@ -713,7 +715,7 @@ MeasValue Meas_GetEntryValue(const MeasListEntry& entry) {
     if (!IsMeasuredSource(entry.source)) return std::nullopt;
     const std::scoped_lock lock(MeasTextLock);
     const PublishedSource& published = Published[static_cast<std::size_t>(entry.source)];
-    if (IsSingleSourceItem(entry.item) && !IsFlickerItem(entry.item)) return published.scaled[entry.item];
+    if (IsSingleSourceItem(entry.item)) return Meas_GetResultItem(entry.item, published.scaled);
     if (IsDelayItem(entry.item) || entry.item == MeasItemId::Phase)
         return Meas_ScaleResultItem(entry.item, entry.value, published.scale);
     return std::nullopt;

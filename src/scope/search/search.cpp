@@ -256,12 +256,18 @@ void MarksMoved() {
     OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
 }
 
+// The result panel draws its text again only when asked to.
+void RaisePanelText() {
+    SearchRefreshFlags.raise(SearchRefresh::ResultPanel);
+    PanelPaintFlags.raise(Panel::SearchResult);
+}
+
 void RaiseRedraw() {
     FollowZoomWindow();
     Search_RequestTableRedraw();
     OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
-    SearchRefreshFlags.raise(SearchRefresh::NewResults | SearchRefresh::ResultPanel);
-    PanelPaintFlags.raise(Panel::SearchResult);
+    SearchRefreshFlags.raise(SearchRefresh::NewResults);
+    RaisePanelText();
 }
 
 // The event nearest the centre is the current one, if it lies there within a mark's reach: the crossing of a live
@@ -385,6 +391,7 @@ void Search_Execute() {
 
 void Search_Restart() {
     SearchState.currentMark = 0;
+    RaisePanelText();
     Search_Execute();
 }
 
@@ -495,6 +502,7 @@ void Search_RefreshLevels() {
 void Search_RefreshSettingTexts() {
     Search_RefreshLevels();
     SearchState.valid = false;
+    RaisePanelText();
 }
 
 void Search_NoteRollMode(bool rolling) {

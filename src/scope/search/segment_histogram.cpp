@@ -27,7 +27,7 @@ void Meas_SetHistogramBins(SegmentHistogram& histogram, unsigned bins) {
     histogram.binCount = static_cast<int>(std::clamp(bins, 1u, std::max(room, 1u)));
 }
 
-void Meas_ComputeSegmentHistogram(std::span<const std::optional<float>> values, SegmentHistogram& histogram) {
+void Meas_HistogramOfValues(std::span<const std::optional<float>> values, SegmentHistogram& histogram) {
     SegmentHistogram& h = histogram;
     h.valid = false;
     const auto first = std::ranges::find_if(values, [](const std::optional<float>& v) { return v.has_value(); });

@@ -34,7 +34,7 @@ SegmentHistogram* Meas_InitSegmentHistogram();
 void Meas_SetHistogramBins(SegmentHistogram& histogram, unsigned bins);
 
 // From the value of each segment, none where it was not measured. The bins keep their count.
-void Meas_ComputeSegmentHistogram(std::span<const std::optional<float>> values, SegmentHistogram& histogram);
+void Meas_HistogramOfValues(std::span<const std::optional<float>> values, SegmentHistogram& histogram);
 
 // One bar of the plot.
 struct HistogramBin {

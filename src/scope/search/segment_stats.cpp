@@ -18,6 +18,7 @@
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/unit_texts.h"
 #include "scope/remote/identification.h"
+#include "scope/search/segment_histogram.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
 #include "scope/ui/language.h"
@@ -132,8 +133,8 @@ void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, co
         if (!IsStoredEntry(entry) || !measured[static_cast<std::size_t>(channel)]) continue;
         SegmentStatRow& row = rows[static_cast<std::size_t>(channel)];
         if (row.count >= MaxSegmentRowItems) continue;
-        row.items[row.count++] =
-            MeasList_CompactSegmentItem(entry, measured[static_cast<std::size_t>(channel)]->result[entry.item]);
+        row.items[row.count++] = MeasList_CompactSegmentItem(
+            entry, Meas_GetResultItem(entry.item, measured[static_cast<std::size_t>(channel)]->result));
     }
     const std::scoped_lock lock(TableMutex);
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -193,6 +194,17 @@ int Meas_FindSegmentItemColumn(const std::optional<SegmentStatRow>& row, const M
     const auto items = row->used();
     const auto found = std::ranges::find(items, entry.item, &SegmentStatItem::item);
     return found == items.end() ? -1 : static_cast<int>(found - items.begin());
+}
+
+void Meas_ComputeSegmentHistogram(int channel, int column, SegmentHistogram& histogram) {
+    static std::array<std::optional<float>, MaxStatSegments> values;  // the UI thread's
+    histogram.valid = false;
+    const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
+    const int segments = std::min<int>(AcqSegState.statisticsCount, MaxStatSegments);
+    if (!first || segments == 0 || column < 0 || static_cast<std::uint32_t>(column) >= first->count) return;
+    Meas_HistogramOfValues(
+        Meas_SegmentColumnValues(channel, column, std::span(values).first(static_cast<std::size_t>(segments))),
+        histogram);
 }
 
 std::span<const std::optional<float>> Meas_SegmentColumnValues(int channel, int column,

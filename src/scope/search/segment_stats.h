@@ -87,6 +87,11 @@ std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment);
 // Where the row holds the entry's item; -1 when it does not.
 int Meas_FindSegmentItemColumn(const std::optional<SegmentStatRow>& row, const MeasListEntry& entry);
 
+// The histogram of one column of a channel's rows over the segments of the last statistics run. Not valid when row 0
+// does not reach the column or no segment was run.
+struct SegmentHistogram;
+void Meas_ComputeSegmentHistogram(int channel, int column, SegmentHistogram& histogram);
+
 // The values of one column over the segments, one for each place of `values`, none where a segment gave none.
 // Returns `values`.
 std::span<const std::optional<float>> Meas_SegmentColumnValues(int channel, int column,

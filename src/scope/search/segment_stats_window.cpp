@@ -78,7 +78,6 @@ DrawableId Window;
 DrawableId Pixmap;
 GcId Gc;
 // The values of the plotted column, one a segment; kept so that a drawing allocates nothing.
-std::array<std::optional<float>, MaxStatSegments> ColumnValues;
 bool MenuWanted = false;
 bool WasInMenu = false;  // a remote command asked for the segment menu
 bool Complete = false;   // the statistics have gone through every captured segment
@@ -191,8 +190,7 @@ bool Meas_DrawSegmentPlotBars() {
     if (column < 0 || !SegmentStatsHistogram) return false;
     SegmentHistogram& histogram = *SegmentStatsHistogram;
     Meas_SetHistogramBins(histogram, static_cast<unsigned>(SegmentSettings.plotDivisions));
-    const auto values = std::span(ColumnValues).first(static_cast<std::size_t>(Segments()));
-    Meas_ComputeSegmentHistogram(Meas_SegmentColumnValues(channel, column, values), histogram);
+    Meas_ComputeSegmentHistogram(channel, column, histogram);
     if (!histogram.valid) return false;
 
     const int firstBin = SegmentStatView.plotFirstBin;

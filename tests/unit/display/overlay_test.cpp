@@ -18,6 +18,7 @@
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/position_markers.h"
+#include "scope/display/overlay/top_markers.h"
 #include "scope/display/overlay/xy_markers.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
@@ -215,6 +216,48 @@ TEST_F(Overlays, ATracesLowestRowIsThatOfItsWindow) {
     }
     DisplayModeState = DisplayMode::Normal;
     DisplaySettings.layout = DisplayLayout::Single;
+}
+
+// A top-edge triangle at either end of the window keeps the half that fits; the window's centre mark, an open V one
+// row lower, comes with it.
+TEST_F(Overlays, ATopMarkerAtTheEdgeOfTheWindowKeepsTheHalfThatFits) {
+    struct Case {
+        int column;
+        std::array<GrXy, 3> corners;  // inside the marker
+        GrXy outside;
+    };
+    arrange(DisplayMode::Normal);
+    OverlayTarget = MainWaveWindow;
+    for (const Case& c :
+         {Case{375, {{{369, 1}, {375, 7}, {381, 1}}}, {375, 9}}, Case{3, {{{1, 1}, {3, 7}, {9, 1}}}, {10, 1}},
+          Case{1, {{{1, 1}, {7, 7}, {7, 1}}}, {8, 1}}, Case{749, {{{743, 1}, {743, 7}, {749, 1}}}, {742, 1}}}) {
+        Ovl_RestoreGrid(MainWaveWindow, {0, 0, 750, 10});
+        TopMarkerPlaces[Index(TopMarker::TriggerPosition)].x = c.column;
+        Ovl_PaintTopMarker(TopMarker::TriggerPosition);
+        for (const GrXy corner : c.corners)
+            EXPECT_EQ(PixelAt(MainWaveWindow, corner.x, corner.y), Orange) << c.column << ": " << corner.x;
+        EXPECT_NE(PixelAt(MainWaveWindow, c.outside.x, c.outside.y), Orange) << c.column;
+        for (const GrXy v : {GrXy{375, 8}, GrXy{368, 1}, GrXy{382, 1}})
+            EXPECT_EQ(PixelAt(MainWaveWindow, v.x, v.y), Orange) << c.column << ": " << v.x;
+    }
+    Ovl_RestoreGrid(MainWaveWindow, {0, 0, 750, 10});
+}
+
+// With the search on, its marks take the top edge of the zoom display: neither the overview's centre nor the lower
+// window's centre is marked, and the zoom window and the two trigger positions are.
+TEST_F(Overlays, TheSearchMarksTakeTheCentresOfTheZoomDisplaysTopEdge) {
+    MainTimebase.position = 0;
+    ZoomTimebase.position = -200;
+    const auto centresMarked = [] {
+        return std::pair{PixelAt(OverviewWindow, 375, 8) == Orange, PixelAt(ZoomWaveWindow, 375, 4) == Green};
+    };
+    arrange(DisplayMode::Zoom);
+    EXPECT_EQ(centresMarked(), std::pair(true, true));
+    SearchSettings.on = true;
+    arrange(DisplayMode::Zoom);
+    EXPECT_EQ(centresMarked(), std::pair(false, false));
+    EXPECT_EQ(PixelAt(ZoomWaveWindow, 525, 4), Orange);
+    SearchSettings.on = false;
 }
 
 TEST_F(Overlays, EachTriggerTypeMarksTheLevelsOfItsChannels) {

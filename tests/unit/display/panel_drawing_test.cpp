@@ -6,20 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "scope/display/badge_row.h"
+
 namespace {
 
 std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
 
 constexpr int Width = 16, Height = 12;
 
+using MarkPainter = void (*)(DrawableId, int, int);
+
 // The mark drawn at (x, 0) of a black pixmap, as rows of '#' and '.'.
-std::vector<std::string> DrawnMark(int x) {
+std::vector<std::string> DrawnMark(int x, MarkPainter paint = Panel_DrawDownMarker) {
     GrOpen(ScreenMemory);
     Gui_CreateGraphicsContexts();
     const DrawableId pixmap = GrNewPixmap(Width, Height);
     Gui_FillBox(pixmap, Colour::Black, {0, 0, Width, Height});
     GrSetGCForeground(Gui_GcDraw, Colour::White);
-    Panel_DrawDownMarker(pixmap, x, 0);
+    paint(pixmap, x, 0);
     std::vector<GrPixel> pixels(Width * Height);
     GrReadArea(pixmap, 0, 0, Width, Height, pixels);
     std::vector<std::string> rows;
@@ -48,6 +52,26 @@ TEST(DownMarker, IsATriangleOutlineWithItsTipTenRowsDown) {
         "................",
     };
     EXPECT_EQ(DrawnMark(7), expected);
+}
+
+// The search panel's event mark, from its top-left corner: its tip is a single pixel under an open pair.
+TEST(DownMarker, TheSearchPanelsMarkIsAnOutlineOfElevenByEleven) {
+    const std::vector<std::string> expected{
+        "..###########...",  //
+        "..#.........#...",  //
+        "...#.......#....",  //
+        "...#.......#....",  //
+        "....#.....#.....",  //
+        "....#.....#.....",  //
+        ".....#...#......",  //
+        ".....#...#......",  //
+        "......#.#.......",  //
+        "......#.#.......",  //
+        ".......#........",  //
+        "................",
+    };
+    EXPECT_EQ(DrawnMark(2, [](DrawableId pixmap, int x, int y) { Disp_DrawMarkGlyph(pixmap, Gui_GcDraw, x, y); }),
+              expected);
 }
 
 // Near the left edge the top edge stops at column 0 and the flank loses the points on or beyond it.

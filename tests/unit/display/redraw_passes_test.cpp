@@ -6,9 +6,13 @@
 
 #include "scope/acq/handshake.h"
 #include "scope/core/view_code.h"
+#include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/search/search_results.h"
+#include "scope/search/search_settings.h"
+#include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -61,6 +65,61 @@ TEST(RedrawPasses, ARebuildAskedForBetweenThePassesLeavesThePanelShown) {
     AppPanelEraseFlags.raise(AppPanel::SampleRate);
     Turn();
     EXPECT_FALSE(ShowsSampleRate());
+}
+
+// The picture of the 250 x 20 panel at (24, y) of the screen.
+std::vector<GrPixel> PanelAt(int y) {
+    std::vector<GrPixel> pixels;
+    for (int row = y; row < y + 20; ++row) {
+        const auto start = ScreenMemory.begin() + row * ScreenWidth + 24;
+        pixels.insert(pixels.end(), start, start + 250);
+    }
+    return pixels;
+}
+
+// The search panel follows the badge stack on every paint, but draws its text only when the results ask for it: a
+// bottom menu that pushes the stack up moves the panel with the text it had.
+TEST(RedrawPasses, TheSearchPanelMovesWithTheBadgeStackAndKeepsItsText) {
+    GrOpen(ScreenMemory);
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    ViewCode = View::Scope;
+    for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
+    for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
+    MenuState.pendingBottom = BottomMenu::None;
+    DisplayModeState = DisplayMode::Normal;
+    DisplaySettings.layout = DisplayLayout::Single;
+    SearchSettings.on = true;
+    SearchState.valid = true;
+    SearchState.total = SearchState.listed = 3;
+    SearchState.currentMark = 2;
+    Gui_ClearBadges();
+    Gui_AddBadge(Badge::Search);
+
+    const auto paint = [](bool newText) {
+        if (newText) SearchRefreshFlags.raise(SearchRefresh::ResultPanel);
+        PanelPaintFlags.raise(Panel::SearchResult);
+        Turn();
+    };
+    const auto panelY = [] { return Panel_BadgePlace(Badge::Search).value().y; };
+    paint(true);
+    const int y = panelY();
+    const std::vector<GrPixel> shown = PanelAt(y);
+    ASSERT_NE(std::ranges::count(shown, ToPixel(Colour::White)), 0);
+    EXPECT_FALSE(SearchRefreshFlags.test(SearchRefresh::ResultPanel));
+
+    SearchState.total = 7;
+    MenuState.pendingBottom = BottomMenu::Ch1;
+    paint(false);
+    const int moved = panelY();
+    ASSERT_LT(moved, y);
+    EXPECT_EQ(PanelAt(moved), shown);
+    paint(true);
+    EXPECT_NE(PanelAt(moved), shown);
+
+    SearchSettings.on = false;
+    Gui_ClearBadges();
+    MenuState.pendingBottom = BottomMenu::None;
 }
 
 // A window that stopped by itself changes what the record-length side menu offers: its choices are drawn again.

@@ -182,6 +182,26 @@ TEST(MeasureItems, AValueThatUsedToMeanInvalidIsAResult) {
     EXPECT_NEAR(*m.result[Period], 600, 0.01);
 }
 
+// The access by item id: every item of one source, and none of the pairs or of the digital channels; the flicker
+// items are only read, and a count keeps its integer value.
+TEST(MeasureItems, AResultIsReadAndWrittenByItemId) {
+    MeasResult result;
+    result[PercentFlicker] = 12.5f;
+    result[FlickerIndex] = 0.25f;
+    struct Case {
+        MeasItemId item;
+        bool written;
+    };
+    for (const Case c :
+         {Case{PeakToPeak, true}, Case{DutyCycle, true}, Case{NegativeEdges, true}, Case{PercentFlicker, false},
+          Case{FlickerIndex, false}, Case{DelayFrr, false}, Case{Phase, false}, Case{DigitalFrequency, false}}) {
+        EXPECT_EQ(Meas_SetResultItem(c.item, result, 16777215.0f), c.written) << Index(c.item);
+        EXPECT_EQ(Meas_GetResultItem(c.item, result).has_value(), c.written || IsFlickerItem(c.item)) << Index(c.item);
+    }
+    EXPECT_EQ(Meas_GetResultItem(NegativeEdges, result), 16777215.0f);
+    EXPECT_EQ(Meas_GetResultItem(PercentFlicker, result), 12.5f);
+}
+
 TEST(MeasureItems, ClippedExtremesReportTheSideTheyLeft) {
     const std::vector<Code> below(100, 1);
     const MeasLevels low = Meas_ComputeMaxMin(below, TestZero, ClipRule::Clamp);

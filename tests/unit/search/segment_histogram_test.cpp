@@ -13,7 +13,7 @@ using Values = std::vector<std::optional<float>>;
 SegmentHistogram Compute(const Values& values, unsigned bins) {
     SegmentHistogram histogram;
     Meas_SetHistogramBins(histogram, bins);
-    Meas_ComputeSegmentHistogram(values, histogram);
+    Meas_HistogramOfValues(values, histogram);
     return histogram;
 }
 
@@ -67,7 +67,7 @@ TEST(SegmentHistogram, ANewHistogramUsesItsRoom) {
     EXPECT_EQ(small->bins.size(), 4u);
     Meas_SetHistogramBins(*small, 10);
     EXPECT_EQ(small->binCount, 4);
-    Meas_ComputeSegmentHistogram(Values{0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, *small);
+    Meas_HistogramOfValues(Values{0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, *small);
     EXPECT_THAT(small->bins, testing::ElementsAre(1, 1, 1, 2));
 
     ASSERT_NE(Meas_CreateSegmentHistogram(), nullptr);

@@ -15,6 +15,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
+#include "scope/search/segment_histogram.h"
 #include "scope/search/segment_settings.h"
 #include "scope/ui/language.h"
 #include "scope/vertical/channel_settings.h"
@@ -112,6 +113,20 @@ TEST_F(SegmentStats, RowsHoldTheChannelItemsOfEachMeasuredSegment) {
     const std::span<const std::optional<float>> periods = Meas_SegmentColumnValues(0, 1, values);
     ASSERT_EQ(periods.size(), 3u);
     EXPECT_TRUE(periods[0] && !periods[1] && periods[2]);
+
+    // The histogram of a column over the segments of the run; none for a column that row 0 does not reach.
+    SegmentHistogram histogram = *Meas_NewHistogram(MaxHistogramBins);
+    AcqSegState.statisticsCount = 3;
+    Meas_ComputeSegmentHistogram(0, 1, histogram);
+    ASSERT_TRUE(histogram.valid);
+    EXPECT_EQ(histogram.measured, 2);
+    EXPECT_EQ(histogram.unmeasured, 1);
+    EXPECT_EQ(histogram.segmentOfMax, 2);
+    Meas_ComputeSegmentHistogram(0, 3, histogram);
+    EXPECT_FALSE(histogram.valid);
+    AcqSegState.statisticsCount = 0;
+    Meas_ComputeSegmentHistogram(0, 1, histogram);
+    EXPECT_FALSE(histogram.valid);
 }
 
 TEST_F(SegmentStats, TheNextCaptureStartsWithEmptyRowsAndSegmentsOffDropThem) {

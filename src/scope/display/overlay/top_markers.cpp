@@ -26,38 +26,66 @@ constexpr int CentreMarkTip = TipRow + 1;
 constexpr int CentreBlockExtraWidth = 2 * (CentreMarkHalfWidth - HalfWidth) + 2;
 constexpr int CentreBlockExtraHeight = CentreMarkTip - TipRow + 1;
 
-enum class MarkForm : std::uint8_t { Triangle, OpenV };
+// The markers of a pass go to OverlayTarget: set by the placement of the trigger position, or by the pass.
 
-// One marker as it is painted: a triangle with its tip at `column`, or an open V centred there.
-struct TopMark {
-    DrawableId window;
-    MarkForm form;
-    int column;
-    GrColour colour;
-};
-
-// The grid under the marks drawn last, kept by the update and written back by the erase.
-std::vector<AreaRecord> KeptGrid, KeptZoomGrid;
+// The grid kept under each marker at the last update (under the centre mark for CentreMark), and in the split layouts
+// under the trigger position of each channel (two windows) and of each window (four windows). A block that the last
+// update did not keep is empty, and writing it back does nothing.
+std::array<AreaRecord, TopMarkerCount> TopMarkerBlock;
+std::array<AreaRecord, MaxChannels> SplitTopBlock, QuadTopBlock;
 
 MarkerPlace& PlaceOf(TopMarker entry) { return ClampedAt(TopMarkerPlaces, Index(entry)); }
+AreaRecord& BlockOf(TopMarker entry) { return ClampedAt(TopMarkerBlock, Index(entry)); }
+
+void Forget(AreaRecord& block) {
+    block.window = DrawableId::None;
+    block.pixels.clear();
+}
+
+// The entries of the one-window layouts, and of the zoom display's lower window, which has a pass of its own. In the
+// zoom display the overview carries the zoom window and, unless the search marks take the top edge, its centre; its
+// trigger position has no centre mark.
+constexpr std::array OneWindowEntries{TopMarker::TriggerPosition, TopMarker::ZoomWindow, TopMarker::OverviewCentre,
+                                      TopMarker::CentreMark};
+constexpr std::array LowerWindowEntries{TopMarker::LowerCentre, TopMarker::LowerTrigger};
 
 // The centre columns of a 750-pixel window and of a window of the four-window layout.
 constexpr int WindowCentre = 375;
 constexpr int QuadCentre = 187;
 
-int CentreOfLayout() { return DisplaySettings.layout == DisplayLayout::FourWindows ? QuadCentre : WindowCentre; }
+bool IsQuad() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
+int CentreOfLayout() { return IsQuad() ? QuadCentre : WindowCentre; }
 
 int PlaceEntry(TopMarker entry, int position) { return Ovl_PlaceTopMarker(position, CentreOfLayout(), entry); }
 
 int CentreColumn() { return PlaceEntry(TopMarker::CentreMark, 0); }
 
-GrBox BlockOf(const TopMark& mark) {
-    const bool centre = mark.form == MarkForm::OpenV;
-    const MarkerPlace place = PlaceOf(centre ? TopMarker::CentreMark : TopMarker::TriggerPosition);
-    const int width = place.width + (centre ? CentreBlockExtraWidth : 0);
-    const int height = place.height + (centre ? CentreBlockExtraHeight : 0);
-    const int left = Ovl_GetElementGeometry(OverlayElement::TopMarkerBlockLeft, mark.column - width / 2);
-    return {left, TopRow, width, height};
+bool IsDrawn() { return !Hor_IsRolling() && !Disp_IsFullSpectrum(); }
+bool IsZoom() { return !Disp_IsSplitLayout() && DisplayModeState == DisplayMode::Zoom; }
+
+// The overview's centre is an open V; the zoom window and the lower window's centre are green.
+bool IsOpenV(TopMarker entry) { return entry == TopMarker::OverviewCentre; }
+GrColour ColourOf(TopMarker entry) {
+    return entry == TopMarker::ZoomWindow || entry == TopMarker::LowerCentre ? ZoomMarkerColour : TriggerColour;
+}
+
+// The grid under a triangle with its tip at `column`, and under an open V centred there.
+GrBox TriangleBlock(int column) {
+    const MarkerPlace place = PlaceOf(TopMarker::TriggerPosition);
+    const int left = Ovl_GetElementGeometry(OverlayElement::TopMarkerBlockLeft, column - place.width / 2);
+    return {left, TopRow, place.width, place.height};
+}
+
+GrBox OpenVBlock(int column) {
+    const MarkerPlace place = PlaceOf(TopMarker::CentreMark);
+    const int width = place.width + CentreBlockExtraWidth;
+    const int left = Ovl_GetElementGeometry(OverlayElement::TopMarkerBlockLeft, column - width / 2);
+    return {left, TopRow, width, place.height + CentreBlockExtraHeight};
+}
+
+GrBox BlockUnder(TopMarker entry) {
+    const int column = PlaceOf(entry).x;
+    return IsOpenV(entry) ? OpenVBlock(column) : TriangleBlock(column);
 }
 
 // At either end of the window the triangle keeps the half that fits and so points outwards.
@@ -75,114 +103,210 @@ void PaintOpenV(DrawableId window, int x, GrColour colour) {
                       colour);
 }
 
-void Paint(const TopMark& mark) {
-    if (mark.form == MarkForm::OpenV) return PaintOpenV(mark.window, mark.column, mark.colour);
-    PaintTriangle(mark.window, mark.column, mark.colour);
-}
+// The windows of the split layouts that carry a trigger position, with the channel each shows.
+struct MarkedWindow {
+    int window;
+    int channel;
+};
 
-// A window's trigger position with the mark of its centre.
-void AddTriggerPosition(std::vector<TopMark>& marks, DrawableId window, int column) {
-    marks.push_back({window, MarkForm::Triangle, column, TriggerColour});
-    marks.push_back({window, MarkForm::OpenV, CentreColumn(), TriggerColour});
-}
-
-void AddSplitWindows(std::vector<TopMark>& marks) {
-    const bool quad = DisplaySettings.layout == DisplayLayout::FourWindows;
-    for (int window = 0; window < (quad ? Sys_AnalogChannelCount : 2); ++window) {
-        int channel = window;
-        if (!quad) {
-            const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
-            if (source == TraceSource::None) continue;
-            channel = Index(source) % MaxChannels;
-        } else if (!ClampedAt(Channels, channel).display) {
+std::vector<MarkedWindow> MarkedWindows() {
+    std::vector<MarkedWindow> marked;
+    for (int window = 0; window < (IsQuad() ? Sys_AnalogChannelCount : 2); ++window) {
+        if (IsQuad()) {
+            if (ClampedAt(Channels, window).display) marked.push_back({window, window});
             continue;
         }
-        const DrawableId target = quad ? ClampedAt(QuadWaveWindow, window) : ClampedAt(DualWaveWindow, window);
-        AddTriggerPosition(marks, target,
-                           PlaceEntry(TopMarker::TriggerPosition, ClampedAt(WindowTimebases, channel).position));
+        const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
+        if (source != TraceSource::None) marked.push_back({window, Index(source) % MaxChannels});
+    }
+    return marked;
+}
+
+DrawableId WindowOf(const MarkedWindow& marked) {
+    return IsQuad() ? ClampedAt(QuadWaveWindow, marked.window) : ClampedAt(DualWaveWindow, marked.window);
+}
+
+// Makes a split window the target, with the trigger position of its channel placed in it.
+void TargetWindow(const MarkedWindow& marked) {
+    OverlayTarget = WindowOf(marked);
+    PlaceEntry(TopMarker::TriggerPosition, ClampedAt(WindowTimebases, marked.channel).position);
+}
+
+void ForgetKeptGrid() {
+    for (const TopMarker entry : OneWindowEntries) Forget(BlockOf(entry));
+    for (AreaRecord& block : SplitTopBlock) Forget(block);
+    for (AreaRecord& block : QuadTopBlock) Forget(block);
+}
+
+void UpdateSplitWindows() {
+    for (const MarkedWindow& marked : MarkedWindows()) {
+        TargetWindow(marked);
+        if (IsQuad())
+            Ovl_CaptureTopMarkerGridQuad(marked.window);
+        else
+            Ovl_CaptureSplitTopMarkerGrid(TopMarker::TriggerPosition, marked.channel);
+        Ovl_CaptureCentreMarkGrid(TopMarker::CentreMark);
     }
 }
 
-bool IsDrawn() { return !Hor_IsRolling() && !Disp_IsFullSpectrum(); }
-bool IsZoom() { return !Disp_IsSplitLayout() && DisplayModeState == DisplayMode::Zoom; }
+// A split window's marks go with the grid kept under them at the last update, wherever they are now; the centre mark
+// with them.
+void RestoreSplitBlock(const AreaRecord& block) {
+    if (block.window == DrawableId::None) return;
+    OverlayTarget = block.window;
+    Ovl_RestoreBlock(block);
+    Ovl_RestoreCentreMark(TopMarker::CentreMark);
+}
 
-// The centre marks give way to the marks of the search.
-std::vector<TopMark> Marks() {
-    std::vector<TopMark> marks;
-    if (Disp_IsSplitLayout()) {
-        AddSplitWindows(marks);
-        return marks;
+template <typename Test>
+void RestoreSplitBlocks(Test test) {
+    for (int k = 0; k < MaxChannels; ++k) {
+        if (test(ClampedAt(SplitTopBlock, k))) Ovl_RestoreSplitTopMarker(k);
+        if (test(ClampedAt(QuadTopBlock, k))) Ovl_RestoreQuadTopMarker(k);
     }
-    if (IsZoom()) {
-        if (!SearchSettings.on)
-            marks.push_back({OverviewWindow, MarkForm::OpenV, PlaceEntry(TopMarker::OverviewCentre, 0), TriggerColour});
-        const int zoomWindow = PlaceEntry(TopMarker::ZoomWindow, Ovl_QueryWaveArea().offset());
-        marks.push_back({OverviewWindow, MarkForm::Triangle, zoomWindow, ZoomMarkerColour});
-    }
-    Ovl_PlaceTriggerPositionMarkerAny();
-    const DrawableId window = Ovl_HasOverview() ? OverviewWindow : MainWaveWindow;
-    if (IsZoom())
-        marks.push_back({window, MarkForm::Triangle, PlaceOf(TopMarker::TriggerPosition).x, TriggerColour});
-    else
-        AddTriggerPosition(marks, window, PlaceOf(TopMarker::TriggerPosition).x);
-    return marks;
 }
 
-std::vector<TopMark> ZoomMarks() {
-    std::vector<TopMark> marks;
-    if (!IsZoom()) return marks;
-    if (!SearchSettings.on)
-        marks.push_back({ZoomWaveWindow, MarkForm::Triangle, PlaceEntry(TopMarker::LowerCentre, 0), ZoomMarkerColour});
-    const int trigger = PlaceEntry(TopMarker::LowerTrigger, ZoomTimebase.position);
-    marks.push_back({ZoomWaveWindow, MarkForm::Triangle, trigger, TriggerColour});
-    return marks;
+void DrawSplitWindow(const MarkedWindow& marked) {
+    TargetWindow(marked);
+    Ovl_PaintTopMarker(TopMarker::TriggerPosition);
 }
 
-void Keep(std::vector<AreaRecord>& kept, const std::vector<TopMark>& marks) {
-    kept.clear();
-    for (const TopMark& mark : marks) Ovl_CaptureGrid(kept.emplace_back(), mark.window, BlockOf(mark));
+void PlaceZoomWindowMarkers() {
+    OverlayTarget = OverviewWindow;
+    PlaceEntry(TopMarker::ZoomWindow, Ovl_QueryWaveArea().offset());
+    PlaceEntry(TopMarker::OverviewCentre, 0);
 }
 
-void Restore(const std::vector<AreaRecord>& kept) {
-    for (const AreaRecord& block : kept) Ovl_RestoreBlock(block);
-}
-
-void Draw(const std::vector<TopMark>& marks) {
-    if (!IsDrawn()) return;
-    for (const TopMark& mark : marks) Paint(mark);
+void PlaceLowerWindowMarkers() {
+    OverlayTarget = ZoomWaveWindow;
+    PlaceEntry(TopMarker::LowerCentre, 0);
+    PlaceEntry(TopMarker::LowerTrigger, ZoomTimebase.position);
 }
 
 }  // namespace
 
-void Ovl_PlaceTriggerPositionMarkerAny() {
-    const int position = Disp_IsSplitLayout() ? Menu_GetModeTimebase().position : MainTimebase.position;
-    PlaceEntry(TopMarker::TriggerPosition, position);
+void Ovl_PlaceTriggerPositionMarker() {
+    if (!Disp_IsSplitLayout()) {
+        OverlayTarget = Ovl_HasOverview() ? OverviewWindow : MainWaveWindow;
+        PlaceEntry(TopMarker::TriggerPosition, MainTimebase.position);
+        return;
+    }
+    // The window of the picked channel; in two windows one that does not show it leaves the target as it was.
+    const int picked = Menu_GetModeChannel();
+    for (const MarkedWindow& marked : MarkedWindows())
+        if (marked.channel == picked) OverlayTarget = WindowOf(marked);
+    PlaceEntry(TopMarker::TriggerPosition, Menu_GetModeTimebase().position);
 }
 
-void Ovl_DrawTopMarkers() { Draw(Marks()); }
+void Ovl_PlaceTriggerPositionMarkerAny() { Ovl_PlaceTriggerPositionMarker(); }
+
+void Ovl_PlaceTriggerPositionAndCentreMark() {
+    Ovl_PlaceTriggerPositionMarkerAny();
+    Ovl_CaptureCentreMarkGrid(TopMarker::CentreMark);
+}
+
+void Ovl_CaptureTopMarkerGrid(TopMarker entry) { Ovl_CaptureGrid(BlockOf(entry), OverlayTarget, BlockUnder(entry)); }
+void Ovl_RestoreTopMarker(TopMarker entry) { Ovl_RestoreBlock(BlockOf(entry)); }
+
+void Ovl_CaptureCentreMarkGrid(TopMarker entry) {
+    Ovl_CaptureGrid(BlockOf(entry), OverlayTarget, OpenVBlock(CentreColumn()));
+}
+
+// The windows of a layout share their grid, so the centre kept in one is right in every other.
+void Ovl_RestoreCentreMark(TopMarker entry) {
+    const AreaRecord& block = BlockOf(entry);
+    Ovl_RestoreBlockInto(block, OverlayTarget, {block.box.x, block.box.y});
+}
+
+void Ovl_CaptureSplitTopMarkerGrid(TopMarker entry, int channel) {
+    Ovl_CaptureGrid(ClampedAt(SplitTopBlock, channel), OverlayTarget, BlockUnder(entry));
+}
+
+void Ovl_CaptureTopMarkerGridQuad(int window) {
+    Ovl_CaptureGrid(ClampedAt(QuadTopBlock, window), OverlayTarget, BlockUnder(TopMarker::TriggerPosition));
+}
+
+void Ovl_RestoreSplitTopMarker(int channel) { RestoreSplitBlock(ClampedAt(SplitTopBlock, channel)); }
+void Ovl_RestoreQuadTopMarker(int window) { RestoreSplitBlock(ClampedAt(QuadTopBlock, window)); }
+
+void Ovl_PaintTopMarker(TopMarker entry) {
+    const int column = PlaceOf(entry).x;
+    const GrColour colour = ColourOf(entry);
+    if (IsOpenV(entry))
+        PaintOpenV(OverlayTarget, column, colour);
+    else
+        PaintTriangle(OverlayTarget, column, colour);
+    if (!IsZoom()) PaintOpenV(OverlayTarget, CentreColumn(), colour);
+}
+
+void Ovl_DrawTopMarkers() {
+    if (!IsDrawn()) return;
+    if (Disp_IsSplitLayout()) {
+        for (const MarkedWindow& marked : MarkedWindows()) DrawSplitWindow(marked);
+        return;
+    }
+    if (IsZoom()) {
+        PlaceZoomWindowMarkers();
+        if (!SearchSettings.on) Ovl_PaintTopMarker(TopMarker::OverviewCentre);
+        Ovl_PaintTopMarker(TopMarker::ZoomWindow);
+    }
+    Ovl_PlaceTriggerPositionMarkerAny();
+    Ovl_PaintTopMarker(TopMarker::TriggerPosition);
+}
+
 // The centre mark goes with the grid kept under it, as the other marks do: it is not painted over in black, which
 // would stay on the screen where no draw follows, as while the trace rolls.
-void Ovl_EraseTopMarkers() { Restore(KeptGrid); }
-void Ovl_UpdateTopMarkers() { Keep(KeptGrid, Marks()); }
+void Ovl_EraseTopMarkers() {
+    for (const TopMarker entry : OneWindowEntries) Ovl_RestoreTopMarker(entry);
+    RestoreSplitBlocks([](const AreaRecord&) { return true; });
+}
+
+void Ovl_UpdateTopMarkers() {
+    ForgetKeptGrid();
+    if (Disp_IsSplitLayout()) return UpdateSplitWindows();
+    if (IsZoom()) {
+        PlaceZoomWindowMarkers();
+        Ovl_CaptureTopMarkerGrid(TopMarker::ZoomWindow);
+        if (!SearchSettings.on) Ovl_CaptureTopMarkerGrid(TopMarker::OverviewCentre);
+        Ovl_PlaceTriggerPositionMarkerAny();
+    } else {
+        Ovl_PlaceTriggerPositionAndCentreMark();
+    }
+    Ovl_CaptureTopMarkerGrid(TopMarker::TriggerPosition);
+}
 
 void Ovl_DrawWindowTopMarkers(DrawableId window) {
     if (!IsDrawn()) return;
-    for (const TopMark& mark : Marks())
-        if (mark.window == window) Paint(mark);
+    for (const MarkedWindow& marked : MarkedWindows())
+        if (WindowOf(marked) == window) DrawSplitWindow(marked);
 }
 
 void Ovl_EraseWindowTopMarkers(DrawableId window) {
-    for (const AreaRecord& block : KeptGrid)
-        if (block.window == window) Ovl_RestoreBlock(block);
+    RestoreSplitBlocks([window](const AreaRecord& block) { return block.window == window; });
 }
 
-void Ovl_DrawZoomTopMarkers() { Draw(ZoomMarks()); }
-void Ovl_EraseZoomTopMarkers() { Restore(KeptZoomGrid); }
-void Ovl_UpdateZoomTopMarkers() { Keep(KeptZoomGrid, ZoomMarks()); }
+void Ovl_DrawZoomTopMarkers() {
+    if (!IsZoom() || !IsDrawn()) return;
+    PlaceLowerWindowMarkers();
+    if (!SearchSettings.on) Ovl_PaintTopMarker(TopMarker::LowerCentre);
+    Ovl_PaintTopMarker(TopMarker::LowerTrigger);
+}
+
+void Ovl_EraseZoomTopMarkers() {
+    for (const TopMarker entry : LowerWindowEntries) Ovl_RestoreTopMarker(entry);
+}
+
+void Ovl_UpdateZoomTopMarkers() {
+    for (const TopMarker entry : LowerWindowEntries) Forget(BlockOf(entry));
+    if (!IsZoom()) return;
+    PlaceLowerWindowMarkers();
+    if (!SearchSettings.on) Ovl_CaptureTopMarkerGrid(TopMarker::LowerCentre);
+    Ovl_CaptureTopMarkerGrid(TopMarker::LowerTrigger);
+}
 
 void Ovl_ResetTopMarkerPlaces() {
     TopMarkerPlaces.fill(TopMarkerStartPlace);
     Ovl_PlaceTriggerPositionMarkerAny();
-    KeptGrid.clear();
-    KeptZoomGrid.clear();
+    ForgetKeptGrid();
+    for (const TopMarker entry : LowerWindowEntries) Forget(BlockOf(entry));
 }

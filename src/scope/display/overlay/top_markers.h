@@ -32,8 +32,29 @@ int Ovl_PlaceTopMarker(int position, int centre, TopMarker entry);
 // The same by the cursors' window alone.
 int Ovl_PlaceTopMarkerPlain(int position, int centre, TopMarker entry);
 
-// Places the trigger-position marker for the layout and display mode.
+// Places the trigger-position marker for the layout and display mode, and makes the window it stands in the target
+// of the marks that follow: the overview or the main window, in the split layouts the window of the picked channel.
+void Ovl_PlaceTriggerPositionMarker();
+// The entry point of the handlers.
 void Ovl_PlaceTriggerPositionMarkerAny();
+// The same, and the grid under the target's centre mark kept.
+void Ovl_PlaceTriggerPositionAndCentreMark();
+
+// Each entry's marker in the target window: its grid kept at its place of now, written back where it was kept, and
+// its picture, with the window's centre mark outside the zoom display.
+void Ovl_CaptureTopMarkerGrid(TopMarker entry);
+void Ovl_RestoreTopMarker(TopMarker entry);
+void Ovl_PaintTopMarker(TopMarker entry);
+// The grid under the centre mark of the target window, which every window of a layout shares.
+void Ovl_CaptureCentreMarkGrid(TopMarker entry);
+void Ovl_RestoreCentreMark(TopMarker entry);
+// The grid under the trigger position of the target in the split layouts: kept by channel in two windows, by window
+// in four.
+void Ovl_CaptureSplitTopMarkerGrid(TopMarker entry, int channel);
+void Ovl_CaptureTopMarkerGridQuad(int window);
+// Write that grid back where it was kept, with the centre mark of its window.
+void Ovl_RestoreSplitTopMarker(int channel);
+void Ovl_RestoreQuadTopMarker(int window);
 
 // The handlers of the top-edge object. An update keeps the grid under the places the markers go to now; an erase
 // writes it back, so erase, update and draw take the old markers away before the new ones are painted. The zoom

@@ -3,10 +3,10 @@
 #include <ctime>
 
 #include "base/text.h"
+#include "scope/core/date_time_menu.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/display/top_row.h"
-#include "scope/hw/rtc.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/lan_server.h"
 #include "scope/remote/lan_settings.h"
@@ -82,8 +82,9 @@ std::optional<std::tm> ParseDate(std::string_view text) {
 void SetDate(RemoteInterface& remote) {
     const auto time = Scpi_GetParamCount(remote) > 0 ? ParseDate(Scpi_GetStringParam(remote)) : std::nullopt;
     if (!time) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
-    if (!Disp_SetDateTime(*time)) return Scpi_SetError(remote, ScpiError::Hardware);
-    Hw_SyncSystemTimeFromRtc();
+    Sys_DateTimeBeingSet() = *time;
+    if (!Disp_SetDateTime(0, 0)) return Scpi_SetError(remote, ScpiError::Hardware);
+    Disp_SyncClockFromRtc();
     ScpiCmd_Finish(remote);
 }
 
