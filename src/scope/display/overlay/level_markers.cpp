@@ -86,8 +86,9 @@ int LevelOffset(int level, int position) {
 
 // The row `offset` pixels above `centre`, one lower in a window under an overview, before it is limited.
 int RowAtOffset(int offset, int centre) {
-    const int row = centre - offset;
-    return Ovl_HasOverview() || Disp_IsFullSpectrum() ? row + 1 : row;
+    // A level far off the screen (a recalled setup may hold any) still gives a row, which the limits then pin.
+    const std::int64_t row = std::int64_t{centre} - offset;
+    return SaturateCast<int>(Ovl_HasOverview() || Disp_IsFullSpectrum() ? row + 1 : row);
 }
 
 // The block under a marker with its tip at (column, row), and the line through it, `width` long.
