@@ -156,6 +156,8 @@ void Autorange_Cancel(ManualChange change) {
     AutorangeOn = false;
     Hor_SetAutorangeLed(false);
     SmoothedFrequency = -1;
+    constexpr int AutorangeSwitchKey = 1;  // shows whether autoranging is on
+    if (MenuState.bottom == BottomMenu::Autorange) Menu_RequestBottomItemRedraw(AutorangeSwitchKey);
 }
 
 bool Autorange_ToggleOff() {

@@ -2,6 +2,8 @@
 #include "scope/display/value_popup.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "base/casts.h"
 #include "base/soft_timer.h"
@@ -31,10 +33,13 @@ constexpr int ValueRoom = 150;  // beside the label
 
 DrawableId ValueWindow;
 SoftTimer ValueTimer;
-SavedArea UnderValueWindow;
+SavedArea SaveUnderBlock;
+std::int16_t ValuePopupWidth = 0;  // of the window last opened
 
+// A label of another width replaces the window, and the block saved under it.
 void OpenValueWindow(int width) {
-    if (Gui_GetWindowInfo(ValueWindow).width == width) return;
+    const bool sameWidth = width == std::exchange(ValuePopupWidth, static_cast<std::int16_t>(width));
+    if (sameWidth && Gui_WindowExists(ValueWindow)) return;
     Disp_CloseValuePopup();
     const GrBox box{(ScreenWidth - width) / 2, PopupY, width, PopupHeight};
     Disp_SaveUnder(box);
@@ -46,7 +51,8 @@ void OpenValueWindow(int width) {
 
 void ShowValue(const char* englishLabel, const std::string& value, GrColour colour) {
     const std::string label = Translate(englishLabel);
-    const int width = CellWidth * GrTextCells(label) + ValueRoom;
+    // Counted in bytes, so that a label of wide characters has room to spare.
+    const int width = CellWidth * static_cast<int>(label.size()) + ValueRoom;
     OpenValueWindow(width);
     const PanelCanvas canvas(width - 2 * PopupRim, PopupHeight - 2 * PopupRim, PopupBlue);
     canvas.text(width / 2 - 2 * PopupRim, 18, label + " = " + value, colour);
@@ -135,8 +141,8 @@ void Disp_CloseValuePopup() {
     Disp_RestoreUnder();
 }
 
-void Disp_SaveUnder(GrBox box) { UnderValueWindow.save(box); }
-void Disp_RestoreUnder() { UnderValueWindow.restore(); }
+void Disp_SaveUnder(GrBox box) { SaveUnderBlock.save(box); }
+void Disp_RestoreUnder() { SaveUnderBlock.restore(); }
 
 void Disp_ShowBeeperPopup() {
     const bool switched = BeeperSwitched();

@@ -146,19 +146,39 @@ bool RunStopSplitWindows(RunRequest request) {
     return true;
 }
 
+// The keys of the segment menus show what a capture allows, and the record length what it takes.
+void RedrawSegmentKeys() {
+    const auto redrawSide = [](int first, int last) {
+        for (int key = first; key <= last; ++key) Menu_RequestSideItemRedraw(key);
+    };
+    if (MenuState.bottom == BottomMenu::Segments)
+        for (int key = 2; key <= 5; ++key) Menu_RequestBottomItemRedraw(key);
+    switch (MenuState.side) {
+    case SideMenu::SelectSegments:
+    case SideMenu::AnalyzeSegments:
+    case SideMenu::SegmentMeasure:
+    case SideMenu::RecordLength: redrawSide(1, 5); break;
+    case SideMenu::SaveSegments:
+    case SideMenu::SaveSegmentsRange: redrawSide(3, 5); break;
+    default: break;
+    }
+}
+
 // While segments are captured there is nothing to browse or to save.
 void UpdateSegmentState() {
-    SegmentSettings.capturing = Hor_IsRunning();
-    if (Hor_IsStopped()) return;
-
-    SegmentSettings.playing = 0;
-    Hor_ResetSegmentCounter();
-    SingleKeyActive = false;
+    const bool running = Hor_IsRunning();
+    SegmentSettings.capturing = running;
     const SideMenu side = MenuState.side;
-    if (side == SideMenu::SegmentMeasure) Seg_ResetSelection();
-    if (side == SideMenu::SegmentMeasure || side == SideMenu::SaveSegments || side == SideMenu::SaveSegmentsRange) {
-        if (Menu_IsListShown()) Menu_RequestListClose();
+    if (running) {
+        SegmentSettings.playing = 0;
+        Hor_ResetSegmentCounter();
+        SingleKeyActive = false;
+        if (side == SideMenu::SegmentMeasure) Seg_ResetSelection();
+        if (side == SideMenu::SegmentMeasure || side == SideMenu::SaveSegments || side == SideMenu::SaveSegmentsRange) {
+            if (Menu_IsListShown()) Menu_RequestListClose();
+        }
     }
+    RedrawSegmentKeys();
 }
 
 bool ArmSplitWindows() {

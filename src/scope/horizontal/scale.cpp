@@ -149,8 +149,10 @@ void RestartSegments(bool scaleChanged) {
 
 // The keys of other menus whose values are times or rates that follow the timebase.
 void RedrawTimebaseKeys() {
+    constexpr int ExpandByKey = 7;                                // of the acquire menu
     constexpr int DigitalSampleRateKey = 6;                       // of the logic analyzer's menu
     constexpr int HorizontalToleranceKey = 2, VertexTimeKey = 3;  // of the mask editor's pages
+    if (MenuState.bottom == BottomMenu::Acquire) Menu_RequestBottomItemRedraw(ExpandByKey);
     if (MenuState.bottom == BottomMenu::LogicAnalyzer) Menu_RequestBottomItemRedraw(DigitalSampleRateKey);
     if (MenuState.side == SideMenu::MaskTolerance) Menu_RequestSideItemRedraw(HorizontalToleranceKey);
     if (MenuState.side == SideMenu::MaskVertex) Menu_RequestSideItemRedraw(VertexTimeKey);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "base/casts.h"
+#include "scope/hw/trigger_registers.h"
 #include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
@@ -59,8 +60,11 @@ void Trig_TimeoutKnob(int count) { StepTime(TriggerTime::Timeout, count); }
 
 // Key 1 of the delay menu holds the event count, key 2 the time.
 void Trig_DelayKnob(int count) {
-    constexpr int EventsKey = 1;
-    if (Menu_KeyWithKnob(Menu_Definition(MenuState.side).keys) != EventsKey) return StepTime(TriggerTime::Delay, count);
+    constexpr int EventsKey = 1, TimeKey = 2;
+    const int key = Menu_KeyWithKnob(Menu_Definition(MenuState.side).keys);
+    if (key == TimeKey) return StepTime(TriggerTime::Delay, count);
+    // With the knob on no value, the registers are only written again.
+    if (key != EventsKey) return Trig_WriteDelay();
     const auto events = static_cast<double>(Trigger.delayEvents);
     const double stepped = Menu_StepEntryValue(count, EventsKey, events);
     if (stepped != events) Trig_SetDelayEvents(SaturateCast<int>(std::round(stepped)));

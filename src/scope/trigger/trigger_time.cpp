@@ -8,14 +8,18 @@
 
 namespace {
 
+// Moves a stored time by `clicks` within its bands, 0 only bounding it, and derives the count that its register takes.
+void StepStoredTime(std::int64_t& time, TriggerCount& count, int clicks) {
+    time = Trig_StepTime(time, clicks);
+    count = Trig_TimeToCount(time);
+}
+
 void Store(TriggerTime which, std::int64_t time) {
-    time = std::clamp(time, MinTriggerTime, MaxTriggerTime);
-    const TriggerCount count = Trig_TimeToCount(time);
     switch (which) {
-    case TriggerTime::Pulse: Trigger.pulseTime = time, PulseTimeCount = count; break;
-    case TriggerTime::Holdoff: Trigger.holdoff = time, HoldoffCount = count; break;
-    case TriggerTime::Delay: Trigger.delayTime = time, DelayTimeCount = count; break;
-    case TriggerTime::Timeout: Trigger.timeoutTime = time, TimeoutCount = count; break;
+    case TriggerTime::Pulse: Trigger.pulseTime = time, Trig_StepPulseTime(0); break;
+    case TriggerTime::Holdoff: Trigger.holdoff = time, Trig_StepHoldoff(0); break;
+    case TriggerTime::Delay: Trigger.delayTime = time, Trig_StepDelayTime(0); break;
+    case TriggerTime::Timeout: Trigger.timeoutTime = time, Trig_StepTimeout(0); break;
     }
 }
 
@@ -44,9 +48,16 @@ std::string Trig_TimeText(TriggerTime which) { return Trig_FormatTime(Trig_GetTi
 
 std::string Trig_DelayEventsText() { return std::to_string(Trigger.delayEvents); }
 
+void Trig_StepPulseTime(int clicks) { StepStoredTime(Trigger.pulseTime, PulseTimeCount, clicks); }
+void Trig_StepHoldoff(int clicks) { StepStoredTime(Trigger.holdoff, HoldoffCount, clicks); }
+void Trig_StepDelayTime(int clicks) { StepStoredTime(Trigger.delayTime, DelayTimeCount, clicks); }
+void Trig_StepTimeout(int clicks) { StepStoredTime(Trigger.timeoutTime, TimeoutCount, clicks); }
+
 void Trig_UpdateTimeCounts() {
-    using enum TriggerTime;
-    for (const TriggerTime which : {Pulse, Holdoff, Delay, Timeout}) Store(which, Trig_GetTime(which));
+    Trig_StepPulseTime(0);
+    Trig_StepHoldoff(0);
+    Trig_StepDelayTime(0);
+    Trig_StepTimeout(0);
 }
 
 void Trig_SetTime(TriggerTime which, std::int64_t time) {
@@ -78,5 +89,7 @@ void Trig_SetWhen(TimeCondition when) {
 void Trig_SetTimeoutWhen(TimeoutWhen when) {
     Trigger.timeoutWhen = when;
     Autorange_Cancel(ManualChange::Any);
+    // The setup that an autoset undo would bring back had another condition.
+    Autoset_DropUndo();
     Trig_FinishChange([](int slot) { Trig_WriteTimeoutWhen(slot, Trigger); });
 }

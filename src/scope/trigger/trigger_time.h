@@ -14,6 +14,13 @@ std::int64_t Trig_StepTime(std::int64_t time, int clicks);
 
 TriggerCount Trig_TimeToCount(std::int64_t time);
 
+// Each moves its time in Trigger by `clicks` and derives its count; 0 clicks only bound the time, as after a direct
+// store.
+void Trig_StepPulseTime(int clicks);
+void Trig_StepHoldoff(int clicks);
+void Trig_StepDelayTime(int clicks);
+void Trig_StepTimeout(int clicks);
+
 // "4.000ns", "12.34us", "10.00s"
 std::string Trig_FormatTime(std::int64_t time);
 

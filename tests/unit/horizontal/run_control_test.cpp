@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/display/record_bar.h"
+#include "scope/ui/menu.h"
 #include "sim/board.h"
 
 namespace {
@@ -21,6 +22,27 @@ TEST(RunStop, StoppingTakesTheRecordBarOffTheLastRecord) {
         EXPECT_FALSE(RecordFreshFlag) << "stop number " << press + 1;
         EXPECT_EQ(RunState, RunMode::Stopped);
     }
+    RunState = before;
+}
+
+// The segment keys show what a capture allows, so they are redrawn when the acquisition stops, and also when a stopped
+// one is asked to stop again.
+TEST(RunStop, TheOpenSegmentMenusRedrawTheirKeysOnEveryStop) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    const RunMode before = RunState;
+    const MenuStateRecord savedMenus = MenuState;
+    MenuState.bottom = BottomMenu::Segments;
+    MenuState.side = SideMenu::SaveSegments;
+    RunState = RunMode::Running;
+    constexpr std::uint32_t BottomKeys2To5 = 0b11110, SideKeys3To5 = 0b11100;
+    for (int press = 0; press < 2; ++press) {
+        MenuRequestState.bottomKeyRedrawMask = MenuRequestState.sideItemRedrawMask = 0;
+        Hor_RunStop(RunRequest::Stop);
+        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask & BottomKeys2To5, BottomKeys2To5) << "stop number " << press + 1;
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask & SideKeys3To5, SideKeys3To5) << "stop number " << press + 1;
+    }
+    MenuState = savedMenus;
     RunState = before;
 }
 

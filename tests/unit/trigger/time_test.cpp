@@ -30,6 +30,34 @@ TEST(TriggerTime, LongTimesAreCountedInFoursToFitTheRegister) {
     EXPECT_EQ(Trig_TimeToCount(MaxTriggerTime).count, 2'500'000'000);
 }
 
+// Each time keeps its own count: a step of one leaves the others and their counts alone.
+TEST(TriggerTime, EachStoredTimeStepsWithItsOwnCount) {
+    const TriggerSettings savedTrigger = Trigger;
+    Trigger.pulseTime = 3'999'000'000;
+    Trigger.holdoff = 0;
+    Trigger.timeoutTime = MaxTriggerTime;
+    Trigger.delayTime = 9'999;
+    Trig_UpdateTimeCounts();
+
+    Trig_StepPulseTime(1);
+    EXPECT_EQ(Trigger.pulseTime, 4'000'000'000);
+    EXPECT_TRUE(PulseTimeCount.coarse);
+    EXPECT_EQ(PulseTimeCount.count, 1'000'000'000);
+    // A holdoff of 0, stored directly, is raised to the shortest time by the re-validation.
+    EXPECT_EQ(Trigger.holdoff, MinTriggerTime);
+    EXPECT_EQ(HoldoffCount.count, MinTriggerTime);
+
+    Trig_StepTimeout(-1);
+    EXPECT_EQ(Trigger.timeoutTime, 9'999'000'000);
+    EXPECT_EQ(TimeoutCount.count, 2'499'750'000);
+    Trig_StepDelayTime(1);
+    EXPECT_EQ(Trigger.delayTime, 10'000);
+    EXPECT_FALSE(DelayTimeCount.coarse);
+    EXPECT_EQ(Trigger.pulseTime, 4'000'000'000);
+    Trigger = savedTrigger;
+    Trig_UpdateTimeCounts();
+}
+
 TEST(TriggerTime, TextsHaveAtMostFiveCharactersBeforeTheUnit) {
     EXPECT_EQ(Trig_FormatTime(4), "4.000ns");
     EXPECT_EQ(Trig_FormatTime(999), "999.0ns");
