@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static FormulaEdit edit;
     edit = FormulaEdit{};
     if (Expr_Tokenize(edit, text) != 0) return 0;
-    const CompileResult compiled = Expr_ToPostfix(edit);
+    const CompileResult compiled = Expr_CompileTokens(edit);
     if (!compiled.program) return 0;
     static const FormulaInputs records = SmallRecords();
     static const bool allocated = (Math_AllocWorkBuffers(), true);

@@ -68,7 +68,7 @@ bool Save_ReadLongRecord(int channel, const LongRecordSink& sink) {
     const DisplayRecord& shown = AcqDisplayRecords[static_cast<std::size_t>(channel)];
     const int column = shown.column;
     StreamObject& stream = Hw_GetStreamObject(column);
-    const SegmentRecord* newest = Hw_LoadSegmentInfo(column, Hw_GetStreamFirstSegment(column), channel);
+    const SegmentRecord* newest = Hw_LoadSegmentInfo(column, Hw_GetSlotStartSegment(column, channel), channel);
     if (!newest) return false;
 
     WaveformHeader header;
@@ -124,27 +124,31 @@ bool Save_FormatLongRecordCsv(int channel, CsvForm form, const HeaderExtras& ext
                               const std::function<void(int permille)>& progress) {
     CsvLines lines;
     std::string& text = SaveTextBuffer();
-    return Save_ReadLongRecord(channel,
-                               {.header =
-                                    [&](const WaveformHeader& header) {
-                                        lines = Save_CsvLines(header, form);
-                                        text = Save_CsvHeader(header, extras, form);
-                                        return Save_Append(save, text);
-                                    },
-                                .chunk =
-                                    [&](std::span<const std::uint16_t> codes, std::int64_t first, int permille) {
-                                        text.clear();
-                                        Save_AppendCsvPoints(text, lines, codes, first);
-                                        if (!Save_Append(save, text)) return false;
-                                        progress(permille);
-                                        return true;
-                                    },
-                                .missing =
-                                    [&](int count, std::int64_t first, int permille) {
-                                        text.clear();
-                                        Save_AppendCsvEmptyPoints(text, lines, count, first);
-                                        if (!Save_Append(save, text)) return false;
-                                        progress(permille);
-                                        return true;
-                                    }});
+    int chunk = 0, chunks = 0;
+    // The bar counts the pieces of the whole record, those of points not acquired yet among them.
+    const auto send = [&] {
+        if (!Save_Append(save, text)) return false;
+        if (const int permille = Save_CsvChunkProgress(chunk++, chunks); permille != NoProgress) progress(permille);
+        return true;
+    };
+    return Save_ReadLongRecord(channel, {.header =
+                                             [&](const WaveformHeader& header) {
+                                                 lines = Save_CsvLines(header, form);
+                                                 chunks = (header.memoryLength + LongRecordChunkPoints - 1) /
+                                                          LongRecordChunkPoints;
+                                                 text = Save_CsvHeader(header, extras, form);
+                                                 return Save_Append(save, text);
+                                             },
+                                         .chunk =
+                                             [&](std::span<const std::uint16_t> codes, std::int64_t first, int) {
+                                                 text.clear();
+                                                 Save_AppendCsvPoints(text, lines, codes, first);
+                                                 return send();
+                                             },
+                                         .missing =
+                                             [&](int count, std::int64_t first, int) {
+                                                 text.clear();
+                                                 Save_AppendCsvEmptyPoints(text, lines, count, first);
+                                                 return send();
+                                             }});
 }

@@ -245,7 +245,7 @@ void WriteCsvFile(RecordOrigin origin, int index, CsvForm form) {
     }
     const bool complete = Save_FormatCsv(*record, ExtrasOfSource(SourceOf(origin, index)), form,
                                          [&save](std::string_view text, int permille) {
-                                             Msg_ShowProgress(permille);
+                                             if (permille != NoProgress) Msg_ShowProgress(permille);
                                              return Save_Append(save, text);
                                          });
     NoteStopped(complete && Save_Commit(save));

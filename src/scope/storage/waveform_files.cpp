@@ -236,15 +236,18 @@ bool Save_FormatCsv(const WaveformRecord& record, const HeaderExtras& extras, Cs
     const int firstHeld = filling ? points - std::clamp(static_cast<int>(record.displayLastDot), 0, points) : 0;
     const std::span<const std::uint16_t> samples(record.samples.data(), static_cast<std::size_t>(points));
 
-    for (int start = 0; start < points; start += CsvChunkPoints) {
+    const int chunk = Save_RecordChunkPoints(points);
+    const int chunks = (points + chunk - 1) / chunk;
+    for (int index = 0; index < chunks; ++index) {
         text.clear();
-        const int end = std::min(points, start + CsvChunkPoints);
+        const int start = index * chunk;
+        const int end = std::min(points, start + chunk);
         const int point = std::clamp(firstHeld, start, end);
         Save_AppendCsvEmptyPoints(text, lines, point - start, start);
         Save_AppendCsvPoints(text, lines,
                              samples.subspan(static_cast<std::size_t>(point), static_cast<std::size_t>(end - point)),
                              point);
-        if (!sink(text, static_cast<int>(1000LL * end / points))) return false;
+        if (!sink(text, Save_CsvChunkProgress(index, chunks))) return false;
     }
     return true;
 }

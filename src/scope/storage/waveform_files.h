@@ -19,7 +19,7 @@ std::string Save_LsfBlockTag(WaveformKind kind, int points);
 // Receives the bytes of a file piece by piece; false stops the writing.
 using FileSink = std::function<bool(std::string_view bytes)>;
 
-// Points a piece of a binary record file (LSF, HEX) holds: 100 up to 1000 points, 1000 beyond.
+// Points a piece of a record file (LSF, HEX, a CSV file of one source) holds: 100 up to 1000 points, 1000 beyond.
 constexpr int Save_RecordChunkPoints(int points) { return points <= 1000 ? 100 : 1000; }
 
 // An LSF file in pieces, each built in SaveTextBuffer from its start: the header with the data key and the block tag,
@@ -33,10 +33,20 @@ ParsedHeader Recall_DecodeLsf(std::span<const std::uint8_t> file, WaveformRecord
 
 enum class CsvForm : std::uint8_t { Detail, Fast };
 
-// Receives the text of a CSV file piece by piece, with how far it has come in permille; false stops the writing.
+// Receives the text of a CSV file piece by piece, with how far it has come in permille (NoProgress where the bar stays
+// as it is); false stops the writing.
 using CsvSink = std::function<bool(std::string_view text, int permille)>;
+inline constexpr int NoProgress = -1;
 
-// Points a piece holds.
+// The bar after piece `chunk` (from 0) of `chunks`: it moves every tenth of the pieces, and after every piece of a
+// file of fewer than twenty, by the share of the pieces before it.
+constexpr int Save_CsvChunkProgress(int chunk, int chunks) {
+    const int step = (chunks > 10 ? chunks : 10) / 10;
+    if (chunks <= 0 || chunk % step != 0) return NoProgress;
+    return static_cast<int>(1000LL * chunk / chunks);
+}
+
+// Points a piece of the files of several sources holds.
 inline constexpr int CsvChunkPoints = 1000;
 
 // The bar of a file of every shown source as its piece of rows from `start` to `end` goes out: the share of the rows

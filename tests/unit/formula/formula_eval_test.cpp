@@ -75,7 +75,7 @@ Evaluation Evaluate(std::string_view text, const FormulaInputs& inputs) {
     MathSettings.advScaleIndex = AdvScaleCount - 1;  // the largest scale
     FormulaEdit edit;
     EXPECT_EQ(Expr_Tokenize(edit, text), 0) << text;
-    const CompileResult compiled = Expr_ToPostfix(edit);
+    const CompileResult compiled = Expr_CompileTokens(edit);
     EXPECT_TRUE(compiled.program) << text;
     Evaluation run;
     std::vector<std::uint16_t> zoom(1000);
@@ -179,7 +179,7 @@ ScalarOutcome Log(std::string_view text, const FormulaInputs& inputs) {
     EXPECT_EQ(Expr_Tokenize(edit, text), 0) << text;
     ExprEvalState state;
     ExprLogValues values;
-    return Expr_EvaluateScalarProgram(Expr_ToPostfix(edit).program.value_or(ExprProgram{}), inputs, state, values);
+    return Expr_EvaluateScalarProgram(Expr_CompileTokens(edit).program.value_or(ExprProgram{}), inputs, state, values);
 }
 
 TEST(FormulaEvaluator, MarksPointsWithoutAValueAndKeepsGenuineZeros) {
@@ -272,7 +272,7 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     Expr_Tokenize(edit, "RMS(CH1)+1");
     ExprEvalState state;
     std::vector<std::uint16_t> codes(200), zoom(200);
-    Expr_EvaluateWaveProgram(*Expr_ToPostfix(edit).program, r.inputs, state, 1, codes, zoom);
+    Expr_EvaluateWaveProgram(*Expr_CompileTokens(edit).program, r.inputs, state, 1, codes, zoom);
     EXPECT_TRUE(state.measurementInvalid);
     EXPECT_EQ(codes[0], 0) << "no value without the measurement";
     EXPECT_EQ(MathSettings.advScaleIndex, 33) << "the scale is held";
@@ -283,7 +283,7 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     MathRequestWord.clear(MathRequest::Advanced);
     FormulaInputs measured = r.inputs;
     Measure(measured, [](MeasItemId, int) -> std::optional<double> { return 0.3; });
-    Expr_EvaluateWaveProgram(*Expr_ToPostfix(edit).program, measured, state, 1, codes, zoom);
+    Expr_EvaluateWaveProgram(*Expr_CompileTokens(edit).program, measured, state, 1, codes, zoom);
     Measure(r.inputs, reply);
     EXPECT_EQ(MathSettings.advScaleIndex, 34) << "0.5 V a division holds 1.3 V in four";
     EXPECT_EQ(MathAutoRangePasses, 1);
@@ -477,7 +477,7 @@ TEST(FormulaScreen, AnEvaluationBegunBeforeTheArmingAsksForTheOneThatChooses) {
     const Records r;  // the records taken before the arming
     FormulaEdit edit;
     ASSERT_EQ(Expr_Tokenize(edit, "CH1+CH1"), 0);
-    const ExprProgram program = *Expr_ToPostfix(edit).program;
+    const ExprProgram program = *Expr_CompileTokens(edit).program;
     MathSettings.advScaleIndex = 33;
     MathRequestWord.clear(MathRequest::Advanced);
     Expr_ArmAutoRange();

@@ -31,7 +31,7 @@ bool Append(FormulaEdit& edit, TokenCode code) {
 std::vector<int> Codes(const ExprProgram& program) { return {program.program().begin(), program.program().end()}; }
 
 ExprProgram Compiled(std::string_view text) {
-    const CompileResult result = Expr_ToPostfix(Read(text));
+    const CompileResult result = Expr_CompileTokens(Read(text));
     EXPECT_TRUE(result.program) << text;
     return result.program.value_or(ExprProgram{});
 }
@@ -369,13 +369,13 @@ TEST(FormulaCompiler, ListsTheChannelsAndTheMeasurementsOfTheFormula) {
 
     std::string many = "Max(CH1)";
     for (int i = 0; i < MaxProgramMeasurements; ++i) many += "+Max(CH1)";
-    const CompileResult result = Expr_ToPostfix(Read(many));
+    const CompileResult result = Expr_CompileTokens(Read(many));
     EXPECT_FALSE(result.program) << "more measurements than the list holds";
     EXPECT_EQ(result.error, CompileError::TooLarge);
     std::string channels = "CH1";
     for (int i = 0; i < MaxChannelSources; ++i) channels += "+CH2";
-    EXPECT_EQ(Expr_ToPostfix(Read(channels)).error, CompileError::TooLarge) << "more channels than the list holds";
-    EXPECT_TRUE(Expr_ToPostfix(Read(channels.substr(4))).program) << "as many as it holds";
+    EXPECT_EQ(Expr_CompileTokens(Read(channels)).error, CompileError::TooLarge) << "more channels than the list holds";
+    EXPECT_TRUE(Expr_CompileTokens(Read(channels.substr(4))).program) << "as many as it holds";
 }
 
 TEST(FormulaCompiler, RanksOperatorsBelowFunctionsAndBrackets) {
@@ -394,16 +394,40 @@ TEST(FormulaCompiler, RanksOperatorsBelowFunctionsAndBrackets) {
 TEST(FormulaCompiler, RefusesFormulasThatAreNotWellFormed) {
     for (const char* text : {"CH1)", "(CH1", "CH1+", "CH1CH2", "*CH1", "Max(Ref1)", "Max(CH1+CH2)", "FRR(CH1)", "1.",
                              "1E", "sin()", "CH1,CH2", "()", "CH1(CH2)"}) {
-        const CompileResult result = Expr_ToPostfix(Read(text));
+        const CompileResult result = Expr_CompileTokens(Read(text));
         EXPECT_FALSE(result.program) << text;
         EXPECT_EQ(result.error, CompileError::Syntax) << text;
     }
     std::string deep;
     for (int i = 0; i < 10; ++i) deep += "CH1+(";
     deep += "CH1" + std::string(10, ')');
-    const CompileResult result = Expr_ToPostfix(Read(deep));
+    const CompileResult result = Expr_CompileTokens(Read(deep));
     EXPECT_FALSE(result.program);
     EXPECT_EQ(result.error, CompileError::TooLarge);
+}
+
+// The advanced math takes a compiled formula whole: its program, its math kind and a new auto-range; a formula that
+// does not compile, or an empty one, leaves all three as they were.
+TEST(FormulaCompiler, TheAdvancedMathTakesTheProgramItsKindAndANewAutoRange) {
+    const ExprProgram savedProgram = AdvancedMathProgram;
+    const MathSettingsRecord savedMath = MathSettings;
+    MathAutoRangeArmed = false;
+    MathAutoRangePasses = 0;
+    ASSERT_TRUE(Expr_ToPostfix(Read("Intg(CH1)")).program);
+    EXPECT_EQ(Codes(AdvancedMathProgram), (std::vector<int>{0, 9}));
+    EXPECT_EQ(static_cast<int>(MathSettings.advOperator), 6);
+    EXPECT_TRUE(MathAutoRangeArmed);
+    EXPECT_EQ(MathAutoRangePasses, 2);
+
+    MathAutoRangeArmed = false;
+    for (const char* text : {"CH1+", ""}) {
+        EXPECT_FALSE(Expr_ToPostfix(Read(text)).program) << text;
+        EXPECT_EQ(Codes(AdvancedMathProgram), (std::vector<int>{0, 9})) << text;
+        EXPECT_EQ(static_cast<int>(MathSettings.advOperator), 6) << text;
+        EXPECT_FALSE(MathAutoRangeArmed) << text;
+    }
+    AdvancedMathProgram = savedProgram;
+    MathSettings = savedMath;
 }
 
 TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {

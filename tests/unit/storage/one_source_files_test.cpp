@@ -119,6 +119,18 @@ TEST_F(OneSourceFiles, RefusalsLeaveTheirFlagAndNoFile) {
     }
 }
 
+// A drive that fills while a long record goes out ends the file with the
+// disk-full flag, not with a write error, and leaves no file.
+TEST_F(OneSourceFiles, ADriveThatFillsDuringTheWriteEndsTheFileAsFull) {
+    WaveformRecord& record = RefRecords[Reference];
+    record.memoryLength = MaxWaveformPoints;
+    for (int point = 0; point < MaxWaveformPoints; ++point) record.samples[point] = 138;
+    platform::SetVolume("/home/dso", {.freeBytes = SaveReserveBytes});
+    Save_WriteCsvFast(RecordOrigin::Reference, Reference);
+    EXPECT_EQ(FileErrorFlags, Flags<FileError>(FileError::DiskFull));
+    EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("REF3.CSV")));
+}
+
 // The file of every shown waveform is refused before it is made: a long record on the internal disk, or a drive that
 // an earlier part of the same save found full.
 TEST_F(OneSourceFiles, TheFileOfEveryShownWaveformIsRefusedBeforeItIsMade) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -275,6 +276,47 @@ TEST(CsvFile, EveryPointHasALineWhateverTheLength) {
             EXPECT_EQ(CountLines(CsvOf(*record, form), "Waveform Data,"), points) << points;
         }
     }
+}
+
+// The pieces after the header, by their line count, and the bar that each one leaves.
+struct CsvPiece {
+    int lines;
+    int permille;
+    bool operator==(const CsvPiece&) const = default;
+};
+
+TEST(CsvFile, PointsGoOutInPiecesOfAHundredOrAThousandAndTheBarMovesByTenths) {
+    const auto lines = [](std::string_view text) {
+        int count = 0;
+        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string_view::npos; at += 2) ++count;
+        return count;
+    };
+    const auto piecesOf = [&](const WaveformRecord& record) {
+        std::vector<CsvPiece> pieces;
+        bool header = true;
+        Save_FormatCsv(record, {}, CsvForm::Fast, [&](std::string_view text, int permille) {
+            if (!std::exchange(header, false)) pieces.push_back({lines(text), permille});
+            return true;
+        });
+        return pieces;
+    };
+
+    const std::vector<CsvPiece> tenths = piecesOf(*ChannelRecord(1000));
+    ASSERT_EQ(tenths.size(), 10u);
+    EXPECT_EQ(tenths[0], (CsvPiece{100, 0}));
+    EXPECT_EQ(tenths[9], (CsvPiece{100, 900}));
+
+    auto spectrum = ChannelRecord(2048);
+    spectrum->kind = WaveformKind::Fft;
+    EXPECT_EQ(piecesOf(*spectrum), (std::vector<CsvPiece>{{1000, 0}, {1000, 333}, {48, 666}}));
+
+    // Of twenty pieces or more, the bar moves after every tenth of them and stays as it is after the others.
+    const std::vector<CsvPiece> many = piecesOf(*ChannelRecord(25000));
+    ASSERT_EQ(many.size(), 25u);
+    EXPECT_EQ(many[0].permille, 0);
+    EXPECT_EQ(many[1].permille, NoProgress);
+    EXPECT_EQ(many[2].permille, 80);
+    EXPECT_EQ(many[24].permille, 960);
 }
 
 TEST(CsvFile, RollRecordsThatAreFillingStartWithEmptyPoints) {

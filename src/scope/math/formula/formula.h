@@ -23,6 +23,9 @@
 // while it compiles.
 inline std::mutex FormulaProgramMutex;
 inline ExprProgram AdvancedMathProgram;
+// Compiles the formula into the advanced-math program, which the math kind of the formula and a new auto-range follow.
+// A formula that does not compile, or an empty one, leaves the program as it was.
+CompileResult Expr_ToPostfix(const FormulaEdit& edit);
 
 // The state of advanced math's evaluation, on the acquisition thread.
 inline ExprEvalState AdvancedMathState;

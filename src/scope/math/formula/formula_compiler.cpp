@@ -392,7 +392,7 @@ struct PostfixCompiler {
 
 }  // namespace
 
-CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
+CompileResult Expr_CompileTokens(const FormulaEdit& edit) {
     ExprProgram program;
     const std::span<const FormulaToken> tokens(edit.tokens.data(), static_cast<std::size_t>(edit.count));
     if (tokens.empty()) return {program};

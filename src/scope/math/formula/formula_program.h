@@ -69,5 +69,6 @@ int Expr_Precedence(TokenCode code);
 std::uint8_t Expr_FunctionResultKind(TokenCode code);
 std::uint8_t Expr_OperatorResultKind(TokenCode code);
 
-// Checks the formula and compiles it. An empty formula gives an empty program.
-CompileResult Expr_ToPostfix(const FormulaEdit& edit);
+// Checks the formula and compiles it. An empty formula gives an empty program. The advanced math and the data-log
+// expressions both compile through it.
+CompileResult Expr_CompileTokens(const FormulaEdit& edit);

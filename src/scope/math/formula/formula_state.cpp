@@ -143,21 +143,28 @@ void Release(FlagWord<MeasurementWait>& requests, platform::Semaphore& released)
 
 }  // namespace
 
-FormulaApplyError Expr_ApplyFormula(std::string_view text) {
-    FormulaEdit edit;
-    if (Expr_Tokenize(edit, text) != 0) return FormulaApplyError::Unreadable;
-    const CompileResult compiled = Expr_ToPostfix(edit);
-    if (!compiled.program || compiled.program->length == 0) {
-        return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
-    }
+CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
+    CompileResult compiled = Expr_CompileTokens(edit);
+    if (compiled.program && compiled.program->length == 0) compiled = {std::nullopt, CompileError::Syntax};
+    if (!compiled.program) return compiled;
     {
         const std::scoped_lock lock(FormulaProgramMutex);
         AdvancedMathProgram = *compiled.program;
         Expr_ArmAutoRange();
     }
+    MathSettings.advOperator = static_cast<MathOperation>(compiled.program->kind);
+    return compiled;
+}
+
+FormulaApplyError Expr_ApplyFormula(std::string_view text) {
+    FormulaEdit edit;
+    if (Expr_Tokenize(edit, text) != 0) return FormulaApplyError::Unreadable;
+    const CompileResult compiled = Expr_ToPostfix(edit);
+    if (!compiled.program) {
+        return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
+    }
     AppliedText = Expr_FormulaText(edit);
     Store(AdvancedMathSettings.formula, AppliedText);
-    MathSettings.advOperator = static_cast<MathOperation>(compiled.program->kind);
     // The first source of the formula is the one whose scale and sample rate its scale follows.
     for (TokenCode code : compiled.program->program()) {
         if (!IsSource(code)) continue;
@@ -352,7 +359,7 @@ bool LogSourcesReady(const ExprProgram& program, const FormulaInputs& inputs) {
 FormulaApplyError Expr_CompileLogExpression(int row) {
     FormulaEdit edit;
     if (Expr_Tokenize(edit, TextOf(DlogExpressions.formulas[row])) != 0) return FormulaApplyError::Unreadable;
-    const CompileResult compiled = Expr_ToPostfix(edit);
+    const CompileResult compiled = Expr_CompileTokens(edit);
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }
