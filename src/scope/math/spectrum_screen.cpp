@@ -34,7 +34,8 @@ std::array<ScreenCopy, SpectrumTraceCount> SpecScreenCopy;
 
 bool SpecClearRequest = false;
 
-constexpr GrBox LabelPlace{OverviewBox.x + 4, OverviewBox.y + 2, 120, 16};
+// In the top bar, which the spectrum view leaves free between the maker's name and the trigger state.
+constexpr GrBox LabelPlace{160, 0, 120, 16};
 constexpr GrColour LabelBackground = Colour::ScreenBackground;
 DrawableId SpecLabelWindow;
 
