@@ -412,8 +412,8 @@ void Acq_RereadChannelWindows() {
     }
 }
 
-void Acq_PostProcessRecords() {
-    if (!AcqChannelRedisplay) return;
+bool Acq_PostProcessRecords() {
+    if (!AcqChannelRedisplay) return false;
     Math_PostUpdate(MathUpdate::Recompute);
     AcqChannelRedisplay &= AllRedisplaysOf(Acq_ChannelsWithData());
     Acq_RereadChannelWindows();
@@ -434,6 +434,7 @@ void Acq_PostProcessRecords() {
     RecordBarFlags.raise(RecordBar::PickBasis);
     Panel_PickRecordBarBasis();
     if (requests & RedisplayFor(Redisplay::Vertical)) PanelPaintFlags.raise(Panel::AcqState);
+    return AcqChannelRedisplay != 0;
 }
 
 void Acq_RefreshChannelDisplays() {

@@ -8,8 +8,9 @@
 #include "scope/hw/display_images.h"
 #include "scope/hw/readout.h"
 
-// Reads what the windows need of the channels in AcqChannelRedisplay, and fits it to the settings in force.
-void Acq_PostProcessRecords();
+// Reads what the windows need of the channels in AcqChannelRedisplay, and fits it to the settings in force. True when
+// records are left redrawn, which the refresh then hands to the display.
+bool Acq_PostProcessRecords();
 
 // The re-read step of it: reads again what each window of those channels needs of its stored record, and drops the
 // channels whose record is no longer stored.

@@ -21,9 +21,9 @@ enum class AcqJob : std::uint32_t {
     CalMeasure = 0x400,  // see cal_capture.h
     State = 0x2000,      // with AcqStateRequest
     ClearDisplays = 0x10000,
-    LogicAnalyzer = 0x80000,
-    MaskTest = 0x8000000,  // the mask test was started or stopped
-    Exit = 0x80000000,     // ends the acquisition thread
+    LogicAnalyzer = 0x80000,  // with La_RequestWord
+    MaskTest = 0x8000000,     // the mask test was started or stopped
+    Exit = 0x80000000,        // ends the acquisition thread
 
     // These leave the capture running.
     Display = 0x20,       // with AcqDisplayRequest
@@ -111,6 +111,13 @@ inline FlagWord<TimebaseChange> AcqTimebaseRequest;
 inline FlagWord<DisplayChange> AcqDisplayRequest;
 inline FlagWord<TriggerChange> AcqTriggerRequest;
 inline FlagWord<StateChange> AcqStateRequest;
+
+// What the logic-analyzer module asks of a pass, with AcqJob::LogicAnalyzer.
+enum class LaRequest : std::uint32_t {
+    AcqMode = 0x40000,  // the channel-enable image of the analog and digital captures is to be written
+};
+inline FlagWord<LaRequest> La_RequestWord;
+
 inline std::atomic<AcqLayout> AcqWindowModeRequest{AcqLayout::None};
 inline std::atomic<unsigned> AcqChannelPulseMask{0};  // the channels whose trigger is to be forced
 

@@ -10,6 +10,7 @@
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/acq_images.h"
 #include "scope/hw/ps_tuning.h"
 #include "scope/math/math_request.h"
 #include "scope/seams/awg_hooks.h"
@@ -20,61 +21,49 @@ namespace {
 // Whether this pass's window-mode step has entered the layout whose channels take turns.
 bool EnteredTurns = false;
 
-struct Step {
-    AcqJob job;
-    void (*serve)();
-};
-
 void RemeasureRecords() {
     if (MathSettings.shown) Math_PostUpdate(MathUpdate::DisplayCopy);
     AcqRepublishRequest = true;
 }
 
+// The digital traces go with the analog ones: the module's tables start again from an empty window.
 void ClearDisplays() {
     AcqClearDisplaysFlag = true;
-    La_ApplyDigitalDisplay();
+    La_LoadDisplayTable();
 }
 
-// Served while the capture goes on, in this order.
-constexpr Step LightSteps[]{
-    {AcqJob::Display, Acq_ApplyDisplayRequests},
-    {AcqJob::MathRecompute, [] { Math_PostUpdate(MathUpdate::Recompute); }},
-    {AcqJob::MathSettings, Acq_ApplyMathSettings},
-    {AcqJob::CopySamples, Acq_CopyChannelSamples},
-    {AcqJob::MeasReference, RemeasureRecords},
-    {AcqJob::TempCompensation, Acq_ApplyTempCompensation},
-    {AcqJob::RateDivider, Acq_WriteRateDivider},
-    {AcqJob::Generator, Awg_ServiceRequest},
-    {AcqJob::SegmentLoad, Acq_LoadRequestedSegment},
-    {AcqJob::MeasStatistics, Acq_UpdateMeasGate},
-    {AcqJob::DigitalReread, [] { AcqRepublishRequest |= Acq_CheckDigitalReread(); }},
-    {AcqJob::Filters, Acq_ApplyChannelFilters},
-    {AcqJob::AnalysisSource, Acq_ApplyAnalysisSource},
-    {AcqJob::Spectrum, Acq_ApplySpectrumSettings},
-    {AcqJob::Publish, Acq_PublishNow},
-};
+// The jobs that leave the capture running, each taken out of `jobs`, in this order.
+void ServeRunningJobs(Flags<AcqJob>& jobs) {
+    if (jobs.take(AcqJob::Display)) Acq_ApplyDisplayRequests();
+    if (jobs.take(AcqJob::MathRecompute)) Math_PostUpdate(MathUpdate::Recompute);
+    if (jobs.take(AcqJob::MathSettings)) Acq_ApplyMathSettings();
+    if (jobs.take(AcqJob::CopySamples)) Acq_CopyChannelSamples();
+    if (jobs.take(AcqJob::MeasReference)) RemeasureRecords();
+    if (jobs.take(AcqJob::TempCompensation)) Acq_ApplyTempCompensation();
+    if (jobs.take(AcqJob::RateDivider)) Acq_WriteRateDivider();
+    if (jobs.take(AcqJob::Generator)) Awg_ServiceRequest();
+    if (jobs.take(AcqJob::SegmentLoad)) Acq_LoadRequestedSegment();
+    if (jobs.take(AcqJob::MeasStatistics)) Acq_UpdateMeasGate();
+    if (jobs.take(AcqJob::DigitalReread)) AcqRepublishRequest |= Acq_CheckDigitalReread();
+    if (jobs.take(AcqJob::Filters)) Acq_ApplyChannelFilters();
+    if (jobs.take(AcqJob::AnalysisSource)) Acq_ApplyAnalysisSource();
+    if (jobs.take(AcqJob::Spectrum)) Acq_ApplySpectrumSettings();
+    if (jobs.take(AcqJob::Publish)) Acq_PublishNow();
+}
 
-// Served while it is halted, in this order.
-constexpr Step HaltedSteps[]{
-    {AcqJob::WindowMode, [] { EnteredTurns = Acq_ApplyWindowMode(); }},
-    {AcqJob::AcquireMode, Acq_ResetChannelRecords},
-    {AcqJob::FrontEnd, Acq_ApplyFrontEnd},
-    {AcqJob::Trigger, Acq_WriteTriggerRegisters},
-    {AcqJob::Timebase, Acq_ApplyTimebase},
-    {AcqJob::Replan,
-     [] {
-         // The filters follow the record just planned.
-         Acq_ReplanRecord();
-         Acq_ApplyChannelFilters();
-     }},
-    {AcqJob::ClearDisplays, ClearDisplays},
-};
-
-// Takes the jobs of `steps` out of `jobs` and serves them.
-void Serve(std::span<const Step> steps, Flags<AcqJob>& jobs) {
-    for (const Step& step : steps) {
-        if (jobs.take(step.job)) step.serve();
+// The jobs that are served while the capture is halted, in this order.
+void ServeHaltedJobs(Flags<AcqJob>& jobs) {
+    EnteredTurns = jobs.take(AcqJob::WindowMode) && Acq_ApplyWindowMode();
+    if (jobs.take(AcqJob::AcquireMode)) Acq_ResetChannelRecords();
+    if (jobs.take(AcqJob::FrontEnd)) Acq_ApplyFrontEnd();
+    if (jobs.take(AcqJob::Trigger)) Acq_WriteTriggerRegisters();
+    if (jobs.take(AcqJob::Timebase)) Acq_ApplyTimebase();
+    if (jobs.take(AcqJob::Replan)) {
+        // The filters follow the record just planned.
+        Acq_ReplanRecord();
+        Acq_ApplyChannelFilters();
     }
+    if (jobs.take(AcqJob::ClearDisplays)) ClearDisplays();
 }
 
 // A rolling trace starts afresh after any change; nothing of it is worth redrawing.
@@ -83,6 +72,12 @@ void DropRollingTrace() {
     ClearDisplays();
     AcqChannelRedisplay = 0;
     Math_PostUpdate(MathUpdate::DeviceRefresh);
+}
+
+// The module's requests wait in their word while it is absent.
+void ServeLaRequests() {
+    if (!Hw_LaModulePresent()) return;
+    if (La_RequestWord.take(LaRequest::AcqMode).any()) Fpga_WriteAcqMode();
 }
 
 void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
@@ -94,6 +89,7 @@ void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
     if (state.test(StateChange::Segments)) Acq_ApplySegmentedMode();
     Acq_ApplyRunControl();
     Acq_SelectPipeline();
+    if (jobs.test(AcqJob::LogicAnalyzer)) ServeLaRequests();
     AcqGeometryPending = true;
     // Also unasked: a capture that the pass has halted would otherwise leave the trace frozen.
     if (wasHalted || jobs.test(AcqJob::Rearm)) Acq_RearmStep(EnteredTurns);
@@ -116,8 +112,7 @@ void Reconfigure(Flags<AcqJob> jobs) {
     AcqFreeRunning = false;
 
     Acq_TakeSamplingPlans();
-    EnteredTurns = false;
-    Serve(HaltedSteps, jobs);
+    ServeHaltedJobs(jobs);
     DropRollingTrace();
     if (const int delay = AcqSettleDelay; delay > 0) platform::Sleep(std::chrono::milliseconds(delay));
 
@@ -139,7 +134,7 @@ bool Acq_SettingsPass() {
     jobs.clear(AcqJob::DigitalSnapshot);
 
     Hw_RunPsHooks(AcqHookValue::Neutral);
-    Serve(LightSteps, jobs);
+    ServeRunningJobs(jobs);
     const Flags<TimebaseChange> timebase =
         jobs.test(AcqJob::Timebase) ? AcqTimebaseRequest.load() : Flags<TimebaseChange>{};
     if (jobs.any() || Acq_RunControlPending()) Reconfigure(jobs);

@@ -499,8 +499,10 @@ std::optional<std::uint32_t> La_HighlightMask() {
 void La_ApplyDigitalPath() {
     if (!HwPresence.laModule) return;
     Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn() || La_AnyAnalogViewOn());
-    Fpga_WriteAcqMode();
+    // The acquisition thread writes the image between two captures.
+    La_RequestWord.raise(LaRequest::AcqMode);
     Acq_RequestDisplay(DisplayChange::LogicAnalyzer);
+    Acq_PlainPassAndWait(AcqJob::LogicAnalyzer);
 }
 
 void La_SelectDigitalSource() {

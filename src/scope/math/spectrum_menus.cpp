@@ -268,6 +268,8 @@ void Spec_SelectTrace(int key) {
     }
     Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
     Apply();
+    // A hidden trace leaves nothing behind, even when no trace is left to paint over it.
+    Spec_RequestScreenRefresh();
 }
 
 void Spec_SetDetectionMode(int mode) {

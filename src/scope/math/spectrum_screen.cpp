@@ -33,19 +33,16 @@ struct ScreenCopy {
 std::array<ScreenCopy, SpectrumTraceCount> SpecScreenCopy;
 
 bool SpecClearRequest = false;
-// The picture needs drawing again though no trace has new codes: colours or paint order changed.
-bool Repaint = true;
-std::array<std::uint8_t, SpectrumTraceCount> LastOrder{};
-int LastCount = -1;
 
-constexpr GrBox LabelPlace{OverviewBox.x + 4, OverviewBox.y + 2, 120, 16};
+// In the top bar, which the spectrum view leaves free between the maker's name and the trigger state.
+constexpr GrBox LabelPlace{160, 0, 120, 16};
 constexpr GrColour LabelBackground = Colour::ScreenBackground;
 DrawableId SpecLabelWindow;
 
-// Takes a trace's new codes, if it has any; true when it did.
-bool TakeNewCodes(SpectrumTrace& trace, ScreenCopy& copy) {
+// Takes a trace's new codes, if it has any.
+void TakeNewCodes(SpectrumTrace& trace, ScreenCopy& copy) {
     std::scoped_lock lock(MathDataMutex);
-    if (!(trace.flags & TraceNewCodes)) return false;
+    if (!(trace.flags & TraceNewCodes)) return;
     if (trace.count != 0) {
         const std::size_t n = std::min<std::size_t>({trace.capacity, trace.screen.size(), copy.codes.size()});
         std::transform(trace.screen.begin(), trace.screen.begin() + static_cast<std::ptrdiff_t>(n), copy.codes.begin(),
@@ -54,14 +51,6 @@ bool TakeNewCodes(SpectrumTrace& trace, ScreenCopy& copy) {
         copy.first = trace.first;
     }
     trace.flags = static_cast<std::uint8_t>(trace.flags & ~TraceNewCodes);
-    return true;
-}
-
-bool OrderChanged(const std::array<std::uint8_t, SpectrumTraceCount>& order, int count) {
-    const bool changed = count != LastCount || !std::equal(order.begin(), order.begin() + count, LastOrder.begin());
-    LastOrder = order;
-    LastCount = count;
-    return changed;
 }
 
 }  // namespace
@@ -71,7 +60,6 @@ void Spec_SetPaletteEntry(std::uint32_t slot, GrColour colour) {
         slot != std::uint32_t{Index(SpecPaletteSlot::MinHold)})
         return;
     SpecTracePalette[slot] = colour;
-    Repaint = true;
 }
 
 int Spec_SetTraceColors(std::uint32_t n) {
@@ -112,37 +100,23 @@ void Spec_RequestScreenRefresh() { SpecClearRequest = true; }
 void Spec_ServiceScreen() {
     if (std::exchange(SpecClearRequest, false)) {
         Disp_ClearWaveWindows();
-        Repaint = true;
         return;
     }
-    if (!SpecLiveState || (SpecLiveState->config & SpecFftDisplayConfig) || DisplayModeState != DisplayMode::Spectrum)
-        return;
-    // With every trace switched off the window is cleared once.
+    if (!SpecLiveState || (SpecLiveState->config & SpecFftDisplayConfig) || !Spec_IsViewShown()) return;
     std::array<std::uint8_t, SpectrumTraceCount> order{};
-    const int count = Spec_IsViewShown() ? Spec_PaintOrder(order) : 0;
-
-    bool fresh = std::exchange(Repaint, false) | OrderChanged(order, count);
-    std::uint8_t withData = 0;  // the traces that have something to draw
-    for (int i = 0; i < count; ++i) {
-        const std::uint8_t t = order[static_cast<std::size_t>(i)];
-        SpectrumTrace* trace = Spec_GetTrace(*SpecLiveState, t);
-        if (!trace || trace->sweeps == 0) continue;
-        withData = static_cast<std::uint8_t>(withData | 1u << t);
-        fresh |= TakeNewCodes(*trace, SpecScreenCopy[t]);
-    }
-    static std::uint8_t drawnWithData = 0;
-    fresh |= std::exchange(drawnWithData, withData) != withData;
-    if (!fresh) return;
+    const int count = Spec_PaintOrder(order);
+    if (count == 0) return;
 
     const RenderTarget target = SpectrumSettings.splitView ? RenderTarget::Split : RenderTarget::Full;
     const DrawableId pixmap = Disp_TracePixmap(target);
     const int rows = target == RenderTarget::Split ? ZoomWaveBox.height : MainWaveBox.height;
     Gui_FillBox(pixmap, SeeThroughColour, {0, 0, Columns, rows});
-    for (int i = 0; i < count; ++i) {
-        const std::uint8_t t = order[static_cast<std::size_t>(i)];
-        const SpectrumTrace* trace = Spec_GetTrace(*SpecLiveState, t);
-        const ScreenCopy& copy = SpecScreenCopy[t];
-        if (!trace || trace->sweeps == 0 || copy.count == 0) continue;
+    for (const std::uint8_t t : std::span(order).first(static_cast<std::size_t>(count))) {
+        SpectrumTrace* trace = Spec_GetTrace(*SpecLiveState, t);
+        if (!trace || trace->sweeps == 0) continue;
+        ScreenCopy& copy = SpecScreenCopy[t];
+        TakeNewCodes(*trace, copy);
+        if (copy.count == 0) continue;
         Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), Spec_TraceGeometry(copy.first), 0,
                          SpecTracePalette[t], target);
     }

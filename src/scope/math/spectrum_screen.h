@@ -38,7 +38,7 @@ WindowGeometry Spec_TraceGeometry(std::uint32_t firstPoint);
 // Asks the next service to clear the waveform windows instead of drawing: the view has changed.
 void Spec_RequestScreenRefresh();
 
-// Copies the new screen codes of the shown traces and draws them; once a UI turn.
+// Copies the new screen codes of the shown traces and draws them all; once a UI turn.
 void Spec_ServiceScreen();
 
 // The channel, scale and unit of the split view's waveform window.

@@ -227,6 +227,16 @@ TEST_F(Requests, ChannelsAcquiredTogetherTakeTheFirstOnesPlacement) {
     Hw_ResetStreamSegments(Column);
 }
 
+// A redraw of channels that hold no record leaves nothing for the display to take, and no request behind.
+TEST_F(Requests, ARedrawOfChannelsWithoutARecordLeavesNothingToShow) {
+    const auto savedRecords = AcqDisplayRecords;
+    for (DisplayRecord& record : AcqDisplayRecords) record.updateCount = 0;
+    AcqChannelRedisplay = RedisplayFor(Redisplay::Main, 0b11) | RedisplayFor(Redisplay::Vertical, 0b1);
+    EXPECT_FALSE(Acq_PostProcessRecords());
+    EXPECT_EQ(AcqChannelRedisplay, 0u);
+    AcqDisplayRecords = savedRecords;
+}
+
 // When an acquisition stops, each channel that is on keeps a copy of its record, except one that has been redrawn
 // since it was acquired: that was read from memory again, and is no average any more. The copies of a channel that is
 // off, or has no record, are dropped.

@@ -18,6 +18,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/ps_tuning.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
@@ -131,6 +132,23 @@ TEST_F(SettingsPass, AHaltingPassEndsAlthoughTheCaptureNeverStops) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(AcqRequest.any());
     EXPECT_FALSE(AcqTriggerRequest.any());
+}
+
+// The module's request waits in its word while no module is found; the pass that finds it serves it, and the digital
+// channels are captured with the analog ones.
+TEST_F(SettingsPass, WritesTheCaptureChannelsThatTheLogicAnalyzerAsksFor) {
+    Hw_SetChannelEnableImageBit(DigitalChannelsBit, true);
+    La_RequestWord.raise(LaRequest::AcqMode);
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present);
+        HwPresence.laModule = present;
+        AcqRequest.raise(AcqJob::LogicAnalyzer);
+        ASSERT_TRUE(Acq_SettingsPass());
+        EXPECT_EQ(La_RequestWord.test(LaRequest::AcqMode), !present);
+    }
+    EXPECT_TRUE(FpgaRegs.read(fpga::ChannelEnable) & ChannelBit(DigitalChannelsBit));
+    HwPresence.laModule = false;
+    Hw_SetChannelEnableImageBit(DigitalChannelsBit, false);
 }
 
 // The memory interconnect's regulator: the values written to its control register, in order.
