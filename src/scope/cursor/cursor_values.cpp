@@ -733,6 +733,8 @@ HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window)
         std::ranges::fill(CursorXyTimeTexts, std::string{});
         return {};
     }
+    // A window that the split layout does not have keeps its texts and the delta.
+    if (Disp_IsSplitLayout() && (window < 0 || window >= Disp_WaveWindowCount())) return {};
     HorizontalTexts horizontal;
     if (ShowsSpectrum(set.source)) {
         horizontal = Cursor_UpdateFftHorizontalReadout(set);

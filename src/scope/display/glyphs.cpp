@@ -299,6 +299,8 @@ constexpr Glyph ZoomBadge = FramedBadge("Z", 13, 14);
 constexpr Glyph DataLogBadge = FramedBadge("D", 14, 14);
 constexpr Glyph HorizontalBadge = SolidBadge("H", 14, 14);
 
+constexpr Glyph TagFrame = RoundedBox(24, 16, 2).with(RoundedBox(22, 14, 1), 1, 1, false);
+
 constexpr Glyph Delta(R"(
     .....#.....
     ....###....

@@ -32,6 +32,7 @@ extern const Glyph HorizontalBadge;                     // H, 14 x 14
 
 extern const Glyph DataLogBadge;  // D, 14 x 14
 extern const Glyph Delta;         // the difference of two readings, 11 x 10
+extern const Glyph TagFrame;      // the rounded outline that a source's tag fills, 24 x 16
 
 extern const Glyph InvertArrow;                             // 7 x 12
 const Glyph& InputCoupling(Coupling coupling);              // 14 x 12

@@ -70,8 +70,10 @@ constexpr std::array<NotchPlace, 2> Notches{{{416, WideFoot}, {570, NarrowFoot}}
 
 }  // namespace
 
+void Disp_ClearGridBand() { Gui_FillBox(Gui_Pixmap751x20, SeeThroughColour, Band); }
+
 void Disp_RedrawGridBand() {
-    Gui_FillBox(Gui_Pixmap751x20, SeeThroughColour, Band);
+    Disp_ClearGridBand();
     const auto place = FindBandPlace();
     if (!place) return;
     if (const GridImage* grid = Disp_GridOf(place->window)) Disp_DrawGrid(Gui_Pixmap751x20, *grid, 0, -place->row);

@@ -1,6 +1,9 @@
 // Repairs after the information strip moved over or off the bottom rows of the grid.
 #pragma once
 
+// Makes the rows see-through, as a new strip finds them.
+void Disp_ClearGridBand();
+
 // Composes those rows off screen.
 void Disp_RedrawGridBand();
 

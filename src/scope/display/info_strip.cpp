@@ -33,12 +33,28 @@ DrawableId& BarWindow(int waveWindow) {
     return HasTwoWindows() ? ClampedAt(DualBars, waveWindow) : ClampedAt(QuadBars, waveWindow);
 }
 
-void ShowStrip() {
+// The strip's y as last computed, and the one before: a move uncovers or covers the grid's last rows.
+int StripY = InfoStripLowY;
+int PreviousStripY = InfoStripLowY;
+
+// A script application that holds the screen keeps the strip raised, also when the strip is made anew.
+int StripTop() {
     const bool raised = MeasSelection.main.count > 0 || IsBottomMenuShown() || App_IsScriptRunning();
-    const GrBox box{23, raised ? InfoStripRaisedY : InfoStripLowY, 753, 40};
-    const bool created = EnsureWindow(InfoStripWindow, LayoutPageWindow, box, Colour::ScreenBackground);
-    if (created || Gui_GetWindowInfo(InfoStripWindow).y != box.y) LayoutRefreshFlag = true;
-    GrMoveWindow(InfoStripWindow, box.x, box.y);
+    return raised ? InfoStripRaisedY : InfoStripLowY;
+}
+
+void ShowStrip() {
+    StripY = StripTop();
+    const GrBox box{23, StripY, 753, 40};
+    if (EnsureWindow(InfoStripWindow, LayoutPageWindow, box, Colour::ScreenBackground)) {
+        LayoutRefreshFlag = true;
+        PreviousStripY = StripY;
+        Disp_ClearGridBand();
+    } else {
+        GrMoveWindow(InfoStripWindow, box.x, box.y);
+        if (StripY != PreviousStripY) LayoutRefreshFlag = true;
+        PreviousStripY = StripY;
+    }
     GrMapWindow(InfoStripWindow);
 }
 
@@ -55,21 +71,30 @@ void ShowBars() {
     }
 }
 
-// `x` is the left edge. In a split layout all but the badge is white, to stand out on the orange bar.
-void Panel_DrawChannelBox(const PanelCanvas& canvas, int channel, int x) {
-    constexpr int Top = 3;
-    const ChannelSettings& settings = Channels[channel];
-    const ChannelFilter& filter = Filters.channels[channel];
-    const GrColour own = settings.display ? ChannelColour(channel) : Disp_InterfaceColour(ColourId::Charcoal);
-    const GrColour colour = Disp_IsSplitLayout() ? Colour::White : own;
+constexpr const char* ChannelOffText = N_("Ch Off");
 
-    canvas.glyph(x, Top, Glyphs::ChannelBadge(channel), own);
-    if (settings.invert) canvas.glyph(x + 17, Top + 1, Glyphs::InvertArrow, colour);
+// `source` is a channel 0..3, any other value none; (x, y) is the badge's corner. In a split layout all but the badge
+// is white, to stand out on the orange bar, and a window without a shown channel says so.
+void Panel_DrawChannelBox(const PanelCanvas& canvas, int source, int x, int y) {
+    const bool split = Disp_IsSplitLayout();
+    const bool channel = source >= 0 && source < MaxChannels;
+    if (!split && !(channel && source < Sys_AnalogChannelCount)) return;
+    if (split && !(channel && Channels[source].display)) {
+        canvas.text(x, PanelBaseline, Translate(ChannelOffText), Colour::White, TextMode::Left);
+        return;
+    }
+    const ChannelSettings& settings = Channels[source];
+    const ChannelFilter& filter = Filters.channels[source];
+    const GrColour own = settings.display ? ChannelColour(source) : Disp_InterfaceColour(ColourId::Charcoal);
+    const GrColour colour = split ? Colour::White : own;
+
+    canvas.glyph(x, y, Glyphs::ChannelBadge(source), own);
+    if (settings.invert) canvas.glyph(x + 17, y + 1, Glyphs::InvertArrow, colour);
     if (filter.enabled && settings.coupling != Coupling::Ground)
-        canvas.glyph(x + 27, Top, Glyphs::Filter(settings.coupling, filter.type), colour);
+        canvas.glyph(x + 27, y, Glyphs::Filter(settings.coupling, filter.type), colour);
     else
-        canvas.glyph(x + 27, Top + 1, Glyphs::InputCoupling(settings.coupling), colour);
-    canvas.text(x + 67, PanelBaseline, Chan_FormatScaleText(ChannelSource(channel)), colour);
+        canvas.glyph(x + 27, y + 1, Glyphs::InputCoupling(settings.coupling), colour);
+    canvas.text(x + 67, PanelBaseline, Chan_FormatScaleText(ChannelSource(source)), colour);
 }
 
 constexpr int ChannelBoxMargin = 3;
@@ -78,31 +103,36 @@ constexpr int ChannelBoxPitch = 107;
 void PaintStripChannels() {
     const PanelCanvas canvas(420, PanelHeight, Colour::ScreenBackground);
     Gui_DrawStyleBox(canvas.drawable(), BoxStyle::BlackWhiteEdge, 1, 0, 419, PanelHeight);
-    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
-        Panel_DrawChannelBox(canvas, channel, ChannelBoxMargin + channel * ChannelBoxPitch);
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        Panel_DrawChannelBox(canvas, channel, ChannelBoxMargin + channel * ChannelBoxPitch, ChannelBoxMargin);
     canvas.showIn(InfoStripWindow);
     Disp_DrawStripSeparators();
 }
 
-void PaintBarChannel(const BoxBar& bar) {
+// The channel that a window of a split layout shows, -1 for none: the two-window layout's are chosen, the four windows
+// show the channels in turn.
+int BarSource(int waveWindow) {
+    const TraceSource source =
+        HasTwoWindows() ? ClampedAt(DisplaySettings.splitWindowSource, waveWindow) : ChannelSource(waveWindow);
+    return IsChannel(source) ? ChannelOf(source) : -1;
+}
+
+void PaintBarChannel(int waveWindow) {
+    const BoxBar bar = Panel_BoxBar(waveWindow);
     const PanelCanvas canvas(ChannelBoxPitch - 1, PanelHeight, bar.colour);
-    if (bar.channel)
-        Panel_DrawChannelBox(canvas, *bar.channel, ChannelBoxMargin);
-    else
-        canvas.text(ChannelBoxMargin, PanelBaseline, Translate(N_("Ch Off")), Colour::White, TextMode::Left);
+    Panel_DrawChannelBox(canvas, BarSource(waveWindow), ChannelBoxMargin, ChannelBoxMargin);
     canvas.showIn(bar.window);
 }
 
 }  // namespace
 
 BoxBar Panel_BoxBar(int waveWindow) {
-    const TraceSource source =
-        HasTwoWindows() ? ClampedAt(DisplaySettings.splitWindowSource, waveWindow) : ChannelSource(waveWindow);
-    const bool shown = IsChannel(source) && Channels[ChannelOf(source)].display;
-    const std::optional<int> channel = shown ? std::optional(ChannelOf(source)) : std::nullopt;
-    const bool ownSource = HasTwoWindows() && IsChannel(source);
+    const int source = BarSource(waveWindow);
+    const bool shown = source >= 0 && Channels[source].display;
+    const std::optional<int> channel = shown ? std::optional(source) : std::nullopt;
+    const bool ownSource = HasTwoWindows() && source >= 0;
     return {BarWindow(waveWindow), waveWindow == SelectedWaveWindow() ? SelectedBarColour : Colour::ScreenBackground,
-            channel, ownSource ? std::optional(ChannelOf(source)) : channel};
+            channel, ownSource ? std::optional(source) : channel};
 }
 
 void Panel_ShowInfoStrips() {
@@ -126,5 +156,5 @@ void Panel_DestroyInfoStrips() {
 
 void Panel_PaintChannelBoxes() {
     if (!Disp_IsSplitLayout()) return PaintStripChannels();
-    for (int window = 0; window < Disp_WaveWindowCount(); ++window) PaintBarChannel(Panel_BoxBar(window));
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window) PaintBarChannel(window);
 }

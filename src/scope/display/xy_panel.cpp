@@ -6,6 +6,7 @@
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/xy_pair.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/language.h"
 
 namespace {
@@ -109,7 +110,12 @@ void DrawValueRules() {
 }  // namespace
 
 void Panel_DrawXyPanel() {
-    if (EnsureWindow(XyPanelWindow, LayoutPageWindow, PanelBox, Colour::ScreenBackground)) Disp_EnsureXyPair();
+    // A new panel shows a complete pair, over the page that holds the grids.
+    if (!Gui_WindowExists(XyPanelWindow)) {
+        Disp_EnsureXyPair();
+        GrRaiseWindow(LayoutPageWindow);
+        EnsureWindow(XyPanelWindow, LayoutPageWindow, PanelBox, Colour::ScreenBackground);
+    }
     GrMapWindow(XyPanelWindow);
     Gui_DrawBevelBox(XyPanelWindow, Background, 0, 0, PanelBox.width, PanelBox.height);
     DrawTable();
@@ -124,15 +130,21 @@ void Panel_DrawXyPanel() {
     Panel_DrawXySourceTags();
 }
 
+// The figures are drawn in the first language's font, as every language shows them. Each text is padded with blanks
+// to the cell, in place, so that a shorter reading covers a longer one before it.
 void Panel_DrawXyValues() {
     constexpr int Ascent = 13;
-    for (std::size_t index = 0; index < XyValueTexts.size(); ++index) {
-        const PanelCanvas cell(ValueCells * CellWidth, 16, Background);
-        cell.text(0, Ascent, XyValueTexts[index], Colour::Text, TextMode::Uncut);
-        const ValueRow& row = Rows[index / Rules.size()];
-        const std::size_t column = index % Rules.size();
-        cell.showIn(XyPanelWindow, row.left[column], row.baseline[column] - Ascent);
-    }
+    Gui_WithFirstLanguageFont([] {
+        for (std::size_t index = 0; index < XyValueTexts.size(); ++index) {
+            std::string& text = XyValueTexts[index];
+            text.resize(ValueCells, ' ');
+            const PanelCanvas cell(ValueCells * CellWidth, 16, Background);
+            cell.text(0, Ascent, text, Colour::Text, TextMode::Uncut);
+            const ValueRow& row = Rows[index / Rules.size()];
+            const std::size_t column = index % Rules.size();
+            cell.showIn(XyPanelWindow, row.left[column], row.baseline[column] - Ascent);
+        }
+    });
     DrawValueRules();
 }
 
@@ -142,6 +154,7 @@ void Panel_DrawXySourceTags() {
     for (std::size_t axis = 0; axis < Places.size(); ++axis) {
         const GrBox place = Places[axis];
         Gui_FillBox(XyPanelWindow, Background, place);
+        Disp_DrawGlyph(XyPanelWindow, Glyphs::TagFrame, place.x, place.y, Disp_InterfaceColour(ColourId::FrameGrey));
         if (pair < XyPair::Ch12 || pair > XyPair::Ref34) continue;
         const TraceSource source = XySources(pair)[axis];
         // A channel's round badge sits one pixel into the tag's place, a reference's tag fills it.

@@ -2,23 +2,19 @@
 
 #include <algorithm>
 
+#include "scope/measure/measure_result.h"
+
 namespace {
 
 using enum MeasCrossingKind;
 
+// The crossings that a delay measures between: the first source's first crossing of `from` to the second source's
+// first or last crossing of `to`.
 struct DelayDefinition {
-    MeasItemId item;
-    MeasCrossingKind from;  // of the first source, in its list
-    MeasCrossingKind to;    // of the second source, in time
-    bool last;              // the second source's last such crossing instead of its first
-    int sameSourceStep;     // slots on from the first crossing when both sources are one
-};
-
-constexpr DelayDefinition Delays[] = {
-    {MeasItemId::DelayFrr, RisingMid, RisingMid, false, 6},  {MeasItemId::DelayFrf, RisingMid, FallingMid, false, 9},
-    {MeasItemId::DelayFfr, FallingMid, RisingMid, false, 3}, {MeasItemId::DelayFff, FallingMid, FallingMid, false, 6},
-    {MeasItemId::DelayLrr, RisingMid, RisingMid, true, 0},   {MeasItemId::DelayLrf, RisingMid, FallingMid, true, 0},
-    {MeasItemId::DelayLfr, FallingMid, RisingMid, true, 0},  {MeasItemId::DelayLff, FallingMid, FallingMid, true, 0},
+    MeasCrossingKind from;
+    MeasCrossingKind to;
+    bool last;           // the second source's last such crossing instead of its first
+    int sameSourceStep;  // slots on from the first crossing when both sources are one
 };
 
 // The lowest slot of that kind; with `skipStart` a crossing at the very first sample does not count.
@@ -35,30 +31,53 @@ float PositionAt(const MeasEdgeList& list, int slot) { return list.slots[static_
 // The backward scan names the kinds in its own direction: a rise in time is a fall in the scan.
 MeasCrossingKind ScanKind(MeasCrossingKind kind) { return kind == RisingMid ? FallingMid : RisingMid; }
 
-}  // namespace
-
-MeasValue Meas_ComputeDelay(MeasItemId item, const DelaySource& first, const DelaySource& second) {
-    const auto definition =
-        std::find_if(std::begin(Delays), std::end(Delays), [item](const auto& d) { return d.item == item; });
-    if (definition == std::end(Delays) || !first.main || !second.mid2) return std::nullopt;
-    const auto start = FirstOfKind(*first.main, definition->from, true);
+MeasValue Delay(const DelayDefinition& definition, const DelaySource& first, const DelaySource& second) {
+    if (!first.main || !second.mid2) return std::nullopt;
+    const auto start = FirstOfKind(*first.main, definition.from, true);
     if (!start) return std::nullopt;
     const float from = PositionAt(*first.main, *start);
 
-    if (definition->last) {
+    if (definition.last) {
         if (!second.last) return std::nullopt;
-        const auto end = FirstOfKind(*second.last, ScanKind(definition->to), true);
+        const auto end = FirstOfKind(*second.last, ScanKind(definition.to), true);
         if (!end) return std::nullopt;
         return PositionAt(*second.last, *end) - from;
     }
     if (first.code == second.code) {
-        const int end = std::min(*start + definition->sameSourceStep, EdgeListCapacity - 1);
+        const int end = std::min(*start + definition.sameSourceStep, EdgeListCapacity - 1);
         if (end >= second.mid2->count) return std::nullopt;
         return PositionAt(*second.mid2, end) - from;
     }
-    const auto end = FirstOfKind(*second.mid2, definition->to, true);
+    const auto end = FirstOfKind(*second.mid2, definition.to, true);
     if (!end) return std::nullopt;
     return PositionAt(*second.mid2, *end) - from;
+}
+
+}  // namespace
+
+MeasValue Meas_DelayFRR(const DelaySource& a, const DelaySource& b) {
+    return Delay({RisingMid, RisingMid, false, 6}, a, b);
+}
+MeasValue Meas_DelayFRF(const DelaySource& a, const DelaySource& b) {
+    return Delay({RisingMid, FallingMid, false, 9}, a, b);
+}
+MeasValue Meas_DelayFFR(const DelaySource& a, const DelaySource& b) {
+    return Delay({FallingMid, RisingMid, false, 3}, a, b);
+}
+MeasValue Meas_DelayFFF(const DelaySource& a, const DelaySource& b) {
+    return Delay({FallingMid, FallingMid, false, 6}, a, b);
+}
+MeasValue Meas_DelayLRR(const DelaySource& a, const DelaySource& b) {
+    return Delay({RisingMid, RisingMid, true, 0}, a, b);
+}
+MeasValue Meas_DelayLRF(const DelaySource& a, const DelaySource& b) {
+    return Delay({RisingMid, FallingMid, true, 0}, a, b);
+}
+MeasValue Meas_DelayLFR(const DelaySource& a, const DelaySource& b) {
+    return Delay({FallingMid, RisingMid, true, 0}, a, b);
+}
+MeasValue Meas_DelayLFF(const DelaySource& a, const DelaySource& b) {
+    return Delay({FallingMid, FallingMid, true, 0}, a, b);
 }
 
 MeasValue Meas_ComputePhase(const DelaySource& first, const DelaySource& second) {
@@ -82,5 +101,6 @@ MeasValue Meas_ComputePhase(const DelaySource& first, const DelaySource& second)
 }
 
 MeasValue Meas_ComputeTwoSourceItem(MeasItemId item, const DelaySource& first, const DelaySource& second) {
-    return item == MeasItemId::Phase ? Meas_ComputePhase(first, second) : Meas_ComputeDelay(item, first, second);
+    if (!IsDelayItem(item) && item != MeasItemId::Phase) return std::nullopt;
+    return DelayMeasurementTable[Meas_DelayTableEntry(item)](first, second);
 }

@@ -32,7 +32,7 @@ TEST(CursorBarsInXy, AReadoutRefreshRedrawsTheValueTableAndTheBarRequestsWait) {
     Disp_UpdateWindowInfoBars();
 
     const std::vector<std::string> drawn = GrTakeDrawnTexts();
-    EXPECT_NE(std::ranges::find(drawn, "-12.5us"), drawn.end());
+    EXPECT_NE(std::ranges::find(drawn, "-12.5us  "), drawn.end()) << "padded to its nine cells";
     EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::CursorReadout1));
     EXPECT_TRUE(WaveAreaRequestFlags.test(WaveArea::PaintCursorBar)) << "served once the XY display is left";
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "scope/measure/delay.h"
 #include "scope/measure/edge_counter.h"
@@ -536,6 +538,29 @@ TEST(MeasureDelays, CompareTheCrossingsOfTwoSources) {
     const Measured mf = MeasureWithLast(flat);
     EXPECT_FALSE(Meas_ComputeTwoSourceItem(DelayFrr, SourceOf(2, mf), second));
     EXPECT_FALSE(Meas_ComputeTwoSourceItem(Phase, SourceOf(2, mf), second));
+}
+
+}  // namespace
+
+namespace {
+
+// The phase comes first in the table of two-source items, the delays after it in the order of their items.
+TEST(MeasureDelays, TheTableServesEachItemByItsEntry) {
+    using enum MeasItemId;
+    const std::array<std::pair<MeasItemId, DelayMeasurement>, 9> cases{{{Phase, Meas_ComputePhase},
+                                                                        {DelayFrr, Meas_DelayFRR},
+                                                                        {DelayFrf, Meas_DelayFRF},
+                                                                        {DelayFfr, Meas_DelayFFR},
+                                                                        {DelayFff, Meas_DelayFFF},
+                                                                        {DelayLrr, Meas_DelayLRR},
+                                                                        {DelayLrf, Meas_DelayLRF},
+                                                                        {DelayLfr, Meas_DelayLFR},
+                                                                        {DelayLff, Meas_DelayLFF}}};
+    for (std::size_t entry = 0; entry < cases.size(); ++entry) {
+        const auto [item, function] = cases[entry];
+        EXPECT_EQ(Meas_DelayTableEntry(item), entry);
+        EXPECT_EQ(DelayMeasurementTable[entry], function) << entry;
+    }
 }
 
 }  // namespace
