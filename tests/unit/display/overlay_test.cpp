@@ -35,6 +35,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
 #include "scope/vertical/draw_order.h"
 #include "unit/soft_tick.h"
 
@@ -454,6 +455,30 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
     EXPECT_EQ(LevelMarkerState.dualMarkerWindow[1], TraceSource::None);
 }
 
+// In four windows the strip refresh takes the marks off the window of a channel that is off now, whether the channel
+// was on as the layout was entered or was switched on and marked later.
+TEST_F(Overlays, TheFourWindowMarksGoFromTheWindowOfAChannelSwitchedOff) {
+    constexpr int InsideTriangle = 4, Centre = 187;
+    for (const bool onAtEntry : {true, false}) {
+        SCOPED_TRACE(onAtEntry);
+        Setup_UnpackDefaults();
+        Channels[1].display = onAtEntry;
+        DisplaySettings.layout = DisplayLayout::FourWindows;
+        Menu_NoteQuadEntry();
+        arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+        Channels[1].display = 1;
+        Ovl_RefreshSplitTriggerStrips();
+        Ovl_DrawTriggerLevelMarker();
+        ASSERT_EQ(PixelAt(QuadWaveWindow[1], Centre, InsideTriangle), Orange);
+
+        Channels[1].display = 0;
+        Ovl_RefreshSplitTriggerStrips();
+        Ovl_DrawTriggerLevelMarker();
+        EXPECT_NE(PixelAt(QuadWaveWindow[1], Centre, InsideTriangle), Orange);
+        EXPECT_EQ(PixelAt(QuadWaveWindow[0], Centre, InsideTriangle), Orange);
+    }
+}
+
 // After the trigger moved to another channel, the strip refresh takes the old marker from the window it was drawn in,
 // even where that channel's trace moved along with the change, and the draw puts the new one into its own window.
 TEST_F(Overlays, TheStripRefreshTakesTheOldTriggersMarkerFromWhereItWasDrawn) {
@@ -558,6 +583,17 @@ TEST_F(Overlays, ADrawBeforeTheRefreshLeavesNoOldLevelMarker) {
     LetLinesTimeOut();
     EXPECT_NE(PixelAt(MainWaveWindow, 743, 200), Yellow);
     EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
+}
+
+// Under the overview the level marker stands in two windows at two scales; a draw of it alone moves both.
+TEST_F(Overlays, UnderAnOverviewTheLevelDrawPlacesTheMarkersAnew) {
+    Channels[0].position = Trigger.level[0] = 0;
+    arrange(DisplayMode::Zoom);
+    ASSERT_EQ(PixelAt(ZoomWaveWindow, 743, 160), Yellow);
+    Trigger.level[0] = 25;
+    Ovl_DrawTriggerLevelMarker();
+    EXPECT_NE(PixelAt(ZoomWaveWindow, 743, 160), Yellow);
+    EXPECT_EQ(PixelAt(ZoomWaveWindow, 743, 120), Yellow);
 }
 
 // After a channel's position step in a split layout only the trigger channel's window gets its cursors back, and
