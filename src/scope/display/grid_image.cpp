@@ -182,6 +182,11 @@ constexpr std::size_t EntryOf(int group, WindowPlace place) {
 
 const GridImage& Entry(int group, WindowPlace place) { return *GridImageTable()[EntryOf(group, place)]; }
 
+GridImage NotRecoloured(GridImage image) {
+    image.markNotRecoloured();
+    return image;
+}
+
 }  // namespace
 
 const std::array<const GridImage*, GridImageCount>& GridImageTable() {
@@ -189,12 +194,12 @@ const std::array<const GridImage*, GridImageCount>& GridImageTable() {
         std::vector<GridImage> all;
         for (const ShapeGeometry& geometry : Shapes)
             for (int t = 0; t < GraticuleTypeCount; ++t)
-                all.push_back(MakeGraticule(geometry, static_cast<GraticuleType>(t)));
+                all.push_back(NotRecoloured(MakeGraticule(geometry, static_cast<GraticuleType>(t))));
         return all;
     }();
-    static const GridImage overview = MakeOverviewGrid();
-    static const GridImage spectrum = MakeSpectrumGrid(FullHeight);
-    static const GridImage spectrumLower = MakeSpectrumGrid(LowerHeight);
+    static const GridImage overview = NotRecoloured(MakeOverviewGrid());
+    static const GridImage spectrum = NotRecoloured(MakeSpectrumGrid(FullHeight));
+    static const GridImage spectrumLower = NotRecoloured(MakeSpectrumGrid(LowerHeight));
     static const std::array<const GridImage*, GridImageCount> table = [] {
         std::array<const GridImage*, GridImageCount> entries{};
         for (int type = 0; type < GraticuleTypeCount; ++type) {

@@ -31,13 +31,23 @@ public:
     void set(int x, int y, bool lit = true);
 
     bool contains(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+
+    // The pictures of GridImageTable have no colour of their own until the display first draws them in the graticule
+    // colour, which clears their transparent colour; until then nothing regenerates grid pixels from them.
+    std::uint8_t transparentColour() const { return transparentColour_; }
+    bool usable() const { return transparentColour_ == 0; }
+    void markRecoloured() const { transparentColour_ = 0; }
+    void markNotRecoloured() { transparentColour_ = NotRecoloured; }
     // The place of (x, y), counted from the top left. The next pixel down the screen lies one pitch before it.
     GridBit addressOf(int x, int y) const { return {(height_ - 1 - y) * pitch() + x / 8, x % 8}; }
 
 private:
+    static constexpr std::uint8_t NotRecoloured = 1;
+
     int width_;
     int height_;
     std::vector<std::uint8_t> bits_;
+    mutable std::uint8_t transparentColour_ = 0;  // display state, kept beside the picture
 };
 
 // The windows that show a graticule of the user's choice.

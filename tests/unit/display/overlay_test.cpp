@@ -110,6 +110,16 @@ protected:
     }
 };
 
+// The table's grids are regenerated from once the display has drawn them in the graticule colour.
+TEST_F(Overlays, DrawingAGridMakesItUsableForTheMarkers) {
+    arrange(DisplayMode::Normal);
+    EXPECT_TRUE(Disp_GridOf(MainWaveWindow)->usable());
+    GridImage grid = GraticuleImage(GridShape::Quad, GraticuleType::Grid);
+    grid.markNotRecoloured();
+    Disp_DrawGrid(MainWaveWindow, grid, 0, 0);
+    EXPECT_TRUE(grid.usable());
+}
+
 TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     Channels[0].position = 50;
     Trigger.level[0] = -10;
@@ -444,7 +454,8 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
     Channels[1].display = 1;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
     arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
-    EXPECT_EQ(LevelMarkerState.dualMarkerWindow, DisplaySettings.splitWindowSource);
+    EXPECT_EQ(SplitMarkerSource, DisplaySettings.splitWindowSource);
+    EXPECT_EQ(LevelMarkerState.dualMarkerWindow, (std::array{TraceSource::Ch1, TraceSource::None}));
     ASSERT_EQ(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
 
     DisplaySettings.splitWindowSource[1] = TraceSource::None;
@@ -452,7 +463,7 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
     Ovl_DrawTriggerLevelMarker();
     EXPECT_NE(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
     EXPECT_EQ(PixelAt(DualWaveWindow[0], 375, InsideTriangle), Orange);
-    EXPECT_EQ(LevelMarkerState.dualMarkerWindow[1], TraceSource::None);
+    EXPECT_EQ(SplitMarkerSource[1], TraceSource::None);
 }
 
 // In four windows the strip refresh takes the marks off the window of a channel that is off now, whether the channel

@@ -273,9 +273,19 @@ void RedrawCursorsOfSplitWindows() {
 // The trigger level, in the split window that shows the trigger's channel, at that window's scale. It is marked
 // whatever trace is selected, as the overlay object marks it: the strips' clean-up before this draw has taken it
 // away, and with a reference selected nothing else would bring it back.
-void PaintSplitTriggerLevel() {
-    if (LevelsShown() && Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown())
-        Ovl_PaintTriggerLevelMarkers();
+bool PaintSplitTriggerLevel() {
+    if (!LevelsShown() || !Ovl_MayPaintTriggerLevelMarkers() || !Ovl_IsTriggerLevelMarkerShown()) return false;
+    Ovl_PaintTriggerLevelMarkers();
+    return true;
+}
+
+// The two-window layout notes which window the level marker went into: the one that shows the trigger's channel.
+void NoteDualMarkerWindow() {
+    const TraceSource trigger = TriggerTrace();
+    if (trigger == TraceSource::None || std::ranges::count(DisplaySettings.splitWindowSource, trigger) == 0) return;
+    for (int window = 0; window < DualWindowCount; ++window)
+        ClampedAt(LevelMarkerState.dualMarkerWindow, window) =
+            ClampedAt(DisplaySettings.splitWindowSource, window) == trigger ? trigger : TraceSource::None;
 }
 
 }  // namespace
@@ -296,10 +306,10 @@ void Ovl_DrawTriggerLevelMarkerSingle() {
 void Ovl_DrawTriggerLevelMarkerDual() {
     for (int window = 0; window < DualWindowCount; ++window) {
         const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
-        ClampedAt(LevelMarkerState.dualMarkerWindow, window) = source;
+        ClampedAt(SplitMarkerSource, window) = source;
         if (source != TraceSource::None) Ovl_DrawWindowTopMarkers(ClampedAt(DualWaveWindow, window));
     }
-    PaintSplitTriggerLevel();
+    if (PaintSplitTriggerLevel()) NoteDualMarkerWindow();
     RedrawDualCursors();
 }
 
@@ -472,7 +482,7 @@ void Ovl_RefreshAllEdgeMarkers() {
 // draw of the level markers that follows paints every window's marks.
 void Ovl_RefreshDualStrips() {
     for (int window = 0; window < DualWindowCount; ++window)
-        if (ClampedAt(LevelMarkerState.dualMarkerWindow, window) != TraceSource::None)
+        if (ClampedAt(SplitMarkerSource, window) != TraceSource::None)
             Ovl_EraseWindowTopMarkers(ClampedAt(DualWaveWindow, window));
     Ovl_UpdateTopMarkers();
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersDual);
@@ -516,7 +526,7 @@ void Ovl_AllocMarkerBuffers() {
     Ovl_ReserveXyMarkerBlocks();
     Ovl_ResetLevelMarkerPlaces();
     Ovl_ReserveEventStrips();
-    LevelMarkerState.dualMarkerWindow = {TraceSource::None, TraceSource::None};
+    LevelMarkerState.dualMarkerWindow = SplitMarkerSource = {TraceSource::None, TraceSource::None};
     EventMarkCursor = {.width = 13, .height = 7};
     Ovl_ResetTopMarkerPlaces();
 }
