@@ -160,8 +160,16 @@ void Menu_ToggleWaveStyle(BottomMenu menu, int key) {
 
 void Menu_IgnoreKey(BottomMenu /*menu*/, int /*key*/) {}
 
-// One step a detent, however fast the knob turns: clockwise towards the shorter times.
-void Disp_PersistenceKnob(int count) { Disp_SetPersistence(Acquire.persistence - Direction(count)); }
+// One step a detent, however fast the knob turns: clockwise towards the shorter times. The time is shown on the
+// Display menu's key as well as on the side key.
+void Disp_PersistenceKnob(int count) {
+    if (Menu_KnobKey() != PersistenceTimeKey) return;
+    const std::int8_t before = Acquire.persistence;
+    Disp_SetPersistence(before - Direction(count));
+    if (Acquire.persistence == before) return;
+    Menu_RequestBottomItemRedraw(DisplayBottomKey::Persistence);
+    Menu_RequestSideItemRedraw(PersistenceTimeKey);
+}
 
 void Disp_SetPersistence(int choice) {
     const std::int8_t persistence = Limited(choice, 0, PersistenceOff);
@@ -182,28 +190,43 @@ void Disp_DisplayMenuKey(SideMenu menu, int key) {
     if (menu != SideMenu::Intensity || (key == DisplayMenuKey::SaverMinutes && !display.screenSaverOn)) return;
     if (key == DisplayMenuKey::SaverOn) {
         display.screenSaverOn = !display.screenSaverOn;
+        // the time key is greyed with the saver off
+        Menu_RequestSideItemRedraw(DisplayMenuKey::SaverOn);
+        Menu_RequestSideItemRedraw(DisplayMenuKey::SaverMinutes);
     } else if (key != Menu_KnobKey()) {
         Menu_SetKnobKey(key);
+        // every knob key shows whether it has the knob
+        for (const int item : {DisplayMenuKey::WaveIntensity, DisplayMenuKey::GraticuleIntensity,
+                               DisplayMenuKey::Backlight, DisplayMenuKey::SaverMinutes})
+            Menu_RequestSideItemRedraw(item);
     }
 }
 
+// The value changes first, so that the key is drawn again with the new one.
 void Disp_DisplayMenuKnob(int count) {
     const DisplaySettingsRecord& display = DisplaySettings;
-    switch (Menu_KnobKey()) {
+    const int key = Menu_KnobKey();
+    switch (key) {
     case DisplayMenuKey::WaveIntensity: Disp_SetWaveIntensity(display.waveIntensity - count); break;
     case DisplayMenuKey::GraticuleIntensity:
         Disp_SetGraticuleIntensity(display.graticuleIntensity - 10 * Direction(count));
         break;
     case DisplayMenuKey::Backlight: Disp_SetBacklight(display.backlight - 2 * Direction(count)); break;
     case DisplayMenuKey::SaverMinutes:
-        if (display.screenSaverOn) Disp_SetScreenSaverMinutes(display.screenSaverMinutes - count);
+        if (!display.screenSaverOn) return;
+        Disp_SetScreenSaverMinutes(display.screenSaverMinutes - count);
         break;
-    default: break;
+    default: return;
     }
+    Menu_RequestSideItemRedraw(key);
 }
 
+// The key of the type that was chosen and that of the new one are drawn again.
 void Disp_GraticuleMenuKey(SideMenu menu, int key) {
-    if (menu == SideMenu::Graticule) Disp_SetGraticuleType(static_cast<GraticuleType>(key - 1));
+    if (menu != SideMenu::Graticule) return;
+    GraticuleType type = DisplaySettings.graticuleType;
+    if (Menu_SelectSideChoice(type, key) == 0) return;
+    Disp_SetGraticuleType(type);
 }
 
 void Disp_SetWaveIntensity(int percent) {

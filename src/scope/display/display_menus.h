@@ -12,8 +12,11 @@ inline constexpr int PersistenceOff = 10;
 
 // The keys of the Display menu that have a handler of their own.
 namespace DisplayBottomKey {
-inline constexpr int WaveStyle = 1, Unused = 4;
+inline constexpr int WaveStyle = 1, Persistence = 2, Unused = 4;
 }
+
+// The key of the persistence side menu whose value the knob steps.
+inline constexpr int PersistenceTimeKey = 1;
 
 // The keys of the Display menu's intensity side menu.
 namespace DisplayMenuKey {

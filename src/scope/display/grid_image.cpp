@@ -167,32 +167,70 @@ GridImage MakeLineGrid() {
 
 }  // namespace
 
-const GridImage& GraticuleImage(GridShape shape, GraticuleType type) {
-    static const std::vector<GridImage> images = [] {
+namespace {
+
+// The places of the windows in a group of GridImageTable.
+enum class WindowPlace : std::uint8_t { Single, Dual, Quad, ZoomOverview, Lower, XyOverview, XyPlot };
+
+// In the order of GridShape.
+constexpr std::array<WindowPlace, 5> ShapePlaces{WindowPlace::Single, WindowPlace::Lower, WindowPlace::Dual,
+                                                 WindowPlace::Quad, WindowPlace::XyPlot};
+
+constexpr std::size_t EntryOf(int group, WindowPlace place) {
+    return static_cast<std::size_t>(group * GridImageGroupSize + static_cast<int>(place));
+}
+
+const GridImage& Entry(int group, WindowPlace place) { return *GridImageTable()[EntryOf(group, place)]; }
+
+GridImage NotRecoloured(GridImage image) {
+    image.markNotRecoloured();
+    return image;
+}
+
+}  // namespace
+
+const std::array<const GridImage*, GridImageCount>& GridImageTable() {
+    static const std::vector<GridImage> graticules = [] {
         std::vector<GridImage> all;
         for (const ShapeGeometry& geometry : Shapes)
             for (int t = 0; t < GraticuleTypeCount; ++t)
-                all.push_back(MakeGraticule(geometry, static_cast<GraticuleType>(t)));
+                all.push_back(NotRecoloured(MakeGraticule(geometry, static_cast<GraticuleType>(t))));
         return all;
     }();
+    static const GridImage overview = NotRecoloured(MakeOverviewGrid());
+    static const GridImage spectrum = NotRecoloured(MakeSpectrumGrid(FullHeight));
+    static const GridImage spectrumLower = NotRecoloured(MakeSpectrumGrid(LowerHeight));
+    static const std::array<const GridImage*, GridImageCount> table = [] {
+        std::array<const GridImage*, GridImageCount> entries{};
+        for (int type = 0; type < GraticuleTypeCount; ++type) {
+            for (std::size_t shape = 0; shape < ShapePlaces.size(); ++shape)
+                entries[EntryOf(type, ShapePlaces[shape])] =
+                    &graticules[shape * GraticuleTypeCount + static_cast<std::size_t>(type)];
+            entries[EntryOf(type, WindowPlace::ZoomOverview)] = &overview;
+            entries[EntryOf(type, WindowPlace::XyOverview)] = &overview;
+        }
+        entries[EntryOf(FrequencyGridGroup, WindowPlace::Single)] = &spectrum;
+        entries[EntryOf(FrequencyGridGroup, WindowPlace::ZoomOverview)] = &overview;
+        entries[EntryOf(FrequencyGridGroup, WindowPlace::Lower)] = &spectrumLower;
+        return entries;
+    }();
+    return table;
+}
+
+const GridImage* Disp_GridImageAt(int group, int place) {
+    if (group < 0 || place < 0 || place >= GridImageGroupSize) return nullptr;
+    const int entry = group * GridImageGroupSize + place;
+    return entry < GridImageCount ? GridImageTable()[static_cast<std::size_t>(entry)] : nullptr;
+}
+
+const GridImage& GraticuleImage(GridShape shape, GraticuleType type) {
     if (type < GraticuleType::Full || type > GraticuleType::Frame) type = GraticuleType::Full;
-    return images[static_cast<std::size_t>(shape) * GraticuleTypeCount + static_cast<std::size_t>(type)];
+    return Entry(static_cast<int>(type), ShapePlaces[static_cast<std::size_t>(shape)]);
 }
 
-const GridImage& OverviewGridImage() {
-    static const GridImage image = MakeOverviewGrid();
-    return image;
-}
-
-const GridImage& SpectrumGridImage() {
-    static const GridImage image = MakeSpectrumGrid(FullHeight);
-    return image;
-}
-
-const GridImage& SpectrumSplitGridImage() {
-    static const GridImage image = MakeSpectrumGrid(LowerHeight);
-    return image;
-}
+const GridImage& OverviewGridImage() { return Entry(0, WindowPlace::ZoomOverview); }
+const GridImage& SpectrumGridImage() { return Entry(FrequencyGridGroup, WindowPlace::Single); }
+const GridImage& SpectrumSplitGridImage() { return Entry(FrequencyGridGroup, WindowPlace::Lower); }
 
 const GridImage& TrendGridImage() {
     static const GridImage image = MakeTrendGrid();

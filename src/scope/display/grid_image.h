@@ -1,6 +1,7 @@
 // The graticules as 1-bit pictures. The markers read them too, to put back the grid under a marker that moved.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,13 +31,23 @@ public:
     void set(int x, int y, bool lit = true);
 
     bool contains(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+
+    // The pictures of GridImageTable have no colour of their own until the display first draws them in the graticule
+    // colour, which clears their transparent colour; until then nothing regenerates grid pixels from them.
+    std::uint8_t transparentColour() const { return transparentColour_; }
+    bool usable() const { return transparentColour_ == 0; }
+    void markRecoloured() const { transparentColour_ = 0; }
+    void markNotRecoloured() { transparentColour_ = NotRecoloured; }
     // The place of (x, y), counted from the top left. The next pixel down the screen lies one pitch before it.
     GridBit addressOf(int x, int y) const { return {(height_ - 1 - y) * pitch() + x / 8, x % 8}; }
 
 private:
+    static constexpr std::uint8_t NotRecoloured = 1;
+
     int width_;
     int height_;
     std::vector<std::uint8_t> bits_;
+    mutable std::uint8_t transparentColour_ = 0;  // display state, kept beside the picture
 };
 
 // The windows that show a graticule of the user's choice.
@@ -50,6 +61,18 @@ enum class GridShape : std::uint8_t {
 
 // A type outside the four known ones gives the full graticule.
 const GridImage& GraticuleImage(GridShape shape, GraticuleType type);
+
+// Every grid a waveform window can show, seven to a group, in the order of the windows the cursors can be drawn in
+// (single, dual, quad, zoom overview, lower, XY overview, XY plot): a group for each graticule type, the entry of a
+// window being type x 7 + the window's place. The last group is that of the frequency views: the full spectrum grid
+// at the single window's place, the lower one at the lower window's and the overview grid between them; its other
+// places are empty. Markers regenerate the grid under them from these pictures.
+inline constexpr int GridImageGroupSize = 7;
+inline constexpr int GridImageCount = (GraticuleTypeCount + 1) * GridImageGroupSize;
+inline constexpr int FrequencyGridGroup = GraticuleTypeCount;
+const std::array<const GridImage*, GridImageCount>& GridImageTable();
+// The entry of window place `place` (0..6) in `group`; null for an empty entry or one outside the table.
+const GridImage* Disp_GridImageAt(int group, int place);
 
 const GridImage& OverviewGridImage();       // 751 x 80
 const GridImage& SpectrumGridImage();       // 751 x 401

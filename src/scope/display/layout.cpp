@@ -308,4 +308,5 @@ void Disp_DrawGrid(DrawableId drawable, const GridImage& grid, int x, int y) {
     MWIMAGEHDR image = GrNewImage(grid.width(), grid.height());
     image.bits.assign(grid.bits().begin(), grid.bits().end());
     GrDrawImageBits(drawable, Gui_GcImage, x, y, Disp_SetImagePaletteEntry(image, GridIndex, GraticuleColour));
+    grid.markRecoloured();
 }

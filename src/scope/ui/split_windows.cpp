@@ -3,10 +3,12 @@
 
 #include <utility>
 
+#include "base/casts.h"
 #include "scope/acq/display_mode.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/core/leds.h"
+#include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
@@ -261,6 +263,13 @@ void Menu_DropSplitWindows(DisplayMode next) {
     Menu_ResetAfterModeChange();
     Menu_ReapplyAcquireSettings();
     CloseMenus();
+}
+
+void Menu_NoteQuadEntry() {
+    QuadEntryFlags.levelsPending = true;
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        ClampedAt(QuadEntryFlags.channelShown, channel) =
+            channel < Sys_AnalogChannelCount && ClampedAt(Channels, channel).display;
 }
 
 void Menu_ToggleSplitWindows() {

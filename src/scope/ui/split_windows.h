@@ -2,11 +2,23 @@
 // Slot n holds channel n or reference n.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/kit/types.h"
 #include "scope/acq/source.h"
 #include "scope/ui/menu_ids.h"
+
+// What entering the four-window layout leaves for the markers to do: the trigger-level places are recomputed once by
+// the first refresh of the edge markers, and the windows of the channels shown then (or marked since) lose their
+// top-edge marks at the strip refresh that follows the channel's switching off.
+struct QuadEntryFlagSet {
+    bool levelsPending = false;
+    std::array<bool, MaxChannels> channelShown{};
+};
+inline QuadEntryFlagSet QuadEntryFlags;
+// Sets them for the channels that are on, as the four-window layout is entered.
+void Menu_NoteQuadEntry();
 
 void Menu_ToggleSplitWindows();
 // Splits the screen for the channels that are on, with or without the split-window menu.

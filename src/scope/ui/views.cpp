@@ -318,6 +318,7 @@ void Menu_ApplyViewLayout(DisplayLayout splitLayout) {
         BackupStatus();
     }
     const LayoutCode code = Disp_LayoutCodeOf(ViewCode, splitLayout);
+    if (code == static_cast<LayoutCode>(DisplayLayout::FourWindows)) Menu_NoteQuadEntry();
     Disp_ApplyLayout(code);
     Disp_ApplyMarkerStrips(code);
 }

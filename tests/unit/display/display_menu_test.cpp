@@ -71,6 +71,65 @@ TEST_F(DisplayMenu, OnlyAnotherGraticuleTypeRepaintsTheGrids) {
     EXPECT_TRUE(LayoutRequestFlags.take(LayoutRequest::Grids));
 }
 
+std::uint32_t Items(std::initializer_list<int> keys) {
+    std::uint32_t mask = 0;
+    for (const int key : keys) mask |= 1u << (key - 1);
+    return mask;
+}
+
+// The keys ask for the items whose look they change, and a key or a step that changes nothing asks for none.
+TEST_F(DisplayMenu, KeysAndKnobRedrawTheItemsTheyChange) {
+    using namespace DisplayMenuKey;
+    struct Step {
+        SideMenu menu;
+        int key;  // 0: a knob step of -1
+        std::uint32_t redrawn;
+    };
+    DisplaySettings.graticuleIntensity = 50;
+    for (const auto& [menu, key, redrawn] : {
+             Step{SideMenu::Intensity, GraticuleIntensity,
+                  Items({WaveIntensity, GraticuleIntensity, Backlight, SaverMinutes})},
+             Step{SideMenu::Intensity, GraticuleIntensity, 0},  // already has the knob
+             Step{SideMenu::Intensity, 0, Items({GraticuleIntensity})},
+             Step{SideMenu::Intensity, SaverOn, Items({SaverOn, SaverMinutes})},
+             Step{SideMenu::Graticule, static_cast<int>(GraticuleType::Cross) + 1, Items({1, 3})},
+             Step{SideMenu::Graticule, static_cast<int>(GraticuleType::Cross) + 1, 0},
+         }) {
+        MenuState.side = MenuState.pendingSide = menu;
+        MenuRequestState.sideItemRedrawMask = 0;
+        key == 0 ? Menu_DispatchKnob(-1) : Press(key);
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, redrawn) << Index(menu) << " key " << key;
+    }
+    EXPECT_EQ(DisplaySettings.graticuleIntensity, 60);
+}
+
+// The persistence time shows on the side key and on the Display menu's key; at its limit the knob asks for nothing.
+TEST_F(DisplayMenu, ThePersistenceKnobRedrawsBothKeysOfTheTime) {
+    Acq_BecomeServer();
+    const AcquireSettings saved = Acquire;
+    MenuState.side = MenuState.pendingSide = SideMenu::Persistence;
+    Menu_SetKnobKey(PersistenceTimeKey);
+    struct Step {
+        int before, count, after;
+        bool redrawn;
+    };
+    for (const Step step : {Step{PersistenceOff, -1, PersistenceOff, false}, Step{0, 1, 0, false}, Step{3, -4, 4, true},
+                            Step{3, 1, 2, true}}) {
+        Acquire.persistence = static_cast<std::int8_t>(step.before);
+        MenuRequestState.sideItemRedrawMask = MenuRequestState.bottomKeyRedrawMask = 0;
+        Disp_PersistenceKnob(step.count);
+        EXPECT_EQ(Acquire.persistence, step.after) << step.before << " by " << step.count;
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, step.redrawn ? Items({PersistenceTimeKey}) : 0u);
+        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, step.redrawn ? Items({DisplayBottomKey::Persistence}) : 0u);
+    }
+    Menu_SetKnobKey(2);  // the Clear key has no value to step
+    Acquire.persistence = 3;
+    Disp_PersistenceKnob(1);
+    EXPECT_EQ(Acquire.persistence, 3);
+    Acquire = saved;
+    for (AcquireSettings& window : WindowAcquire) window.persistence = saved.persistence;
+}
+
 // The style key works the same whoever calls it: the style goes to every window, and the key becomes the selected
 // one of its menu (which a press from elsewhere, such as the help or a shortcut, would otherwise leave as it was).
 TEST_F(DisplayMenu, TheStyleKeySwitchesEveryWindowAndBecomesTheSelectedKey) {

@@ -39,6 +39,32 @@ TEST(GridImage, TypesDifferInDivisionLinesAndCentreAxes) {
     }
 }
 
+// Each group holds the seven window shapes in the same places; the frequency views' group only its three grids.
+TEST(GridImage, TheTableHoldsEveryWindowsGridByTypeAndPlace) {
+    struct Size {
+        int width, height, pitch;
+    };
+    constexpr std::array<Size, GridImageGroupSize> Places{
+        {{751, 401, 96}, {751, 241, 96}, {376, 241, 48}, {751, 80, 96}, {751, 321, 96}, {751, 80, 96}, {321, 321, 44}}};
+    for (int type = 0; type < GraticuleTypeCount; ++type) {
+        for (int place = 0; place < GridImageGroupSize; ++place) {
+            SCOPED_TRACE(type * GridImageGroupSize + place);
+            const GridImage* image = Disp_GridImageAt(type, place);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->width(), Places[static_cast<std::size_t>(place)].width);
+            EXPECT_EQ(image->height(), Places[static_cast<std::size_t>(place)].height);
+            EXPECT_EQ(image->pitch(), Places[static_cast<std::size_t>(place)].pitch);
+        }
+        EXPECT_EQ(Disp_GridImageAt(type, 2), &GraticuleImage(GridShape::Quad, static_cast<GraticuleType>(type)));
+    }
+    EXPECT_EQ(GridImageTable()[28], &SpectrumGridImage());
+    EXPECT_EQ(GridImageTable()[32], &SpectrumSplitGridImage());
+    EXPECT_EQ(GridImageTable()[31]->height(), 80);
+    for (const int empty : {29, 30, 33, 34}) EXPECT_EQ(GridImageTable()[static_cast<std::size_t>(empty)], nullptr);
+    EXPECT_EQ(Disp_GridImageAt(FrequencyGridGroup + 1, 0), nullptr);
+    EXPECT_EQ(Disp_GridImageAt(0, GridImageGroupSize), nullptr);
+}
+
 TEST(GridImage, QuarterWindowAlternatesItsDivisionWidth) {
     const GridImage& image = GraticuleImage(GridShape::Quad, GraticuleType::Grid);
     std::vector<int> lines;

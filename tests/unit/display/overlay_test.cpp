@@ -36,6 +36,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
 #include "scope/vertical/draw_order.h"
 #include "unit/soft_tick.h"
 
@@ -109,6 +110,16 @@ protected:
         LetLinesTimeOut();
     }
 };
+
+// The table's grids are regenerated from once the display has drawn them in the graticule colour.
+TEST_F(Overlays, DrawingAGridMakesItUsableForTheMarkers) {
+    arrange(DisplayMode::Normal);
+    EXPECT_TRUE(Disp_GridOf(MainWaveWindow)->usable());
+    GridImage grid = GraticuleImage(GridShape::Quad, GraticuleType::Grid);
+    grid.markNotRecoloured();
+    Disp_DrawGrid(MainWaveWindow, grid, 0, 0);
+    EXPECT_TRUE(grid.usable());
+}
 
 TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     Channels[0].position = 50;
@@ -486,7 +497,8 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
     Channels[1].display = 1;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
     arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
-    EXPECT_EQ(LevelMarkerState.dualMarkerWindow, DisplaySettings.splitWindowSource);
+    EXPECT_EQ(SplitMarkerSource, DisplaySettings.splitWindowSource);
+    EXPECT_EQ(LevelMarkerState.dualMarkerWindow, (std::array{TraceSource::Ch1, TraceSource::None}));
     ASSERT_EQ(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
 
     DisplaySettings.splitWindowSource[1] = TraceSource::None;
@@ -494,7 +506,31 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
     Ovl_DrawTriggerLevelMarker();
     EXPECT_NE(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
     EXPECT_EQ(PixelAt(DualWaveWindow[0], 375, InsideTriangle), Orange);
-    EXPECT_EQ(LevelMarkerState.dualMarkerWindow[1], TraceSource::None);
+    EXPECT_EQ(SplitMarkerSource[1], TraceSource::None);
+}
+
+// In four windows the strip refresh takes the marks off the window of a channel that is off now, whether the channel
+// was on as the layout was entered or was switched on and marked later.
+TEST_F(Overlays, TheFourWindowMarksGoFromTheWindowOfAChannelSwitchedOff) {
+    constexpr int InsideTriangle = 4, Centre = 187;
+    for (const bool onAtEntry : {true, false}) {
+        SCOPED_TRACE(onAtEntry);
+        Setup_UnpackDefaults();
+        Channels[1].display = onAtEntry;
+        DisplaySettings.layout = DisplayLayout::FourWindows;
+        Menu_NoteQuadEntry();
+        arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+        Channels[1].display = 1;
+        Ovl_RefreshSplitTriggerStrips();
+        Ovl_DrawTriggerLevelMarker();
+        ASSERT_EQ(PixelAt(QuadWaveWindow[1], Centre, InsideTriangle), Orange);
+
+        Channels[1].display = 0;
+        Ovl_RefreshSplitTriggerStrips();
+        Ovl_DrawTriggerLevelMarker();
+        EXPECT_NE(PixelAt(QuadWaveWindow[1], Centre, InsideTriangle), Orange);
+        EXPECT_EQ(PixelAt(QuadWaveWindow[0], Centre, InsideTriangle), Orange);
+    }
 }
 
 // After the trigger moved to another channel, the strip refresh takes the old marker from the window it was drawn in,
@@ -601,6 +637,17 @@ TEST_F(Overlays, ADrawBeforeTheRefreshLeavesNoOldLevelMarker) {
     LetLinesTimeOut();
     EXPECT_NE(PixelAt(MainWaveWindow, 743, 200), Yellow);
     EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
+}
+
+// Under the overview the level marker stands in two windows at two scales; a draw of it alone moves both.
+TEST_F(Overlays, UnderAnOverviewTheLevelDrawPlacesTheMarkersAnew) {
+    Channels[0].position = Trigger.level[0] = 0;
+    arrange(DisplayMode::Zoom);
+    ASSERT_EQ(PixelAt(ZoomWaveWindow, 743, 160), Yellow);
+    Trigger.level[0] = 25;
+    Ovl_DrawTriggerLevelMarker();
+    EXPECT_NE(PixelAt(ZoomWaveWindow, 743, 160), Yellow);
+    EXPECT_EQ(PixelAt(ZoomWaveWindow, 743, 120), Yellow);
 }
 
 // After a channel's position step in a split layout only the trigger channel's window gets its cursors back, and

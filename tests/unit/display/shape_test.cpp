@@ -137,4 +137,17 @@ TEST(GridRun, ReadsAPictureByItsPixelsAndIsClearOutsideIt) {
     EXPECT_EQ(MarksOf(below), ".#.");
 }
 
+// Until the display has drawn a grid in the graticule colour, a run from it leaves its destination as it was.
+TEST(GridRun, AGridNotYetDrawnInItsColourIsNeverRead) {
+    GridImage grid(16, 1);
+    grid.set(3, 0);
+    grid.markNotRecoloured();
+    std::array<GrPixel, 4> run{1, 2, 3, 4};
+    Ovl_ExpandGridRun(grid, 0, 0, run);
+    EXPECT_EQ(run, (std::array<GrPixel, 4>{1, 2, 3, 4}));
+    grid.markRecoloured();
+    Ovl_ExpandGridRun(grid, 0, 0, run);
+    EXPECT_EQ(MarksOf(run), "...#");
+}
+
 }  // namespace

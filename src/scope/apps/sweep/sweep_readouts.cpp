@@ -309,7 +309,7 @@ void Sweep_LiftDifferenceBoxes(DrawableId plot) {
         const int left = std::max(info.x - place.x, 0), top = std::max(info.y - place.y, 0);
         const int right = std::min(info.x - place.x + info.width, place.width);
         const int bottom = std::min(info.y - place.y + info.height, place.height);
-        if (!grid || right <= left || bottom <= top) continue;
+        if (!grid || !grid->usable() || right <= left || bottom <= top) continue;
         const GrBox under{left, top, right - left, bottom - top};
         GrArea(plot, Gui_GcCopy, under.x, under.y, under.width, under.height, Ovl_ExpandGrid(*grid, under));
     }

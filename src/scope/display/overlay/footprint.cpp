@@ -33,6 +33,7 @@ void Ovl_ExpandMaskLine(std::span<const std::uint8_t> bits, GridBit first, std::
 }
 
 void Ovl_ExpandGridRun(const GridImage& grid, int x, int y, std::span<GrPixel> out, GridRun run) {
+    if (!grid.usable()) return;
     std::ranges::fill(out, ToPixel(SeeThroughColour));
     const bool along = run == GridRun::Along;
     // The part of the run that lies in the picture: pixels first..last.
@@ -66,13 +67,13 @@ std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box) {
 }
 
 void Ovl_RestoreGrid(DrawableId window, GrBox box) {
-    if (const GridImage* grid = Disp_GridOf(window))
+    if (const GridImage* grid = Disp_GridOf(window); grid && grid->usable())
         GrArea(window, Gui_GcCopy, box.x, box.y, box.width, box.height, Ovl_ExpandGrid(*grid, box));
 }
 
 void Ovl_CaptureGrid(AreaRecord& block, DrawableId window, GrBox box) {
     const GridImage* grid = Disp_GridOf(window);
-    if (!grid) return;
+    if (!grid || !grid->usable()) return;
     block.window = window;
     block.gc = Gui_GcCopy;
     block.box = box;

@@ -22,7 +22,8 @@ enum class GridRun : std::uint8_t { Along, Down };
 // `bits`.
 void Ovl_ExpandMaskLine(std::span<const std::uint8_t> bits, GridBit first, std::ptrdiff_t stride,
                         std::span<GrPixel> out);
-// The run of the grid from (x, y), as many pixels as `out` holds; see-through where it leaves the picture.
+// The run of the grid from (x, y), as many pixels as `out` holds; see-through where it leaves the picture. A grid
+// that is not usable yet leaves `out` as it was, and so does every capture and restore below.
 void Ovl_ExpandGridRun(const GridImage& grid, int x, int y, std::span<GrPixel> out, GridRun run = GridRun::Along);
 // The pixels of `box`, row after row, each row a run of the grid.
 std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box);

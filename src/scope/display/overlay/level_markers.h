@@ -30,8 +30,8 @@ struct LevelMarkerRecord {
     DrawableId searchWindow = DrawableId::None, searchDrawnWindow = DrawableId::None;
     bool searchInOverview = false, searchDrawnInOverview = false;
 
-    // The trace shown in the upper and lower window of the two-window layout when their marks were last drawn; the
-    // next strip refresh takes the marks off those windows.
+    // In the two-window layout, the trigger's channel in the window whose level marker was drawn last, None in the
+    // other window.
     std::array<TraceSource, 2> dualMarkerWindow{TraceSource::None, TraceSource::None};
 };
 inline LevelMarkerRecord LevelMarkerState;

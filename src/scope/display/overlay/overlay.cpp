@@ -1,5 +1,6 @@
 #include "scope/display/overlay/overlay.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <ranges>
@@ -28,12 +29,24 @@
 
 namespace {
 
+// What a query asks an object. Only whether the settings show it is asked; an object answers nothing else.
+enum class OverlayQuery : std::uint8_t { Shown };
+
+// An empty handler is skipped. `enabled` changes through the mask only; `shown` holds the last answer to a query.
 struct OverlayObject {
-    bool (*isShown)();
-    void (*draw)();
+    OverlayId id;
     void (*erase)() = nullptr;
     void (*update)() = nullptr;
+    void (*draw)() = nullptr;
+    void (*query)(OverlayQuery kind, bool& out) = nullptr;
+    bool enabled = true;
+    bool shown = false;
 };
+
+template <bool (*IsShown)()>
+void ShownWhen(OverlayQuery kind, bool& out) {
+    if (kind == OverlayQuery::Shown) out = IsShown();
+}
 
 bool Always() { return true; }
 bool LevelsShown() { return MarkerFlags.test(MarkerFlag::LevelMarkersShown); }
@@ -134,46 +147,50 @@ void DrawTriggerPosition() {
     if (!IsRollHold() && !IsFullScreenFrequencyView()) DrawTopEdge();
 }
 
-template <OverlayId Id>
-constexpr OverlayObject CursorObject(bool (*isShown)()) {
-    return {isShown, [] { Cursor_DrawObject(Id); }, [] { Cursor_EraseObject(Id); }, [] { Cursor_UpdateObject(Id); }};
-}
+template <OverlayId Id, bool (*IsShown)(), bool Enabled = true>
+constexpr OverlayObject CursorObject{Id,
+                                     [] { Cursor_EraseObject(Id); },
+                                     [] { Cursor_UpdateObject(Id); },
+                                     [] { Cursor_DrawObject(Id); },
+                                     ShownWhen<IsShown>,
+                                     Enabled};
 
-template <TraceSource Source>
-constexpr OverlayObject XyObject{Disp_IsXyMode, [] { Ovl_DrawXyAxisMarker(Source); },
-                                 [] { Ovl_EraseXyAxisMarker(Source); }, [] { Ovl_SaveXyAxisMarker(Source); }};
+template <OverlayId Id, TraceSource Source>
+constexpr OverlayObject XyObject{Id, [] { Ovl_EraseXyAxisMarker(Source); }, [] { Ovl_SaveXyAxisMarker(Source); },
+                                 [] { Ovl_DrawXyAxisMarker(Source); }, ShownWhen<Disp_IsXyMode>};
 
-// By OverlayId.
-constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
-    {LevelsShown, DrawTriggerLevel, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
-    {LevelsShown, DrawSearchLevel, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
-    {Always, DrawSearchMarks},
-    {Always, DrawTriggerPosition, EraseTriggerPosition, UpdateTriggerPosition},
-    CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
-    CursorObject<OverlayId::TimeCursorB>(TimeCursorsOn),
-    CursorObject<OverlayId::LevelCursorA>(LevelCursorsOn),
-    CursorObject<OverlayId::LevelCursorB>(LevelCursorsOn),
-    CursorObject<OverlayId::LevelHandleA>(LevelCursorsOn),
-    CursorObject<OverlayId::LevelHandleB>(LevelCursorsOn),
-    CursorObject<OverlayId::TraceDotA>(TraceDotsOn),
-    CursorObject<OverlayId::TraceDotB>(TraceDotsOn),
-    CursorObject<OverlayId::TimeHandleA>(TimeCursorsOn),
-    CursorObject<OverlayId::TimeHandleB>(TimeCursorsOn),
-    {IsZoom, Ovl_DrawZoomMarker, Ovl_EraseZoomMarker, Ovl_UpdateZoomMarker},
-    XyObject<TraceSource::Ch1>,
-    XyObject<TraceSource::Ch3>,
-    XyObject<TraceSource::Ref1>,
-    XyObject<TraceSource::Ref3>,
+// By OverlayId. The trace dots take part only in the redraws that enable them.
+constexpr std::array<OverlayObject, OverlayObjectCount> InitialObjects{{
+    {OverlayId::TriggerLevel, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers, DrawTriggerLevel,
+     ShownWhen<LevelsShown>},
+    {OverlayId::SearchLevel, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers, DrawSearchLevel, ShownWhen<LevelsShown>},
+    {OverlayId::SearchMarks, nullptr, nullptr, DrawSearchMarks, ShownWhen<Always>},
+    {OverlayId::TriggerPosition, EraseTriggerPosition, UpdateTriggerPosition, DrawTriggerPosition, ShownWhen<Always>},
+    CursorObject<OverlayId::TimeCursorA, TimeCursorsOn>,
+    CursorObject<OverlayId::TimeCursorB, TimeCursorsOn>,
+    CursorObject<OverlayId::LevelCursorA, LevelCursorsOn>,
+    CursorObject<OverlayId::LevelCursorB, LevelCursorsOn>,
+    CursorObject<OverlayId::LevelHandleA, LevelCursorsOn>,
+    CursorObject<OverlayId::LevelHandleB, LevelCursorsOn>,
+    CursorObject<OverlayId::TraceDotA, TraceDotsOn, false>,
+    CursorObject<OverlayId::TraceDotB, TraceDotsOn, false>,
+    CursorObject<OverlayId::TimeHandleA, TimeCursorsOn>,
+    CursorObject<OverlayId::TimeHandleB, TimeCursorsOn>,
+    {OverlayId::ZoomBracket, Ovl_EraseZoomMarker, Ovl_UpdateZoomMarker, Ovl_DrawZoomMarker, ShownWhen<IsZoom>},
+    XyObject<OverlayId::XyCh1, TraceSource::Ch1>,
+    XyObject<OverlayId::XyCh3, TraceSource::Ch3>,
+    XyObject<OverlayId::XyRef1, TraceSource::Ref1>,
+    XyObject<OverlayId::XyRef3, TraceSource::Ref3>,
 }};
+static_assert(std::ranges::all_of(std::views::iota(0, OverlayObjectCount),
+                                  [](int n) { return Index(InitialObjects[static_cast<std::size_t>(n)].id) == n; }));
+
+std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable = InitialObjects;
 
 constexpr OverlayMask TraceDots = OverlayBit(OverlayId::TraceDotA) | OverlayBit(OverlayId::TraceDotB);
-constexpr OverlayMask AllObjects = (OverlayMask{1} << OverlayObjectCount) - 1;
 constexpr std::array XyObjects{OverlayId::XyCh1, OverlayId::XyCh3, OverlayId::XyRef1, OverlayId::XyRef3};
 
-OverlayMask Enabled = AllObjects & ~TraceDots;
-std::array<bool, OverlayObjectCount> Shown{};  // at the last look
-
-const OverlayObject& ObjectOf(OverlayId id) { return ClampedAt(OverlayObjectTable, Index(id)); }
+OverlayObject& ObjectOf(OverlayId id) { return ClampedAt(OverlayObjectTable, Index(id)); }
 OverlayId IdOf(int number) { return static_cast<OverlayId>(number); }
 bool IsObject(OverlayId id) { return Index(id) < OverlayObjectCount; }
 
@@ -181,12 +198,17 @@ void Run(void (*handler)()) {
     if (handler) handler();
 }
 
-// Returns whether the object was shown before.
-bool Query(OverlayId id) { return std::exchange(ClampedAt(Shown, Index(id)), ObjectOf(id).isShown()); }
+// Refreshes the object's shown flag; returns whether it was shown before.
+bool Query(OverlayObject& object) {
+    const bool before = object.shown;
+    if (object.query) object.query(OverlayQuery::Shown, object.shown);
+    return before;
+}
 
 // Draws an object that is enabled and was shown at the last look.
 void Draw(OverlayId id) {
-    if (ClampedAt(Shown, Index(id)) && (Enabled & OverlayBit(id))) ObjectOf(id).draw();
+    const OverlayObject& object = ObjectOf(id);
+    if (object.shown && object.enabled) Run(object.draw);
 }
 
 // In table order, all but `skipped` and, when `withoutXy`, the XY markers.
@@ -251,9 +273,19 @@ void RedrawCursorsOfSplitWindows() {
 // The trigger level, in the split window that shows the trigger's channel, at that window's scale. It is marked
 // whatever trace is selected, as the overlay object marks it: the strips' clean-up before this draw has taken it
 // away, and with a reference selected nothing else would bring it back.
-void PaintSplitTriggerLevel() {
-    if (LevelsShown() && Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown())
-        Ovl_PaintTriggerLevelMarkers();
+bool PaintSplitTriggerLevel() {
+    if (!LevelsShown() || !Ovl_MayPaintTriggerLevelMarkers() || !Ovl_IsTriggerLevelMarkerShown()) return false;
+    Ovl_PaintTriggerLevelMarkers();
+    return true;
+}
+
+// The two-window layout notes which window the level marker went into: the one that shows the trigger's channel.
+void NoteDualMarkerWindow() {
+    const TraceSource trigger = TriggerTrace();
+    if (trigger == TraceSource::None || std::ranges::count(DisplaySettings.splitWindowSource, trigger) == 0) return;
+    for (int window = 0; window < DualWindowCount; ++window)
+        ClampedAt(LevelMarkerState.dualMarkerWindow, window) =
+            ClampedAt(DisplaySettings.splitWindowSource, window) == trigger ? trigger : TraceSource::None;
 }
 
 }  // namespace
@@ -263,7 +295,10 @@ void PaintSplitTriggerLevel() {
 void Ovl_DrawTriggerLevelMarkerSingle() {
     DrawTopEdge();
     if (!Ovl_MayPaintTriggerLevelMarkers()) return;
-    if (Ovl_IsTriggerLevelMarkerShown() && Trigger.type != TriggerType::Bus) Ovl_PaintTriggerLevelMarkers();
+    if (!Ovl_IsTriggerLevelMarkerShown() || Trigger.type == TriggerType::Bus) return;
+    // Under an overview the marker stands in two windows at two scales: every edge marker is placed anew first.
+    if (Disp_IsSplitView()) Ovl_RefreshAllEdgeMarkers();
+    Ovl_PaintTriggerLevelMarkers();
 }
 
 // Two stacked windows: each window that shows a trace gets its trigger position, whether a window is picked or not,
@@ -271,17 +306,21 @@ void Ovl_DrawTriggerLevelMarkerSingle() {
 void Ovl_DrawTriggerLevelMarkerDual() {
     for (int window = 0; window < DualWindowCount; ++window) {
         const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
-        ClampedAt(LevelMarkerState.dualMarkerWindow, window) = source;
+        ClampedAt(SplitMarkerSource, window) = source;
         if (source != TraceSource::None) Ovl_DrawWindowTopMarkers(ClampedAt(DualWaveWindow, window));
     }
-    PaintSplitTriggerLevel();
+    if (PaintSplitTriggerLevel()) NoteDualMarkerWindow();
     RedrawDualCursors();
 }
 
-// One window a channel: the trigger position of every channel that is on, then the trigger level and the cursors.
+// One window a channel: the trigger position of every channel that is on, then the trigger level and the cursors. A
+// window marked here loses its marks once its channel is off, also when the channel was off as the layout was entered.
 void Ovl_DrawTriggerLevelMarkerQuad() {
-    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
-        if (ClampedAt(Channels, channel).display) Ovl_DrawWindowTopMarkers(ClampedAt(QuadWaveWindow, channel));
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (!ClampedAt(Channels, channel).display) continue;
+        Ovl_DrawWindowTopMarkers(ClampedAt(QuadWaveWindow, channel));
+        ClampedAt(QuadEntryFlags.channelShown, channel) = true;
+    }
     PaintSplitTriggerLevel();
     RedrawQuadCursors();
 }
@@ -318,7 +357,10 @@ void UpdateEdgeLevelMarkers() {
         IsChannel(TriggerFirstStage.source) ? Ovl_UpdateTriggerLevelMarkerB() : Ovl_UpdateLevelMarkerBNoChannel();
     } else if (Trigger.source == TriggerSource::Ext || Trigger.source == TriggerSource::Line) {
         Ovl_UpdateLevelMarkersNoChannel();
-    } else {
+    } else if (DisplaySettings.layout != DisplayLayout::FourWindows ||
+               std::exchange(QuadEntryFlags.levelsPending, false)) {
+        // In four windows the strip refresh moves the markers from the places it erases them at; only the first
+        // refresh after the layout was entered places them here.
         Ovl_UpdateTriggerLevelMarkers();
     }
 }
@@ -335,7 +377,9 @@ void RefreshOnTopStrip(OverlayId id) {
 }  // namespace
 
 void Ovl_Erase(OverlayId id) {
-    if (IsObject(id) && (Query(id) || ObjectOf(id).isShown())) Run(ObjectOf(id).erase);
+    if (!IsObject(id)) return;
+    OverlayObject& object = ObjectOf(id);
+    if (Query(object) || object.shown) Run(object.erase);
 }
 
 void Ovl_Update(OverlayId id) {
@@ -343,7 +387,7 @@ void Ovl_Update(OverlayId id) {
 }
 
 void Ovl_QueryAll() {
-    for (int number = 0; number < OverlayObjectCount; ++number) Query(IdOf(number));
+    for (OverlayObject& object : OverlayObjectTable) Query(object);
 }
 
 void Ovl_RedrawAll() {
@@ -375,8 +419,16 @@ void Ovl_UpdateEraseAll() {
     }
 }
 
-OverlayMask Ovl_GetEnabledMask() { return Enabled; }
-void Ovl_SetEnabledMask(OverlayMask mask) { Enabled = mask & AllObjects; }
+OverlayMask Ovl_GetEnabledMask() {
+    OverlayMask mask = 0;
+    for (const OverlayObject& object : OverlayObjectTable)
+        if (object.enabled) mask |= OverlayBit(object.id);
+    return mask;
+}
+
+void Ovl_SetEnabledMask(OverlayMask mask) {
+    for (OverlayObject& object : OverlayObjectTable) object.enabled = (mask & OverlayBit(object.id)) != 0;
+}
 
 // The redraw has painted the level markers; in the split layouts the windows' own draw follows, for their top edges
 // and their cursors.
@@ -430,17 +482,20 @@ void Ovl_RefreshAllEdgeMarkers() {
 // draw of the level markers that follows paints every window's marks.
 void Ovl_RefreshDualStrips() {
     for (int window = 0; window < DualWindowCount; ++window)
-        if (ClampedAt(LevelMarkerState.dualMarkerWindow, window) != TraceSource::None)
+        if (ClampedAt(SplitMarkerSource, window) != TraceSource::None)
             Ovl_EraseWindowTopMarkers(ClampedAt(DualWaveWindow, window));
     Ovl_UpdateTopMarkers();
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersDual);
     Ovl_Update(OverlayId::TriggerLevel);
 }
 
-// Four windows: every window marked at the last update gets its grid back, so the window of a channel switched off
-// since loses its marks, and the grid under the marks of now is kept; the level markers likewise.
+// Four windows: the window of a channel that is off now but was marked gets back the grid kept under its marks, and
+// the grid under the marks of now is kept; the level markers leave the window they were drawn in.
 void Ovl_RefreshQuadStrips() {
-    EraseAndUpdate(OverlayId::TriggerPosition);
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        if (!ClampedAt(Channels, channel).display && ClampedAt(QuadEntryFlags.channelShown, channel))
+            Ovl_EraseWindowTopMarkers(ClampedAt(QuadWaveWindow, channel));
+    Ovl_UpdateTopMarkers();
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersQuad);
     Ovl_Update(OverlayId::TriggerLevel);
 }
@@ -471,7 +526,7 @@ void Ovl_AllocMarkerBuffers() {
     Ovl_ReserveXyMarkerBlocks();
     Ovl_ResetLevelMarkerPlaces();
     Ovl_ReserveEventStrips();
-    LevelMarkerState.dualMarkerWindow = {TraceSource::None, TraceSource::None};
+    LevelMarkerState.dualMarkerWindow = SplitMarkerSource = {TraceSource::None, TraceSource::None};
     EventMarkCursor = {.width = 13, .height = 7};
     Ovl_ResetTopMarkerPlaces();
 }

@@ -93,5 +93,9 @@ void Ovl_AllocMarkerBuffers();
 // windows of the layout. Nothing changes while the spectrum or the FFT fills the screen.
 void Ovl_DrawPositionMarkers();
 
+// The trace whose top-edge marks the last two-window draw put into the upper and the lower window, None for an empty
+// window; the next strip refresh takes the marks off those windows.
+inline std::array<TraceSource, 2> SplitMarkerSource{TraceSource::None, TraceSource::None};
+
 // Set after a vertical move in a split layout, so that only the cursors of the window concerned are redrawn.
 inline bool MarkerPositionStepFlag = false;
