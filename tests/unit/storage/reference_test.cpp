@@ -180,6 +180,29 @@ TEST(ReferenceDisplay, TheWindowFollowsThePositionAndEndsAtTheData) {
     EXPECT_EQ(record.window.lastSample, 0);
 }
 
+// An expanded window notes where its expansion starts in the data and its phase, from the position in display points;
+// both are truncated towards zero, and a negative position counts half a screen the other way.
+TEST(ReferenceDisplay, AnExpandedWindowNotesTheStartAndPhaseOfItsExpansion) {
+    struct Case {
+        float samplesPerPoint;
+        std::int64_t position, start, phase;
+    };
+    for (const Case& c : {Case{0.5f, 0, -150, 0}, Case{0.5f, -100, 300, 1'000}, Case{0.4f, 1, -99, 2}}) {
+        WaveformHeader header;
+        header.memoryLength = 500;
+        DisplayRecord record;
+        record.timebaseIndex = 12;
+        record.recordLength = 500;
+        record.samplesPerPoint = c.samplesPerPoint;
+        record.centredStart = 100;
+        Ref_ComputeDisplayRatio(12, record);
+        ASSERT_EQ(record.wholeRatio, 0);
+        Ref_ComputeDisplayWindow(header, record, c.position);
+        EXPECT_EQ(record.decimationStart, c.start) << c.samplesPerPoint << " " << c.position;
+        EXPECT_EQ(record.decimationPhase, c.phase) << c.samplesPerPoint << " " << c.position;
+    }
+}
+
 // Data of fewer samples than display points: only equivalent-time data has a sample for each point at its own timebase;
 // real-time and sin(x)/x data are expanded over the screen.
 TEST(ReferenceDisplay, OnlyEquivalentTimeDataIsShownAPointASample) {

@@ -97,6 +97,8 @@ void ExpandedWindow(DisplayRecord& record, std::int64_t position) {
     const auto g = position - static_cast<std::int64_t>(static_cast<float>(record.triggerSample) / record.timeRatio);
     const auto q = static_cast<std::int64_t>(static_cast<double>(g) / e);
     const auto q2 = static_cast<std::int64_t>(static_cast<double>(position < 0 ? g + HalfWindow : g - HalfWindow) / e);
+    record.decimationStart = record.centredStart + q2;
+    record.decimationPhase = static_cast<std::int64_t>(e * static_cast<double>(q2)) + HalfWindow - position;
     WindowGeometry& window = record.window;
     const double reach = HalfWindow * p;
     if (q > 0) {
