@@ -109,13 +109,13 @@ TEST_F(SegmentFetch, ACaptureThatTheBoardCountsShowsTheChosenSegmentReadFromMemo
         bench(std::string("signal CH1 dc offset=") + Levels[segment]);
         ASSERT_TRUE(captures());
         liveBase = AcqCtrlImages.readoutBase;
-        liveStart = AcqCtrlImages.readoutStart;
+        liveStart = AcqCtrlImages.positionOffset;
         EXPECT_EQ(Acq_FetchNormal(), segment + 1 < Segments ? SegmentCaptureGoesOn : SegmentShown) << segment;
     }
     EXPECT_TRUE(Hor_IsStopped());
     // The readout images are the live capture's again.
     EXPECT_EQ(AcqCtrlImages.readoutBase, liveBase);
-    EXPECT_EQ(AcqCtrlImages.readoutStart, liveStart);
+    EXPECT_EQ(AcqCtrlImages.positionOffset, liveStart);
     const auto shown = AcqMainStream.samples(0);
     ASSERT_FALSE(shown.empty());
     constexpr int MiddleLevel = 128 + 50;  // 0.2 V at 25 codes a division
