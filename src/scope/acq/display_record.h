@@ -121,6 +121,10 @@ struct DisplayRecord {
     float firstExpansion = 1;   // its part up to 500, which the interpolator can do
     float secondExpansion = 1;  // the rest
     int shownShift = 0;         // as pointShift
+    // Of a record shown through `points`: the first sample that its expansion uses, and the phase of the expansion in
+    // display points.
+    std::int64_t decimationStart = 0;
+    std::int64_t decimationPhase = 0;
     InterpolationGrid shownGrid;
     SegmentRecord readout{};  // what was read from acquisition memory
     WindowResult result;

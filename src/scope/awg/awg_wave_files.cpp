@@ -19,6 +19,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/storage/waveform_capture.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -215,21 +216,20 @@ constexpr std::size_t LargestCsv = 7'000'000;
 constexpr std::string_view LineEnd = ",\r\n";
 constexpr std::int32_t FewestCsvPoints = 2;
 
-// The value of the line that begins with `label`, and where the line after it starts.
-std::optional<std::pair<std::string_view, std::size_t>> LabelledLine(std::string_view text, std::string_view label) {
-    const std::size_t at = text.find(label);
-    if (at == text.npos) return std::nullopt;
-    const std::size_t end = text.find(LineEnd, at);
-    if (end == text.npos) return std::nullopt;
-    return std::pair{Trim(text.substr(at + label.size(), end - at - label.size())), end + LineEnd.size()};
+// The value of a header key, and where the line after the key's line starts.
+std::optional<std::pair<std::string, std::size_t>> HeaderLine(std::string_view text, std::string_view key) {
+    auto value = Recall_FindCsvValue(text, key);
+    if (!value) return std::nullopt;
+    const std::size_t line = text.starts_with(key) ? 0 : text.find("\n" + std::string(key));
+    return std::pair{std::string(Trim(*value)), text.find(LineEnd, line) + LineEnd.size()};
 }
 
 }  // namespace
 
 std::optional<AwgArbCsv> Awg_ParseArbCsv(std::string_view text) {
-    const auto start = LabelledLine(text, "Start:,");
-    const auto length = LabelledLine(text, "Length:,");
-    const auto rate = LabelledLine(text, "Sample Rate:,");
+    const auto start = HeaderLine(text, "Start:,");
+    const auto length = HeaderLine(text, "Length:,");
+    const auto rate = HeaderLine(text, "Sample Rate:,");
     if (!start || start->first.empty() || !length || !rate) return std::nullopt;
     const auto count = ParseReal(length->first);
     const auto sampleRate = ParseReal(rate->first);

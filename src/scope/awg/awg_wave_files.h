@@ -48,7 +48,8 @@ bool Awg_LoadArbFile(int output, const std::string& name, bool csv);
 bool Awg_SaveArbFile(int output, const std::string& name);
 
 // An arbitrary waveform in text: the lines "Start:,", "Length:," and "Sample Rate:,", then one sample a line, each
-// line ending in ",\r\n". Nothing when a line is missing, the length is outside 2..16384 or there are fewer samples.
+// line ending in ",\r\n". The header values are found as those of a waveform file. Nothing when one is missing, the
+// length is outside 2..16384 or there are fewer samples.
 struct AwgArbCsv {
     double sampleRate = 0;
     std::vector<std::uint16_t> codes;

@@ -189,7 +189,8 @@ namespace {
 void Cal_AcquireFailStop() {
     Msg_SetParam(1, "Acquire Fail???");
     Msg_SetParam(2, "Please Turn OFF power");
-    Msg_ShowNow(Message::TwoErrorLines);
+    Msg_SetBoxText(Message::TwoErrorLines);
+    Msg_DrawBox();
 }
 
 }  // namespace

@@ -222,7 +222,8 @@ unsigned Cal_AdcPhaseRun() {
     PresetChannels();
     Msg_SetParam(1, " ");
     Msg_SetParam(2, " ");
-    Msg_ShowNow(Message::CalibrationStatus);
+    Msg_SetBoxText(Message::CalibrationStatus);
+    Msg_DrawBox();
     SetTimebase();
 
     std::array<int, 3> results{};
@@ -269,7 +270,10 @@ void Cal_AdcPhaseMenu() {
         Msg_Show(Message::CalibrationStatus, MessageTime::Brief);
         return;
     }
-    Cal_WaitForKey({}, Key::App, [] { Msg_ShowNow(Message::CalibrationRemoveInputs); });
+    Cal_WaitForKey({}, Key::App, [] {
+        Msg_SetBoxText(Message::CalibrationRemoveInputs);
+        Msg_DrawBox();
+    });
     if (Cal_AdcPhaseRun() != 0) return;
     const std::uint32_t identity = platform::FpgaRegs.read(platform::fpga::Revision);
     if (identity != AdcPhase.fpgaIdentity) {

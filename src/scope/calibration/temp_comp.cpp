@@ -169,7 +169,8 @@ RunResult Cal_TcRun() {
 void ShowResult(std::string_view first, std::string_view second, Key key, int presses) {
     Msg_SetParam(1, first);
     Msg_SetParam(2, second);
-    Msg_ShowNow(Message::CalibrationStatus);
+    Msg_SetBoxText(Message::CalibrationStatus);
+    Msg_DrawBox();
     for (int press = 0; press < presses; ++press) Cal_WaitForKey({}, key);
     Msg_CloseBox();
     Disp_RequestFullRepaint();
@@ -264,7 +265,8 @@ void Cal_StartTempCalibration() {
     Armed = false;
     TempCalPending() = TempCalRequested;
     BackupStatus();
-    Msg_ShowNow(Message::TemperatureCalPrepare);
+    Msg_SetBoxText(Message::TemperatureCalPrepare);
+    Msg_DrawBox();
     // The instrument is to be switched off now, and on again once it is cold.
     for (;;) platform::Sleep(500ms);
 }

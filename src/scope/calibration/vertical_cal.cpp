@@ -341,7 +341,8 @@ int Cal_VerticalCalibration() {
         Msg_SetParam(1, " ");
         Msg_SetParam(2, " ");
         // The box says what runs at every level; only the attended levels fill its bar.
-        Msg_BeginProgress(Message::VerticalCalRunning);
+        Msg_SetBoxText(Message::VerticalCalRunning, BoxMode::Progress);
+        Msg_DrawBox();
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
             if (!CalibrateChannel(channel)) break;
         }
@@ -493,7 +494,8 @@ void Cal_SpcCalibration() {
     CalTextBuffer.clear();
     Disp_CloseValuePopup();
     SysUtil_HideSysInfo();
-    Msg_ShowNow(Message::SpcPrepare);
+    Msg_SetBoxText(Message::SpcPrepare);
+    Msg_DrawBox();
     Key_FlushEvents();
     Ovl_LoadConfirmKeyStates(ConfirmKeyRow::Ask);
     ShowSpcMenu();
@@ -519,10 +521,12 @@ void Cal_SpcCalibration() {
         ShowSpcMenu();
         Msg_SetParam(1, " ");
         Msg_SetParam(2, " ");
-        if (Attended())
-            Msg_BeginProgress(Message::SpcRunning);
-        else
+        if (Attended()) {
+            Msg_SetBoxText(Message::SpcRunning, BoxMode::Progress);
+            Msg_DrawBox();
+        } else {
             Msg_CloseBox();
+        }
 
         // The factory zero codes are measured over; the file brings them back afterwards.
         const auto factoryZeros = ZeroCalTables;

@@ -129,7 +129,11 @@ void ApplyRestoredSettings() {
 }
 
 // "Please wait" stays up from the settings' application to the end of the start-up.
-void Sys_ShowStartupBusy(bool busy) { busy ? Msg_ShowNow(Message::PleaseWait) : Msg_CloseBox(); }
+void Sys_ShowStartupBusy(bool busy) {
+    if (!busy) return Msg_CloseBox();
+    Msg_SetBoxText(Message::PleaseWait);
+    Msg_DrawBox();
+}
 
 void StartUi() {
     Hor_InitTimers();

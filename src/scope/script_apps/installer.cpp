@@ -128,7 +128,8 @@ void Fm_UnmountAndHalt() {
     if (system.usbStickMounted()) system.unmountUsbStick();
     // What the last box said stays a moment before the request replaces it.
     platform::Sleep(StepPause);
-    Msg_ShowNow(Message::PowerCycle);
+    Msg_SetBoxText(Message::PowerCycle);
+    Msg_DrawBox();
     for (;;) platform::Sleep(500ms);
 }
 
@@ -186,7 +187,8 @@ bool App_InstallFromFolder(std::string_view folder, std::string_view name) {
         platform::Copy(translation + ".lua", std::string(LuaFolder) + "/" + std::string(CommandTranslation) + ".lua");
 
     Msg_SetParam(1, name);
-    Msg_ShowNow(Message::AppInstalled);
+    Msg_SetBoxText(Message::AppInstalled);
+    Msg_DrawBox();
     return true;
 }
 
@@ -228,7 +230,8 @@ void App_RemoveSelected() {
         Msg_Show(Message::ConfirmUninstall, MessageTime::UntilClosed);
         return Key_ArmConfirmation(Confirmation::RemoveApp, Key::Side1);
     }
-    Msg_BeginProgress(Message::PleaseWait);
+    Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
+    Msg_DrawBox();
     Progress(RemoveStartPermille);
     const AppListRecord& selected = SelectedApp();
     const std::string name = selected.name().substr(0, LongestName);
@@ -255,6 +258,7 @@ void App_RemoveSelected() {
         return Msg_Show(Message::AppInstallError);
     }
     Progress(DonePermille);
-    Msg_ShowNow(Message::AppUninstalled);
+    Msg_SetBoxText(Message::AppUninstalled);
+    Msg_DrawBox();
     Fm_UnmountAndHalt();
 }

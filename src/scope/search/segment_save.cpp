@@ -217,7 +217,8 @@ void Save_SegmentsAction() {
     {
         const SaveBusyScope busy;
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-        Msg_BeginProgress(Message::SegmentsSaved);
+        Msg_SetBoxText(Message::SegmentsSaved, BoxMode::Progress);
+        Msg_DrawBox();
         outcome = digital >= 0 ? Save_WriteDigitalSegments(path, digital) : Save_WriteChannelSegments(path, source);
         Msg_CloseBox();
     }

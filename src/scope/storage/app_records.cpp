@@ -36,7 +36,8 @@ bool Save_AppRecordCsv(AppRecord app) {
     {
         const SaveBusyScope busy;
         Msg_SetParam(1, shown);
-        Msg_BeginProgress(Message::RecordDataSaved);
+        Msg_SetBoxText(Message::RecordDataSaved, BoxMode::Progress);
+        Msg_DrawBox();
         ShowProgressAndPause(StartedPermille);
         written = App_WriteRecordCsv(app, *name);
         ShowProgressAndPause(DonePermille);

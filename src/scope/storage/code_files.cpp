@@ -418,7 +418,8 @@ int Save_CodeFileSource(int reference) {
     {
         const SaveBusyScope busy;
         if (!IsCsv(form)) {
-            Msg_ShowNow(Message::PleaseWait);
+            Msg_SetBoxText(Message::PleaseWait);
+            Msg_DrawBox();
             if (longRecord) {
                 Save_WriteHexLongMemory(index);
             } else {
@@ -430,7 +431,9 @@ int Save_CodeFileSource(int reference) {
             const bool progress = ShowsProgress(form);
             if (progress) {
                 Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-                Msg_BeginProgress(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile);
+                Msg_SetBoxText(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile,
+                               BoxMode::Progress);
+                Msg_DrawBox();
             }
             if (longRecord) {
                 // Capture memory holds still while it is read; the acquisition runs again afterwards in auto only.
@@ -480,7 +483,8 @@ bool WriteAllShownCodeCsv(CodeForm form, const std::string& name) {
     const DigitalColumns digital = Save_ShownDigitalColumns();
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-    Msg_BeginProgress(Message::AllWaveformsSavedToFile);
+    Msg_SetBoxText(Message::AllWaveformsSavedToFile, BoxMode::Progress);
+    Msg_DrawBox();
     const bool written = save.ok() &&
                          Save_WriteCodeCsvAll(columns, form, AppendTo(save, CsvRoom::WholeFile), digital) &&
                          Save_Commit(save);
@@ -493,7 +497,10 @@ bool WriteAllShownCodeCsv(CodeForm form, const std::string& name) {
 bool Save_CodeFileAll() {
     const CodeForm form = OtherSaveForm();
     // The records hold a million points at most.
-    if (Acquire.recordLength > RecordLength::Points1M) Msg_ShowNow(Message::Only1MRecord);
+    if (Acquire.recordLength > RecordLength::Points1M) {
+        Msg_SetBoxText(Message::Only1MRecord);
+        Msg_DrawBox();
+    }
     if (IsCsv(form) && RefusedOnDisk(false)) {
         ShowFailure();
         return false;

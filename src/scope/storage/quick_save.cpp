@@ -106,12 +106,14 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
         if (Save_RefuseLongCsvOnDisk()) return false;
         FmCurrentFileName = folder + "/" + Save_AppendCsvExtension(QuickImageBase);
         Msg_SetParam(1, shownFolder);
-        Msg_BeginProgress(Message::AllWaveformsSavedToFile);
+        Msg_SetBoxText(Message::AllWaveformsSavedToFile, BoxMode::Progress);
+        Msg_DrawBox();
         Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
         saved = !FileErrorFlags.any();
         Msg_CloseBox();
     } else {
-        Msg_ShowNow(Message::PleaseWait);
+        Msg_SetBoxText(Message::PleaseWait);
+        Msg_DrawBox();
         FolderSave set{folder};
         saved = Save_AllShownLsf(Save_ShownWaveforms(), set, true);
     }

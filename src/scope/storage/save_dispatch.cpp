@@ -23,9 +23,11 @@ void AnnounceWaveformSave() {
     const bool toCsvFile = SaveRecallSettings.saveWaveformTo == StoragePlace::File &&
                            SaveRecallSettings.waveformFileType != WaveformFileType::Lsf;
     if (Acquire.recordLength > RecordLength::Points1M && !toCsvFile) {
-        Msg_ShowNow(Message::Only1MRecord);
+        Msg_SetBoxText(Message::Only1MRecord);
+        Msg_DrawBox();
     } else if (!toCsvFile && !DlogRunning) {
-        Msg_ShowNow(Message::PleaseWait);
+        Msg_SetBoxText(Message::PleaseWait);
+        Msg_DrawBox();
     }
 }
 
@@ -84,7 +86,10 @@ bool Save_Execute(SaveItem item) {
 bool Recall_Execute(RecallItem item) {
     if (UsesFolder(item) && Fm_RefuseProtectedFolder()) return false;
     switch (item) {
-    case RecallItem::Waveform: Msg_ShowNow(Message::PleaseWait); return Recall_WaveformAction();
+    case RecallItem::Waveform:
+        Msg_SetBoxText(Message::PleaseWait);
+        Msg_DrawBox();
+        return Recall_WaveformAction();
     case RecallItem::Setup: return Recall_SetupAction() == 0;
     case RecallItem::ArbWaveform: return Recall_ArbWaveform();
     }

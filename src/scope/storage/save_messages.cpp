@@ -7,7 +7,8 @@ bool DlogRunning = false;
 void Save_BeginProgress(Message id, std::string_view shownPath) {
     if (DlogRunning) return;
     Msg_SetParam(1, shownPath);
-    Msg_BeginProgress(id);
+    Msg_SetBoxText(id, BoxMode::Progress);
+    Msg_DrawBox();
 }
 
 void Save_EndProgress() {

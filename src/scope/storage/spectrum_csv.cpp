@@ -184,7 +184,8 @@ bool SaveSpectrum(bool all) {
         const bool progress = all || !DlogRunning;
         if (progress) {
             Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-            Msg_BeginProgress(all ? Message::AllWaveformsSavedToFile : Message::WaveformSavedToFile);
+            Msg_SetBoxText(all ? Message::AllWaveformsSavedToFile : Message::WaveformSavedToFile, BoxMode::Progress);
+            Msg_DrawBox();
         }
         if (all) {
             // All the traces come from one pass of the view, and the acquisition goes on afresh afterwards.

@@ -453,8 +453,10 @@ bool Recall_ReadWaveformFile(const std::string& path, int reference, RefStore st
     return record && Ref_CommitRecord(reference, *record);
 }
 
-bool Recall_ReadCsvWaveformFile(const std::string& path, int reference) {
-    return CommitReference(ReadAside(path, true), reference);
+bool Recall_ReadCsvWaveformFile(const std::string& path, int reference, RefStore store) {
+    auto record = ReadAside(path, true);
+    if (store == RefStore::Store) return CommitReference(std::move(record), reference);
+    return record && Ref_CommitRecord(reference, *record);
 }
 
 bool Save_WaveformAction() {
@@ -522,7 +524,7 @@ bool Recall_FromWaveFile() {
     const std::string shown = FmCurrentFolder.shownPathOf(name);
     if (csv) {
         // Only the Fast form holds the codes of the points; whatever the reader refuses is "not supported".
-        if (!Recall_ReadCsvWaveformFile(path, TargetReference())) {
+        if (!Recall_ReadCsvWaveformFile(path, TargetReference(), RefStore::Store)) {
             ShowRefusal(Message::NotInThisMode, shown);
             return false;
         }

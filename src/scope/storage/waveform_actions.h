@@ -78,4 +78,4 @@ std::string Ref_OwnFilePath(int reference);
 // Reads an LSF or Fast CSV file into a reference. False, with the slot as it was, when the file is refused; the
 // caller says why, since only it knows the name the user knows the file by.
 bool Recall_ReadWaveformFile(const std::string& path, int reference, RefStore store);
-bool Recall_ReadCsvWaveformFile(const std::string& path, int reference);
+bool Recall_ReadCsvWaveformFile(const std::string& path, int reference, RefStore store);

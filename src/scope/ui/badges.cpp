@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <functional>
 
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
@@ -28,7 +28,11 @@ constexpr std::array AllBadges{Badge::Math,   Badge::Voltmeter, Badge::Generator
                                Badge::Search, Badge::DataLog,   Badge::Multimeter, Badge::PowerSupply};
 
 // In the order in which they were switched on, from slot 0; kept packed, so that a badge that goes leaves no gap.
-std::array<std::optional<Badge>, BadgeSlots> BadgeStack;
+std::array<Badge, BadgeSlots> BadgeStack = [] {
+    std::array<Badge, BadgeSlots> empty;
+    empty.fill(Badge::None);
+    return empty;
+}();
 int NotedRow = 0;  // of the badge that Gui_GetBadgeColumn found last
 
 int SlotOf(Badge kind) {
@@ -36,7 +40,9 @@ int SlotOf(Badge kind) {
     return found == BadgeStack.end() ? -1 : static_cast<int>(found - BadgeStack.begin());
 }
 
-void EmptySlotsOf(Badge kind) { std::ranges::replace(BadgeStack, std::optional(kind), std::optional<Badge>()); }
+void EmptySlotsOf(Badge kind) { std::ranges::replace(BadgeStack, kind, Badge::None); }
+
+bool IsEmpty(Badge slot) { return slot == Badge::None; }
 
 // The rows above the first of the badge that Gui_GetBadgeColumn found last, in pixels; the note goes.
 int Gui_TakeBadgeRowOffset() { return RowPitch * std::exchange(NotedRow, 0); }
@@ -44,9 +50,9 @@ int Gui_TakeBadgeRowOffset() { return RowPitch * std::exchange(NotedRow, 0); }
 // Moves what follows an empty slot down into it, in one pass.
 void Gui_PackBadges() {
     for (int slot = 1; slot < BadgeSlots; ++slot) {
-        if (!BadgeStack[slot] || BadgeStack[slot - 1]) continue;
+        if (IsEmpty(BadgeStack[slot]) || !IsEmpty(BadgeStack[slot - 1])) continue;
         std::move(BadgeStack.begin() + slot, BadgeStack.end(), BadgeStack.begin() + slot - 1);
-        BadgeStack.back().reset();
+        BadgeStack.back() = Badge::None;
     }
 }
 
@@ -60,8 +66,16 @@ bool IsOn(Badge kind) {
     case Badge::DataLog: return Gui_IsDataLogBadgeOn();
     case Badge::Multimeter: return Gui_IsMultimeterBadgeOn();
     case Badge::PowerSupply: return Gui_IsPowerSupplyBadgeOn();
+    case Badge::None: break;
     }
     return false;
+}
+
+// One panel paints a meter's badge and its own window. Its erase, asked for when the badge goes, also takes the
+// window, so a meter that stays on in its window is painted again after it.
+void RaiseMeterPanel(bool badgeShown, bool meterOn, auto& paint, auto& erase, auto panel) {
+    if (!badgeShown) erase.raise(panel);
+    if (badgeShown || meterOn) paint.raise(panel);
 }
 
 }  // namespace
@@ -75,7 +89,7 @@ bool Gui_IsDataLogBadgeOn() { return IsBetween(MenuState.bottom, BottomMenu::Dat
 bool Gui_IsMultimeterBadgeOn() { return Dmm_IsReadoutShown(); }
 bool Gui_IsPowerSupplyBadgeOn() { return Psu_IsAnyOutputOn(); }
 
-void Gui_ClearBadges() { BadgeStack.fill(std::nullopt); }
+void Gui_ClearBadges() { BadgeStack.fill(Badge::None); }
 
 void Gui_RemoveBadge(Badge kind) {
     EmptySlotsOf(kind);
@@ -85,14 +99,16 @@ void Gui_RemoveBadge(Badge kind) {
 // A kind that is shown already moves to the end.
 void Gui_AddBadge(Badge kind) {
     Gui_RemoveBadge(kind);
-    if (const auto empty = std::ranges::find(BadgeStack, std::optional<Badge>()); empty != BadgeStack.end())
-        *empty = kind;
+    if (const auto empty = std::ranges::find(BadgeStack, Badge::None); empty != BadgeStack.end()) *empty = kind;
 }
 
 void Gui_UpdateBadge(Badge kind) {
-    IsOn(kind) ? Gui_AddBadge(kind) : Gui_RemoveBadge(kind);
-    if (kind == Badge::Voltmeter) (Dvm_IsShown() ? PanelPaintFlags : PanelEraseFlags).raise(Panel::Voltmeter);
-    if (kind == Badge::Multimeter) (Dmm_IsOn() ? AppPanelPaintFlags : AppPanelEraseFlags).raise(AppPanel::Multimeter);
+    const bool shown = IsOn(kind);
+    shown ? Gui_AddBadge(kind) : Gui_RemoveBadge(kind);
+    if (kind == Badge::Voltmeter)
+        RaiseMeterPanel(shown, Dvm_IsShown(), PanelPaintFlags, PanelEraseFlags, Panel::Voltmeter);
+    if (kind == Badge::Multimeter)
+        RaiseMeterPanel(shown, Dmm_IsOn(), AppPanelPaintFlags, AppPanelEraseFlags, AppPanel::Multimeter);
 }
 
 void Gui_UpdateAllBadges() { std::ranges::for_each(AllBadges, Gui_UpdateBadge); }
@@ -102,7 +118,7 @@ void Gui_RebuildBadges() {
     std::ranges::copy_if(AllBadges, BadgeStack.begin(), IsOn);
 }
 
-int Gui_CountBadges() { return static_cast<int>(std::ranges::count_if(BadgeStack, &std::optional<Badge>::has_value)); }
+int Gui_CountBadges() { return static_cast<int>(std::ranges::count_if(BadgeStack, std::not_fn(IsEmpty))); }
 
 int Gui_GetBadgeColumn(Badge kind) {
     const int slot = SlotOf(kind);

@@ -3,9 +3,21 @@
 
 #include <cstdint>
 
-enum class Badge : std::uint8_t { Math, Voltmeter, Generator, Segments, Search, DataLog, Multimeter, PowerSupply };
+enum class Badge : std::uint8_t {
+    Math,
+    Voltmeter,
+    Generator,
+    Segments,
+    Search,
+    DataLog,
+    Multimeter,
+    PowerSupply,
+    None = 0xFF,  // an empty slot of the stack
+};
 
-void Gui_UpdateBadge(Badge kind);  // after the feature was switched on or off
+// After the feature was switched on or off. The two meters also ask for their panel to be painted when their badge is
+// shown and erased when it goes.
+void Gui_UpdateBadge(Badge kind);
 void Gui_UpdateAllBadges();
 void Gui_RebuildBadges();  // from scratch, in the order of the kinds
 int Gui_CountBadges();

@@ -93,7 +93,8 @@ void Menu_ChangeLanguage(Language language) {
     // The notice is already in the new language, so its glyphs come first.
     UiLanguage = language;
     Gui_SetLanguageFont();
-    Msg_BeginProgress(Message::PleaseWait);
+    Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
+    Msg_DrawBox();
     Menu_UnpackMenuBitmaps(language);
     Help_InstallLanguagePack(language);
     Menu_LoadMenuBitmaps(language);

@@ -38,8 +38,8 @@ constexpr GrColour PlayKeyInk = Rgb(204, 204, 204);
 std::array<std::string, 10> MessageParams;
 
 struct {
-    std::string markup;            // in the current language
-    bool withProgressBar = false;  // the mode of the box: set by the callers that draw at once, and by closing
+    std::string markup;             // in the current language
+    BoxMode mode = BoxMode::Plain;  // set by the callers that draw at once, and by closing
     bool overApplication = false;
     SoftTimer timer;
     BackedWindow window;
@@ -150,19 +150,12 @@ void Msg_ShowText(std::string_view text, MessageTime time) {
     PanelPaintFlags.raise(Panel::MessageBox);
 }
 
-void Msg_ShowNow(Message id) {
-    MessageBoxState.withProgressBar = false;
+void Msg_SetBoxText(Message id, BoxMode mode) {
+    MessageBoxState.mode = mode;
     SetMessage(Translate(Msg_Text(id)), NoTimeOut);
-    Msg_DrawBox();
 }
 
-void Msg_BeginProgress(Message id) {
-    MessageBoxState.withProgressBar = true;
-    SetMessage(Translate(Msg_Text(id)), NoTimeOut);
-    Msg_DrawBox();
-}
-
-void Msg_EndProgress() { MessageBoxState.withProgressBar = false; }
+void Msg_EndProgress() { MessageBoxState.mode = BoxMode::Plain; }
 
 void Msg_RequestClose() {
     if (Msg_IsBoxShown()) PanelEraseFlags.raise(Panel::MessageBox);
@@ -173,7 +166,7 @@ void Msg_ShowOverApplication() { MessageBoxState.overApplication = true; }
 void Msg_DrawBox() {
     auto& state = MessageBoxState;
     if (App_IsScriptRunning() && !state.overApplication) {
-        state.withProgressBar = false;
+        state.mode = BoxMode::Plain;
         return;
     }
     if (RemoteBusy) return;
@@ -182,22 +175,22 @@ void Msg_DrawBox() {
     if (lines.empty()) return;
 
     TakeOffScreen();
-    state.box = Msg_PlaceBox(lines, state.withProgressBar, MenuState.pendingSide != SideMenu::None);
+    state.box = Msg_PlaceBox(lines, state.mode == BoxMode::Progress, MenuState.pendingSide != SideMenu::None);
     state.window.create(state.box);
     const DrawableId canvas = state.window.canvas();
     // The rounded corners show what lies under them.
     GrCopyArea(canvas, Gui_GcCopy, 0, 0, state.box.width, state.box.height, DrawableId::Root, state.box.x, state.box.y);
-    Gui_DrawBevelBox(canvas, state.withProgressBar ? Colour::Grey : MessageOrange, 0, 0, state.box.width,
+    Gui_DrawBevelBox(canvas, state.mode == BoxMode::Progress ? Colour::Grey : MessageOrange, 0, 0, state.box.width,
                      state.box.height);
     Msg_RenderText(canvas, lines);
     PutOnScreen();
-    if (state.withProgressBar) Msg_ShowProgress(0, ProgressDraw::Frame);
+    if (state.mode == BoxMode::Progress) Msg_ShowProgress(0, ProgressDraw::Frame);
 }
 
 void Msg_ShowProgress(int permille, Flags<ProgressDraw> draw) {
     if (draw.test(ProgressDraw::Close)) return Msg_CloseBox();
     // A bar in a box without one would cover its text.
-    if (!Msg_IsBoxShown() || !MessageBoxState.withProgressBar) return;
+    if (!Msg_IsBoxShown() || MessageBoxState.mode != BoxMode::Progress) return;
     const DrawableId canvas = MessageBoxState.window.canvas();
     if (draw.test(ProgressDraw::Frame)) DrawProgressFrame(canvas);
     if (draw.test(ProgressDraw::Fill | ProgressDraw::Frame)) DrawProgressBar(canvas, permille);
@@ -209,7 +202,7 @@ void Msg_CloseBox() {
     if (IsUnderneathStale()) MessageBoxState.underneath.discard();
     TakeOffScreen();
     MessageBoxState.window.destroy();
-    MessageBoxState.withProgressBar = false;
+    MessageBoxState.mode = BoxMode::Plain;
     // What changed under the box while it was up has come back as it was before.
     for (int key = 0; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
     Menu_RequestListRedraw();

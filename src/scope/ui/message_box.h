@@ -23,10 +23,11 @@ void Msg_Show(Message id, std::string_view param1, MessageTime time = MessageTim
 void Msg_ShowText(std::string_view text, MessageTime time = MessageTime::Normal);  // may hold "<L>" and colour tags
 void Msg_RequestClose();
 
-// For work that blocks the UI thread: the box is drawn at once and stays until Msg_CloseBox.
-void Msg_ShowNow(Message id);
-void Msg_BeginProgress(Message id);  // with an empty bar
-void Msg_EndProgress();              // the messages that follow in a shown box have no bar
+// For work that blocks the UI thread, the box is drawn at once: the caller sets its text and mode, then calls
+// Msg_DrawBox. The box stays until Msg_CloseBox; a progress box has one more line, for its bar, and a grey fill.
+enum class BoxMode : std::uint8_t { Plain = 0, Progress = 1 };
+void Msg_SetBoxText(Message id, BoxMode mode = BoxMode::Plain);
+void Msg_EndProgress();  // the messages that follow in a shown box have no bar
 
 // What Msg_ShowProgress does to the bar of the box.
 enum class ProgressDraw : std::uint8_t {

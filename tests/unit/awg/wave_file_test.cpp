@@ -75,6 +75,9 @@ TEST(AwgArbCsv, ALengthOutsideTheTableOrMissingLinesAreRefused) {
              "Start:,0,\r\nLength:,2,\r\nSample Rate:,0,\r\n1,\r\n2,\r\n",     // no rate to divide
              "Length:,2,\r\nSample Rate:,10,\r\n1,\r\n2,\r\n",                 // no start
              "Start:,0,\r\nLength:,2.5,\r\nSample Rate:,10,\r\n1,\r\n2,\r\n3,\r\n",
+             "Start:,,\r\nLength:,2,\r\nSample Rate:,10,\r\n1,\r\n2,\r\n",  // a start without a value
+             // A header value of more than 30 characters counts as missing, as in a waveform file.
+             "Start:,0,\r\nLength:,2,\r\nSample Rate:,10.00000000000000000000000000000,\r\n1,\r\n2,\r\n",
          }) {
         EXPECT_FALSE(Awg_ParseArbCsv(text)) << text;
     }

@@ -155,29 +155,94 @@ TEST(ReferenceDisplay, RatioAndExpansionByTimebase) {
     EXPECT_EQ(record.wholeRatio, 0);
 }
 
+// REF1 of `length` samples at horizontal position `position`, outside zoom.
+WaveformRecord& PlaceRef1(int length, std::int32_t position) {
+    WaveformRecord& header = RefRecords[0];
+    header.kind = WaveformKind::Ch1;
+    header.memoryLength = length;
+    header.horizontalBase = position;
+    header.horizontalAdjustment = 0;
+    return header;
+}
+
 TEST(ReferenceDisplay, TheWindowFollowsThePositionAndEndsAtTheData) {
-    WaveformHeader header;
-    header.memoryLength = 10'000;
     DisplayRecord record;
     record.timebaseIndex = 12;
     record.recordLength = 10'000;
     record.samplesPerPoint = 10;
     Ref_ComputeDisplayRatio(12, record);
 
-    Ref_ComputeDisplayWindow(header, record, 0);
+    PlaceRef1(10'000, 0);
+    Ref_ComputeDisplayWindow(0, record, false);
     EXPECT_EQ(record.window.firstSample, 0);
     EXPECT_EQ(record.window.lastSample, 9'999);
     EXPECT_EQ(record.window.firstPixel, 0);
     EXPECT_EQ(record.window.lastPixel, 749);
 
-    Ref_ComputeDisplayWindow(header, record, 250);  // a quarter of the screen to the right
+    PlaceRef1(10'000, 200).horizontalAdjustment = 50;  // a quarter of the screen to the right
+    Ref_ComputeDisplayWindow(0, record, false);
     EXPECT_EQ(record.window.firstSample, 2'500);
     EXPECT_EQ(record.window.lastSample, 9'999);
     EXPECT_EQ(record.window.lastPixel, 561);
 
-    Ref_ComputeDisplayWindow(header, record, 2'000);  // all of it off the screen
+    PlaceRef1(10'000, 2'000);  // all of it off the screen
+    Ref_ComputeDisplayWindow(0, record, false);
     EXPECT_EQ(record.window.firstSample, 0);
     EXPECT_EQ(record.window.lastSample, 0);
+}
+
+// In the zoom window of a zoom acquisition a reference stands at the zoom's place for it, and the zoom window's markers
+// go there; the main window, and a spectrum anywhere, keep the reference's own position.
+TEST(ReferenceDisplay, OnlyTheZoomWindowOfAZoomAcquisitionFollowsTheZoom) {
+    const HorizontalSettings main = AcqMainTimebase, zoom = AcqZoomTimebase;
+    AcqMainTimebase.index = 12;  // 10 us/div
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    AcqMainTimebase.position = 0;
+    AcqZoomTimebase.index = 10;  // 2 us/div, five times faster
+    AcqZoomTimebase.position = 100;
+    for (const auto& [kind, zoomWindow, follows] : {std::tuple{WaveformKind::Ch1, true, true},
+                                                    {WaveformKind::Ch1, false, false},
+                                                    {WaveformKind::Fft, true, false}}) {
+        WaveformRecord& header = PlaceRef1(10'000, 0);
+        header.kind = kind;
+        header.timebaseIndex = 12;
+        header.horizontalPositionText = "0.000s";
+        ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(0));
+        properties.zoomPosition = -1;
+        DisplayRecord record;
+        record.timebaseIndex = 12;
+        record.recordLength = 10'000;
+        record.samplesPerPoint = 10;
+        Ref_ComputeDisplayRatio(zoomWindow ? 10 : 12, record);
+        Ref_ComputeDisplayWindow(0, record, zoomWindow);
+        // A reference of the main timebase stands where the zoom does.
+        EXPECT_EQ(properties.zoomPosition, follows ? 100 : -1) << static_cast<int>(kind) << zoomWindow;
+    }
+    AcqMainTimebase = main;
+    AcqZoomTimebase = zoom;
+    PlaceRef1(0, 0);
+}
+
+// An expanded window notes where its expansion starts in the data and its phase, from the position in display points;
+// both are truncated towards zero, and a negative position counts half a screen the other way.
+TEST(ReferenceDisplay, AnExpandedWindowNotesTheStartAndPhaseOfItsExpansion) {
+    struct Case {
+        float samplesPerPoint;
+        std::int64_t position, start, phase;
+    };
+    for (const Case& c : {Case{0.5f, 0, -150, 0}, Case{0.5f, -100, 300, 1'000}, Case{0.4f, 1, -99, 2}}) {
+        PlaceRef1(500, static_cast<std::int32_t>(c.position));
+        DisplayRecord record;
+        record.timebaseIndex = 12;
+        record.recordLength = 500;
+        record.samplesPerPoint = c.samplesPerPoint;
+        record.centredStart = 100;
+        Ref_ComputeDisplayRatio(12, record);
+        ASSERT_EQ(record.wholeRatio, 0);
+        Ref_ComputeDisplayWindow(0, record, false);
+        EXPECT_EQ(record.decimationStart, c.start) << c.samplesPerPoint << " " << c.position;
+        EXPECT_EQ(record.decimationPhase, c.phase) << c.samplesPerPoint << " " << c.position;
+    }
 }
 
 // Data of fewer samples than display points: only equivalent-time data has a sample for each point at its own timebase;

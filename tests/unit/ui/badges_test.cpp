@@ -4,9 +4,12 @@
 
 #include <array>
 
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/setup/option_settings.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
@@ -68,6 +71,39 @@ TEST(Badges, FillRowsOfThreeAndMoveAReAddedKindToTheEnd) {
     Gui_GetBadgeStackY();
     Gui_ClearBadges();
     EXPECT_EQ(Gui_CountBadges(), 0);
+}
+
+// The voltmeter's panel paints its badge or its own window. A badge that goes asks for the erase, and a meter that
+// stays on in its window is painted again after it; the erase pass runs before the paint pass.
+TEST(Badges, TheVoltmeterPanelIsErasedWhenItsBadgeGoesAndPaintedWhileTheMeterIsOn) {
+    struct Case {
+        bool meterOn;
+        DisplayMode mode;
+        bool badge, paint, erase;
+    };
+    constexpr Case Cases[] = {
+        {true, DisplayMode::Xy, true, true, false},      // shown as a badge
+        {true, DisplayMode::Normal, false, true, true},  // in its own window: the badge goes, the window comes back
+        {false, DisplayMode::Xy, false, false, true},    // switched off
+        {false, DisplayMode::Normal, false, false, true},
+    };
+    const DisplayMode kept = DisplayModeState;
+    for (const Case& c : Cases) {
+        Gui_ClearBadges();
+        Gui_AddBadge(Badge::Voltmeter);
+        PanelPaintFlags.clear(Panel::Voltmeter);
+        PanelEraseFlags.clear(Panel::Voltmeter);
+        DvmSettings.on = c.meterOn;
+        DisplayModeState = c.mode;
+        Gui_UpdateBadge(Badge::Voltmeter);
+        EXPECT_EQ(Gui_GetBadgeColumn(Badge::Voltmeter) == 0, c.badge) << c.meterOn << static_cast<int>(c.mode);
+        EXPECT_EQ(PanelPaintFlags.take(Panel::Voltmeter).any(), c.paint) << c.meterOn << static_cast<int>(c.mode);
+        EXPECT_EQ(PanelEraseFlags.take(Panel::Voltmeter).any(), c.erase) << c.meterOn << static_cast<int>(c.mode);
+        Gui_GetBadgeStackY();
+    }
+    DvmSettings.on = 0;
+    DisplayModeState = kept;
+    Gui_ClearBadges();
 }
 
 }  // namespace

@@ -51,14 +51,17 @@ protected:
 TEST_F(Popup, TheProgressBarFillsAndTheBoxLeavesTheScreenAsItWas) {
     Gui_FillBox(OverlayPageWindow, Colour::Red, {200, 100, 300, 100});
     const std::vector<GrPixel> before = read();
-    Msg_BeginProgress(Message::PleaseWait);
+    Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
+    EXPECT_FALSE(Msg_IsBoxShown()) << "the text and mode are set; the caller draws the box";
+    Msg_DrawBox();
     for (const auto& [permille, orange] : {std::pair{0, 0}, {500, 126}, {1000, 250}, {40'000, 250}, {-5, 0}}) {
         Msg_ShowProgress(permille);
         const std::vector<GrPixel> track = read({249 + 25, 125 + 91 - 30, 252, 1});
         EXPECT_EQ(std::ranges::count(track, Orange), orange) << permille;
         EXPECT_EQ(std::ranges::count(track, White), 252 - orange) << permille;
     }
-    Msg_ShowNow(Message::Complete);
+    Msg_SetBoxText(Message::Complete);
+    Msg_DrawBox();
     Msg_CloseBox();
     EXPECT_EQ(read(), before);
 }
@@ -80,7 +83,8 @@ TEST_F(Popup, AMessageStaysForItsTimeOrUntilItIsClosed) {
 TEST_F(Popup, TheBoxKeepsItsModeUntilItClosesAndTheBarFlagsFrameFillAndClose) {
     constexpr GrBox Track{249 + 25, 125 + 91 - 40, 252, 1};  // of a one-line progress box
     const auto whiteTrack = [&] { return std::ranges::count(read(Track), White) == Track.width; };
-    Msg_BeginProgress(Message::PleaseWait);
+    Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
+    Msg_DrawBox();
     Msg_ShowProgress(1000);
     Msg_Show(Message::Complete);
     Msg_DrawBox();
@@ -98,7 +102,8 @@ TEST_F(Popup, TheBoxKeepsItsModeUntilItClosesAndTheBarFlagsFrameFillAndClose) {
     Msg_CloseBox();
 
     // Ending the bar while the box is up: the next message is a plain box like the one above.
-    Msg_BeginProgress(Message::PleaseWait);
+    Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
+    Msg_DrawBox();
     Msg_EndProgress();
     Msg_Show(Message::Complete);
     Msg_DrawBox();
@@ -122,7 +127,8 @@ TEST_F(Popup, ClosingDuringAutosetOrCalibrationLeavesThePixels) {
     for (const bool autoset : {true, false}) {
         Gui_FillBox(OverlayPageWindow, Colour::Red, {200, 100, 300, 100});
         const std::vector<GrPixel> before = read();
-        Msg_ShowNow(Message::PleaseWait);
+        Msg_SetBoxText(Message::PleaseWait);
+        Msg_DrawBox();
         MenuState.pendingBottom = autoset ? BottomMenu::Autoset : BottomMenu::None;
         CalRunning = !autoset;
         Msg_CloseBox();
@@ -148,7 +154,8 @@ TEST_F(Popup, TheReturnKeyClosesSomeSideMenusBeforeOrInsteadOfTheMessage) {
     for (const auto& [side, closesSide, closesMessage] : cases) {
         MenuState = {.bottom = BottomMenu::Ch1, .side = side, .pendingBottom = BottomMenu::Ch1, .pendingSide = side};
         MenuKeyState[BottomMenu::Ch1] = {.selectedKey = 0, .side = side};
-        Msg_ShowNow(Message::PleaseWait);
+        Msg_SetBoxText(Message::PleaseWait);
+        Msg_DrawBox();
         MenuCloseRequests.take();
         Menu_GoBack();
         EXPECT_EQ(MenuCloseRequests.take().test(MenuCloseRequest::Side), closesSide) << static_cast<int>(side);

@@ -203,7 +203,8 @@ constexpr int DonePermille = 1000;
 
 // Behind the progress box; then the file layer's error, or whether the file was written and under which name.
 void SaveFinishedRecord() {
-    Msg_BeginProgress(Message::PleaseWait);
+    Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
+    Msg_DrawBox();
     Dlog_SaveRecordFile();
     Msg_ShowProgress(SavedPermille);
     Msg_ShowProgress(DonePermille);

@@ -23,7 +23,8 @@ constexpr int DonePermille = 1000;
 constexpr std::chrono::milliseconds StepPause{200};
 
 void BehindWaitBox(const std::function<void()>& prepare) {
-    Msg_BeginProgress(Message::PleaseWait);
+    Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
+    Msg_DrawBox();
     Msg_ShowProgress(StartedPermille);
     platform::Sleep(StepPause);
     prepare();

@@ -207,7 +207,8 @@ void Imp_RunControl(bool start) {
     }
     AppView_FreezeImpedanceRanges();
     // The record is written behind a progress box, then the result of the save is told.
-    Msg_BeginProgress(Message::PleaseWait);
+    Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
+    Msg_DrawBox();
     ShowProgressAndPause(WriteShare);
     const bool saved = Imp_WriteRecordFile();
     ShowProgressAndPause(PrepareShare);

@@ -829,7 +829,8 @@ constexpr auto ProgressPause = std::chrono::milliseconds(200);
 
 // The plot data of a view are made from the result store behind a progress box.
 void PrepareWithProgress(bool& prepared) {
-    Msg_BeginProgress(Message::PleaseWait);
+    Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
+    Msg_DrawBox();
     Msg_ShowProgress(PreparedShare);
     platform::Sleep(ProgressPause);
     prepared = true;

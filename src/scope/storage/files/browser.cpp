@@ -234,7 +234,8 @@ bool HasEnding(std::string_view name, std::string_view ending) {
 
 // The installer halts the instrument for its restart once it succeeds; on failure the folder is shown as it was.
 void InstallPackage(const std::string& path) {
-    Msg_BeginProgress(Message::PleaseWait);
+    Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
+    Msg_DrawBox();
     if (App_InstallPackage(path)) return;
     Msg_CloseBox();
     Refresh();

@@ -31,10 +31,11 @@ bool ZoomAcquisition() { return AcqWindowState() == DisplayMode::Zoom; }
 int ZoomIndexFor(int own) { return std::max(0, AcqZoomTimebase.index - AcqMainTimebase.index + own); }
 
 // The reference's position in the zoom window, in display points at timebase `tz`, before it is truncated.
-double ZoomTerm(const WaveformHeader& header, int tz) {
-    const double own = T(header.timebaseIndex) / T(tz);
+double ZoomTerm(int reference, int tz) {
+    const double own = T(RefRecords[reference].timebaseIndex) / T(tz);
     const double zoom = T(AcqZoomTimebase.index) / T(AcqMainTimebase.index);
-    return Ref_HorPositionToPoints(header, tz) + own * zoom * AcqZoomTimebase.position - own * AcqMainTimebase.position;
+    return Ref_HorPositionToPoints(tz, reference) + own * zoom * AcqZoomTimebase.position -
+           own * AcqMainTimebase.position;
 }
 
 // The trigger sample of `data` counts display points at the data's own timebase. Moved to the display points of the
@@ -52,6 +53,19 @@ std::int64_t TriggerOffsetPoints(const DisplayRecord& data, double position, int
 
 std::int64_t PlainPosition(const WaveformHeader& header) {
     return std::int64_t{header.horizontalBase} + header.horizontalAdjustment;
+}
+
+// In the zoom window of a zoom acquisition a reference follows the zoom; a spectrum, and every reference elsewhere,
+// stands at its own position.
+bool FollowsZoom(int reference, bool zoomWindow) {
+    return zoomWindow && ZoomAcquisition() && !IsSpectrum(RefRecords[reference].kind);
+}
+
+// The reference's position in the window, in display points, before it is truncated.
+double WindowPosition(int reference, bool zoomWindow) {
+    const WaveformRecord& header = RefRecords[reference];
+    if (FollowsZoom(reference, zoomWindow)) return ZoomTerm(reference, ZoomIndexFor(header.timebaseIndex));
+    return static_cast<double>(PlainPosition(header));
 }
 
 void ClearWindow(WindowGeometry& window, bool keepLastColumn) {
@@ -97,6 +111,8 @@ void ExpandedWindow(DisplayRecord& record, std::int64_t position) {
     const auto g = position - static_cast<std::int64_t>(static_cast<float>(record.triggerSample) / record.timeRatio);
     const auto q = static_cast<std::int64_t>(static_cast<double>(g) / e);
     const auto q2 = static_cast<std::int64_t>(static_cast<double>(position < 0 ? g + HalfWindow : g - HalfWindow) / e);
+    record.decimationStart = record.centredStart + q2;
+    record.decimationPhase = static_cast<std::int64_t>(e * static_cast<double>(q2)) + HalfWindow - position;
     WindowGeometry& window = record.window;
     const double reach = HalfWindow * p;
     if (q > 0) {
@@ -149,10 +165,10 @@ void ConvertOne(int reference) {
 
     Ref_ComputeDisplayRatio(zoomed && spectrum ? 0 : header.timebaseIndex, main);
     if (main.wholeRatio != 0) {
-        Ref_ComputeDisplayWindow(header, main, PlainPosition(header));
+        Ref_ComputeDisplayWindow(reference, main, false);
     } else if (main.expansion <= MaxExpansion) {
-        Ref_ComputeDisplayWindow(header, main, PlainPosition(header));
-        Ref_InterpolateWindow(main, main, header, static_cast<double>(PlainPosition(header)));
+        Ref_ComputeDisplayWindow(reference, main, false);
+        Ref_InterpolateWindow(main, main, header, reference, false);
     }
 
     if (zoomed) {
@@ -165,16 +181,13 @@ void ConvertOne(int reference) {
         zoom.triggerFraction = main.triggerFraction;
         zoom.centredStart = main.centredStart;
         Ref_ComputeDisplayRatio(tz, zoom);
-        const double term = spectrum ? static_cast<double>(PlainPosition(header)) : ZoomTerm(header, tz);
-        const auto position = SaturateCast<std::int64_t>(term);
-        if (!spectrum) Chan_SourceProperties(source).zoomPosition = SaturateCast<std::int32_t>(position);
         if (zoom.wholeRatio != 0) {
-            Ref_ComputeDisplayWindow(header, zoom, position);
+            Ref_ComputeDisplayWindow(reference, zoom, true);
         } else if (zoom.expansion > MaxExpansion) {
             if (RefShown(reference)) RefOverRangeMask |= static_cast<std::uint8_t>(1u << reference);
         } else {
-            Ref_ComputeDisplayWindow(header, zoom, position);
-            Ref_InterpolateWindow(main, zoom, header, term);
+            Ref_ComputeDisplayWindow(reference, zoom, true);
+            Ref_InterpolateWindow(main, zoom, header, reference, true);
         }
     }
     if (spectrum && header.memoryLength <= WindowPoints) PlaceSpectrum(reference, main, zoom);
@@ -182,8 +195,9 @@ void ConvertOne(int reference) {
 
 }  // namespace
 
-std::int32_t Ref_HorPositionToPoints(const WaveformHeader& header, int index) {
-    const double seconds = std::strtod(Fmt_SiTextToExponent(header.horizontalPositionText.view(), 3).c_str(), nullptr);
+std::int32_t Ref_HorPositionToPoints(int index, int reference) {
+    const std::string_view text = RefRecords[reference].horizontalPositionText.view();
+    const double seconds = std::strtod(Fmt_SiTextToExponent(text, 3).c_str(), nullptr);
     return SaturateCast<std::int32_t>(seconds / (T(index) * 1e-9) * PointsPerDivision);
 }
 
@@ -219,16 +233,20 @@ void Ref_ComputeDisplayRatio(int target, DisplayRecord& record) {
     }
 }
 
-void Ref_ComputeDisplayWindow(const WaveformHeader& header, DisplayRecord& record, std::int64_t position) {
-    if (record.wholeRatio != 0) return DecimatedWindow(header, record, position);
+void Ref_ComputeDisplayWindow(int reference, DisplayRecord& record, bool zoomWindow) {
+    const auto position = SaturateCast<std::int64_t>(WindowPosition(reference, zoomWindow));
+    // The markers of the zoom window stand where the reference does.
+    if (FollowsZoom(reference, zoomWindow))
+        Chan_SourceProperties(ReferenceSource(reference)).zoomPosition = SaturateCast<std::int32_t>(position);
+    if (record.wholeRatio != 0) return DecimatedWindow(RefRecords[reference], record, position);
     ExpandedWindow(record, position);
 }
 
 void Ref_InterpolateWindow(const DisplayRecord& data, DisplayRecord& target, const WaveformRecord& record,
-                           double position) {
+                           int reference, bool zoomWindow) {
     const auto n = static_cast<std::size_t>(std::clamp(record.memoryLength, 0, MaxWaveformPoints));
-    Ref_InterpolatePoints(data, target.firstExpansion, std::span(record.samples).first(n), position,
-                          std::span(target.points).first(WindowPoints));
+    Ref_InterpolatePoints(data, target.firstExpansion, std::span(record.samples).first(n),
+                          WindowPosition(reference, zoomWindow), std::span(target.points).first(WindowPoints));
 }
 
 void Ref_InterpolatePoints(const DisplayRecord& data, float expansion, std::span<const std::uint16_t> samples,
@@ -290,9 +308,7 @@ bool Ref_InterpolateAsShown(int reference, bool zoomWindow, std::span<const std:
     const bool zoomed = zoomWindow && ZoomAcquisition();
     const DisplayRecord& shown = (zoomed ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     if (IsSpectrum(header.kind) || shown.wholeRatio != 0 || shown.expansion > MaxExpansion) return false;
-    const double position =
-        zoomed ? ZoomTerm(header, ZoomIndexFor(header.timebaseIndex)) : static_cast<double>(PlainPosition(header));
-    Ref_InterpolatePoints(shown, shown.firstExpansion, samples, position, out);
+    Ref_InterpolatePoints(shown, shown.firstExpansion, samples, WindowPosition(reference, zoomWindow), out);
     return true;
 }
 
@@ -329,7 +345,7 @@ void Ref_SetTimebaseIndex(int reference, int index) {
     if (header.captureTimebaseIndex < 0) header.captureTimebaseIndex = header.timebaseIndex;
     header.timebaseIndex = static_cast<std::int16_t>(index);
     header.horizontalScale = Hor_TimebaseText(index);
-    header.horizontalBase = header.horizontalPosition = Ref_HorPositionToPoints(header, index);
+    header.horizontalBase = header.horizontalPosition = Ref_HorPositionToPoints(index, reference);
     header.horizontalAdjustment = 0;
     ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(reference));
     properties.horizontalPosition = header.horizontalPosition;

@@ -23,19 +23,21 @@ inline constexpr float MaxExpansion = 500;
 // properties that the markers read.
 void Ref_SetTimebaseIndex(int reference, int index);
 
-// The horizontal position text of the header in display points at timebase `index`.
-std::int32_t Ref_HorPositionToPoints(const WaveformHeader& header, int index);
+// The horizontal position text of the reference in display points at timebase `index`.
+std::int32_t Ref_HorPositionToPoints(int index, int reference);
 
 // Ratio, expansion and steps of `record` at timebase `target`.
 void Ref_ComputeDisplayRatio(int target, DisplayRecord& record);
 
-// Where the window lies in the stored samples, for horizontal position `position` (display points).
-void Ref_ComputeDisplayWindow(const WaveformHeader& header, DisplayRecord& record, std::int64_t position);
+// Where the window of `record` lies in the reference's stored samples, at the reference's position in the main window
+// or, with `zoomWindow` in a zoom acquisition, in the zoom window; that position also goes to the zoom window's
+// markers.
+void Ref_ComputeDisplayWindow(int reference, DisplayRecord& record, bool zoomWindow);
 
-// The 1000 points of `target` from the stored codes, for an expansion of at most 500, at horizontal position
-// `position` (display points; in the zoom window not yet truncated).
+// The 1000 points of `target` from the stored codes of `record` (the reference's), for an expansion of at most 500,
+// at the reference's position in the window. `data` describes how the samples were taken.
 void Ref_InterpolateWindow(const DisplayRecord& data, DisplayRecord& target, const WaveformRecord& record,
-                           double position);
+                           int reference, bool zoomWindow);
 // The same for any samples laid out as the record of `data` (trigger sample and fraction, and how it was made) at
 // `expansion`.
 void Ref_InterpolatePoints(const DisplayRecord& data, float expansion, std::span<const std::uint16_t> samples,
