@@ -13,6 +13,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/sample_ops.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/display/label_names.h"
@@ -92,7 +93,8 @@ std::optional<std::span<const std::uint8_t>> LoadSegment(int channel, int segmen
 
 // The codes through the channel's digital filter, when it is on, as the records it shows.
 std::vector<std::uint8_t> Filtered(int channel, std::span<const std::uint8_t> codes) {
-    std::vector<Code> samples(codes.begin(), codes.end());
+    std::vector<Code> samples(codes.size());
+    Acq_WidenSamplesNeon(samples, codes);
     Acq_FilterChannelSamples(channel, samples);
     std::vector<std::uint8_t> filtered(samples.size());
     std::ranges::transform(samples, filtered.begin(),
