@@ -326,6 +326,10 @@ TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
         const ExprProgram program = Compiled(c.formula);
         EXPECT_EQ(Codes(program), c.codes) << c.formula;
         EXPECT_EQ(program.kind, c.kind) << c.formula;
+        // A data-log row is the same program, with no kind of its own.
+        const ExprProgram row = Expr_ToPostfix(Read(c.formula), CompileFor::DataLog).program.value_or(ExprProgram{});
+        EXPECT_EQ(Codes(row), c.codes) << c.formula;
+        EXPECT_EQ(row.kind, FormulaKind::SingleOperand) << c.formula;
     }
     EXPECT_DOUBLE_EQ(Compiled("2.5E-3*CH1").constants[0], 0.0025);
     EXPECT_EQ(Compiled("2.5E-3*CH1").constantCount, 1);

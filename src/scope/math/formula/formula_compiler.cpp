@@ -267,7 +267,7 @@ std::uint8_t ResultKindOf(std::span<const FormulaToken> tokens, int programLengt
 
 }  // namespace
 
-CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
+CompileResult Expr_ToPostfix(const FormulaEdit& edit, CompileFor target) {
     ExprProgram program;
     const std::span<const FormulaToken> tokens(edit.tokens.data(), static_cast<std::size_t>(edit.count));
     if (tokens.empty()) return {program};
@@ -279,7 +279,7 @@ CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
     Emitter emitter{parser.nodes, program};
     emitter.node(root);
     if (emitter.overflow || program.depth > MaxFormulaDepth) return {std::nullopt, CompileError::TooLarge};
-    program.kind = ResultKindOf(tokens, program.length);
+    if (target == CompileFor::AdvancedMath) program.kind = ResultKindOf(tokens, program.length);
     program.hasScalarOperand = std::ranges::any_of(tokens, [](const FormulaToken& token) {
         return IsDigit(token.code) || IsVariable(token.code) || IsMeasurement(token.code);
     });

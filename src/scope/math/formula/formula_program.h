@@ -52,5 +52,9 @@ struct CompileResult {
 inline constexpr int BracketPrecedence = 8;
 int Expr_Precedence(TokenCode code);
 
+// Whose program it is: the advanced math takes the kind of its formula from the program, the data-log rows do not
+// have one.
+enum class CompileFor : std::uint8_t { AdvancedMath, DataLog };
+
 // Checks the formula and compiles it. An empty formula gives an empty program.
-CompileResult Expr_ToPostfix(const FormulaEdit& edit);
+CompileResult Expr_ToPostfix(const FormulaEdit& edit, CompileFor target = CompileFor::AdvancedMath);

@@ -352,7 +352,7 @@ bool LogSourcesReady(const ExprProgram& program, const FormulaInputs& inputs) {
 FormulaApplyError Expr_CompileLogExpression(int row) {
     FormulaEdit edit;
     if (Expr_Tokenize(edit, TextOf(DlogExpressions.formulas[row])) != 0) return FormulaApplyError::Unreadable;
-    const CompileResult compiled = Expr_ToPostfix(edit);
+    const CompileResult compiled = Expr_ToPostfix(edit, CompileFor::DataLog);
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }
