@@ -433,6 +433,12 @@ TEST(SearchMenus, TheKnobMovesTheSaveBoundThatWasPicked) {
     Menu_SideKeyAction(SideMenu::SaveSegmentsRange, 3);
     EXPECT_EQ(SaveRecallSettings.segmentSaveStart, 1);
     EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 10);
+    // A bound picked while another page is shown, as a remote command picks it, leaves that page's knob alone.
+    MenuState.side = SideMenu::SelectSegments;
+    Menu_SetKnobKey(3);
+    Seg_SelectSaveBound(SaveBound::End);
+    EXPECT_EQ(Menu_KnobKey(), 3);
+    EXPECT_FALSE(Seg_KnobSaveBound());
 
     std::tie(SaveRecallSettings.segmentSaveStart, SaveRecallSettings.segmentSaveEnd) = savedRange;
     SegmentSettings = saved;
