@@ -32,11 +32,11 @@ int FindIndex(float value, std::span<const Entry> table, TableChoice choice) {
 
 }  // namespace
 
-int Sys_FindTableIndex(float value, std::span<const float> table, TableChoice choice) {
+int Sys_FindFloatTableIndex(float value, std::span<const float> table, TableChoice choice) {
     return FindIndex(value, table, choice);
 }
 
-int Sys_FindTableIndex(float value, std::span<const std::uint16_t> table, TableChoice choice) {
+int Sys_FindU16TableIndex(float value, std::span<const std::uint16_t> table, TableChoice choice) {
     return FindIndex(value, table, choice);
 }
 

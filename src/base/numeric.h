@@ -3,15 +3,30 @@
 
 #include <array>
 #include <cstdint>
+#include <ranges>
 #include <span>
+#include <type_traits>
 
 // Which of the two entries around a value a table search returns.
 enum class TableChoice { Nearest, Larger, Smaller };
 
-// Searches a rising or falling table. A value beyond an end gives that end; a table that is too short or starts with
-// two equal entries gives -1.
-int Sys_FindTableIndex(float value, std::span<const float> table, TableChoice choice = TableChoice::Nearest);
-int Sys_FindTableIndex(float value, std::span<const std::uint16_t> table, TableChoice choice = TableChoice::Nearest);
+// Search a rising or falling table, entries compared as floats. A value beyond an end gives that end; a table that is
+// too short or starts with two equal entries gives -1.
+int Sys_FindFloatTableIndex(float value, std::span<const float> table, TableChoice choice = TableChoice::Nearest);
+int Sys_FindU16TableIndex(float value, std::span<const std::uint16_t> table, TableChoice choice = TableChoice::Nearest);
+
+// The search for the table's entry type.
+template <typename Table>
+int Sys_FindTableIndex(float value, const Table& table, TableChoice choice = TableChoice::Nearest) {
+    using Entry = std::remove_cv_t<std::ranges::range_value_t<Table>>;
+    static_assert(std::is_same_v<Entry, float> || std::is_same_v<Entry, std::uint16_t>,
+                  "tables hold floats or 16-bit words");
+    if constexpr (std::is_same_v<Entry, float>) {
+        return Sys_FindFloatTableIndex(value, std::span<const float>(table), choice);
+    } else {
+        return Sys_FindU16TableIndex(value, std::span<const std::uint16_t>(table), choice);
+    }
+}
 
 // -1, 0 or 1, as the value is negative, zero or positive.
 constexpr int Sys_Sign(int value) { return (value > 0) - (value < 0); }

@@ -63,7 +63,11 @@ FetchResult RunStages(const ChannelStages& stages, unsigned channels, TriggerSou
     const unsigned source = IsChannel(trigger) ? channels & ChannelBit(ChannelOf(trigger)) : 0;
     // Where a sample falls on every display point, the trigger is the sample that the board found.
     if (AcqSourceHorizontal[0].intRatio >= 1) Acq_SetTriggerFraction(0);
-    AcqTriggerRefinement = {.wanted = source != 0, .skip = AcqTriggerRefinement.skip};
+    {
+        using enum TriggerPointState;
+        TriggerPoint& point = AcqTriggerRefinement;
+        point = {.state = (point.state & (Enabled | SkipSearch)) | (source != 0 ? NewFitWanted : NoValidFit)};
+    }
     FetchResult results = NothingFetched;
     for (unsigned group : {source, channels & ~source}) {
         for (int channel : ChannelsIn(group)) results += stages[channel](channel, AcqSourceHorizontal[channel]) ? 1 : 0;

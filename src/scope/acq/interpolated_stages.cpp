@@ -44,11 +44,12 @@ bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& 
 
     InterpolationGrid grid{.num = std::max<int>(1, aim.plan.interpNum), .den = std::max<int>(1, aim.plan.interpDen)};
     const int centrePoints = SaturateCast<int>(aim.centreOffset * grid.num / grid.den);
-    if (AcqTriggerRefinement.wanted) RefineTriggerPoint(channel, samples, grid, centrePoints);
+    if (AcqTriggerRefinement.state.test(TriggerPointState::NewFitWanted))
+        RefineTriggerPoint(channel, samples, grid, centrePoints);
     const TriggerPoint& trigger = AcqTriggerRefinement;
     const int shift =
-        SaturateCast<int>(aim.position + (trigger.found ? trigger.position : -std::int64_t{centrePoints}));
-    if (trigger.found) Acq_SetTriggerFraction(SaturateCast<std::uint16_t>(trigger.fraction));
+        SaturateCast<int>(aim.position + (trigger.found() ? trigger.position : -std::int64_t{centrePoints}));
+    if (trigger.found()) Acq_SetTriggerFraction(SaturateCast<std::uint16_t>(trigger.fraction));
     const int fraction = AcqTriggerFraction;
 
     const Code ground = SaturateCast<Code>(std::clamp(GroundCode(AcqChannelState[channel].position), 0, MaxCode));

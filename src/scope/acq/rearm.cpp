@@ -47,7 +47,7 @@ int Acq_TriggerSlopeSetting(const TriggerSettings& settings) {
 }
 
 void Acq_ApplyTriggerComparators() {
-    AcqTriggerRefinement.skip = false;
+    AcqTriggerRefinement.state.clear(TriggerPointState::SkipSearch);
     if (IsAlternating()) {
         // Each channel triggers its own turn.
         for (int channel = 0; channel < MaxChannels; ++channel)
@@ -56,7 +56,7 @@ void Acq_ApplyTriggerComparators() {
         // All channels are taken at the trigger of one; without a channel of its own there is no point to search.
         const TriggerSource source = AcqTriggerSource;
         if (!IsChannel(source) || !HasChannel(AcqCtrlImages.channelEnable, ChannelOf(source))) {
-            AcqTriggerRefinement.skip = true;
+            AcqTriggerRefinement.state.raise(TriggerPointState::SkipSearch);
             return;
         }
         for (int channel = 0; channel < MaxChannels; ++channel)

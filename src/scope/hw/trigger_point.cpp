@@ -57,9 +57,17 @@ int Hw_FindCrossingFrom(std::span<const Code> samples, int level, int direction,
 }
 
 void Hw_InterpolateTriggerPoint(TriggerPoint& point, const TriggerPointSearch& search) {
-    const bool newRecord = point.wanted;
-    if (newRecord) point = {.skip = point.skip, .ready = true, .position = -search.shift};
-    if (newRecord ? point.skip : !point.found) return;
+    using enum TriggerPointState;
+    if (!point.state.test(Enabled)) return;
+    const bool newFit = point.state.test(NewFitWanted);
+    if (!newFit && !point.found()) return;
+    if (newFit) {
+        // Until a crossing is found the record is taken as it lies; the fit is over whatever it finds.
+        point = {.state = point.state.without(Ready) | NoValidFit, .position = -search.shift};
+        point.state.raise(Ready);
+        point.state.clear(NewFitWanted);
+        if (point.state.test(SkipSearch)) return;
+    }
 
     const int grid = search.step > 1 ? FinestGrid : std::max(search.points, FinestGrid);
     const auto crossing = FineCrossing(search, grid);
@@ -69,8 +77,8 @@ void Hw_InterpolateTriggerPoint(TriggerPoint& point, const TriggerPointSearch& s
         return (gridPoints * search.points + grid * search.step / 2) / (grid * search.step);
     };
     const int phase = *crossing % grid;
-    if (newRecord) {
-        point.found = true;
+    if (newFit) {
+        point.state.clear(NoValidFit);
         point.firstPhase = phase;
         point.gridOffset = displayPoints(grid - phase);
         point.fraction = (point.gridOffset * search.step * FractionUnits + search.points / 2) / search.points;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/flags.h"
+
 // `direction` is positive for a rising crossing, negative for a falling one and 0 for either. The result is the index
 // of the sample before the crossing, or -1. A sample at the level begins its pair here, and ends it in the second form,
 // which looks at `count` pairs from `start` on.
@@ -21,23 +23,29 @@ struct TriggerPointSearch {
     int shift = 0;          // display points by which the trigger lies before `expected`
 };
 
-struct TriggerPoint {
-    bool wanted = false;  // set for each new record; the first search then clears it
-    bool skip = false;    // the trigger source is not among the acquired channels
-    bool ready = false;
-    bool found = false;
+enum class TriggerPointState : std::uint16_t {
+    NewFitWanted = 0x01,  // set for each new record; the fit then clears it
+    Enabled = 0x02,
+    Ready = 0x04,
+    NoValidFit = 0x08,
+    SkipSearch = 0x10,  // the trigger source is not among the acquired channels
+};
 
+struct TriggerPoint {
+    Flags<TriggerPointState> state;
     int fraction = 0;    // from the crossing to the next sample, in 1/4096 sample
     int gridOffset = 0;  // the same in display points
     int index = 0;       // of that sample, counted from the expected one
     int position = 0;    // the same in display points
-    int firstPhase = 0;  // where between its samples the first search found the crossing
+    int firstPhase = 0;  // where between its samples the first fit found the crossing
+
+    bool found() const { return !state.test(TriggerPointState::NoValidFit); }
 };
 
 // Of the newest record; only the acquisition thread uses it.
 inline TriggerPoint AcqTriggerRefinement;
-// Clears it, for the first record.
-inline void Hw_InitTrigPoint() { AcqTriggerRefinement = {}; }
+// Clears it and enables it, for the first record.
+inline void Hw_InitTrigPoint() { AcqTriggerRefinement = {.state = TriggerPointState::Enabled}; }
 
-// A search that is not `wanted` refines the index and position of the one before.
+// A fit that is not wanted refines the index and position of the one before. A point that is not enabled is left.
 void Hw_InterpolateTriggerPoint(TriggerPoint& point, const TriggerPointSearch& search);

@@ -271,6 +271,9 @@ DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int las
                                                  const DigitalCsvSink& sink) {
     const int segments = last - first + 1;
     const float rate = AcqSourceHorizontal[0].sampleRate;
+    // The header describes the stored acquisition that the segments belong to.
+    DigitalSaveSnapshot saved;
+    La_CopySnapshot(saved);
     for (int segment = first; segment <= last; ++segment) {
         const std::optional<double> stamp = load(segment);
         int points = 0;
@@ -278,7 +281,7 @@ DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int las
         if (!stamp || !placed || points <= 0 || rate <= 0) return DigitalSegmentsOutcome::Incomplete;
         const double samplePeriod = placed->step / static_cast<double>(rate);
         if (segment == first && !sink(DetailHeader(samplePeriod, std::int64_t{segments} * points, channel, false,
-                                                   La_TakenSettings(), "Trigger Level,"),
+                                                   saved.taken, "Trigger Level,"),
                                       0))
             return DigitalSegmentsOutcome::SinkFailed;
         // The middle of a segment of whole thousands lies on its time stamp; a shorter one starts there.

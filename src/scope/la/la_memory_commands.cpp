@@ -189,6 +189,8 @@ void ScpiCmd_SendDigitalLongMemory(RemoteInterface& remote, std::optional<int> c
             words.pack(std::span(samples).first(count), packed);
             Scpi_Reply(remote, std::string_view(packed.data(), BytesPerSample * count));
             Scpi_ReleaseReplySoFar(remote);
+            // A client that has gone, or cleared the device, takes no more: the module is read no further.
+            if (Rmt_WaitOutputDrain(remote) < 0) break;
             done += count;
         }
         return true;

@@ -32,6 +32,10 @@ DigitalTakenSettings La_CurrentTakenSettings() {
 void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
     // A stopped record may still be read in again for a change of settings: a pass lets that work end first.
     if (Hor_IsStopped()) (void)Acq_RequestSnapshotAndWait();
+    La_CopySnapshot(snapshot);
+}
+
+void La_CopySnapshot(DigitalSaveSnapshot& snapshot) {
     const double rate = La_DigitalSampleRate();
     const std::scoped_lock lock(LaRecordLock);
     const DigitalRecord& record = LaMainRecord;

@@ -5,6 +5,7 @@
 #include "base/casts.h"
 #include "base/number_format.h"
 #include "base/text.h"
+#include "platform/clock.h"
 #include "scope/core/system_settings.h"
 
 namespace {
@@ -92,6 +93,20 @@ void Release(RemoteInterface& remote, bool whole) {
 void Scpi_ReleaseReplySoFar(RemoteInterface& remote) { Release(remote, false); }
 
 void Scpi_ReleaseWholeReply(RemoteInterface& remote) { Release(remote, true); }
+
+int Rmt_WaitOutputDrain(RemoteInterface& remote) {
+    constexpr int Rounds = 7;
+    constexpr platform::Duration Pause = 200us;
+    // A reply that cannot leave early goes out whole after its handler: there is nothing to wait for.
+    if (!remote.early.allowed) return 0;
+    for (int round = 0; round < Rounds; ++round) {
+        if (round > 0) platform::Sleep(Pause);
+        if (remote.early.failed.load(std::memory_order_acquire)) return -1;
+        if (remote.early.sent.load(std::memory_order_acquire) >= remote.early.made.load(std::memory_order_acquire))
+            break;
+    }
+    return 0;
+}
 
 std::span<char> Scpi_ReserveBlock(RemoteInterface& remote, std::size_t bytes) {
     Scpi_BeginBlock(remote, bytes);

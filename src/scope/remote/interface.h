@@ -34,6 +34,9 @@ struct EarlyReply {
     // semaphore tells it that the command is done.
     platform::Semaphore* wake = nullptr;
     std::atomic<unsigned> releases = 0;
+    // Kept by the interface's thread: the bytes of the reply that have left, and whether the client can take no more.
+    std::atomic<std::size_t> sent = 0;
+    std::atomic<bool> failed = false;
 };
 
 // One for each client. Its own thread uses it, except while it waits for the UI thread to run the command.
@@ -95,6 +98,9 @@ void Scpi_BeginBlock(RemoteInterface& remote, std::size_t bytes);
 void Scpi_ReleaseReplySoFar(RemoteInterface& remote);
 // The same at the end of the reply: the handler adds nothing more to it, whatever else it still does.
 void Scpi_ReleaseWholeReply(RemoteInterface& remote);
+// Between the pieces of a long reply: gives the interface a moment, at most about a millisecond, to send what was
+// released. 0, or -1 when the client can take no more and the rest need not be made.
+int Rmt_WaitOutputDrain(RemoteInterface& remote);
 
 // The first keyword of the command's own choices that has this value, in capitals.
 void Scpi_ReplyChoiceValue(RemoteInterface& remote, int value, KeywordForm form);

@@ -128,6 +128,8 @@ bool Session::serve(const ScpiMessage& message) {
 void Session::runCommand(Sent* early, std::size_t& sent, bool endsLine) {
     remote_.early.made.store(0);
     remote_.early.whole.store(false);
+    remote_.early.sent.store(0);
+    remote_.early.failed.store(false);
     remote_.early.allowed = early != nullptr;
     const auto sendReleased = [&] {
         // Whole first: a reply seen whole is seen with all of its bytes.
@@ -138,6 +140,8 @@ void Session::runCommand(Sent* early, std::size_t& sent, bool endsLine) {
             const char* bytes = remote_.early.bytes.load(std::memory_order_relaxed);
             *early = send(std::string_view(bytes + sent, made - sent));
             sent = made;
+            remote_.early.sent.store(made, std::memory_order_release);
+            remote_.early.failed.store(*early != Sent::All, std::memory_order_release);
         }
         if (whole && *early == Sent::All) {
             *early = send("\n");

@@ -199,6 +199,8 @@ struct DigitalSaveSnapshot {
     DigitalTakenSettings taken;
 };
 // Copies the last main record under the record lock; empty before the first one.
+void La_CopySnapshot(DigitalSaveSnapshot& snapshot);
+// The same, once a stopped record that is being read in again has been read.
 void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot);
 
 // A value that could not be measured.

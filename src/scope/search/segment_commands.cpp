@@ -75,7 +75,7 @@ ScpiCommandDef SaveBoundCommand(ScpiCommandDef row, SaveBound bound) {
     row.set = [bound](RemoteInterface& remote) {
         Seg_SelectSaveBound(bound);
         if (Scpi_IsChoiceParam(remote)) {
-            Seg_SetSaveBoundPreset(Scpi_GetChoiceParam<Preset>(remote) == Preset::Max);
+            Seg_SetSaveBoundPreset(bound, Scpi_GetChoiceParam<Preset>(remote) == Preset::Max);
         } else {
             Seg_SetSaveBound(bound, SaturateCast<int>(std::trunc(Scpi_GetRealParam(remote))));
         }

@@ -296,6 +296,11 @@ SideMenuDef SaveMenu() {
         }};
 }
 
+// The presets move the bound whose key has the knob.
+void SetKnobBoundPreset(bool upper) {
+    if (const std::optional<SaveBound> bound = Seg_KnobSaveBound()) Seg_SetSaveBoundPreset(*bound, upper);
+}
+
 MenuKey BoundKey(const char* label, SaveBound bound) {
     const int key = bound == SaveBound::Start ? StartKey : EndKey;
     return {.label = label,
@@ -303,11 +308,7 @@ MenuKey BoundKey(const char* label, SaveBound bound) {
             .drawValue = Menu_ItemValuePainter(Save_DrawSegmentRangeValue, key),
             .greyed = IsCapturing,
             .press = [bound] { Seg_SelectSaveBound(bound); },
-            .knob =
-                [bound](int count) {
-                    Seg_SelectSaveBound(bound);
-                    Save_SegmentRangeKnob(count);
-                }};
+            .knob = [bound](int count) { Save_SegmentRangeKnob(bound, count); }};
 }
 
 SideMenuDef SaveRangeMenu() {
@@ -316,8 +317,8 @@ SideMenuDef SaveRangeMenu() {
             .keys = {{
                 BoundKey(N_("Start"), SaveBound::Start),
                 BoundKey(N_("End"), SaveBound::End),
-                {.label = N_("Set to Min"), .greyed = IsCapturing, .press = [] { Seg_SetSaveBoundPreset(false); }},
-                {.label = N_("Set to Max"), .greyed = IsCapturing, .press = [] { Seg_SetSaveBoundPreset(true); }},
+                {.label = N_("Set to Min"), .greyed = IsCapturing, .press = [] { SetKnobBoundPreset(false); }},
+                {.label = N_("Set to Max"), .greyed = IsCapturing, .press = [] { SetKnobBoundPreset(true); }},
                 GreyedWhileCapturing(GoBackKey(SideMenu::SaveSegments)),
             }}};
 }
@@ -371,7 +372,7 @@ void Save_SegmentSourceKnob(int count) {
     if (Menu_StepListValue(count, position)) SetSegmentSaveSource(Save_SegmentPositionToSource(position));
 }
 
-// The bound chosen on the range page; turning the knob forward lowers the segment number.
-void Save_SegmentRangeKnob(int count) {
-    Seg_StepSaveBound(count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
+// The bound whose key has the knob on the range page; turning the knob forward lowers the segment number.
+void Save_SegmentRangeKnob(SaveBound bound, int count) {
+    Seg_StepSaveBound(bound, count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
 }

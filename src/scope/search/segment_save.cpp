@@ -13,6 +13,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/sample_ops.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/display/label_names.h"
@@ -29,6 +30,7 @@
 #include "scope/storage/waveform_files.h"
 #include "scope/storage/waveform_keys.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
@@ -92,7 +94,8 @@ std::optional<std::span<const std::uint8_t>> LoadSegment(int channel, int segmen
 
 // The codes through the channel's digital filter, when it is on, as the records it shows.
 std::vector<std::uint8_t> Filtered(int channel, std::span<const std::uint8_t> codes) {
-    std::vector<Code> samples(codes.begin(), codes.end());
+    std::vector<Code> samples(codes.size());
+    Acq_WidenSamplesNeon(samples, codes);
     Acq_FilterChannelSamples(channel, samples);
     std::vector<std::uint8_t> filtered(samples.size());
     std::ranges::transform(samples, filtered.begin(),
@@ -164,19 +167,31 @@ Outcome Save_WriteDigitalSegments(const std::string& path, int channel) {
 
 }  // namespace
 
-void Seg_SelectSaveBound(SaveBound bound) { SegmentSaveBound = bound; }
+void Seg_SelectSaveBound(SaveBound bound) {
+    // A remote command leaves the knob of any other page where it is.
+    if (MenuState.side != SideMenu::SaveSegmentsRange) return;
+    Menu_SetKnobKey(static_cast<int>(bound));
+    for (const SaveBound key : {SaveBound::Start, SaveBound::End}) Menu_RequestSideItemRedraw(static_cast<int>(key));
+}
 
-void Seg_SetSaveBoundPreset(bool upper) {
-    if (SegmentSaveBound == SaveBound::Start) {
+std::optional<SaveBound> Seg_KnobSaveBound() {
+    if (MenuState.side != SideMenu::SaveSegmentsRange) return std::nullopt;
+    const int key = Menu_KnobKey();
+    if (key != static_cast<int>(SaveBound::Start) && key != static_cast<int>(SaveBound::End)) return std::nullopt;
+    return static_cast<SaveBound>(key);
+}
+
+void Seg_SetSaveBoundPreset(SaveBound bound, bool upper) {
+    if (bound == SaveBound::Start) {
         Start() = upper ? End() : 1;
     } else {
         End() = static_cast<std::uint16_t>(upper ? Captured() : Start());
     }
     KeepRange();
+    for (const SaveBound key : {SaveBound::Start, SaveBound::End}) Menu_RequestSideItemRedraw(static_cast<int>(key));
 }
 
-void Seg_StepSaveBound(int steps) {
-    const SaveBound bound = SegmentSaveBound;
+void Seg_StepSaveBound(SaveBound bound, int steps) {
     Seg_SetSaveBound(bound, (bound == SaveBound::Start ? Start() : End()) + steps);
 }
 

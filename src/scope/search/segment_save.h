@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -11,16 +12,19 @@
 // The save source: 0..3 CH1..CH4, then D0..D15 from this on.
 inline constexpr int SegmentSaveFirstDigital = 4;
 
-// Which bound of the range the knob and the presets set.
+// A bound of the range, by the key of the range page that picks it. The knob key of that page says which bound the
+// knob and the presets move.
 enum class SaveBound { Start = 1, End = 2 };
-inline SaveBound SegmentSaveBound = SaveBound::Start;
 
+// Gives the knob to the bound's key, where the range page is shown.
 void Seg_SelectSaveBound(SaveBound bound);
+// The bound whose key has the knob on the range page; none elsewhere.
+std::optional<SaveBound> Seg_KnobSaveBound();
 // The lower preset: the start to 1, the end to the start. The upper one: the start to the end, the end to the last
 // captured segment.
-void Seg_SetSaveBoundPreset(bool upper);
-// Moves the selected bound, kept within 1 <= start <= end <= captured.
-void Seg_StepSaveBound(int steps);
+void Seg_SetSaveBoundPreset(SaveBound bound, bool upper);
+// Moves the bound, kept within 1 <= start <= end <= captured.
+void Seg_StepSaveBound(SaveBound bound, int steps);
 void Seg_SetSaveBound(SaveBound bound, int segment);
 
 // The lines of one segment in a CSV file: a point a line, with its time in the Detail form, and the segment's number

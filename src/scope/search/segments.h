@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scope/remote/commands/shapes.h"
+#include "scope/search/segment_save.h"
 
 struct SegmentedState;
 
@@ -51,5 +52,5 @@ void Seg_DrawMeasureSelectValue(const MenuCanvas& key, const MenuValueSpot& at);
 
 // The VARIABLE knob of the segment save menu, over its open source list, and of its range page, on the chosen bound.
 void Save_SegmentSourceKnob(int count);
-void Save_SegmentRangeKnob(int count);
+void Save_SegmentRangeKnob(SaveBound bound, int count);
 ScpiCommands Seg_Commands();

@@ -196,13 +196,19 @@ std::optional<std::string> Recall_FindCsvValue(std::string_view text, std::strin
 }
 
 int Recall_TextToIndex(IndexTable table, std::string_view text, const WaveformHeader& record) {
+    if (table == IndexTable::VerticalUnit) {
+        constexpr std::array<std::string_view, 4> Units{"V", "dB", "VV", "V/V"};
+        const auto found = std::ranges::find(Units, text);
+        return found == Units.end() ? 0 : static_cast<int>(found - Units.begin());
+    }
     constexpr double SameStep = 1e-3;  // relative: the files keep four significant digits
     const double value = NumberOf(Fmt_SiTextToExponent(text));
     const auto stepOf = [&](int index) -> double {
         switch (table) {
         case IndexTable::VerticalScale: return Ref_GetScaleValue(record, index);
         case IndexTable::ProbeRatio: return ProbeFactor[index];
-        case IndexTable::Timebase: break;
+        case IndexTable::Timebase:
+        case IndexTable::VerticalUnit: break;
         }
         return Hor_IndexToSecPerDiv(index);
     };

@@ -85,8 +85,10 @@ enum class IndexTable : std::uint8_t {
     VerticalScale,  // the scale list of the record's own kind of math, for the scale of a math or spectrum record
     ProbeRatio,
     Timebase,
+    VerticalUnit,  // "V", "dB", "VV", "V/V", by their text
 };
 
 // Index of a text in a table of the readers: a math scale ("2.000E-01"), a probe ratio ("1k", "1.000E+03"), a timebase
-// ("500us"); 0 when the table does not hold it. `record` says which scale list a math record has.
+// ("500us"), a vertical unit ("V/V"); 0 when the table does not hold it. `record` says which scale list a math record
+// has.
 int Recall_TextToIndex(IndexTable table, std::string_view text, const WaveformHeader& record);

@@ -65,7 +65,8 @@ enum class MenuRequest : std::uint16_t {
     RebuildList = 0x0008,
     SelectionChanged = 0x0010,  // the highlight moved between two bottom keys
     OpenList = 0x0020,
-    FlashKey = 0x0040,  // drop the highlight of the selected bottom key after 200 ms
+    FlashKey = 0x0040,          // keep the selected bottom key highlighted for 200 ms, then ask to drop it
+    DropKeyHighlight = 0x0080,  // the selected bottom key is highlighted no more
     DrawListMarker = 0x0200,
     RedrawBottomKeys = 0x0400,
     RedrawSideItems = 0x0800,

@@ -111,10 +111,14 @@ void ServeCalWindowRequests() {
     if (page) Cal_ShowCalWindow(page.test(MenuRequest::ShowCalWindow) ? CalWindowMode::Show : CalWindowMode::Draw);
 }
 
+// The flash runs on its own clock, so that the turns in between go on serving keys and remote commands.
 void ServeKeyFlash() {
     if (MenuRequests.take(MenuRequest::FlashKey)) FlashEnd = platform::Now() + KeyFlashTime;
-    if (!FlashEnd || platform::Now() < *FlashEnd) return;
-    FlashEnd.reset();
+    if (FlashEnd && platform::Now() >= *FlashEnd) {
+        FlashEnd.reset();
+        MenuRequests.raise(MenuRequest::DropKeyHighlight);
+    }
+    if (!MenuRequests.take(MenuRequest::DropKeyHighlight)) return;
     if (MenuState.side == SideMenu::None) Menu_CurrentKeyState().selectedKey = 0;
     Menu_NoteChange();
 }

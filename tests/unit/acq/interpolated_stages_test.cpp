@@ -41,7 +41,7 @@ protected:
     const DisplayRecord& acquire(bool crossing) {
         for (int i = 0; i < Length; ++i)
             bytes[i] = static_cast<std::uint8_t>(crossing ? CentreCode + 4 * (i - Length / 2) + 1 : CentreCode + 50);
-        AcqTriggerRefinement = {.wanted = true};
+        AcqTriggerRefinement = {.state = TriggerPointState::Enabled | TriggerPointState::NewFitWanted};
         EXPECT_TRUE(Acq_InterpolateChannel(0, AcqSourceHorizontal[0]));
         return AcqDisplayRecords[0];
     }

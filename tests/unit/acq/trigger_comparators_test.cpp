@@ -54,7 +54,7 @@ TEST_F(TriggerComparators, EveryChannelTakesTheLevelOfTheTriggerSource) {
     const int ch2Code = 128 + 10 + 2;
     EXPECT_EQ(AcqCtrlImages.triggerCode, (std::array{ch2Code, ch2Code, ch2Code, ch2Code}));
     EXPECT_EQ(AcqCtrlImages.triggerDirection, (std::array{1, -1, -1, -1}));
-    EXPECT_FALSE(AcqTriggerRefinement.skip);
+    EXPECT_FALSE(AcqTriggerRefinement.state.test(TriggerPointState::SkipSearch));
 }
 
 // Each channel triggers its own turn, at its own level.
@@ -63,7 +63,7 @@ TEST_F(TriggerComparators, TakingTurnsEachChannelKeepsItsOwnLevel) {
     AcqTriggerSource = TriggerSource::Ext;
     Acq_ApplyTriggerComparators();
     EXPECT_EQ(AcqCtrlImages.triggerCode, (std::array{128 + 1, 128 + 12, 128 + 23, 128 + 34}));
-    EXPECT_FALSE(AcqTriggerRefinement.skip);
+    EXPECT_FALSE(AcqTriggerRefinement.state.test(TriggerPointState::SkipSearch));
 }
 
 // EXT, or a channel that is not acquired, has no samples to search: the images stay and the search is skipped.
@@ -74,7 +74,7 @@ TEST_F(TriggerComparators, ASourceWithoutSamplesLeavesTheImagesAndSkipsTheSearch
         Acq_ApplyTriggerComparators();
         EXPECT_EQ(AcqCtrlImages.triggerCode, (std::array{Untouched, Untouched, Untouched, Untouched}));
         EXPECT_EQ(AcqCtrlImages.triggerDirection, (std::array{Untouched, Untouched, Untouched, Untouched}));
-        EXPECT_TRUE(AcqTriggerRefinement.skip) << static_cast<int>(source);
+        EXPECT_TRUE(AcqTriggerRefinement.state.test(TriggerPointState::SkipSearch)) << static_cast<int>(source);
     }
 }
 

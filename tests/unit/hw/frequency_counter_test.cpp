@@ -28,12 +28,14 @@ class FrequencyCounter : public testing::Test {
 protected:
     FrequencyCounter() {
         board.attach(platform::FpgaRegs.base, platform::FpgaRegs.size, counter);
+        board.attach(platform::PeriphRegs.base, platform::PeriphRegs.size, moduleCounter);
         platform::InstallBoard(board);
         Trigger = {};
     }
 
     sim::Board board{4};
     Counter counter;
+    Counter moduleCounter;  // the logic-analyzer module's twins
 };
 
 // Few edges in a gate of a second take the period; 129 / 2^32 edges a nanosecond is the limit.
@@ -56,6 +58,18 @@ TEST_F(FrequencyCounter, AZeroGateOrPeriodGivesNoReadingRatherThanInfinity) {
     counter.period = 0;
     EXPECT_EQ(Hw_ReadFrequency(), 0);
     EXPECT_EQ(Hw_ReadFrequency(CounterMethod::Period), 0);
+}
+
+// A digital channel is counted by the module: its registers are read, and the capture's are not.
+TEST_F(FrequencyCounter, ADigitalSourceIsCountedByTheModule) {
+    counter.period = 200;         // 5 MHz
+    moduleCounter.period = 1000;  // 1 MHz
+    EXPECT_FLOAT_EQ(Hw_ReadFrequency(CounterMethod::Period), 5e6f);
+    Trigger.source = TriggerSource::D0;
+    EXPECT_FLOAT_EQ(Hw_ReadFrequency(CounterMethod::Period), 1e6f);
+    moduleCounter.gate = 1'000'000'000;
+    moduleCounter.edges = 1'000'000;
+    EXPECT_FLOAT_EQ(Hw_ReadFrequency(), 1e6f);
 }
 
 }  // namespace

@@ -95,20 +95,37 @@ TEST(Crossing, ASampleAtTheLevelBelongsToOnePair) {
 TEST(TriggerPoint, IsFoundToAFewHundredthsOfASample) {
     for (const double early : {0.1, 0.37, 0.5, 0.92}) {
         const auto samples = Sine(1000, 50, 499 - 3 - early);
-        TriggerPoint point{.wanted = true};
+        TriggerPoint point{.state = TriggerPointState::Enabled | TriggerPointState::NewFitWanted};
         Hw_InterpolateTriggerPoint(point, {samples, 128, 1, 128, 100, 1, 499, 300});
-        ASSERT_TRUE(point.ready && point.found);
+        ASSERT_TRUE(point.state.test(TriggerPointState::Ready) && point.found());
         EXPECT_NEAR(point.gridOffset - point.position, 300 + 100 * early, 6);
     }
 }
 
 TEST(TriggerPoint, WithoutACrossingTheRecordIsTakenAsItLies) {
     const std::vector<Code> flat(1000, 50);
-    TriggerPoint point{.wanted = true, .gridOffset = 7};
+    TriggerPoint point{.state = TriggerPointState::Enabled | TriggerPointState::NewFitWanted, .gridOffset = 7};
     Hw_InterpolateTriggerPoint(point, {flat, 128, 1, 128, 100, 1, 499, 300});
-    EXPECT_TRUE(point.ready && !point.found && !point.wanted);
+    EXPECT_EQ(point.state, TriggerPointState::Enabled | TriggerPointState::Ready | TriggerPointState::NoValidFit);
     EXPECT_EQ(point.position, -300);
     EXPECT_EQ(point.gridOffset, 0);
+}
+
+// A point that is not enabled, a refinement of a point without a fit, and a fit whose search is skipped.
+TEST(TriggerPoint, TheStateWordDecidesWhatIsSearched) {
+    using enum TriggerPointState;
+    const auto samples = Sine(1000, 50, 499 - 3 - 0.37);
+    const std::pair<Flags<TriggerPointState>, Flags<TriggerPointState>> cases[] = {
+        {NewFitWanted, NewFitWanted},
+        {Enabled | NoValidFit, Enabled | NoValidFit},
+        {Enabled | NewFitWanted | SkipSearch, Enabled | SkipSearch | Ready | NoValidFit},
+    };
+    for (const auto& [before, after] : cases) {
+        TriggerPoint point{.state = before, .gridOffset = 7};
+        Hw_InterpolateTriggerPoint(point, {samples, 128, 1, 128, 100, 1, 499, 300});
+        EXPECT_EQ(point.state, after) << before.bits();
+        EXPECT_EQ(point.gridOffset, before.test(NewFitWanted | Enabled) && after.test(Ready) ? 0 : 7) << before.bits();
+    }
 }
 
 TEST(FreqEstimator, FindsTheToneOfATenThousandPointRecordOnly) {

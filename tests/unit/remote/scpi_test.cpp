@@ -5,8 +5,10 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "platform/clock.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/commands/command_table.h"
+#include "scope/remote/interface.h"
 #include "scope/remote/scpi/message_reader.h"
 #include "scope/remote/scpi/parser.h"
 #include "sim/board.h"
@@ -181,6 +183,31 @@ TEST(InternalInterface, RunsACommandByItsIdAndGivesOnlyItsOwnReply) {
     EXPECT_EQ(Scpi_ExecInternal(9999, true, NoSuffix).error, ScpiError::UndefinedHeader);
     serving = false;
     ui.join();
+}
+
+}  // namespace
+
+namespace {
+
+// Between the pieces of a long reply the handler waits a little for what it released, and learns there whether the
+// client still takes it.
+TEST(RemoteReply, WaitingForTheOutputIsShortAndTellsOfALostClient) {
+    RemoteInterface remote{InterfaceId::Socket};
+    EXPECT_EQ(Rmt_WaitOutputDrain(remote), 0);  // a reply that leaves after its handler
+    remote.early.allowed = true;
+    remote.early.made = 100;
+    remote.early.sent = 100;
+    EXPECT_EQ(Rmt_WaitOutputDrain(remote), 0);
+
+    remote.early.sent = 40;
+    const platform::Duration start = platform::Now();
+    EXPECT_EQ(Rmt_WaitOutputDrain(remote), 0);
+    const platform::Duration waited = platform::Now() - start;
+    EXPECT_GE(waited, 1200us);  // six pauses between the seven looks
+    EXPECT_LT(waited, 1s);
+
+    remote.early.failed = true;
+    EXPECT_EQ(Rmt_WaitOutputDrain(remote), -1);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 #include "scope/acq/handshake.h"
 #include "scope/core/model.h"
 #include "scope/display/overlay/level_markers.h"
@@ -9,8 +12,10 @@
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/search_setup.h"
+#include "scope/search/segment_save.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_stats.h"
+#include "scope/storage/save_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger_settings.h"
@@ -388,6 +393,58 @@ TEST(SearchMenus, TheSourceKeepsItsRowInTheList) {
     }
     Sys_AnalogChannelCount = channels;
     SearchSettings = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// On the range page the knob moves the bound that was picked last, by its key or by a remote command.
+TEST(SearchMenus, TheKnobMovesTheSaveBoundThatWasPicked) {
+    Acq_BecomeServer();
+    Menu_RegisterAll();
+    Menu_ResetAllMenuStates();
+    MenuState = {.bottom = BottomMenu::Segments, .side = SideMenu::SaveSegmentsRange};
+    Menu_SetKnobKey(1);  // as the page opens
+    const SegmentSettingsRecord saved = SegmentSettings;
+    const auto savedRange = std::pair(SaveRecallSettings.segmentSaveStart, SaveRecallSettings.segmentSaveEnd);
+    const RunMode run = RunState;
+    RunState = RunMode::Stopped;
+    SegmentSettings.on = 1;
+    SegmentSettings.captured = 10;
+    SaveRecallSettings.segmentSaveStart = 3;
+    SaveRecallSettings.segmentSaveEnd = 8;
+
+    Menu_SideKeyAction(SideMenu::SaveSegmentsRange, 2);
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 9);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveStart, 3);
+    Menu_SideKeyAction(SideMenu::SaveSegmentsRange, 1);
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveStart, 4);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 9);
+    Seg_SelectSaveBound(SaveBound::End);
+    Menu_DispatchKnob(+1);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 8);
+    // The presets move the bound with the knob too.
+    Menu_SideKeyAction(SideMenu::SaveSegmentsRange, 4);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 10);
+    Menu_SideKeyAction(SideMenu::SaveSegmentsRange, 1);
+    Menu_SideKeyAction(SideMenu::SaveSegmentsRange, 3);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveStart, 1);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 10);
+    // A bound picked while another page is shown, as a remote command picks it, leaves that page's knob alone.
+    MenuState.side = SideMenu::SelectSegments;
+    Menu_SetKnobKey(3);
+    Seg_SelectSaveBound(SaveBound::End);
+    EXPECT_EQ(Menu_KnobKey(), 3);
+    EXPECT_FALSE(Seg_KnobSaveBound());
+
+    std::tie(SaveRecallSettings.segmentSaveStart, SaveRecallSettings.segmentSaveEnd) = savedRange;
+    SegmentSettings = saved;
+    RunState = run;
+    MenuState = {};
+    Menu_ResetAllMenuStates();
 }
 
 }  // namespace

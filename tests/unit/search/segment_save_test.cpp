@@ -44,18 +44,16 @@ TEST_F(SegmentSaveRange, NumbersAreClampedToTheOtherBound) {
     }
 }
 
-TEST_F(SegmentSaveRange, PresetsAndStepsWorkOnTheSelectedBound) {
-    Seg_SelectSaveBound(SaveBound::End);
-    Seg_SetSaveBoundPreset(true);
+TEST_F(SegmentSaveRange, PresetsAndStepsKeepTheRange) {
+    Seg_SetSaveBoundPreset(SaveBound::End, true);
     EXPECT_EQ(Saved().end, 100);
-    Seg_SetSaveBoundPreset(false);
+    Seg_SetSaveBoundPreset(SaveBound::End, false);
     EXPECT_EQ(Saved().end, 10);
-    Seg_SelectSaveBound(SaveBound::Start);
-    Seg_StepSaveBound(-50);
+    Seg_StepSaveBound(SaveBound::Start, -50);
     EXPECT_EQ(Saved().start, 1);
-    Seg_StepSaveBound(50);
+    Seg_StepSaveBound(SaveBound::Start, 50);
     EXPECT_EQ(Saved().start, 10);
-    Seg_SetSaveBoundPreset(false);
+    Seg_SetSaveBoundPreset(SaveBound::Start, false);
     EXPECT_EQ(Saved().start, 1);
 }
 

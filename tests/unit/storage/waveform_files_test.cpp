@@ -448,6 +448,10 @@ TEST(HeaderValue, RatiosTimebasesAndMathScalesAreFoundByValue) {
     EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalScale, mathScale, math), step);
     // A scale that is no step of the list reads as its first.
     EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalScale, "3.300E-01", math), 0);
+    // Units are matched by their whole text.
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalUnit, "V/V", channel), 3);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalUnit, "dB", channel), 1);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalUnit, "A", channel), 0);
 }
 
 TEST(CsvFile, TimesAreWrittenAsPrintfWritesThem) {

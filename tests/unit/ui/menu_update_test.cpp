@@ -9,6 +9,7 @@
 
 #include "base/casts.h"
 #include "platform/board/display_registers.h"
+#include "platform/clock.h"
 #include "scope/calibration/cal_window.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/leds.h"
@@ -383,6 +384,29 @@ TEST_F(MenuUpdate, ListRowsPlaceTextsAndLabelVariantsByTheirKind) {
     Menu_LoadMenuBitmaps(Language::English);
     Gui_DestroyWindow(rowPixmap);
     Gui_DestroyWindow(expectedPixmap);
+}
+
+}  // namespace
+
+namespace {
+
+// A flashed key keeps its highlight for 200 ms while the turns go on; a drop request takes it off at once.
+TEST_F(MenuUpdate, AFlashedKeyLosesItsHighlightAfterTwoHundredMilliseconds) {
+    auto& keys = Menu_CurrentKeyState();
+    keys.selectedKey = 2;
+    MenuRequests.raise(MenuRequest::FlashKey);
+    turn();
+    EXPECT_EQ(keys.selectedKey, 2);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::FlashKey | MenuRequest::DropKeyHighlight));
+    platform::Sleep(210ms);
+    turn();
+    EXPECT_EQ(keys.selectedKey, 0);
+
+    keys.selectedKey = 3;
+    MenuRequests.raise(MenuRequest::DropKeyHighlight);
+    turn();
+    EXPECT_EQ(keys.selectedKey, 0);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::DropKeyHighlight));
 }
 
 }  // namespace

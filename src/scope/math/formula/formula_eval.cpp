@@ -1110,8 +1110,10 @@ const std::array<ExprEntry, ExprFunctionCount> ExprFunctionTable{
 };
 
 // By token code - 26. The brackets are never applied; "!(" takes its one operand as b. Comparisons give 1.0 or 0.0.
+double Expr_OpAdd(double a, double b) { return a + b; }
+
 const std::array<ExprEntry, ExprOperatorCount> ExprOperatorTable{
-    [](double a, double b) { return a + b; },
+    Expr_OpAdd,
     [](double a, double b) { return a - b; },
     [](double a, double b) { return a * b; },
     [](double a, double b) { return a / b; },  // the callers deal with a divisor of 0

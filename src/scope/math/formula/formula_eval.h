@@ -180,6 +180,8 @@ inline constexpr int ExprFunctionCount = 16;  // token codes FFT( .. ATAN(
 inline constexpr int ExprOperatorCount = 15;  // token codes "+" .. "&&"
 extern const std::array<ExprEntry, ExprFunctionCount> ExprFunctionTable;
 extern const std::array<ExprEntry, ExprOperatorCount> ExprOperatorTable;
+// The table's first entry.
+double Expr_OpAdd(double a, double b);
 // What INTG( adds to and DIFF( subtracts from; an evaluation sets it to 0 before each function of a waveform.
 inline double ExprAccumulator = 0;
 
