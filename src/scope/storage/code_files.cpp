@@ -427,11 +427,13 @@ int Save_CodeFileSource(int reference) {
                 Msg_BeginProgress(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile);
             }
             if (longRecord) {
-                // Capture memory holds still while it is read; the acquisition runs again afterwards in auto only.
-                Save_WithRecordHeld(index, false, [&] {
-                    Save_WriteCodeCsvLongMemory(index, raw);
-                    return !FileErrorFlags.any();
-                });
+                // Capture memory holds still while it is read; the acquisition runs again afterwards in auto only, so
+                // a save that the drive refuses is turned away before the acquisition is stopped for it.
+                if (!RefusedOnDisk(true))
+                    Save_WithRecordHeld(index, false, [&] {
+                        Save_WriteCodeCsvLongMemory(index, raw);
+                        return !FileErrorFlags.any();
+                    });
             } else {
                 Save_WriteCodeCsv(live ? RecordOrigin::Capture : RecordOrigin::Reference, index, raw);
             }
