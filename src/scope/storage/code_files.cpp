@@ -428,8 +428,8 @@ int Save_CodeFileSource(int reference) {
             }
             if (longRecord) {
                 // Capture memory holds still while it is read; the acquisition runs again afterwards in auto only, so
-                // a save that the drive refuses is turned away before the acquisition is stopped for it.
-                if (!RefusedOnDisk(true))
+                // a save that the drive refuses, or has no room for, is turned away before the acquisition is stopped.
+                if (!RefusedOnDisk(true) && !Fm_CheckFreeSpace(SaveReserveBytes))
                     Save_WithRecordHeld(index, false, [&] {
                         Save_WriteCodeCsvLongMemory(index, raw);
                         return !FileErrorFlags.any();

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "platform/board/board.h"
+#include "platform/files.h"
 #include "scope/acq/handshake.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/storage/files/drives.h"
+#include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel_settings.h"
@@ -173,9 +175,10 @@ TEST(CodeFiles, TheActionReportsARefusedSave) {
     SaveRecallSettings.saveSource = source;
 }
 
-// A text file of a long record is refused on the internal disk before the acquisition is held for it: a running
-// capture in normal sweep, which a save would leave stopped, goes on running after a save that wrote nothing.
-TEST(CodeFiles, ALongRecordRefusedOnTheDiskLeavesTheCaptureRunning) {
+// A text file of a long record is turned away before the acquisition is held for it: by the internal disk at any
+// room, and by a stick with less room than the reserve. A running capture in normal sweep, which a save would leave
+// stopped, goes on running after a save that wrote nothing.
+TEST(CodeFiles, ALongRecordThatTheDriveRefusesLeavesTheCaptureRunning) {
     TemporaryRoot root;
     sim::Board board{4};
     platform::InstallBoard(board);
@@ -186,15 +189,21 @@ TEST(CodeFiles, ALongRecordRefusedOnTheDiskLeavesTheCaptureRunning) {
     const Sweep sweep = Trigger.sweep;
     const RunMode run = RunState;
     const FileLocation folder = FmCurrentFolder;
-    FmCurrentFolder = {.drive = Drive::Disk};
     SaveRecallSettings.saveSource = SaveSource::Ch1;
     SaveRecallSettings.otherSaveFormat = OtherSaveFormat::PlainText;
     Channels[0].display = 1;
     Acquire.recordLength = RecordLength::Points10M;
     Trigger.sweep = Sweep::Normal;
-    RunState = RunMode::Running;
-    EXPECT_EQ(Save_CodeFileAction(), 1);
-    EXPECT_EQ(RunState, RunMode::Running);
+    ASSERT_TRUE(platform::MakeFolders("/mnt/usb"));
+    for (const Drive drive : {Drive::Disk, Drive::Usb}) {
+        SCOPED_TRACE(drive == Drive::Disk ? "internal disk" : "full stick");
+        platform::SetVolume("/mnt/usb", {.freeBytes = SaveReserveBytes - 1});
+        FmCurrentFolder = {.drive = drive};
+        RunState = RunMode::Running;
+        EXPECT_EQ(Save_CodeFileAction(), 1);
+        EXPECT_EQ(RunState, RunMode::Running);
+    }
+    platform::SetVolume("/mnt/usb", {});
     RunState = run;
     FmCurrentFolder = folder;
     Trigger.sweep = sweep;
