@@ -132,8 +132,8 @@ void Disp_PaintSearchPanel() {
 
     // The window follows the badge stack on every paint; its text is drawn again only when the results asked for it.
     ShowPanelWindow(SearchWindow, *place);
-    if (!SearchRefreshFlags.test(SearchRefresh::ResultPanel)) return;
-    SearchRefreshFlags.clear(SearchRefresh::ResultPanel);
+    // Taken in one step: the acquisition thread raises it with each search it hands over.
+    if (!SearchRefreshFlags.take(SearchRefresh::ResultPanel)) return;
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
     if (SearchSettings.type == SearchType::FftPeak && SearchSettings.peakInfo == PeakInfo::Peak) {
         DrawMark(canvas, 5, 4);

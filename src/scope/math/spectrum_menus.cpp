@@ -748,7 +748,7 @@ void Save_DrawOtherSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawList
 
 namespace {
 
-constexpr int SaveFileKey = 3;
+constexpr int SaveFileKey = 3, SaveKey = 4;
 
 std::string SaveValueText(int key) {
     if (key == SaveFileKey) return Fm_SuggestedName(SpectrumSaveName());
@@ -833,6 +833,6 @@ void Save_SpectrumMenuKnob(int count) {
     Menu_TurnOpenList(SaveTraceKey, count, [](int row) {
         SaveRecallSettings.spectrumSaveTrace = static_cast<SpectrumSaveTrace>(row);
         Menu_RequestSideItemRedraw(SaveFileKey);
-        Menu_RequestSideItemRedraw(4);
+        Menu_RequestSideItemRedraw(SaveKey);
     });
 }

@@ -426,10 +426,7 @@ void Save_WriteAllChannelCsv(CsvForm form) {
         Fm_CheckFreeSpace(SaveReserveBytes))
         return;
     SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
-    if (!save.ok()) {
-        if (!FileErrorFlags.any()) FileErrorFlags.raise(FileError::Open);  // a name the folder cannot take
-        return;
-    }
+    if (!Fm_NoteWriteResult(save.ok(), FileError::Open)) return;  // a name the folder cannot take
     const DigitalColumns digital = Save_ShownDigitalColumns();
     const bool complete = Save_FormatAllChannelCsv(
         Save_ShownWaveforms(), form, Hw_HeaderClockText(),
@@ -439,7 +436,7 @@ void Save_WriteAllChannelCsv(CsvForm form) {
             return true;
         },
         digital);
-    if ((!complete || !Save_Commit(save)) && !FileErrorFlags.any()) FileErrorFlags.raise(FileError::Write);
+    Fm_NoteWriteResult(complete && Save_Commit(save));
 }
 
 bool Save_RefuseLongCsvOnDisk() {

@@ -232,12 +232,6 @@ void ShowFailure() {
     if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
 }
 
-// A writer that stopped says why in FileErrorFlags; one that had nothing to read says it with the write error.
-bool NoteResult(bool written) {
-    if (!written && !FileErrorFlags.any()) FileErrorFlags.raise(FileError::Write);
-    return written;
-}
-
 // A record of a million points or more as text is too large for the internal disk, and a long-memory file is so at
 // any record length.
 bool RefusedOnDisk(bool always) {
@@ -359,7 +353,7 @@ int Save_WriteHexFile(HexMode mode, int source) {
     const WaveformRecord* record =
         Save_OriginRecord(reference ? RecordOrigin::Reference : RecordOrigin::Capture, index);
     const std::string name = folder ? Save_FolderFileName(source, ".HEX") : FmCurrentFileName;
-    return NoteResult(record && WriteHex(*record, name)) ? 0 : 1;
+    return Fm_NoteWriteResult(record && WriteHex(*record, name)) ? 0 : 1;
 }
 
 // Without stopping a running acquisition: the memory is held while it is read, so that the file is one record, and a
@@ -375,14 +369,14 @@ void Save_WriteHexLongMemory(int channel) {
         written = WriteLongRecord(
             channel, CodeForm::Hex, [&save](std::string_view bytes) { return Save_Append(save, bytes); }, [](int) {});
     }
-    NoteResult(written && Save_Commit(save));
+    Fm_NoteWriteResult(written && Save_Commit(save));
 }
 
 int Save_WriteCodeCsv(RecordOrigin origin, int source, bool raw) {
     if (RefusedOnDisk(false) || Fm_CheckFreeSpace(SaveReserveBytes)) return 1;
     const WaveformRecord* record = Save_OriginRecord(origin, source);
     if (!record) {
-        NoteResult(false);
+        Fm_NoteWriteResult(false);
         return 1;
     }
     SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
@@ -390,7 +384,7 @@ int Save_WriteCodeCsv(RecordOrigin origin, int source, bool raw) {
         save.ok() &&
         Save_FormatCodeCsv(*record, raw ? CodeForm::Plain : CodeForm::Signed, AppendTo(save), FormulaOf(*record)) &&
         Save_Commit(save);
-    return NoteResult(written) ? 0 : 1;
+    return Fm_NoteWriteResult(written) ? 0 : 1;
 }
 
 void Save_WriteCodeCsvLongMemory(int channel, bool raw) {
@@ -404,7 +398,7 @@ void Save_WriteCodeCsvLongMemory(int channel, bool raw) {
             channel, raw ? CodeForm::Plain : CodeForm::Signed, [&](std::string_view text) { return sink(text, done); },
             [&done](int permille) { done = permille; }) &&
         Save_Commit(save);
-    NoteResult(written);
+    Fm_NoteWriteResult(written);
 }
 
 int Save_CodeFileSource(int reference) {
@@ -436,11 +430,13 @@ int Save_CodeFileSource(int reference) {
                 Msg_DrawBox();
             }
             if (longRecord) {
-                // Capture memory holds still while it is read; the acquisition runs again afterwards in auto only.
-                Save_WithRecordHeld(index, false, [&] {
-                    Save_WriteCodeCsvLongMemory(index, raw);
-                    return !FileErrorFlags.any();
-                });
+                // Capture memory holds still while it is read; the acquisition runs again afterwards in auto only, so
+                // a save that the drive refuses, or has no room for, is turned away before the acquisition is stopped.
+                if (!RefusedOnDisk(true) && !Fm_CheckFreeSpace(SaveReserveBytes))
+                    Save_WithRecordHeld(index, false, [&] {
+                        Save_WriteCodeCsvLongMemory(index, raw);
+                        return !FileErrorFlags.any();
+                    });
             } else {
                 Save_WriteCodeCsv(live ? RecordOrigin::Capture : RecordOrigin::Reference, index, raw);
             }

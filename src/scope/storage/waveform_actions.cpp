@@ -221,11 +221,6 @@ bool Save_ToWaveSlot(SaveSource source) {
 
 namespace {
 
-// A writer that stopped says why in FileErrorFlags; one that had nothing to read says it with the write error.
-void NoteStopped(bool written) {
-    if (!written && !FileErrorFlags.any()) FileErrorFlags.raise(FileError::Write);
-}
-
 SaveSource SourceOf(RecordOrigin origin, int index) {
     const int first = origin == RecordOrigin::Reference ? FirstReferenceSource : 0;
     return static_cast<SaveSource>(first + index);
@@ -239,16 +234,13 @@ void WriteCsvFile(RecordOrigin origin, int index, CsvForm form) {
         return;
     }
     SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
-    if (!save.ok()) {
-        if (!FileErrorFlags.any()) FileErrorFlags.raise(FileError::Open);  // a name the folder cannot take
-        return;
-    }
+    if (!Fm_NoteWriteResult(save.ok(), FileError::Open)) return;  // a name the folder cannot take
     const bool complete = Save_FormatCsv(*record, ExtrasOfSource(SourceOf(origin, index)), form,
                                          [&save](std::string_view text, int permille) {
                                              if (permille != NoProgress) Msg_ShowProgress(permille);
                                              return Save_Append(save, text);
                                          });
-    NoteStopped(complete && Save_Commit(save));
+    Fm_NoteWriteResult(complete && Save_Commit(save));
 }
 
 }  // namespace
@@ -266,14 +258,11 @@ void Save_WriteCsvLongMemory(CsvForm form, int channel) {
     const SaveSource source = SourceOf(RecordOrigin::Capture, channel);
     Save_WithRecordHeld(channel, false, [&] {
         SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
-        if (!save.ok()) {
-            if (!FileErrorFlags.any()) FileErrorFlags.raise(FileError::Open);
-            return false;
-        }
+        if (!Fm_NoteWriteResult(save.ok(), FileError::Open)) return false;
         const bool written = Save_FormatLongRecordCsv(channel, form, ExtrasOfSource(source), save,
                                                       [](int permille) { Msg_ShowProgress(permille); }) &&
                              Save_Commit(save);
-        NoteStopped(written);
+        Fm_NoteWriteResult(written);
         return written;
     });
 }

@@ -6,8 +6,18 @@
 #include <memory>
 #include <string>
 
+#include "platform/board/board.h"
+#include "platform/files.h"
+#include "scope/acq/handshake.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel_settings.h"
+#include "sim/board.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -163,4 +173,41 @@ TEST(CodeFiles, TheActionReportsARefusedSave) {
     EXPECT_EQ(Save_CodeFileAction(), 1);
     Channels[1].display = shown;
     SaveRecallSettings.saveSource = source;
+}
+
+// A text file of a long record is turned away before the acquisition is held for it: by the internal disk at any
+// room, and by a stick with less room than the reserve. A running capture in normal sweep, which a save would leave
+// stopped, goes on running after a save that wrote nothing.
+TEST(CodeFiles, ALongRecordThatTheDriveRefusesLeavesTheCaptureRunning) {
+    TemporaryRoot root;
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();  // no acquisition thread serves the passes that a stop asks for
+    const SaveRecallRecord saved = SaveRecallSettings;
+    const std::uint8_t shown = Channels[0].display;
+    const RecordLength length = Acquire.recordLength;
+    const Sweep sweep = Trigger.sweep;
+    const RunMode run = RunState;
+    const FileLocation folder = FmCurrentFolder;
+    SaveRecallSettings.saveSource = SaveSource::Ch1;
+    SaveRecallSettings.otherSaveFormat = OtherSaveFormat::PlainText;
+    Channels[0].display = 1;
+    Acquire.recordLength = RecordLength::Points10M;
+    Trigger.sweep = Sweep::Normal;
+    ASSERT_TRUE(platform::MakeFolders("/mnt/usb"));
+    for (const Drive drive : {Drive::Disk, Drive::Usb}) {
+        SCOPED_TRACE(drive == Drive::Disk ? "internal disk" : "full stick");
+        platform::SetVolume("/mnt/usb", {.freeBytes = SaveReserveBytes - 1});
+        FmCurrentFolder = {.drive = drive};
+        RunState = RunMode::Running;
+        EXPECT_EQ(Save_CodeFileAction(), 1);
+        EXPECT_EQ(RunState, RunMode::Running);
+    }
+    platform::SetVolume("/mnt/usb", {});
+    RunState = run;
+    FmCurrentFolder = folder;
+    Trigger.sweep = sweep;
+    Acquire.recordLength = length;
+    Channels[0].display = shown;
+    SaveRecallSettings = saved;
 }

@@ -41,6 +41,11 @@ void Fm_RaiseFileError(std::string_view path, FileError otherwise) {
     FileErrorFlags.raise(path.starts_with(Fm_DriveFolder(Drive::Usb)) ? FileError::UsbFull : FileError::DiskFull);
 }
 
+bool Fm_NoteWriteResult(bool written, FileError cause) {
+    if (!written && !FileErrorFlags.any()) FileErrorFlags.raise(cause);
+    return written;
+}
+
 bool Fm_ShowFileErrorMessage() {
     for (const auto& [flag, message] : Messages) {
         if (!FileErrorFlags.test(flag)) continue;

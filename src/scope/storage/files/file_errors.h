@@ -20,6 +20,9 @@ inline Flags<FileError> FileErrorFlags;
 // and `otherwise` for any other cause.
 void Fm_RaiseFileError(std::string_view path, FileError otherwise);
 
+// A writer that stopped has raised why; one that failed without saying so raises `cause`. Gives `written`.
+bool Fm_NoteWriteResult(bool written, FileError cause = FileError::Write);
+
 // Shows the message of the lowest flag and clears them all. False when there was none.
 bool Fm_ShowFileErrorMessage();
 
