@@ -174,9 +174,9 @@ std::uint32_t ConvertedEnd(const SpectrumTrace& trace) {
                                    static_cast<std::uint32_t>(std::min(trace.value.size(), trace.screen.size())));
 }
 
-void ConvertDecibels(SpectrumUnit unit, bool startsAtDc, SpectrumTrace& trace, int scaleIndex,
+void ConvertDecibels(SpectrumUnit unit, bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
                      const SpectrumConversion& conversion) {
-    const auto offset = static_cast<float>(trace.position + CentreCode);
+    const auto offset = static_cast<float>(trace.position + positionDelta + CentreCode);
     const float pointsPerBel = ClampedAt(PointsPerBel, scaleIndex);
     for (std::uint32_t i = trace.first, end = ConvertedEnd(trace); i < end; ++i) {
         const bool atDc = startsAtDc && i == trace.first;
@@ -187,18 +187,20 @@ void ConvertDecibels(SpectrumUnit unit, bool startsAtDc, SpectrumTrace& trace, i
 
 }  // namespace
 
-void Spec_ConvertTraceDbv(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, const SpectrumConversion& conversion) {
-    ConvertDecibels(SpectrumUnit::DbV, startsAtDc, trace, scaleIndex, conversion);
+void Spec_ConvertTraceDbv(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
+                          const SpectrumConversion& conversion) {
+    ConvertDecibels(SpectrumUnit::DbV, startsAtDc, trace, scaleIndex, positionDelta, conversion);
 }
 
-void Spec_ConvertTraceDbm(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, const SpectrumConversion& conversion) {
-    ConvertDecibels(SpectrumUnit::DbM, startsAtDc, trace, scaleIndex, conversion);
+void Spec_ConvertTraceDbm(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
+                          const SpectrumConversion& conversion) {
+    ConvertDecibels(SpectrumUnit::DbM, startsAtDc, trace, scaleIndex, positionDelta, conversion);
 }
 
 // Volts rms round to the nearest code, where the dB units truncate.
-void Spec_ConvertTraceVrms(bool startsAtDc, SpectrumTrace& trace, int scaleIndex,
+void Spec_ConvertTraceVrms(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
                            const SpectrumConversion& conversion) {
-    const auto offset = static_cast<float>(trace.position + CentreCode);
+    const auto offset = static_cast<float>(trace.position + positionDelta + CentreCode);
     const SpectrumCorrection& correction = conversion.correction;
     const float pointsPerVolt = ClampedAt(PointsPerVolt, scaleIndex);
     for (std::uint32_t i = trace.first, end = ConvertedEnd(trace); i < end; ++i) {
@@ -211,9 +213,9 @@ void Spec_ConvertTraceVrms(bool startsAtDc, SpectrumTrace& trace, int scaleIndex
 
 namespace {
 
-void ConvertCodes(SpectrumUnit unit, bool startsAtDc, SpectrumTrace& trace, int scaleIndex,
+void ConvertCodes(SpectrumUnit unit, bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
                   const SpectrumConversion& conversion) {
-    ClampedAt(SpecTraceHandlers, Index(unit))(startsAtDc, trace, scaleIndex, conversion);
+    ClampedAt(SpecTraceHandlers, Index(unit))(startsAtDc, trace, scaleIndex, positionDelta, conversion);
 }
 
 // What the last pass converted its levels with, and what the held traces of a stop were converted with.
@@ -238,7 +240,7 @@ SourceRecord SourceRecordOf(const SpectrumState& state) {
 
 void Spec_ConvertTrace(const SpectrumState& state, SpectrumTrace& trace, int scaleIndex, float voltsPerDiv,
                        const SpectrumCorrection& correction) {
-    ConvertCodes(state.unitKind, state.start <= 0, trace, scaleIndex,
+    ConvertCodes(state.unitKind, state.start <= 0, trace, scaleIndex, 0,
                  {.voltsPerDiv = voltsPerDiv, .correction = correction});
 }
 
@@ -622,10 +624,10 @@ void Acq_MapSpectrumPass(SpectrumState& state) {
         // The held codes were drawn in the unit, scale and position of the stop: they are drawn again in the current
         // ones from the held levels before they are mapped onto the grid.
         SpectrumTrace& redrawn = RedrawnCopy(*held);
-        redrawn.position = trace->position;
         const SpecGrid stopped = StoppedGrid();
         ConvertCodes(state.unitKind, stopped.start <= 0, redrawn,
-                     state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)], HeldConversion);
+                     state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)],
+                     trace->position - redrawn.position, HeldConversion);
         const std::uint32_t mode = Acq_MapStoppedSpectrum(stopped, state, redrawn);
         state.stoppedMapMode = mode;
         if (stopped.spacing() > 0)

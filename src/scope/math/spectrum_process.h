@@ -51,12 +51,16 @@ struct SpectrumConversion {
 };
 
 // The converters of a trace's levels into screen codes, by unit kind: 25 codes a division, 128 at the trace's
-// position; the first value is the 0 Hz one when the band starts there.
-using SpecTraceConverter = void (*)(bool startsAtDc, SpectrumTrace& trace, int scaleIndex,
+// position moved by `positionDelta` (a held trace is drawn at the position of the trace it stands for); the first value
+// is the 0 Hz one when the band starts there.
+using SpecTraceConverter = void (*)(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
                                     const SpectrumConversion& conversion);
-void Spec_ConvertTraceDbv(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, const SpectrumConversion& conversion);
-void Spec_ConvertTraceVrms(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, const SpectrumConversion& conversion);
-void Spec_ConvertTraceDbm(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, const SpectrumConversion& conversion);
+void Spec_ConvertTraceDbv(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
+                          const SpectrumConversion& conversion);
+void Spec_ConvertTraceVrms(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
+                           const SpectrumConversion& conversion);
+void Spec_ConvertTraceDbm(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
+                          const SpectrumConversion& conversion);
 inline constexpr std::array<SpecTraceConverter, 3> SpecTraceHandlers{Spec_ConvertTraceDbv, Spec_ConvertTraceVrms,
                                                                      Spec_ConvertTraceDbm};
 

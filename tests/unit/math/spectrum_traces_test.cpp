@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/math/spectrum_process.h"
 
 namespace {
@@ -143,6 +144,31 @@ std::unique_ptr<SpectrumTrace> RampTrace() {
     auto held = Spec_CreateTrace(0, 1000, {}, used, SpecTraceAllParts);
     FillRamp(*held);
     return held;
+}
+
+// A held trace keeps the position of the stop; the converters draw it at the position of the trace it stands for now.
+TEST(SpectrumUnits, AHeldTraceIsDrawnAtThePositionOfTheTraceItStandsFor) {
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 1e9f, 1000, 0);
+    SpectrumTrace& held = *Spec_GetTrace(*state, 0);
+    held.first = 0;
+    held.count = 2;
+    held.value[0] = 400;   // 6 dBV, 0.2 V rms with the corrections below
+    held.value[1] = 1e4f;  // 20 dBV, 1 V rms
+    const SpectrumConversion conversion{.voltsPerDiv = 1,
+                                        .correction = {.dc = 0, .bin = -2, .dcFactor = 1, .binFactor = 1e-2f}};
+    struct Case {
+        SpectrumUnit unit;
+        int scale;
+        std::uint16_t codes[2];
+    };
+    // Held at -20 codes, drawn at +10, so that 0 dBV and 0 V lie at 138: at 10 dB a division and at 1 V a division.
+    for (const Case& c : {Case{SpectrumUnit::DbV, 1, {153, 188}}, Case{SpectrumUnit::VoltsRms, 8, {143, 163}}}) {
+        held.position = -20;
+        SpecTraceHandlers[Index(c.unit)](false, held, c.scale, 30, conversion);
+        EXPECT_EQ(held.screen[0], c.codes[0]) << Index(c.unit);
+        EXPECT_EQ(held.screen[1], c.codes[1]) << Index(c.unit);
+        EXPECT_EQ(held.position, -20);  // the held record keeps the position of the stop
+    }
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ void Ref_OpenSaveToFileMenu() {
 
 auto ValuePainter(int key) {
     return [key](const MenuCanvas& canvas, const MenuValueSpot& at, int value) {
-        Ref_DrawSideItemValue(canvas, at, key, value);
+        Ref_DrawSideKeyText(canvas, at, key, value);
     };
 }
 
@@ -230,7 +230,7 @@ SideMenuDef ReferenceMenu(int reference) {
 
 }  // namespace
 
-void Ref_DrawSideItemValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key, int value) {
+void Ref_DrawSideKeyText(const MenuCanvas& canvas, const MenuValueSpot& at, int key, int value) {
     if (key != VerticalKey && key != HorizontalKey) return;
     if (value < 0 || value >= static_cast<int>(std::tuple_size_v<KnobKeyValues>)) return;
     const KnobKeyValues values = KnobKeyValuesOf(CurrentReference(), key);

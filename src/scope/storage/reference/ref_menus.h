@@ -15,7 +15,7 @@ void Ref_DrawBottomKeyText(const MenuCanvas& key, const MenuValueSpot& at, int r
 // The values of the reference side menus, of the reference shown: on key 1 the vertical scale and position, on key 2
 // the timebase and the horizontal position (a spectrum's centre frequency); `value` 0 is the scale, 1 the position.
 // The one that the knob changes stands on its field.
-void Ref_DrawSideItemValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key, int value);
+void Ref_DrawSideKeyText(const MenuCanvas& canvas, const MenuValueSpot& at, int key, int value);
 
 // Any key closes the information window; the Info key that would open it again is taken.
 bool Ref_InfoKeyHook(Key key);
