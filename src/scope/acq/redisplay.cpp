@@ -92,14 +92,20 @@ VerticalMap MapToSettings(int channel) {
                     Hw_VoltsPerDivFine(settings.scaleIndex, settings.finePercent)};
 }
 
-// A window's stored samples of `channel`, as the vertical settings in force show them.
-void Acq_RescaleRecordPoints(int channel, const DisplayRecord& record, std::span<Code> out) {
-    Acq_RescalePoints(out, ReadoutOf(record), MapToSettings(channel));
+// Samples of `channel` taken with the vertical settings of its acquisition, as the settings in force show them. `out`
+// may be `samples`.
+void Acq_RescalePoints(std::span<Code> out, std::span<const Code> samples, int channel) {
+    Acq_MapPoints(out, samples, MapToSettings(channel));
 }
 
-// The same of any samples of the channel's record.
-void Acq_RescaleChannelPoints(int channel, std::span<const Code> samples, std::span<Code> out) {
-    Acq_RescalePoints(out, samples, MapToSettings(channel));
+// A window's stored samples, for the record's channel.
+void Acq_RescaleRecordPoints(const DisplayRecord& record, std::span<Code> out) {
+    Acq_RescalePoints(out, ReadoutOf(record), ChannelOf(record.source));
+}
+
+// Any samples of the record's channel.
+void Acq_RescaleChannelPoints(std::span<Code> out, std::span<const Code> samples, const DisplayRecord& record) {
+    Acq_RescalePoints(out, samples, ChannelOf(record.source));
 }
 
 // The samples that a sparse record's points are interpolated from, as the settings in force show them: up to one a
@@ -137,7 +143,7 @@ void Acq_InterpolateSparseRecord(int channel, Window window) {
         return;
     }
     const auto fitted = std::span(AcqSparseScratch).first(part.size());
-    Acq_RescaleChannelPoints(channel, part, fitted);
+    Acq_RescaleChannelPoints(fitted, part, record);
     grid.phase = start.phase;
     if (grid.den > 1)
         Acq_InterpolateSinxStep(fitted, points, grid.phase, grid.num, grid.den);
@@ -188,7 +194,7 @@ void RebuildAverage(int channel, DisplayRecord& record, const ReadoutPlacement& 
     std::ranges::fill(ReadoutOf(record).first(AcqRecordPoints - placement.length), 0);
     Acq_RebuildFromSavedCopies(channel, placement, samples);
     const int ground = GroundCode(record.position);
-    if (IsInvertedSinceAcquisition(channel)) Acq_RescalePoints(samples, samples, {ground, ground, -1});
+    if (IsInvertedSinceAcquisition(channel)) Acq_MapPoints(samples, samples, {ground, ground, -1});
 }
 
 using PlanOfReadout = ReadoutPlacement (*)(const WindowPlan&, const DisplayRecord&, int);
@@ -307,7 +313,7 @@ void Replan(int channel, Window window, const SegmentRecord& stored) {
     Acq_PlanDisplayWindow(window.plan(channel), record, HeldSamples(record, stored));
     const bool sparse = record.wholeRatio == 0;
     if (sparse && record.expansion > MaxFirstExpansion) return;
-    Acq_RescaleRecordPoints(channel, record, window.work(channel));
+    Acq_RescaleRecordPoints(record, window.work(channel));
     if (sparse) Acq_InterpolateSparseRecord(channel, window);
 }
 

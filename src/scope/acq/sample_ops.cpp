@@ -106,7 +106,7 @@ void Acq_KeepSamplePoints(std::span<Code> points, int phase, int num, int den) {
     }
 }
 
-void Acq_RescalePoints(std::span<Code> out, std::span<const Code> samples, const VerticalMap& map) {
+void Acq_MapPoints(std::span<Code> out, std::span<const Code> samples, const VerticalMap& map) {
     const float gain = std::abs(map.gain);
     const float halves = std::round(2 * gain);
     if (gain < 1) {

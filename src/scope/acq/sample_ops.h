@@ -49,5 +49,5 @@ struct VerticalMap {
     float gain = 1;  // old volts per division over new; negative to invert
 };
 
-// `out` may be `samples`.
-void Acq_RescalePoints(std::span<Code> out, std::span<const Code> samples, const VerticalMap& map);
+// Takes samples from one vertical setting to another; `out` may be `samples`.
+void Acq_MapPoints(std::span<Code> out, std::span<const Code> samples, const VerticalMap& map);

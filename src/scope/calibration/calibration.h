@@ -25,6 +25,8 @@ inline std::atomic<bool> CalRunning{false};
 
 // A calibration runs: the screens it shows are repainted whole when it ends.
 inline bool Cal_InProgress() { return CalRunning; }
+// A temperature calibration runs: the measurement thread's level checks take the channels' means too.
+inline std::atomic<bool> TempCalRunning{false};
 
 // Holds the flag for as long as it lives.
 class CalibrationRun {

@@ -287,7 +287,9 @@ void Cal_TcService() {
     RunResult result;
     {
         const CalibrationRun running;
+        TempCalRunning = true;
         result = Cal_TcRun();
+        TempCalRunning = false;
         Cal_EndMeasurement();
     }
     CalServiceLevel = level;

@@ -421,14 +421,14 @@ const Glyph& Video(VideoStandard standard) { return Pick(VideoStandards, standar
 
 }  // namespace Glyphs
 
-void Disp_DrawGlyph(DrawableId drawable, const Glyph& glyph, int x, int y, GrColour colour) {
+void Disp_DrawGlyph(DrawableId drawable, const Glyph& glyph, int x, int y, GrColour colour, GcId context) {
     MWIMAGEHDR image = GrNewImage(glyph.width(), glyph.height());
     for (int row = 0; row < glyph.height(); ++row)
         for (int column = 0; column < glyph.width(); ++column)
             if (glyph.at(column, row)) image.set(column, row, InkIndex);
     image.palette[InkIndex] = colour;
     image.transparent = PaperIndex;
-    GrDrawImageBits(drawable, Gui_GcImage, x, y, image);
+    GrDrawImageBits(drawable, context != GcId::None ? context : Gui_GcImage, x, y, image);
 }
 
 GrColour SourceColour(TraceSource source) {

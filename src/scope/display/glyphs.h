@@ -8,8 +8,9 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/filter_settings.h"
 
-// Draws the ink with its top left at (x, y) and leaves the other pixels alone.
-void Disp_DrawGlyph(DrawableId drawable, const Glyph& glyph, int x, int y, GrColour colour);
+// Draws the ink with its top left at (x, y) and leaves the other pixels alone, with the image context unless `context`
+// names another.
+void Disp_DrawGlyph(DrawableId drawable, const Glyph& glyph, int x, int y, GrColour colour, GcId context = GcId::None);
 
 // The colour of a trace; that of CH1 for none.
 GrColour SourceColour(TraceSource source);

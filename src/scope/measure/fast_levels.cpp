@@ -2,10 +2,12 @@
 #include "scope/measure/fast_levels.h"
 
 #include <optional>
+#include <span>
 
 #include "scope/calibration/calibration.h"
 #include "scope/core/sample_snapshot.h"
 #include "scope/measure/gate_window.h"
+#include "scope/measure/sample_kernels.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -15,6 +17,14 @@ int FromMidScale(int code) {
     return d > FastLevelRange ? OverRangeMark : d < -FastLevelRange ? UnderRangeMark : d;
 }
 
+// The mean of the trimmed record from its 0 V code; none for a record too short for the margins.
+std::optional<float> MeanFromGround(const SampleRecord& record) {
+    const std::span<const Code> samples = Meas_FastLevelSamples(record);
+    if (samples.empty()) return std::nullopt;
+    const auto sum = static_cast<float>(Meas_SumOffsetSamplesVec(samples, 0));
+    return sum / static_cast<float>(samples.size()) - static_cast<float>(GroundCode(record.position));
+}
+
 }  // namespace
 
 bool Meas_FastLevelCheck(int channel) {
@@ -22,6 +32,8 @@ bool Meas_FastLevelCheck(int channel) {
     const SampleRecord& record = SampleSnapshot[slot];
     FastLevelPair& levels = MeasFastLevels[slot];
     if (!IsLaterAcquisition(record.acquisition, levels.acquisition)) return false;
+    const std::uint32_t bit = 1U << slot;
+    MeasFastBusyMask &= ~bit;
     const std::optional<Extremes> extremes = Meas_GetWindowExtremes(record, MeasGatingMode::TrimmedRecord);
     if (!Channels[slot].display || !extremes) {
         levels.top = levels.bottom = OverRangeMark;
@@ -29,7 +41,11 @@ bool Meas_FastLevelCheck(int channel) {
         levels.top = FromMidScale(extremes->largest);
         levels.bottom = FromMidScale(extremes->smallest);
     }
+    if (TempCalRunning) {
+        if (const std::optional<float> mean = MeanFromGround(record)) MeasFastMean[slot] = *mean;
+    }
     levels.acquisition = record.acquisition;
+    MeasFastBusyMask |= bit;
     std::atomic<int>& fresh = MeasFastFreshCount[slot];
     if (!Cal_InProgress() && fresh < MeasFastFreshLimit) ++fresh;
     return true;

@@ -27,10 +27,19 @@ inline std::array<FastLevelPair, MaxChannels> MeasFastLevels;
 inline constexpr int MeasFastFreshLimit = 2;
 inline std::array<std::atomic<int>, MaxChannels> MeasFastFreshCount{};
 
+// Bit n is clear while the check of channel n runs and set once it has finished; the measurement thread clears the
+// whole mask when it starts.
+inline std::atomic<std::uint32_t> MeasFastBusyMask{0};
+
+// While a temperature calibration runs: the mean code of each channel's checked samples, from its 0 V code. A record
+// too short for the margins leaves the previous mean.
+inline std::array<std::atomic<float>, MaxChannels> MeasFastMean{};
+
 // Whether acquisition number `a` was taken after number `b`.
 constexpr bool IsLaterAcquisition(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) > 0; }
 
 // Fills the channel's MeasFastLevels from its snapshot record, over the record less FastLevelMargin samples at each
-// end, and counts the check. A hidden channel, or a record too short for the margins, gets OverRangeMark on both
-// sides. False, and nothing changes, when the record holds no acquisition after the one whose levels are there.
+// end, and counts the check; during a temperature calibration it takes the mean of the same samples too. A hidden
+// channel, or a record too short for the margins, gets OverRangeMark on both sides. False, and nothing changes, when
+// the record holds no acquisition after the one whose levels are there.
 bool Meas_FastLevelCheck(int channel);

@@ -625,6 +625,7 @@ void Sys_AutoThreadInit() {
         ShownLastTurn = false;
     }
     MeasRefreshTimer.count = 0;
+    MeasFastBusyMask = 0;
     Meas_ResetAll();
 }
 

@@ -26,6 +26,8 @@ const ContextDef Contexts[] = {
     {Gui_GcImage, Colour::Black, true},
     {Gui_GcCopy, Colour::White, false},
     {StripCopyGc, Colour::White, false},
+    {OverviewMarkerGc, Colour::Black, true},
+    {MarkerGc, Colour::Black, true},
     {Gui_GcText, Colour::White, false},
     {Gui_GcAmber, Colour::Channel1, true},
     {Gui_GcWhiteOnBlack1, Colour::White, true},

@@ -283,7 +283,7 @@ TEST(SampleOps, AverageApproachesANewLevelAtItsRate) {
 TEST(SampleOps, RescaleKeepsVolts) {
     const auto mapped = [](VerticalMap map) {
         Codes codes{0, 118, 138, 158, 255};
-        Acq_RescalePoints(codes, codes, map);
+        Acq_MapPoints(codes, codes, map);
         return codes;
     };
     EXPECT_THAT(mapped({138, 148, 1}), ElementsAre(10, 128, 148, 168, 255));

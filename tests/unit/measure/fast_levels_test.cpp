@@ -28,6 +28,7 @@ struct FastLevels_ : testing::Test {
         Channels[0].display = 1;
         MeasFastFreshCount[0] = 0;
         CalRunning = false;
+        TempCalRunning = false;
     }
 
     void Acquire(Code peak, Code dip) {
@@ -80,3 +81,29 @@ TEST_F(FastLevels_, NothingIsCountedWhileACalibrationRuns) {
 }
 
 }  // namespace
+
+TEST_F(FastLevels_, AFinishedCheckSetsItsBusyBitAndATemperatureCalibrationTakesTheMean) {
+    MeasFastBusyMask = 0;
+    MeasFastMean[0] = -1.0F;
+    SampleSnapshot[0].position = -20;  // 0 V at code 108
+    Acquire(140, 100);
+    ASSERT_TRUE(Meas_FastLevelCheck(0));
+    EXPECT_EQ(MeasFastBusyMask, 1U);
+    EXPECT_EQ(MeasFastMean[0], -1.0F) << "no mean outside a temperature calibration";
+
+    TempCalRunning = true;
+    Acquire(140, 100);
+    ASSERT_TRUE(Meas_FastLevelCheck(0));
+    // 800 samples at 128, one at 140 and one at 100 (the margins are left out): mean 127.985 from 108.
+    EXPECT_NEAR(MeasFastMean[0], (798 * 128 + 140 + 100) / 800.0 - 108, 1e-4);
+
+    // A record too short for the margins keeps the previous mean.
+    codes.assign(150, 200);
+    SampleSnapshot[0].samples = codes;
+    SampleSnapshot[0].recordLength = 150;
+    SampleSnapshot[0].acquisition = ++acquisition;
+    MeasFastBusyMask = 0;
+    ASSERT_TRUE(Meas_FastLevelCheck(0));
+    EXPECT_NEAR(MeasFastMean[0], (798 * 128 + 140 + 100) / 800.0 - 108, 1e-4);
+    EXPECT_EQ(MeasFastBusyMask, 1U);
+}

@@ -11,6 +11,9 @@ class Pen {
 public:
     // With a footprint, whatever is drawn can be erased through it.
     explicit Pen(DrawableId target, Footprint* footprint = nullptr) : target_(target), footprint_(footprint) {}
+    // Strokes with `context` in place of the overlay's own.
+    Pen(DrawableId target, GcId context, Footprint* footprint = nullptr)
+        : target_(target), context_(context), footprint_(footprint) {}
 
     void box(GrBox box, GrColour colour) const;
     // The edge of a box, a circle's rim and a line with both its ends.
@@ -23,7 +26,9 @@ public:
 
 private:
     void cover(std::span<const GrXy> points) const;
+    GcId inColour(GrColour colour) const;
 
     DrawableId target_;
+    GcId context_ = GcId::None;
     Footprint* footprint_;
 };

@@ -24,6 +24,7 @@ namespace {
 struct Strip {
     DrawableId window;
     GrXy origin;  // in the pixmap
+    GcId context = MarkerGc;
 };
 
 bool IsQuad() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
@@ -31,7 +32,7 @@ bool IsQuad() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
 DrawableId StripPixmap() { return IsQuad() ? QuadMarkerStripPixmap : MarkerStripPixmap; }
 
 Strip SingleStrip() { return {SingleStripWindow, {}}; }
-Strip OverviewStrip() { return {Disp_IsXyMode() ? XyOverviewStripWindow : OverviewStripWindow, {}}; }
+Strip OverviewStrip() { return {Disp_IsXyMode() ? XyOverviewStripWindow : OverviewStripWindow, {}, OverviewMarkerGc}; }
 Strip LowerStrip() { return {Disp_IsXyMode() ? XyStripWindow : ZoomStripWindow, {0, LowerStripRow}}; }
 
 Strip SplitStrip(int window) {
@@ -78,7 +79,8 @@ constexpr TagRows LowerReferenceRows{7, 313, 5, 314, TagForm::ZoomUp, TagForm::Z
 // The strip window that receives the marker is shown first: the marker may be painted before the layout has shown it.
 void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
     GrMapWindow(strip.window);
-    const TagStyle style = Ovl_TagStyleOf(source, Colour::ScreenBackground);
+    TagStyle style = Ovl_TagStyleOf(source, Colour::ScreenBackground);
+    style.context = strip.context;
     Ovl_PaintTag(StripPixmap(), form, {strip.origin.x, strip.origin.y + row}, style);
 }
 
@@ -97,17 +99,23 @@ bool IsInLowerWindow(TraceSource source) {
     return DisplayModeState == DisplayMode::Zoom || (Disp_IsXyMode() && Index(source) % 2 == 1);
 }
 
-// The markers of a channel, a reference or math at its clamped row, in the strips of the layout.
-void PaintInLayout(TraceSource source, int row, const TagRows& lowerRows) {
+// The markers of a channel, a reference or math at its clamped row, in the strips of the layout. The strip of the
+// source's own window is the one that its geometry names; the layout places it in the pixmap.
+void PaintInLayout(const TraceGeometry& geometry, TraceSource source, const TagRows& lowerRows) {
+    const auto own = [&geometry](Strip strip) {
+        strip.window = geometry.strip;
+        return strip;
+    };
+    const int row = geometry.row;
     if (Disp_IsSplitLayout()) {
         if (const int window = Ovl_SplitWindowOf(source); window >= 0)
-            PaintMarkerForm(SplitStrip(window), source, row, SplitRows);
+            PaintMarkerForm(own(SplitStrip(window)), source, row, SplitRows);
     } else if (Ovl_HasOverview()) {
         if (source != TraceSource::Math || DisplayModeState == DisplayMode::Zoom)
             PaintMarkerForm(OverviewStrip(), source, row / 4 + 3, OverviewRows);
-        if (IsInLowerWindow(source)) PaintMarkerForm(LowerStrip(), source, row, lowerRows);
+        if (IsInLowerWindow(source)) PaintMarkerForm(own(LowerStrip()), source, row, lowerRows);
     } else {
-        PaintMarkerForm(SingleStrip(), source, row, {.first = 7, .last = 392, .upAnchor = row, .downAnchor = row});
+        PaintMarkerForm(own(SingleStrip()), source, row, {.first = 7, .last = 392, .upAnchor = row, .downAnchor = row});
     }
 }
 
@@ -128,23 +136,27 @@ void PaintBusMarker(const TraceGeometry& geometry, TraceSource source) {
     const auto paint = [source](const Strip& strip, int row, int first, int last) {
         PaintTag(strip, source, TagForm::Right, std::clamp(row, first, last));
     };
+    const auto own = [&geometry](Strip strip) {
+        strip.window = geometry.strip;
+        return strip;
+    };
     if (DisplayModeState == DisplayMode::Zoom) {
         paint(OverviewStrip(), geometry.overviewRow + (twoRows ? 11 : -2), 16, 71);
-        paint(LowerStrip(), geometry.row + (!twoRows ? 15 : second ? 31 : 28), 13, 307);
+        paint(own(LowerStrip()), geometry.row + (!twoRows ? 15 : second ? 31 : 28), 13, 307);
     } else if (!Ovl_HasOverview()) {
         const int decodeRow = BusDecodeSettings.rows[second].main;
-        paint(SingleStrip(), decodeRow + (!twoRows ? -5 : second ? 9 : 8), 13, 387);
+        paint(own(SingleStrip()), decodeRow + (!twoRows ? -5 : second ? 9 : 8), 13, 387);
     }
 }
 
 // A channel, math or a bus, by its geometry with the row already brought into the markers' range.
 void Ovl_PaintSourceMarker(const TraceGeometry& geometry, TraceSource source) {
     if (IsBus(source)) return PaintBusMarker(geometry, source);
-    PaintInLayout(source, geometry.row, LowerRows);
+    PaintInLayout(geometry, source, LowerRows);
 }
 
 void Ovl_PaintRefMarker(const TraceGeometry& geometry, TraceSource source) {
-    PaintInLayout(source, geometry.row, LowerReferenceRows);
+    PaintInLayout(geometry, source, LowerReferenceRows);
 }
 
 void PaintBusMarkers() {
@@ -236,7 +248,7 @@ void Ovl_DrawPositionMarkers() {
         PaintXyMarkers();
     else
         PaintWindowMarkers();
-    for (const auto& [window, origin] : ShownStrips()) {
+    for (const auto& [window, origin, context] : ShownStrips()) {
         GrMapWindow(window);
         GrCopyArea(window, StripCopyGc, 0, 0, pixmap.width - origin.x, pixmap.height - origin.y, pixmap.id, origin.x,
                    origin.y);

@@ -78,26 +78,26 @@ void Ovl_PaintTag(DrawableId target, TagForm form, GrXy anchor, const TagStyle& 
         corners.push_back(Towards(corners.front(), corners.back(), cut));
         corners.front() = Towards(corners.front(), corners[1], cut);
     }
-    Pen(target, footprint).polygon(corners, style.body, style.outline);
+    Pen(target, style.context, footprint).polygon(corners, style.body, style.outline);
     const GrXy centre = placed(shape.labelCentre);
     const bool arrow =
         form == TagForm::Up || form == TagForm::Down || form == TagForm::ZoomUp || form == TagForm::ZoomDown;
     if (!style.stacked || !arrow || style.label.size() != 2)
-        return Ovl_PaintTagLabel(target, style.label, centre, style.ink);
+        return Ovl_PaintTagLabel(target, style.label, centre, style.ink, style.context);
     // The arrow is too narrow for two letters side by side.
     constexpr int HalfPitch = (LetterHeight + 1) / 2;
-    Ovl_PaintTagLabel(target, style.label.substr(0, 1), {centre.x, centre.y - HalfPitch}, style.ink);
-    Ovl_PaintTagLabel(target, style.label.substr(1, 1), {centre.x, centre.y + HalfPitch}, style.ink);
+    Ovl_PaintTagLabel(target, style.label.substr(0, 1), {centre.x, centre.y - HalfPitch}, style.ink, style.context);
+    Ovl_PaintTagLabel(target, style.label.substr(1, 1), {centre.x, centre.y + HalfPitch}, style.ink, style.context);
 }
 
-void Ovl_PaintTagLabel(DrawableId target, std::string_view label, GrXy centre, GrColour colour) {
+void Ovl_PaintTagLabel(DrawableId target, std::string_view label, GrXy centre, GrColour colour, GcId context) {
     constexpr int Pitch = LetterWidth + 1;
     int x = centre.x - (static_cast<int>(label.size()) * Pitch - 1) / 2;
     x = std::max(x, centre.x - LetterWidth + 1);  // two letters just fit a tag, clear of its outline
     for (const char letter : label) {
         const int first = static_cast<int>(Letters.find(letter)) * LetterWidth;
         Disp_DrawGlyph(target, LetterRow.cropped(first, 0, LetterWidth, LetterHeight), x, centre.y - LetterHeight / 2,
-                       colour);
+                       colour, context);
         x += Pitch;
     }
 }

@@ -27,8 +27,9 @@ struct TagStyle {
     GrColour outline;
     GrColour ink = outline;  // of the label
     bool cutCorner = false;
-    bool narrow = false;   // for the strips of four windows
-    bool stacked = false;  // on an arrow a two-letter label stands letter above digit
+    bool narrow = false;        // for the strips of four windows
+    bool stacked = false;       // on an arrow a two-letter label stands letter above digit
+    GcId context = GcId::None;  // that paints the tag; the overlay's own when none
 };
 
 // The selected source's tag is filled with its colour; the others are `background` with a coloured outline. References
@@ -38,4 +39,5 @@ TagStyle Ovl_TagStyleOf(TraceSource source, GrColour background);
 void Ovl_PaintTag(DrawableId target, TagForm form, GrXy anchor, const TagStyle& style, Footprint* footprint = nullptr);
 
 // Draws a label of the letters that tags use, centred on a point.
-void Ovl_PaintTagLabel(DrawableId target, std::string_view label, GrXy centre, GrColour colour);
+void Ovl_PaintTagLabel(DrawableId target, std::string_view label, GrXy centre, GrColour colour,
+                       GcId context = GcId::None);
