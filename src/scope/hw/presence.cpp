@@ -10,7 +10,11 @@ namespace periph = platform::periph;
 
 void Hw_DetectModules() {
     HwPresence.network = true;
-    if (Sys_HasPeripheralBlock) Hw_ReadOptionStraps();
+    // Without the peripheral block nothing can be fitted, and none of its registers answers.
+    if (Sys_HasPeripheralBlock)
+        Hw_ReadOptionStraps();
+    else
+        HwPresence.laModule = HwPresence.generator = HwPresence.multimeter = HwPresence.powerSupply = false;
     if (HwPresence.laModule) Hw_ProbeLaModule();
     Key_SetLed(false, Led::Ch1);
 }

@@ -294,9 +294,13 @@ void La_DrawChannelSelectValue(const MenuCanvas& key, const MenuValueSpot& at, S
 }
 
 // One channel or row an event, however fast the knob turns; in select mode the channel menu follows the selection.
+// With no channel on there is nothing to select or move. The traces are programmed again after every turn.
 void La_KnobMenu122(int count) {
-    La_KnobStep(Key_LimitCount(count));
-    if (La().moveMode != 1) Select(La().selectedItem);
+    if (!La_NoDigitalChannelOn()) {
+        La_KnobStep(Key_LimitCount(count));
+        if (La().moveMode != 1) Select(La().selectedItem);
+    }
+    La_ApplyDisplayMode();
 }
 
 // Select over the channel list confirms the channel or group that the knob reached in it, and closes the list.

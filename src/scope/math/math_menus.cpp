@@ -40,6 +40,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/value_entry.h"
 #include "scope/ui/views.h"
@@ -488,12 +489,17 @@ void DrawFftVerticalValue(const MenuCanvas& key, const MenuValueSpot& at, ScaleO
 
 }  // namespace
 
-void Fft_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at) {
+void Fft_PaintScaleItem(const MenuCanvas& key, const MenuValueSpot& at) {
     DrawFftVerticalValue(key, at, ScaleOrPosition::Scale, FftScaleText());
 }
 
-void Fft_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at) {
+void Fft_PaintPositionItem(const MenuCanvas& key, const MenuValueSpot& at) {
     DrawFftVerticalValue(key, at, ScaleOrPosition::Position, FftVerticalPositionText());
+}
+
+void Fft_PaintVerticalItem(const MenuCanvas& key, const MenuValueSpot& at, int value) {
+    if (value == Index(ScaleOrPosition::Scale)) Fft_PaintScaleItem(key, at);
+    if (value == Index(ScaleOrPosition::Position)) Fft_PaintPositionItem(key, at);
 }
 
 void Math_PaintPositionItem(const MenuCanvas& key, const MenuValueSpot& at) {
@@ -510,7 +516,11 @@ std::string Math_ScaleValueText() {
 }
 
 void Math_PaintScaleItem(const MenuCanvas& key, const MenuValueSpot& at) {
-    Menu_DrawValueText(key, at, Math_ScaleValueText());
+    // The formula's unit reads alike in every language, in the system's fixed font.
+    if (MathSettings.type == MathType::Advanced)
+        Menu_DrawValueTextInFont(key, at, Math_ScaleValueText(), Menu_SystemFont());
+    else
+        Menu_DrawValueText(key, at, Math_ScaleValueText());
 }
 
 namespace {
@@ -557,10 +567,7 @@ SideMenuDef FftMenu() {
     horizontal.entry = &FftCentreEntry;
     MenuKey vertical = KnobToggleKey(N_("Vertical"), MathSettings.fftVerticalKnob, FftVerticalKey, FftScaleText,
                                      FftVerticalPositionText, Fft_StepVertical);
-    vertical.drawChoice = [](const MenuCanvas& key, const MenuValueSpot& at, int value) {
-        if (value == Index(ScaleOrPosition::Scale)) Fft_DrawScaleValue(key, at);
-        if (value == Index(ScaleOrPosition::Position)) Fft_DrawPositionValue(key, at);
-    };
+    vertical.drawChoice = Fft_PaintVerticalItem;
     return {.id = SideMenu::Fft,
             .title = N_("FFT"),
             .keys = {{

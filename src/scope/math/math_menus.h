@@ -30,16 +30,18 @@ int Math_UpdateScaleText();
 // A vertical position of math in divisions: "1.48Div".
 std::string Math_PositionText(int points);
 // The math waveform's position ("%.2fDiv") and its unit per division (of dual math or of the formula, as the math
-// type is), on the value fields of their keys of the math menus.
+// type is), on the value fields of their keys of the math menus. The formula's unit is drawn in the system's fixed
+// font.
 struct MenuCanvas;
 struct MenuValueSpot;
 void Math_PaintPositionItem(const MenuCanvas& key, const MenuValueSpot& at);
 void Math_PaintScaleItem(const MenuCanvas& key, const MenuValueSpot& at);
 
 // The two values of the FFT menu's Vertical key: the scale "%s%s/div" and the position, the one that the knob changes
-// on its field.
-void Fft_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at);
-void Fft_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at);
+// on its field. The key's painter draws the value of choice `value` (0 scale, 1 position).
+void Fft_PaintScaleItem(const MenuCanvas& key, const MenuValueSpot& at);
+void Fft_PaintPositionItem(const MenuCanvas& key, const MenuValueSpot& at);
+void Fft_PaintVerticalItem(const MenuCanvas& key, const MenuValueSpot& at, int value);
 std::string Math_ScaleValueText();
 // The text of a row of the plus/minus or of the multiply/divide scale, without unit: "2m", "500", "1k", "2p".
 std::string Math_ScaleRowText(bool multiplyDivide, int row);

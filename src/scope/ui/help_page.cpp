@@ -102,11 +102,21 @@ HelpText Help_LayOut(std::string_view markup) {
     return typesetter.finish();
 }
 
+int Help_CountLinks(const HelpText& text, int page, bool onPage) {
+    const HelpPage& shown = text.pages[page];
+    if (onPage) return shown.firstLink == 0 ? 0 : shown.lastLink - shown.firstLink + 1;
+    // Links count through the whole text: the last one up to here is the last of this page or of one before it.
+    for (int before = page; before >= 0; --before) {
+        if (text.pages[before].lastLink != 0) return text.pages[before].lastLink;
+    }
+    return 0;
+}
+
 HelpPlace Help_Step(const HelpText& text, HelpPlace place, bool forward) {
-    const HelpPage& page = text.pages[place.page];
     const int step = forward ? 1 : -1;
-    if (page.firstLink != 0 && place.link + step >= page.firstLink && place.link + step <= page.lastLink)
-        return {place.page, place.link + step};
+    const int onPage = Help_CountLinks(text, place.page, true), upToPageEnd = Help_CountLinks(text, place.page, false);
+    const int link = place.link + step;
+    if (onPage > 0 && link > upToPageEnd - onPage && link <= upToPageEnd) return {place.page, link};
     if (place.page + step < 0 || place.page + step >= std::ssize(text.pages)) return place;
     const HelpPage& next = text.pages[place.page + step];
     return {place.page + step, forward ? next.firstLink : next.lastLink};

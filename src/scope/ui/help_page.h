@@ -47,5 +47,8 @@ struct HelpPlace {
     bool operator==(const HelpPlace&) const = default;
 };
 
+// The links of the page (from 0), or with `onPage` false all links from the start of the text to the page's end.
+int Help_CountLinks(const HelpText& text, int page, bool onPage);
+
 // To the next or previous link of the page; past its last or first one, to the next or previous page.
 HelpPlace Help_Step(const HelpText& text, HelpPlace place, bool forward);

@@ -30,6 +30,20 @@ TEST(HelpPage, EighteenLinesMakeAPageAndColumnsAreNotCounted) {
     EXPECT_EQ(Help_LayOut(BlankLines(18) + "<A0>" + BlankLines(10)).pages.size(), 1u);
 }
 
+// A page without links counts none of its own, and the links before it as the links up to its end.
+TEST(HelpPage, LinksCountOnThePageAndUpToItsEnd) {
+    const HelpText text = Help_LayOut("<L><C9AAAA>a<C9BBBB>b<C0>" + BlankLines(36) + "<C9CCCC>c<C9DDDD>d<C9EEEE>e<E>");
+    ASSERT_EQ(text.pages.size(), 3u);
+    struct Case {
+        int page, onPage, upToEnd;
+    };
+    for (const Case& c : {Case{0, 2, 2}, Case{1, 0, 2}, Case{2, 3, 5}}) {
+        EXPECT_EQ(Help_CountLinks(text, c.page, true), c.onPage) << c.page;
+        EXPECT_EQ(Help_CountLinks(text, c.page, false), c.upToEnd) << c.page;
+    }
+    EXPECT_EQ(Help_CountLinks(Help_LayOut("<L>none<E>"), 0, false), 0);
+}
+
 TEST(HelpPage, TheKnobWalksTheLinksAndTurnsPages) {
     const HelpText text = Help_LayOut("<L><C9AAAA>a<C9BBBB>b<C0>" + BlankLines(36) + "<C9CCCC>c<C9DDDD>d<E>");
     const std::vector<HelpPlace> path{{0, 1}, {0, 2}, {1, 0}, {2, 3}, {2, 4}};

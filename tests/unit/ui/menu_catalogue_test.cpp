@@ -40,6 +40,7 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_pattern_menus.h"
 #include "scope/la/la_threshold.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/formula_settings.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/spectrum_menus.h"
@@ -1607,6 +1608,41 @@ TEST_F(MenuCatalogue, SearchThresholdKeysShowTheirLevelsInTheSystemFont) {
     DisplaySettings.layout = DisplayLayout::FourWindows;
     EXPECT_NE(paint(BottomMenu::SearchRiseFall, 6, false), single);
     DisplaySettings = display;
+    Gui_DestroyWindow(pixmap);
+}
+
+// The formula's unit per division stands in the system's fixed font, unlike the face's own painting of the text; dual
+// math's scale keeps the face's font.
+TEST_F(MenuCatalogue, TheFormulasUnitShowsInTheSystemFont) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    using Pixels = std::array<GrPixel, Width * Height>;
+    Pixels pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto paint = [&](SideMenu menu, int key, bool facesOwn) {
+        const SideMenuDef& definition = Menu_Definition(menu);
+        MenuKey painted = definition.keys[static_cast<std::size_t>(key - 1)];
+        if (facesOwn) painted.drawValue = {};
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(definition, key, false), painted);
+        return pixels;
+    };
+    const MathSettingsRecord math = MathSettings;
+    MathScaleText = "2V/div";  // without a formula the text stays as it is
+    struct Case {
+        MathType type;
+        SideMenu menu;
+        bool systemFont;
+    };
+    for (const Case& c :
+         {Case{MathType::Advanced, SideMenu::MathExpression, true}, Case{MathType::Dual, SideMenu::Math, false}}) {
+        MathSettings.type = c.type;
+        const Pixels painted = paint(c.menu, 5, false);
+        EXPECT_GT(std::ranges::count(painted, ToPixel(Colour::ValueBlue)), 0) << Index(c.type);
+        EXPECT_EQ(painted != paint(c.menu, 5, true), c.systemFont) << Index(c.type);
+    }
+    MathSettings = math;
+    MathScaleText.clear();
     Gui_DestroyWindow(pixmap);
 }
 
