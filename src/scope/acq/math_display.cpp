@@ -119,6 +119,16 @@ const Code* ShownTrace(std::span<std::uint16_t> trace, const DisplayRecord& sour
     return points.data();
 }
 
+std::size_t Size(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
+
+// A roll record that has not yet filled its screen holds its samples at its end, and the math stage computes only
+// those. The cells before them still hold the results of an earlier record; they are shown blank, as the channels'
+// samples there are.
+void BlankRollLead(std::span<std::uint16_t> cells, int valid) {
+    const std::size_t held = std::min(Size(valid), cells.size());
+    std::fill_n(cells.begin(), cells.size() - held, BlankCode);
+}
+
 // The dual or advanced result on the time base of its source's record; through the math stage's display trace when
 // the source is shown through interpolated points.
 Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
@@ -140,9 +150,11 @@ Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
         geometry.stepWhole = static_cast<std::int32_t>(step.whole);
         geometry.stepSixteenths = static_cast<std::int32_t>(step.sixteenths);
     }
+    const bool tail = !traced && Math_SourceIsTailRecord(source);
+    if (tail) BlankRollLead(cells.first(Size(count)), AcqDisplayRecords[Index(source)].recordLength);
     const Code* samples = traced ? ShownTrace(cells, record, zoomWindow) : Cells(cells);
     // On a rolling source the trace moves with every turn, so persistence would smear it.
-    return {samples, geometry, count, !traced && Math_SourceIsTailRecord(source)};
+    return {samples, geometry, count, tail};
 }
 
 }  // namespace
@@ -343,8 +355,6 @@ void Acq_MathDisplayAppView() {
 }
 
 namespace {
-
-std::size_t Size(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
 
 // Result cells as codes, from `first` on, into `out`, as far as both reach.
 void CopyCells(const std::uint16_t* cells, int first, int count, std::span<Code> out) {

@@ -1,5 +1,5 @@
-// A math trace made on display points, as the dotted display shows it: only the points where a sample, or a cell of
-// the spectrum, falls; the vector display draws them all.
+// What a window shows of math: a trace made on display points, as the dotted display shows it (only the points where
+// a sample, or a cell of the spectrum, falls; the vector display draws them all), and the result of a rolling source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
 #include "scope/acq/math_display.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_span.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr Code TraceCode = 100;
 
-class MathDots : public ::testing::Test {
+class MathWindowTraces : public ::testing::Test {
 protected:
     void SetUp() override {
         MathRecordBuffer = cells.data();
@@ -41,6 +42,7 @@ protected:
         AcqDisplayRecords = savedRecords;
         AcqChannelAcqSettings = savedAcquire;
         FftSpanMainCopy = savedSpan;
+        AcqMainTimebase = savedTimebase;
     }
 
     static std::vector<Code> Shown(const MathWindowTrace& trace, int points) {
@@ -53,9 +55,10 @@ protected:
     const decltype(AcqDisplayRecords) savedRecords = AcqDisplayRecords;
     const decltype(AcqChannelAcqSettings) savedAcquire = AcqChannelAcqSettings;
     const FftSpan savedSpan = FftSpanMainCopy;
+    const HorizontalSettings savedTimebase = AcqMainTimebase;
 };
 
-TEST_F(MathDots, ATraceOnDisplayPointsKeepsOnlyItsSamplesWhenDotted) {
+TEST_F(MathWindowTraces, ATraceOnDisplayPointsKeepsOnlyItsSamplesWhenDotted) {
     AcqChannelAcqSettings[0].waveStyle = WaveStyle::Dots;
     const MathWindowTrace dotted = Acq_PlaceMathTrace(false);
     ASSERT_EQ(dotted.count, WindowPoints);
@@ -69,15 +72,36 @@ TEST_F(MathDots, ATraceOnDisplayPointsKeepsOnlyItsSamplesWhenDotted) {
 }
 
 // A result on the source's samples has no points between them to clear.
-TEST_F(MathDots, AResultOnTheSamplesIsShownWhole) {
+TEST_F(MathWindowTraces, AResultOnTheSamplesIsShownWhole) {
     AcqChannelAcqSettings[0].waveStyle = WaveStyle::Dots;
     AcqDisplayRecords[0].wholeRatio = 2;
     std::fill_n(cells.begin(), WindowPoints, TraceCode);
     EXPECT_EQ(Shown(Acq_PlaceMathTrace(false), 4), std::vector<Code>(4, TraceCode));
 }
 
+// While the trace rolls in, only the newest cells hold results of this record: those before them, left from an
+// earlier one, are shown blank until the record fills its screen.
+TEST_F(MathWindowTraces, ARollingSourceShowsOnlyTheCellsOfItsSamples) {
+    AcqMainTimebase.roll = true;
+    DisplayRecord& source = AcqDisplayRecords[0];
+    source.layoutCode = AcqLayout::Roll;
+    source.wholeRatio = 1;
+    for (const int held : {300, 1000}) {
+        SCOPED_TRACE(held);
+        source.recordLength = held;
+        std::fill_n(cells.begin(), WindowPoints, TraceCode);
+        const MathWindowTrace trace = Acq_PlaceMathTrace(false);
+        ASSERT_EQ(trace.count, WindowPoints);
+        EXPECT_TRUE(trace.moves);
+        const int blank = WindowPoints - held;
+        EXPECT_TRUE(std::all_of(trace.samples, trace.samples + blank, [](Code code) { return code == 0; }));
+        EXPECT_TRUE(std::all_of(trace.samples + blank, trace.samples + WindowPoints,
+                                [](Code code) { return code == TraceCode; }));
+    }
+}
+
 // Four display points a cell: the cells fall on every fourth point from the view's first, wherever it starts.
-TEST_F(MathDots, ASpreadSpectrumKeepsThePointsOnItsCells) {
+TEST_F(MathWindowTraces, ASpreadSpectrumKeepsThePointsOnItsCells) {
     MathSettings.type = MathType::Fft;
     MathPointCount = 300;
     std::fill_n(cells.begin(), 400, static_cast<std::uint16_t>(TraceCode));
