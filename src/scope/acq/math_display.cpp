@@ -101,8 +101,6 @@ std::span<std::uint16_t> ZoomCells() { return {MathRecordBuffer + MathZoomHalf, 
 // The columns a record of `points` display points covers when it is narrower than the window.
 int ColumnsOf(int points) { return std::clamp(points * Columns / WindowPoints, 1, Columns); }
 
-using Placed = MathWindowTrace;
-
 // The dotted display shows a trace made on display points only where a sample falls: the trace of each window, with
 // the other points cleared.
 std::array<std::array<Code, WindowPoints>, 2> DottedTraces{};
@@ -131,7 +129,7 @@ void BlankRollLead(std::span<std::uint16_t> cells, int valid) {
 
 // The dual or advanced result on the time base of its source's record; through the math stage's display trace when
 // the source is shown through interpolated points.
-Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
+MathWindowTrace PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
     const TraceSource source = MathSource;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     const bool traced = record.wholeRatio < 1 && MathRequestWord.test(MathRequest::TraceReady);
@@ -283,7 +281,7 @@ namespace {
 
 // The FFT as a window shows it: the bins themselves when a display point covers one or more, else the bins spread
 // over the display points into `spread`.
-Placed PlaceFft(const FftView& view, std::span<Code, WindowPoints> spread) {
+MathWindowTrace PlaceFft(const FftView& view, std::span<Code, WindowPoints> spread) {
     const Code* cells = Cells(MainCells());
     if (view.binsPerPoint >= 1) return {cells, Acq_PlanFftDisplayMapping(view), MathPointCount};
     const int shown = ShownPoints(view);
@@ -305,7 +303,7 @@ Placed PlaceFft(const FftView& view, std::span<Code, WindowPoints> spread) {
             shown};
 }
 
-Placed PlaceFft() { return PlaceFft(Acq_FftMainView(), FftPoints); }
+MathWindowTrace PlaceFft() { return PlaceFft(Acq_FftMainView(), FftPoints); }
 
 }  // namespace
 
@@ -317,7 +315,7 @@ MathWindowTrace Acq_PlaceMathTrace(bool zoomWindow) {
 void Acq_MathDisplayNormal() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
     FollowChannelDrawMode();
-    const Placed placed = Acq_PlaceMathTrace(false);
+    const MathWindowTrace placed = Acq_PlaceMathTrace(false);
     Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count, placed.moves);
 }
 
@@ -325,8 +323,8 @@ void Acq_MathDisplayZoom() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
     FollowChannelDrawMode();
     // For the FFT, the zoom window magnifies the part of the spectrum under its box in the main window.
-    const Placed main = Acq_PlaceMathTrace(false);
-    const Placed zoom = Acq_PlaceMathTrace(true);
+    const MathWindowTrace main = Acq_PlaceMathTrace(false);
+    const MathWindowTrace zoom = Acq_PlaceMathTrace(true);
     Show(WaveWindow::Overview, main.samples, main.geometry, main.count, main.moves);
     Show(WaveWindow::Zoom, zoom.samples, zoom.geometry, zoom.count, zoom.moves);
 }
@@ -335,7 +333,7 @@ void Acq_MathDisplayZoom() {
 void Acq_MathDisplayAppView() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
     FollowChannelDrawMode();
-    Placed placed;
+    MathWindowTrace placed;
     if (AcqWindowState() == DisplayMode::Spectrum) {
         Search_NoteSpectrum(Spec_SelectedScreen());
         // The UI thread draws the spectrum traces on the trace page; the display controller's math window is empty.
