@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/sample_ops.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/sinx.h"
 #include "scope/acq/wave_windows.h"
@@ -100,16 +101,35 @@ std::span<std::uint16_t> ZoomCells() { return {MathRecordBuffer + MathZoomHalf, 
 // The columns a record of `points` display points covers when it is narrower than the window.
 int ColumnsOf(int points) { return std::clamp(points * Columns / WindowPoints, 1, Columns); }
 
-struct Placed {
-    const Code* samples = nullptr;
-    WindowGeometry geometry;
-    int count = 0;
-    bool moves = false;  // the result of a roll record, which moves on every turn
-};
+// The dotted display shows a trace made on display points only where a sample falls: the trace of each window, with
+// the other points cleared.
+std::array<std::array<Code, WindowPoints>, 2> DottedTraces{};
+
+bool DrawsDots() { return AcqChannelAcqSettings[0].waveStyle == WaveStyle::Dots; }
+
+// A dual or advanced trace made on the source's display points, as the channels' points are shown.
+const Code* ShownTrace(std::span<std::uint16_t> trace, const DisplayRecord& source, bool zoomWindow) {
+    if (!DrawsDots()) return Cells(trace);
+    auto& points = DottedTraces[zoomWindow];
+    std::ranges::transform(trace.first(std::min(trace.size(), points.size())), points.begin(),
+                           [](std::uint16_t cell) { return static_cast<Code>(cell); });
+    Acq_KeepSamplePoints(points, source.shownGrid.phase, source.shownGrid.num, source.shownGrid.den);
+    return points.data();
+}
+
+std::size_t Size(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
+
+// A roll record that has not yet filled its screen holds its samples at its end, and the math stage computes only
+// those. The cells before them still hold the results of an earlier record; they are shown blank, as the channels'
+// samples there are.
+void BlankRollLead(std::span<std::uint16_t> cells, int valid) {
+    const std::size_t held = std::min(Size(valid), cells.size());
+    std::fill_n(cells.begin(), cells.size() - held, BlankCode);
+}
 
 // The dual or advanced result on the time base of its source's record; through the math stage's display trace when
 // the source is shown through interpolated points.
-Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
+MathWindowTrace PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
     const TraceSource source = MathSource;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     const bool traced = record.wholeRatio < 1 && MathRequestWord.test(MathRequest::TraceReady);
@@ -128,8 +148,11 @@ Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
         geometry.stepWhole = static_cast<std::int32_t>(step.whole);
         geometry.stepSixteenths = static_cast<std::int32_t>(step.sixteenths);
     }
+    const bool tail = !traced && Math_SourceIsTailRecord(source);
+    if (tail) BlankRollLead(cells.first(Size(count)), AcqDisplayRecords[Index(source)].recordLength);
+    const Code* samples = traced ? ShownTrace(cells, record, zoomWindow) : Cells(cells);
     // On a rolling source the trace moves with every turn, so persistence would smear it.
-    return {Cells(cells), geometry, count, !traced && Math_SourceIsTailRecord(source)};
+    return {samples, geometry, count, tail};
 }
 
 }  // namespace
@@ -214,13 +237,30 @@ WindowGeometry Acq_PlanFftDisplayMapping(const FftView& view) {
             .lastPixel = std::min(firstPixel + ColumnsOf(shownPoints) - 1, Columns - 1)};
 }
 
-void Acq_SpreadFftBins(std::span<const Code> bins, const FftView& view, Code fill, std::span<Code> points) {
+namespace {
+
+struct CellsUnderPoints {
+    InterpolationGrid grid;  // `num` display points for every `den` cells; the first cell `phase` / `den` points in
+    int lead = 0;            // the first cell at or after the first shown point
+};
+
+CellsUnderPoints CellsOf(const FftView& view) {
     const auto [factor, divisor] = Hw_DecimationFraction(view.binsPerPoint);  // display points per `divisor` bins
     // The first point, in 1/factor of a bin: between `near` and the bin after it.
     const std::int64_t first = static_cast<std::int64_t>(std::max(view.firstPoint, 0)) * divisor;
     const std::int64_t near = first / factor;
     const auto lag = static_cast<int>(first - near * factor);
-    const int lead = lag == 0 ? static_cast<int>(near) : static_cast<int>(near) + 1;
+    return {.grid = {.phase = lag == 0 ? 0 : factor - lag, .num = factor, .den = divisor},
+            .lead = lag == 0 ? static_cast<int>(near) : static_cast<int>(near) + 1};
+}
+
+}  // namespace
+
+InterpolationGrid Acq_FftCellGrid(const FftView& view) { return CellsOf(view).grid; }
+
+void Acq_SpreadFftBins(std::span<const Code> bins, const FftView& view, Code fill, std::span<Code> points) {
+    const auto [grid, lead] = CellsOf(view);
+    const int factor = grid.num, divisor = grid.den;
     // The bins that the filter reads, with the fill before and after the spectrum.
     std::array<Code, WindowPoints + 2 * SinxTaps> source{};
     const auto length = static_cast<std::size_t>(std::min<std::int64_t>(
@@ -229,12 +269,11 @@ void Acq_SpreadFftBins(std::span<const Code> bins, const FftView& view, Code fil
         const std::int64_t bin = lead - SinxLead + static_cast<std::int64_t>(i);
         source[i] = bin >= 0 && bin < std::ssize(bins) ? bins[static_cast<std::size_t>(bin)] : fill;
     }
-    const int phase = lag == 0 ? 0 : factor - lag;
     const std::span<const Code> window(source.data(), length);
     if (divisor < 2)
-        Acq_InterpolateSinx(window, points, phase, factor);
+        Acq_InterpolateSinx(window, points, grid.phase, factor);
     else
-        Acq_InterpolateSinxStep(window, points, phase, factor, divisor);
+        Acq_InterpolateSinxStep(window, points, grid.phase, factor, divisor);
     for (Code& point : points) point = static_cast<Code>(std::clamp<int>(point, 0, MaxCode));
 }
 
@@ -242,14 +281,18 @@ namespace {
 
 // The FFT as a window shows it: the bins themselves when a display point covers one or more, else the bins spread
 // over the display points into `spread`.
-Placed PlaceFft(const FftView& view, std::span<Code, WindowPoints> spread) {
+MathWindowTrace PlaceFft(const FftView& view, std::span<Code, WindowPoints> spread) {
     const Code* cells = Cells(MainCells());
     if (view.binsPerPoint >= 1) return {cells, Acq_PlanFftDisplayMapping(view), MathPointCount};
     const int shown = ShownPoints(view);
     if (shown <= 0) return {spread.data(), PlaceholderGeometry, 1};  // the view lies beyond the spectrum
     const auto zero = static_cast<Code>(std::clamp(GroundCode(MathSettings.fftPosition), 0, MaxCode));
-    Acq_SpreadFftBins({Cells(MainCells()), static_cast<std::size_t>(LastCell(view) + 1)}, view, zero,
-                      spread.first(static_cast<std::size_t>(shown)));
+    const std::span<Code> points = spread.first(static_cast<std::size_t>(shown));
+    Acq_SpreadFftBins({Cells(MainCells()), static_cast<std::size_t>(LastCell(view) + 1)}, view, zero, points);
+    if (DrawsDots()) {
+        const InterpolationGrid cells = Acq_FftCellGrid(view);
+        Acq_KeepSamplePoints(points, cells.phase, cells.num, cells.den);
+    }
     const int firstPixel = ColumnOfPoint(BlankPoints(view));
     return {spread.data(),
             {.firstSample = 0,
@@ -260,30 +303,28 @@ Placed PlaceFft(const FftView& view, std::span<Code, WindowPoints> spread) {
             shown};
 }
 
-Placed PlaceFft() { return PlaceFft(Acq_FftMainView(), FftPoints); }
+MathWindowTrace PlaceFft() { return PlaceFft(Acq_FftMainView(), FftPoints); }
 
 }  // namespace
+
+MathWindowTrace Acq_PlaceMathTrace(bool zoomWindow) {
+    if (FftKind()) return zoomWindow ? PlaceFft(Acq_FftZoomView(), FftZoomPoints) : PlaceFft();
+    return zoomWindow ? PlaceTimeRecord(ZoomCells(), true) : PlaceTimeRecord(MainCells(), false);
+}
 
 void Acq_MathDisplayNormal() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
     FollowChannelDrawMode();
-    const Placed placed = FftKind() ? PlaceFft() : PlaceTimeRecord(MainCells(), false);
+    const MathWindowTrace placed = Acq_PlaceMathTrace(false);
     Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count, placed.moves);
 }
 
 void Acq_MathDisplayZoom() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
     FollowChannelDrawMode();
-    if (FftKind()) {
-        // The zoom window magnifies the part of the spectrum under its box in the main window.
-        const Placed main = PlaceFft();
-        const Placed zoom = PlaceFft(Acq_FftZoomView(), FftZoomPoints);
-        Show(WaveWindow::Overview, main.samples, main.geometry, main.count);
-        Show(WaveWindow::Zoom, zoom.samples, zoom.geometry, zoom.count);
-        return;
-    }
-    const Placed main = PlaceTimeRecord(MainCells(), false);
-    const Placed zoom = PlaceTimeRecord(ZoomCells(), true);
+    // For the FFT, the zoom window magnifies the part of the spectrum under its box in the main window.
+    const MathWindowTrace main = Acq_PlaceMathTrace(false);
+    const MathWindowTrace zoom = Acq_PlaceMathTrace(true);
     Show(WaveWindow::Overview, main.samples, main.geometry, main.count, main.moves);
     Show(WaveWindow::Zoom, zoom.samples, zoom.geometry, zoom.count, zoom.moves);
 }
@@ -292,7 +333,7 @@ void Acq_MathDisplayZoom() {
 void Acq_MathDisplayAppView() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
     FollowChannelDrawMode();
-    Placed placed;
+    MathWindowTrace placed;
     if (AcqWindowState() == DisplayMode::Spectrum) {
         Search_NoteSpectrum(Spec_SelectedScreen());
         // The UI thread draws the spectrum traces on the trace page; the display controller's math window is empty.
@@ -312,8 +353,6 @@ void Acq_MathDisplayAppView() {
 }
 
 namespace {
-
-std::size_t Size(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
 
 // Result cells as codes, from `first` on, into `out`, as far as both reach.
 void CopyCells(const std::uint16_t* cells, int first, int count, std::span<Code> out) {

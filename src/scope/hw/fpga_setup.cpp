@@ -26,22 +26,33 @@ namespace display = platform::display;
 
 // The words of one converter, each with its register address in the upper half.
 enum class AdcWord { Setup, FirstOffset, FirstGain, SecondOffset, SecondGain, ClockMode, ChannelEnable, Termination };
-using AdcWords = std::array<std::uint32_t, 8>;
-constexpr AdcWords InitialAdcWords{0x11B3FF, 0x12007F, 0x13007F, 0x1A007F, 0x1B007F, 0x1D7FFF, 0x1E07FF, 0x1F007F};
+constexpr int WordsPerConverter = 8;
 constexpr int ConverterCount = 2;
+constexpr std::array<std::uint32_t, WordsPerConverter> InitialAdcWords{0x11B3FF, 0x12007F, 0x13007F, 0x1A007F,
+                                                                       0x1B007F, 0x1D7FFF, 0x1E07FF, 0x1F007F};
 
-std::mutex AdcImageLock;
-std::array<AdcWords, ConverterCount> AdcRegImages{InitialAdcWords, InitialAdcWords};
-
-bool WriteAdcField(int converter, AdcWord word, platform::BitField field, unsigned value) {
-    const std::scoped_lock lock(AdcImageLock);
-    std::uint32_t& image = AdcRegImages[converter][Index(word)];
-    field.set(image, value);
-    return Hw_WriteAdcReg(converter * static_cast<int>(InitialAdcWords.size()) + Index(word), image) >= 0;
+// The words of both converters, the first converter's from index 0 and the second's from index 8: the index by which
+// `Hw_WriteAdcReg` chooses the device. Always written whole.
+std::array<std::uint32_t, ConverterCount * WordsPerConverter> InitialAdcRegImages() {
+    std::array<std::uint32_t, ConverterCount * WordsPerConverter> images{};
+    for (int converter = 0; converter < ConverterCount; ++converter)
+        std::ranges::copy(InitialAdcWords, images.begin() + converter * WordsPerConverter);
+    return images;
 }
 
-bool WriteTrim(int core, AdcWord ofFirstCore, AdcWord ofSecondCore, unsigned value) {
-    if (core < 0 || core >= 2 * ConverterCount) return false;
+std::mutex AdcImageLock;
+std::array<std::uint32_t, ConverterCount* WordsPerConverter> AdcRegImages = InitialAdcRegImages();
+
+int WriteAdcField(int converter, AdcWord word, platform::BitField field, unsigned value) {
+    const std::scoped_lock lock(AdcImageLock);
+    const int index = converter * WordsPerConverter + Index(word);
+    std::uint32_t& image = AdcRegImages[static_cast<std::size_t>(index)];
+    field.set(image, value);
+    return Hw_WriteAdcReg(index, image);
+}
+
+int WriteTrim(int core, AdcWord ofFirstCore, AdcWord ofSecondCore, unsigned value) {
+    if (core < 0 || core >= 2 * ConverterCount) return -1;
     const unsigned largest = adc::Trim.get(~0u);
     return WriteAdcField(core / 2, core % 2 ? ofSecondCore : ofFirstCore, adc::Trim, std::min(value, largest));
 }
@@ -134,17 +145,18 @@ void Hw_InitConverters() {
     Hw_WriteVco(VcoMainDivider);
     ConverterTestTimer.count = 2 * TicksPerSecond;
 
-    int index = 0;
-    for (const AdcWords& words : AdcRegImages) {
-        for (const std::uint32_t word : words) Hw_WriteAdcReg(index++, word);
-    }
+    const std::scoped_lock lock(AdcImageLock);
+    for (std::size_t index = 0; index < AdcRegImages.size(); ++index)
+        Hw_WriteAdcReg(static_cast<int>(index), AdcRegImages[index]);
 }
 
-void Hw_SetConverterClockMode(bool interleave) {
+void Hw_SetConverterClockMode(std::uint8_t mode) {
+    // Only mode 1 interleaves the cores; any other value leaves them apart.
+    constexpr std::uint8_t Interleaved = 1;
     for (int converter = 0; converter < ConverterCount; ++converter) {
-        WriteAdcField(converter, AdcWord::ClockMode, adc::ModeBit, interleave);
+        WriteAdcField(converter, AdcWord::ClockMode, adc::ModeBit, mode == Interleaved);
     }
-    AdcClockModeFlag = interleave;
+    AdcClockModeFlag = mode;
     if (CalRunning) return;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         Hw_ApplyOffsetDacFine(channel);
@@ -153,17 +165,20 @@ void Hw_SetConverterClockMode(bool interleave) {
     }
 }
 
-void Hw_SetConverterChannelBits(unsigned channels) {
+int Hw_SetConverterChannelBits(unsigned channels) {
+    // Each converter takes two channel bits; it is enabled when the first of its pair is set.
+    int result = 0;
     for (int converter = 0; converter < ConverterCount; ++converter) {
-        WriteAdcField(converter, AdcWord::ChannelEnable, adc::ModeBit, HasChannel(channels, 2 * converter));
+        result = WriteAdcField(converter, AdcWord::ChannelEnable, adc::ModeBit, HasChannel(channels, 2 * converter));
     }
+    return result;
 }
 
-bool Hw_WriteAdcOffsetTrim(int core, unsigned value) {
+int Hw_WriteAdcOffsetTrim(int core, unsigned value) {
     return WriteTrim(core, AdcWord::FirstOffset, AdcWord::SecondOffset, value);
 }
 
-bool Hw_WriteAdcGainTrim(int core, unsigned value) {
+int Hw_WriteAdcGainTrim(int core, unsigned value) {
     return WriteTrim(core, AdcWord::FirstGain, AdcWord::SecondGain, value);
 }
 

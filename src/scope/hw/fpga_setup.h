@@ -14,13 +14,14 @@ inline SoftTimer ConverterTestTimer;
 
 void Hw_InitConverters();
 // Afterwards the offsets and trims of all channels are applied again, unless a calibration is running.
-// The clock mode that the converters were last given.
-inline std::atomic<bool> AdcClockModeFlag{false};
-void Hw_SetConverterClockMode(bool interleave);
-void Hw_SetConverterChannelBits(unsigned channels);
-// Of core 0..3; a value above 511 is written as 511.
-bool Hw_WriteAdcOffsetTrim(int core, unsigned value);
-bool Hw_WriteAdcGainTrim(int core, unsigned value);
+// The clock mode that the converters were last given: 1 interleaves the cores of each converter.
+inline std::atomic<std::uint8_t> AdcClockModeFlag{0};
+void Hw_SetConverterClockMode(std::uint8_t mode);
+// The answer of the last converter written, negative when it failed.
+int Hw_SetConverterChannelBits(unsigned channels);
+// Of core 0..3; a value above 511 is written as 511. The converter's answer, negative when it failed.
+int Hw_WriteAdcOffsetTrim(int core, unsigned value);
+int Hw_WriteAdcGainTrim(int core, unsigned value);
 
 // ---- The phase stepper of the converter clock
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "scope/calibration/calibration.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/fpga_setup.h"
 #include "scope/hw/windows.h"
 #include "sim/board.h"
 
@@ -73,6 +75,7 @@ TEST_F(RegisterWindows, WaitsOnHardwareThatNeverAnswersGiveUp) {
     board.attach(platform::DispCtrlRegs.base, platform::DispCtrlRegs.size, board.add<StuckRegisters>(~0u));
 
     EXPECT_FALSE(Hw_WaitAcqStatusBit15());
+    EXPECT_FALSE(Hw_WaitStepReady());
     constexpr platform::PhysicalAddress Destination = 0x1000;
     EXPECT_EQ(Hw_CopyAcqRingDma(Destination, 64, {.segmentSize = 1024}), 0);
 }
@@ -115,6 +118,60 @@ TEST_F(RegisterWindows, ConverterWordsGoToTheConverterOfTheirIndexWithItsAnswer)
     board.detach(platform::AdcDevices[1]);
     EXPECT_EQ(Hw_WriteAdcReg(15, 0), -1);
     EXPECT_EQ(Hw_WriteVco(0x300021), -1);  // no clock device on this board
+}
+
+// A converter node that keeps every word it is sent.
+class ConverterLog : public platform::Device {
+public:
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
+        if (code != platform::AdcWriteRequest || argument.size() != sizeof(std::uint32_t)) return -1;
+        std::uint32_t word = 0;
+        std::memcpy(&word, argument.data(), sizeof word);
+        words.push_back(word);
+        return 0;
+    }
+    std::vector<std::uint32_t> words;
+};
+
+// A trim keeps its word's address and low bits; the channel and clock bits go to both converters, the channel
+// pair's first bit enabling a converter and only clock mode 1 interleaving.
+TEST_F(RegisterWindows, ConverterWordsChangeOnlyTheirOwnBits) {
+    ConverterLog& first = board.add<ConverterLog>();
+    ConverterLog& second = board.add<ConverterLog>();
+    board.attach(platform::AdcDevices[0], first);
+    board.attach(platform::AdcDevices[1], second);
+
+    EXPECT_EQ(Hw_WriteAdcOffsetTrim(0, 600), 0);
+    EXPECT_EQ(Hw_WriteAdcGainTrim(3, 5), 0);
+    EXPECT_EQ(first.words, (std::vector<std::uint32_t>{0x12FFFF}));
+    EXPECT_EQ(second.words, (std::vector<std::uint32_t>{0x1B02FF}));
+    EXPECT_EQ(Hw_WriteAdcOffsetTrim(4, 1), -1);  // no such core
+
+    first.words.clear();
+    second.words.clear();
+    Hw_SetConverterChannelBits(0x5);
+    Hw_SetConverterChannelBits(0xA);
+    EXPECT_EQ(first.words, (std::vector<std::uint32_t>{0x1E87FF, 0x1E07FF}));
+    EXPECT_EQ(second.words, (std::vector<std::uint32_t>{0x1E87FF, 0x1E07FF}));
+
+    first.words.clear();
+    second.words.clear();
+    CalRunning = true;  // the channels' offsets and trims are not applied again
+    for (const std::uint8_t mode : {1, 2, 0}) Hw_SetConverterClockMode(mode);
+    CalRunning = false;
+    EXPECT_EQ(first.words, (std::vector<std::uint32_t>{0x1DFFFF, 0x1D7FFF, 0x1D7FFF}));
+    EXPECT_EQ(second.words, first.words);
+    EXPECT_EQ(AdcClockModeFlag, 0);
+
+    // Back to the words the converters start with.
+    first.words.clear();
+    Hw_WriteAdcOffsetTrim(0, 0);
+    Hw_WriteAdcGainTrim(3, 0);
+    Hw_SetConverterChannelBits(0x5);
+    Hw_InitConverters();
+    EXPECT_EQ(
+        std::vector<std::uint32_t>(first.words.end() - 8, first.words.end()),
+        (std::vector<std::uint32_t>{0x11B3FF, 0x12007F, 0x13007F, 0x1A007F, 0x1B007F, 0x1D7FFF, 0x1E87FF, 0x1F007F}));
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// What a window shows of math: a trace made on display points, as the dotted display shows it (only the points where
+// a sample, or a cell of the spectrum, falls; the vector display draws them all), and the result of a rolling source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "scope/acq/applied.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/math_display.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_span.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+
+namespace {
+
+constexpr Code TraceCode = 100;
+
+class MathWindowTraces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MathRecordBuffer = cells.data();
+        MathSource = TraceSource::Ch1;
+        MathSettings.type = MathType::Dual;
+        MathSettings.dualOperator = MathOperation::Plus;
+        MathPointCount = WindowPoints;
+        MathRequestWord.raise(MathRequest::TraceReady);
+        MathTrace.fill(TraceCode);
+        DisplayRecord& source = AcqDisplayRecords[0];
+        source.wholeRatio = 0;                                // shown through its display points
+        source.shownGrid = {.phase = 2, .num = 4, .den = 1};  // a sample on points 2, 6, 10, ...
+    }
+    void TearDown() override {
+        MathRecordBuffer = nullptr;
+        MathSettings = savedSettings;
+        MathSource = savedSource;
+        MathPointCount = 0;
+        MathRequestWord.take();
+        AcqDisplayRecords = savedRecords;
+        AcqChannelAcqSettings = savedAcquire;
+        FftSpanMainCopy = savedSpan;
+        AcqMainTimebase = savedTimebase;
+    }
+
+    static std::vector<Code> Shown(const MathWindowTrace& trace, int points) {
+        return {trace.samples, trace.samples + points};
+    }
+
+    std::vector<std::uint16_t> cells = std::vector<std::uint16_t>(MathRecordCells);
+    const MathSettingsRecord savedSettings = MathSettings;
+    const TraceSource savedSource = MathSource.load();
+    const decltype(AcqDisplayRecords) savedRecords = AcqDisplayRecords;
+    const decltype(AcqChannelAcqSettings) savedAcquire = AcqChannelAcqSettings;
+    const FftSpan savedSpan = FftSpanMainCopy;
+    const HorizontalSettings savedTimebase = AcqMainTimebase;
+};
+
+TEST_F(MathWindowTraces, ATraceOnDisplayPointsKeepsOnlyItsSamplesWhenDotted) {
+    AcqChannelAcqSettings[0].waveStyle = WaveStyle::Dots;
+    const MathWindowTrace dotted = Acq_PlaceMathTrace(false);
+    ASSERT_EQ(dotted.count, WindowPoints);
+    EXPECT_EQ(Shown(dotted, 8), (std::vector<Code>{0, 0, TraceCode, 0, 0, 0, TraceCode, 0}));
+    EXPECT_EQ(dotted.samples[998], TraceCode);
+    EXPECT_EQ(MathTrace[3], TraceCode);  // the trace itself, which the published record holds, is whole
+
+    AcqChannelAcqSettings[0].waveStyle = WaveStyle::Vectors;
+    const MathWindowTrace joined = Acq_PlaceMathTrace(false);
+    EXPECT_EQ(Shown(joined, 4), std::vector<Code>(4, TraceCode));
+}
+
+// A result on the source's samples has no points between them to clear.
+TEST_F(MathWindowTraces, AResultOnTheSamplesIsShownWhole) {
+    AcqChannelAcqSettings[0].waveStyle = WaveStyle::Dots;
+    AcqDisplayRecords[0].wholeRatio = 2;
+    std::fill_n(cells.begin(), WindowPoints, TraceCode);
+    EXPECT_EQ(Shown(Acq_PlaceMathTrace(false), 4), std::vector<Code>(4, TraceCode));
+}
+
+// While the trace rolls in, only the newest cells hold results of this record: those before them, left from an
+// earlier one, are shown blank until the record fills its screen.
+TEST_F(MathWindowTraces, ARollingSourceShowsOnlyTheCellsOfItsSamples) {
+    AcqMainTimebase.roll = true;
+    DisplayRecord& source = AcqDisplayRecords[0];
+    source.layoutCode = AcqLayout::Roll;
+    source.wholeRatio = 1;
+    for (const int held : {300, 1000}) {
+        SCOPED_TRACE(held);
+        source.recordLength = held;
+        std::fill_n(cells.begin(), WindowPoints, TraceCode);
+        const MathWindowTrace trace = Acq_PlaceMathTrace(false);
+        ASSERT_EQ(trace.count, WindowPoints);
+        EXPECT_TRUE(trace.moves);
+        const int blank = WindowPoints - held;
+        EXPECT_TRUE(std::all_of(trace.samples, trace.samples + blank, [](Code code) { return code == 0; }));
+        EXPECT_TRUE(std::all_of(trace.samples + blank, trace.samples + WindowPoints,
+                                [](Code code) { return code == TraceCode; }));
+    }
+}
+
+// Four display points a cell: the cells fall on every fourth point from the view's first, wherever it starts.
+TEST_F(MathWindowTraces, ASpreadSpectrumKeepsThePointsOnItsCells) {
+    MathSettings.type = MathType::Fft;
+    MathPointCount = 300;
+    std::fill_n(cells.begin(), 400, static_cast<std::uint16_t>(TraceCode));
+    FftSpanMainCopy.binsPerPoint = 0.25f;
+    FftSpanMainCopy.zoom = 1;
+    for (const int position : {0, 2}) {
+        SCOPED_TRACE(position);
+        FftSpanMainCopy.position = position;
+        const InterpolationGrid grid = Acq_FftCellGrid(Acq_FftMainView());
+        EXPECT_EQ(grid.num, 4);
+        EXPECT_EQ(grid.den, 1);
+        const int firstCellPoint = position == 0 ? 0 : 2;  // point 2 of the view is a cell's point 0
+        EXPECT_EQ(grid.phase, firstCellPoint);
+
+        AcqChannelAcqSettings[0].waveStyle = WaveStyle::Dots;
+        const MathWindowTrace dotted = Acq_PlaceMathTrace(false);
+        for (int point = 0; point < 8; ++point) {
+            SCOPED_TRACE(point);
+            EXPECT_EQ(dotted.samples[point] != 0, point % 4 == firstCellPoint);
+        }
+        AcqChannelAcqSettings[0].waveStyle = WaveStyle::Vectors;
+        const MathWindowTrace joined = Acq_PlaceMathTrace(false);
+        EXPECT_TRUE(std::all_of(joined.samples, joined.samples + 8, [](Code code) { return code != 0; }));
+    }
+}
+
+}  // namespace
