@@ -338,6 +338,25 @@ TEST_F(Records, TheScaleLeftByTheAutomaticChoiceIsAppliedWhenItsPassesRunOut) {
     MathSettings.type = MathType::Dual;
 }
 
+// The end of one formula's automatic scale, served after another formula was applied, leaves the new one armed: it
+// still chooses its own scale.
+TEST_F(Records, AnEndServedAfterANewFormulaLeavesItsScaleToTheNewOne) {
+    Acq_BecomeServer();
+    Math_ServiceAutoRangeEnd();
+    MathSettings.type = MathType::Advanced;
+    std::vector<std::uint16_t> main(1000), zoom(1000);
+    ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
+    Expr_EvaluateWaveProgram(main, zoom);
+    Expr_EvaluateWaveProgram(main, zoom);  // its passes run out; the UI thread has not yet served that
+    ASSERT_EQ(MathSettings.advScaleIndex, 35);
+    ASSERT_EQ(Expr_ApplyFormula("0.0001"), FormulaApplyError::None);
+    Math_ServiceAutoRangeEnd();
+    EXPECT_TRUE(MathAutoRangeArmed) << "the new formula's arming stands";
+    Expr_EvaluateWaveProgram(main, zoom);
+    EXPECT_LT(MathSettings.advScaleIndex, 35) << "and chose a scale for its own value";
+    MathSettings.type = MathType::Dual;
+}
+
 TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {
     const auto log = [](int row, const char* text) {
         DlogExpressions.formulas[row].fill('\0');

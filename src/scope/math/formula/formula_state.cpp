@@ -26,8 +26,9 @@
 
 namespace {
 
-// Raised by the acquisition thread when the automatic scale has used up its passes; taken by the UI thread.
-std::atomic<bool> AutoRangeEnded{false};
+// The arming whose automatic scale has used up its passes: set by the acquisition thread, taken by the UI thread.
+constexpr unsigned NoEndedArming = ~0u;
+std::atomic<unsigned> AutoRangeEnded{NoEndedArming};
 
 // What the formula's program holds in the setting's spelling.
 std::string Spelled(std::string_view text) {
@@ -264,7 +265,10 @@ void Math_EvaluateAdvanced() {
 }
 
 void Math_ServiceAutoRangeEnd() {
-    if (!AutoRangeEnded.exchange(false)) return;
+    const unsigned ended = AutoRangeEnded.exchange(NoEndedArming);
+    // An end served after a newer arming or rescale is left to that one: applying the scale now would disarm a new
+    // formula before its first conversion and keep the old formula's scale.
+    if (ended == NoEndedArming || ended != MathAutoRangeGeneration) return;
     if (MathSettings.type == MathType::Advanced) Math_StepScale(0);
 }
 
@@ -326,7 +330,7 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
         Math_UpdateScaleText();
         PanelPaintFlags.raise(Panel::Math);
     }
-    if (outcome.passesRanOut) AutoRangeEnded = true;
+    if (outcome.passesRanOut) AutoRangeEnded = inputs.autoRangeGeneration;
     return {.failure = outcome.failure,
             .evaluated = !outcome.empty && outcome.failure == FormulaFailure::None,
             .length = outcome.length,
