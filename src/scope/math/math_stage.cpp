@@ -600,8 +600,29 @@ void Math_PlaceWindows() {
     if (IsZoomed()) PlaceWindow(MathZoomWindow, true);
 }
 
+namespace {
+
+// The FFT of a window whose display points each cover less than one cell: the cells spread over them.
+bool FillFftTrace(FftTraceUnit& unit, std::span<std::uint16_t, 1000> trace) {
+    if (!Math_FftInterpParams(unit)) return false;
+    const auto cells = static_cast<std::size_t>(std::clamp<int>(unit.view.bins, 0, static_cast<int>(MathZoomHalf)));
+    return Math_InterpolateTrace(MainResult().first(cells), trace, &unit.params);
+}
+
+// Each window's unit takes the view it shows now; the zoom transform gives one point a display point, which is drawn
+// as it stands.
+void FillFftTraces() {
+    if (!Math_IsFftKind()) return;
+    bool ready = FillFftTrace(FftMainTraceUnit, MathTrace);
+    if (IsZoomed()) ready = FillFftTrace(FftZoomTraceUnit, MathZoomTrace) || ready;
+    if (ready) MathRequestWord.raise(MathRequest::FftTraceReady);
+}
+
+}  // namespace
+
 void Math_FillTraces() {
     FillTimeTraces();
+    FillFftTraces();
     Math_PlaceWindows();
 }
 
@@ -659,6 +680,8 @@ FftResultPlan Fft_PlanOfSettings() {
 }
 
 void Math_PrepareFftObjects() {
+    FftMainTraceUnit.viewOf = Acq_FftMainView;
+    FftZoomTraceUnit.viewOf = Acq_FftZoomView;
     if (!FftMainObject) return;
     // A long record of the primary source is transformed whole by the main object; a short one by the zoom unit's.
     if (Fft_GetSourceLengthMode() != FftMode1000)
