@@ -22,6 +22,7 @@
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
 #include "scope/math/math_converters.h"
+#include "scope/math/math_interp.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/math_units.h"
@@ -239,76 +240,42 @@ WindowGeometry Acq_PlanFftDisplayMapping(const FftView& view) {
 
 namespace {
 
-struct CellsUnderPoints {
-    InterpolationGrid grid;  // `num` display points for every `den` cells; the first cell `phase` / `den` points in
-    int lead = 0;            // the first cell at or after the first shown point
-};
-
-CellsUnderPoints CellsOf(const FftView& view) {
-    const auto [factor, divisor] = Hw_DecimationFraction(view.binsPerPoint);  // display points per `divisor` bins
-    // The first point, in 1/factor of a bin: between `near` and the bin after it.
-    const std::int64_t first = static_cast<std::int64_t>(std::max(view.firstPoint, 0)) * divisor;
-    const std::int64_t near = first / factor;
-    const auto lag = static_cast<int>(first - near * factor);
-    return {.grid = {.phase = lag == 0 ? 0 : factor - lag, .num = factor, .den = divisor},
-            .lead = lag == 0 ? static_cast<int>(near) : static_cast<int>(near) + 1};
-}
-
-}  // namespace
-
-InterpolationGrid Acq_FftCellGrid(const FftView& view) { return CellsOf(view).grid; }
-
-void Acq_SpreadFftBins(std::span<const Code> bins, const FftView& view, Code fill, std::span<Code> points) {
-    const auto [grid, lead] = CellsOf(view);
-    const int factor = grid.num, divisor = grid.den;
-    // The bins that the filter reads, with the fill before and after the spectrum.
-    std::array<Code, WindowPoints + 2 * SinxTaps> source{};
-    const auto length = static_cast<std::size_t>(std::min<std::int64_t>(
-        std::ssize(points) * static_cast<std::int64_t>(divisor) / factor + SinxTaps + 1, std::ssize(source)));
-    for (std::size_t i = 0; i < length; ++i) {
-        const std::int64_t bin = lead - SinxLead + static_cast<std::int64_t>(i);
-        source[i] = bin >= 0 && bin < std::ssize(bins) ? bins[static_cast<std::size_t>(bin)] : fill;
-    }
-    const std::span<const Code> window(source.data(), length);
-    if (divisor < 2)
-        Acq_InterpolateSinx(window, points, grid.phase, factor);
-    else
-        Acq_InterpolateSinxStep(window, points, grid.phase, factor, divisor);
-    for (Code& point : points) point = static_cast<Code>(std::clamp<int>(point, 0, MaxCode));
-}
-
-namespace {
-
-// The FFT as a window shows it: the bins themselves when a display point covers one or more, else the bins spread
-// over the display points into `spread`.
-MathWindowTrace PlaceFft(const FftView& view, std::span<Code, WindowPoints> spread) {
-    const Code* cells = Cells(MainCells());
-    if (view.binsPerPoint >= 1) return {cells, Acq_PlanFftDisplayMapping(view), MathPointCount};
+// The columns that a window's view of the FFT takes: those of its cells when a display point covers one or more,
+// else those of its display points from the first that shows the spectrum; none when the view lies beyond it.
+WindowGeometry FftColumns(const FftView& view) {
+    if (view.binsPerPoint >= 1) return Acq_PlanFftDisplayMapping(view);
     const int shown = ShownPoints(view);
-    if (shown <= 0) return {spread.data(), PlaceholderGeometry, 1};  // the view lies beyond the spectrum
-    const auto zero = static_cast<Code>(std::clamp(GroundCode(MathSettings.fftPosition), 0, MaxCode));
-    const std::span<Code> points = spread.first(static_cast<std::size_t>(shown));
-    Acq_SpreadFftBins({Cells(MainCells()), static_cast<std::size_t>(LastCell(view) + 1)}, view, zero, points);
-    if (DrawsDots()) {
-        const InterpolationGrid cells = Acq_FftCellGrid(view);
-        Acq_KeepSamplePoints(points, cells.phase, cells.num, cells.den);
-    }
+    if (shown <= 0) return PlaceholderGeometry;
     const int firstPixel = ColumnOfPoint(BlankPoints(view));
-    return {spread.data(),
-            {.firstSample = 0,
-             .lastSample = std::max(shown - 1, 0),
-             .stepWhole = 1,
-             .firstPixel = firstPixel,
-             .lastPixel = std::min(firstPixel + ColumnsOf(shown) - 1, Columns - 1)},
-            shown};
+    return {.firstSample = 0,
+            .lastSample = shown - 1,
+            .stepWhole = 1,
+            .firstPixel = firstPixel,
+            .lastPixel = std::min(firstPixel + ColumnsOf(shown) - 1, Columns - 1)};
 }
 
-MathWindowTrace PlaceFft() { return PlaceFft(Acq_FftMainView(), FftPoints); }
+// The FFT as a window shows it: the bins themselves when a display point covers one or more, else the trace that the
+// math stage spread them into over the display points, copied into `spread`.
+MathWindowTrace PlaceFft(const FftTraceUnit& unit, std::span<Code, WindowPoints> spread, bool zoomWindow) {
+    const FftView& view = unit.view;
+    if (view.binsPerPoint >= 1) return {Cells(MainCells()), FftColumns(view), MathPointCount};
+    const int shown = ShownPoints(view);
+    // Nothing when the view lies beyond the spectrum, or no trace was made for it.
+    if (shown <= 0 || !MathRequestWord.test(MathRequest::FftTraceReady)) return {spread.data(), PlaceholderGeometry, 1};
+    const std::span<Code> points = spread.first(static_cast<std::size_t>(shown));
+    const auto& trace = zoomWindow ? MathZoomTrace : MathTrace;
+    std::transform(trace.begin(), trace.begin() + shown, points.begin(),
+                   [](std::uint16_t cell) { return static_cast<Code>(cell); });
+    if (DrawsDots()) Acq_KeepSamplePoints(points, unit.mapping.phase, unit.mapping.num, unit.mapping.den);
+    return {spread.data(), FftColumns(view), shown};
+}
+
+MathWindowTrace PlaceFft() { return PlaceFft(FftMainTraceUnit, FftPoints, false); }
 
 }  // namespace
 
 MathWindowTrace Acq_PlaceMathTrace(bool zoomWindow) {
-    if (FftKind()) return zoomWindow ? PlaceFft(Acq_FftZoomView(), FftZoomPoints) : PlaceFft();
+    if (FftKind()) return zoomWindow ? PlaceFft(FftZoomTraceUnit, FftZoomPoints, true) : PlaceFft();
     return zoomWindow ? PlaceTimeRecord(ZoomCells(), true) : PlaceTimeRecord(MainCells(), false);
 }
 
@@ -460,7 +427,7 @@ void DescribeFftZoom(SampleRecord& record, int bins) {
     const FftPlacement zoom = PlaceSpectrum(zoomView, bins);
     record.recordLength = bins;
     record.view = FftViewOf(main);
-    const WindowGeometry columns = PlaceFft(zoomView, FftZoomPoints).geometry;
+    const WindowGeometry columns = FftColumns(zoomView);
     const float m2 = std::max(zoom.ratio, 1.0f);
     const int zoomPoints = (columns.lastPixel - columns.firstPixel + 1) * WindowPoints / Columns;
     record.zoom = {.start = zoom.result.dataFirst,

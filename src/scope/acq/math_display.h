@@ -33,12 +33,6 @@ FftView Acq_FftZoomView();
 float Acq_GetZoomFftStart(float magnification);
 // Which cells of a view fall on the window's columns, when a display point covers one cell or more.
 WindowGeometry Acq_PlanFftDisplayMapping(const FftView& view);
-// The cells under display points that each cover less than one cell, interpolated by sin(x)/x as the channels'
-// records are: `points` from the view's first shown point on, limited to the screen's codes; `fill` beyond the data.
-void Acq_SpreadFftBins(std::span<const Code> bins, const FftView& view, Code fill, std::span<Code> points);
-// Which display points of a view fall on a cell: `num` points for every `den` cells, the first `phase` / `den` points
-// after the first shown point.
-InterpolationGrid Acq_FftCellGrid(const FftView& view);
 
 // What a window of the normal or the zoom layout shows of math. A trace made on display points is shown as the
 // channels' points are: with the dotted display, only the points on a sample or a cell of the spectrum.

@@ -164,7 +164,9 @@ void Acq_RunMathStages() {
     if (Fft_TakeRefreshNotice()) PanelPaintFlags.raise(Panel::Math);
     // Only what the run began with is done: a request posted while it ran waits for the next turn. The traces it
     // made, and the traces it asked for, were news to this run's display stage alone.
-    MathRequestWord.clear((served | MathRequest::TraceReady | MathRequest::TraceInterpolate).without(MathRequestsKept));
+    MathRequestWord.clear(
+        (served | MathRequest::TraceReady | MathRequest::FftTraceReady | MathRequest::TraceInterpolate)
+            .without(MathRequestsKept));
 }
 
 void AcqThread() {

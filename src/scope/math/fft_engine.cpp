@@ -296,9 +296,9 @@ void* Fft_LendScratch(std::uint32_t& request) {
 
 void Fft_FillSourceTable() {
     for (int source = 0; source < EditFunctionSlot; ++source)
-        MathSourceSamples[source] = AcqDisplayRecords[source].samples.data();
+        MathSourceSamples[source] = AcqDisplayRecords[source].samples;
     for (int channel = 0; channel < MaxChannels; ++channel)
-        MathSourceSamples[ZoomCopySlot + channel] = AcqZoomDisplayRecords[channel].samples.data();
+        MathSourceSamples[ZoomCopySlot + channel] = AcqZoomDisplayRecords[channel].samples;
 }
 
 void Fft_Run(FftObject& object, std::uint16_t window, const Code* samples, int offset) {

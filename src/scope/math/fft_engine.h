@@ -73,11 +73,13 @@ inline std::uint16_t* MathRecordBuffer = nullptr;
 inline std::array<std::uint16_t, 1000> MathTrace{};
 inline std::array<std::uint16_t, 1000> MathZoomTrace{};
 
-// The sample pointers of sources 0..12: CH1..CH4, REF1..REF4, the edit function, the zoom copies of CH1..CH4.
+// The samples of sources 0..12: CH1..CH4, REF1..REF4, the edit function, the zoom copies of CH1..CH4. The records
+// keep their buffers for the whole run, so the table is filled once at start-up; the edit function's entry is set
+// each time its record is built. The math stage reads its operands through it, by the slots its sources map to.
 inline constexpr int MathSourceSlots = 13;
 inline constexpr int EditFunctionSlot = 8;
 inline constexpr int ZoomCopySlot = 9;
-inline std::array<Code*, MathSourceSlots> MathSourceSamples{};
+inline std::array<std::span<Code>, MathSourceSlots> MathSourceSamples{};
 
 // ---- Windows
 // [window][length mode]: the half table of that length, or null.

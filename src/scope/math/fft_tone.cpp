@@ -43,7 +43,7 @@ float VoltsPerDiv(int channel) {
 std::array<float, 2> Measure(FftToneUnit& unit, int channel, std::array<float, 2> coefficient) {
     unit.object->output[0] = {coefficient[0], coefficient[1]};
     Acq_SamplesOf(AcqDisplayRecords[channel]);  // MathSourceSamples point into it
-    Fft_RunTone(unit, WindowHanning, MathSourceSamples[channel], AcqDisplayRecords[channel].position);
+    Fft_RunTone(unit, WindowHanning, MathSourceSamples[channel].data(), AcqDisplayRecords[channel].position);
     return {unit.object->output[0].real(), unit.object->output[0].imag()};
 }
 

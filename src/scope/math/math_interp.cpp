@@ -8,6 +8,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/placement.h"
 #include "scope/acq/sinx.h"
+#include "scope/hw/ratio.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
@@ -35,6 +36,20 @@ const DisplayRecord& RecordIn(TraceSource source, InterpSlot slot) {
 Code TraceZeroCode() {
     const int position = Math_IsFftKind() ? MathSettings.fftPosition : MathSettings.position;
     return static_cast<Code>(std::clamp(GroundCode(position), 0, MaxCode));
+}
+
+// The samples that the filter reads from `start` on. A window that reaches past both ends of a short result, as the
+// spread bins of a narrow spectrum may, takes the fill on both sides.
+std::span<const Code> FilterWindow(std::span<const Code> samples, std::span<Code> scratch, int start, int length) {
+    const Code fill = TraceZeroCode();
+    const std::span<const Code> window = Acq_PrepareInterpolatedRange(samples, scratch, start, length, fill).window;
+    const std::int64_t end = std::int64_t{start} + length;
+    if (!window.empty() || samples.empty() || start >= 0 || end <= std::ssize(samples) || length > std::ssize(scratch))
+        return window;
+    const std::span<Code> padded = scratch.first(static_cast<std::size_t>(length));
+    std::ranges::fill(padded, fill);
+    std::ranges::copy(samples, padded.begin() - start);
+    return padded;
 }
 
 }  // namespace
@@ -67,7 +82,7 @@ bool Math_InterpolateTrace(std::span<const std::uint16_t> record, std::span<std:
     // The samples that the points lie between, and the filter's taps on either side of them.
     const int length = TracePoints * params->divisor / params->factor + SinxTaps;
     std::array<Code, TracePoints + 2 * SinxTaps> scratch;
-    const auto source = Acq_PrepareInterpolatedRange(samples, scratch, params->start, length, TraceZeroCode()).window;
+    const std::span<const Code> source = FilterWindow(samples, scratch, params->start, length);
     if (source.empty()) return false;
 
     std::array<Code, TracePoints> points{};
@@ -78,5 +93,24 @@ bool Math_InterpolateTrace(std::span<const std::uint16_t> record, std::span<std:
         Acq_InterpolateSinxStep(source, points, params->phase, params->factor, phaseStep);
     std::ranges::transform(points, trace.begin(),
                            [](Code code) { return static_cast<std::uint16_t>(std::clamp<int>(code, 0, MaxCode)); });
+    return true;
+}
+
+bool Math_FftInterpParams(FftTraceUnit& unit) {
+    if (!unit.viewOf) return false;
+    unit.view = unit.viewOf();
+    if (static_cast<int>(unit.view.binsPerPoint) > 0) return false;
+    const auto [factor, divisor] = Hw_DecimationFraction(unit.view.binsPerPoint);  // points for `divisor` cells
+    // The first shown point, in 1/factor of a cell: between cell `near` and the one after it.
+    const std::int64_t first = std::int64_t{std::max(unit.view.firstPoint, 0)} * divisor;
+    const std::int64_t near = first / factor;
+    const auto lag = static_cast<int>(first - near * factor);
+    const std::int64_t lead = lag == 0 ? near : near + 1;  // the first cell at or after the first shown point
+    unit.mapping = {.phase = lag == 0 ? 0 : factor - lag, .num = factor, .den = divisor};
+    unit.params = {.factor = SaturateCast<std::int16_t>(factor),
+                   .step = 1,
+                   .divisor = SaturateCast<std::int16_t>(divisor),
+                   .start = SaturateCast<std::int32_t>(lead - SinxLead),
+                   .phase = SaturateCast<std::int16_t>(unit.mapping.phase)};
     return true;
 }

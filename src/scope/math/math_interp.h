@@ -8,6 +8,7 @@
 #include <span>
 
 #include "scope/acq/display_record.h"
+#include "scope/acq/math_display.h"
 #include "scope/acq/source.h"
 
 struct InterpParams {
@@ -42,3 +43,18 @@ bool Math_RecordInterpParams(TraceSource source, InterpSlot slot);
 // left as it was, without parameters or when the window misses the result.
 bool Math_InterpolateTrace(std::span<const std::uint16_t> record, std::span<std::uint16_t, 1000> trace,
                            const InterpParams* params);
+
+// The FFT trace of one window: the view of the spectrum that the window shows, the display mapping of the spectrum's
+// cells onto the window's points, and the parameters that spread the cells over points that each cover less than one
+// cell. The main window's unit follows the main span record, the zoom window's the part of it under the zoom box.
+struct FftTraceUnit {
+    FftView (*viewOf)() = nullptr;
+    FftView view;
+    InterpolationGrid mapping;  // `num` display points for every `den` cells, the first cell `phase` / `den` points in
+    InterpParams params;
+};
+inline FftTraceUnit FftMainTraceUnit, FftZoomTraceUnit;
+
+// Works out the unit's parameters from the view it shows now, and its mapping. False when a display point covers one
+// cell or more: the cells are then drawn as they stand.
+bool Math_FftInterpParams(FftTraceUnit& unit);

@@ -341,9 +341,30 @@ int RollRecordStart(int length) {
     return valid < length ? length - valid : 0;
 }
 
-// The record that a window's pass reads of a source: in the zoom window, the one that its zoom-mapped copy names.
+// The record behind a slot of MathSourceSamples other than the edit function's.
+const DisplayRecord& RecordOfSlot(int slot) {
+    if (slot >= ZoomCopySlot) return AcqZoomDisplayRecords[static_cast<std::size_t>(slot - ZoomCopySlot)];
+    return AcqDisplayRecords[static_cast<std::size_t>(slot)];
+}
+
+// A source as an operand of the stage: its samples from the slot of MathSourceSamples that it is read through, at the
+// zero level of that slot's record and the scale of the source.
+MathSourceView SlotSourceView(TraceSource source, int slot) {
+    slot = std::clamp(slot, 0, MathSourceSlots - 1);
+    const DisplayRecord& record = RecordOfSlot(slot);
+    Acq_SamplesOf(record);  // the slot's samples are those of its record
+    const std::span<Code> samples = MathSourceSamples[static_cast<std::size_t>(slot)];
+    const int length = std::min<int>(Math_SourceRecordLength(source), static_cast<int>(samples.size()));
+    return {.samples = samples.first(static_cast<std::size_t>(std::max(length, 0))),
+            .operand = {.zero = GroundCode(record.position), .voltsPerDiv = Math_SourceVoltsPerDiv(source)},
+            .length = length};
+}
+
+MathSourceView SlotSourceView(TraceSource source) { return SlotSourceView(source, Index(source)); }
+
+// The slot that a window's pass reads of a source: in the zoom window, the one that its zoom-mapped copy names.
 MathSourceView WindowSourceView(TraceSource source, int zoomSlot, bool zoomWindow) {
-    return Math_SourceView(source, zoomWindow && zoomSlot != Index(source));
+    return SlotSourceView(source, zoomWindow ? zoomSlot : Index(source));
 }
 
 void RunDual(TraceSource primary, TraceSource secondary, int length) {
@@ -387,8 +408,8 @@ bool ReadWholeSource(TraceSource source, std::vector<Code>& into, MathSourceView
 // The edit function of two channels into its own record, at the edit function's scale and centred on 128; of their
 // whole records when `whole`. Empty when a whole record cannot be read.
 std::span<const Code> BuildEditFunction(int length, bool whole) {
-    MathSourceView a = Math_SourceView(MathSettings.funcSource1, false);
-    MathSourceView b = Math_SourceView(MathSettings.funcSource2, false);
+    MathSourceView a = SlotSourceView(MathSettings.funcSource1);
+    MathSourceView b = SlotSourceView(MathSettings.funcSource2);
     if (whole && !(ReadWholeSource(MathSettings.funcSource1, WholeSourceRecords[0], a) &&
                    ReadWholeSource(MathSettings.funcSource2, WholeSourceRecords[1], b)))
         return {};
@@ -400,8 +421,8 @@ std::span<const Code> BuildEditFunction(int length, bool whole) {
         .a = FixedOperand(a, MathSettings.funcSource1), .b = FixedOperand(b, MathSettings.funcSource2), .out = out};
     ClampedAt(MathOperatorHandlers, Index(MathSettings.funcOperator))(a.samples.first(n), b.samples.first(n),
                                                                       std::span(EditFunctionRecord).first(n), operands);
-    MathSourceSamples[EditFunctionSlot] = EditFunctionRecord.data();
-    return std::span<const Code>(EditFunctionRecord).first(n);
+    MathSourceSamples[EditFunctionSlot] = std::span(EditFunctionRecord).first(n);
+    return MathSourceSamples[EditFunctionSlot];
 }
 
 // In the zoom view the readout of a 1M record holds only half of it; its FFT reads the whole record instead.
@@ -462,9 +483,9 @@ void RunFft(TraceSource primary, int length) {
         }
     } else if (TransformsWholeRecord(primary)) {
         if (!WholeRecordInput(primary, samples)) return Fail(MathError::RecordTooShort);
-        offset = Math_SourceView(primary, false).operand.zero - CentreCode;
+        offset = SlotSourceView(primary).operand.zero - CentreCode;
     } else {
-        const MathSourceView view = Math_SourceView(primary, false);
+        const MathSourceView view = SlotSourceView(primary);
         samples = view.samples.subspan(static_cast<std::size_t>(std::min<int>(first, view.length)));
         offset = view.operand.zero - CentreCode;
     }
@@ -579,8 +600,29 @@ void Math_PlaceWindows() {
     if (IsZoomed()) PlaceWindow(MathZoomWindow, true);
 }
 
+namespace {
+
+// The FFT of a window whose display points each cover less than one cell: the cells spread over them.
+bool FillFftTrace(FftTraceUnit& unit, std::span<std::uint16_t, 1000> trace) {
+    if (!Math_FftInterpParams(unit)) return false;
+    const auto cells = static_cast<std::size_t>(std::clamp<int>(unit.view.bins, 0, static_cast<int>(MathZoomHalf)));
+    return Math_InterpolateTrace(MainResult().first(cells), trace, &unit.params);
+}
+
+// Each window's unit takes the view it shows now; the zoom transform gives one point a display point, which is drawn
+// as it stands.
+void FillFftTraces() {
+    if (!Math_IsFftKind()) return;
+    bool ready = FillFftTrace(FftMainTraceUnit, MathTrace);
+    if (IsZoomed()) ready = FillFftTrace(FftZoomTraceUnit, MathZoomTrace) || ready;
+    if (ready) MathRequestWord.raise(MathRequest::FftTraceReady);
+}
+
+}  // namespace
+
 void Math_FillTraces() {
     FillTimeTraces();
+    FillFftTraces();
     Math_PlaceWindows();
 }
 
@@ -638,6 +680,8 @@ FftResultPlan Fft_PlanOfSettings() {
 }
 
 void Math_PrepareFftObjects() {
+    FftMainTraceUnit.viewOf = Acq_FftMainView;
+    FftZoomTraceUnit.viewOf = Acq_FftZoomView;
     if (!FftMainObject) return;
     // A long record of the primary source is transformed whole by the main object; a short one by the zoom unit's.
     if (Fft_GetSourceLengthMode() != FftMode1000)

@@ -671,7 +671,9 @@ void Math_FftStage() {
         (state.remapped || !MathRequestWord.test(MathRequest::FftRecompute | MathRequest::FftRestart)))
         return;
     state.flags &= static_cast<std::uint8_t>(~SpecPassComplete);
-    Spec_ProcessAcquisition(ReadoutOf(display));
+    Acq_SamplesOf(display);  // the channel's samples in MathSourceSamples are those of its record
+    const std::span<Code> samples = MathSourceSamples[static_cast<std::size_t>(channel)];
+    Spec_ProcessAcquisition(samples.first(std::min<std::size_t>(AcqRecordPoints, samples.size())));
     MathDataValid = Spec_PassDrew(state);
     if (MathDataValid) {
         // The first pass after a restart has replaced the traces, on the grid that the stopped image keeps; the next

@@ -11,6 +11,7 @@
 #include "scope/acq/math_display.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_span.h"
+#include "scope/math/math_interp.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
@@ -102,6 +103,7 @@ TEST_F(MathWindowTraces, ARollingSourceShowsOnlyTheCellsOfItsSamples) {
 
 // Four display points a cell: the cells fall on every fourth point from the view's first, wherever it starts.
 TEST_F(MathWindowTraces, ASpreadSpectrumKeepsThePointsOnItsCells) {
+    Math_PrepareFftObjects();  // binds the windows' trace units
     MathSettings.type = MathType::Fft;
     MathPointCount = 300;
     std::fill_n(cells.begin(), 400, static_cast<std::uint16_t>(TraceCode));
@@ -110,7 +112,9 @@ TEST_F(MathWindowTraces, ASpreadSpectrumKeepsThePointsOnItsCells) {
     for (const int position : {0, 2}) {
         SCOPED_TRACE(position);
         FftSpanMainCopy.position = position;
-        const InterpolationGrid grid = Acq_FftCellGrid(Acq_FftMainView());
+        Math_FillTraces();
+        ASSERT_TRUE(MathRequestWord.test(MathRequest::FftTraceReady));
+        const InterpolationGrid grid = FftMainTraceUnit.mapping;
         EXPECT_EQ(grid.num, 4);
         EXPECT_EQ(grid.den, 1);
         const int firstCellPoint = position == 0 ? 0 : 2;  // point 2 of the view is a cell's point 0

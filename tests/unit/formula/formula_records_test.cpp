@@ -49,8 +49,10 @@ struct Records : testing::Test {
         Use(1, ch2, zoom2, -8);
         AcqMainTimebase.displayMode = DisplayMode::Normal;
         MathSettings.position = 0;
+        Fft_FillSourceTable();  // as at start-up, once the records have their samples
     }
     void TearDown() override {
+        MathSourceSamples = {};
         for (int ch : {0, 1}) {
             AcqDisplayRecords[ch] = {};
             AcqZoomDisplayRecords[ch] = {};
@@ -160,10 +162,12 @@ TEST_F(Records, InTheZoomDisplayTwoSourceMathReadsTheZoomMappedRecords) {
         AcqDisplayRecords[0].samples = a;
         (secondary == TraceSource::Ch2 ? AcqDisplayRecords[1] : ref1).samples = b;
         MathSettings.dualSource2 = secondary;
+        Fft_FillSourceTable();
         Math_Stage();
         AcqDisplayRecords[0].samples = ch1;
         AcqDisplayRecords[1].samples = ch2;
         ref1.samples = refCodes;
+        Fft_FillSourceTable();
         return std::vector<std::uint16_t>(buffer.begin(), buffer.begin() + 400);
     };
     struct Case {

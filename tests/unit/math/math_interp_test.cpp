@@ -6,10 +6,12 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "scope/acq/code.h"
 #include "scope/acq/placement.h"
+#include "scope/acq/sinx.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 
@@ -133,6 +135,89 @@ TEST(MathTraceParams, AChannelsRecordIsWorkedOutIntoItsOwnEntry) {
     AcqDisplayRecords[1] = saved;
     MathInterpParams = savedTable;
     MathPointCount = 0;
+}
+
+// The view that a test's trace unit shows.
+FftView ShownView;
+FftView ViewShown() { return ShownView; }
+
+// The trace of a window that shows `view` of the spectrum `bins`, spread as the math stage spreads it.
+std::vector<Code> Spread(std::span<const std::uint16_t> bins, FftView view) {
+    ShownView = view;
+    FftTraceUnit unit{.viewOf = ViewShown};
+    EXPECT_TRUE(Math_FftInterpParams(unit));
+    std::array<std::uint16_t, 1000> trace{};
+    EXPECT_TRUE(Math_InterpolateTrace(bins, trace, &unit.params));
+    return {trace.begin(), trace.end()};
+}
+
+// A span narrower than one bin a point: the points between bins are interpolated by sin(x)/x, as a channel's record
+// is, so a smooth spectrum keeps its shape between its bins where a straight line between them would cut its crest.
+TEST(FftTraces, PointsBetweenBinsFollowTheSpectrumsCurve) {
+    const MathSettingsRecord saved = MathSettings;
+    MathSettings.type = MathType::Fft;
+    const auto curve = [&](double bin) { return 128 + 100 * std::sin(2 * std::numbers::pi * bin / 16); };
+    std::vector<std::uint16_t> bins(2000);
+    for (std::size_t k = 0; k < bins.size(); ++k)
+        bins[k] = static_cast<std::uint16_t>(std::lround(curve(static_cast<double>(k))));
+    struct Case {
+        float binsPerPoint;
+        int firstPoint;
+    };
+    // Two and four points a bin, and five points for two bins; from the start and from a point between bins.
+    for (const Case c : {Case{0.5f, 40}, Case{0.25f, 81}, Case{0.4f, 53}}) {
+        const std::vector<Code> points =
+            Spread(bins, {.binsPerPoint = c.binsPerPoint, .firstPoint = c.firstPoint, .bins = 2000});
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            const double at = (c.firstPoint + static_cast<double>(p)) * c.binsPerPoint;
+            ASSERT_NEAR(points[p], curve(at), 1.5) << c.binsPerPoint << " point " << p << " at bin " << at;
+        }
+    }
+    MathSettings = saved;
+}
+
+// The interpolation's overshoot stays on the screen's codes. A spectrum narrower than the window, which it reaches past
+// at both ends, is still spread: the points beyond its bins take the FFT's zero code.
+TEST(FftTraces, ANarrowSpectrumIsSpreadWithinTheScreensCodes) {
+    const MathSettingsRecord saved = MathSettings;
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftPosition = 7 - CentreCode;
+    std::vector<std::uint16_t> bins(64, 0);
+    for (std::size_t k = 30; k < 34; ++k) bins[k] = MaxCode;
+    const std::vector<Code> points = Spread(bins, {.binsPerPoint = 0.5f, .firstPoint = 0, .bins = 64});
+    EXPECT_TRUE(std::ranges::all_of(points, [](Code point) { return point >= 0 && point <= MaxCode; }));
+    EXPECT_EQ(points[64], MaxCode) << "on bin 32";
+    EXPECT_EQ(points[199], 7) << "beyond the last bin";
+    MathSettings = saved;
+}
+
+// A bin or more a display point needs no trace: the bins are drawn as they stand. A spread view maps a cell onto every
+// `num`th point, from the first point of the window that lies on a cell.
+TEST(FftTraces, TheUnitsMappingPutsTheCellsOnTheirPoints) {
+    for (const float perPoint : {1.0f, 2.5f}) {
+        ShownView = {.binsPerPoint = perPoint, .firstPoint = 0, .bins = 500};
+        FftTraceUnit unit{.viewOf = ViewShown};
+        EXPECT_FALSE(Math_FftInterpParams(unit)) << perPoint;
+    }
+    struct Case {
+        float binsPerPoint;
+        int firstPoint;
+        InterpolationGrid mapping;
+        int start;  // the first cell that the filter reads
+    };
+    for (const Case& c : {Case{0.25f, 0, {0, 4, 1}, -SinxLead}, Case{0.25f, 2, {2, 4, 1}, 1 - SinxLead},
+                          Case{0.4f, 3, {4, 5, 2}, 2 - SinxLead}, Case{0.5f, -30, {0, 2, 1}, -SinxLead}}) {
+        ShownView = {.binsPerPoint = c.binsPerPoint, .firstPoint = c.firstPoint, .bins = 500};
+        FftTraceUnit unit{.viewOf = ViewShown};
+        ASSERT_TRUE(Math_FftInterpParams(unit));
+        EXPECT_EQ(unit.mapping.phase, c.mapping.phase) << c.binsPerPoint << " " << c.firstPoint;
+        EXPECT_EQ(unit.mapping.num, c.mapping.num);
+        EXPECT_EQ(unit.mapping.den, c.mapping.den);
+        EXPECT_EQ(unit.params.factor, c.mapping.num);
+        EXPECT_EQ(unit.params.divisor, c.mapping.den);
+        EXPECT_EQ(unit.params.phase, c.mapping.phase);
+        EXPECT_EQ(unit.params.start, c.start);
+    }
 }
 
 }  // namespace

@@ -207,6 +207,7 @@ TEST_F(SpectrumPass, TheStageTakesOnlyAnAnalogChannelWithARecord) {
         Channels[1].display = c.on;
         AcqDisplayRecords[1] = {};
         AcqDisplayRecords[1].updateCount = c.acquired ? 1 : 0;
+        Fft_FillSourceTable();
         live.traces[0]->sweeps = 3;
         MathErrorBits.clear();
         MathSource = TraceSource::Ref1;
@@ -224,6 +225,7 @@ TEST_F(SpectrumPass, TheStageTakesOnlyAnAnalogChannelWithARecord) {
     }
     Channels[1].display = false;
     AcqDisplayRecords[1] = {};
+    Fft_FillSourceTable();
     MathErrorBits.clear();
     MathSettings.shown = shown;
     live = kept;
