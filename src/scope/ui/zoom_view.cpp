@@ -42,7 +42,7 @@ void RestoreZoomRecordLength() {
 
 void Menu_AfterZoomToggle() {
     Menu_RequestListClose();
-    Disp_RequestPopupsHide();
+    Menu_RestartViewTimers();
     if (DisplayModeState == DisplayMode::Zoom) {
         MenuState.pendingBottom = BottomMenu::Zoom;
         MenuRequests.raise(MenuRequest::OpenBottom);
