@@ -131,6 +131,8 @@ void Disp_DestroyRecordLength() { Gui_DestroyWindow(RecordLengthWindow); }
 void Disp_DestroySampleRate() { Gui_DestroyWindow(SampleRateWindow); }
 void Disp_DestroyDateTime() { Gui_DestroyWindow(DateTimeWindow); }
 
+void Disp_DelayDateTimeRepaint() { DateTimeTimer.count = TicksPerSecond; }
+
 void Disp_TickDateTime() {
     if (Timer_Start(DateTimeTimer, TicksPerSecond)) PanelPaintFlags.raise(Panel::DateTime);
 }

@@ -12,6 +12,8 @@ void Disp_PaintSampleRate();
 void Disp_DestroySampleRate();
 void Disp_PaintDateTime();
 void Disp_DestroyDateTime();
+// The clock is next painted a second from now: a repaint of the whole screen has just drawn it.
+void Disp_DelayDateTimeRepaint();
 
 // A readout of fewer than 8 characters is padded with blanks to 8; an empty one stays empty.
 std::string Disp_PadRateText(std::string_view text);

@@ -48,7 +48,10 @@ void Menu_Open(BottomMenu menu);         // as it was left; closes it when it is
 void Menu_OpenAppMenu(BottomMenu menu);  // the same between the pages of an option or application
 void Menu_CloseAll();                    // back to the bare screen
 void Menu_ResetAfterModeChange();        // after a change of the display mode or a recalled setup
-void Menu_SyncRecalledMenuState();       // after a recall or the default setup
+// A new view is painted whole: the timed windows over the old one (the message and the value pop-ups) go, and the
+// clock, painted with the view, waits a second for its next repaint.
+void Menu_RestartViewTimers();
+void Menu_SyncRecalledMenuState();  // after a recall or the default setup
 
 // Puts another bottom menu under the open side menu and list, which carry over (trigger and search types).
 void Menu_SwitchBottomMenu(BottomMenu menu);

@@ -5,6 +5,7 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/display/top_row.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/seams/app_hooks.h"
 #include "scope/seams/script_hooks.h"
@@ -64,10 +65,15 @@ void Menu_CloseAll() {
     Disp_RequestInfoBoxesRepaint();
 }
 
-void Menu_ResetAfterModeChange() {
-    Menu_RequestListClose();
+void Menu_RestartViewTimers() {
     Msg_RequestClose();
     Disp_RequestPopupsHide();
+    Disp_DelayDateTimeRepaint();
+}
+
+void Menu_ResetAfterModeChange() {
+    Menu_RequestListClose();
+    Menu_RestartViewTimers();
     if (DisplayModeState != DisplayMode::Xy) WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);
     // An open request made for the zoom menu in this turn stands: with nothing pending it only closes. The cursor
     // menus are taken down without it.

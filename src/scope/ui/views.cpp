@@ -109,10 +109,10 @@ void Menu_PrepareFftViewSearch() {
     SearchForPeaks();
 }
 
-// The screen after a change of layout: the pop-ups go, the record strip follows the view, the cursors take the set
-// of the view with their readouts, and every panel is painted again.
+// The screen after a change of layout: the timed windows go, the record strip follows the view, the cursors take the
+// set of the view with their readouts, and every panel is painted again.
 void Menu_RefreshLayout() {
-    Disp_RequestPopupsHide();
+    Menu_RestartViewTimers();
     const bool xy = DisplayModeState == DisplayMode::Xy;
     RecordBarFlags.raise(xy ? RecordBar::Close : RecordBar::Refresh);
     if (!xy) WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);

@@ -42,7 +42,7 @@ void RestoreZoomRecordLength() {
 
 void Menu_AfterZoomToggle() {
     Menu_RequestListClose();
-    Disp_RequestPopupsHide();
+    Menu_RestartViewTimers();
     if (DisplayModeState == DisplayMode::Zoom) {
         MenuState.pendingBottom = BottomMenu::Zoom;
         MenuRequests.raise(MenuRequest::OpenBottom);
@@ -58,7 +58,31 @@ void Menu_AfterZoomToggle() {
     Disp_RequestFullRepaint();
 }
 
-void LeaveZoom() {
+// Math has less room beside a zoom window. An average is held to a shorter record, unless the board reads the whole
+// record beside the zoom window's readout while the acquisition runs.
+void FitMathIntoZoom() {
+    if (MathSettings.shown) {
+        if (MathSettings.type == MathType::Fft) Math_CapRecordLengthForFft();
+        Fft_LimitSpanIndex();
+        Acq_PlainPassAndWait(AcqJob::MathSettings);
+    }
+    if (Acquire.mode == AcquireMode::Average && !(AcqWholeRecordReadable && Hor_IsRunning())) Math_LimitRecordLength();
+}
+
+}  // namespace
+
+void Menu_ZoomOn() {
+    Hw_SetDisplayMode(ViewKind::Zoom);
+    Menu_UpdateTimebaseLimits();
+}
+
+void Menu_EnterZoomMode() {
+    Menu_ZoomOn();
+    Acq_PlainPassAndWait();
+}
+
+void Menu_ZoomOff() {
+    if (DisplayModeState != DisplayMode::Zoom) return;
     if (MathSettings.shown && MathSettings.type == MathType::Fft && Math_FftAvailable()) {
         Menu_EnterFftView();
         return Menu_AfterZoomToggle();
@@ -74,18 +98,13 @@ void LeaveZoom() {
     Bus_SetZoomLayout(false);
 }
 
-// Math has less room beside a zoom window. An average is held to a shorter record, unless the board reads the whole
-// record beside the zoom window's readout while the acquisition runs.
-void FitMathIntoZoom() {
-    if (MathSettings.shown) {
-        if (MathSettings.type == MathType::Fft) Math_CapRecordLengthForFft();
-        Fft_LimitSpanIndex();
-        Acq_PlainPassAndWait(AcqJob::MathSettings);
+void Menu_ZoomKey() {
+    if (DisplayModeState == DisplayMode::Zoom) {
+        if (MenuState.bottom == BottomMenu::Zoom) return Menu_ZoomOff();
+        Menu_Open(BottomMenu::Zoom);
+        OverlayRefreshBits.raise(OverlayRefresh::AllLabels);
+        return;
     }
-    if (Acquire.mode == AcquireMode::Average && !(AcqWholeRecordReadable && Hor_IsRunning())) Math_LimitRecordLength();
-}
-
-void EnterZoom() {
     // The shortest record has nothing to magnify.
     const bool tooShort = Acquire.recordLength == RecordLength::Points1k;
     if (Menu_IsSegmented() || (tooShort && Hor_IsStopped())) return Msg_Show(Message::NotInThisMode);
@@ -104,31 +123,4 @@ void EnterZoom() {
     Ovl_SetZoomRatioMarker(Cursor_GetZoomRatio(true));
     Menu_AfterZoomToggle();
     FitMathIntoZoom();
-}
-
-}  // namespace
-
-void Menu_ZoomOn() {
-    Hw_SetDisplayMode(ViewKind::Zoom);
-    Menu_UpdateTimebaseLimits();
-}
-
-void Menu_EnterZoomMode() {
-    Menu_ZoomOn();
-    Acq_PlainPassAndWait();
-}
-
-void Menu_ZoomOff() {
-    if (DisplayModeState == DisplayMode::Zoom) LeaveZoom();
-}
-
-void Menu_ZoomKey() {
-    if (DisplayModeState != DisplayMode::Zoom) {
-        EnterZoom();
-    } else if (MenuState.bottom == BottomMenu::Zoom) {
-        LeaveZoom();
-    } else {
-        Menu_Open(BottomMenu::Zoom);
-        OverlayRefreshBits.raise(OverlayRefresh::AllLabels);
-    }
 }

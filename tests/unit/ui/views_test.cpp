@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "base/casts.h"
@@ -14,6 +16,7 @@
 #include "scope/autoset/autoset.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
@@ -30,6 +33,7 @@
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/draw_order.h"
 #include "sim/board.h"
+#include "unit/soft_tick.h"
 
 namespace {
 
@@ -305,6 +309,36 @@ TEST_F(Views, TheZoomViewFixesTheRecordLengthForAnAverageAndForRollingMath) {
     Acquire = acquire;
     MathSettings = math;
     DisplayModeState = mode;
+}
+
+// A new view is painted whole, the clock with it: the clock then waits a second before its next repaint, whether the
+// zoom key, a change of layout or of the display mode brought the view.
+TEST_F(Views, TheClockWaitsASecondAfterTheRepaintOfANewView) {
+    const auto runClockOut = [] {
+        for (int tick = 0; tick < TicksPerSecond; ++tick) TickTimersOnce();
+    };
+    const auto clockDue = [] {
+        PanelPaintFlags.clear(Panel::DateTime);
+        Disp_TickDateTime();
+        return PanelPaintFlags.test(Panel::DateTime);
+    };
+    const AcquireSettings acquire = Acquire;
+    Acquire.recordLength = RecordLength::Points10k;
+    for (const auto& [name, change] :
+         std::initializer_list<std::pair<const char*, void (*)()>>{{"zoom key", Menu_ZoomKey},
+                                                                   {"zoom left", Menu_ZoomOff},
+                                                                   {"layout", Menu_RefreshAfterLayoutChange},
+                                                                   {"display mode", Menu_ResetAfterModeChange}}) {
+        SCOPED_TRACE(name);
+        runClockOut();
+        change();
+        EXPECT_FALSE(clockDue());
+        runClockOut();
+        EXPECT_TRUE(clockDue());
+    }
+    EXPECT_EQ(DisplayModeState, DisplayMode::Normal);
+    Acquire = acquire;
+    MenuState = {};
 }
 
 // Which channel the split layout in force has picked. Of two windows, the picked source names its slot's channel, a
