@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 #include "base/casts.h"
 #include "platform/board/panel.h"
@@ -256,7 +257,7 @@ ScriptKeyAction Key_ScriptKeyAction(Key key, int value) {
 
 void Key_Process(Key code, int value, KeyOrigin origin) {
     Disp_NoteKeyActivity();
-    if (origin == KeyOrigin::Panel) App_StopScriptOnPanelKey();
+    if (std::exchange(KeySeenFlag, false)) App_StopScriptOnPanelKey();
 
     // The filters, a script application and the key test see the key as the panel sent it; its action is that of the
     // key it stands for on this model.
@@ -277,6 +278,8 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
 
 void Key_ProcessScriptAppKey(Key code, int value) {
     Disp_NoteKeyActivity();
+    // The application has the key; a key that its script emulates later is no key of a person's.
+    KeySeenFlag = false;
     // Keys that arrive while files are written are dropped.
     if (SaveBusyState == SaveBusy::Working) return;
     if (!IsOneOf(code, {Key::MenuOff, Key::Hardcopy})) Msg_CloseBox();

@@ -11,6 +11,10 @@
 // The key or knob being handled. Code that acts on behalf of a knob sets it for the duration.
 inline std::atomic<Key> LastKeyCode{Key::None};
 
+// Set by the UI turn when it takes a front-panel event, and taken by the key handler, for which it means that a person
+// pressed the key: that stops a running script. A key that goes to a script application clears it unseen.
+inline bool KeySeenFlag = false;
+
 // The remote lock: keys do nothing while PanelLocked is set. RemoteLockArmed is what the user asked for, so that a
 // command that emulates a key can lift the lock for its own call.
 inline std::atomic<bool> PanelLocked{false};

@@ -19,6 +19,7 @@
 #include "scope/core/frequency_counter.h"
 #include "scope/core/function_keys.h"
 #include "scope/core/key_handler.h"
+#include "scope/core/key_state.h"
 #include "scope/core/key_test.h"
 #include "scope/core/knob_actions.h"
 #include "scope/core/panel_reader.h"
@@ -246,7 +247,7 @@ void ServiceAutoSave() {
     if (SettingsChanged && Timer_Start(AutoSaveTimer, TicksBetweenSaves)) SaveChangedSettings();
 }
 
-// The clock on the screen follows the system time on the main loop's one-second mark (Disp_TickDateTime).
+// The clock on the screen repaints on the main loop's one-second mark (OneSecondByte), not here.
 void Sys_ServiceTemperature() {
     if (--TemperatureCountdown > 0) return;
     TemperatureCountdown = TurnsPerTemperatureTick;
@@ -261,6 +262,7 @@ platform::Semaphore ReadyForPowerOff;
 
 void ServeOneKey() {
     if (const std::optional<KeyEvent> event = Key_TakeEvent()) {
+        KeySeenFlag = true;
         if (App_IsScriptRunning()) return Key_ProcessScriptAppKey(event->key, event->value);
         return Key_Process(event->key, event->value, KeyOrigin::Panel);
     }

@@ -1,0 +1,39 @@
+// A key that a person pressed stops a running script; a key that a script or a remote client emulates does not.
+#include <gtest/gtest.h>
+
+#include "scope/core/key_handler.h"
+#include "scope/core/key_state.h"
+#include "scope/script_apps/py_runner.h"
+
+namespace {
+
+// A drawing script is running when the key arrives.
+bool KeyStopsScript(void (*deliver)()) {
+    PyRequests.clear();
+    PyAppDrawSwitch = 1;
+    deliver();
+    const bool stopped = PyRequests.test(PyRequest::Stop);
+    PyRequests.clear();
+    PyAppDrawSwitch = 0;
+    return stopped;
+}
+
+TEST(KeySeen, OnlyAKeyTakenFromThePanelStopsAScript) {
+    EXPECT_TRUE(KeyStopsScript([] {
+        KeySeenFlag = true;
+        Key_Process(Key::None, 0, KeyOrigin::Panel);
+    }));
+    EXPECT_FALSE(KeySeenFlag);
+    EXPECT_FALSE(KeyStopsScript([] { Key_Process(Key::None, 0, KeyOrigin::Emulated); }));
+}
+
+// The key of a person that went to a script application must not make the next emulated key look like one.
+TEST(KeySeen, AKeyForAScriptApplicationLeavesNothingBehind) {
+    EXPECT_FALSE(KeyStopsScript([] {
+        KeySeenFlag = true;
+        Key_ProcessScriptAppKey(Key::None, 0);
+        Key_Process(Key::None, 0, KeyOrigin::Emulated);
+    }));
+}
+
+}  // namespace
