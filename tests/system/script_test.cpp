@@ -340,6 +340,15 @@ TEST_F(ScriptTest, AFailureShowsTheFileAndLine) {
     EXPECT_TRUE(scope_.shows("main.dat:12"));
 }
 
+// The file is named from the first 239 bytes of the error, so a slash further on in its text does not take its place.
+TEST_F(ScriptTest, ALongFailureStillShowsTheFile) {
+    WriteScript(scope_, "app", "main", "error(string.rep('x', 250) .. '/tail')\n");
+    ASSERT_TRUE(scope_.shows("Power on test all passed."));
+    scope_.texts();
+    scope_.scpi().set("SCRipt:NAME main");
+    EXPECT_TRUE(scope_.shows("main.dat:1: xxxx"));
+}
+
 // A script that no installation listed does not start by its name, wherever it lies, nor does a name too long.
 TEST_F(ScriptTest, OnlyAListedApplicationStartsByItsName) {
     const std::string stray = "local f = io.open('/home/dso/out/stray.txt', 'w') f:write('ran') f:close()\n";
@@ -427,6 +436,24 @@ put("reset", fault(d.drawmenukey, 1, 1))
     EXPECT_EQ(results["outside"], "../secret.bmp: no such file");
     EXPECT_EQ(results["range"], "[error]:dso.drawmenukey() second parameter not define !");
     EXPECT_EQ(results["reset"], "[error]:dso.drawmenukey() second parameter not define !");
+}
+
+// A default setup that a remote client asks for while a script application runs leaves the run as it is: the script
+// still has the panel's keys, and ends as it would have.
+TEST_F(ScriptTest, ADefaultSetupLeavesARunningScriptItsKeys) {
+    WriteScript(scope_, "loop", "loop", Reporting(R"(
+put("started", 1)
+while d.keyget() ~= 3 do end
+put("key", 3)
+)"));
+    scope_.scpi().set("SCRipt:NAME loop");
+    ASSERT_TRUE(Eventually([&] { return Results(scope_)["started"] == "1"; }));
+    scope_.scpi().set("*RST");
+    EXPECT_EQ(scope_.scpi().query("*OPC?"), "1");
+    EXPECT_TRUE(Runs(scope_));
+    scope_.press("bmenu4");
+    ASSERT_TRUE(Eventually([&] { return !Runs(scope_); }));
+    EXPECT_EQ(Results(scope_)["key"], "3");
 }
 
 TEST_F(ScriptTest, AnEndlessLoopEndsOnTheSecondLeaveAndAtPowerOff) {

@@ -2,6 +2,7 @@
 // script in a fresh interpreter, shows a failure, and gives the acquisition back.
 #include "scope/script/lua_thread.h"
 
+#include <algorithm>
 #include <lua.hpp>
 #include <mutex>
 #include <string>
@@ -28,6 +29,17 @@ constexpr int AbortCheckInstructions = 1000;
 constexpr const char* DebugReader = "/home/dso/PcDebug/fileread.lua";
 constexpr const char* DebugErrorScript = "/home/dso/PcDebug/error_msg.lua";
 constexpr const char* CommandTranslation = "/home/dso/lua/CommandTrans.lua";
+
+// A run's error is kept, and shown, from a text of this many bytes with its end; the error script gets it whole.
+constexpr std::size_t ErrorTextBytes = 240;
+
+// The start of an error that fits the error text, not cut in the middle of a character.
+std::string_view ErrorText(std::string_view error) {
+    std::size_t length = std::min(error.size(), ErrorTextBytes - 1);
+    const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(error[at]) & 0xC0) == 0x80; };
+    while (length > 0 && length < error.size() && continues(length)) --length;
+    return error.substr(0, length);
+}
 
 std::mutex PathLock;
 std::string ScriptPath;
@@ -68,7 +80,7 @@ void Run(AppState kind) {
                 Lua_RunFile(state, DebugErrorScript);
                 LuaDso_SetPrintedText({});
             }
-            LuaDso_ShowMessage(Lua_ErrorForDisplay(error));
+            LuaDso_ShowMessage(Lua_ErrorForDisplay(ErrorText(error)));
         }
         lua_close(state);
     }
