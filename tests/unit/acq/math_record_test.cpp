@@ -177,7 +177,11 @@ TEST_F(MathRecord, DualMathFollowsItsChannelThroughDisplayPointsOrSamples) {
               (std::array{ResultLength, ResultLength, 200, 600}));
     EXPECT_EQ(sampled.samples[ResultLength - 1], (ResultLength - 1) % 200);
 
+    // Until the math trace of this result is made, the channel's display points have no counterpart in it.
     AcqDisplayRecords[0].wholeRatio = 0;
+    EXPECT_FALSE(Build().flags.test(SampleFlag::UsesPoints));
+    EXPECT_EQ(Math().count, ResultLength);
+
     MathRequestWord.raise(MathRequest::TraceReady);
     const SampleRecord& pointed = Build();
     EXPECT_TRUE(pointed.flags.test(SampleFlag::UsesPoints));
