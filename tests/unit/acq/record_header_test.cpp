@@ -204,6 +204,49 @@ TEST(RecordHeader, ARedescribedRecordTakesTheNewScaleOnlyWhenItIsDrawnAgainForIt
     AcqWorkBufferMask = savedMasks[2];
 }
 
+// A grounded channel's new record is published flat at its ground level, whatever the converter read. A channel that
+// is off is not described again, and its request waits until it is on.
+TEST(RecordHeader, AGroundedChannelIsPublishedFlatAndAnOffChannelKeepsItsRescaleRequest) {
+    constexpr int Points = 100;
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const int savedPoints = AcqRecordPoints;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+    std::vector<Code> acquired(Points, 200), published(2 * Points, 0);
+    AcqRecordPoints = Points;
+    AcqHeaderRefreshed = AcqWorkBufferMask = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+    AcqChannelState[0].coupling = Coupling::Ground;
+    AcqChannelState[0].position = 20;
+    DisplayRecord& record = AcqDisplayRecords[0];
+    record.updateCount = 6;
+    record.position = 20;
+    record.wholeRatio = 1;
+    record.samples = acquired;
+    AcqSampleRecords[0].sequence = 5;
+    AcqSampleRecords[0].samples = published;
+    AcqDisplayRecords[1].updateCount = 3;
+    AcqSampleRecords[1].sequence = 2;
+    AcqChannelRescale = 0x2;
+
+    Acq_ProcessChannelRecords();
+    EXPECT_TRUE(
+        std::all_of(published.begin(), published.begin() + Points, [](Code code) { return code == CentreCode + 20; }));
+    EXPECT_EQ(AcqSampleRecords[0].sequence, 6);
+    EXPECT_EQ(AcqSampleRecords[1].sequence, 2) << "a channel that is off is not described";
+    EXPECT_EQ(AcqChannelRescale, 0x2u);
+    AcqSnapshotRequest.take();
+
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqRecordPoints = savedPoints;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+    AcqWorkBufferMask = savedMasks[2];
+}
+
 }  // namespace
 
 // A record with a sample for every point notes where between samples the fetch put the trigger; an average of
