@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
@@ -12,6 +13,7 @@
 #include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/status.h"
+#include "scope/vertical/reference_properties.h"
 
 namespace {
 
@@ -245,6 +247,34 @@ TEST(RecordHeader, AGroundedChannelIsPublishedFlatAndAnOffChannelKeepsItsRescale
     AcqHeaderRefreshed = savedMasks[0];
     AcqChannelRescale = savedMasks[1];
     AcqWorkBufferMask = savedMasks[2];
+}
+
+// A channel is described at its own time base in the split view and at the main one otherwise; a reference at the
+// one it was saved with, whatever its display record last held.
+TEST(RecordHeader, EachSourceIsDescribedAtTheTimeBaseThatAppliesToIt) {
+    const HorizontalSettings savedMain = AcqMainTimebase;
+    const auto savedWindows = AcqWindowTimebases;
+    const ReferencePropertyRecord savedReference = Chan_SourceProperties(TraceSource::Ref2);
+    const DisplayRecord savedRecord = AcqDisplayRecords[Index(TraceSource::Ref2)];
+    AcqMainTimebase.index = 12;
+    AcqWindowTimebases[1].index = 20;
+    Chan_SourceProperties(TraceSource::Ref2).timebaseIndex = 7;
+    AcqDisplayRecords[Index(TraceSource::Ref2)].timebaseIndex = 30;
+    struct Case {
+        DisplayMode mode;
+        TraceSource source;
+        int index;
+    };
+    for (const Case c :
+         {Case{DisplayMode::Normal, TraceSource::Ch2, 12}, Case{DisplayMode::Split, TraceSource::Ch2, 20},
+          Case{DisplayMode::Normal, TraceSource::Ref2, 7}}) {
+        AcqMainTimebase.displayMode = c.mode;
+        EXPECT_EQ(Acq_SourceTimebaseIndex(c.source), c.index) << Index(c.source);
+    }
+    AcqMainTimebase = savedMain;
+    AcqWindowTimebases = savedWindows;
+    Chan_SourceProperties(TraceSource::Ref2) = savedReference;
+    AcqDisplayRecords[Index(TraceSource::Ref2)] = savedRecord;
 }
 
 }  // namespace
