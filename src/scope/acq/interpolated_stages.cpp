@@ -23,37 +23,49 @@ struct WindowAim {
 };
 
 // The board triggers on a whole sample; the trace stands still only when the crossing itself is put in its place.
-void RefineTriggerPoint(int channel, std::span<const Code> samples, const InterpolationGrid& grid, int shift) {
-    Hw_InterpolateTriggerPoint(AcqTriggerRefinement,
-                               {.samples = samples,
-                                .level = AcqCtrlImages.triggerCode[channel],
-                                .direction = AcqCtrlImages.triggerDirection[channel],
-                                .fill = SaturateCast<Code>(GroundCode(AcqChannelState[channel].position)),
-                                .points = grid.num,
-                                .step = grid.den,
-                                .expected = static_cast<int>(samples.size()) / 2 - 1,
-                                .shift = shift});
+void RefineTriggerPoint(int channel, std::span<const Code> samples, Code fill, const InterpolationGrid& grid,
+                        int shift) {
+    Hw_InterpolateTriggerPoint(AcqTriggerRefinement, {.samples = samples,
+                                                      .level = AcqCtrlImages.triggerCode[channel],
+                                                      .direction = AcqCtrlImages.triggerDirection[channel],
+                                                      .fill = fill,
+                                                      .points = grid.num,
+                                                      .step = grid.den,
+                                                      .expected = static_cast<int>(samples.size()) / 2 - 1,
+                                                      .shift = shift});
 }
 
 // Per channel, where a window that reaches past an end of the record is padded.
 std::array<std::array<Code, InterpScratchSamples>, MaxChannels> AcqInterpScratch;
 
-bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& readout, const WindowAim& aim) {
+// The code of the channel's zero level, which stands for the samples beyond either end of the record.
+Code ZeroLevelFill(int channel) {
+    return SaturateCast<Code>(std::clamp(GroundCode(AcqChannelState[channel].position), 0, MaxCode));
+}
+
+// The channel's new samples, copied from the readout into the record's raw buffer and widened into its samples.
+std::span<const Code> TakeReadout(int channel, DisplayRecord& record, const ReadoutBuffer& readout) {
+    const int copied = Hw_CopyStreamBuffer(readout, channel, record.raw);
     const auto samples = ReadoutOf(record);
-    Acq_WidenSamplesNeon(samples, readout.samples(channel));
+    Acq_WidenSamplesNeon(samples, std::span<const std::uint8_t>(record.raw).first(copied));
+    return samples;
+}
+
+bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& readout, const WindowAim& aim) {
+    const Code fill = ZeroLevelFill(channel);
+    const auto samples = TakeReadout(channel, record, readout);
 
     InterpolationGrid grid{.num = std::max<int>(1, aim.plan.interpNum), .den = std::max<int>(1, aim.plan.interpDen)};
     const int centrePoints = SaturateCast<int>(aim.centreOffset * grid.num / grid.den);
     if (AcqTriggerRefinement.state.test(TriggerPointState::NewFitWanted))
-        RefineTriggerPoint(channel, samples, grid, centrePoints);
+        RefineTriggerPoint(channel, samples, fill, grid, centrePoints);
     const TriggerPoint& trigger = AcqTriggerRefinement;
     const int shift =
         SaturateCast<int>(aim.position + (trigger.found() ? trigger.position : -std::int64_t{centrePoints}));
     if (trigger.found()) Acq_SetTriggerFraction(SaturateCast<std::uint16_t>(trigger.fraction));
     const int fraction = AcqTriggerFraction;
 
-    const Code ground = SaturateCast<Code>(std::clamp(GroundCode(AcqChannelState[channel].position), 0, MaxCode));
-    if (!Acq_InterpolateWindow(samples, AcqInterpScratch[channel], ground, shift, fraction, grid, record.points))
+    if (!Acq_InterpolateWindow(samples, AcqInterpScratch[channel], fill, shift, fraction, grid, record.points))
         return false;
     record.grid = record.shownGrid = grid;
     record.pointShift = record.shownShift = shift;

@@ -14,6 +14,7 @@
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/vertical/reference_properties.h"
 
 namespace {
 
@@ -170,6 +171,8 @@ void Acq_FillSamples(std::span<Code> out, int position) {
 
 int Acq_SourceTimebaseIndex(TraceSource source) {
     if (IsChannel(source)) return Acq_ChannelTimebase(ChannelOf(source)).index;
+    // A reference keeps the time base it was saved at among its properties.
+    if (IsReference(source)) return Chan_SourceProperties(source).timebaseIndex;
     return AcqDisplayRecords[Index(source)].timebaseIndex;
 }
 

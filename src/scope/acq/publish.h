@@ -12,7 +12,8 @@ void Acq_PublishChannelRecordsZoom();
 // A grounded channel's samples: all at its ground level.
 void Acq_FillSamples(std::span<Code> out, int position);
 
-// The time-per-division index that applies to a source: a channel's own in the split view, else the main one.
+// The time-per-division index that applies to a source: a channel's own in the split view, else the main one; a
+// reference's as it was saved.
 int Acq_SourceTimebaseIndex(TraceSource source);
 
 // Waits for the measurement thread to be idle, and has it measure the newest records whether they changed or not.

@@ -111,10 +111,13 @@ void SegmentedState_UpdateTimeStampNoCheck(SegmentedState& state) {
     RebuildTimeStamps(state, [](const StreamObject& stream, int slot) { return stream.records[slot].interval; });
 }
 
-std::optional<float> SegmentedState_GetTimeStamp(const SegmentedState& state, int segment) {
-    if (!state.flags.test(SegmentFlag::TimeStampsValid)) return std::nullopt;
+TimeStampResult SegmentedState_GetTimeStamp(const SegmentedState& state, int segment, float& seconds) {
+    seconds = 0;
+    if (!state.flags.test(SegmentFlag::TimeStampsValid)) return TimeStampResult::NotStamped;
     const auto slot = SlotOf(state, segment);
-    return slot && *slot < std::ssize(state.timeStamps) ? std::optional(state.timeStamps[*slot]) : std::nullopt;
+    if (!slot || *slot >= std::ssize(state.timeStamps)) return TimeStampResult::NotStamped;
+    seconds = state.timeStamps[*slot];
+    return TimeStampResult::Stamped;
 }
 
 unsigned Acq_CompareStreams(int columnA, int columnB) {

@@ -83,8 +83,10 @@ void SegmentedState_UpdateTimeStamp(SegmentedState& state);
 // The same for the digital channels' state, which reads the records of the slots walked straight from the ring.
 void SegmentedState_UpdateTimeStampNoCheck(SegmentedState& state);
 
-// Seconds from the oldest segment to this one.
-std::optional<float> SegmentedState_GetTimeStamp(const SegmentedState& state, int segment);
+// Seconds from the oldest segment to this one, in `seconds`; NotStamped, and 0 s, while the times are being rebuilt or
+// for a segment that the capture does not have.
+enum class TimeStampResult : int { Stamped = 0, NotStamped = 1 };
+TimeStampResult SegmentedState_GetTimeStamp(const SegmentedState& state, int segment, float& seconds);
 
 // How two record columns differ, as 0x10 with one bit for each RangeClass (1 << kind) in which they differ; 0 when they
 // are the same column or either has no stream.

@@ -122,7 +122,9 @@ Outcome Save_WriteChannelSegments(const std::string& path, int channel) {
         const auto codes = LoadSegment(channel, segment);
         if (!codes) return Outcome::Incomplete;  // the file keeps its old contents
         if (segment == Start() && !file->write(Header(header, form, static_cast<int>(codes->size())))) break;
-        const double stamp = SegmentedState_GetTimeStamp(AcqSegState, segment - 1).value_or(0.0f);
+        // A segment without a time is written at 0 s.
+        float stamp = 0;
+        SegmentedState_GetTimeStamp(AcqSegState, segment - 1, stamp);
         if (!file->write(Seg_SegmentLines(header, lines, Filtered(channel, *codes), segment, stamp))) break;
         Msg_ShowProgress((segment - Start() + 1) * 1000 / (End() - Start() + 1));
     }
@@ -148,7 +150,9 @@ Outcome Save_WriteDigitalSegments(const std::string& path, int channel) {
         Acq_RestartAndWait();
         const SegmentCursor& cursor = AcqSegmentLoadRecord;
         if (cursor.busy || cursor.record == nullptr) return std::nullopt;
-        return SegmentedState_GetTimeStamp(DigitalStampState(), segment - 1).value_or(0.0f);
+        float stamp = 0;
+        SegmentedState_GetTimeStamp(DigitalStampState(), segment - 1, stamp);
+        return stamp;
     };
     const auto append = [&file](std::string_view text, int permille) {
         Msg_ShowProgress(permille);

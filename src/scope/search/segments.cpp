@@ -90,8 +90,9 @@ bool Seg_AnyChannelOn() {
 }
 
 std::string Seg_FormatTimeStamp(const SegmentedState& state, int segment) {
-    const std::optional<float> stamp = SegmentedState_GetTimeStamp(state, segment);
-    return stamp ? Fmt_SiValue(*stamp, "s", 6) : std::string();
+    float seconds = 0;
+    if (SegmentedState_GetTimeStamp(state, segment, seconds) != TimeStampResult::Stamped) return {};
+    return Fmt_SiValue(seconds, "s", 6);
 }
 
 void Seg_LeaveSegmentedMode() { Seg_SetSegmentedOn(false); }

@@ -1,6 +1,7 @@
 // The stages that fill a window by interpolation where the record has fewer samples than the window has points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "scope/acq/applied.h"
@@ -23,7 +24,9 @@ protected:
         AcqCtrlImages.triggerDirection[0] = 1;
         AcqMainStream.data[0] = bytes;
         AcqMainStream.length = Length;
+        AcqMainStream.listChannels(0x1);
         AcqDisplayRecords[0].samples = samples;
+        AcqDisplayRecords[0].raw = raw;
         AcqSourceHorizontal[0] = {.interpNum = PointsPerSample, .interpDen = 1, .trigWindowA = -Length / 2};
     }
     ~InterpolatedStage() override {
@@ -34,13 +37,14 @@ protected:
         AcqMainStream = savedStream;
         AcqDisplayRecords[0] = savedRecord;
         AcqSourceHorizontal[0] = savedPlan;
+        AcqChannelState[0] = savedChannel;
         AcqTriggerRefinement = {};
     }
 
     // A new record: a rising edge through the level between two samples of the middle, or a flat line.
     const DisplayRecord& acquire(bool crossing) {
         for (int i = 0; i < Length; ++i)
-            bytes[i] = static_cast<std::uint8_t>(crossing ? CentreCode + 4 * (i - Length / 2) + 1 : CentreCode + 50);
+            bytes[i] = static_cast<std::uint8_t>(crossing ? CentreCode + 4 * (i - Length / 2) + 1 : FlatCode);
         AcqTriggerRefinement = {.state = TriggerPointState::Enabled | TriggerPointState::NewFitWanted};
         EXPECT_TRUE(Acq_InterpolateChannel(0, AcqSourceHorizontal[0]));
         return AcqDisplayRecords[0];
@@ -52,7 +56,10 @@ protected:
     const ReadoutBuffer savedStream = AcqMainStream;
     const DisplayRecord savedRecord = AcqDisplayRecords[0];
     const HorizontalRecord savedPlan = AcqSourceHorizontal[0];
+    const ChannelSettings savedChannel = AcqChannelState[0];
+    static constexpr int FlatCode = CentreCode + 50;
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(SampleCapacity);
+    std::vector<std::uint8_t> raw = std::vector<std::uint8_t>(SampleCapacity);
     std::vector<Code> samples = std::vector<Code>(SampleCapacity);
 };
 
@@ -64,6 +71,24 @@ TEST_F(InterpolatedStage, ARecordWithoutACrossingIsPlacedWithTheLastFoundFractio
     ASSERT_LT(found, 4096);
     EXPECT_EQ(acquire(false).triggerFraction, found);
     EXPECT_EQ(acquire(true).triggerFraction, found);
+}
+
+// The stage keeps the channel's bytes in the record's raw buffer and works on them widened. A window that reaches past
+// the end of the record shows the channel's zero level there, as a converter code.
+TEST_F(InterpolatedStage, TheReadoutIsKeptAndAWindowPastTheRecordShowsTheZeroLevel) {
+    constexpr struct {
+        int position, zeroLevel;
+    } Cases[]{{0, CentreCode}, {-60, CentreCode - 60}, {90, CentreCode + 90}, {200, MaxCode}, {-200, 0}};
+    // The window's middle 60 samples after the record's: its last 10 samples' worth of points lie past the end.
+    AcqSourceHorizontal[0].readOffset = 60 * PointsPerSample;
+    for (const auto& c : Cases) {
+        AcqChannelState[0].position = c.position;
+        const DisplayRecord& record = acquire(false);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + Length, raw.begin())) << c.position;
+        EXPECT_EQ(record.samples[Length - 1], FlatCode) << c.position;
+        EXPECT_EQ(record.points[0], FlatCode) << c.position;
+        EXPECT_EQ(record.points[WindowPoints - 1], c.zeroLevel) << c.position;
+    }
 }
 
 }  // namespace

@@ -86,6 +86,128 @@ TEST_F(SpectrumMathRecord, TheSelectedTraceIsPublishedOnlyOnceAPassFollowsTheSet
     }
 }
 
+// Dual math and the FFT outside the spectrum view, on CH1 acquired at half a sample a display point.
+class MathRecord : public ::testing::Test {
+protected:
+    static constexpr int ResultLength = 600;
+
+    void SetUp() override {
+        MathRecordBuffer = buffer.data();
+        for (std::size_t cell = 0; cell < buffer.size(); ++cell) buffer[cell] = static_cast<std::uint16_t>(cell % 200);
+        MathTrace.fill(TraceCode);
+        MathSettings.type = MathType::Dual;
+        MathSettings.dualOperator = MathOperation::Plus;
+        MathSource = TraceSource::Ch1;
+        MathPointCount = ResultLength;
+        MathDataValid = true;
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+        AcqDisplayRecords[0].wholeRatio = 1;
+        AcqSampleRecords[0] = {};
+        AcqSampleRecords[0].sequence = 3;
+        AcqSampleRecords[0].count = AcqSampleRecords[0].recordLength = ResultLength;
+        AcqSampleRecords[0].view = {
+            .start = 0, .span = ResultLength, .firstPoint = 200, .points = 600, .samplesPerPoint = 1};
+    }
+    void TearDown() override {
+        MathRecordBuffer = nullptr;
+        MathSettings = savedSettings;
+        MathSource = savedSource;
+        MathPointCount = savedPoints;
+        MathDataValid = savedValid;
+        MathRequestWord.clear(MathRequest::TraceReady);
+        FftZoomActive = false;
+        AcqMainTimebase = savedTimebase;
+        AcqDisplayRecords[0] = savedDisplay;
+        AcqSampleRecords = savedRecords;
+        AcqSnapshotRequest.take();
+    }
+
+    SampleRecord& Math() { return AcqSampleRecords[Index(TraceSource::Math)]; }
+    // Publishes the math record, and checks that the measurement thread is asked to take it.
+    SampleRecord& Build() {
+        Math() = SampleRecord{.count = 7, .samples = samples};
+        Acq_BuildMathRecord();
+        EXPECT_TRUE(AcqSnapshotRequest.test(Snapshot::Math));
+        AcqSnapshotRequest.take();
+        return Math();
+    }
+
+    std::vector<std::uint16_t> buffer = std::vector<std::uint16_t>(MathRecordCells);
+    std::vector<Code> samples = std::vector<Code>(2000);
+    const MathSettingsRecord savedSettings = MathSettings;
+    const TraceSource savedSource = MathSource.load();
+    const int savedPoints = MathPointCount.load();
+    const bool savedValid = MathDataValid.load();
+    const HorizontalSettings savedTimebase = AcqMainTimebase;
+    const DisplayRecord savedDisplay = AcqDisplayRecords[0];
+    const decltype(AcqSampleRecords) savedRecords = AcqSampleRecords;
+};
+
+// A result that cannot be published is only marked: its source is no channel, its channel was never acquired, or the
+// math engine has no valid result.
+TEST_F(MathRecord, AnInvalidResultIsMarkedAndNothingElseOfItChanges) {
+    struct Case {
+        const char* name;
+        TraceSource source;
+        int sequence;
+        bool valid;
+    };
+    for (const Case c :
+         {Case{"a reference", TraceSource::Ref1, 3, true}, Case{"never acquired", TraceSource::Ch1, 0, true},
+          Case{"no result", TraceSource::Ch1, 3, false}}) {
+        SCOPED_TRACE(c.name);
+        MathSource = c.source;
+        AcqSampleRecords[0].sequence = c.sequence;
+        MathDataValid = c.valid;
+        const SampleRecord& math = Build();
+        EXPECT_TRUE(math.flags.test(SampleFlag::Invalid));
+        EXPECT_EQ(math.source, TraceSource::Math);
+        EXPECT_EQ(math.count, 7);
+        EXPECT_FALSE(math.shown);
+    }
+}
+
+// On a channel shown through its display points the math record is the math trace's 1000 points, and the whole result
+// comes with them; otherwise it is the result's samples on the channel's placement.
+TEST_F(MathRecord, DualMathFollowsItsChannelThroughDisplayPointsOrSamples) {
+    const SampleRecord& sampled = Build();
+    EXPECT_FALSE(sampled.flags.test(SampleFlag::Invalid));
+    EXPECT_FALSE(sampled.flags.test(SampleFlag::UsesPoints));
+    EXPECT_EQ((std::array{sampled.count, sampled.recordLength, sampled.view.firstPoint, sampled.view.points}),
+              (std::array{ResultLength, ResultLength, 200, 600}));
+    EXPECT_EQ(sampled.samples[ResultLength - 1], (ResultLength - 1) % 200);
+
+    // Until the math trace of this result is made, the channel's display points have no counterpart in it.
+    AcqDisplayRecords[0].wholeRatio = 0;
+    EXPECT_FALSE(Build().flags.test(SampleFlag::UsesPoints));
+    EXPECT_EQ(Math().count, ResultLength);
+
+    MathRequestWord.raise(MathRequest::TraceReady);
+    const SampleRecord& pointed = Build();
+    EXPECT_TRUE(pointed.flags.test(SampleFlag::UsesPoints));
+    EXPECT_EQ(pointed.count, WindowPoints);
+    EXPECT_EQ(pointed.points[0], TraceCode);
+    EXPECT_EQ(pointed.points[WindowPoints - 1], TraceCode);
+    EXPECT_EQ(pointed.recordLength, ResultLength);
+    EXPECT_EQ(pointed.samples[ResultLength - 1], (ResultLength - 1) % 200) << "the whole result is copied too";
+}
+
+// The zoom transform gives each of its points a display point, from the left edge, or against the right one while
+// its position is below the centre.
+TEST_F(MathRecord, TheZoomTransformLiesAgainstTheRightEdgeForANegativePosition) {
+    MathSettings.type = MathType::Fft;
+    FftZoomActive = true;
+    for (const int position : {0, -5}) {
+        MathSettings.fftPosition = static_cast<std::int16_t>(position);
+        const SampleRecord& math = Build();
+        EXPECT_EQ(math.view.firstPoint, position < 0 ? WindowPoints - ResultLength : 0) << position;
+        EXPECT_EQ((std::array{math.count, math.recordLength, math.view.points, math.view.span}),
+                  (std::array{ResultLength, ResultLength, ResultLength, ResultLength}));
+        EXPECT_EQ(math.view.start, 0);
+        EXPECT_FLOAT_EQ(math.view.samplesPerDiv, PointsPerDivision);
+    }
+}
+
 }  // namespace
 
 // Only the end of a roll record holds samples where they stand in that form: a reference's, one taken while the trace

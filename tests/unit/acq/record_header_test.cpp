@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
@@ -12,6 +13,7 @@
 #include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/status.h"
+#include "scope/vertical/reference_properties.h"
 
 namespace {
 
@@ -202,6 +204,77 @@ TEST(RecordHeader, ARedescribedRecordTakesTheNewScaleOnlyWhenItIsDrawnAgainForIt
     AcqHeaderRefreshed = savedMasks[0];
     AcqChannelRescale = savedMasks[1];
     AcqWorkBufferMask = savedMasks[2];
+}
+
+// A grounded channel's new record is published flat at its ground level, whatever the converter read. A channel that
+// is off is not described again, and its request waits until it is on.
+TEST(RecordHeader, AGroundedChannelIsPublishedFlatAndAnOffChannelKeepsItsRescaleRequest) {
+    constexpr int Points = 100;
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const int savedPoints = AcqRecordPoints;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+    std::vector<Code> acquired(Points, 200), published(2 * Points, 0);
+    AcqRecordPoints = Points;
+    AcqHeaderRefreshed = AcqWorkBufferMask = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+    AcqChannelState[0].coupling = Coupling::Ground;
+    AcqChannelState[0].position = 20;
+    DisplayRecord& record = AcqDisplayRecords[0];
+    record.updateCount = 6;
+    record.position = 20;
+    record.wholeRatio = 1;
+    record.samples = acquired;
+    AcqSampleRecords[0].sequence = 5;
+    AcqSampleRecords[0].samples = published;
+    AcqDisplayRecords[1].updateCount = 3;
+    AcqSampleRecords[1].sequence = 2;
+    AcqChannelRescale = 0x2;
+
+    Acq_ProcessChannelRecords();
+    EXPECT_TRUE(
+        std::all_of(published.begin(), published.begin() + Points, [](Code code) { return code == CentreCode + 20; }));
+    EXPECT_EQ(AcqSampleRecords[0].sequence, 6);
+    EXPECT_EQ(AcqSampleRecords[1].sequence, 2) << "a channel that is off is not described";
+    EXPECT_EQ(AcqChannelRescale, 0x2u);
+    AcqSnapshotRequest.take();
+
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqRecordPoints = savedPoints;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+    AcqWorkBufferMask = savedMasks[2];
+}
+
+// A channel is described at its own time base in the split view and at the main one otherwise; a reference at the
+// one it was saved with, whatever its display record last held.
+TEST(RecordHeader, EachSourceIsDescribedAtTheTimeBaseThatAppliesToIt) {
+    const HorizontalSettings savedMain = AcqMainTimebase;
+    const auto savedWindows = AcqWindowTimebases;
+    const ReferencePropertyRecord savedReference = Chan_SourceProperties(TraceSource::Ref2);
+    const DisplayRecord savedRecord = AcqDisplayRecords[Index(TraceSource::Ref2)];
+    AcqMainTimebase.index = 12;
+    AcqWindowTimebases[1].index = 20;
+    Chan_SourceProperties(TraceSource::Ref2).timebaseIndex = 7;
+    AcqDisplayRecords[Index(TraceSource::Ref2)].timebaseIndex = 30;
+    struct Case {
+        DisplayMode mode;
+        TraceSource source;
+        int index;
+    };
+    for (const Case c :
+         {Case{DisplayMode::Normal, TraceSource::Ch2, 12}, Case{DisplayMode::Split, TraceSource::Ch2, 20},
+          Case{DisplayMode::Normal, TraceSource::Ref2, 7}}) {
+        AcqMainTimebase.displayMode = c.mode;
+        EXPECT_EQ(Acq_SourceTimebaseIndex(c.source), c.index) << Index(c.source);
+    }
+    AcqMainTimebase = savedMain;
+    AcqWindowTimebases = savedWindows;
+    Chan_SourceProperties(TraceSource::Ref2) = savedReference;
+    AcqDisplayRecords[Index(TraceSource::Ref2)] = savedRecord;
 }
 
 }  // namespace

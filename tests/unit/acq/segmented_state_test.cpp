@@ -24,6 +24,13 @@ struct SegmentedStateTest : testing::Test {
         state.flags.store(kind);
     }
     int slot(int segment) { return ConvSegmentedSegID(state, segment, stream); }
+    // The time stamp of a segment, or -1 s where there is none; a segment without one reads as 0 s.
+    float stamp(int segment) {
+        float seconds = -1;
+        const bool stamped = SegmentedState_GetTimeStamp(state, segment, seconds) == TimeStampResult::Stamped;
+        EXPECT_TRUE(stamped || seconds == 0) << segment;
+        return stamped ? seconds : -1;
+    }
 };
 
 TEST_F(SegmentedStateTest, SegmentsOfAContinuousCaptureCountBackFromTheNewest) {
@@ -43,17 +50,17 @@ TEST_F(SegmentedStateTest, TimeStampsRunOnOverTheEndOfTheRingAndPast32Bits) {
     for (auto rebuild : {SegmentedState_UpdateTimeStamp, SegmentedState_UpdateTimeStampNoCheck}) {
         SegmentedState_Alloc(state, MaxSegmentSlots);
         hold(1, 10, 4, SegmentFlag::Continuous);  // segments 0..3 in slots 8, 9, 0, 1
-        EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 0));
+        EXPECT_EQ(stamp(0), -1);
         rebuild(state);
         const std::array<float, 4> seconds{0.0f, 16.0f, 17.6f, 20.8f};
         for (int segment = 0; segment < 4; ++segment) {
-            EXPECT_NEAR(SegmentedState_GetTimeStamp(state, segment).value(), seconds[segment], 1e-4f) << segment;
+            EXPECT_NEAR(stamp(segment), seconds[segment], 1e-4f) << segment;
         }
-        EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 4));
+        EXPECT_EQ(stamp(4), -1);
 
         hold(5, 6, 8, SegmentFlag::Continuous);  // fewer than asked for: segment n is slot n
         rebuild(state);
-        EXPECT_NEAR(SegmentedState_GetTimeStamp(state, 5).value(), 1.6f * (2 + 3 + 4 + 5 + 6), 1e-4f);
+        EXPECT_NEAR(stamp(5), 1.6f * (2 + 3 + 4 + 5 + 6), 1e-4f);
     }
 }
 
@@ -74,7 +81,7 @@ TEST_F(SegmentedStateTest, AStateMadeReadyHoldsNothingAndWithoutRoomForTimesGive
     hold(1, 10, 4, SegmentFlag::Continuous);
     SegmentedState_UpdateTimeStamp(state);
     EXPECT_EQ(slot(0), 8);
-    EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 0));
+    EXPECT_EQ(stamp(0), -1);
 }
 
 // The capture has one time, that of its first segment: a later segment leaves it, and one beyond the ring is refused.
