@@ -499,8 +499,8 @@ bool AppView_PositionKnob(int count) {
     return true;
 }
 
-void AppView_ShowCursorDeltaBoxes() {
-    if (AppView_IsDataLogView() && CursorsShown()) OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
+void AppView_ShowTrendPanels() {
+    if (CursorsShown()) OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
 }
 
 // The marks of the cursors are taken away where they were drawn and the plot is drawn again over its background, the
