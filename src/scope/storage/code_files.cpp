@@ -455,15 +455,12 @@ int Save_CodeFileSource(int reference) {
 
 namespace {
 
-// A HEX file of each shown waveform, captured now, in the new folder; with less room than a reserve on the drive,
-// none. Each failure leaves its cause in FileErrorFlags, and a full drive ends the save.
-void Save_HexAllToFolder(FolderSave& set) {
+// A HEX file of each shown waveform, captured now, in the new folder that the current file name names; with less room
+// than a reserve on the drive, none. Each failure leaves its cause in FileErrorFlags, and a full drive ends the save.
+void Save_HexAllToFolder() {
     if (Fm_CheckFreeSpace(SaveReserveBytes)) return;
-    FmCurrentFileName = set.folder;
     for (const ShownWaveform& column : Save_ShownWaveforms()) {
-        Fm_NoteWriteResult(set.add(column.fileStem + ".HEX", [&column](const std::string&) {
-            return Save_WriteHexFile(HexMode::AllChannels, column.number) == 0;
-        }));
+        Fm_NoteWriteResult(Save_WriteHexFile(HexMode::AllChannels, column.number) == 0);
         if (FileErrorFlags.test(FileError::DiskFull | FileError::UsbFull)) return;
     }
 }
@@ -505,10 +502,11 @@ int Save_CodeFileAll() {
         if (IsCsv(form)) {
             Fm_NoteWriteResult(WriteAllShownCodeCsv(form, name));
         } else {
-            FolderSave set{name};
-            if (!set.create()) return Failed;  // it says why
-            Save_HexAllToFolder(set);
-            if (FileErrorFlags.any()) set.discard();
+            FmCurrentFileName = name;
+            if (!Save_MakeFolder(name)) return Failed;  // it says why
+            Save_HexAllToFolder();
+            // The folder is new: whatever a failure left in it goes with it.
+            if (FileErrorFlags.any()) platform::RemoveTree(FmCurrentFolder.pathOf(name));
         }
     }
     if (FileErrorFlags.any()) {

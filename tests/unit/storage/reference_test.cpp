@@ -777,6 +777,7 @@ class WaveformRecallTest : public ReferenceSlotTest {
 protected:
     void SetUp() override {
         ReferenceSlotTest::SetUp();
+        Acq_BecomeServer();  // nothing serves the passes that a recall in the XY view waits for
         std::filesystem::create_directories(root_.path(std::string(WaveFolder)));
         std::filesystem::create_directories(root_.path(FmCurrentFolder.path()));
         DisplayModeState = DisplayMode::Normal;
@@ -880,6 +881,9 @@ TEST_F(WaveformRecallTest, RefusedRecallsSayWhyAndLeaveTheReference) {
         EXPECT_FALSE(RefSaved(1)) << c.what;
         EXPECT_FALSE(RefShown(1)) << c.what;
     }
+    // A reference is no place to recall from: nothing happens, and nothing is reported as recalled.
+    SaveRecallSettings.recallWaveformFrom = StoragePlace::Reference;
+    EXPECT_EQ(Recall_WaveformAction(), RecallResult::Failed);
 }
 
 // A file recall whose reference could not keep its own copy says so and fails: the reference would be gone after a
