@@ -256,3 +256,26 @@ TEST_F(CursorMarks, OnlyTheViewsOwnCursorsAreDrawnWhileTheyAreOnAndNotHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before any mark is drawn an erase works where the data log's stored cursors stand.
+TEST_F(CursorMarks, AtStartTheCursorsCountAsDrawnWhereTheDataLogKeepsThem) {
+    PlotCursors stored;
+    stored.x = {123, 456};
+    stored.y = {77, 222};
+    Ovl_StartPlotCursors(stored);
+    const GridImage grid = CrossGrid(751);
+    GrSetGCForeground(Gui_GcDraw, White);
+    GrFillRect(plot, Gui_GcDraw, 0, 0, 751, PlotRows);
+    place({.background = &grid});
+    Ovl_EraseCursorLines();
+    const GrColour clear = ToColour(ToPixel(SeeThroughColour));
+    EXPECT_EQ(at(123, 300), clear) << "the line down from cursor 1";
+    EXPECT_EQ(at(456, 300), clear) << "the line down from cursor 2";
+    EXPECT_EQ(at(600, 222), clear) << "the level line of cursor 2";
+    EXPECT_EQ(at(124, 300), White);
+    EXPECT_EQ(at(600, 223), White);
+}
+
+}  // namespace

@@ -179,6 +179,11 @@ void Ovl_DrawDashesH(DrawableId plot, int x, int y, int length) {
 
 AppPlotCursors& Ovl_AppPlotCursors(PlotApp app) { return PublishedCursors[static_cast<std::size_t>(app)]; }
 
+void Ovl_StartPlotCursors(const PlotCursors& dataLog) {
+    PlotCursorX = dataLog.x;
+    PlotCursorY = dataLog.y;
+}
+
 void Ovl_DrawPlotCursor(CursorLine line, int cursor) {
     const AppPlotCursors* view = ViewCursors();
     if (!view) return;

@@ -52,6 +52,9 @@ struct AppPlotCursors {
 };
 AppPlotCursors& Ovl_AppPlotCursors(PlotApp app);
 
+// At start the cursors count as last drawn where the data log's stored cursors stand.
+void Ovl_StartPlotCursors(const PlotCursors& dataLog);
+
 // Both cursors of the view, the selected one last, on top; then the sweep's cursor readouts are asked for.
 void Ovl_DrawAppViewCursors();
 
