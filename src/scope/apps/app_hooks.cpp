@@ -14,6 +14,7 @@
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/timed_save/timed_save.h"
+#include "scope/apps/view/plot_cursor_marks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/redraw.h"
 #include "scope/script/lua_thread.h"
@@ -33,6 +34,7 @@ void App_Start() {
     App_LoadList();
     Fra_InitBuffers();
     Imp_InitBuffers();
+    Ovl_StartPlotCursors(DlogSettings.cursors);
 }
 
 void App_PrepareUi() {

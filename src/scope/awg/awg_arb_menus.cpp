@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "scope/awg/awg_arb.h"
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_value_steps.h"
 #include "scope/awg/awg_wave_files.h"
@@ -20,6 +21,7 @@
 #include "scope/seams/awg_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_dispatch.h"
@@ -335,6 +337,11 @@ SideMenuDef CreateMenu() {
 
 std::vector<std::string> SlotNames() { return {"Arb1", "Arb2", "Arb3", "Arb4"}; }
 
+// The lines of the info panel that show a loaded waveform: both outputs' parameters and shapes, and the second
+// output's title.
+constexpr Flags<AwgPanel> ArbLoadedPanels = AwgPanel::TitleOutput2 | AwgPanel::ParamsOutput1 | AwgPanel::ParamsOutput2 |
+                                            AwgPanel::ShapeOutput1 | AwgPanel::ShapeOutput2;
+
 // The sources of a load, in the order of the list: the slots, the channels of this model, the references.
 std::vector<int> LoadSources() {
     return Menu_ListedSourceCodes({.size = AwgLoadSourceCount, .available = Awg_IsArbSourceAvailable});
@@ -355,15 +362,24 @@ bool SaveToFile() { return Editor().saveToFile != 0; }
 
 }  // namespace
 
-bool Recall_ArbWaveform() {
+int Recall_ArbWaveform() {
     const int output = OutputOfMenu();
     Awg_SelectChannel(output);
-    const bool loaded = LoadFromFile()
-                            ? Awg_LoadArbFile(output, Fm_RecallName(LoadFileKind()), LoadFileKind() == FileKind::Csv)
-                            : Awg_LoadArbWave(output, Editor().loadSource);
-    if (loaded) Awg_ArbEditSaveUndo(output);
+    bool loaded = false;
+    {
+        const SaveBusyScope busy;
+        loaded = LoadFromFile()
+                     ? Awg_LoadArbFile(output, Fm_RecallName(LoadFileKind()), LoadFileKind() == FileKind::Csv)
+                     : Awg_LoadArbWave(output, Editor().loadSource);
+    }
     Menu_RequestSideItemRedraw(ArbKey::FromFile);
-    return loaded;
+    if (!loaded) return ArbRecallRefused;
+    Awg_ArbEditSaveUndo(output);
+    AwgPanelRequest.raise(ArbLoadedPanels);
+    // A file that was loaded but left a file error behind says so; otherwise the list it came from closes.
+    if (Fm_ShowFileErrorMessage()) return ArbRecalled;
+    Menu_RequestListClose();
+    return ArbRecalled;
 }
 
 bool Save_ArbWaveform() {

@@ -157,6 +157,8 @@ void ShowFraPanels(View view, GrBox plot) {
 // panels and the information bar that they showed with it.
 void ShowViewExtras(View view, DrawableId plot) {
     switch (view) {
+    case View::TrendFull:
+    case View::DataLogXyFull: AppView_ShowTrendPanels(); break;
     case View::HistogramFull: AppView_ShowHistogramPanels(); break;
     case View::BodeStrip:
         GrRaiseWindow(plot);
@@ -188,7 +190,6 @@ void ShowAppView(View view) {
     SetOverlayTarget(fullScreen || MainTimebase.zoomFocus == 1 ? plot.window : OverviewWindow);
 
     ShowViewExtras(view, plot.window);
-    AppView_ShowCursorDeltaBoxes();
 }
 
 void ClearWaveformArea() {

@@ -8,8 +8,7 @@ void AppView_Replot();
 // The horizontal knobs of the full-screen trend.
 bool AppView_TimebaseKnob(int count);
 bool AppView_PositionKnob(int count);
-// The readouts of the plot cursors after a layout change, and the cursor layer of the display refresh.
-void AppView_ShowCursorDeltaBoxes();
+// The cursor layer of the display refresh.
 void AppView_RedrawCursors();
 // Closes the application's menus and shows the scope view again, for a key that needs it.
 void AppView_ReturnToScope();
@@ -18,6 +17,8 @@ void AppView_ReturnToScope();
 // again once its plot is up.
 void AppView_HideViewPanels();
 void AppView_ShowHistogramPanels();
+// The panels beside the full-screen trend and XY plots: the cursors' readouts, once the plot is up.
+void AppView_ShowTrendPanels();
 
 // Paints the strip of `kind` (0 left, 1 right, 2 bottom) for the current view; other kinds and views without a
 // painter leave the window as it is.

@@ -28,8 +28,10 @@ bool Awg_IsAnyOutputOn();
 // progress box and the message of where it went. True when it was written.
 bool Save_ArbWaveform();
 // The arbitrary waveform of the generator menu's output, from the slot, channel, reference or file its load menu
-// names. True when it was loaded.
-bool Recall_ArbWaveform();
+// names: ArbRecalled when it was loaded, ArbRecallRefused when it was refused or could not be read.
+inline constexpr int ArbRecalled = 0;
+inline constexpr int ArbRecallRefused = -1;
+int Recall_ArbWaveform();
 // While the arbitrary editor's menus are open the badge row shows nothing.
 bool Awg_IsArbEditorMenu();
 // The info panel over the waveform area, while a generator menu is open and the state display is on: its turn,

@@ -455,21 +455,14 @@ int Save_CodeFileSource(int reference) {
 
 namespace {
 
-// A HEX file of each shown waveform, captured now, in the new folder; with less room than a reserve on the drive,
-// none. A folder that cannot be filled whole is taken away again.
-bool Save_HexAllToFolder(const std::string& folder) {
-    FolderSave set{folder};
-    if (!set.create()) return false;
-    const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
-    bool written = !Fm_CheckFreeSpace(SaveReserveBytes);
-    FmCurrentFileName = folder;
-    for (auto column = columns.begin(); written && column != columns.end(); ++column) {
-        written = set.add(column->fileStem + ".HEX", [&column](const std::string&) {
-            return Save_WriteHexFile(HexMode::AllChannels, column->number) == 0;
-        });
+// A HEX file of each shown waveform, captured now, in the new folder that the current file name names; with less room
+// than a reserve on the drive, none. Each failure leaves its cause in FileErrorFlags, and a full drive ends the save.
+void Save_HexAllToFolder() {
+    if (Fm_CheckFreeSpace(SaveReserveBytes)) return;
+    for (const ShownWaveform& column : Save_ShownWaveforms()) {
+        Fm_NoteWriteResult(Save_WriteHexFile(HexMode::AllChannels, column.number) == 0);
+        if (FileErrorFlags.test(FileError::DiskFull | FileError::UsbFull)) return;
     }
-    if (!written) set.discard();
-    return written;
 }
 
 // The CSV file of codes of every shown waveform, the digital channels included, with room for as much again as the
@@ -489,8 +482,9 @@ bool WriteAllShownCodeCsv(CodeForm form, const std::string& name) {
 }
 
 // Every shown waveform, in the form of the Save Other menu: into a new folder of HEX files, or side by side into one
-// CSV file.
-bool Save_CodeFileAll() {
+// CSV file. What a failure left behind is taken away again.
+int Save_CodeFileAll() {
+    constexpr int Saved = 0, Failed = 1;
     const CodeForm form = OtherSaveForm();
     // The records hold a million points at most.
     if (Acquire.recordLength > RecordLength::Points1M) {
@@ -499,34 +493,38 @@ bool Save_CodeFileAll() {
     }
     if (IsCsv(form) && RefusedOnDisk(false)) {
         ShowFailure();
-        return false;
+        return Failed;
     }
     const std::string name = Fm_SuggestedName(IsCsv(form) ? SaveName::AllCsv : SaveName::AllFolder);
-    if (!IsCsv(form) && platform::Stat(FmCurrentFolder.pathOf(name))) {
-        Msg_Show(Message::FolderExists);
-        return false;
-    }
-    bool saved = false;
+    FileErrorFlags.clear();
     {
         const SaveBusyScope busy;
-        saved = IsCsv(form) ? WriteAllShownCodeCsv(form, name) : Save_HexAllToFolder(name);
+        if (IsCsv(form)) {
+            Fm_NoteWriteResult(WriteAllShownCodeCsv(form, name));
+        } else {
+            FmCurrentFileName = name;
+            if (!Save_MakeFolder(name)) return Failed;  // it says why
+            Save_HexAllToFolder();
+            // The folder is new: whatever a failure left in it goes with it.
+            if (FileErrorFlags.any()) platform::RemoveTree(FmCurrentFolder.pathOf(name));
+        }
     }
-    if (!saved) {
+    if (FileErrorFlags.any()) {
         ShowFailure();
-        return false;
+        return Failed;
     }
     Menu_RequestSideItemRedraw(2);
     Msg_Show(Message::AllWaveformsSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFolderNames();
-    return true;
+    return Saved;
 }
 
 }  // namespace
 
 int Save_CodeFileAction() {
-    constexpr int Done = 0, Refused = 1;
+    constexpr int Refused = 1;
     const SaveSource source = SaveRecallSettings.saveSource;
-    if (source == SaveSource::AllDisplayed) return Save_CodeFileAll() ? Done : Refused;
+    if (source == SaveSource::AllDisplayed) return Save_CodeFileAll();
     if (RefuseSource(source)) return Refused;
     return Save_CodeFileSource(IsReference(source) ? ReferenceOf(source) : 0);
 }

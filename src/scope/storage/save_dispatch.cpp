@@ -89,9 +89,9 @@ bool Recall_Execute(RecallItem item) {
     case RecallItem::Waveform:
         Msg_SetBoxText(Message::PleaseWait);
         Msg_DrawBox();
-        return Recall_WaveformAction();
+        return Recall_WaveformAction() == RecallResult::Recalled;
     case RecallItem::Setup: return Recall_SetupAction() == 0;
-    case RecallItem::ArbWaveform: return Recall_ArbWaveform();
+    case RecallItem::ArbWaveform: return Recall_ArbWaveform() != ArbRecallRefused;
     }
     return false;
 }

@@ -107,7 +107,7 @@ bool ScpiCmd_WebWaveformTransfer(std::string_view name, int index, WebDirection 
         Save_SyncPlaceKeys();
         const bool lsf = SaveRecallSettings.recallFileType == WaveformFileType::Lsf;
         return WebTransfer(Fm_RecallName(lsf ? FileKind::Lsf : FileKind::Csv), name,
-                           [] { return Recall_WaveformAction(); });
+                           [] { return Recall_WaveformAction() == RecallResult::Recalled; });
     }
     SaveRecallSettings.saveSource = static_cast<SaveSource>(index);
     SaveRecallSettings.waveformFileType = WaveformFileType::Lsf;
@@ -238,7 +238,7 @@ void RecallWaveform(RemoteInterface& remote) {
     }
     SaveRecallSettings.targetReference = static_cast<std::uint8_t>(Scpi_GetIntParam(remote, 1));
     Save_SyncPlaceKeys();
-    const bool recalled = Recall_WaveformAction();
+    const bool recalled = Recall_WaveformAction() == RecallResult::Recalled;
     if (name) name->restore();
     Finish(remote, recalled);
 }

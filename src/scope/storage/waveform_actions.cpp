@@ -9,12 +9,15 @@
 #include "platform/files.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/status.h"
 #include "scope/display/label_names.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/backup.h"
+#include "scope/hw/display_images.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/all_waveforms.h"
@@ -107,20 +110,13 @@ void ShowFailure() {
     if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
 }
 
-// Puts a record that was put together aside into the slot, and shows it. False, with the slot as it was, when the
-// reference refuses it.
-bool CommitAndShow(int reference, const WaveformRecord& record, bool show = true) {
+// Puts a record that was put together aside into the slot, at the position of its header. False, with the slot as it
+// was, when the reference refuses it.
+bool CommitRecord(int reference, const WaveformRecord& record) {
+    if (!Ref_CommitRecord(reference, record)) return false;
     const auto index = static_cast<std::size_t>(reference);
-    const std::uint8_t wasShown = SaveRecallSettings.refShown[index];
-    if (show) Recall_MarkTargetShown(reference);
-    if (!Ref_CommitRecord(reference, record)) {
-        SaveRecallSettings.refShown[index] = wasShown;
-        return false;
-    }
     SaveRecallSettings.refPosition[index] = RefRecords[index].verticalPosition;
     SaveRecallSettings.refPositionAdjustment[index] = 0;
-    Disp_RequestFullRepaint();
-    Ref_RefreshDependentMath(reference);
     return true;
 }
 
@@ -184,10 +180,12 @@ bool Save_ToReference(SaveSource source) {
     // shown stays the user's choice.
     const auto index = static_cast<std::size_t>(target);
     const std::uint16_t wasSaved = SaveRecallSettings.refSaved[index];
-    if (!CommitAndShow(target, *copy, false)) {
+    if (!CommitRecord(target, *copy)) {
         ShowRefusal(Message::NotInThisMode);
         return false;
     }
+    Disp_RequestFullRepaint();
+    Ref_RefreshDependentMath(target);
     SaveRecallSettings.refSaved[index] = wasSaved;
     {
         SaveBusyScope busy;
@@ -410,22 +408,40 @@ std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
     return record;
 }
 
-// A recall into a reference shows it, except in the XY view, where what is shown goes by pairs; there it waits to be
-// chosen, and the XY plot is drawn again in case it already shows that reference. In the split windows it takes a
-// window of its own.
+// A read that stores the reference also keeps it as the reference's own file. A failed write leaves its file-error
+// flags for the caller, which shows them.
 bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference) {
-    const bool xy = DisplayModeState == DisplayMode::Xy;
-    if (!record || !CommitAndShow(reference, *record, !xy)) return false;
-    if (xy) Acq_RestartAndWait();
-    Ref_FitSplitLayout();
-    if (!StoreReference(reference))
-        FileErrorFlags.clear();  // the reference is shown; its copy comes with the next save
+    if (!record || !CommitRecord(reference, *record)) return false;
+    StoreReference(reference);
     return true;
+}
+
+// What every successful recall into the target reference does after the read. In the XY view what is shown goes by
+// pairs: the reference waits there to be chosen, and the plot is drawn again in case it already shows it.
+RecallResult CompleteRecall() {
+    const int reference = TargetReference();
+    SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] = 1;
+    const bool xy = DisplayModeState == DisplayMode::Xy;
+    if (!xy) {
+        Recall_MarkTargetShown();
+        Hw_SetTraceLayerEnable(reference, true);
+    }
+    Ovl_RequestRefMarker(reference);
+    Ref_RefreshDependentMath(reference);
+    Ref_FitSplitLayout();  // a third shown window takes the four-window layout
+    if (xy) Acq_RestartAndWait();
+    if (DisplayModeState == DisplayMode::Zoom) {
+        Ref_AdoptAcquisitionTimebase();
+        Ref_ConvertForDisplay(RefConvert::One, reference);
+    }
+    AcqRefRedisplay = true;
+    PanelPaintFlags.raise(Panel::References);
+    return RecallResult::Recalled;
 }
 
 }  // namespace
 
-void Recall_MarkTargetShown(int reference) { SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1; }
+void Recall_MarkTargetShown() { SaveRecallSettings.refShown[static_cast<std::size_t>(TargetReference())] = 1; }
 
 std::string Save_WaveSlotFileName(int slot) { return Format("Wave%d.LSF", slot + 1); }
 std::string Save_RefFileName(int reference) { return Format("Ref%d.LSF", reference + 1); }
@@ -483,54 +499,65 @@ bool Save_WaveformAction() {
 
 void Recall_ShowOpenError(std::string_view shown) { ShowRefusal(Message::CannotOpen, shown); }
 
-bool Recall_FromWaveSlot() {
+RecallResult Recall_FromWaveSlot() {
     const int slot = SaveRecallSettings.waveformSlot % WaveformSlotCount;
     const std::string shown = Format("Wave%d", slot + 1);
     if (SaveRecallSettings.waveformSlotSaved[static_cast<std::size_t>(slot)] == 0) {
         ShowRefusal(Message::SaveNamedWaveformFirst, shown);
-        return false;
+        return RecallResult::Failed;
     }
-    SaveBusyScope busy;
-    if (!Recall_ReadWaveformFile(std::string(WaveFolder) + "/" + Save_WaveSlotFileName(slot), TargetReference(),
-                                 RefStore::Store)) {
-        // A file of a time mode that no record can have is refused without a message.
-        if (LastReadFault != HeaderFault::UnknownMode) Recall_ShowOpenError(shown);
-        return false;
+    {
+        SaveBusyScope busy;
+        if (!Recall_ReadWaveformFile(std::string(WaveFolder) + "/" + Save_WaveSlotFileName(slot), TargetReference(),
+                                     RefStore::Store)) {
+            // A file of a time mode that no record can have is refused without a message.
+            if (LastReadFault != HeaderFault::UnknownMode) Recall_ShowOpenError(shown);
+            return RecallResult::Failed;
+        }
     }
+    // The slot's file was read; a reference file that could not be written comes with the reference's next save.
+    FileErrorFlags.clear();
     Msg_Show(Message::WaveformRecalled, shown);
-    return true;
+    return CompleteRecall();
 }
 
-bool Recall_FromWaveFile() {
+RecallResult Recall_FromWaveFile() {
     const bool csv = SaveRecallSettings.recallFileType != WaveformFileType::Lsf;
     const std::string name = Fm_RecallName(csv ? FileKind::Csv : FileKind::Lsf);
     if (name.empty()) {
         ShowRefusal(Message::SaveNamedWaveformFirst, FmCurrentFolder.shownPathOf(csv ? "DS0001.CSV" : "DS0001.LSF"));
-        return false;
+        return RecallResult::Failed;
     }
-    SaveBusyScope busy;
     const std::string path = FmCurrentFolder.pathOf(name);
     const std::string shown = FmCurrentFolder.shownPathOf(name);
-    if (csv) {
-        // Only the Fast form holds the codes of the points; whatever the reader refuses is "not supported".
-        if (!Recall_ReadCsvWaveformFile(path, TargetReference(), RefStore::Store)) {
-            ShowRefusal(Message::NotInThisMode, shown);
-            return false;
+    {
+        SaveBusyScope busy;
+        if (csv) {
+            // Only the Fast form holds the codes of the points; whatever the reader refuses is "not supported".
+            if (!Recall_ReadCsvWaveformFile(path, TargetReference(), RefStore::Store)) {
+                ShowRefusal(Message::NotInThisMode, shown);
+                return RecallResult::Failed;
+            }
+        } else if (!Recall_ReadWaveformFile(path, TargetReference(), RefStore::Store)) {
+            if (LastReadFault != HeaderFault::UnknownMode) Recall_ShowOpenError(shown);
+            return RecallResult::Failed;
         }
-    } else if (!Recall_ReadWaveformFile(path, TargetReference(), RefStore::Store)) {
-        if (LastReadFault != HeaderFault::UnknownMode) Recall_ShowOpenError(shown);
-        return false;
     }
+    // The reference holds the file, but its own copy could not be written: it would not come back after a restart.
+    if (Fm_ShowFileErrorMessage()) return RecallResult::Failed;
     Msg_Show(Message::WaveformRecalled, shown);
+    const RecallResult result = CompleteRecall();
     RecallWaveFromKey = 1;  // the recall menu's source key shows the file
-    return true;
+    return result;
 }
 
-bool Recall_WaveformAction() {
+RecallResult Recall_WaveformAction() {
+    RecallResult result = RecallResult::Failed;
     switch (SaveRecallSettings.recallWaveformFrom) {
-    case StoragePlace::Slot: return Recall_FromWaveSlot();
-    case StoragePlace::File: return Recall_FromWaveFile();
+    case StoragePlace::Slot: result = Recall_FromWaveSlot(); break;
+    case StoragePlace::File: result = Recall_FromWaveFile(); break;
     case StoragePlace::Reference: break;  // a waveform is recalled into a reference, not from one
     }
-    return false;
+    PanelPaintFlags.raise(Panel::ShownPanels);
+    return result;
 }

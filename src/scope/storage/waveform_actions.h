@@ -40,9 +40,13 @@ void Save_WriteCsvLongMemory(CsvForm form, int channel);
 std::string Save_WaveSlotFileName(int slot);
 std::string Save_RefFileName(int reference);
 
-// By the choices of SaveRecallSettings. True when it was saved or recalled; otherwise a message says why.
+// What a recall into the target reference came to; a failure or a refusal has said why.
+enum class RecallResult : std::uint8_t { Recalled = 0, Failed = 1 };
+
+// By the choices of SaveRecallSettings. True when it was saved; otherwise a message says why.
 bool Save_WaveformAction();
-bool Recall_WaveformAction();
+// The same for a recall, which also has the panels of whatever is shown painted again.
+RecallResult Recall_WaveformAction();
 
 // The destinations of a waveform save: the target reference, the selected waveform slot, a file of the current
 // folder, and a file of a record too long to be captured whole.
@@ -53,11 +57,11 @@ bool Save_LongMemoryCsv(SaveSource source);
 bool Save_DigitalCsv(SaveSource source);
 
 // The sources of a waveform recall into the target reference.
-bool Recall_FromWaveSlot();
-bool Recall_FromWaveFile();
+RecallResult Recall_FromWaveSlot();
+RecallResult Recall_FromWaveFile();
 
-// Switches a reference on that a recall has filled.
-void Recall_MarkTargetShown(int reference);
+// Switches the target reference on, which a recall has filled.
+void Recall_MarkTargetShown();
 
 // "<name> can't be opened."
 void Recall_ShowOpenError(std::string_view shown);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 constexpr GrColour Black = Rgb(0, 0, 0), White = Rgb(255, 255, 255), Green = Rgb(0, 255, 0);
 constexpr int PlotRows = 321;
 
+// The data log's trend view, unless a test chooses another.
 class CursorMarks : public testing::Test {
 protected:
     CursorMarks() {
@@ -26,8 +28,26 @@ protected:
         Gui_GcCopy = GrNewGC();
         plot = GrNewWindowEx(DrawableId::Root, {0, 0, 751, PlotRows}, Black);
         GrMapWindow(plot);
+        ViewCode = View::TrendFull;
     }
-    ~CursorMarks() override { GrOpen({}); }
+    ~CursorMarks() override {
+        ViewCode = before;
+        for (const PlotApp app : {PlotApp::DataLog, PlotApp::FrequencyResponse, PlotApp::Impedance})
+            Ovl_AppPlotCursors(app) = {};
+        GrOpen({});
+    }
+
+    // The application of the view in force places its cursors so.
+    void place(const PlotCursorMarks& marks, bool hidden = false) const {
+        const PlotApp app = AppView_IsDataLogView() ? PlotApp::DataLog
+                            : AppView_IsFraView()   ? PlotApp::FrequencyResponse
+                                                    : PlotApp::Impedance;
+        Ovl_AppPlotCursors(app) = {.plot = plot, .marks = marks, .on = true, .hidden = hidden};
+    }
+    void draw(const PlotCursorMarks& marks) const {
+        place(marks);
+        Ovl_DrawAppViewCursors();
+    }
 
     GrColour at(int x, int y) const { return ToColour(screen[y * ScreenWidth + x]); }
     // A row of the plot from x0 on, '.' black, '#' white, 'g' green, '?' anything else.
@@ -51,6 +71,7 @@ protected:
 
     std::vector<GrPixel> screen = std::vector<GrPixel>(ScreenWidth * PlotRows);
     DrawableId plot = DrawableId::None;
+    const View before = ViewCode;
 };
 
 // A plot's grid of one line each way.
@@ -62,7 +83,7 @@ GridImage CrossGrid(int width) {
 }
 
 TEST_F(CursorMarks, LinesRunDownAndToTheAxisSideWithANumberedHandle) {
-    Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {300, 200}}}, .selected = 1});
+    draw({.at = {{{100, 50}, {300, 200}}}, .selected = 1});
     // Cursor 1, selected: a green box of 13 x 12 around its point, black inside but for its number.
     EXPECT_EQ(row(44, 94, 13), "ggggggggggggg");
     EXPECT_EQ(row(55, 94, 13), "ggggggggggggg");
@@ -82,7 +103,7 @@ TEST_F(CursorMarks, LinesRunDownAndToTheAxisSideWithANumberedHandle) {
 }
 
 TEST_F(CursorMarks, OnTheRightSideTheLevelLineRunsToTheRightEdge) {
-    Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {700, 200}}}, .selected = 2, .side = CursorSide::Right});
+    draw({.at = {{{100, 50}, {700, 200}}}, .selected = 2, .side = CursorSide::Right});
     EXPECT_EQ(row(200, 710, 20), "######....######....");
     EXPECT_EQ(at(690, 200), Black);
     EXPECT_EQ(at(700, 43), Black);  // the line down starts at the point
@@ -90,27 +111,26 @@ TEST_F(CursorMarks, OnTheRightSideTheLevelLineRunsToTheRightEdge) {
 
 TEST_F(CursorMarks, TheSelectedCursorIsDrawnOnTopAndAHandleIsCutAtTheEdge) {
     // Two cursors on one point: the outline of the selected one shows.
-    Ovl_DrawAppViewCursors(plot, {.at = {{{3, 4}, {3, 4}}}, .selected = 2});
+    draw({.at = {{{3, 4}, {3, 4}}}, .selected = 2});
     // The box is cut to 10 of its 13 columns and 10 of its 12 rows: its right and bottom edges show.
     EXPECT_EQ(row(9, 0, 11), "gggggggggg.");
     EXPECT_EQ(row(0, 0, 11), ".........g.");
     GrSetGCForeground(Gui_GcDraw, Black);
     GrFillRect(plot, Gui_GcDraw, 0, 0, 751, PlotRows);
-    Ovl_DrawAppViewCursors(plot, {.at = {{{3, 4}, {3, 4}}}, .selected = 0});
+    draw({.at = {{{3, 4}, {3, 4}}}, .selected = 0});
     EXPECT_EQ(row(0, 0, 11), "...........") << "no cursor is selected: nothing is drawn";
 }
 
 // The plane plots have the level line only; the Bode plot a clear handle on each of its two rows and no line.
 TEST_F(CursorMarks, PlanePlotsDrawTheLevelLineAndBodePlotsTwoHandles) {
-    Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {300, 200}}}, .selected = 1, .style = CursorStyle::LevelOnly});
+    draw({.at = {{{100, 50}, {300, 200}}}, .selected = 1, .style = CursorStyle::LevelOnly});
     EXPECT_EQ(row(200, 0, 20), "######....######....");
     EXPECT_EQ(at(300, 210), Black) << "no line down";
     EXPECT_EQ(at(94, 44), Green);
 
     GrSetGCForeground(Gui_GcDraw, Black);
     GrFillRect(plot, Gui_GcDraw, 0, 0, 751, PlotRows);
-    Ovl_DrawAppViewCursors(
-        plot, {.at = {{{100, 50}, {300, 60}}}, .selected = 2, .style = CursorStyle::TwoRows, .secondRow = {200, 250}});
+    draw({.at = {{{100, 50}, {300, 60}}}, .selected = 2, .style = CursorStyle::TwoRows, .secondRow = {200, 250}});
     // The screen keeps 16-bit pixels.
     constexpr GrColour Grey = ToColour(ToPixel(Rgb(150, 150, 150)));
     for (const int y : {44, 194}) EXPECT_EQ(row(y, 94, 13), std::string(13, '?')) << "the grey outline of cursor 1";
@@ -122,9 +142,7 @@ TEST_F(CursorMarks, PlanePlotsDrawTheLevelLineAndBodePlotsTwoHandles) {
 
     // Gain and phase rows five apart: the second box, cleared first, leaves the first handle's frame standing on both
     // sides of the second number.
-    Ovl_DrawAppViewCursors(
-        plot,
-        {.at = {{{500, 100}, {600, 100}}}, .selected = 1, .style = CursorStyle::TwoRows, .secondRow = {105, 105}});
+    draw({.at = {{{500, 100}, {600, 100}}}, .selected = 1, .style = CursorStyle::TwoRows, .secondRow = {105, 105}});
     EXPECT_EQ(row(105, 494, 3), "ggg");
     EXPECT_EQ(row(105, 505, 2), "gg");
 }
@@ -134,11 +152,12 @@ TEST_F(CursorMarks, PlanePlotsDrawTheLevelLineAndBodePlotsTwoHandles) {
 TEST_F(CursorMarks, AnEraseTakesTheMarksAwayWhereTheyWereDrawn) {
     const GridImage grid = CrossGrid(751);
     const PlotCursorMarks drawn{.at = {{{3, 4}, {300, 200}}}, .selected = 1, .background = &grid};
-    Ovl_DrawAppViewCursors(plot, drawn);
+    draw(drawn);
     ASSERT_GT(marked(), 0);
     PlotCursorMarks moved = drawn;
     moved.at = {{{500, 100}, {600, 150}}};
-    Ovl_EraseCursorLines(plot, moved);
+    place(moved);
+    Ovl_EraseCursorLines();
     EXPECT_EQ(marked(), 0);
     const GrColour gridColour = ToColour(ToPixel(GraticuleColour)), clear = ToColour(ToPixel(SeeThroughColour));
     // The handle at x = 3 is cut to columns 0 to 9: column 10 was never drawn on and keeps the plot's black.
@@ -162,8 +181,8 @@ TEST_F(CursorMarks, AnEraseFollowsTheViewsLineLengthAndHandles) {
                                 .background = &square};
     GrSetGCForeground(Gui_GcDraw, White);
     GrFillRect(plot, Gui_GcDraw, 0, 50, 751, 1);  // a row all across, as a trace might be
-    Ovl_DrawAppViewCursors(plot, plane);
-    Ovl_EraseCursorLines(plot, plane);
+    draw(plane);
+    Ovl_EraseCursorLines();
     EXPECT_EQ(at(320, 50), ToColour(ToPixel(SeeThroughColour)));
     EXPECT_EQ(at(321, 50), White);
 
@@ -175,25 +194,88 @@ TEST_F(CursorMarks, AnEraseFollowsTheViewsLineLengthAndHandles) {
                                .style = CursorStyle::TwoRows,
                                .secondRow = {200, 250},
                                .background = &wide};
-    Ovl_DrawAppViewCursors(plot, bode);
+    draw(bode);
     ASSERT_GT(marked(), 0);
-    Ovl_EraseCursorLines(plot, bode);
+    Ovl_EraseCursorLines();
     EXPECT_EQ(marked(), 0);
 }
 
 // Drawing the marks asks for the sweep's cursor readouts: the Bode table in every view, since it closes itself
 // elsewhere, and the complex-plane table only in a sweep view.
 TEST_F(CursorMarks, DrawingTheMarksAsksForTheCursorReadouts) {
-    const View before = ViewCode;
     for (const auto& [view, complex] : {std::pair{View::NyquistFull, true}, std::pair{View::TrendFull, false}}) {
         SCOPED_TRACE(static_cast<int>(view));
         ViewCode = view;
         AppPanelPaintFlags.take(AppReadouts);
-        Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {300, 200}}}, .selected = 2});
+        draw({.at = {{{100, 50}, {300, 200}}}, .selected = 2});
         EXPECT_TRUE(AppPanelPaintFlags.take(AppPanel::FraReadouts).any());
         EXPECT_EQ(AppPanelPaintFlags.take(AppPanel::FraComplexReadout).any(), complex);
     }
-    ViewCode = before;
+}
+
+// The marks follow the view in force: the application of another view, a hidden set of cursors, cursors that are off
+// and a view without plot cursors draw nothing.
+TEST_F(CursorMarks, OnlyTheViewsOwnCursorsAreDrawnWhileTheyAreOnAndNotHidden) {
+    const PlotCursorMarks marks{.at = {{{100, 50}, {300, 200}}}, .selected = 1};
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases{
+        {"hidden", [&] { place(marks, true); }},
+        {"off",
+         [&] {
+             place(marks);
+             Ovl_AppPlotCursors(PlotApp::DataLog).on = false;
+         }},
+        {"another application's",
+         [&] {
+             ViewCode = View::BodeFull;
+             place(marks);
+             ViewCode = View::ImpedanceFull;
+         }},
+        {"a view without plot cursors",
+         [&] {
+             place(marks);
+             ViewCode = View::TrendStrip;
+         }},
+    };
+    for (const Case& c : cases) {
+        ViewCode = View::TrendFull;
+        for (const PlotApp app : {PlotApp::DataLog, PlotApp::FrequencyResponse, PlotApp::Impedance})
+            Ovl_AppPlotCursors(app) = {};
+        AppPanelPaintFlags.take(AppReadouts);
+        c.arrange();
+        Ovl_DrawAppViewCursors();
+        EXPECT_EQ(marked(), 0) << c.what;
+        EXPECT_FALSE(AppPanelPaintFlags.take(AppReadouts).any()) << c.what;
+    }
+    ViewCode = View::ImpedanceFull;
+    draw(marks);
+    EXPECT_GT(marked(), 0) << "the impedance view's own";
+}
+
+}  // namespace
+
+namespace {
+
+// Before any mark is drawn an erase works where the data log's stored cursors stand.
+TEST_F(CursorMarks, AtStartTheCursorsCountAsDrawnWhereTheDataLogKeepsThem) {
+    PlotCursors stored;
+    stored.x = {123, 456};
+    stored.y = {77, 222};
+    Ovl_StartPlotCursors(stored);
+    const GridImage grid = CrossGrid(751);
+    GrSetGCForeground(Gui_GcDraw, White);
+    GrFillRect(plot, Gui_GcDraw, 0, 0, 751, PlotRows);
+    place({.background = &grid});
+    Ovl_EraseCursorLines();
+    const GrColour clear = ToColour(ToPixel(SeeThroughColour));
+    EXPECT_EQ(at(123, 300), clear) << "the line down from cursor 1";
+    EXPECT_EQ(at(456, 300), clear) << "the line down from cursor 2";
+    EXPECT_EQ(at(600, 222), clear) << "the level line of cursor 2";
+    EXPECT_EQ(at(124, 300), White);
+    EXPECT_EQ(at(600, 223), White);
 }
 
 }  // namespace

@@ -92,8 +92,10 @@ TEST(AwgArbCsv, ALengthOutsideTheTableOrMissingLinesAreRefused) {
 #include "scope/awg/awg_builtin_waves.h"
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_panel_requests.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/quick_save.h"
@@ -233,9 +235,12 @@ TEST_F(WaveFolderOnScreen, TheSaveAndLoadKeysGoThroughTheDispatchers) {
     editor.pointCount = 2;
     editor.loadFromFile = 1;
     Fm_RecallName(FileKind::Uaw) = name;
+    AwgPanelRequest.clear();
     EXPECT_TRUE(Recall_Execute(RecallItem::ArbWaveform));
     EXPECT_EQ(editor.pointCount, 300u);
+    EXPECT_TRUE(AwgPanelRequest.test(AwgPanel::ParamsOutput1 | AwgPanel::ShapeOutput2));  // the panel shows the wave
     Fm_RecallName(FileKind::Uaw) = "GONE.UAW";
+    EXPECT_EQ(Recall_ArbWaveform(), ArbRecallRefused);
     EXPECT_FALSE(Recall_Execute(RecallItem::ArbWaveform));
 
     // A slot that was never saved asks for a save first and leaves the table as it was.

@@ -12,6 +12,9 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/reference/reference.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -209,5 +212,44 @@ TEST(CodeFiles, ALongRecordThatTheDriveRefusesLeavesTheCaptureRunning) {
     Trigger.sweep = sweep;
     Acquire.recordLength = length;
     Channels[0].display = shown;
+    SaveRecallSettings = saved;
+}
+
+// All shown waveforms as HEX files go into a new folder, or, when the drive is too full for them, nowhere: the
+// folder is taken away again and the save fails with the drive's message.
+TEST(CodeFiles, AllShownWaveformsGoIntoANewFolderOrNone) {
+    TemporaryRoot root;
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    const SaveRecallRecord saved = SaveRecallSettings;
+    const auto channels = Channels;
+    const FileLocation folder = FmCurrentFolder;
+    for (auto& channel : Channels) channel.display = 0;
+    static_cast<WaveformHeader&>(RefRecords[1]) = *Record(300);
+    std::ranges::copy_n(Record(300)->samples.begin(), 300, RefRecords[1].samples.begin());
+    SaveRecallSettings.refSaved[1] = 1;
+    SaveRecallSettings.refShown[1] = 1;
+    SaveRecallSettings.saveSource = SaveSource::AllDisplayed;
+    SaveRecallSettings.otherSaveFormat = OtherSaveFormat::Hex;
+    ASSERT_TRUE(platform::MakeFolders("/mnt/usb"));
+    FmCurrentFolder = {.drive = Drive::Usb};
+    Fm_UpdateDefaultFolderNames();
+
+    platform::SetVolume("/mnt/usb", {.freeBytes = SaveReserveBytes - 1});
+    const std::string name = Fm_SuggestedName(SaveName::AllFolder);
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(Save_CodeFileAction(), 1);
+    EXPECT_FALSE(platform::Stat(FmCurrentFolder.pathOf(name)));
+    EXPECT_FALSE(FileErrorFlags.any()) << "shown and cleared";
+
+    platform::SetVolume("/mnt/usb", {});
+    EXPECT_EQ(Save_CodeFileAction(), 0);
+    const auto hex = platform::ReadFile(FmCurrentFolder.pathOf(name + "/Ref2.HEX"), 4096);
+    ASSERT_TRUE(hex);
+    EXPECT_TRUE(std::string(hex->begin(), hex->end()).starts_with("Format,5.0K;"));
+    EXPECT_EQ(platform::ListFolder(FmCurrentFolder.pathOf(name))->size(), 1u);
+
+    FmCurrentFolder = folder;
+    Channels = channels;
     SaveRecallSettings = saved;
 }

@@ -23,6 +23,9 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/backup.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_file.h"
@@ -767,3 +770,137 @@ TEST(ReferenceStage, AnUnfilledRollRecordIsBlankedWithinItsLength) {
 }
 
 }  // namespace
+
+// The recall of a stored waveform into the target reference, from a slot of the wave folder or a file of the current
+// folder, on the reference's own file.
+class WaveformRecallTest : public ReferenceSlotTest {
+protected:
+    void SetUp() override {
+        ReferenceSlotTest::SetUp();
+        Acq_BecomeServer();  // nothing serves the passes that a recall in the XY view waits for
+        std::filesystem::create_directories(root_.path(std::string(WaveFolder)));
+        std::filesystem::create_directories(root_.path(FmCurrentFolder.path()));
+        DisplayModeState = DisplayMode::Normal;
+        FileErrorFlags.clear();
+        Fm_ForgetFailure();
+    }
+    void TearDown() override {
+        DisplayModeState = DisplayMode::Normal;
+        Fm_RecallName(FileKind::Lsf).clear();
+        Fm_RecallName(FileKind::Csv).clear();
+        ReferenceSlotTest::TearDown();
+    }
+    static void WriteSlot(int slot) {
+        ASSERT_TRUE(platform::WriteFile(std::string(WaveFolder) + "/" + Save_WaveSlotFileName(slot),
+                                        Save_EncodeLsf(*Capture(1000), HeaderExtras{})));
+        SaveRecallSettings.waveformSlotSaved[static_cast<std::size_t>(slot)] = 1;
+    }
+    static void RecallFromSlot(int slot, int reference) {
+        SaveRecallSettings.recallWaveformFrom = StoragePlace::Slot;
+        SaveRecallSettings.waveformSlot = static_cast<std::uint8_t>(slot);
+        SaveRecallSettings.targetReference = static_cast<std::uint8_t>(reference);
+    }
+    // The reference's own file cannot be written where a folder has its name.
+    void BlockOwnFile(int reference) const {
+        std::filesystem::create_directories(root_.path(Ref_OwnFilePath(reference)));
+    }
+    static void WriteText(const std::string& path, std::string_view text) {
+        ASSERT_TRUE(
+            platform::WriteFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    }
+    const TemporaryRoot root_;
+};
+
+TEST_F(WaveformRecallTest, ASlotRecallFillsSavesAndShowsTheTargetOnly) {
+    WriteSlot(2);
+    RecallFromSlot(2, 1);
+    PanelPaintFlags.clear();
+    EXPECT_EQ(Recall_WaveformAction(), RecallResult::Recalled);
+    EXPECT_EQ(RefRecords[1].memoryLength, 1000);
+    EXPECT_TRUE(RefSaved(1));
+    EXPECT_TRUE(RefShown(1));
+    EXPECT_FALSE(RefShown(0));
+    EXPECT_TRUE(platform::Stat(Ref_OwnFilePath(1)));  // it comes back after a restart
+    EXPECT_TRUE(PanelPaintFlags.test(Panel::ShownPanels));
+    EXPECT_TRUE(PanelPaintFlags.test(Panel::References));
+}
+
+TEST_F(WaveformRecallTest, InTheXyViewTheReferenceIsSavedButNotSwitchedOn) {
+    WriteSlot(0);
+    RecallFromSlot(0, 3);
+    DisplayModeState = DisplayMode::Xy;
+    EXPECT_EQ(Recall_FromWaveSlot(), RecallResult::Recalled);
+    EXPECT_TRUE(RefSaved(3));
+    EXPECT_FALSE(RefShown(3));
+}
+
+// Each refusal names what was missing and leaves the reference as it was.
+TEST_F(WaveformRecallTest, RefusedRecallsSayWhyAndLeaveTheReference) {
+    WriteText(FmCurrentFolder.pathOf("BAD.CSV"), "not a waveform\r\n");
+    WriteText(FmCurrentFolder.pathOf("BAD.LSF"), "not a waveform");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* named;  // in the message
+    };
+    const std::vector<Case> cases{
+        {"a slot never saved", [] { RecallFromSlot(2, 1); }, "Wave3"},
+        {"an LSF slot that cannot be read",
+         [] {
+             SaveRecallSettings.waveformSlotSaved[4] = 1;
+             RecallFromSlot(4, 1);
+         },
+         "Wave5"},
+        {"no file to recall",
+         [] {
+             SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
+             SaveRecallSettings.recallFileType = WaveformFileType::FastCsv;
+         },
+         "DS0001.CSV"},
+        {"a CSV file that the reader refuses is not supported",
+         [] {
+             SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
+             SaveRecallSettings.recallFileType = WaveformFileType::FastCsv;
+             Fm_RecallName(FileKind::Csv) = "BAD.CSV";
+         },
+         "Not supported"},
+        {"an LSF file that cannot be read",
+         [] {
+             SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
+             Fm_RecallName(FileKind::Lsf) = "BAD.LSF";
+         },
+         "can't be opened"},
+    };
+    for (const Case& c : cases) {
+        SaveRecallSettings = {};
+        SaveRecallSettings.targetReference = 1;
+        Fm_ForgetFailure();
+        c.arrange();
+        EXPECT_EQ(Recall_WaveformAction(), RecallResult::Failed) << c.what;
+        EXPECT_NE(std::string(Fm_FailureText()).find(c.named), std::string::npos) << c.what << ": " << Fm_FailureText();
+        EXPECT_FALSE(RefSaved(1)) << c.what;
+        EXPECT_FALSE(RefShown(1)) << c.what;
+    }
+    // A reference is no place to recall from: nothing happens, and nothing is reported as recalled.
+    SaveRecallSettings.recallWaveformFrom = StoragePlace::Reference;
+    EXPECT_EQ(Recall_WaveformAction(), RecallResult::Failed);
+}
+
+// A file recall whose reference could not keep its own copy says so and fails: the reference would be gone after a
+// restart. A slot is itself in the wave folder, and its recall goes on.
+TEST_F(WaveformRecallTest, AReferenceFileThatCannotBeWrittenFailsAFileRecall) {
+    ASSERT_TRUE(platform::WriteFile(FmCurrentFolder.pathOf("W.LSF"), Save_EncodeLsf(*Capture(1000), HeaderExtras{})));
+    BlockOwnFile(0);
+    SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
+    Fm_RecallName(FileKind::Lsf) = "W.LSF";
+    EXPECT_EQ(Recall_WaveformAction(), RecallResult::Failed);
+    EXPECT_FALSE(Fm_FailureText().empty());
+    EXPECT_FALSE(FileErrorFlags.any());
+    EXPECT_FALSE(RefShown(0));
+
+    WriteSlot(1);
+    RecallFromSlot(1, 0);
+    EXPECT_EQ(Recall_WaveformAction(), RecallResult::Recalled);
+    EXPECT_TRUE(RefShown(0));
+    EXPECT_FALSE(FileErrorFlags.any());
+}

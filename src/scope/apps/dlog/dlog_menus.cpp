@@ -699,13 +699,15 @@ void LeaveSetupMenu() {
     ShowCurrentView();
 }
 
-// A record file of the current folder, picked in the file list, replaces the record in memory.
-void Recall_DataLogRecord(const std::string& name) {
+// A record file of the current folder, picked in the file list, replaces the record in memory. False when the folder
+// was refused.
+bool Recall_DataLogRecord(const std::string& name) {
     const bool read = Recall_AppRecordFile(name, [](std::string_view path) {
         Dlog_LoadRecordFile(path);
         return true;
     });
     if (read) ShowCurrentView();
+    return read;
 }
 
 // The application's records, picked as from the file utilities: the browser's Go Back key leads nowhere back.

@@ -344,7 +344,9 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
     delta.append(valid[0] && valid[1] ? Fmt_SiValue(std::fabs(values[0] - values[1]), "", 4) : std::string("?"));
     GrSetGCForeground(Gui_GcDraw, CursorColour);
     Gui_DrawText(window, Gui_GcDraw, ReadoutX + 4, ReadoutY + 3 * ReadoutRow - 2, delta, TextMode::Left);
-    Ovl_DrawAppViewCursors(window, marks);
+    Ovl_AppPlotCursors(PlotApp::DataLog) = {
+        .plot = window, .marks = marks, .on = cursors.on != 0, .hidden = DlogSettings.limits.shown != 0};
+    Ovl_DrawAppViewCursors();
 }
 
 // The scope view again: the windows that only the application views show go with them.
@@ -497,8 +499,8 @@ bool AppView_PositionKnob(int count) {
     return true;
 }
 
-void AppView_ShowCursorDeltaBoxes() {
-    if (AppView_IsDataLogView() && CursorsShown()) OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
+void AppView_ShowTrendPanels() {
+    if (CursorsShown()) OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
 }
 
 // The marks of the cursors are taken away where they were drawn and the plot is drawn again over its background, the
@@ -509,7 +511,16 @@ void AppView_RedrawCursors() {
     if (!sweep && !AppView_IsDataLogView()) return;
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
-    Ovl_EraseCursorLines(window, sweep ? Sweep_ViewMarks(window) : ViewMarks(window));
+    // The erase works on the view in force, whichever view the marks were last drawn in.
+    AppPlotCursors& cursors = Ovl_AppPlotCursors(!sweep                ? PlotApp::DataLog
+                                                 : AppView_IsFraView() ? PlotApp::FrequencyResponse
+                                                                       : PlotApp::Impedance);
+    const PlotCursorMarks view = sweep ? Sweep_ViewMarks(window) : ViewMarks(window);
+    cursors.plot = window;
+    cursors.marks.style = view.style;
+    cursors.marks.lineLength = view.lineLength;
+    cursors.marks.background = view.background;
+    Ovl_EraseCursorLines();
     Replot(PlotPass::OverErasedCursors);
     // The value strips tag the cursors' rows.
     AppView_DrawLayer(static_cast<int>(AxisStrip::Left));

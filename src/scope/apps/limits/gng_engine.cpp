@@ -21,6 +21,7 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/display_images.h"
 #include "scope/script/lua_thread.h"
 #include "scope/seams/limit_hooks.h"
 #include "scope/storage/reference/reference.h"
@@ -140,6 +141,7 @@ namespace {
 
 void ShowReference(int reference) {
     SaveRecallSettings.refShown[reference] = 1;
+    Hw_SetTraceLayerEnable(reference, true);
     Disp_RequestFullRepaint();
 }
 

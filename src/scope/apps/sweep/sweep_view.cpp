@@ -229,12 +229,19 @@ PlotCursorMarks MarksOf(DrawableId window, const std::vector<PlotCursorMark>& li
     return marks;
 }
 
+// Where the application's cursors now are, and their marks on its plot.
+void PublishCursors(PlotApp app, DrawableId window, const PlotCursorMarks& marks, const PlotCursors& cursors,
+                    bool hidden) {
+    Ovl_AppPlotCursors(app) = {.plot = window, .marks = marks, .on = cursors.on != 0, .hidden = hidden};
+    Ovl_DrawAppViewCursors();
+}
+
 // The Bode plot's cursors have a handle on the gain and one on the phase of their point, on the column of the
 // cursor's line.
 void DrawBodeCursorMarks(DrawableId window) {
     const PlotCursors& cursors = FraSettings.cursors;
     const int count = std::clamp(FraResults.block.count, 0, SweepCapacity);
-    if (!cursors.on || count == 0 || FraSettings.limits.shown) return;
+    if (count == 0) return;
     const LogAxis axis = FraAxis();
     const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
     const PlotTrace phase = AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale());
@@ -246,7 +253,7 @@ void DrawBodeCursorMarks(DrawableId window) {
                        OnPlot(gain.x[p], gain.y[p], CursorLastColumn).y};
         marks.secondRow[c] = OnPlot(phase.x[p], phase.y[p], CursorLastColumn).y;
     }
-    Ovl_DrawAppViewCursors(window, marks);
+    PublishCursors(PlotApp::FrequencyResponse, window, marks, cursors, FraSettings.limits.shown != 0);
 }
 
 void DrawCursorMarks(DrawableId window) {
@@ -256,14 +263,15 @@ void DrawCursorMarks(DrawableId window) {
         if (listed.size() != 2) return;
         PlotCursorMarks marks = MarksOf(window, listed, ImpSettings.cursors, CursorLastColumn);
         marks.side = ShownImpSetup().activeAxis ? CursorSide::Right : CursorSide::Left;
-        return Ovl_DrawAppViewCursors(window, marks);
+        return PublishCursors(PlotApp::Impedance, window, marks, ImpSettings.cursors, ImpSettings.limits.shown != 0);
     }
     const bool square = ViewCode == View::NyquistFull;
     if (!square && ViewCode != View::NicholsFull) return;
     const std::vector<PlotCursorMark> listed = Fra_PlaneCursorMarks();
     if (listed.size() != 2) return;
-    Ovl_DrawAppViewCursors(window,
-                           MarksOf(window, listed, FraSettings.cursors, square ? SquarePlotWidth : CursorLastColumn));
+    PublishCursors(PlotApp::FrequencyResponse, window,
+                   MarksOf(window, listed, FraSettings.cursors, square ? SquarePlotWidth : CursorLastColumn),
+                   FraSettings.cursors, FraSettings.limits.shown != 0);
 }
 
 // A range of values on `divisions`, with half a division of margin on each side.

@@ -134,8 +134,61 @@ void DrawLine(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, Cu
     }
 }
 
-// One line of a cursor, then its handle over it. The place of the line is kept for the erase.
-void Ovl_DrawPlotCursor(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, int cursor) {
+// The sweep's cursor readouts are painted after the marks: the complex-plane table only in a sweep view, the Bode
+// table always, since it closes itself in every other view.
+void RequestCursorReadouts() {
+    AppPanelPaintFlags.raise(AppPanel::FraReadouts);
+    if (AppView_IsFraView()) AppPanelPaintFlags.raise(AppPanel::FraComplexReadout);
+}
+
+std::array<AppPlotCursors, 3> PublishedCursors;
+
+// The full-screen views with plot cursors.
+bool HasPlotCursors(View view) {
+    switch (view) {
+    case View::TrendFull:
+    case View::DataLogXyFull:
+    case View::BodeFull:
+    case View::NyquistFull:
+    case View::NicholsFull:
+    case View::ImpedanceFull: return true;
+    default: return false;
+    }
+}
+
+// The cursors of the view in force; none outside the views with plot cursors.
+const AppPlotCursors* ViewCursors() {
+    if (!HasPlotCursors(ViewCode)) return nullptr;
+    const PlotApp app = AppView_IsDataLogView() ? PlotApp::DataLog
+                        : AppView_IsFraView()   ? PlotApp::FrequencyResponse
+                                                : PlotApp::Impedance;
+    return &Ovl_AppPlotCursors(app);
+}
+
+}  // namespace
+
+void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end) {
+    GrSetGCForeground(Gui_GcDraw, DashColour);
+    for (int from = y; from < end; from += DashPeriod) GrLine(plot, Gui_GcDraw, x, from, x, from + DashLength);
+}
+
+void Ovl_DrawDashesH(DrawableId plot, int x, int y, int length) {
+    GrSetGCForeground(Gui_GcDraw, DashColour);
+    for (int from = x; from < x + length; from += DashPeriod) GrLine(plot, Gui_GcDraw, from, y, from + DashLength, y);
+}
+
+AppPlotCursors& Ovl_AppPlotCursors(PlotApp app) { return PublishedCursors[static_cast<std::size_t>(app)]; }
+
+void Ovl_StartPlotCursors(const PlotCursors& dataLog) {
+    PlotCursorX = dataLog.x;
+    PlotCursorY = dataLog.y;
+}
+
+void Ovl_DrawPlotCursor(CursorLine line, int cursor) {
+    const AppPlotCursors* view = ViewCursors();
+    if (!view) return;
+    const PlotCursorMarks& marks = view->marks;
+    const DrawableId plot = view->plot;
     const auto c = static_cast<std::size_t>(cursor);
     const CursorPixel at = marks.at[c];
     const bool selected = marks.selected == cursor + 1;
@@ -157,44 +210,29 @@ void Ovl_DrawPlotCursor(DrawableId plot, const PlotCursorMarks& marks, CursorLin
     DrawHandle(plot, at, cursor, selected);
 }
 
-// The readouts of the sweep's cursors are painted after the marks: the complex-plane table only in a sweep view, the
-// Bode table always, since it closes itself in every other view.
-void RequestCursorReadouts() {
-    AppPanelPaintFlags.raise(AppPanel::FraReadouts);
-    if (AppView_IsFraView()) AppPanelPaintFlags.raise(AppPanel::FraComplexReadout);
-}
-
-}  // namespace
-
-void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end) {
-    GrSetGCForeground(Gui_GcDraw, DashColour);
-    for (int from = y; from < end; from += DashPeriod) GrLine(plot, Gui_GcDraw, x, from, x, from + DashLength);
-}
-
-void Ovl_DrawDashesH(DrawableId plot, int x, int y, int length) {
-    GrSetGCForeground(Gui_GcDraw, DashColour);
-    for (int from = x; from < x + length; from += DashPeriod) GrLine(plot, Gui_GcDraw, from, y, from + DashLength, y);
-}
-
-void Ovl_DrawAppViewCursors(DrawableId plot, const PlotCursorMarks& marks) {
+void Ovl_DrawAppViewCursors() {
+    const AppPlotCursors* view = ViewCursors();
+    if (!view || !view->on || view->hidden) return;
     // The selected cursor's lines and handle come last; the first cursor's level lines go before the lines down, the
     // second's after them.
-    if (marks.selected == 1) {
+    if (view->marks.selected == 1) {
         for (const CursorLine line : {CursorLine::Across, CursorLine::Down}) {
-            Ovl_DrawPlotCursor(plot, marks, line, 1);
-            Ovl_DrawPlotCursor(plot, marks, line, 0);
+            Ovl_DrawPlotCursor(line, 1);
+            Ovl_DrawPlotCursor(line, 0);
         }
-    } else if (marks.selected == 2) {
+    } else if (view->marks.selected == 2) {
         for (const CursorLine line : {CursorLine::Down, CursorLine::Across}) {
-            Ovl_DrawPlotCursor(plot, marks, line, 0);
-            Ovl_DrawPlotCursor(plot, marks, line, 1);
+            Ovl_DrawPlotCursor(line, 0);
+            Ovl_DrawPlotCursor(line, 1);
         }
     }
     RequestCursorReadouts();
 }
 
-void Ovl_CapturePlotCursor(const PlotCursorMarks& view, PlotCursorLine line, int cursor) {
-    if (!view.background) return;
+void Ovl_CapturePlotCursor(PlotCursorLine line, int cursor) {
+    const AppPlotCursors* cursors = ViewCursors();
+    if (!cursors || !cursors->marks.background || !cursors->marks.background->usable()) return;
+    const PlotCursorMarks& view = cursors->marks;
     const GridImage& grid = *view.background;
     const std::size_t c = Slot(cursor);
     PlotCursorSaves& saves = SavesOf(cursor);
@@ -218,20 +256,23 @@ void Ovl_CapturePlotCursor(const PlotCursorMarks& view, PlotCursorLine line, int
                 std::max(rows(secondTop), 0));
 }
 
-void Ovl_RestorePlotCursor(DrawableId plot, const PlotCursorMarks& view, PlotCursorLine line, int cursor) {
+void Ovl_RestorePlotCursor(PlotCursorLine line, int cursor) {
+    const AppPlotCursors* view = ViewCursors();
+    if (!view) return;
+    const DrawableId plot = view->plot;
     const PlotCursorSaves& saves = SavesOf(cursor);
-    const bool twoRows = view.style == CursorStyle::TwoRows;
+    const bool twoRows = view->marks.style == CursorStyle::TwoRows;
     Restore(plot, saves.line);
     if (twoRows && line == CursorLine::Across) Restore(plot, saves.secondLine);
     Restore(plot, saves.handle);
     if (twoRows) Restore(plot, saves.secondHandle);
 }
 
-void Ovl_EraseCursorLines(DrawableId plot, const PlotCursorMarks& view) {
+void Ovl_EraseCursorLines() {
     for (const CursorLine line : {CursorLine::Down, CursorLine::Across}) {
-        Ovl_CapturePlotCursor(view, line, 0);
-        Ovl_CapturePlotCursor(view, line, 1);
-        Ovl_RestorePlotCursor(plot, view, line, 0);
-        Ovl_RestorePlotCursor(plot, view, line, 1);
+        Ovl_CapturePlotCursor(line, 0);
+        Ovl_CapturePlotCursor(line, 1);
+        Ovl_RestorePlotCursor(line, 0);
+        Ovl_RestorePlotCursor(line, 1);
     }
 }

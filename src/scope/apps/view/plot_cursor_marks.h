@@ -38,18 +38,39 @@ inline constexpr int CursorHandleWidth = 13;
 inline constexpr int CursorHandleHeight = 12;
 inline constexpr int CursorHandleOffset = 6;
 
-void Ovl_DrawAppViewCursors(DrawableId plot, const PlotCursorMarks& marks);
+// The applications whose full-screen plots have the two plot cursors.
+enum class PlotApp : std::uint8_t { DataLog, FrequencyResponse, Impedance };
 
-// Takes both cursors' marks away where they were last drawn, whatever has moved since, by putting the plot's grid
-// back under their lines and handles. Only the view's own marks are read: its style, line length and background.
-void Ovl_EraseCursorLines(DrawableId plot, const PlotCursorMarks& view);
+// An application's plot cursors as it last placed them: the plot it draws them on, their marks, whether they are on,
+// and whether the application hides them for now. Each application keeps its own up to date as it plots; the
+// operations below read the one of the view in force, and do nothing in a view without plot cursors.
+struct AppPlotCursors {
+    DrawableId plot = DrawableId::None;
+    PlotCursorMarks marks{};
+    bool on = false;
+    bool hidden = false;
+};
+AppPlotCursors& Ovl_AppPlotCursors(PlotApp app);
+
+// At start the cursors count as last drawn where the data log's stored cursors stand.
+void Ovl_StartPlotCursors(const PlotCursors& dataLog);
+
+// Both cursors of the view, the selected one last, on top; then the sweep's cursor readouts are asked for.
+void Ovl_DrawAppViewCursors();
 
 // The two kinds of a cursor's line, with its handle.
 enum class PlotCursorLine : std::uint8_t { Down = 1, Across = 2 };
+// One line of a cursor 0 or 1 and its handle over it. Where the line lies is kept for the erase.
+void Ovl_DrawPlotCursor(PlotCursorLine line, int cursor);
+
+// Takes both cursors' marks away where they were last drawn, whatever has moved since, by putting the plot's grid
+// back under their lines and handles. Only the view's style, line length and background are read.
+void Ovl_EraseCursorLines();
+
 // The grid under the last drawn line of that kind and under the handle, into the cursor's save buffers.
-void Ovl_CapturePlotCursor(const PlotCursorMarks& view, PlotCursorLine line, int cursor);
+void Ovl_CapturePlotCursor(PlotCursorLine line, int cursor);
 // Those buffers back into the plot.
-void Ovl_RestorePlotCursor(DrawableId plot, const PlotCursorMarks& view, PlotCursorLine line, int cursor);
+void Ovl_RestorePlotCursor(PlotCursorLine line, int cursor);
 
 // Dashes of 6 pixels every 10: down from (x, y) while above `end`, and across from (x, y) for `length` pixels.
 void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end);
