@@ -34,31 +34,67 @@ WindowTraces TracesOf(unsigned channels, bool zoom, int lead = 0) {
 // The channels whose record is of the settings in force.
 unsigned FreshChannels() { return Acq_ChannelsWithData() & ~AcqHeaderRefreshPending; }
 
+// What a stage that has shown a record hands back. The first record since a pass hands the following ones to the
+// board when no stage needs their samples.
+StageWord Finished(bool firstSincePass, bool wrote, StageWord fetched) {
+    AcqChannelRedisplay = 0;
+    if (firstSincePass && !AcqNeedsProcessing) return Acq_StartFreeRun();
+    return wrote ? RecordWritten : fetched;
+}
+
 }  // namespace
 
-void Acq_FinishDisplay() { Acq_ShowMainWindow(RecordTraces(FreshChannels(), false), TakeWipe()); }
+StageWord Acq_FinishDisplay(StageWord fetched) {
+    const bool first = AcqGeometryPending;
+    const bool wrote = Acq_ShowMainWindow(RecordTraces(FreshChannels(), false), TakeWipe());
+    return Finished(first, wrote, fetched);
+}
 
-void Acq_FinishInterpolatedDisplay() { Acq_ShowMainWindow(Acq_PointTraces(FreshChannels(), false), TakeWipe()); }
+StageWord Acq_FinishInterpolatedDisplay(StageWord fetched) {
+    const bool wrote = Acq_ShowMainWindow(Acq_PointTraces(FreshChannels(), false), TakeWipe());
+    return Finished(false, wrote, fetched);
+}
 
-void Acq_FinishAppViewDisplay() { Acq_ShowAppViewWindows(RecordTraces(FreshChannels(), false), TakeWipe()); }
+StageWord Acq_FinishAppViewDisplay(StageWord fetched) {
+    const bool first = AcqGeometryPending;
+    const Wipe wipe = TakeWipe();
+    if (AcqViewShowsWaveform)
+        return Finished(first, Acq_ShowAppViewWindows(RecordTraces(FreshChannels(), false), wipe), fetched);
+    // The view hides the waveform area: the board is told to show nothing there, and the stage has nothing to draw
+    // until the view changes.
+    Hw_WriteWindowRegsA(PlaceholderGeometry);
+    Acq_ReplaceFinishStage();
+    return Finished(first, false, fetched);
+}
 
-void Acq_FinishAppViewInterpolated() {
-    // Without the waveform window the display points are not wanted, and there is no picture to wipe.
+StageWord Acq_FinishAppViewInterpolated(StageWord fetched) {
+    // Without the waveform window the display points are not wanted, and there is no picture to wipe: nothing is left
+    // for the stage to do until the view changes.
     if (!AcqViewShowsWaveform) {
         AcqGeometryPending = false;
-        return;
+        AcqChannelRedisplay = 0;
+        Acq_ReplaceFinishStage();
+        return fetched;
     }
-    Acq_ShowAppViewWindows(Acq_PointTraces(FreshChannels(), false), TakeWipe());
+    const bool wrote = Acq_ShowAppViewWindows(Acq_PointTraces(FreshChannels(), false), TakeWipe());
+    return Finished(false, wrote, fetched);
 }
 
-void Acq_FinishZoomDisplay() {
-    Acq_ShowZoomWindows(RecordTraces(FreshChannels(), false), TracesOf(FreshChannels(), true), TakeWipe());
+StageWord Acq_FinishZoomDisplay(StageWord fetched) {
+    const bool first = AcqGeometryPending;
+    const bool wrote =
+        Acq_ShowZoomWindows(RecordTraces(FreshChannels(), false), TracesOf(FreshChannels(), true), TakeWipe());
+    return Finished(first, wrote, fetched);
 }
 
-void Acq_FinishChannelTurnDisplay() {
+StageWord Acq_FinishChannelTurnDisplay(StageWord fetched) {
     // The fetch has already passed the turn on: this is the record that it brought.
     const int channel = AcqFetchedTurn;
     const unsigned turn = FreshChannels() & ChannelBit(channel);
-    const bool first = turn && AcqDisplayRecords[channel].updateCount == 1;
-    Acq_ShowMainWindow(TracesOf(turn, false, channel), first ? Wipe::Yes : Wipe::No);
+    if (!turn) return fetched;
+    const bool first = AcqDisplayRecords[channel].updateCount == 1;
+    const bool wrote =
+        Acq_ShowMainWindow(TracesOf(turn, false, channel), first ? Wipe::Yes : Wipe::No, ChannelSource(channel));
+    AcqChannelRedisplay &= ~(RedisplayFor(Redisplay::Main, turn) | RedisplayFor(Redisplay::Vertical, turn));
+    return wrote ? RecordWritten : fetched;
 }

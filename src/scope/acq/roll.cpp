@@ -195,13 +195,20 @@ RollTraces OrderRings() {
 
 }  // namespace
 
-void Acq_FinishRollDisplay() {
+// A roll record is always new to the screen, so the requests of the pass are served by it whether it is drawn or not.
+StageWord Acq_FinishRollDisplay(StageWord fetched) {
     const RollTraces roll = OrderRings();
+    AcqGeometryPending = false;
+    AcqChannelRedisplay = 0;
     // The trace moves, so persistence would smear it.
-    if (roll.points > 0) Acq_ShowMainWindow(roll.traces, Wipe::Yes);
+    if (roll.points == 0 || !Acq_ShowMainWindow(roll.traces, Wipe::Yes)) return fetched;
+    return RecordWritten;
 }
 
-void Acq_FinishAppViewRoll() {
+StageWord Acq_FinishAppViewRoll(StageWord fetched) {
     const RollTraces roll = OrderRings();
-    if (roll.points > 0) Acq_ShowAppViewWindows(roll.traces, Wipe::Yes);
+    AcqGeometryPending = false;
+    AcqChannelRedisplay = 0;
+    if (roll.points == 0 || !Acq_ShowAppViewWindows(roll.traces, Wipe::Yes)) return fetched;
+    return RecordWritten;
 }
