@@ -1,4 +1,5 @@
 // The finishing stages of triggered records.
+#include <optional>
 #include <utility>
 
 #include "scope/acq/engine_state.h"
@@ -9,11 +10,19 @@
 #include "scope/acq/wave_windows.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/window_update.h"
 
 namespace {
 
-// The first record with new settings replaces what persistence has kept of the old ones.
-Wipe TakeWipe() { return std::exchange(AcqGeometryPending, false) ? Wipe::Yes : Wipe::No; }
+// The first record with new settings replaces what persistence has kept of the old ones. The interpolated members
+// ask the window for it (TakeWipe); the others draw with the channels' persistence off while they reprogram.
+bool TakeGeometryPending() { return std::exchange(AcqGeometryPending, false); }
+Wipe TakeWipe() { return TakeGeometryPending() ? Wipe::Yes : Wipe::No; }
+
+std::optional<PersistencePause> ForceDrawMode(bool reprogramming) {
+    if (!reprogramming) return std::nullopt;
+    return std::optional<PersistencePause>(std::in_place, TraceSource::Ch1);
+}
 
 WindowTraces RecordTraces(unsigned channels, bool zoom) {
     WindowTraces traces{.count = AcqRecordPoints};
@@ -46,8 +55,8 @@ StageWord Finished(bool firstSincePass, bool wrote, StageWord fetched) {
 
 StageWord Acq_FinishDisplay(StageWord fetched) {
     const bool first = AcqGeometryPending;
-    const bool wrote = Acq_ShowMainWindow(RecordTraces(FreshChannels(), false), TakeWipe());
-    return Finished(first, wrote, fetched);
+    const auto drawMode = ForceDrawMode(TakeGeometryPending());
+    return Finished(first, Acq_ShowMainWindow(RecordTraces(FreshChannels(), false), Wipe::No), fetched);
 }
 
 StageWord Acq_FinishInterpolatedDisplay(StageWord fetched) {
@@ -57,9 +66,9 @@ StageWord Acq_FinishInterpolatedDisplay(StageWord fetched) {
 
 StageWord Acq_FinishAppViewDisplay(StageWord fetched) {
     const bool first = AcqGeometryPending;
-    const Wipe wipe = TakeWipe();
+    const auto drawMode = ForceDrawMode(TakeGeometryPending());
     if (AcqViewShowsWaveform)
-        return Finished(first, Acq_ShowAppViewWindows(RecordTraces(FreshChannels(), false), wipe), fetched);
+        return Finished(first, Acq_ShowAppViewWindows(RecordTraces(FreshChannels(), false), Wipe::No), fetched);
     // The view hides the waveform area: the board is told to show nothing there, and the stage has nothing to draw
     // until the view changes.
     Hw_WriteWindowRegsA(PlaceholderGeometry);
@@ -82,8 +91,9 @@ StageWord Acq_FinishAppViewInterpolated(StageWord fetched) {
 
 StageWord Acq_FinishZoomDisplay(StageWord fetched) {
     const bool first = AcqGeometryPending;
+    const auto drawMode = ForceDrawMode(TakeGeometryPending());
     const bool wrote =
-        Acq_ShowZoomWindows(RecordTraces(FreshChannels(), false), TracesOf(FreshChannels(), true), TakeWipe());
+        Acq_ShowZoomWindows(RecordTraces(FreshChannels(), false), TracesOf(FreshChannels(), true), Wipe::No);
     return Finished(first, wrote, fetched);
 }
 
@@ -92,9 +102,8 @@ StageWord Acq_FinishChannelTurnDisplay(StageWord fetched) {
     const int channel = AcqFetchedTurn;
     const unsigned turn = FreshChannels() & ChannelBit(channel);
     if (!turn) return fetched;
-    const bool first = AcqDisplayRecords[channel].updateCount == 1;
-    const bool wrote =
-        Acq_ShowMainWindow(TracesOf(turn, false, channel), first ? Wipe::Yes : Wipe::No, ChannelSource(channel));
+    const auto drawMode = ForceDrawMode(AcqDisplayRecords[channel].updateCount == 1);
+    const bool wrote = Acq_ShowMainWindow(TracesOf(turn, false, channel), Wipe::No, ChannelSource(channel));
     AcqChannelRedisplay &= ~(RedisplayFor(Redisplay::Main, turn) | RedisplayFor(Redisplay::Vertical, turn));
     return wrote ? RecordWritten : fetched;
 }

@@ -13,10 +13,13 @@
 #include "scope/calibration/calibration.h"
 #include "scope/core/physical_memory.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/display_images.h"
 #include "scope/hw/readout.h"
+#include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
 #include "sim/capture/trace_feed.h"
 #include "sim/display/display_controller.h"
+#include "sim/display/screen.h"
 #include "sim/physical_memory.h"
 
 namespace {
@@ -32,6 +35,7 @@ protected:
     static constexpr int Points = 1000;
 
     FinishStages() {
+        board.add<sim::Screen>(board, display);
         sim::AttachPhysicalMemory(board);
         platform::InstallBoard(board);
         Sys_OpenPhysMem();
@@ -153,6 +157,38 @@ TEST_F(FinishStages, AViewWithoutItsWaveformAreaStepsAside) {
         EXPECT_FALSE(AcqFreeRunning);
         EXPECT_EQ(AcqCtrlImages.commandState, CaptureCommandState::Armed);
     }
+}
+
+// Under infinite persistence a later record is drawn over the earlier ones, but the first since a pass replaces them:
+// the stage draws it with persistence off and puts persistence back afterwards.
+TEST_F(FinishStages, TheFirstRecordSinceAPassReplacesWhatPersistenceKept) {
+    using namespace platform::display;
+    DispCtrlRegs.write(PagesEnable, 1);
+    DispCtrlRegs.write(ChannelEnable, 0xF);
+    DispCtrlRegs.write(LayerOrder, DefaultLayerOrder);
+    DispCtrlRegs.write(platform::display::WaveStyle, 1);
+    Hw_SetWaveIntensity(50);
+    AcqChannelState[1].display = false;
+    const unsigned infinite = DisplayCtrlImages.channels | PersistenceInfinite;
+    Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::WholeWord, infinite);
+    Hw_ApplyDisplayCtrl(TraceSource::Ch1);
+    const auto litRows = [&] {
+        const sim::Frame frame = display.compose();
+        int rows = 0;
+        for (int y = 0; y < ScreenHeight; ++y) rows += frame[y * ScreenWidth + 400] != 0;
+        return rows;
+    };
+
+    AcqGeometryPending = false;
+    Acq_FinishDisplay(Fetched);
+    std::ranges::fill(samples[0], 150);
+    Acq_FinishDisplay(Fetched);
+    const int kept = litRows();
+    std::ranges::fill(samples[0], 200);
+    AcqGeometryPending = true;
+    Acq_FinishDisplay(Fetched);
+    EXPECT_LT(litRows(), kept);
+    EXPECT_EQ(DisplayCtrlImages.channels, infinite);
 }
 
 // The self calibration hides the records; the temperature calibration shows them.
