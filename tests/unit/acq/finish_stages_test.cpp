@@ -72,6 +72,7 @@ protected:
         AcqNeedsProcessing = false;
         AcqLayoutCode = AcqLayout::Normal;
         AcqMainTimebase.displayMode = DisplayMode::Normal;
+        AcqMainTimebase.roll = false;
         AcqViewShowsWaveform = false;
     }
 
@@ -189,6 +190,39 @@ TEST_F(FinishStages, TheFirstRecordSinceAPassReplacesWhatPersistenceKept) {
     Acq_FinishDisplay(Fetched);
     EXPECT_LT(litRows(), kept);
     EXPECT_EQ(DisplayCtrlImages.channels, infinite);
+}
+
+// A roll trace grows from the right edge: 300 points of a screen of 1000 start at column 525 of the 750 and at the
+// 300th sample before the end, and a whole screenful fills the window from its first sample and column. Served
+// either way, and not drawn at all while the rings are empty.
+TEST_F(FinishStages, ARollTraceGrowsFromTheRightEdgeUntilItFillsTheWindow) {
+    AcqMainTimebase.roll = true;
+    std::vector<Code> ring(Points, 120);
+    AcqChannelWorkBuffers[0] = ring;
+    AcqChannelState[1].display = false;
+    HorizontalRecord& plan = AcqSourceHorizontal[0];
+    plan.lastSample = Points - 1;
+    plan.lastPixel = 749;
+    const struct {
+        int held;
+        int firstSample, firstPixel;
+        StageWord status;
+    } cases[] = {{300, Points - 300, 525, RecordWritten}, {Points, 0, 0, RecordWritten}, {0, 0, 0, Fetched}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.held);
+        AcqRollCount = test.held;
+        AcqGeometryPending = true;
+        AcqChannelRedisplay = RedisplayFor(Redisplay::Main);
+        EXPECT_EQ(Acq_FinishRollDisplay(Fetched), test.status);
+        EXPECT_FALSE(AcqGeometryPending);
+        EXPECT_EQ(AcqChannelRedisplay, 0u);
+        if (test.held == 0) continue;
+        EXPECT_EQ(AcqDisplayRecords[0].window.firstSample, test.firstSample);
+        EXPECT_EQ(AcqDisplayRecords[0].window.firstPixel, test.firstPixel);
+    }
+    AcqChannelWorkBuffers[0] = {};
+    AcqRollCount = 0;
+    plan = {};
 }
 
 // The self calibration hides the records; the temperature calibration shows them.
