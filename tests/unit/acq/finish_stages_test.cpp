@@ -193,8 +193,8 @@ TEST_F(FinishStages, TheFirstRecordSinceAPassReplacesWhatPersistenceKept) {
 }
 
 // A roll trace grows from the right edge: 300 points of a screen of 1000 start at column 525 of the 750 and at the
-// 300th sample before the end, and a whole screenful fills the window from its first sample and column. Served
-// either way, and not drawn at all while the rings are empty.
+// 300th sample before the end, and a whole screenful fills the window from its first sample and column. The requests
+// are served either way, and nothing is drawn while the rings are empty or the readout brought no channel.
 TEST_F(FinishStages, ARollTraceGrowsFromTheRightEdgeUntilItFillsTheWindow) {
     AcqMainTimebase.roll = true;
     std::vector<Code> ring(Points, 120);
@@ -205,18 +205,24 @@ TEST_F(FinishStages, ARollTraceGrowsFromTheRightEdgeUntilItFillsTheWindow) {
     plan.lastPixel = 749;
     const struct {
         int held;
+        unsigned read;  // the channels of the last readout
         int firstSample, firstPixel;
         StageWord status;
-    } cases[] = {{300, Points - 300, 525, RecordWritten}, {Points, 0, 0, RecordWritten}, {0, 0, 0, Fetched}};
+    } cases[] = {{300, 0b01, Points - 300, 525, RecordWritten},
+                 {Points, 0b01, 0, 0, RecordWritten},
+                 {0, 0b01, 0, 0, Fetched},
+                 {300, 0, 0, 0, Fetched}};
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.held);
+        SCOPED_TRACE(testing::Message() << test.held << " held, read " << test.read);
         AcqRollCount = test.held;
+        AcqMainStream.listChannels(test.read);
+        AcqDisplayRecords[0].window = {};
         AcqGeometryPending = true;
         AcqChannelRedisplay = RedisplayFor(Redisplay::Main);
         EXPECT_EQ(Acq_FinishRollDisplay(Fetched), test.status);
         EXPECT_FALSE(AcqGeometryPending);
         EXPECT_EQ(AcqChannelRedisplay, 0u);
-        if (test.held == 0) continue;
+        if (test.status != RecordWritten) continue;
         EXPECT_EQ(AcqDisplayRecords[0].window.firstSample, test.firstSample);
         EXPECT_EQ(AcqDisplayRecords[0].window.firstPixel, test.firstPixel);
     }
