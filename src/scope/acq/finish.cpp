@@ -56,7 +56,9 @@ StageWord Finished(bool firstSincePass, bool wrote, StageWord fetched) {
 StageWord Acq_FinishDisplay(StageWord fetched) {
     const bool first = AcqGeometryPending;
     const auto drawMode = ForceDrawMode(TakeGeometryPending());
-    return Finished(first, Acq_ShowMainWindow(RecordTraces(FreshChannels(), false), Wipe::No), fetched);
+    const WindowTraces traces = RecordTraces(FreshChannels(), false);
+    if (first && traces.channels && AcqWindowState() == DisplayMode::Xy) Acq_ProgramXyRegisters(traces.geometry);
+    return Finished(first, Acq_ShowMainWindow(traces, Wipe::No), fetched);
 }
 
 StageWord Acq_FinishInterpolatedDisplay(StageWord fetched) {

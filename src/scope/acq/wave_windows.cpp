@@ -63,13 +63,19 @@ WindowGeometry Acq_CentredWindowGeometry(const HorizontalRecord& plan, int facto
     return geometry;
 }
 
+}  // namespace
+
 WindowGeometry Acq_CopyWindowGeometryNarrow(WindowGeometry geometry) {
     geometry.firstPixel = 0;
     geometry.lastPixel = platform::display::XyLastColumn;
     return geometry;
 }
 
-}  // namespace
+void Acq_ProgramXyRegisters(const WindowGeometry& main) {
+    Hw_WriteWindowRegsB(Acq_CopyWindowGeometryNarrow(main));
+    AcqCtrlImages.zoomOffset = 0;
+    Fpga_ClearWord70();
+}
 
 WindowGeometry Acq_FitWindowToDisplayWidth(WindowGeometry geometry) {
     const int columns = geometry.lastPixel - geometry.firstPixel + 1;

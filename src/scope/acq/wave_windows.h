@@ -52,6 +52,12 @@ WindowTraces Acq_PointTraces(unsigned channels, bool zoom);
 // its step. A full-width window is returned as it is.
 WindowGeometry Acq_FitWindowToDisplayWidth(WindowGeometry geometry);
 
+// The geometry as the XY figure's columns take it.
+WindowGeometry Acq_CopyWindowGeometryNarrow(WindowGeometry geometry);
+// On a new XY set-up: the display controller's second register set takes the figure's columns of the main window,
+// and the zoom offset, which the XY layout has none of, goes to 0.
+void Acq_ProgramXyRegisters(const WindowGeometry& main);
+
 // Leaves the drawing of the following records to the display hardware, and the finishing stage's slot to
 // Acq_MakeWord64: FreeRunStarted.
 StageWord Acq_StartFreeRun();

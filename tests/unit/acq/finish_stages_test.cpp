@@ -231,6 +231,23 @@ TEST_F(FinishStages, ARollTraceGrowsFromTheRightEdgeUntilItFillsTheWindow) {
     plan = {};
 }
 
+// A new XY set-up gives the display controller's second register set the figure's columns of the window, and
+// no zoom offset; a later record leaves them alone.
+TEST_F(FinishStages, TheFirstXyRecordSetsTheSecondRegistersToTheFiguresColumns) {
+    using platform::display::ZoomWindowRegs;
+    AcqMainTimebase.displayMode = DisplayMode::Xy;
+    AcqCtrlImages.zoomOffset = 40;
+    Acq_FinishDisplay(Fetched);
+    EXPECT_EQ(DispCtrlRegs.read(ZoomWindowRegs.firstColumn), 0u);
+    EXPECT_EQ(DispCtrlRegs.read(ZoomWindowRegs.lastColumn), platform::display::XyLastColumn);
+    EXPECT_EQ(DispCtrlRegs.read(ZoomWindowRegs.span), Points - 1u);
+    EXPECT_EQ(AcqCtrlImages.zoomOffset, 0);
+
+    DispCtrlRegs.write(ZoomWindowRegs.lastColumn, 7);
+    Acq_FinishDisplay(Fetched);
+    EXPECT_EQ(DispCtrlRegs.read(ZoomWindowRegs.lastColumn), 7u);
+}
+
 // The self calibration hides the records; the temperature calibration shows them.
 TEST_F(FinishStages, ASuspendedDisplayShowsNothingUnlessTheTemperatureCalibrationRuns) {
     AcqGeometryPending = false;
