@@ -28,8 +28,8 @@ WindowTraces RecordTraces(unsigned channels, bool zoom) {
     WindowTraces traces{.count = AcqRecordPoints};
     for (int channel : ChannelsIn(channels)) {
         const DisplayRecord& record = (zoom ? AcqZoomDisplayRecords : AcqDisplayRecords)[channel];
+        if (!traces.channels) traces.geometry = record.window;  // the first channel's places them all
         traces.add(channel, record.samples);
-        traces.geometry = record.window;
     }
     return traces;
 }

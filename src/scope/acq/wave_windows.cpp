@@ -149,8 +149,8 @@ WindowTraces Acq_PointTraces(unsigned channels, bool zoom) {
         if (AcqChannelAcqSettings[0].waveStyle == WaveStyle::Dots) {
             Acq_KeepSamplePoints(points, record.shownGrid.phase, record.shownGrid.num, record.shownGrid.den);
         }
+        if (!traces.channels) traces.geometry = record.window;  // the first channel's places them all
         traces.add(channel, points);
-        traces.geometry = record.window;
     }
     return traces;
 }
