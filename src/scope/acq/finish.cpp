@@ -54,8 +54,8 @@ StageWord Finished(bool firstSincePass, bool wrote, StageWord fetched) {
 }  // namespace
 
 StageWord Acq_FinishDisplay(StageWord fetched) {
-    const bool first = AcqGeometryPending;
-    const auto drawMode = ForceDrawMode(TakeGeometryPending());
+    const bool first = TakeGeometryPending();
+    const auto drawMode = ForceDrawMode(first);
     const WindowTraces traces = RecordTraces(FreshChannels(), false);
     if (first && traces.channels && AcqWindowState() == DisplayMode::Xy) Acq_ProgramXyRegisters(traces.geometry);
     return Finished(first, Acq_ShowMainWindow(traces, Wipe::No), fetched);
@@ -67,8 +67,8 @@ StageWord Acq_FinishInterpolatedDisplay(StageWord fetched) {
 }
 
 StageWord Acq_FinishAppViewDisplay(StageWord fetched) {
-    const bool first = AcqGeometryPending;
-    const auto drawMode = ForceDrawMode(TakeGeometryPending());
+    const bool first = TakeGeometryPending();
+    const auto drawMode = ForceDrawMode(first);
     if (AcqViewShowsWaveform)
         return Finished(first, Acq_ShowAppViewWindows(RecordTraces(FreshChannels(), false), Wipe::No), fetched);
     // The view hides the waveform area: the board is told to show nothing there, and the stage has nothing to draw
@@ -92,8 +92,8 @@ StageWord Acq_FinishAppViewInterpolated(StageWord fetched) {
 }
 
 StageWord Acq_FinishZoomDisplay(StageWord fetched) {
-    const bool first = AcqGeometryPending;
-    const auto drawMode = ForceDrawMode(TakeGeometryPending());
+    const bool first = TakeGeometryPending();
+    const auto drawMode = ForceDrawMode(first);
     const bool wrote =
         Acq_ShowZoomWindows(RecordTraces(FreshChannels(), false), TracesOf(FreshChannels(), true), Wipe::No);
     return Finished(first, wrote, fetched);
