@@ -205,8 +205,8 @@ void WidenPair(std::span<Code> out, int channel) {
 }
 
 // Only a capture asked to be shown is drawn: the range search's captures pass through settings that it leaves at once.
-void Acq_CalFinishStage() {
-    if (!(AcqCalMeasureState & cal_measure::Show)) return;
+StageWord Acq_CalFinishStage(StageWord fetched) {
+    if (!(AcqCalMeasureState & cal_measure::Show)) return fetched;
     const int channel = Channel();
     const CalCapture kind = Kind();
     // A window capture is shown alone, without the traces of the channels that it interrupted.
@@ -235,6 +235,7 @@ void Acq_CalFinishStage() {
     buffers[channel] = samples.data();
     Hw_ProgramWaveWindow(*window, buffers, &geometry, AcqRecordPoints);
     Acq_EndWindowUpdate(WaveWindow::Full);
+    return fetched;
 }
 
 // In place of the pipeline's own pair, until the next selection of the pipeline.

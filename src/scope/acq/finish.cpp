@@ -1,4 +1,5 @@
 // The finishing stages of triggered records.
+#include <optional>
 #include <utility>
 
 #include "scope/acq/engine_state.h"
@@ -9,18 +10,26 @@
 #include "scope/acq/wave_windows.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/window_update.h"
 
 namespace {
 
-// The first record with new settings replaces what persistence has kept of the old ones.
-Wipe TakeWipe() { return std::exchange(AcqGeometryPending, false) ? Wipe::Yes : Wipe::No; }
+// The first record with new settings replaces what persistence has kept of the old ones. The interpolated members
+// ask the window for it (TakeWipe); the others draw with the channels' persistence off while they reprogram.
+bool TakeGeometryPending() { return std::exchange(AcqGeometryPending, false); }
+Wipe TakeWipe() { return TakeGeometryPending() ? Wipe::Yes : Wipe::No; }
+
+std::optional<PersistencePause> ForceDrawMode(bool reprogramming) {
+    if (!reprogramming) return std::nullopt;
+    return std::optional<PersistencePause>(std::in_place, TraceSource::Ch1);
+}
 
 WindowTraces RecordTraces(unsigned channels, bool zoom) {
     WindowTraces traces{.count = AcqRecordPoints};
     for (int channel : ChannelsIn(channels)) {
         const DisplayRecord& record = (zoom ? AcqZoomDisplayRecords : AcqDisplayRecords)[channel];
+        if (!traces.channels) traces.geometry = record.window;  // the first channel's places them all
         traces.add(channel, record.samples);
-        traces.geometry = record.window;
     }
     return traces;
 }
@@ -34,31 +43,69 @@ WindowTraces TracesOf(unsigned channels, bool zoom, int lead = 0) {
 // The channels whose record is of the settings in force.
 unsigned FreshChannels() { return Acq_ChannelsWithData() & ~AcqHeaderRefreshPending; }
 
+// What a stage that has shown a record hands back. The first record since a pass hands the following ones to the
+// board when no stage needs their samples.
+StageWord Finished(bool firstSincePass, bool wrote, StageWord fetched) {
+    AcqChannelRedisplay = 0;
+    if (firstSincePass && !AcqNeedsProcessing) return Acq_StartFreeRun();
+    return wrote ? RecordWritten : fetched;
+}
+
 }  // namespace
 
-void Acq_FinishDisplay() { Acq_ShowMainWindow(RecordTraces(FreshChannels(), false), TakeWipe()); }
+StageWord Acq_FinishDisplay(StageWord fetched) {
+    const bool first = TakeGeometryPending();
+    const auto drawMode = ForceDrawMode(first);
+    const WindowTraces traces = RecordTraces(FreshChannels(), false);
+    if (first && traces.channels && AcqWindowState() == DisplayMode::Xy) Acq_ProgramXyRegisters(traces.geometry);
+    return Finished(first, Acq_ShowMainWindow(traces, Wipe::No), fetched);
+}
 
-void Acq_FinishInterpolatedDisplay() { Acq_ShowMainWindow(Acq_PointTraces(FreshChannels(), false), TakeWipe()); }
+StageWord Acq_FinishInterpolatedDisplay(StageWord fetched) {
+    const bool wrote = Acq_ShowMainWindow(Acq_PointTraces(FreshChannels(), false), TakeWipe());
+    return Finished(false, wrote, fetched);
+}
 
-void Acq_FinishAppViewDisplay() { Acq_ShowAppViewWindows(RecordTraces(FreshChannels(), false), TakeWipe()); }
+StageWord Acq_FinishAppViewDisplay(StageWord fetched) {
+    const bool first = TakeGeometryPending();
+    const auto drawMode = ForceDrawMode(first);
+    if (AcqViewShowsWaveform)
+        return Finished(first, Acq_ShowAppViewWindows(RecordTraces(FreshChannels(), false), Wipe::No), fetched);
+    // The view hides the waveform area: the board is told to show nothing there, and the stage has nothing to draw
+    // until the view changes.
+    Hw_WriteWindowRegsA(PlaceholderGeometry);
+    Acq_ReplaceFinishStage();
+    return Finished(first, false, fetched);
+}
 
-void Acq_FinishAppViewInterpolated() {
-    // Without the waveform window the display points are not wanted, and there is no picture to wipe.
+StageWord Acq_FinishAppViewInterpolated(StageWord fetched) {
+    // Without the waveform window the display points are not wanted, and there is no picture to wipe: nothing is left
+    // for the stage to do until the view changes.
     if (!AcqViewShowsWaveform) {
         AcqGeometryPending = false;
-        return;
+        AcqChannelRedisplay = 0;
+        Acq_ReplaceFinishStage();
+        return fetched;
     }
-    Acq_ShowAppViewWindows(Acq_PointTraces(FreshChannels(), false), TakeWipe());
+    const bool wrote = Acq_ShowAppViewWindows(Acq_PointTraces(FreshChannels(), false), TakeWipe());
+    return Finished(false, wrote, fetched);
 }
 
-void Acq_FinishZoomDisplay() {
-    Acq_ShowZoomWindows(RecordTraces(FreshChannels(), false), TracesOf(FreshChannels(), true), TakeWipe());
+StageWord Acq_FinishZoomDisplay(StageWord fetched) {
+    const bool first = TakeGeometryPending();
+    const auto drawMode = ForceDrawMode(first);
+    const bool wrote =
+        Acq_ShowZoomWindows(RecordTraces(FreshChannels(), false), TracesOf(FreshChannels(), true), Wipe::No);
+    return Finished(first, wrote, fetched);
 }
 
-void Acq_FinishChannelTurnDisplay() {
+StageWord Acq_FinishChannelTurnDisplay(StageWord fetched) {
     // The fetch has already passed the turn on: this is the record that it brought.
     const int channel = AcqFetchedTurn;
     const unsigned turn = FreshChannels() & ChannelBit(channel);
-    const bool first = turn && AcqDisplayRecords[channel].updateCount == 1;
-    Acq_ShowMainWindow(TracesOf(turn, false, channel), first ? Wipe::Yes : Wipe::No);
+    if (!turn) return fetched;
+    const auto drawMode = ForceDrawMode(AcqDisplayRecords[channel].updateCount == 1);
+    const bool wrote = Acq_ShowMainWindow(TracesOf(turn, false, channel), Wipe::No, ChannelSource(channel));
+    AcqChannelRedisplay &= ~(RedisplayFor(Redisplay::Main, turn) | RedisplayFor(Redisplay::Vertical, turn));
+    return wrote ? RecordWritten : fetched;
 }

@@ -264,19 +264,19 @@ void Acq_RedisplayStoppedRecord() {
     if (AcqStageCallbacks.fetch == Acq_FetchRoll) {
         // The samples since the last fetch have replaced the oldest ones in memory, so the trace must take them in.
         if (keepsRecord && AcqFetchSelect && Acq_FetchFinishes(Acq_FetchRoll())) {
-            Acq_FinishRollDisplay();
+            Acq_FinishRollDisplay(NothingFetched);
             La_AcqStep();
         }
         return;
     }
     if (!AcqFreeRunning) return;
-    AcqFreeRunning = false;
+    Acq_EndFreeRun();
     const SegmentRecord record = Acq_LatchNewestSegment();
     if (!keepsRecord) return;
 
     // From here on the picture comes from the display records, which must hold the record that it shows.
     AcqNeedsProcessing = true;
-    if (Acq_ProcessSegment(record)) AcqStageCallbacks.finish();
+    if (Acq_ProcessSegment(record)) AcqStageCallbacks.finish(SegmentShown);
     Hw_ForgetWidened(AcqMainStream);
     Acq_NoteNewRecord();
 }

@@ -171,11 +171,12 @@ struct RollTraces {
     int points = 0;
 };
 
-RollTraces OrderRings() {
-    const int samplesPerPoint = std::max<int>(1, AcqSourceHorizontal[0].intRatio);
+// `lead` is the channel whose plan places the window.
+RollTraces OrderRings(int lead) {
+    const int samplesPerPoint = std::max<int>(1, AcqSourceHorizontal[lead].intRatio);
     const int held = HeldRollSamples();
     const int points = std::min(held / samplesPerPoint, WindowPoints);
-    WindowGeometry geometry = PlannedGeometry(AcqSourceHorizontal[0]);
+    WindowGeometry geometry = PlannedGeometry(AcqSourceHorizontal[lead]);
     geometry.firstSample = std::min(AcqRecordPoints - points * samplesPerPoint, geometry.lastSample);
     geometry.firstPixel = std::min((WindowPoints - points) * WindowPixels / WindowPoints, geometry.lastPixel);
 
@@ -193,15 +194,28 @@ RollTraces OrderRings() {
     return {traces, points};
 }
 
-}  // namespace
-
-void Acq_FinishRollDisplay() {
-    const RollTraces roll = OrderRings();
-    // The trace moves, so persistence would smear it.
-    if (roll.points > 0) Acq_ShowMainWindow(roll.traces, Wipe::Yes);
+// The rings of the channels that the last readout brought, led by the first of them; empty when it brought none.
+RollTraces ReadRings() {
+    const std::uint8_t lead = AcqMainStream.channelList[0];
+    return lead == ReadoutBuffer::Unlisted ? RollTraces{} : OrderRings(lead);
 }
 
-void Acq_FinishAppViewRoll() {
-    const RollTraces roll = OrderRings();
-    if (roll.points > 0) Acq_ShowAppViewWindows(roll.traces, Wipe::Yes);
+}  // namespace
+
+// A roll record is always new to the screen, so the requests of the pass are served by it whether it is drawn or not.
+StageWord Acq_FinishRollDisplay(StageWord fetched) {
+    const RollTraces roll = ReadRings();
+    AcqGeometryPending = false;
+    AcqChannelRedisplay = 0;
+    // The trace moves, so persistence would smear it.
+    if (roll.points == 0 || !Acq_ShowMainWindow(roll.traces, Wipe::Yes)) return fetched;
+    return RecordWritten;
+}
+
+StageWord Acq_FinishAppViewRoll(StageWord fetched) {
+    const RollTraces roll = ReadRings();
+    AcqGeometryPending = false;
+    AcqChannelRedisplay = 0;
+    if (roll.points == 0 || !Acq_ShowAppViewWindows(roll.traces, Wipe::Yes)) return fetched;
+    return RecordWritten;
 }

@@ -109,7 +109,7 @@ void Reconfigure(Flags<AcqJob> jobs) {
         Fpga_StopAndWait();
         Acq_RedisplayStoppedRecord();
     }
-    AcqFreeRunning = false;
+    Acq_EndFreeRun();
 
     Acq_TakeSamplingPlans();
     ServeHaltedJobs(jobs);

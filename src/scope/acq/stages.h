@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "scope/acq/code.h"
 #include "scope/horizontal/horizontal_record.h"
@@ -64,15 +65,29 @@ bool Acq_InterpolateZoomChannelAveraged(int channel, const HorizontalRecord& pla
 
 // ---- Finishing stages: from the display records onto the screen.
 
-void Acq_FinishDisplay();
-void Acq_FinishInterpolatedDisplay();
-void Acq_FinishZoomDisplay();
-void Acq_FinishChannelTurnDisplay();
-void Acq_FinishRollDisplay();
+// What a finishing stage takes (the fetch's result) and hands back to the thread.
+using StageWord = std::uint64_t;
+inline constexpr StageWord FreeRunStarted = 3;  // the board draws the following records by itself: see Acq_MakeWord64
+inline constexpr StageWord RecordWritten = 11;  // a new record went into the waveform devices' buffers
+using FinishStage = StageWord (*)(StageWord fetched);
+
+// The finishing stage that a stage installs in its own place, until the next selection of the pipeline, when the
+// records that follow have nothing left to show: while the board draws them by itself, or while a view hides the
+// waveform area. What it is handed goes back unchanged.
+StageWord Acq_MakeWord64(StageWord word);
+void Acq_ReplaceFinishStage();
+// Gives the records back to the stages: the board stops drawing by itself and the replaced stage returns to its slot.
+void Acq_EndFreeRun();
+
+StageWord Acq_FinishDisplay(StageWord fetched);
+StageWord Acq_FinishInterpolatedDisplay(StageWord fetched);
+StageWord Acq_FinishZoomDisplay(StageWord fetched);
+StageWord Acq_FinishChannelTurnDisplay(StageWord fetched);
+StageWord Acq_FinishRollDisplay(StageWord fetched);
 // The spectrum and FFT views, which show the channels only in the waveform window above them, when it is there.
-void Acq_FinishAppViewDisplay();
-void Acq_FinishAppViewInterpolated();
-void Acq_FinishAppViewRoll();
+StageWord Acq_FinishAppViewDisplay(StageWord fetched);
+StageWord Acq_FinishAppViewInterpolated(StageWord fetched);
+StageWord Acq_FinishAppViewRoll(StageWord fetched);
 
 // A stage takes the channel's applied horizontal record.
 using ChannelStage = bool (*)(int channel, const HorizontalRecord& plan);
@@ -85,7 +100,7 @@ struct Pipeline {
     FetchResult (*fetch)() = Acq_FetchNormal;
     ChannelStages channelStages = AllChannels(Acq_ChannelStage);
     ChannelStages zoomChannelStages = AllChannels(Acq_ZoomChannelStage);
-    void (*finish)() = Acq_FinishDisplay;
+    FinishStage finish = Acq_FinishDisplay;
     void (*math)() = Acq_NoStage;
     void (*mathDisplay)() = Acq_NoStage;
     void (*refDisplay)() = Acq_NoStage;

@@ -85,11 +85,10 @@ bool IsRecordDue(Flags<fpga::StatusBit> status) {
 
 void TakeRecord() {
     const FetchResult result = AcqStageCallbacks.fetch();
-    if (Acq_FetchFinishes(result) && !AcqFreeRunning) AcqStageCallbacks.finish();
+    if (Acq_FetchFinishes(result)) AcqStageCallbacks.finish(static_cast<StageWord>(result));
     // What the channel stages noted of the samples holds only for their own finishing stage.
     Hw_ForgetWidened(AcqMainStream);
     if (Acq_CalMeasureActive()) return;
-    if (!AcqNeedsProcessing && !AcqFreeRunning && AcqFetchSelect) Acq_StartFreeRun();
     if (!Acq_FetchBringsRecord(result)) return;
 
     Acq_NoteNewRecord();

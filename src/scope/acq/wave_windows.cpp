@@ -1,11 +1,14 @@
 #include "scope/acq/wave_windows.h"
 
+#include <utility>
+
 #include "base/casts.h"
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/fetch.h"
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/status.h"
+#include "scope/calibration/calibration.h"
 #include "scope/hw/ratio.h"
 #include "scope/hw/readout.h"
 
@@ -17,7 +20,8 @@ constexpr double ColumnsPerPoint = 0.75;
 // Of the main window, and of the zoom window.
 std::array<std::array<std::array<Code, WindowPoints>, MaxChannels>, 2> AcqInterpPoints;
 
-bool DisplaySuspended() { return AcqDisplaySuspended; }
+// The self calibration suspends the display; the temperature calibration lets it show what it measures.
+bool DisplaySuspended() { return AcqDisplaySuspended && !TempCalRunning; }
 
 // The zoom window reads through the zoom readout, the others through the main one.
 AcqWindowRecord StartRecord(WaveWindow window) {
@@ -29,15 +33,20 @@ std::array<AcqWindowRecord, WaveWindowCount> AcqWindowRecords{
     StartRecord(WaveWindow::Full), StartRecord(WaveWindow::Overview), StartRecord(WaveWindow::Zoom),
     StartRecord(WaveWindow::Xy)};
 
-void Program(WaveWindow window, const WindowTraces& traces, Wipe wipe) {
+// The stage whose slot the free run has taken, for when the records come back to the stages.
+FinishStage AcqReplacedFinishStage = Acq_FinishDisplay;
+
+// True when samples went into the devices' buffers.
+bool Program(WaveWindow window, const WindowTraces& traces, Wipe wipe, TraceSource source) {
     AcqWindowRecord* record = Acq_GetWindowRecord(window);
-    if (!record) return;
+    if (!record) return false;
     Acq_BeginWindowUpdate(window);
     record->channelMask = static_cast<std::uint8_t>(traces.channels);
-    record->source = TraceSource::Ch1;  // the channels of the mask
+    record->source = source;
     record->control.set(WaveWindowControl::WipeDuring, wipe == Wipe::Yes);
     Hw_ProgramWaveWindow(*record, traces.samples, &traces.geometry, traces.count);
     Acq_EndWindowUpdate(window);
+    return Acq_TransfersSamples() && traces.count > 0 && Hw_OpenChannelDevices(traces.channels) != 0;
 }
 
 // A plan's window counted in samples of memory, of which the hardware sees all, and not of the thinned readout.
@@ -54,13 +63,19 @@ WindowGeometry Acq_CentredWindowGeometry(const HorizontalRecord& plan, int facto
     return geometry;
 }
 
+}  // namespace
+
 WindowGeometry Acq_CopyWindowGeometryNarrow(WindowGeometry geometry) {
     geometry.firstPixel = 0;
     geometry.lastPixel = platform::display::XyLastColumn;
     return geometry;
 }
 
-}  // namespace
+void Acq_ProgramXyRegisters(const WindowGeometry& main) {
+    Hw_WriteWindowRegsB(Acq_CopyWindowGeometryNarrow(main));
+    AcqCtrlImages.zoomOffset = 0;
+    Fpga_ClearWord70();
+}
 
 WindowGeometry Acq_FitWindowToDisplayWidth(WindowGeometry geometry) {
     const int columns = geometry.lastPixel - geometry.firstPixel + 1;
@@ -90,27 +105,39 @@ void Acq_BeginWindowUpdate(WaveWindow window) {
 
 void Acq_EndWindowUpdate(WaveWindow window) { Acq_BeginWindowUpdate(window); }
 
-bool Acq_TransfersSamples() { return !AcqFreeRunning; }
+StageWord Acq_MakeWord64(StageWord word) { return word; }
 
-void Acq_ShowMainWindow(const WindowTraces& traces, Wipe wipe) {
-    if (DisplaySuspended() || !traces.channels) return;
-    if (IsAnalysisView()) return Acq_ShowAppViewWindows(traces, wipe);
-    Program(AcqWindowState() == DisplayMode::Xy ? WaveWindow::Xy : WaveWindow::Full, traces, wipe);
+void Acq_ReplaceFinishStage() {
+    if (AcqStageCallbacks.finish != Acq_MakeWord64)
+        AcqReplacedFinishStage = std::exchange(AcqStageCallbacks.finish, Acq_MakeWord64);
 }
 
-void Acq_ShowAppViewWindows(const WindowTraces& traces, Wipe wipe) {
-    if (!AcqViewShowsWaveform) return;
+void Acq_EndFreeRun() {
+    AcqFreeRunning = false;
+    if (AcqStageCallbacks.finish == Acq_MakeWord64) AcqStageCallbacks.finish = AcqReplacedFinishStage;
+}
+
+bool Acq_TransfersSamples() { return !AcqFreeRunning; }
+
+bool Acq_ShowMainWindow(const WindowTraces& traces, Wipe wipe, TraceSource source) {
+    if (DisplaySuspended() || !traces.channels) return false;
+    if (IsAnalysisView()) return Acq_ShowAppViewWindows(traces, wipe, source);
+    return Program(AcqWindowState() == DisplayMode::Xy ? WaveWindow::Xy : WaveWindow::Full, traces, wipe, source);
+}
+
+bool Acq_ShowAppViewWindows(const WindowTraces& traces, Wipe wipe, TraceSource source) {
+    if (!AcqViewShowsWaveform) return false;
     WindowTraces nothing = traces;
     nothing.count = 1;
     nothing.geometry = PlaceholderGeometry;
-    Acq_ShowZoomWindows(traces, nothing, wipe);
+    return Acq_ShowZoomWindows(traces, nothing, wipe, source);
 }
 
-void Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wipe wipe) {
-    if (DisplaySuspended() || !main.channels) return;
+bool Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wipe wipe, TraceSource source) {
+    if (DisplaySuspended() || !main.channels) return false;
     // Both are drawn with the second.
-    Program(WaveWindow::Overview, main, Wipe::No);
-    Program(WaveWindow::Zoom, zoom, wipe);
+    const bool wroteMain = Program(WaveWindow::Overview, main, Wipe::No, source);
+    return Program(WaveWindow::Zoom, zoom, wipe, source) || wroteMain;
 }
 
 WindowTraces Acq_PointTraces(unsigned channels, bool zoom) {
@@ -122,13 +149,13 @@ WindowTraces Acq_PointTraces(unsigned channels, bool zoom) {
         if (AcqChannelAcqSettings[0].waveStyle == WaveStyle::Dots) {
             Acq_KeepSamplePoints(points, record.shownGrid.phase, record.shownGrid.num, record.shownGrid.den);
         }
+        if (!traces.channels) traces.geometry = record.window;  // the first channel's places them all
         traces.add(channel, points);
-        traces.geometry = record.window;
     }
     return traces;
 }
 
-void Acq_StartFreeRun() {
+StageWord Acq_StartFreeRun() {
     const WindowGeometry main = Acq_CentredWindowGeometry(AcqSourceHorizontal[0], AcqReadoutDecimation.factor);
     WindowGeometry lower = PlaceholderGeometry;
     std::int64_t zoomOffset = 0;
@@ -147,4 +174,6 @@ void Acq_StartFreeRun() {
     Hw_SetAcqCtrlImageBit(AcqControl::Stepped, false);
     Fpga_AcqCommand(AcqCommand::Write);
     AcqFreeRunning = true;
+    Acq_ReplaceFinishStage();
+    return FreeRunStarted;
 }

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "scope/acq/display_record.h"
+#include "scope/acq/stages.h"
 #include "scope/hw/wave_window.h"
 
 // Each waveform window has one record through which it is programmed, also for math and the references: made at
@@ -34,12 +35,15 @@ struct WindowTraces {
 // Whether the picture that persistence has built up goes.
 enum class Wipe { No, Yes };
 
+// Each returns whether samples went into the waveform devices' buffers. `source` is the window record's source
+// byte: any channel stands for all those of the traces; the channel-turn layout names the channel whose turn it is.
 // The only window of the normal and the XY layout, or the upper one of a view.
-void Acq_ShowMainWindow(const WindowTraces& traces, Wipe wipe);
+bool Acq_ShowMainWindow(const WindowTraces& traces, Wipe wipe, TraceSource source = TraceSource::Ch1);
 // The spectrum and FFT views: the channels go to the waveform window above the view, while it is shown, and the
 // view's own window gets the placeholder; without that window nothing is drawn.
-void Acq_ShowAppViewWindows(const WindowTraces& traces, Wipe wipe);
-void Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wipe wipe);
+bool Acq_ShowAppViewWindows(const WindowTraces& traces, Wipe wipe, TraceSource source = TraceSource::Ch1);
+bool Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wipe wipe,
+                         TraceSource source = TraceSource::Ch1);
 
 // The display points of the main or zoom records, ready to be drawn in the style in force.
 WindowTraces Acq_PointTraces(unsigned channels, bool zoom);
@@ -48,5 +52,12 @@ WindowTraces Acq_PointTraces(unsigned channels, bool zoom);
 // its step. A full-width window is returned as it is.
 WindowGeometry Acq_FitWindowToDisplayWidth(WindowGeometry geometry);
 
-// Leaves the drawing of the following records to the display hardware.
-void Acq_StartFreeRun();
+// The geometry as the XY figure's columns take it.
+WindowGeometry Acq_CopyWindowGeometryNarrow(WindowGeometry geometry);
+// On a new XY set-up: the display controller's second register set takes the figure's columns of the main window,
+// and the zoom offset, which the XY layout has none of, goes to 0.
+void Acq_ProgramXyRegisters(const WindowGeometry& main);
+
+// Leaves the drawing of the following records to the display hardware, and the finishing stage's slot to
+// Acq_MakeWord64: FreeRunStarted.
+StageWord Acq_StartFreeRun();

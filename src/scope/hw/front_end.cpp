@@ -209,23 +209,23 @@ bool Hw_SetAmplifierGainField(int channel, unsigned field) {
     return Hw_WriteDvga(FrontEndImages[channel], channel);
 }
 
-bool Hw_SetStateControl(StateControl control, int value) {
-    if (Index(control) >= io::StateControlCount) return false;
+int Hw_SetStateControl(StateControl control, int value) {
+    if (Index(control) >= io::StateControlCount) return StateControlFailed;
     std::uint32_t word = 0;
     io::StateNumber.set(word, control);
     io::StateValue.set(word, value);
     platform::Device* ioFpga = platform::OpenDevice(platform::IoFpgaDevice);
-    if (!ioFpga) return false;
-    if (ioFpga->requestWith(io::StateControlRequests[Index(control)], word) >= 0) return true;
+    if (!ioFpga) return StateControlFailed;
+    if (ioFpga->requestWith(io::StateControlRequests[Index(control)], word) >= 0) return StateControlSet;
     platform::Trace("Unable to set state control");
-    return false;
+    return StateControlFailed;
 }
 
 void Hw_InitStateControls() {
     Chan_SetIoCtrlBit5(CalIdleLevel);
-    StateControlPresets[Index(StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
+    StateControlShadow[Index(StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
     for (int number = 0; number < io::StateControlCount; ++number) {
-        Hw_SetStateControl(static_cast<StateControl>(number), StateControlPresets[number]);
+        Hw_SetStateControl(static_cast<StateControl>(number), StateControlShadow[number]);
     }
 }
 

@@ -63,7 +63,11 @@ bool Hw_WriteDvga(const std::atomic<std::uint32_t>& image, int channel);
 // it from the scale again. Setting it sends the word at once.
 unsigned Hw_AmplifierGainField(int channel);
 bool Hw_SetAmplifierGainField(int channel, unsigned field);
-bool Hw_SetStateControl(StateControl control, int value);
+// Sets one of the I/O FPGA's state controls to a signed 16-bit value: StateControlSet, or StateControlFailed for a
+// control beyond the eighth (without opening the device), a device that does not open or a request that it refuses.
+inline constexpr int StateControlSet = 0;
+inline constexpr int StateControlFailed = 1;
+int Hw_SetStateControl(StateControl control, int value);
 // Once, after the calibration files are read.
 void Hw_InitStateControls();
 

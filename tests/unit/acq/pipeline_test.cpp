@@ -22,7 +22,7 @@ struct Case {
     std::int16_t mainRatio, zoomRatio;  // 0 while the window interpolates
     ChannelStage channel;
     ChannelStage zoomChannel;
-    void (*finish)();
+    FinishStage finish;
 };
 
 // Puts back what choosing the stages reads and writes, and starts from a plain record in the normal layout.
@@ -97,7 +97,7 @@ TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
         bool waveform, roll;
         std::int16_t ratio;
         ChannelStage channel;
-        void (*finish)();
+        FinishStage finish;
     } cases[]{
         {"spectrum with its waveform", DisplayMode::Spectrum, true, false, 0, Acq_InterpolateChannel,
          Acq_FinishAppViewInterpolated},

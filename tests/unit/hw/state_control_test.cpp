@@ -1,0 +1,69 @@
+// The I/O FPGA's state controls: which request each value goes out with, and what the caller is told.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "scope/hw/front_end.h"
+#include "sim/board.h"
+
+namespace {
+
+using platform::io::StateControl;
+
+// Keeps each request and its word; refuses all while `refuses` is set.
+struct IoFpga : platform::Device {
+    struct Request {
+        std::uint32_t code, word;
+    };
+    std::vector<Request> requests;
+    bool refuses = false;
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
+        std::uint32_t word = 0;
+        std::memcpy(&word, argument.data(), sizeof word);
+        requests.push_back({code, word});
+        return refuses ? -1 : 0;
+    }
+};
+
+class StateControls : public testing::Test {
+protected:
+    StateControls() {
+        board.attach(platform::IoFpgaDevice, device);
+        platform::InstallBoard(board);
+    }
+    sim::Board board{4};
+    IoFpga device;
+};
+
+TEST_F(StateControls, EachControlGoesOutWithItsOwnRequestAndItsNumberAboveTheValue) {
+    const struct {
+        StateControl control;
+        int value;
+        std::uint32_t code, word;
+    } cases[] = {
+        {StateControl::Ch3Position, -2, 0x40044908, 0x0000'FFFE},
+        {StateControl::ExtPosition, 1200, 0x4004490E, 0x0007'04B0},
+        {StateControl::LineLevel, 7, 0, 0x0005'0007},  // the control without a request of its own
+    };
+    for (const auto& test : cases) {
+        device.requests.clear();
+        EXPECT_EQ(Hw_SetStateControl(test.control, test.value), StateControlSet);
+        ASSERT_EQ(device.requests.size(), 1u);
+        EXPECT_EQ(device.requests[0].code, test.code);
+        EXPECT_EQ(device.requests[0].word, test.word);
+    }
+}
+
+TEST_F(StateControls, AControlBeyondTheEighthOrARefusedRequestFails) {
+    for (const StateControl control : {static_cast<StateControl>(8), StateControl::Ch1Aux}) {
+        EXPECT_EQ(Hw_SetStateControl(control, 1), StateControlFailed);
+    }
+    EXPECT_TRUE(device.requests.empty());
+
+    device.refuses = true;
+    EXPECT_EQ(Hw_SetStateControl(StateControl::CalOutput, 1), StateControlFailed);
+    EXPECT_EQ(device.requests.size(), 1u);
+}
+
+}  // namespace
