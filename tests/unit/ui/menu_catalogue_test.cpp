@@ -26,6 +26,7 @@
 #include "scope/bus/parallel_bus.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/system_settings.h"
+#include "scope/core/usb_port.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
@@ -1136,6 +1137,7 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
         Menu_SideKeyAction(side, key);
     };
     Show(BottomMenu::Utility);
+    UsbDeviceReady = true;  // as once the port is set up
     for (const auto& [key, mode] : {std::pair{3, UsbPortMode::UsbPower}, std::pair{4, UsbPortMode::GpibAdapter},
                                     std::pair{2, UsbPortMode::Printer}, std::pair{1, UsbPortMode::Computer}}) {
         press(SideMenu::UsbDevicePort, key);
@@ -1174,6 +1176,9 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
     }
 
     SystemSettings = system;
+    UsbDeviceReady = false;
+    UsbChangeRequest = false;
+    UsbSwitchTimer.count = 0;
 }
 
 // On the full-screen Bode plot with its cursors on, Select hands the knob to the other cursor and then does what the
