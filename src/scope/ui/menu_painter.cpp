@@ -225,6 +225,15 @@ void Menu_DrawSideConnector(const SideMenuDef& menu, int key) {
     painted.window.show();
 }
 
+// The connectors above and below item `key`, after it is painted: each once both the items it joins are.
+void Menu_DrawSideConnectors(const SideMenuDef& menu, int key) {
+    for (const int connector : {key - 1, key}) {
+        if (connector < 1 || connector >= SideKeyCount) continue;
+        if (Column.items[connector - 1].content && Column.items[connector].content)
+            Menu_DrawSideConnector(menu, connector);
+    }
+}
+
 void MoveListKey(int listKey) {
     if (listKey != 0 && listKey != Column.listKey) Menu_UncoverListItems(listKey);
     for (const int key : {Column.listKey, listKey}) {
@@ -285,8 +294,10 @@ void Menu_DrawSideMenu(int listKey) {
     if (listKey != Column.listKey) MoveListKey(listKey);
 
     DrawSideColumn(menu);
-    for (int key = 1; key <= SideKeyCount; ++key) Menu_DrawSideItem(menu, key);
-    for (int key = 1; key < SideKeyCount; ++key) Menu_DrawSideConnector(menu, key);
+    for (int key = 1; key <= SideKeyCount; ++key) {
+        Menu_DrawSideItem(menu, key);
+        Menu_DrawSideConnectors(menu, key);
+    }
 }
 
 void Menu_HideSideMenu() {

@@ -80,6 +80,39 @@ TEST_F(MenuUpdate, AKeyWindowShowsItsFaceComposedOffTheScreen) {
     Gui_DestroyWindow(pixmap);
 }
 
+// A connector joins two items that are both shown and out of an open list: it is not shown beside the key whose list
+// is open, which stands out from the column, nor beside an empty item.
+TEST_F(MenuUpdate, ConnectorsJoinOnlyItemsInLineAndShown) {
+    constexpr SideMenu Joined{115};
+    const auto item = [](const char* label) { return MenuKey{.label = label, .joined = true}; };
+    const auto shown = [] {
+        std::vector<int> connectors;
+        for (int k = 1; k < SideKeyCount; ++k)
+            if (Gui_IsWindowMapped(SideConnectorWindows[k - 1])) connectors.push_back(k);
+        return connectors;
+    };
+    const struct {
+        int listKey;
+        bool fourthEmpty;
+        std::vector<int> connectors;
+    } cases[] = {
+        {0, false, {1, 2, 3, 4}}, {3, false, {1, 4}}, {1, false, {2, 3, 4}},
+        {5, false, {1, 2, 3}},    {0, true, {1, 2}},  {2, true, {}},
+    };
+    for (const auto& [listKey, fourthEmpty, connectors] : cases) {
+        Menu_Register(SideMenuDef{
+            .id = Joined,
+            .keys = {{item("one"), item("two"), item("three"), fourthEmpty ? MenuKey{} : item("four"), item("five")}}});
+        MenuState.side = Joined;
+        Menu_HideSideMenu();
+        Menu_DrawSideMenu(listKey);
+        EXPECT_EQ(shown(), connectors) << "list key " << listKey << (fourthEmpty ? ", key 4 empty" : "");
+    }
+    Menu_HideSideMenu();
+    MenuState.side = SideMenu::None;
+    Menu_Register(SideMenuDef{.id = Joined});
+}
+
 // The calibration page is shown, drawn and closed by the menu update, in the turn after the calibration asked.
 TEST_F(MenuUpdate, TheCalibrationWindowFollowsItsRequests) {
     const auto drawnPage = [] {
