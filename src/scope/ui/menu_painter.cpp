@@ -15,6 +15,7 @@
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/key_face.h"
+#include "scope/ui/label_files.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_marks.h"
@@ -43,6 +44,12 @@ struct Painted {
 
     // Whether `wanted` has yet to be painted.
     bool changeTo(const Content& wanted) { return std::exchange(content, wanted) != wanted; }
+
+    // A window made anew shows nothing yet.
+    void adopt(DrawableId fixedWindow) {
+        if (window.window() != fixedWindow) content.reset();
+        window.adopt(fixedWindow);
+    }
 
     void hide() {
         window.hide();
@@ -76,7 +83,7 @@ void ShowComposedKey(const BackedWindow& window, int width, int height) {
 void Menu_DrawTab(const BottomMenuDef& menu) {
     const std::string text = menu.tab();
     const GrColour colour = menu.tabColour.valueOr(Colour::Text);
-    Bar.tab.window.adopt(BottomTabWindow);
+    Bar.tab.adopt(BottomTabWindow);
     if (!Bar.tab.changeTo({text, colour})) return;
     if (text.empty()) return Bar.tab.window.hide();
 
@@ -106,7 +113,7 @@ void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
     const MenuKey& definition = menu.keys[key - 1];
     const KeyFace face = Menu_BottomFaceOf(menu, key, key == Menu_SelectedKey(), key == Menu_KeyWithKnob(menu.keys));
     Painted<KeyFace>& painted = Bar.keys[key - 1];
-    painted.window.adopt(BottomKeyWindows[key - 1]);
+    painted.adopt(BottomKeyWindows[key - 1]);
     const bool notched = !Disp_IsSplitLayout();
     if (std::exchange(KeyNotched[key - 1], notched) != notched) painted.content.reset();
     if (!painted.changeTo(face)) return;
@@ -121,7 +128,7 @@ void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
 
 // The bar itself is see-through: what lies behind it shows between the keys and where keys are missing.
 void DrawBarGround() {
-    Bar.ground.window.adopt(BottomMenuBar);
+    Bar.ground.adopt(BottomMenuBar);
     if (!Bar.ground.changeTo(SeeThroughColour)) return;
     Gui_FillBox(Bar.ground.window.canvas(), SeeThroughColour, {0, 0, ScreenWidth, BottomKeyHeight});
     Bar.ground.window.show();
@@ -164,16 +171,29 @@ void Menu_DrawSideFrame(DrawableId canvas, int k) {
     orange(132, 412, 1, 2);
 }
 
+// A language may picture a title as it pictures a key's label; the picture, its ink in the key text's colour, lies
+// at the top left of the title's field, over the bus letter's box of a bus's type menu.
+constexpr GrXy TitleImageTopLeft{4, 4};
+
+void DrawTitleImage(DrawableId canvas, SideMenu menu, const MWIMAGEHDR& image) {
+    if (const std::optional<GrBox> tag = Menu_BusTagBox(BusTagAt::SideTitle, Index(menu)))
+        Gui_DrawStyleBox(canvas, BoxStyle::Purple, tag->x, tag->y, tag->width, tag->height);
+    Menu_DrawLabelImage(canvas, TitleImageTopLeft, image, ColourId::Text);
+}
+
 // The title, item 0 of the column: its background, the bevelled field and the title on it.
 void DrawSideTitle(DrawableId canvas, const SideMenuDef& menu, const std::string& title) {
     Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, TitleBackgroundHeight);
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
-    DrawTitle(canvas, menu.id, title);
+    if (const MWIMAGEHDR* image = Menu_FindMenuBitmap(title))
+        DrawTitleImage(canvas, menu.id, *image);
+    else
+        DrawTitle(canvas, menu.id, title);
 }
 
 void DrawSideColumn(const SideMenuDef& menu) {
     const std::string title = menu.title();
-    Column.frame.window.adopt(SideMenuColumn);
+    Column.frame.adopt(SideMenuColumn);
     if (!Column.frame.changeTo(Translate(title))) return;
 
     const DrawableId canvas = Column.frame.window.canvas();
@@ -197,7 +217,7 @@ void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
     const int knobKey = Menu_KeyTurnedOverList(menu.keys, Column.listKey);
     const KeyFace face = Menu_SideFaceOf(menu, key, key == knobKey);
     Painted<KeyFace>& painted = Column.items[key - 1];
-    painted.window.adopt(SideItemWindows[key - 1]);
+    painted.adopt(SideItemWindows[key - 1]);
     if (!painted.changeTo(face)) return;
 
     const DrawableId scratch = PanelScratchPixmap;
@@ -213,7 +233,7 @@ void Menu_DrawSideConnector(const SideMenuDef& menu, int key) {
     const bool shareSetting = menu.keys[key - 1].chosen && menu.keys[key].chosen;
     const bool joined = (shareSetting || menu.keys[key].joined) && inLine(key) && inLine(key + 1);
     Painted<bool>& painted = Column.connectors[key - 1];
-    painted.window.adopt(SideConnectorWindows[key - 1]);
+    painted.adopt(SideConnectorWindows[key - 1]);
     if (!painted.changeTo(joined)) return;
     if (!joined) return painted.window.hide();
 

@@ -18,6 +18,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
+#include "scope/ui/key_places.h"
 #include "scope/ui/label_files.h"
 #include "scope/ui/language_packs.h"
 #include "scope/ui/menu.h"
@@ -80,10 +81,72 @@ TEST_F(MenuUpdate, AKeyWindowShowsItsFaceComposedOffTheScreen) {
     Gui_DestroyWindow(pixmap);
 }
 
+// A title that the language pictures shows its picture at the top left of its field, its ink in the key text's
+// colour and in place of the text; a bus's type menu puts the bus letter's box under it, where the language has it.
+// A title without a picture is drawn as text.
+TEST_F(MenuUpdate, ATitlePictureStandsInPlaceOfTheTitleText) {
+    constexpr int PictureWidth = 126, PictureHeight = 30, Pitch = 16;
+    constexpr GrBox Ink{20, 8, 60, 12};  // of the picture
+    const TemporaryRoot root;
+    std::vector<std::uint8_t> file{'B', 'M'};
+    for (const std::uint32_t word : {0u, 0u, 62u, 40u, std::uint32_t{PictureWidth}, std::uint32_t{PictureHeight},
+                                     0x10001u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFu})
+        for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<std::uint8_t>(word >> shift));
+    file.resize(62 + PictureHeight * Pitch, 0xFF);
+    for (int y = Ink.y; y < Ink.y + Ink.height; ++y)
+        for (int x = Ink.x; x < Ink.x + Ink.width; ++x)
+            file[static_cast<std::size_t>(62 + (PictureHeight - 1 - y) * Pitch + x / 8)] &=
+                static_cast<std::uint8_t>(~(0x80 >> x % 8));
+    ASSERT_TRUE(platform::MakeFolders(LabelFolder) &&
+                platform::WriteFile(std::string(LabelFolder) + "/bus_b.bmp", file));
+
+    constexpr GrBox Field{4, 3, 126, 30};
+    std::array<GrPixel, Field.width * Field.height> shown{};
+    const auto count = [&](GrColour colour, GrBox box) {
+        int pixels = 0;
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x; x < box.x + box.width; ++x)
+                pixels += shown[static_cast<std::size_t>((y - Field.y) * Field.width + x - Field.x)] == ToPixel(colour);
+        return pixels;
+    };
+    const auto drawTitle = [&](SideMenu menu) {
+        MenuState.side = menu;
+        Menu_HideSideMenu();
+        GrTakeDrawnTexts();
+        Menu_DrawSideMenu(0);
+        GrReadArea(SideMenuColumn, Field.x, Field.y, Field.width, Field.height, shown);
+    };
+    const GrBox inkOnColumn{4 + Ink.x, 4 + Ink.y, Ink.width, Ink.height};
+    const GrColour ink = Disp_InterfaceColour(ColourId::Text);
+
+    drawTitle(SideMenu::Bus1Type);
+    EXPECT_LT(count(ink, inkOnColumn), Ink.width * Ink.height / 2) << "no picture yet";
+    EXPECT_FALSE(GrTakeDrawnTexts().empty());
+
+    ASSERT_TRUE(Menu_LoadMenuBitmap("bus_b.bmp"));
+    ASSERT_EQ(Menu_Definition(SideMenu::Bus1Type).title(), "Bus B");
+    drawTitle(SideMenu::Bus1Type);
+    EXPECT_EQ(count(ink, inkOnColumn), Ink.width * Ink.height);
+    EXPECT_EQ(count(ink, Field), Ink.width * Ink.height) << "the picture's paper lets the field show";
+    const LanguageBoxPosition& at = LanguageBoxPositions[static_cast<std::size_t>(UiLanguage)];
+    const GrBox tag{at.sideX + 3, at.sideY, at.width - 10, 16};
+    EXPECT_GT(count(Colour::Bus, tag), tag.width * tag.height / 2);
+    const std::vector<std::string> texts = GrTakeDrawnTexts();
+    EXPECT_TRUE(std::ranges::find(texts, "Bus B") == texts.end()) << "the picture, not the text";
+
+    Menu_LoadMenuBitmaps(Language::English);
+    Menu_HideSideMenu();
+    MenuState.side = SideMenu::None;
+}
+
 // A connector joins two items that are both shown and out of an open list: it is not shown beside the key whose list
 // is open, which stands out from the column, nor beside an empty item.
 TEST_F(MenuUpdate, ConnectorsJoinOnlyItemsInLineAndShown) {
-    constexpr SideMenu Joined{115};
+    const SideMenu Joined = [] {
+        int id = SideMenuCount - 1;
+        while (id > 0 && Menu_IsRegistered(SideMenu{id})) --id;
+        return SideMenu{id};
+    }();
     const auto item = [](const char* label) { return MenuKey{.label = label, .joined = true}; };
     const auto shown = [] {
         std::vector<int> connectors;
