@@ -730,6 +730,26 @@ TEST_F(MenuCatalogue, TheMenusOfAPickedWindowNameItsChannelOnTheirTab) {
     DisplaySettings = display;
 }
 
+// A generator output's setup page and its arbitrary editor show the same tab, amber while the outputs are the
+// companion instrument's; the module generator's two outputs have tabs of their own.
+TEST_F(MenuCatalogue, TheGeneratorPagesOfAnOutputShareItsTab) {
+    const auto tab = [](BottomMenu menu) { return Menu_Definition(menu).tab(); };
+    const auto colour = [](BottomMenu menu) { return Menu_Definition(menu).tabColour.valueOr(Colour::Black); };
+    const struct {
+        BottomMenu menu;
+        const char* tab;
+    } cases[] = {{BottomMenu::GeneratorCh1, "G1"},     {BottomMenu::ArbitraryCh1, "G1"},
+                 {BottomMenu::GeneratorCh2, "G2"},     {BottomMenu::ArbitraryCh2, "G2"},
+                 {BottomMenu::ModuleGenerator1, "F1"}, {BottomMenu::ModuleGenerator2, "F2"}};
+    for (const auto& [menu, name] : cases) EXPECT_EQ(tab(menu), name) << Index(menu);
+    for (const AwgBackendKind backend : {AwgBackendKind::BuiltIn, AwgBackendKind::Companion}) {
+        AwgBackend = backend;
+        const GrColour expected = backend == AwgBackendKind::Companion ? Colour::Amber : Colour::Text;
+        for (const BottomMenu menu : {BottomMenu::GeneratorCh1, BottomMenu::ArbitraryCh2})
+            EXPECT_EQ(colour(menu), expected) << Index(menu);
+    }
+}
+
 // The average key tells the number of averages of the window that the acquisition menu works on.
 // The video keys name the standard and the field in force, and beside the name what their side menus set: the
 // sub-standard of a family, the line number of a field.
