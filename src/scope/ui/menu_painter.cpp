@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/casts.h"
 #include "scope/display/display_settings.h"
@@ -32,7 +33,8 @@ constexpr int SideKeyWidth = 126;
 constexpr int SideKeyHeight = 75;
 constexpr int ColumnWidth = 134;
 constexpr int ColumnHeight = 416;
-constexpr int ConnectorHeight = 13;
+constexpr int ConnectorHeight = 13;         // of its window
+constexpr int ConnectorPictureHeight = 15;  // the window shows the picture's top 13 rows
 constexpr GrBox TitleBox{4, 3, 126, 30};
 constexpr int TitleBackgroundHeight = 36;
 
@@ -77,6 +79,52 @@ struct {
 void ShowComposedKey(const BackedWindow& window, int width, int height) {
     GrCopyArea(window.canvas(), Gui_GcCopy, 0, 0, width, height, PanelScratchPixmap, 0, 0);
     window.show();
+}
+
+// The column's fixed pieces are pictures of four bits a pixel, drawn once with the kit and kept with a palette of the
+// colours that they use. What the drawing leaves untouched is index 0, which lets the column show through.
+MWIMAGEHDR ComposePicture(int width, int height, void (*draw)(DrawableId)) {
+    constexpr int Bits = 4, MostColours = 1 << Bits;
+    std::vector<GrPixel> pixels(static_cast<std::size_t>(width * height));
+    DrawableId pixmap = GrNewPixmap(width, height, pixels);
+    Gui_FillBox(pixmap, SeeThroughColour, {0, 0, width, height});
+    draw(pixmap);
+    Gui_DestroyWindow(pixmap);
+    MWIMAGEHDR picture = GrNewImage(width, height, 0, Bits);
+    picture.palette = {ToColour(ToPixel(SeeThroughColour))};
+    picture.transparent = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const GrColour colour = ToColour(pixels[static_cast<std::size_t>(y * width + x)]);
+            auto entry = std::ranges::find(picture.palette, colour);
+            if (entry == picture.palette.end() && picture.palette.size() < MostColours)
+                entry = picture.palette.insert(entry, colour);
+            const auto index = entry == picture.palette.end() ? 0 : entry - picture.palette.begin();
+            picture.set(x, y, static_cast<std::uint8_t>(index));
+        }
+    }
+    return picture;
+}
+
+// The groove between two joined items: the middle of a bevelled body, with a dark line over a grey one.
+void DrawConnectorPicture(DrawableId canvas) {
+    Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, -ConnectorHeight, SideKeyWidth, 3 * ConnectorHeight);
+    Gui_FillBox(canvas, Colour::PanelDark, {10, ConnectorHeight / 2, SideKeyWidth - 20, 1});
+    Gui_FillBox(canvas, Colour::Grey, {10, ConnectorHeight / 2 + 1, SideKeyWidth - 20, 1});
+}
+
+const MWIMAGEHDR& ConnectorPicture() {
+    static const MWIMAGEHDR picture = ComposePicture(SideKeyWidth, ConnectorPictureHeight, DrawConnectorPicture);
+    return picture;
+}
+
+void DrawTitleBackgroundPicture(DrawableId canvas) {
+    Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, TitleBackgroundHeight);
+}
+
+const MWIMAGEHDR& TitleBackgroundPicture() {
+    static const MWIMAGEHDR picture = ComposePicture(ColumnWidth, TitleBackgroundHeight, DrawTitleBackgroundPicture);
+    return picture;
 }
 
 // The characters stand one under the other.
@@ -183,7 +231,7 @@ void DrawTitleImage(DrawableId canvas, SideMenu menu, const MWIMAGEHDR& image) {
 
 // The title, item 0 of the column: its background, the bevelled field and the title on it.
 void DrawSideTitle(DrawableId canvas, const SideMenuDef& menu, const std::string& title) {
-    Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, TitleBackgroundHeight);
+    GrDrawImageBits(canvas, Gui_GcCopy, 0, 0, TitleBackgroundPicture());
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
     if (const MWIMAGEHDR* image = Menu_FindMenuBitmap(title))
         DrawTitleImage(canvas, menu.id, *image);
@@ -237,10 +285,7 @@ void Menu_DrawSideConnector(const SideMenuDef& menu, int key) {
     if (!painted.changeTo(joined)) return;
     if (!joined) return painted.window.hide();
 
-    const DrawableId canvas = painted.window.canvas();
-    Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, -ConnectorHeight, SideKeyWidth, 3 * ConnectorHeight);
-    Gui_FillBox(canvas, Colour::PanelDark, {10, ConnectorHeight / 2, SideKeyWidth - 20, 1});
-    Gui_FillBox(canvas, Colour::Grey, {10, ConnectorHeight / 2 + 1, SideKeyWidth - 20, 1});
+    GrDrawImageBits(painted.window.canvas(), Gui_GcCopy, 0, 0, ConnectorPicture());
     GrRaiseWindow(painted.window.window());
     painted.window.show();
 }
