@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -81,26 +82,34 @@ void ShowComposedKey(const BackedWindow& window, int width, int height) {
     window.show();
 }
 
-// The column's fixed pieces are pictures of four bits a pixel, drawn once with the kit and kept with a palette of the
-// colours that they use. What the drawing leaves untouched is index 0, which lets the column show through.
-MWIMAGEHDR ComposePicture(int width, int height, void (*draw)(DrawableId)) {
-    constexpr int Bits = 4, MostColours = 1 << Bits;
+// The fixed pieces of the menus are pictures, drawn with the kit and kept with a palette of the colours that they
+// use; a colour beyond the palette's room takes the nearest one in it. What the drawing leaves untouched is index 0,
+// which lets the window show through.
+int ColourDistance(GrColour a, GrColour b) {
+    const auto square = [](int d) { return d * d; };
+    return square(RedOf(a) - RedOf(b)) + square(GreenOf(a) - GreenOf(b)) + square(BlueOf(a) - BlueOf(b));
+}
+
+MWIMAGEHDR ComposePicture(int width, int height, int bitsPerPixel, const std::function<void(DrawableId)>& draw) {
+    const std::size_t mostColours = std::size_t{1} << bitsPerPixel;
     std::vector<GrPixel> pixels(static_cast<std::size_t>(width * height));
     DrawableId pixmap = GrNewPixmap(width, height, pixels);
     Gui_FillBox(pixmap, SeeThroughColour, {0, 0, width, height});
     draw(pixmap);
     Gui_DestroyWindow(pixmap);
-    MWIMAGEHDR picture = GrNewImage(width, height, 0, Bits);
+    MWIMAGEHDR picture = GrNewImage(width, height, 0, bitsPerPixel);
     picture.palette = {ToColour(ToPixel(SeeThroughColour))};
     picture.transparent = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const GrColour colour = ToColour(pixels[static_cast<std::size_t>(y * width + x)]);
             auto entry = std::ranges::find(picture.palette, colour);
-            if (entry == picture.palette.end() && picture.palette.size() < MostColours)
+            if (entry == picture.palette.end() && picture.palette.size() < mostColours)
                 entry = picture.palette.insert(entry, colour);
-            const auto index = entry == picture.palette.end() ? 0 : entry - picture.palette.begin();
-            picture.set(x, y, static_cast<std::uint8_t>(index));
+            if (entry == picture.palette.end())
+                entry = std::ranges::min_element(picture.palette.begin() + 1, picture.palette.end(), {},
+                                                 [colour](GrColour c) { return ColourDistance(c, colour); });
+            picture.set(x, y, static_cast<std::uint8_t>(entry - picture.palette.begin()));
         }
     }
     return picture;
@@ -114,7 +123,7 @@ void DrawConnectorPicture(DrawableId canvas) {
 }
 
 const MWIMAGEHDR& ConnectorPicture() {
-    static const MWIMAGEHDR picture = ComposePicture(SideKeyWidth, ConnectorPictureHeight, DrawConnectorPicture);
+    static const MWIMAGEHDR picture = ComposePicture(SideKeyWidth, ConnectorPictureHeight, 4, DrawConnectorPicture);
     return picture;
 }
 
@@ -123,24 +132,30 @@ void DrawTitleBackgroundPicture(DrawableId canvas) {
 }
 
 const MWIMAGEHDR& TitleBackgroundPicture() {
-    static const MWIMAGEHDR picture = ComposePicture(ColumnWidth, TitleBackgroundHeight, DrawTitleBackgroundPicture);
+    static const MWIMAGEHDR picture = ComposePicture(ColumnWidth, TitleBackgroundHeight, 4, DrawTitleBackgroundPicture);
     return picture;
 }
 
-// The characters stand one under the other.
+// The tab is a picture of the characters one under the other on a field of the menu's colour: of eight bits a pixel
+// for a channel's menu, whose field has the channel's colour, of four for the others.
+MWIMAGEHDR TabPicture(BottomMenu menu, const std::string& text, GrColour colour) {
+    const int bitsPerPixel = IsBetween(menu, BottomMenu::Ch1, BottomMenu::Ch4) ? 8 : 4;
+    return ComposePicture(TabWidth, BottomKeyHeight, bitsPerPixel, [&](DrawableId canvas) {
+        Gui_FillBox(canvas, Colour::ScreenBackground, {0, 0, TabWidth, BottomKeyHeight});
+        Gui_DrawValueField(canvas, colour, 1, 2, TabWidth - 2, BottomKeyHeight - 4);
+        std::string column;
+        for (const char character : text) column += std::string(column.empty() ? "" : "\n") + character;
+        Menu_DrawText(canvas, {0, 2, TabWidth, BottomKeyHeight - 4}, column, Colour::Black);
+    });
+}
+
 void Menu_DrawTab(const BottomMenuDef& menu) {
     const std::string text = menu.tab();
     const GrColour colour = menu.tabColour.valueOr(Colour::Text);
     Bar.tab.adopt(BottomTabWindow);
     if (!Bar.tab.changeTo({text, colour})) return;
     if (text.empty()) return Bar.tab.window.hide();
-
-    const DrawableId canvas = Bar.tab.window.canvas();
-    Gui_FillBox(canvas, Colour::ScreenBackground, {0, 0, TabWidth, BottomKeyHeight});
-    Gui_DrawValueField(canvas, colour, 1, 2, TabWidth - 2, BottomKeyHeight - 4);
-    std::string column;
-    for (const char character : text) column += std::string(column.empty() ? "" : "\n") + character;
-    Menu_DrawText(canvas, {0, 2, TabWidth, BottomKeyHeight - 4}, column, Colour::Black);
+    GrDrawImageBits(Bar.tab.window.canvas(), Gui_GcCopy, 0, 0, TabPicture(menu.id, text, colour));
     Bar.tab.window.show();
 }
 

@@ -81,6 +81,23 @@ TEST_F(MenuUpdate, AKeyWindowShowsItsFaceComposedOffTheScreen) {
     Gui_DestroyWindow(pixmap);
 }
 
+// A channel's menu shows its tab, the characters one under the other in black on a field of the channel's colour;
+// a menu without a tab takes it away.
+TEST_F(MenuUpdate, AChannelMenuShowsItsTabAndAMenuWithoutOneHidesIt) {
+    constexpr int Width = 14, Height = 58;
+    std::array<GrPixel, Width * Height> shown{};
+    Menu_Open(BottomMenu::Ch2);
+    turn();
+    ASSERT_TRUE(Gui_IsWindowMapped(BottomTabWindow));
+    GrReadArea(BottomTabWindow, 0, 0, Width, Height, shown);
+    EXPECT_GT(std::ranges::count(shown, ToPixel(ChannelColour(1))), Width * Height / 2);
+    EXPECT_GT(std::ranges::count(shown, ToPixel(Colour::Black)), 3 * 10) << "three characters";
+    EXPECT_EQ(std::ranges::count(shown, ToPixel(SeeThroughColour)), 0);
+    Menu_Open(BottomMenu::Acquire);
+    turn();
+    EXPECT_FALSE(Gui_IsWindowMapped(BottomTabWindow));
+}
+
 // A title that the language pictures shows its picture at the top left of its field, its ink in the key text's
 // colour and in place of the text; a bus's type menu puts the bus letter's box under it, where the language has it.
 // A title without a picture is drawn as text.
