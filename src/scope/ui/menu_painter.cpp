@@ -136,10 +136,10 @@ const MWIMAGEHDR& TitleBackgroundPicture() {
     return picture;
 }
 
-// The tab is a picture of the characters one under the other on a field of the menu's colour: of eight bits a pixel
-// for a channel's menu, whose field has the channel's colour, of four for the others.
+// The tab is a picture of the characters one under the other on a field of the menu's colour: of eight bits a pixel,
+// as a channel's tab needs for the channel's colour, and of four for the module generator's outputs.
 MWIMAGEHDR TabPicture(BottomMenu menu, const std::string& text, GrColour colour) {
-    const int bitsPerPixel = IsBetween(menu, BottomMenu::Ch1, BottomMenu::Ch4) ? 8 : 4;
+    const int bitsPerPixel = menu == BottomMenu::ModuleGenerator1 || menu == BottomMenu::ModuleGenerator2 ? 4 : 8;
     return ComposePicture(TabWidth, BottomKeyHeight, bitsPerPixel, [&](DrawableId canvas) {
         Gui_FillBox(canvas, Colour::ScreenBackground, {0, 0, TabWidth, BottomKeyHeight});
         Gui_DrawValueField(canvas, colour, 1, 2, TabWidth - 2, BottomKeyHeight - 4);
