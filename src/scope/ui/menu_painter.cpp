@@ -235,8 +235,15 @@ void Menu_DrawSideFrame(DrawableId canvas, int k) {
 }
 
 // A language may picture a title as it pictures a key's label; the picture, its ink in the key text's colour, lies
-// at the top left of the title's field, over the bus letter's box of a bus's type menu.
+// at the top left of the title's field, over the bus letter's box of a bus's type menu. A picture of the same words
+// made for a key, taller or wider than the field, is not the title's.
 constexpr GrXy TitleImageTopLeft{4, 4};
+
+const MWIMAGEHDR* SideMenuTitleImage(const std::string& title) {
+    const MWIMAGEHDR* image = Menu_FindMenuBitmap(title);
+    const bool fits = image && image->width <= TitleBox.width && image->height <= TitleBox.height;
+    return fits ? image : nullptr;
+}
 
 void DrawTitleImage(DrawableId canvas, SideMenu menu, const MWIMAGEHDR& image) {
     if (const std::optional<GrBox> tag = Menu_BusTagBox(BusTagAt::SideTitle, Index(menu)))
@@ -248,7 +255,7 @@ void DrawTitleImage(DrawableId canvas, SideMenu menu, const MWIMAGEHDR& image) {
 void DrawSideTitle(DrawableId canvas, const SideMenuDef& menu, const std::string& title) {
     GrDrawImageBits(canvas, Gui_GcCopy, 0, 0, TitleBackgroundPicture());
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
-    if (const MWIMAGEHDR* image = Menu_FindMenuBitmap(title))
+    if (const MWIMAGEHDR* image = SideMenuTitleImage(title))
         DrawTitleImage(canvas, menu.id, *image);
     else
         DrawTitle(canvas, menu.id, title);

@@ -100,22 +100,24 @@ TEST_F(MenuUpdate, AChannelMenuShowsItsTabAndAMenuWithoutOneHidesIt) {
 
 // A title that the language pictures shows its picture at the top left of its field, its ink in the key text's
 // colour and in place of the text; a bus's type menu puts the bus letter's box under it, where the language has it.
-// A title without a picture is drawn as text.
+// A title without a picture, or with one of the same words made for a key and too big for the field, is drawn as text.
 TEST_F(MenuUpdate, ATitlePictureStandsInPlaceOfTheTitleText) {
-    constexpr int PictureWidth = 126, PictureHeight = 30, Pitch = 16;
     constexpr GrBox Ink{20, 8, 60, 12};  // of the picture
     const TemporaryRoot root;
-    std::vector<std::uint8_t> file{'B', 'M'};
-    for (const std::uint32_t word : {0u, 0u, 62u, 40u, std::uint32_t{PictureWidth}, std::uint32_t{PictureHeight},
-                                     0x10001u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFu})
-        for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<std::uint8_t>(word >> shift));
-    file.resize(62 + PictureHeight * Pitch, 0xFF);
-    for (int y = Ink.y; y < Ink.y + Ink.height; ++y)
-        for (int x = Ink.x; x < Ink.x + Ink.width; ++x)
-            file[static_cast<std::size_t>(62 + (PictureHeight - 1 - y) * Pitch + x / 8)] &=
-                static_cast<std::uint8_t>(~(0x80 >> x % 8));
-    ASSERT_TRUE(platform::MakeFolders(LabelFolder) &&
-                platform::WriteFile(std::string(LabelFolder) + "/bus_b.bmp", file));
+    ASSERT_TRUE(platform::MakeFolders(LabelFolder));
+    const auto writePicture = [&Ink](int width, int height) {
+        const int pitch = (width + 31) / 32 * 4;
+        std::vector<std::uint8_t> file{'B', 'M'};
+        for (const std::uint32_t word : {0u, 0u, 62u, 40u, std::uint32_t(width), std::uint32_t(height), 0x10001u, 0u,
+                                         0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFu})
+            for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<std::uint8_t>(word >> shift));
+        file.resize(static_cast<std::size_t>(62 + height * pitch), 0xFF);
+        for (int y = Ink.y; y < Ink.y + Ink.height; ++y)
+            for (int x = Ink.x; x < Ink.x + Ink.width; ++x)
+                file[static_cast<std::size_t>(62 + (height - 1 - y) * pitch + x / 8)] &=
+                    static_cast<std::uint8_t>(~(0x80 >> x % 8));
+        return platform::WriteFile(std::string(LabelFolder) + "/bus_b.bmp", file) && Menu_LoadMenuBitmap("bus_b.bmp");
+    };
 
     constexpr GrBox Field{4, 3, 126, 30};
     std::array<GrPixel, Field.width * Field.height> shown{};
@@ -140,7 +142,7 @@ TEST_F(MenuUpdate, ATitlePictureStandsInPlaceOfTheTitleText) {
     EXPECT_LT(count(ink, inkOnColumn), Ink.width * Ink.height / 2) << "no picture yet";
     EXPECT_FALSE(GrTakeDrawnTexts().empty());
 
-    ASSERT_TRUE(Menu_LoadMenuBitmap("bus_b.bmp"));
+    ASSERT_TRUE(writePicture(126, 30));
     ASSERT_EQ(Menu_Definition(SideMenu::Bus1Type).title(), "Bus B");
     drawTitle(SideMenu::Bus1Type);
     EXPECT_EQ(count(ink, inkOnColumn), Ink.width * Ink.height);
@@ -150,6 +152,11 @@ TEST_F(MenuUpdate, ATitlePictureStandsInPlaceOfTheTitleText) {
     EXPECT_GT(count(Colour::Bus, tag), tag.width * tag.height / 2);
     const std::vector<std::string> texts = GrTakeDrawnTexts();
     EXPECT_TRUE(std::ranges::find(texts, "Bus B") == texts.end()) << "the picture, not the text";
+
+    ASSERT_TRUE(writePicture(110, 58));
+    drawTitle(SideMenu::Bus1Type);
+    EXPECT_LT(count(ink, inkOnColumn), Ink.width * Ink.height / 2) << "a key's picture";
+    EXPECT_FALSE(GrTakeDrawnTexts().empty());
 
     Menu_LoadMenuBitmaps(Language::English);
     Menu_HideSideMenu();
