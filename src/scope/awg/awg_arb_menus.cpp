@@ -17,6 +17,7 @@
 #include "scope/awg/awg_wave_files.h"
 #include "scope/awg/awg_words.h"
 #include "scope/core/model.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/storage/files/browser.h"
@@ -528,7 +529,8 @@ BottomMenuDef EditorMenu(int output) {
                                MenuState.optionKeyMenu = setup;
                                Menu_OpenAppMenu(setup);
                            }}}},
-            .tab = output == 0 ? "A1" : "A2",
+            .tab = Awg_OutputTab(output),
+            .tabColour = Awg_OutputTabColour,
             // The badge row gives the editor's picture the room; the waveform as it was entered is the undo copy.
             .opened =
                 [output] {
@@ -675,6 +677,10 @@ void Awg_ArbEditScale(int key) {
     Awg_ScalePoints(OutputOfMenu(), Editor().scaleTenths);
     Send();
 }
+
+std::string Awg_OutputTab(int output) { return output == 0 ? "G1" : "G2"; }
+
+GrColour Awg_OutputTabColour() { return AwgBackend == AwgBackendKind::Companion ? Colour::Amber : Colour::Text; }
 
 void Awg_RegisterArbMenus() {
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(EditorMenu(output));

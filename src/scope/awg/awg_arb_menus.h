@@ -2,9 +2,16 @@
 // editor menu.
 #pragma once
 
+#include <string>
+
 #include "scope/ui/menu_form.h"
 
 void Awg_RegisterArbMenus();
+
+// The tab of an output's pages, its setup and its arbitrary editor alike: the output's name, on an amber field while
+// the outputs are the companion instrument's.
+std::string Awg_OutputTab(int output);
+GrColour Awg_OutputTabColour();
 
 // The painters of the rows of the load and save lists, each drawing entry `entry` in its row of the open list: the
 // slots and traces a waveform is loaded from, the kinds of file it is loaded from, and the slots it is saved to.

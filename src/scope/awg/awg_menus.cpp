@@ -261,7 +261,8 @@ BottomMenuDef OutputSetupMenu(int output) {
                        .knobKey = SweepKnobKey},
                       {.label = N_("Burst"), .opens = BurstMenuOfBackend},
                       {.label = N_("Go Back"), .press = [] { OpenGeneratorPage(BottomMenu::Generator); }}}},
-            .tab = output == 0 ? "G1" : "G2",
+            .tab = Awg_OutputTab(output),
+            .tabColour = Awg_OutputTabColour,
             .opened = [output] { MenuState.optionKeyMenu = SetupMenu(output); }};
 }
 

@@ -343,10 +343,13 @@ BottomMenuDef OutputMenu(int output) {
                            [output] {
                                Menu_Open(output == 0 ? BottomMenu::ModuleGenerator2 : BottomMenu::ModuleGenerator1);
                            }},
-                      {.label = N_("Go Back"), .press = [] {
-                           MenuState.optionKeyMenu = BottomMenu::Options;
-                           Menu_OpenAppMenu(BottomMenu::Options);
-                       }}}}};
+                      {.label = N_("Go Back"),
+                       .press =
+                           [] {
+                               MenuState.optionKeyMenu = BottomMenu::Options;
+                               Menu_OpenAppMenu(BottomMenu::Options);
+                           }}}},
+            .tab = output == 0 ? "F1" : "F2"};
 }
 
 }  // namespace

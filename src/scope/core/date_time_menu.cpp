@@ -83,7 +83,7 @@ void Menu_DateTimeKey(int key) {
 constexpr int SaveKey = 5;
 
 void Menu_DateTimeSaveKey() {
-    if (Disp_SetDateTime(Index(SideMenu::DateTime), SaveKey)) Disp_SyncClockFromRtc();
+    if (Disp_SetDateTime(Index(SideMenu::DateTime), SaveKey)) Hw_SyncSystemTimeFromRtc();
 }
 
 }  // namespace

@@ -133,9 +133,12 @@ MenuKey SwitchKey(const char* label, Switch& on, const char* choices = N_("Off|O
     return {.label = label, .choices = choices, .choice = [&on] { return on != 0; }, .press = [&on] { on = !on; }};
 }
 
+// A press before the port is set up, or while it is set up anew, changes nothing.
 void Menu_UsbClassKey() {
+    if (!UsbDeviceReady) return;
+    Sys_HoldOffUsbPoll();
+    Sys_RequestUsbChange();
     SystemSettings.usbDeviceClass = Menu_NextKeyValue(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
-    UsbSwitchTimer.count = UsbSwitchDelayTicks;
 }
 
 std::string CommandSetName() {

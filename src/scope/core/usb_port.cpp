@@ -134,10 +134,12 @@ bool Sys_ReleaseUsbDeviceFunction() {
 }
 
 void SetUpPort(bool switching) {
+    UsbDeviceReady = false;
     AppliedUsbMode = SystemSettings.usbPortMode;
     AppliedUsbSubMode = SystemSettings.usbDeviceClass;
     TmcRestartWanted = false;
     if (!StartRole(AppliedRole(), switching)) platform::Trace("the USB device port could not be set up");
+    UsbDeviceReady = true;
 }
 
 }  // namespace
@@ -149,8 +151,18 @@ void Sys_SetupUsbDevicePort() {
 
 void Sys_SwitchUsbDevicePort() {
     const std::scoped_lock lock(UsbPortLock);
+    UsbChangeRequest = false;
     if (Sys_ReleaseUsbDeviceFunction()) SetUpPort(true);
 }
+
+void Sys_HoldOffUsbPoll() {
+    const std::scoped_lock lock(UsbPortLock);
+    UsbSwitchTimer.count = UsbSwitchDelayTicks;
+}
+
+bool Sys_UsbPollHeldOff() { return !Timer_Expired(UsbSwitchTimer); }
+
+void Sys_RequestUsbChange() { UsbChangeRequest = true; }
 
 // The print client is asked every turn while it serves the port.
 void Sys_ServicePrintStatus() {
@@ -181,7 +193,7 @@ void Tmc_RestartOnChange() {
 }
 
 void Sys_ServiceUsbDevicePort() {
-    if (Timer_Expired(UsbSwitchTimer)) Sys_SwitchUsbDevicePort();
+    if (!Sys_UsbPollHeldOff() && UsbChangeRequest.exchange(false)) Sys_SwitchUsbDevicePort();
     Sys_ServicePrintStatus();
 }
 

@@ -9,9 +9,26 @@
 #include "scope/core/ui_timers.h"
 #include "scope/storage/printing.h"
 
-// The menus start UsbSwitchTimer with every change of the port mode or the device class, so that only the last choice
-// of a quick series is loaded.
+// The menus start UsbSwitchTimer with every change of the port mode or the device class. While it runs the port's state
+// is not polled, as the function under it may be on its way, and a requested change of the device class waits, so
+// that only the last choice of a quick series is loaded.
 inline constexpr int UsbSwitchDelayTicks = 30;
+
+// Set once the port has been set up, and clear while it is set up anew: the menus change the port only while it holds.
+inline std::atomic<bool> UsbDeviceReady{false};
+
+// A change that the menus have stored in the settings and that the port has yet to carry out.
+inline std::atomic<bool> UsbChangeRequest{false};
+
+// Starts UsbSwitchTimer, under the port's lock: the poll and the switch wait for it.
+void Sys_HoldOffUsbPoll();
+
+// Whether UsbSwitchTimer holds off the poll of the port's state just now.
+bool Sys_UsbPollHeldOff();
+
+// The port mode or the device class is being changed in the settings: the port takes the change once the hold-off
+// has run out.
+void Sys_RequestUsbChange();
 
 // What the port was last set up for: copies of the port mode and the device class, taken when it was.
 inline std::atomic<UsbPortMode> AppliedUsbMode{UsbPortMode::Off};
@@ -25,12 +42,12 @@ inline std::atomic<PrintState> UsbPrintStatus{PrintState::Off};
 
 void Sys_SetupUsbDevicePort();
 
-// Called in every UI turn: carries out a change once UsbSwitchTimer has run out, and polls the printer.
+// Called in every UI turn: carries out a requested change once UsbSwitchTimer has run out, and polls the printer.
 void Sys_ServiceUsbDevicePort();
 
 void Sys_ServicePrintStatus();
 
-// Carries out a change now.
+// Carries out a change now, and so any request.
 void Sys_SwitchUsbDevicePort();
 
 // The state of the port's controller, asked for once a second by the main loop.

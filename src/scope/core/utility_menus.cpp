@@ -23,11 +23,12 @@ constexpr int LanguageListKey = 1;
 // The row of the language list. It takes effect only with the Select key.
 int LanguageRow = 0;
 
-// A language that is not offered starts the list at its first row.
-int CurrentLanguageRow() { return std::max(Menu_GetLanguagePosition(), 0); }
+// The row of the language in use in the list of the offered languages; one that is not offered starts the list at
+// its first row.
+int Menu_LanguageToListPos() { return std::max(Menu_GetLanguagePosition(), 0); }
 
 void Menu_LanguageListKey() {
-    LanguageRow = CurrentLanguageRow();
+    LanguageRow = Menu_LanguageToListPos();
     Menu_ToggleSideList(LanguageListKey);
 }
 
@@ -51,7 +52,7 @@ SideMenuDef LanguageMenu() {
             }},
             // The chosen row is applied whether its list is open or not; until it is chosen it is the language in use.
             .select = ApplyChosenLanguage,
-            .opened = [] { LanguageRow = CurrentLanguageRow(); }};
+            .opened = [] { LanguageRow = Menu_LanguageToListPos(); }};
 }
 
 // ---- The probe-compensation terminal: its square wave's frequency and duty cycle

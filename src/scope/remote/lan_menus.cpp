@@ -165,14 +165,18 @@ void ApplySocketPort() {
 constexpr std::array<UsbPortMode, 4> UsbPortModeOfKey{UsbPortMode::Computer, UsbPortMode::Printer,
                                                       UsbPortMode::UsbPower, UsbPortMode::GpibAdapter};
 
-// The change takes effect once the switch timer has run out; choosing the role in force changes nothing. Every key
-// of the page shows again, since the chosen role and the adapter's address follow the mode.
+// A new role is asked of the port, which takes it once the hold-off has run out, so that only the last of a quick
+// series of presses is set up; choosing the role in force, or any role before the port is set up, changes nothing.
+// Every key of the page shows again, since the chosen role and the adapter's address follow the mode.
 void Menu_UsbPortKey(int key) {
     const UsbPortMode mode = UsbPortModeOfKey[static_cast<std::size_t>(key - 1)];
-    if (SystemSettings.usbPortMode != mode) {
-        SystemSettings.usbPortMode = mode;
-        UsbSwitchTimer.count = UsbSwitchDelayTicks;
-        Awg_CheckCompanionLimits();
+    if (UsbDeviceReady) {
+        Sys_HoldOffUsbPoll();
+        if (SystemSettings.usbPortMode != mode) {
+            Sys_RequestUsbChange();
+            SystemSettings.usbPortMode = mode;
+            Awg_CheckCompanionLimits();
+        }
     }
     for (int item = 1; item <= SideKeyCount; ++item) Menu_RequestSideItemRedraw(item);
 }

@@ -8,7 +8,8 @@ void BackedWindow::create(GrBox box, DrawableId parent) {
 }
 
 void BackedWindow::adopt(DrawableId window) {
-    if (exists()) return;
+    if (window == window_) return;
+    Gui_DestroyWindow(pixmap_);
     const GrWindowInfo info = GrGetWindowInfo(window);
     window_ = window;
     pixmap_ = GrNewPixmap(info.width, info.height);

@@ -8,7 +8,8 @@ class BackedWindow {
 public:
     // Makes a window on the screen, or inside `parent`, not yet shown; any earlier one goes.
     void create(GrBox box, DrawableId parent = DrawableId::Root);
-    // Backs one of the fixed windows; only the first call does anything.
+    // Backs one of the fixed windows: the first call makes the pixmap, a call with the same window does nothing, and
+    // one with another window (the fixed windows made anew) backs that one from then on.
     void adopt(DrawableId window);
     void destroy();
 

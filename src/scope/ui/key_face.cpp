@@ -31,6 +31,8 @@ constexpr int PlacedCellGap = MinChoiceGap + 2;
 constexpr int LeastPlacedLineHeight = 13;  // a place is given up rather than filled with smaller text
 
 // The centre of the knob ring, and the room that it takes from the left of the text.
+constexpr int MarkCentreRight = 9;  // from the left edge of the mark's pictures
+GrXy MarkPlaceOf(GrXy centre) { return {centre.x - MarkCentreRight, centre.y + LineRise}; }
 int MarkCentreOf(const KeyFace& face) { return face.markCentre ? face.markCentre : MarginX + 1 + MarkRadius; }
 int MarkRoomOf(const KeyFace& face) { return MarkCentreOf(face) + MarkRadius + MarkGap + 1 - MarginX; }
 
@@ -586,7 +588,8 @@ void DrawKeyTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayou
         Menu_DrawLine(canvas.drawable, layout.font, layout.cursor->x, layout.cursor->middle, layout.cursor->text,
                       ValueColour(face, colours));
     }
-    if (face.mark != KnobMark::None) Menu_DrawChoiceMark(canvas, layout.mark, face.mark == KnobMark::Filled);
+    if (face.mark != KnobMark::None)
+        Menu_DrawChoiceMark(canvas, MarkPlaceOf(layout.mark), true, face.mark == KnobMark::Filled);
 }
 
 // The body, and what stands on the key before its value: the fields of a chosen label or choice, the bus letter's
@@ -754,32 +757,75 @@ void Menu_DrawNoteText(const MenuCanvas& key, const MenuValueSpot& at, std::stri
 
 namespace {
 
-void DrawMarkDisc(const MenuCanvas& key, GrXy centre, GrColour colour, int radius) {
-    GrSetGCForeground(Gui_GcDraw, colour);
-    GrFillEllipse(key.drawable, Gui_GcDraw, centre.x, centre.y, radius, radius);
+// The knob's marks are pictures: their ink takes the colour of the key's state, their paper lets the key show
+// through. Both are centred 9 pixels right of their left edge and 5 rows above the line they stand on.
+const MWIMAGEHDR& MarkRingImage() {
+    static const MWIMAGEHDR ring = GrImageFromRows({
+        "..................",
+        ".......#####......",
+        "......#######.....",
+        ".....###...###....",
+        "....###.....###...",
+        "....##.......##...",
+        "....##.......##...",
+        "....##.......##...",
+        "....###.....###...",
+        ".....###...###....",
+        "......#######.....",
+        ".......#####......",
+        "..................",
+    });
+    return ring;
 }
 
-void DrawRingIn(const MenuCanvas& key, GrXy centre, GrColour colour) {
-    DrawMarkDisc(key, centre, colour, MarkRadius);
-    DrawMarkDisc(key, centre, key.selected ? Colour::SelectedKey : Colour::DarkGrey, MarkRadius - 2);
+const MWIMAGEHDR& MarkDotImage() {
+    // clang-format off
+    static const MWIMAGEHDR dot = GrImageFromRows({
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "........###.........",
+        ".......#####........",
+        "......#######.......",
+        "......#######.......",
+        "......#######.......",
+        ".......#####........",
+        "........###.........",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+    });
+    // clang-format on
+    return dot;
 }
+
+constexpr int RingRise = 11, DotRise = 15;  // from the mark's line to the top of its picture
 
 }  // namespace
 
-void Menu_DrawMarkRing(const MenuCanvas& key, GrXy centre) {
-    DrawRingIn(key, centre, Disp_InterfaceColour(ColourId::SelectedKeyText));
+void Menu_DrawMarkRing(const MenuCanvas& key, GrXy at) {
+    Menu_DrawLabelImage(key.drawable, {at.x, at.y - RingRise}, MarkRingImage(), ColourId::SelectedKeyText);
 }
 
-void Menu_DrawMarkRingGrey(const MenuCanvas& key, GrXy centre) {
-    DrawRingIn(key, centre, Disp_InterfaceColour(ColourId::Greyed));
+void Menu_DrawMarkRingGrey(const MenuCanvas& key, GrXy at) {
+    Menu_DrawLabelImage(key.drawable, {at.x, at.y - RingRise}, MarkRingImage(), ColourId::Greyed);
 }
 
-void Menu_DrawMarkDot(const MenuCanvas& key, GrXy centre) {
-    DrawMarkDisc(key, centre, Disp_InterfaceColour(ColourId::PaleCyan), MarkRadius - 2);
+void Menu_DrawMarkDot(const MenuCanvas& key, GrXy at) {
+    Menu_DrawLabelImage(key.drawable, {at.x, at.y - DotRise}, MarkDotImage(), ColourId::PaleCyan);
 }
 
-void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled) {
-    if (key.greyed) return Menu_DrawMarkRingGrey(key, centre);
-    Menu_DrawMarkRing(key, centre);
-    if (filled) Menu_DrawMarkDot(key, centre);
+void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy at, bool knobOnly, bool knobKey) {
+    if (!key.greyed && (!knobOnly || knobKey)) Menu_DrawMarkDot(key, at);
+    if (key.greyed)
+        Menu_DrawMarkRingGrey(key, at);
+    else
+        Menu_DrawMarkRing(key, at);
 }

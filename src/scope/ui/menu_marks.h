@@ -71,10 +71,13 @@ inline auto Menu_ItemValuePainter(MenuItemValuePainter paint, int key) {
 // A text of the menu form, pictures in braces included, translated, fitted to the box and centred in it.
 void Menu_DrawText(DrawableId drawable, GrBox box, std::string_view text, GrColour colour);
 
-// The ring that shows a key can have the knob: black, dim grey on a greyed key, and filled while the key has it.
-void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled);
+// The ring that shows a key can have the knob, at `at`: its left edge and the line of the text it goes with. The pale
+// dot inside it shows unless the key is greyed or, `knobOnly`, is not the key that has the knob (`knobKey`); the
+// ring is black, dim grey on a greyed key.
+void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy at, bool knobOnly, bool knobKey);
 
-// Its pieces: the ring on the key's body, black or dim grey, and the pale dot inside it.
-void Menu_DrawMarkRing(const MenuCanvas& key, GrXy centre);
-void Menu_DrawMarkRingGrey(const MenuCanvas& key, GrXy centre);
-void Menu_DrawMarkDot(const MenuCanvas& key, GrXy centre);
+// Its pieces: the ring (18 x 13, from 11 rows above the line), black or dim grey, and the dot (20 x 20, from 15 rows
+// above the line).
+void Menu_DrawMarkRing(const MenuCanvas& key, GrXy at);
+void Menu_DrawMarkRingGrey(const MenuCanvas& key, GrXy at);
+void Menu_DrawMarkDot(const MenuCanvas& key, GrXy at);

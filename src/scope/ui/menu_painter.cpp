@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/casts.h"
 #include "scope/display/display_settings.h"
@@ -15,6 +17,7 @@
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/key_face.h"
+#include "scope/ui/label_files.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_marks.h"
@@ -31,7 +34,8 @@ constexpr int SideKeyWidth = 126;
 constexpr int SideKeyHeight = 75;
 constexpr int ColumnWidth = 134;
 constexpr int ColumnHeight = 416;
-constexpr int ConnectorHeight = 13;
+constexpr int ConnectorHeight = 13;         // of its window
+constexpr int ConnectorPictureHeight = 15;  // the window shows the picture's top 13 rows
 constexpr GrBox TitleBox{4, 3, 126, 30};
 constexpr int TitleBackgroundHeight = 36;
 
@@ -43,6 +47,12 @@ struct Painted {
 
     // Whether `wanted` has yet to be painted.
     bool changeTo(const Content& wanted) { return std::exchange(content, wanted) != wanted; }
+
+    // A window made anew shows nothing yet.
+    void adopt(DrawableId fixedWindow) {
+        if (window.window() != fixedWindow) content.reset();
+        window.adopt(fixedWindow);
+    }
 
     void hide() {
         window.hide();
@@ -72,20 +82,80 @@ void ShowComposedKey(const BackedWindow& window, int width, int height) {
     window.show();
 }
 
-// The characters stand one under the other.
+// The fixed pieces of the menus are pictures, drawn with the kit and kept with a palette of the colours that they
+// use; a colour beyond the palette's room takes the nearest one in it. What the drawing leaves untouched is index 0,
+// which lets the window show through.
+int ColourDistance(GrColour a, GrColour b) {
+    const auto square = [](int d) { return d * d; };
+    return square(RedOf(a) - RedOf(b)) + square(GreenOf(a) - GreenOf(b)) + square(BlueOf(a) - BlueOf(b));
+}
+
+MWIMAGEHDR ComposePicture(int width, int height, int bitsPerPixel, const std::function<void(DrawableId)>& draw) {
+    const std::size_t mostColours = std::size_t{1} << bitsPerPixel;
+    std::vector<GrPixel> pixels(static_cast<std::size_t>(width * height));
+    DrawableId pixmap = GrNewPixmap(width, height, pixels);
+    Gui_FillBox(pixmap, SeeThroughColour, {0, 0, width, height});
+    draw(pixmap);
+    Gui_DestroyWindow(pixmap);
+    MWIMAGEHDR picture = GrNewImage(width, height, 0, bitsPerPixel);
+    picture.palette = {ToColour(ToPixel(SeeThroughColour))};
+    picture.transparent = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const GrColour colour = ToColour(pixels[static_cast<std::size_t>(y * width + x)]);
+            auto entry = std::ranges::find(picture.palette, colour);
+            if (entry == picture.palette.end() && picture.palette.size() < mostColours)
+                entry = picture.palette.insert(entry, colour);
+            if (entry == picture.palette.end())
+                entry = std::ranges::min_element(picture.palette.begin() + 1, picture.palette.end(), {},
+                                                 [colour](GrColour c) { return ColourDistance(c, colour); });
+            picture.set(x, y, static_cast<std::uint8_t>(entry - picture.palette.begin()));
+        }
+    }
+    return picture;
+}
+
+// The groove between two joined items: the middle of a bevelled body, with a dark line over a grey one.
+void DrawConnectorPicture(DrawableId canvas) {
+    Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, -ConnectorHeight, SideKeyWidth, 3 * ConnectorHeight);
+    Gui_FillBox(canvas, Colour::PanelDark, {10, ConnectorHeight / 2, SideKeyWidth - 20, 1});
+    Gui_FillBox(canvas, Colour::Grey, {10, ConnectorHeight / 2 + 1, SideKeyWidth - 20, 1});
+}
+
+const MWIMAGEHDR& ConnectorPicture() {
+    static const MWIMAGEHDR picture = ComposePicture(SideKeyWidth, ConnectorPictureHeight, 4, DrawConnectorPicture);
+    return picture;
+}
+
+void DrawTitleBackgroundPicture(DrawableId canvas) {
+    Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, TitleBackgroundHeight);
+}
+
+const MWIMAGEHDR& TitleBackgroundPicture() {
+    static const MWIMAGEHDR picture = ComposePicture(ColumnWidth, TitleBackgroundHeight, 4, DrawTitleBackgroundPicture);
+    return picture;
+}
+
+// The tab is a picture of the characters one under the other on a field of the menu's colour: of eight bits a pixel,
+// as a channel's tab needs for the channel's colour, and of four for the module generator's outputs.
+MWIMAGEHDR TabPicture(BottomMenu menu, const std::string& text, GrColour colour) {
+    const int bitsPerPixel = menu == BottomMenu::ModuleGenerator1 || menu == BottomMenu::ModuleGenerator2 ? 4 : 8;
+    return ComposePicture(TabWidth, BottomKeyHeight, bitsPerPixel, [&](DrawableId canvas) {
+        Gui_FillBox(canvas, Colour::ScreenBackground, {0, 0, TabWidth, BottomKeyHeight});
+        Gui_DrawValueField(canvas, colour, 1, 2, TabWidth - 2, BottomKeyHeight - 4);
+        std::string column;
+        for (const char character : text) column += std::string(column.empty() ? "" : "\n") + character;
+        Menu_DrawText(canvas, {0, 2, TabWidth, BottomKeyHeight - 4}, column, Colour::Black);
+    });
+}
+
 void Menu_DrawTab(const BottomMenuDef& menu) {
     const std::string text = menu.tab();
     const GrColour colour = menu.tabColour.valueOr(Colour::Text);
-    Bar.tab.window.adopt(BottomTabWindow);
+    Bar.tab.adopt(BottomTabWindow);
     if (!Bar.tab.changeTo({text, colour})) return;
     if (text.empty()) return Bar.tab.window.hide();
-
-    const DrawableId canvas = Bar.tab.window.canvas();
-    Gui_FillBox(canvas, Colour::ScreenBackground, {0, 0, TabWidth, BottomKeyHeight});
-    Gui_DrawValueField(canvas, colour, 1, 2, TabWidth - 2, BottomKeyHeight - 4);
-    std::string column;
-    for (const char character : text) column += std::string(column.empty() ? "" : "\n") + character;
-    Menu_DrawText(canvas, {0, 2, TabWidth, BottomKeyHeight - 4}, column, Colour::Black);
+    GrDrawImageBits(Bar.tab.window.canvas(), Gui_GcCopy, 0, 0, TabPicture(menu.id, text, colour));
     Bar.tab.window.show();
 }
 
@@ -106,7 +176,7 @@ void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
     const MenuKey& definition = menu.keys[key - 1];
     const KeyFace face = Menu_BottomFaceOf(menu, key, key == Menu_SelectedKey(), key == Menu_KeyWithKnob(menu.keys));
     Painted<KeyFace>& painted = Bar.keys[key - 1];
-    painted.window.adopt(BottomKeyWindows[key - 1]);
+    painted.adopt(BottomKeyWindows[key - 1]);
     const bool notched = !Disp_IsSplitLayout();
     if (std::exchange(KeyNotched[key - 1], notched) != notched) painted.content.reset();
     if (!painted.changeTo(face)) return;
@@ -121,7 +191,7 @@ void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
 
 // The bar itself is see-through: what lies behind it shows between the keys and where keys are missing.
 void DrawBarGround() {
-    Bar.ground.window.adopt(BottomMenuBar);
+    Bar.ground.adopt(BottomMenuBar);
     if (!Bar.ground.changeTo(SeeThroughColour)) return;
     Gui_FillBox(Bar.ground.window.canvas(), SeeThroughColour, {0, 0, ScreenWidth, BottomKeyHeight});
     Bar.ground.window.show();
@@ -164,16 +234,36 @@ void Menu_DrawSideFrame(DrawableId canvas, int k) {
     orange(132, 412, 1, 2);
 }
 
+// A language may picture a title as it pictures a key's label; the picture, its ink in the key text's colour, lies
+// at the top left of the title's field, over the bus letter's box of a bus's type menu. A picture of the same words
+// made for a key, taller or wider than the field, is not the title's.
+constexpr GrXy TitleImageTopLeft{4, 4};
+
+const MWIMAGEHDR* SideMenuTitleImage(const std::string& title) {
+    const MWIMAGEHDR* image = Menu_FindMenuBitmap(title);
+    const bool fits = image && image->width <= TitleBox.width && image->height <= TitleBox.height;
+    return fits ? image : nullptr;
+}
+
+void DrawTitleImage(DrawableId canvas, SideMenu menu, const MWIMAGEHDR& image) {
+    if (const std::optional<GrBox> tag = Menu_BusTagBox(BusTagAt::SideTitle, Index(menu)))
+        Gui_DrawStyleBox(canvas, BoxStyle::Purple, tag->x, tag->y, tag->width, tag->height);
+    Menu_DrawLabelImage(canvas, TitleImageTopLeft, image, ColourId::Text);
+}
+
 // The title, item 0 of the column: its background, the bevelled field and the title on it.
 void DrawSideTitle(DrawableId canvas, const SideMenuDef& menu, const std::string& title) {
-    Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, TitleBackgroundHeight);
+    GrDrawImageBits(canvas, Gui_GcCopy, 0, 0, TitleBackgroundPicture());
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
-    DrawTitle(canvas, menu.id, title);
+    if (const MWIMAGEHDR* image = SideMenuTitleImage(title))
+        DrawTitleImage(canvas, menu.id, *image);
+    else
+        DrawTitle(canvas, menu.id, title);
 }
 
 void DrawSideColumn(const SideMenuDef& menu) {
     const std::string title = menu.title();
-    Column.frame.window.adopt(SideMenuColumn);
+    Column.frame.adopt(SideMenuColumn);
     if (!Column.frame.changeTo(Translate(title))) return;
 
     const DrawableId canvas = Column.frame.window.canvas();
@@ -197,7 +287,7 @@ void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
     const int knobKey = Menu_KeyTurnedOverList(menu.keys, Column.listKey);
     const KeyFace face = Menu_SideFaceOf(menu, key, key == knobKey);
     Painted<KeyFace>& painted = Column.items[key - 1];
-    painted.window.adopt(SideItemWindows[key - 1]);
+    painted.adopt(SideItemWindows[key - 1]);
     if (!painted.changeTo(face)) return;
 
     const DrawableId scratch = PanelScratchPixmap;
@@ -213,16 +303,22 @@ void Menu_DrawSideConnector(const SideMenuDef& menu, int key) {
     const bool shareSetting = menu.keys[key - 1].chosen && menu.keys[key].chosen;
     const bool joined = (shareSetting || menu.keys[key].joined) && inLine(key) && inLine(key + 1);
     Painted<bool>& painted = Column.connectors[key - 1];
-    painted.window.adopt(SideConnectorWindows[key - 1]);
+    painted.adopt(SideConnectorWindows[key - 1]);
     if (!painted.changeTo(joined)) return;
     if (!joined) return painted.window.hide();
 
-    const DrawableId canvas = painted.window.canvas();
-    Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, -ConnectorHeight, SideKeyWidth, 3 * ConnectorHeight);
-    Gui_FillBox(canvas, Colour::PanelDark, {10, ConnectorHeight / 2, SideKeyWidth - 20, 1});
-    Gui_FillBox(canvas, Colour::Grey, {10, ConnectorHeight / 2 + 1, SideKeyWidth - 20, 1});
+    GrDrawImageBits(painted.window.canvas(), Gui_GcCopy, 0, 0, ConnectorPicture());
     GrRaiseWindow(painted.window.window());
     painted.window.show();
+}
+
+// The connectors above and below item `key`, after it is painted: each once both the items it joins are.
+void Menu_DrawSideConnectors(const SideMenuDef& menu, int key) {
+    for (const int connector : {key - 1, key}) {
+        if (connector < 1 || connector >= SideKeyCount) continue;
+        if (Column.items[connector - 1].content && Column.items[connector].content)
+            Menu_DrawSideConnector(menu, connector);
+    }
 }
 
 void MoveListKey(int listKey) {
@@ -285,8 +381,10 @@ void Menu_DrawSideMenu(int listKey) {
     if (listKey != Column.listKey) MoveListKey(listKey);
 
     DrawSideColumn(menu);
-    for (int key = 1; key <= SideKeyCount; ++key) Menu_DrawSideItem(menu, key);
-    for (int key = 1; key < SideKeyCount; ++key) Menu_DrawSideConnector(menu, key);
+    for (int key = 1; key <= SideKeyCount; ++key) {
+        Menu_DrawSideItem(menu, key);
+        Menu_DrawSideConnectors(menu, key);
+    }
 }
 
 void Menu_HideSideMenu() {

@@ -5,10 +5,13 @@
 
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/storage/printing.h"
 #include "scope/storage/system_info.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
 #include "sim/board.h"
 #include "sim/operating_system.h"
 #include "unit/temporary_root.h"
@@ -144,6 +147,57 @@ TEST_F(UsbPort, ThePrintClientIsPolledOnlyWhileItServesThePort) {
     EXPECT_EQ(UsbPrinterMode, PrinterMode::Active);
     Sys_ServicePrintStatus();
     EXPECT_EQ(UsbPrintStatus, PrintState::Waiting);
+    Choose(UsbPortMode::Computer);
+    Sys_SwitchUsbDevicePort();
+}
+
+// The keys change the port only once it is set up, and the port takes a change once the hold-off that they start has
+// run out, so that a quick series of presses loads only its last choice. While the hold-off runs the port's state is
+// not polled.
+TEST_F(UsbPort, TheMenusChangeThePortOnceItIsReadyAndAfterTheHoldOff) {
+    Menu_RegisterAll();
+    const auto press = [](SideMenu menu, int key) { Menu_DispatchKey(MenuKind::Side, Index(menu), key); };
+    const auto holdOffEnds = [] {
+        Sys_ServiceUsbDevicePort();
+        UsbSwitchTimer.count = 0;
+        Sys_ServiceUsbDevicePort();
+    };
+    constexpr int ClassKey = 3, PrinterKey = 2;
+    UsbDeviceReady = false;
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
+    press(SideMenu::UserPage1, ClassKey);
+    press(SideMenu::UsbDevicePort, PrinterKey);
+    EXPECT_EQ(SystemSettings.usbDeviceClass, UsbDeviceClass::Serial);
+    EXPECT_EQ(SystemSettings.usbPortMode, UsbPortMode::Computer);
+    EXPECT_FALSE(Sys_UsbPollHeldOff());
+
+    Sys_SetupUsbDevicePort();
+    ASSERT_TRUE(UsbDeviceReady);
+    system_.loads.clear();
+    for (int presses = 0; presses < 3; ++presses) press(SideMenu::UserPage1, ClassKey);
+    EXPECT_EQ(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
+    EXPECT_TRUE(Sys_UsbPollHeldOff());
+    Sys_ServiceUsbDevicePort();
+    EXPECT_TRUE(system_.loads.empty()) << "not while the hold-off runs";
+    holdOffEnds();
+    EXPECT_EQ(Functions(), (std::vector{UsbFunction::None, UsbFunction::Tmc}));
+
+    // The role in force asks for nothing; another role is set up once, after the hold-off.
+    system_.loads.clear();
+    press(SideMenu::UserPage1, ClassKey);
+    press(SideMenu::UserPage1, ClassKey);
+    holdOffEnds();
+    EXPECT_TRUE(system_.loads.empty()) << "a class changed and changed back";
+    press(SideMenu::UsbDevicePort, PrinterKey);
+    EXPECT_EQ(SystemSettings.usbPortMode, UsbPortMode::Printer);
+    EXPECT_TRUE(Sys_UsbPollHeldOff());
+    EXPECT_TRUE(system_.loads.empty());
+    holdOffEnds();
+    EXPECT_EQ(Functions(), (std::vector{UsbFunction::None, UsbFunction::GadgetFs}));
+    system_.loads.clear();
+    holdOffEnds();
+    EXPECT_TRUE(system_.loads.empty()) << "a request is carried out once";
+
     Choose(UsbPortMode::Computer);
     Sys_SwitchUsbDevicePort();
 }

@@ -26,6 +26,7 @@
 #include "scope/bus/parallel_bus.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/system_settings.h"
+#include "scope/core/usb_port.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
@@ -729,6 +730,26 @@ TEST_F(MenuCatalogue, TheMenusOfAPickedWindowNameItsChannelOnTheirTab) {
     DisplaySettings = display;
 }
 
+// A generator output's setup page and its arbitrary editor show the same tab, amber while the outputs are the
+// companion instrument's; the module generator's two outputs have tabs of their own.
+TEST_F(MenuCatalogue, TheGeneratorPagesOfAnOutputShareItsTab) {
+    const auto tab = [](BottomMenu menu) { return Menu_Definition(menu).tab(); };
+    const auto colour = [](BottomMenu menu) { return Menu_Definition(menu).tabColour.valueOr(Colour::Black); };
+    const struct {
+        BottomMenu menu;
+        const char* tab;
+    } cases[] = {{BottomMenu::GeneratorCh1, "G1"},     {BottomMenu::ArbitraryCh1, "G1"},
+                 {BottomMenu::GeneratorCh2, "G2"},     {BottomMenu::ArbitraryCh2, "G2"},
+                 {BottomMenu::ModuleGenerator1, "F1"}, {BottomMenu::ModuleGenerator2, "F2"}};
+    for (const auto& [menu, name] : cases) EXPECT_EQ(tab(menu), name) << Index(menu);
+    for (const AwgBackendKind backend : {AwgBackendKind::BuiltIn, AwgBackendKind::Companion}) {
+        AwgBackend = backend;
+        const GrColour expected = backend == AwgBackendKind::Companion ? Colour::Amber : Colour::Text;
+        for (const BottomMenu menu : {BottomMenu::GeneratorCh1, BottomMenu::ArbitraryCh2})
+            EXPECT_EQ(colour(menu), expected) << Index(menu);
+    }
+}
+
 // The average key tells the number of averages of the window that the acquisition menu works on.
 // The video keys name the standard and the field in force, and beside the name what their side menus set: the
 // sub-standard of a family, the line number of a field.
@@ -1136,6 +1157,7 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
         Menu_SideKeyAction(side, key);
     };
     Show(BottomMenu::Utility);
+    UsbDeviceReady = true;  // as once the port is set up
     for (const auto& [key, mode] : {std::pair{3, UsbPortMode::UsbPower}, std::pair{4, UsbPortMode::GpibAdapter},
                                     std::pair{2, UsbPortMode::Printer}, std::pair{1, UsbPortMode::Computer}}) {
         press(SideMenu::UsbDevicePort, key);
@@ -1174,6 +1196,9 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
     }
 
     SystemSettings = system;
+    UsbDeviceReady = false;
+    UsbChangeRequest = false;
+    UsbSwitchTimer.count = 0;
 }
 
 // On the full-screen Bode plot with its cursors on, Select hands the knob to the other cursor and then does what the

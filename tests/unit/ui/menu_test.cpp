@@ -157,6 +157,53 @@ TEST(KeyFace, AGreyedValueIsDimWithNoField) {
     Gui_DestroyWindow(pixmap);
 }
 
+// The knob's mark: the dot shows on a key that is not greyed, with `knobOnly` only on the key that has the knob; the
+// ring is black, dim grey on a greyed key. The ring's picture is 18 x 13 from 11 rows above its line, the dot's
+// 20 x 20 from 15 rows above, both from the mark's left edge; the ring's hole keeps the key's body.
+TEST(KeyFace, TheChoiceMarkShowsItsDotByTheKnobAndItsRingByTheGreying) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 40, Height = 40;
+    constexpr GrXy At{5, 30};
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto inkBox = [&](GrColour colour) {
+        GrBox box{Width, Height, 0, 0};
+        int right = -1, bottom = -1;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                if (pixels[static_cast<std::size_t>(y * Width + x)] != ToPixel(colour)) continue;
+                box.x = std::min(box.x, x), box.y = std::min(box.y, y);
+                right = std::max(right, x), bottom = std::max(bottom, y);
+            }
+        return right < 0 ? GrBox{} : GrBox{box.x, box.y, right - box.x + 1, bottom - box.y + 1};
+    };
+    const GrColour body = Rgb(66, 66, 66), black = Disp_InterfaceColour(ColourId::SelectedKeyText),
+                   grey = Disp_InterfaceColour(ColourId::Greyed), dot = Disp_InterfaceColour(ColourId::PaleCyan);
+    const struct {
+        bool greyed, knobOnly, knobKey, dot;
+    } cases[] = {
+        {false, true, true, true},  {false, true, false, false}, {false, false, false, true},
+        {true, false, true, false}, {true, true, true, false},
+    };
+    for (const auto& [greyed, knobOnly, knobKey, dotShown] : cases) {
+        std::ranges::fill(pixels, ToPixel(body));
+        const MenuCanvas canvas{pixmap, 0, 0, Width, Height, greyed, false};
+        Menu_DrawChoiceMark(canvas, At, knobOnly, knobKey);
+        const GrBox ring = inkBox(greyed ? grey : black);
+        EXPECT_EQ(inkBox(greyed ? black : grey), GrBox{}) << greyed;
+        EXPECT_EQ(ring, (GrBox{At.x + 4, At.y - 10, 11, 11})) << greyed << knobOnly << knobKey;
+        const GrBox disc = inkBox(dot);
+        EXPECT_EQ(disc != GrBox{}, dotShown) << greyed << knobOnly << knobKey;
+        const GrPixel centre = pixels[static_cast<std::size_t>((At.y - 5) * Width + At.x + 9)];
+        if (dotShown) {
+            EXPECT_EQ(disc, (GrBox{At.x + 6, At.y - 8, 7, 7}));
+        } else {
+            EXPECT_EQ(centre, ToPixel(body)) << "the hole keeps the body";
+        }
+    }
+    Gui_DestroyWindow(pixmap);
+}
+
 // The trigger and search source keys paint their own value: a name exactly as the face would, a digital channel as
 // its notched source box, nothing for a source that the family has not got, and grey with no field while search is
 // off.

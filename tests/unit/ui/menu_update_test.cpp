@@ -18,6 +18,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
+#include "scope/ui/key_places.h"
 #include "scope/ui/label_files.h"
 #include "scope/ui/language_packs.h"
 #include "scope/ui/menu.h"
@@ -78,6 +79,125 @@ TEST_F(MenuUpdate, AKeyWindowShowsItsFaceComposedOffTheScreen) {
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(std::ranges::count(shown, ToPixel(Colour::Red)), 0);
     Gui_DestroyWindow(pixmap);
+}
+
+// A channel's menu shows its tab, the characters one under the other in black on a field of the channel's colour;
+// a menu without a tab takes it away.
+TEST_F(MenuUpdate, AChannelMenuShowsItsTabAndAMenuWithoutOneHidesIt) {
+    constexpr int Width = 14, Height = 58;
+    std::array<GrPixel, Width * Height> shown{};
+    Menu_Open(BottomMenu::Ch2);
+    turn();
+    ASSERT_TRUE(Gui_IsWindowMapped(BottomTabWindow));
+    GrReadArea(BottomTabWindow, 0, 0, Width, Height, shown);
+    EXPECT_GT(std::ranges::count(shown, ToPixel(ChannelColour(1))), Width * Height / 2);
+    EXPECT_GT(std::ranges::count(shown, ToPixel(Colour::Black)), 3 * 10) << "three characters";
+    EXPECT_EQ(std::ranges::count(shown, ToPixel(SeeThroughColour)), 0);
+    Menu_Open(BottomMenu::Acquire);
+    turn();
+    EXPECT_FALSE(Gui_IsWindowMapped(BottomTabWindow));
+}
+
+// A title that the language pictures shows its picture at the top left of its field, its ink in the key text's
+// colour and in place of the text; a bus's type menu puts the bus letter's box under it, where the language has it.
+// A title without a picture, or with one of the same words made for a key and too big for the field, is drawn as text.
+TEST_F(MenuUpdate, ATitlePictureStandsInPlaceOfTheTitleText) {
+    constexpr GrBox Ink{20, 8, 60, 12};  // of the picture
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::MakeFolders(LabelFolder));
+    const auto writePicture = [&Ink](int width, int height) {
+        const int pitch = (width + 31) / 32 * 4;
+        std::vector<std::uint8_t> file{'B', 'M'};
+        for (const std::uint32_t word : {0u, 0u, 62u, 40u, std::uint32_t(width), std::uint32_t(height), 0x10001u, 0u,
+                                         0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFu})
+            for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<std::uint8_t>(word >> shift));
+        file.resize(static_cast<std::size_t>(62 + height * pitch), 0xFF);
+        for (int y = Ink.y; y < Ink.y + Ink.height; ++y)
+            for (int x = Ink.x; x < Ink.x + Ink.width; ++x)
+                file[static_cast<std::size_t>(62 + (height - 1 - y) * pitch + x / 8)] &=
+                    static_cast<std::uint8_t>(~(0x80 >> x % 8));
+        return platform::WriteFile(std::string(LabelFolder) + "/bus_b.bmp", file) && Menu_LoadMenuBitmap("bus_b.bmp");
+    };
+
+    constexpr GrBox Field{4, 3, 126, 30};
+    std::array<GrPixel, Field.width * Field.height> shown{};
+    const auto count = [&](GrColour colour, GrBox box) {
+        int pixels = 0;
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x; x < box.x + box.width; ++x)
+                pixels += shown[static_cast<std::size_t>((y - Field.y) * Field.width + x - Field.x)] == ToPixel(colour);
+        return pixels;
+    };
+    const auto drawTitle = [&](SideMenu menu) {
+        MenuState.side = menu;
+        Menu_HideSideMenu();
+        GrTakeDrawnTexts();
+        Menu_DrawSideMenu(0);
+        GrReadArea(SideMenuColumn, Field.x, Field.y, Field.width, Field.height, shown);
+    };
+    const GrBox inkOnColumn{4 + Ink.x, 4 + Ink.y, Ink.width, Ink.height};
+    const GrColour ink = Disp_InterfaceColour(ColourId::Text);
+
+    drawTitle(SideMenu::Bus1Type);
+    EXPECT_LT(count(ink, inkOnColumn), Ink.width * Ink.height / 2) << "no picture yet";
+    EXPECT_FALSE(GrTakeDrawnTexts().empty());
+
+    ASSERT_TRUE(writePicture(126, 30));
+    ASSERT_EQ(Menu_Definition(SideMenu::Bus1Type).title(), "Bus B");
+    drawTitle(SideMenu::Bus1Type);
+    EXPECT_EQ(count(ink, inkOnColumn), Ink.width * Ink.height);
+    EXPECT_EQ(count(ink, Field), Ink.width * Ink.height) << "the picture's paper lets the field show";
+    const LanguageBoxPosition& at = LanguageBoxPositions[static_cast<std::size_t>(UiLanguage)];
+    const GrBox tag{at.sideX + 3, at.sideY, at.width - 10, 16};
+    EXPECT_GT(count(Colour::Bus, tag), tag.width * tag.height / 2);
+    const std::vector<std::string> texts = GrTakeDrawnTexts();
+    EXPECT_TRUE(std::ranges::find(texts, "Bus B") == texts.end()) << "the picture, not the text";
+
+    ASSERT_TRUE(writePicture(110, 58));
+    drawTitle(SideMenu::Bus1Type);
+    EXPECT_LT(count(ink, inkOnColumn), Ink.width * Ink.height / 2) << "a key's picture";
+    EXPECT_FALSE(GrTakeDrawnTexts().empty());
+
+    Menu_LoadMenuBitmaps(Language::English);
+    Menu_HideSideMenu();
+    MenuState.side = SideMenu::None;
+}
+
+// A connector joins two items that are both shown and out of an open list: it is not shown beside the key whose list
+// is open, which stands out from the column, nor beside an empty item.
+TEST_F(MenuUpdate, ConnectorsJoinOnlyItemsInLineAndShown) {
+    const SideMenu Joined = [] {
+        int id = SideMenuCount - 1;
+        while (id > 0 && Menu_IsRegistered(SideMenu{id})) --id;
+        return SideMenu{id};
+    }();
+    const auto item = [](const char* label) { return MenuKey{.label = label, .joined = true}; };
+    const auto shown = [] {
+        std::vector<int> connectors;
+        for (int k = 1; k < SideKeyCount; ++k)
+            if (Gui_IsWindowMapped(SideConnectorWindows[k - 1])) connectors.push_back(k);
+        return connectors;
+    };
+    const struct {
+        int listKey;
+        bool fourthEmpty;
+        std::vector<int> connectors;
+    } cases[] = {
+        {0, false, {1, 2, 3, 4}}, {3, false, {1, 4}}, {1, false, {2, 3, 4}},
+        {5, false, {1, 2, 3}},    {0, true, {1, 2}},  {2, true, {}},
+    };
+    for (const auto& [listKey, fourthEmpty, connectors] : cases) {
+        Menu_Register(SideMenuDef{
+            .id = Joined,
+            .keys = {{item("one"), item("two"), item("three"), fourthEmpty ? MenuKey{} : item("four"), item("five")}}});
+        MenuState.side = Joined;
+        Menu_HideSideMenu();
+        Menu_DrawSideMenu(listKey);
+        EXPECT_EQ(shown(), connectors) << "list key " << listKey << (fourthEmpty ? ", key 4 empty" : "");
+    }
+    Menu_HideSideMenu();
+    MenuState.side = SideMenu::None;
+    Menu_Register(SideMenuDef{.id = Joined});
 }
 
 // The calibration page is shown, drawn and closed by the menu update, in the turn after the calibration asked.
