@@ -502,6 +502,8 @@ void Label_PollEditorOpen() {
 void Label_CloseEditorWindows() {
     if (!Editor.requests.take(LabelRequest::Close)) return;
     DialogOpenFlag = false;
+    // The cursor bars that the editor covered are painted again.
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
     if (!EditorWindow.exists()) return;
     EditorWindow.destroy();
     Disp_RequestPopupsHide();
