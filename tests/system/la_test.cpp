@@ -1554,4 +1554,19 @@ TEST(LogicAnalyzer, ModuleConfigurationFileIsWrittenIntoItsFlashPartition) {
     EXPECT_EQ(scope.scpi().query("*OPC?"), "1") << "the instrument goes on";
 }
 
+// The help screen over the open editor: once it closes, the editor and its pad are painted again, with the entry.
+TEST(LogicAnalyzer, TheLabelEditorComesBackAfterTheHelpScreen) {
+    Instrument scope = WithProbe(8);
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("8 on"); }));
+    scope.press("option bmenu1 bmenu1 rmenu5 rmenu3");
+    ASSERT_TRUE(scope.shows("Label Name:"));
+    scope.press("rmenu2");  // "ACK" becomes "AC"
+    scope.press("help");
+    ASSERT_TRUE(scope.shows("The help menu has only two entries:"));
+    scope.texts();
+    scope.press("help");
+    EXPECT_TRUE(scope.shows("Label Name:"));
+    EXPECT_TRUE(scope.shows("AC"));
+}
+
 }  // namespace

@@ -187,7 +187,7 @@ bool Acq_ApplyWindowMode() {
     AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
     if (layout == AcqLayout::Zoom && !IsAcquiring()) AcqRereadRequest.raise(Reread::ZoomEntered);
     if (leavesZoom) AskRereadOnLeavingZoom();
-    AcqRefRedisplay = true;
+    AcqRefRedisplay.raise(RefRedisplay::Requested);
     return layout == AcqLayout::Alternate;
 }
 
@@ -212,7 +212,7 @@ void Acq_ApplyTimebase() {
         Ref_AdoptAcquisitionTimebase();
     }
     Ref_ConvertForDisplay(RefConvert::AllSaved);
-    AcqRefRedisplay = true;
+    AcqRefRedisplay.raise(RefRedisplay::Requested);
 
     const bool movesRecord = AcqCtrlImages.appliedColumn != AcqCtrlImages.plannedColumn || AcqSegState.viewFlag;
     if ((AcqChannelRedisplay || changes.any()) && Hor_IsRunning() && movesRecord) DiscardRecord();

@@ -66,7 +66,7 @@ void Program(int reference, RefWindow where, const WindowGeometry* placeholder =
 enum class Order { ByNumber, SelectedLast };
 
 std::vector<int> TakeRequest(Order order) {
-    if (La_AnyAnalogViewOn() || !AcqRefRedisplay.exchange(false)) return {};
+    if (La_AnyAnalogViewOn() || !AcqRefRedisplay.take().any()) return {};
     std::vector<int> shown;
     const int selected = Ref_Selected();
     for (int reference = 0; reference < MaxReferences; ++reference) {
@@ -136,7 +136,7 @@ void Acq_RefDisplayZoom() {
 
 void Acq_RefDisplayAppView() {
     if (!AcqViewShowsWaveform) {
-        if (!La_AnyAnalogViewOn()) AcqRefRedisplay = false;
+        if (!La_AnyAnalogViewOn()) AcqRefRedisplay.clear();
         return;
     }
     for (int reference : TakeRequest(Order::SelectedLast)) {

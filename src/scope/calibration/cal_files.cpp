@@ -103,7 +103,7 @@ CalFile Describe(CalFileId id) {
         return FileOf("/home/dso/ap.dat", CalFileStamp, StateControlShadow, AuxScaleWords, CoreCalTables, ZeroCalTables)
             .checkedBy(FrontEndSound);
     case CalFileId::Trigger:
-        return FileOf("/home/dso/trigK5.dat", TrigLevelCalTables, TrigScaleReferences).checkedBy(TriggerSound);
+        return FileOf("/home/dso/trigK5.dat", ExtTrigCalTable, TrigScaleReferences).checkedBy(TriggerSound);
     case CalFileId::CalLevels: return FileOf("/home/dso/CalLv.dat", CalLevelTable).checkedBy(CalLevelsSound);
     case CalFileId::Bandwidth: return FileOf("/home/dso/bwconf", BandwidthClass).checkedBy(BandwidthSound);
     case CalFileId::AdcPhase: return FileOf("/home/dso/ADaPhase", AdcPhase);

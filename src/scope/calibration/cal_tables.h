@@ -95,7 +95,7 @@ inline constexpr TrigLevelCalTable DefaultTrigLevelCalTable{DefaultChannelLevelC
                                                             DefaultChannelLevelCal, DefaultChannelLevelCal,
                                                             DefaultExtLevelCal,     TrigLevelCalRow{}};
 
-inline auto TrigLevelCalTables = FilledArray<TrigLevelCalTable, 2>(DefaultTrigLevelCalTable);  // rising slope, others
+inline auto ExtTrigCalTable = FilledArray<TrigLevelCalTable, 2>(DefaultTrigLevelCalTable);  // rising slope, others
 inline auto TrigScaleReferences = FilledArray<float, MaxChannels>(18.5f);
 
 // ---- CAL output: DAC codes in pairs of a positive and a negative level, then the idle level

@@ -89,7 +89,7 @@ std::int16_t& ZeroCodeOf(int channel) {
 
 std::int16_t& TrigLevelValue() {
     const int row = std::clamp(static_cast<int>(Trigger.source), 0, static_cast<int>(TriggerSource::Line));
-    return TrigLevelCalTables[Trigger.slope == Slope::Rising ? 0 : 1][row][Cal_TrigLevelEntry()];
+    return ExtTrigCalTable[Trigger.slope == Slope::Rising ? 0 : 1][row][Cal_TrigLevelEntry()];
 }
 
 template <class T>

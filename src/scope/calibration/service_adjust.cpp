@@ -74,7 +74,7 @@ float Cal_TrigCompFactor(int channel) {
     return ClampedAt(ClampedAt(TableFor(settings.coupling), channel), settings.scaleIndex);
 }
 
-void Cal_LoadTriggerFactory() { Load(FactoryFile, TrigLevelCalTables, true); }
+void Cal_LoadTriggerFactory() { Load(FactoryFile, ExtTrigCalTable, true); }
 
 // The AC table is read only after a whole DC table.
 void Cal_LoadTrigComp() {

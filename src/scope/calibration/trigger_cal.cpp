@@ -70,7 +70,7 @@ const char* ImpedanceName(Impedance impedance) {
 
 // The entry of the source's row that the current slope, coupling and noise reject choose.
 std::int16_t& Entry(TriggerSource source) {
-    return TrigLevelCalTables[Trigger.slope == Slope::Rising ? 0 : 1][Index(source)][Cal_TrigLevelEntry()];
+    return ExtTrigCalTable[Trigger.slope == Slope::Rising ? 0 : 1][Index(source)][Cal_TrigLevelEntry()];
 }
 
 // One capture of the display channel around the trigger: 0, or -1 after ten attempts without one. A negative kind
@@ -333,10 +333,10 @@ int TriggerCal() {
     Trig_ApplyType(SharedTriggerSlot, Trigger);
     Acq_RestartAndWait();
     Acq_ClearChannelDisplays();
-    const auto stored = TrigLevelCalTables;
+    const auto stored = ExtTrigCalTable;
     bool passed = !port || Cal_GenSwitchOutput(*port);
     passed = passed && Cal_TrigExtCalibrate(port, TriggerSource::Ext);
-    if (!passed) TrigLevelCalTables = stored;
+    if (!passed) ExtTrigCalTable = stored;
     Cal_TrigMeasure(-1);
     if (port) Cal_SerialClose(*port);
     Hw_RestoreBackupStatus(SetupOrigin::Calibration);

@@ -141,7 +141,7 @@ void Sys_ReapplyRefLayers() {
         Hw_SetTraceLayerEnable(reference, RefShown(reference));
         Ovl_RequestRefMarker(reference);
     }
-    AcqRefRedisplay = true;
+    AcqRefRedisplay.raise(RefRedisplay::Requested);
 }
 
 void Sys_ReapplyMathLayer() { Hw_SetLayerEnableBit(MathLayer, MathSettings.shown != 0); }

@@ -106,6 +106,7 @@ constexpr void (*UiServices[])() = {
     Ovl_ServiceSplitStrips,
 
     // Painting, from the back to the front
+    Label_PollEditorOpen,
     Dlog_SyncViewCode,
     Sys_ServiceLayoutRequests,
     Sys_ServiceCursorRefresh,

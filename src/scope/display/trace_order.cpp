@@ -39,7 +39,7 @@ void Disp_SetTopChannel(int channel) { Raise(&TraceOrderRecord::channelOrder, ch
 
 // The references share one layer, in which the one drawn last is on top.
 void Disp_SetTopRef(int reference) {
-    if (Raise(&TraceOrderRecord::refOrder, reference)) AcqRefRedisplay = true;
+    if (Raise(&TraceOrderRecord::refOrder, reference)) AcqRefRedisplay.raise(RefRedisplay::Requested);
 }
 
 void Disp_RaiseSelectedSource() {

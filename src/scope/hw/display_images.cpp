@@ -211,8 +211,11 @@ void Hw_SetTraceLayerEnable(int layer, bool on) {
     const bool isReference = layer < MaxReferences;
     if (on && isReference) Disp_SetTopRef(layer);
     if (on) Disp_SetTopTraceGroup(isReference ? TraceGroup::References : TraceGroup::Math);
+    if (isReference) {
+        AcqRefRedisplayIndex = layer;
+        AcqRefRedisplay.store(on ? RefRedisplay::Shown : RefRedisplay::Hidden);
+    }
     Hw_SetLayerEnableBit(layer, on);
-    if (isReference) AcqRefRedisplay = true;
 }
 
 void Hw_SetLayerEnableBit(int layer, bool on) {

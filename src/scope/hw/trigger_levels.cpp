@@ -110,7 +110,7 @@ void Trig_WriteFilterCentre() {
 
 int Trig_ExternalCalValue(const TriggerSettings& settings, int channel) {
     const TriggerSource source = settings.type == TriggerType::Video ? settings.source : SourceMeant(settings, channel);
-    return ClampedAt(ClampedAt(TrigLevelCalTables[IsFalling(settings)], Index(source)), CalibrationEntry(settings));
+    return ClampedAt(ClampedAt(ExtTrigCalTable[IsFalling(settings)], Index(source)), CalibrationEntry(settings));
 }
 
 void Trig_WriteBusThreshold(int channel) {
@@ -119,6 +119,7 @@ void Trig_WriteBusThreshold(int channel) {
     const int height = (Trigger.level[channel] >> shift) + (Channels[channel].position >> shift);
     const int code = CentreCode + std::clamp(height, -BusThresholdReach, BusThresholdReach);
     Bus_NoteThresholdCode(channel, code);
+    TrigShadowRegs.busThreshold[channel] = static_cast<std::uint8_t>(code);
     FpgaRegs.write(fpga::TrigLevel[channel], code);
 }
 

@@ -3,6 +3,7 @@
 // to the FPGA. Only the levels go there at once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "base/flags.h"
@@ -32,6 +33,8 @@ struct TriggerShadow {
     fpga::TimeoutLevel timeoutCondition{};
     std::uint32_t timeoutRange = 0;
     std::int64_t timeoutCount = 0;
+    // The bus trigger's threshold code of each analog channel, as last written to its comparator.
+    std::array<std::uint8_t, MaxChannels> busThreshold{};
 };
 
 inline TriggerShadow TrigShadowRegs;

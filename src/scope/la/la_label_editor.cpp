@@ -18,11 +18,13 @@
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/help_viewer.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/screen_redraw.h"
 #include "scope/ui/source_tags.h"
 
 namespace {
@@ -49,14 +51,27 @@ constexpr GrColour PadColour = Colour::PanelDark;
 constexpr GrColour Highlight = Colour::FrameOrange;
 constexpr GrColour Ink = Colour::White, HeaderInk = Colour::Black;
 
+// What the editor's services do in the next turns: the open request becomes a paint of the editor and of the entry
+// row; the editor's paint asks for the pad's.
+enum class LabelRequest : std::uint8_t {
+    Open = 0x01,
+    PaintEditor = 0x02,
+    ClearEntryRow = 0x04,
+    PaintPad = 0x08,
+    Close = 0x10,
+};
+
 struct LabelEditorState {
-    bool open = false;
+    bool open = false;     // an entry menu is open
     bool views = false;    // the analog views' editor
+    bool context = false;  // opened from the digital menu or a bus menu, and not left since
     bool pending = false;  // one opening stores at most once
-    bool paint = false, close = false;
+    Flags<LabelRequest> requests;
     std::string entry;
-    int highlighted = 0;
-    BottomMenu openedFrom = BottomMenu::None;  // the bottom menu whose label menu opened the editor
+    int highlighted = 0;                        // in LabelCharacterSet
+    int previous = 0;                           // the character highlighted on the pad now
+    BottomMenu savedBottom = BottomMenu::None;  // where the editor was opened from
+    SideMenu savedSide = SideMenu::None;
 };
 LabelEditorState Editor;
 BackedWindow EditorWindow;
@@ -125,7 +140,14 @@ GrXy PadPlace(int index) {
     return {Pad.x + 9 * (index + 1) - 1, Pad.y + RowPitch * (row + 1)};
 }
 
-void PaintEntry() {
+void PaintPadCharacter(int index, bool highlighted) {
+    const GrXy at = PadPlace(index);
+    Fill({at.x - 1, at.y - 12, 9, 15}, highlighted ? Highlight : PadColour);
+    Text(at.x, at.y, LabelCharacterSet.substr(static_cast<std::size_t>(index), 1), Ink);
+}
+
+// The head, the text entered so far and the cursor block after it.
+void PaintEntryRow() {
     Fill(EntryRow, InsetColour);
     Text(EntryRow.x + EntryHeadX, TextY, Translate(N_("Name:")), EntryInk);
     Text(EntryRow.x + EntryTextX, TextY, Editor.entry, EntryInk);
@@ -133,29 +155,38 @@ void PaintEntry() {
     Fill({cursor, EntryRow.y + 4, 8, 16}, Highlight);
 }
 
-void PaintPad() {
-    Bevel(Pad, PadColour, BevelColour);
-    for (int i = 0; i < PadCharacters; ++i) {
-        const GrXy at = PadPlace(i);
-        if (i == Editor.highlighted) Fill({at.x - 1, at.y - 12, 9, 15}, Highlight);
-        Text(at.x, at.y, LabelCharacterSet.substr(static_cast<std::size_t>(i), 1), Ink);
-    }
-}
-
-void PaintEditor() {
-    if (!EditorWindow.exists()) EditorWindow.create(EditorBox);
+// The editor's window with its frames, when it is missing.
+void Label_CreateEditorWindows() {
+    if (EditorWindow.exists()) return;
+    EditorWindow.create(EditorBox);
     Bevel(TitleFrame, FrameColour, BevelColour);
+    Fill(EntryRow, InsetColour);
     Bevel(BodyFrame, FrameColour, BevelColour);
     Bevel(HeaderRow, InsetColour, InsetColour);
+    Bevel(ListFrame, BevelColour, InsetColour);
+}
+
+void Label_DrawListStripes() {
+    for (int row = 0; row < ListRows; ++row)
+        Fill({List.x, List.y + RowPitch * row, List.width, RowPitch}, row % 2 ? OddRow : EvenRow);
+}
+
+void Label_ClearEntryRow() {
+    Label_CreateEditorWindows();
+    Fill(EntryRow, InsetColour);
+    EditorWindow.show();
+}
+
+// The list of every label, the target's marked, under the column heads; the pad follows.
+void Label_DrawEditor() {
+    Label_CreateEditorWindows();
+    Label_DrawListStripes();
     for (int column = 0; column < 2; ++column) {
         Text(HeaderRow.x + (column ? 320 : 8), HeaderRow.y + TextY - 5, Translate(N_("FileName")), HeaderInk);
         Text(HeaderRow.x + LabelColumns[static_cast<std::size_t>(column)], HeaderRow.y + TextY - 5,
              Translate(N_("Label Name:")), HeaderInk);
     }
     Text(HeaderRow.x + 304, HeaderRow.y + TextY - 5, "|", HeaderInk);
-    Bevel(ListFrame, BevelColour, InsetColour);
-    for (int row = 0; row < ListRows; ++row)
-        Fill({List.x, List.y + RowPitch * row, List.width, RowPitch}, row % 2 ? OddRow : EvenRow);
     // The files are the labels' record; what was copied onto them since is listed too.
     Label_ReadDigitalWaveLabels();
     Label_ReadDigitalLabels();
@@ -167,8 +198,23 @@ void PaintEditor() {
         Text(x, y, places[p].name, Ink);
         Text(List.x + LabelColumns[p % 2], y, places[p].label->text(), Ink);
     }
-    PaintEntry();
-    PaintPad();
+    EditorWindow.show();
+    Editor.requests.raise(LabelRequest::PaintPad);
+}
+
+// The entry row and the pad, with its first character highlighted.
+void Label_DrawCharacterPad() {
+    Label_CreateEditorWindows();
+    PaintEntryRow();
+    Bevel(Pad, PadColour, BevelColour);
+    for (int i = 0; i < PadCharacters; ++i) PaintPadCharacter(i, i == 0);
+    Editor.highlighted = Editor.previous = 0;
+    EditorWindow.show();
+}
+
+void RepaintEntryRow() {
+    if (!EditorWindow.exists()) return;
+    PaintEntryRow();
     EditorWindow.show();
 }
 
@@ -187,26 +233,37 @@ SideMenu KeypadMenuOf(bool views) { return views ? SideMenu::AnalogViewLabelKeyp
 
 void Open(bool views) {
     Menu_RequestListClose();
-    Editor = {.open = true, .views = views, .pending = true, .paint = true, .openedFrom = MenuState.bottom};
+    Editor = {.open = true,
+              .views = views,
+              .context = true,
+              .pending = true,
+              .requests = LabelRequest::Open,
+              .savedBottom = MenuState.bottom,
+              .savedSide = LabelMenuOf(views)};
+    // The preset comes into the entry once, as the editor opens: a repaint keeps what was typed since.
     Editor.entry = std::string(LabelPresets[static_cast<std::size_t>(PresetOf(views)) % LabelPresets.size()]);
 }
 
-void Close() {
-    if (!Editor.open) return;
-    Editor.open = false;
-    Editor.close = true;
+// Back to the label menu, which the key opens: every panel is painted again and the windows go in the next turn.
+void CloseEditor() {
+    if (Editor.open) Disp_RequestPanelsRepaint();
+    Label_RequestEditorClose();
 }
 
-void Append() {
+void Label_CloseDigitalEditor() { CloseEditor(); }
+void Label_CloseAnalogViewEditor() { CloseEditor(); }
+
+// The highlighted character at the end of the entry, which holds up to eight.
+void Label_AppendCharacter() {
     if (static_cast<int>(Editor.entry.size()) >= MostEntry) return;
     Editor.entry += LabelCharacterSet[static_cast<std::size_t>(Editor.highlighted)];
-    Editor.paint = true;
+    RepaintEntryRow();
 }
 
-void DeleteLast() {
+void Label_DeleteCharacter() {
     if (Editor.entry.empty()) return;
     Editor.entry.pop_back();
-    Editor.paint = true;
+    RepaintEntryRow();
 }
 
 // Stores the entry into the label being edited and its file: 0 when stored, or when this opening stored already
@@ -234,7 +291,7 @@ void SaveKey(bool views) {
     RaiseTags(views);
     // The cursor bar of the window is built anew over the label that appeared.
     Panel_RequestCursorBarRebuild();
-    Close();
+    views ? Label_CloseAnalogViewEditor() : Label_CloseDigitalEditor();
 }
 
 // ---- The menus
@@ -246,6 +303,8 @@ void ToggleShown(bool views) {
     // The switch moves on to the next channel, as the channel menu's does.
     if (!views && !BusContext() && DigitalTarget() < LaChannelCount - 1) La().labelChannel = DigitalTarget() + 1;
     (views ? La().viewLabelShownKey : La().labelShownKey) = ShownFlag(views);
+    Panel_RequestCursorBarRebuild();
+    if (Menu_IsListShown()) Menu_RequestListRedraw();
 }
 
 // The target of the digital label menu shows its label, if it has one, under its mark: the bus's arrow or the
@@ -365,10 +424,10 @@ void Label_EditorMenuKey(SideMenu menu, int key) {
         if (key == LabelKey::Display) ToggleShown(views);
     } else if (menu == KeypadMenuOf(views)) {
         switch (key) {
-        case KeypadKey::Enter: return Append();
-        case KeypadKey::BackSpace: return DeleteLast();
+        case KeypadKey::Enter: return Label_AppendCharacter();
+        case KeypadKey::BackSpace: return Label_DeleteCharacter();
         case KeypadKey::Save: return SaveKey(views);
-        case KeypadKey::Cancel: return Close();
+        case KeypadKey::Cancel: return views ? Label_CloseAnalogViewEditor() : Label_CloseDigitalEditor();
         default: return;
         }
     }
@@ -379,7 +438,11 @@ void Label_StepCharacter(int steps) {
     // The knob's count comes inverted: a turn back moves the highlight on to the next character.
     const int step = steps > 0 ? 1 : -1;
     Editor.highlighted = (Editor.highlighted + step + PadCharacters) % PadCharacters;
-    Editor.paint = true;
+    if (Editor.highlighted == Editor.previous || !EditorWindow.exists()) return;
+    PaintPadCharacter(Editor.previous, false);
+    PaintPadCharacter(Editor.highlighted, true);
+    Editor.previous = Editor.highlighted;
+    EditorWindow.show();
 }
 
 void Label_RegisterEditorMenus() {
@@ -392,33 +455,70 @@ void Label_RegisterEditorMenus() {
 const std::string& Label_EntryText() { return Editor.entry; }
 bool Label_IsEditorOpen() { return Editor.open; }
 
-void Label_TrackEditorContext() {
-    if (!Editor.open) return;
-    // Store and Cancel close it themselves; any other way out of the label menus ends it too.
+// The editor belongs to the digital menu and the bus menus: asking for another bottom menu ends it, and so does
+// another side menu of its own, unless the menus are only being given back as they were.
+bool HasLeftLabelMenus() {
+    const BottomMenu requested = MenuState.pendingBottom;
+    const bool labelContext = requested == BottomMenu::LogicAnalyzer ||
+                              (requested >= BottomMenu::Bus1Uart && requested <= BottomMenu::Bus2Lin);
+    if (!labelContext || requested != MenuState.bottom) return true;
+    if (MenuRequests.test(MenuRequest::OpenBottom)) return false;
     constexpr std::array LabelMenus{SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad,
                                     SideMenu::AnalogViewEditLabel, SideMenu::AnalogViewLabelKeypad};
-    if (std::ranges::find(LabelMenus, MenuState.side) != LabelMenus.end()) return;
-    Close();
+    return std::ranges::find(LabelMenus, MenuState.side) == LabelMenus.end();
+}
+
+void Label_TrackEditorContext() {
+    // The help screen takes the menus away for a while, and gives them back as they were.
+    if (!Editor.open || Help_IsOpen() || !HasLeftLabelMenus()) return;
+    Editor.context = false;
+    Label_RequestEditorClose();
+    Disp_RequestPopupsHide();
     Label_RestoreEditorMenu();
 }
 
 void Label_RestoreEditorMenu() {
     // The keypad is of no use without the editor: coming back shows the label menu.
-    SideMenu& remembered = MenuKeyState[Editor.openedFrom].side;
-    if (remembered == KeypadMenuOf(Editor.views)) remembered = LabelMenuOf(Editor.views);
+    SideMenu& remembered = MenuKeyState[Editor.savedBottom].side;
+    if (remembered == KeypadMenuOf(Editor.views)) remembered = Editor.savedSide;
 }
 
-void Label_RequestEditorClose() { Close(); }
+void Label_RequestEditorClose() {
+    if (!std::exchange(Editor.open, false)) return;
+    Editor.requests.clear(LabelRequest::Open | LabelRequest::PaintEditor | LabelRequest::ClearEntryRow |
+                          LabelRequest::PaintPad);
+    Editor.requests.raise(LabelRequest::Close);
+}
+
+void Label_RequestEditorRepaint() {
+    if (Editor.open) Editor.requests.raise(LabelRequest::PaintEditor | LabelRequest::PaintPad);
+}
+
+void Label_PollEditorOpen() {
+    if (Editor.requests.take(LabelRequest::Open))
+        Editor.requests.raise(LabelRequest::PaintEditor | LabelRequest::ClearEntryRow);
+}
 
 void Label_CloseEditorWindows() {
-    if (!std::exchange(Editor.close, false)) return;
+    if (!Editor.requests.take(LabelRequest::Close)) return;
+    DialogOpenFlag = false;
+    // The cursor bars that the editor covered are painted again.
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
     if (!EditorWindow.exists()) return;
     EditorWindow.destroy();
-    Disp_RequestPanelsRepaint();
     Disp_RequestPopupsHide();
+    Gui_RequestScreenRedraw(ScreenRedraw::Everything);
 }
 
 void Label_ServiceEditor() {
-    if (!Editor.open || !std::exchange(Editor.paint, false)) return;
-    PaintEditor();
+    if (Editor.requests.take(LabelRequest::ClearEntryRow)) {
+        Label_ClearEntryRow();
+        DialogOpenFlag = true;
+    }
+    if (Editor.requests.take(LabelRequest::PaintEditor)) {
+        Label_DrawEditor();
+        Disp_RequestPopupsHide();
+        DialogOpenFlag = true;
+    }
+    if (Editor.requests.take(LabelRequest::PaintPad)) Label_DrawCharacterPad();
 }

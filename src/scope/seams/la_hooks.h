@@ -109,6 +109,10 @@ void Label_TrackEditorContext();
 void Label_RestoreEditorMenu();
 // The return key ends an open editor, whatever else it closes.
 void Label_RequestEditorClose();
+// The editor and its pad painted again, when it is open: after the help screen that covered it.
+void Label_RequestEditorRepaint();
+// The UI turn's look at a new opening, which it hands to the painters.
+void Label_PollEditorOpen();
 void Label_CloseEditorWindows();
 void Label_ServiceEditor();
 

@@ -192,7 +192,7 @@ void Ref_ReloadFiles() {
             RefSaved(reference) && Recall_ReadWaveformFile(Ref_OwnFilePath(reference), reference, RefStore::Keep);
         SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = loaded;
         Hw_SetLayerEnableBit(reference, loaded);
-        AcqRefRedisplay = true;
+        AcqRefRedisplay.raise(RefRedisplay::Requested);
     }
     MenuKeyState[BottomMenu::Reference] = {};
 }

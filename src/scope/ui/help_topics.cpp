@@ -8,23 +8,16 @@
 
 namespace {
 
-// In the order of the topic numbers, from 1, which name the picture files.
+// Four characters a topic, back to back, in the order of the topic numbers from 1, which name the picture files.
 constexpr std::string_view HelpTopicCodes =
-    "HOME MEAS MEAD MERM MEGT MEDP CURS CUHC CUVC TEST TESC ACQU AQMD AQXY AQET AQDL DISP DPDV DPPS DPIT "
-    "DPWF DPGT SVRC SVIM SVWF SVST RCWF RCST SREL UTIL UTLG UTST UTDT UTPO UTFU UTIO ZOOM TRIG TGEG TGDL "
-    "TGPW TGVD TGPR TGRF TGBS ATST RUST SING DEFS CHAN MATH MAPM MAFT REFS BUSN BSUR BSIC BSSP TRG5 FROT "
-    "TRGL PRTS MEHL MEST AQRS AQRL AQSG UTWG PLAY TGTO TGLA MAAD BSPL URDI URTH URCF ICDI ICTH ICAD SPDI "
-    "SPTH SPCF PLDI PLTH BSDP EVTB EDLB HDOF SEAR LFRT STCR OPTI SROF SRTP SREG SRPW SRPR SRRF SRLA SRBS "
-    "OPLA FIUT MERL TEDV TEDL TEDF TEDO TEMD AQEX UTPC UTFI BSCA BSLI CADI CATH CABR LIDI LITH LICF SRFP "
-    "OAWG OPSA ODMM OPPS MENO ";
-constexpr std::size_t CodePitch = 5;
-
-// 0 for a code that names no topic.
-int TopicNumber(std::string_view code) {
-    for (std::size_t at = 0; at < HelpTopicCodes.size(); at += CodePitch)
-        if (HelpTopicCodes.substr(at, CodePitch - 1) == code) return static_cast<int>(at / CodePitch) + 1;
-    return 0;
-}
+    "HOMEMEASMEADMERMMEGTMEDPCURSCUHCCUVCTESTTESCACQUAQMDAQXYAQETAQDLDISPDPDVDPPSDPIT"
+    "DPWFDPGTSVRCSVIMSVWFSVSTRCWFRCSTSRELUTILUTLGUTSTUTDTUTPOUTFUUTIOZOOMTRIGTGEGTGDL"
+    "TGPWTGVDTGPRTGRFTGBSATSTRUSTSINGDEFSCHANMATHMAPMMAFTREFSBUSNBSURBSICBSSPTRG5FROT"
+    "TRGLPRTSMEHLMESTAQRSAQRLAQSGUTWGPLAYTGTOTGLAMAADBSPLURDIURTHURCFICDIICTHICADSPDI"
+    "SPTHSPCFPLDIPLTHBSDPEVTBEDLBHDOFSEARLFRTSTCROPTISROFSRTPSREGSRPWSRPRSRRFSRLASRBS"
+    "OPLAFIUTMERLTEDVTEDLTEDFTEDOTEMDAQEXUTPCUTFIBSCABSLICADICATHCABRLIDILITHLICFSRFP"
+    "OAWGOPSAODMMOPPSMENO";
+static_assert(HelpTopicCodes.size() == HelpTopicCodeLength * HelpTopicCount);
 
 // A topic may have a text for the series with options: "HOME-mixed-signal" is taken before "HOME".
 std::string_view SeriesSuffix() {
@@ -47,12 +40,23 @@ std::optional<HelpText> LoadText(std::string_view name) {
 
 }  // namespace
 
+int Help_TopicNumber(std::string_view code) {
+    for (int topic = 1; topic <= HelpTopicCount; ++topic)
+        if (Help_TopicCode(topic) == code) return topic;
+    return NoTopic;
+}
+
+std::string_view Help_TopicCode(int topic) {
+    if (topic < 1 || topic > HelpTopicCount) return {};
+    return HelpTopicCodes.substr(static_cast<std::size_t>(topic - 1) * HelpTopicCodeLength, HelpTopicCodeLength);
+}
+
 std::optional<HelpText> Help_LoadTopic(std::string_view code) {
-    return TopicNumber(code) != 0 ? LoadText(code) : std::nullopt;
+    return Help_TopicNumber(code) != NoTopic ? LoadText(code) : std::nullopt;
 }
 
 HelpText Help_LoadUsage() { return LoadText("usage").value_or(Help_LayOut("")); }
 
 std::string Help_PicturePath(std::string_view code, int page) {
-    return HelpPictureFolder(UiLanguage) + Format("/help%02d%02d.bmp", TopicNumber(code), page + 1);
+    return HelpPictureFolder(UiLanguage) + Format("/help%02d%02d.bmp", Help_TopicNumber(code), page + 1);
 }

@@ -9,6 +9,15 @@
 #include "scope/ui/help_page.h"
 
 inline constexpr std::string_view HomeTopic = "HOME";
+inline constexpr int HomeTopicNumber = 1;
+inline constexpr int HelpTopicCount = 125;
+inline constexpr std::size_t HelpTopicCodeLength = 4;
+inline constexpr int NoTopic = -1;
+
+// The number of the topic with that code, from 1 in the order of the topic table; NoTopic for a code it lacks.
+int Help_TopicNumber(std::string_view code);
+// The code of a topic number; empty for a number the table lacks.
+std::string_view Help_TopicCode(int topic);
 
 // In the current language, or else in English, and as it applies to this model. Empty when there is no such text.
 std::optional<HelpText> Help_LoadTopic(std::string_view code);

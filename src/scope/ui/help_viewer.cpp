@@ -1,9 +1,14 @@
 #include "scope/ui/help_viewer.h"
 
 #include <array>
+#include <memory>
+#include <span>
 
+#include "base/byte_order.h"
+#include "platform/files.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -35,56 +40,86 @@ constexpr Palette PagePalette{Colour::Black, Rgb(0, 160, 0), Rgb(0, 0, 128)};
 constexpr Palette UsagePalette{LightGrey, Rgb(0, 0, 128), Rgb(0, 128, 0)};
 constexpr GrColour LinkColour = Rgb(96, 0, 0);  // on a light grey bar while highlighted
 
-struct Visit {
-    std::string topic;
-    HelpText text;
-    HelpPlace place;
-};
+// What the help services paint in the next turns, one a turn in this order; the window goes early in the turn after
+// help closes.
+enum class HelpRequest : std::uint8_t { DrawScreen = 0x1, RedrawPage = 0x2, RedrawLinks = 0x4, RemoveWindow = 0x8 };
 
-// What the help services paint in the next turns, one a turn in this order.
-enum class HelpRequest : std::uint8_t { DrawScreen = 0x1, RedrawPage = 0x2, RedrawLinks = 0x4 };
+// The way back: the topic, page and highlighted link of each topic left for another.
+struct HelpHistory {
+    std::array<std::int8_t, LongestHistory> topic{};
+    std::array<std::uint16_t, LongestHistory> page{};
+    std::array<std::int8_t, LongestHistory> link{};
+};
 
 struct {
     bool open = false;
     Flags<HelpRequest> requests;
-    Visit current;
-    std::vector<Visit> history;
+    int topic = 0;  // the topic number; 0 before the first topic is chosen
+    HelpText text;  // its text, laid out in pages
+    HelpPlace place;
+    int depth = 0;                         // entries of the history in use
+    std::unique_ptr<HelpHistory> history;  // while help is open
     BackedWindow window;
 } HelpState;
 
-bool Help_OpenTopic(std::string_view topic) {
-    if (topic == HelpState.current.topic) return true;
-    std::optional<HelpText> text = Help_LoadTopic(topic);
-    if (!text && topic != HomeTopic) return false;
+void ShowTopic(int topic, HelpText text, HelpPlace place) {
+    HelpState.topic = topic;
+    HelpState.text = std::move(text);
+    HelpState.place = place;
+}
+
+// False for a topic without a text, which leaves the topic shown.
+bool Help_OpenTopic(int topic) {
+    if (topic == HelpState.topic) return true;
+    std::optional<HelpText> text = Help_LoadTopic(Help_TopicCode(topic));
+    if (!text && topic != HomeTopicNumber) return false;
     if (!text) text = Help_LayOut("");
 
-    Visit next{std::string(topic), *text, {.page = 0, .link = text->pages.front().firstLink}};
-    if (HelpState.history.size() == LongestHistory) HelpState.history.pop_back();
-    HelpState.history.push_back(std::exchange(HelpState.current, std::move(next)));
-    if (HelpState.current.topic == HomeTopic) HelpState.history.clear();
+    const HelpPlace first{.page = 0, .link = text->pages.front().firstLink};
+    HelpHistory& history = *HelpState.history;
+    if (topic == HomeTopicNumber) {
+        HelpState.depth = 0;
+        history.topic[0] = static_cast<std::int8_t>(HomeTopicNumber);
+        history.page[0] = 0;
+        history.link[0] = static_cast<std::int8_t>(first.link);
+    } else {
+        // The deepest entry is overwritten once the history is full.
+        const auto at = static_cast<std::size_t>(HelpState.depth);
+        history.topic[at] = static_cast<std::int8_t>(HelpState.topic);
+        history.page[at] = static_cast<std::uint16_t>(HelpState.place.page);
+        history.link[at] = static_cast<std::int8_t>(HelpState.place.link);
+        if (HelpState.depth < static_cast<int>(LongestHistory) - 1) ++HelpState.depth;
+    }
+    ShowTopic(topic, std::move(*text), first);
     HelpState.requests.raise(HelpRequest::RedrawPage);
     return true;
 }
 
 // The topic that the Help key opens in the current bottom menu: the home page where the menu names none.
-std::string_view Help_TopicForMenu() {
-    const char* topic = Menu_Definition(MenuState.bottom).helpTopic;
-    return topic ? topic : HomeTopic;
+int Help_TopicForMenu() {
+    const char* code = Menu_Definition(MenuState.bottom).helpTopic;
+    const int topic = code ? Help_TopicNumber(code) : NoTopic;
+    return topic == NoTopic ? HomeTopicNumber : topic;
 }
 
-int Help_CountPages() { return static_cast<int>(HelpState.current.text.pages.size()); }
+int Help_CountPages() { return static_cast<int>(HelpState.text.pages.size()); }
 
-// The code of the topic that the highlighted link leads to; empty without one.
-std::string_view Help_FindLinkTopic() {
-    const auto& [topic, text, place] = HelpState.current;
-    return place.link >= 1 && place.link <= std::ssize(text.links) ? std::string_view(text.links[place.link - 1])
-                                                                   : std::string_view();
+// The number of the topic that the highlighted link leads to; NoTopic without one, or for a code of no topic.
+int Help_FindLinkTopic() {
+    const int link = HelpState.place.link;
+    const std::vector<std::string>& links = HelpState.text.links;
+    return link >= 1 && link <= std::ssize(links) ? Help_TopicNumber(links[static_cast<std::size_t>(link - 1)])
+                                                  : NoTopic;
 }
 
 void Help_Back() {
-    if (HelpState.history.empty()) return;
-    HelpState.current = std::move(HelpState.history.back());
-    HelpState.history.pop_back();
+    if (HelpState.topic == HomeTopicNumber || HelpState.depth == 0) return;
+    const auto at = static_cast<std::size_t>(--HelpState.depth);
+    const HelpHistory& history = *HelpState.history;
+    const int topic = history.topic[at];
+    HelpText text = Help_LoadTopic(Help_TopicCode(topic)).value_or(Help_LayOut(""));
+    const int lastPage = static_cast<int>(text.pages.size()) - 1;
+    ShowTopic(topic, std::move(text), {.page = std::min<int>(history.page[at], lastPage), .link = history.link[at]});
     HelpState.requests.raise(HelpRequest::RedrawPage);
 }
 
@@ -107,12 +142,11 @@ void DrawPlainText(DrawableId canvas, const HelpPage& page, GrXy origin, const P
 
 // The links of the page shown, the highlighted one on a light bar and the others on the page's grey.
 void Help_DrawLinks(DrawableId canvas) {
-    const auto& [topic, text, place] = HelpState.current;
     GrSetGCForeground(Gui_GcText, LinkColour);
-    for (const HelpFragment& fragment : text.pages[place.page].fragments) {
+    for (const HelpFragment& fragment : HelpState.text.pages[HelpState.place.page].fragments) {
         if (fragment.link == 0) continue;
         const GrBox box = BoxOf(fragment, PageOrigin);
-        Gui_FillBox(canvas, fragment.link == place.link ? LightGrey : PaperColour, box);
+        Gui_FillBox(canvas, fragment.link == HelpState.place.link ? LightGrey : PaperColour, box);
         GrText(canvas, Gui_GcText, box.x, box.y, fragment.text);
     }
 }
@@ -156,23 +190,29 @@ void Help_DrawFrame(DrawableId canvas) {
                   {UsageOrigin.x, UsageOrigin.y - (lifted ? UsageLiftCyrillicGerman : 0)}, UsagePalette);
 }
 
-// The picture of the page shown, if it has one; a missing file draws nothing.
+// The picture of the page shown, if it has one, at the size that its BMP header gives; a missing file draws nothing.
 void Help_LoadPage(DrawableId canvas, GrXy at, int page) {
-    GrDrawImageFromFile(canvas, Gui_GcImage, at.x, at.y, 0, 0, Help_PicturePath(HelpState.current.topic, page));
+    constexpr std::size_t HeaderSize = 30, WidthAt = 18, HeightAt = 22;
+    const std::string path = Help_PicturePath(Help_TopicCode(HelpState.topic), page);
+    auto file = platform::InputFile::open(path);
+    std::array<std::uint8_t, HeaderSize> header{};
+    if (!file || file->read(header).value_or(0) != HeaderSize) return;
+    const auto bytes = std::span<const std::uint8_t>(header);
+    GrDrawImageFromFile(canvas, Gui_GcImage, at.x, at.y, LoadLittleEndian<std::uint16_t>(bytes.subspan(WidthAt)),
+                        LoadLittleEndian<std::uint16_t>(bytes.subspan(HeightAt)), path);
 }
 
 void Help_DrawPageNumber(DrawableId canvas) {
     GrSetGCForeground(Gui_GcText, Colour::Black);
     Gui_DrawText(canvas, Gui_GcText, ScreenWidth / 2, 353,
-                 Format("- %d/%d -", HelpState.current.place.page + 1, Help_CountPages()), TextMode::Centred);
+                 Format("- %d/%d -", HelpState.place.page + 1, Help_CountPages()), TextMode::Centred);
     GrSetGCForeground(Gui_GcText, Colour::White);
 }
 
 void Help_DrawPage(DrawableId canvas) {
-    const auto& [topic, text, place] = HelpState.current;
-    const HelpPage& page = text.pages[place.page];
+    const HelpPage& page = HelpState.text.pages[HelpState.place.page];
     Gui_DrawBevelBox(canvas, PaperColour, PagePanel.x, PagePanel.y, PagePanel.width, PagePanel.height);
-    if (page.picture) Help_LoadPage(canvas, *page.picture, place.page);
+    if (page.picture) Help_LoadPage(canvas, *page.picture, HelpState.place.page);
     DrawPlainText(canvas, page, PageOrigin, PagePalette);
     Help_DrawPageNumber(canvas);
     Help_DrawLinks(canvas);
@@ -184,8 +224,10 @@ bool Help_IsOpen() { return HelpState.open; }
 
 void Help_Open() {
     HelpState.open = true;
-    HelpState.current = {};
-    Help_OpenTopic(HomeTopic);
+    HelpState.history = std::make_unique<HelpHistory>();
+    HelpState.topic = 0;
+    // Home is the bottom of the history, whatever the menu's topic.
+    Help_OpenTopic(HomeTopicNumber);
     Help_OpenTopic(Help_TopicForMenu());
     HelpState.requests = HelpRequest::DrawScreen;
 
@@ -200,34 +242,38 @@ void Help_Open() {
 
 void Help_Close() {
     if (!std::exchange(HelpState.open, false)) return;
-    HelpState.history.clear();
+    HelpState.history.reset();
+    HelpState.topic = 0;
+    HelpState.requests.raise(HelpRequest::RemoveWindow);
+    // What the help screen covered is painted again.
+    Label_RequestEditorRepaint();
     if (MenuState.bottom != BottomMenu::None) MenuRequests.raise(MenuRequest::OpenBottom);
     Disp_RequestFullRepaint();
     Gui_RequestScreenRedraw(ScreenRedraw::KeepCursorBars);
 }
 
 void Help_KeyAction(int key) {
-    if (key == HomeKey) Help_OpenTopic(HomeTopic);
+    if (key == HomeKey) Help_OpenTopic(HomeTopicNumber);
     if (key == BackKey) Help_Back();
     if (key == ExitKey) Help_Close();
 }
 
 void Help_SelectLink() {
-    const std::string_view topic = Help_FindLinkTopic();
-    if (topic.empty() || !Help_OpenTopic(std::string(topic))) Help_Back();
+    const int topic = Help_FindLinkTopic();
+    if (topic == NoTopic || !Help_OpenTopic(topic)) Help_Back();
 }
 
 // A move within the page repaints only the links; a turn of the page repaints the page.
 void Help_StepLink(int value) {
     if (!HelpState.open) return;
-    HelpPlace& place = HelpState.current.place;
-    const HelpPlace next = value == 0 ? place : Help_Step(HelpState.current.text, place, value < 0);
+    HelpPlace& place = HelpState.place;
+    const HelpPlace next = value == 0 ? place : Help_Step(HelpState.text, place, value < 0);
     HelpState.requests.raise(std::exchange(place, next).page != next.page ? HelpRequest::RedrawPage
                                                                           : HelpRequest::RedrawLinks);
 }
 
 void Help_ServiceClose() {
-    if (!HelpState.open && HelpState.window.exists()) HelpState.window.destroy();
+    if (HelpState.requests.take(HelpRequest::RemoveWindow) && HelpState.window.exists()) HelpState.window.destroy();
 }
 
 namespace {

@@ -2,13 +2,16 @@
 #include <numeric>
 
 #include "base/text.h"
+#include "platform/board/display_registers.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/code.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/status.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/core/physical_memory.h"
+#include "scope/display/display_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/fpga_setup.h"
@@ -150,6 +153,7 @@ TEST_F(SignalPath, ALevelBecomesTheComparatorCodeOfItsChannelAndABusThresholdSta
         Trigger.level[0] = c.level;
         Trig_WriteBusThreshold(0);
         EXPECT_EQ(FpgaRegs.read(fpga::TrigLevel[0]), c.code) << c.level;
+        EXPECT_EQ(TrigShadowRegs.busThreshold[0], c.code) << "the shadow keeps the code written";
     }
 }
 
@@ -399,6 +403,28 @@ TEST_F(SignalPath, ABitstreamThatFailedToLoadIsTriedAgain) {
     ASSERT_TRUE(platform::WriteFile("/a; b.bit", AsBytes("dso-bitstream runt\n")));
     EXPECT_TRUE(Hw_LoadPartialBitstream("/a; b.bit"));
     EXPECT_FALSE(Hw_LoadPartialBitstream("/a; b.bit"));
+}
+
+// A reference's layer asks for the references to be drawn again, saying which and whether it came or went, and puts
+// it and its group on top; the math layer puts the math group on top.
+TEST_F(SignalPath, ALayerSwitchedOnComesToTheFrontAndAReferenceAsksToBeRedrawn) {
+    const auto layers = [] { return DispCtrlRegs.read(platform::display::LayerEnable); };
+    Hw_SetTraceLayerEnable(2, true);
+    EXPECT_EQ(layers() & 0x4u, 0x4u);
+    EXPECT_EQ(AcqRefRedisplay.take(), RefRedisplay::Shown);
+    EXPECT_EQ(AcqRefRedisplayIndex, 2);
+    EXPECT_EQ(TraceOrder.refOrder.at(0), 2);
+    EXPECT_EQ(TraceOrder.traceGroupOrder.at(0), Index(TraceGroup::References));
+
+    Hw_SetTraceLayerEnable(MathLayer, true);
+    EXPECT_EQ(TraceOrder.traceGroupOrder.at(0), Index(TraceGroup::Math));
+    EXPECT_FALSE(AcqRefRedisplay.any()) << "the math layer is no reference";
+
+    Hw_SetTraceLayerEnable(2, false);
+    EXPECT_EQ(layers() & 0x4u, 0u);
+    EXPECT_EQ(AcqRefRedisplay.take(), RefRedisplay::Hidden);
+    EXPECT_EQ(TraceOrder.traceGroupOrder.at(0), Index(TraceGroup::Math)) << "hiding moves nothing";
+    Hw_SetTraceLayerEnable(MathLayer, false);
 }
 
 // Each persistence time has its text and decay code; a choice that is not a time changes neither text nor register.

@@ -172,3 +172,22 @@ TEST_F(HelpTopics, AnotherLanguageFallsBackToEnglishTopicByTopic) {
 }
 
 }  // namespace
+
+namespace {
+
+// Topic numbers count from 1 in the order of the code table; they name the picture files.
+TEST(HelpTopicNumbers, CodesAndNumbersNameEachOther) {
+    const struct {
+        std::string_view code;
+        int topic;
+    } cases[] = {{"HOME", 1}, {"MEAS", 2}, {"MEAD", 3}, {"OPTI", 92}, {"MENO", 125}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Help_TopicNumber(c.code), c.topic) << c.code;
+        EXPECT_EQ(Help_TopicCode(c.topic), c.code) << c.topic;
+    }
+    for (const std::string_view code : {"NONE", "HOM", "HOMEM", ""}) EXPECT_EQ(Help_TopicNumber(code), NoTopic) << code;
+    for (const int topic : {0, -1, 126}) EXPECT_TRUE(Help_TopicCode(topic).empty()) << topic;
+    EXPECT_THAT(Help_PicturePath("MEAD", 4), testing::EndsWith("/help0305.bmp"));
+}
+
+}  // namespace

@@ -71,7 +71,7 @@ void Ref_RequestTraceRefresh() {
 
 // A reference whose record changed: the acquisition side programs its trace again, and its panels are painted again.
 void RedisplayReference() {
-    AcqRefRedisplay = true;
+    AcqRefRedisplay.raise(RefRedisplay::Requested);
     Ref_RequestTraceRefresh();
 }
 
@@ -140,7 +140,7 @@ bool CheckXyPairOf(int a) {
     };
     const auto hide = [&](int reference) {
         Hide(reference);
-        AcqRefRedisplay = true;
+        AcqRefRedisplay.raise(RefRedisplay::Requested);
         deselect();
         return true;
     };
@@ -157,7 +157,7 @@ bool CheckXyPairOf(int a) {
         if (!Qualifies(shown) || !RefSaved(partner) || !Qualifies(partner)) return hide(shown);
         SaveRecallSettings.refShown[static_cast<std::size_t>(partner)] = 1;
         Ovl_RequestRefMarker(partner);
-        AcqRefRedisplay = true;
+        AcqRefRedisplay.raise(RefRedisplay::Requested);
     }
     return false;
 }
@@ -645,7 +645,7 @@ void Ref_ServiceOverRangeNotice() {
     DisplaySettings.selectedTrace = Chan_GetFirstShownTrace();
     PointCursorsAt(DisplaySettings.selectedTrace);
     ReorderTraces();
-    AcqRefRedisplay = true;
+    AcqRefRedisplay.raise(RefRedisplay::Requested);
     if (MenuState.bottom == BottomMenu::Reference) {
         Menu_RequestListClose();
         Menu_RequestSideMenuClose();
