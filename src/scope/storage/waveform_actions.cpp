@@ -434,7 +434,7 @@ RecallResult CompleteRecall() {
         Ref_AdoptAcquisitionTimebase();
         Ref_ConvertForDisplay(RefConvert::One, reference);
     }
-    AcqRefRedisplay = true;
+    AcqRefRedisplay.raise(RefRedisplay::Requested);
     PanelPaintFlags.raise(Panel::References);
     return RecallResult::Recalled;
 }
