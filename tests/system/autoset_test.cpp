@@ -31,17 +31,19 @@ TEST(Autoset, FitsAChannelThatStartsFarFromTheScreenWhileStopped) {
     }
 }
 
-// The search starts from a plain edge trigger: alternate triggering is off afterwards.
+// The search starts from a plain edge trigger: alternate triggering is off afterwards, and the holdoff is the
+// shortest.
 TEST(Autoset, LeavesAnEdgeTriggerWithoutAlternateTriggering) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
     ScpiClient& scpi = scope.scpi();
-    scpi.set("TRIGger:ALTernate ON");
+    scpi.set("TRIGger:ALTernate ON;:TRIGger:HOLDoff 1E-3");
     ASSERT_EQ(scpi.query("TRIGger:ALTernate?"), "ON");
     scope.texts();
     scope.press("autoset");
     ASSERT_TRUE(scope.shows("Autoset completed."));
     EXPECT_EQ(scpi.query("TRIGger:ALTernate?"), "OFF");
     EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "EDGE");
+    EXPECT_EQ(std::stod(scpi.query("TRIGger:HOLDoff?")), 4e-9);
 }
 
 // With fine scales the signal is made seven divisions high: half its span on 87.5 codes, from the 1-2-5 scale that
