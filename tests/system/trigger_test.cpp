@@ -323,6 +323,19 @@ TEST(TriggerStages, LeavingTheDelayTypeGivesTheEdgeSetUpBack) {
     EXPECT_TRUE(TraceSpans(scope, High, -18, -3));
 }
 
+// In the split layout the box bar of the picked window shows the pulse time that its record was just given.
+TEST(TriggerTime, TheWindowOfASplitScreenShowsItsOwnPulseTime) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON;:TIMebase:MODe SPLit");
+    scope.texts();
+    scpi.set("TRIGger:TYPe PULSEWidth;:TRIGger:PULSe:TIMe 1.2345E-5");
+    EXPECT_TRUE(scope.shows("12.34us"));
+    scope.texts();
+    scpi.set("TRIGger:PULSe:TIMe 2E-3");
+    EXPECT_TRUE(scope.shows("2.000ms"));
+}
+
 // The holdoff menu shows the time that a remote command stored, and its minimum key the shortest time.
 TEST(TriggerTime, TheHoldoffMenuShowsTheStoredTime) {
     Instrument scope;
