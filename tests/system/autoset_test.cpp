@@ -110,6 +110,18 @@ TEST(Autoset, AutorangingKeepsTheTriggerLevelInsideTheSignal) {
         << scpi.query("TRIGger:LEVel?");
 }
 
+// Starting autoranging shows the trigger level's line, as the autoset key does.
+TEST(Autoset, StartingAutorangingShowsTheTriggerLevelLine) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.scpi().query("*OPC?");
+    ASSERT_TRUE(Eventually([&] { return !ShowsTriggerLevelLine(scope.screenshot()); }, 15s));
+    scope.press("bmenu1 bmenu1");  // the autoranging menu, and autoranging on
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find("11") != std::string::npos; })) << "its light";
+    EXPECT_TRUE(Eventually([&] { return ShowsTriggerLevelLine(scope.screenshot()); }));
+}
+
 // The box that tells of the run is closed when the run ends, and is not drawn again afterwards.
 TEST(Autoset, TheProcessingBoxIsGoneOnceAutorangingHasStarted) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});

@@ -13,6 +13,7 @@
 #include "scope/core/panel_reader.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
@@ -143,7 +144,9 @@ void Autorange_Start() {
     SmoothedFrequency = -1;
     AutorangeOn = true;
     Key_FlushEvents();
+    // As after the autoset key: the panels, and the trigger level's marker with its line.
     PanelPaintFlags.raise(PanelsAfterAutoset);
+    Ovl_ShowTriggerLevel();
 }
 
 void Autorange_Cancel(ManualChange change) {
