@@ -31,17 +31,19 @@ TEST(Autoset, FitsAChannelThatStartsFarFromTheScreenWhileStopped) {
     }
 }
 
-// The search starts from a plain edge trigger: alternate triggering is off afterwards.
+// The search starts from a plain edge trigger: alternate triggering is off afterwards, and the holdoff is the
+// shortest.
 TEST(Autoset, LeavesAnEdgeTriggerWithoutAlternateTriggering) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
     ScpiClient& scpi = scope.scpi();
-    scpi.set("TRIGger:ALTernate ON");
+    scpi.set("TRIGger:ALTernate ON;:TRIGger:HOLDoff 1E-3");
     ASSERT_EQ(scpi.query("TRIGger:ALTernate?"), "ON");
     scope.texts();
     scope.press("autoset");
     ASSERT_TRUE(scope.shows("Autoset completed."));
     EXPECT_EQ(scpi.query("TRIGger:ALTernate?"), "OFF");
     EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "EDGE");
+    EXPECT_EQ(std::stod(scpi.query("TRIGger:HOLDoff?")), 4e-9);
 }
 
 // With fine scales the signal is made seven divisions high: half its span on 87.5 codes, from the 1-2-5 scale that
@@ -106,6 +108,18 @@ TEST(Autoset, AutorangingKeepsTheTriggerLevelInsideTheSignal) {
     scope.sim("signal CH1 square freq=1e3 vpp=1 offset=1");
     EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:LEVel?") == "1.000E+00"; }, 10s))
         << scpi.query("TRIGger:LEVel?");
+}
+
+// Starting autoranging shows the trigger level's line, as the autoset key does.
+TEST(Autoset, StartingAutorangingShowsTheTriggerLevelLine) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.scpi().query("*OPC?");
+    ASSERT_TRUE(Eventually([&] { return !ShowsTriggerLevelLine(scope.screenshot()); }, 15s));
+    scope.press("bmenu1 bmenu1");  // the autoranging menu, and autoranging on
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find("11") != std::string::npos; })) << "its light";
+    EXPECT_TRUE(Eventually([&] { return ShowsTriggerLevelLine(scope.screenshot()); }));
 }
 
 // The box that tells of the run is closed when the run ends, and is not drawn again afterwards.

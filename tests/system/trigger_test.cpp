@@ -323,4 +323,30 @@ TEST(TriggerStages, LeavingTheDelayTypeGivesTheEdgeSetUpBack) {
     EXPECT_TRUE(TraceSpans(scope, High, -18, -3));
 }
 
+// In the split layout the box bar of the picked window shows the pulse time that its record was just given.
+TEST(TriggerTime, TheWindowOfASplitScreenShowsItsOwnPulseTime) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON;:TIMebase:MODe SPLit");
+    scope.texts();
+    scpi.set("TRIGger:TYPe PULSEWidth;:TRIGger:PULSe:TIMe 1.2345E-5");
+    EXPECT_TRUE(scope.shows("12.34us"));
+    scope.texts();
+    scpi.set("TRIGger:PULSe:TIMe 2E-3");
+    EXPECT_TRUE(scope.shows("2.000ms"));
+}
+
+// The holdoff menu shows the time that a remote command stored, and its minimum key the shortest time.
+TEST(TriggerTime, TheHoldoffMenuShowsTheStoredTime) {
+    Instrument scope;
+    scope.scpi().set("TRIGger:HOLDoff 1.2345E-5");
+    scope.texts();
+    scope.press("trigger bmenu7");
+    EXPECT_TRUE(scope.shows("12.34us"));
+    scope.texts();
+    scope.press("rmenu2");  // Set to Minimum
+    EXPECT_TRUE(scope.shows("4.000ns"));
+    EXPECT_EQ(std::stod(scope.scpi().query("TRIGger:HOLDoff?")), 4e-9);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "scope/core/panel_reader.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
@@ -112,11 +113,10 @@ void WriteWindowLevels(int window) {
     Trigger = live;
 }
 
-// A trigger's channel keeps its level inside the signal; in the split layouts `windows` are those that trigger on
-// it. True when the level moved.
-bool FollowWithTriggerLevel(int channel, unsigned windows, ChannelExtremes levels, int scale, int position) {
+// A trigger's channel keeps its level inside the signal, which its level set holds; in the split layouts `windows`
+// are those that trigger on it. True when the level moved.
+bool FollowWithTriggerLevel(int channel, unsigned windows) {
     const auto source = static_cast<TriggerSource>(channel);
-    Autoset_NoteRangedLevels(channel, levels, scale, position);
     const int level = Autoset_TriggerLevelFor(channel);
     if (std::abs(static_cast<float>(level) - TriggerLevelTable[static_cast<std::size_t>(channel)]) <= 1) return false;
     Trig_StoreLevel(source, LevelKind::Main, static_cast<float>(level));
@@ -144,7 +144,9 @@ void Autorange_Start() {
     SmoothedFrequency = -1;
     AutorangeOn = true;
     Key_FlushEvents();
+    // As after the autoset key: the panels, and the trigger level's marker with its line.
     PanelPaintFlags.raise(PanelsAfterAutoset);
+    Ovl_ShowTriggerLevel();
 }
 
 void Autorange_Cancel(ManualChange change) {
@@ -188,6 +190,26 @@ void Autorange_TrackTimebase() {
     if (index != MainTimebase.index && Hor_StepScale(index - MainTimebase.index)) Acq_RestartAndWait();
 }
 
+bool Autorange_VerticalStep(int channel) {
+    constexpr int BothClippedStep = 2;  // less sensitive
+    ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+    const FastLevelPair& measured = MeasFastLevels[static_cast<std::size_t>(channel)];
+    const ChannelExtremes levels{measured.top, measured.bottom};
+    Autoset_NoteRangedLevels(channel, levels, settings.scaleIndex, settings.position);
+    if (Axes(AutorangeAxes::Horizontal)) return false;
+    const BandRows band = BandOf(channel);
+    const int scale = levels.maxClipped() && levels.minClipped()
+                          ? Autoset_OffsetScaleIndex(channel, BothClippedStep)
+                          : Autorange_ScaleForBand(
+                                settings.scaleIndex, settings.position, levels, band.top, band.bottom,
+                                {.lowest = AutosetState.minSearchScale, .highest = Chan_GetMaxScaleIndex(settings)});
+    if (scale == settings.scaleIndex) return false;
+    PreviousFinePercent = settings.finePercent;
+    settings.scaleIndex = static_cast<std::int8_t>(scale);
+    Chan_ApplyScale(channel);
+    return true;
+}
+
 void Autorange_TrackVertical() {
     bool changed = false;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
@@ -195,28 +217,17 @@ void Autorange_TrackVertical() {
         std::atomic<int>& fresh = MeasFastFreshCount[static_cast<std::size_t>(ch)];
         if (!settings.display || fresh < AutorangeFreshNeeded || settings.coupling == Coupling::Ground) continue;
         fresh = 0;
-        const FastLevelPair& measured = MeasFastLevels[static_cast<std::size_t>(ch)];
-        const ChannelExtremes levels{measured.top, measured.bottom};
         const int measuredScale = settings.scaleIndex;
-        if (!Axes(AutorangeAxes::Horizontal)) {
-            const BandRows band = BandOf(ch);
-            const int scale = Autorange_VerticalStep(
-                settings.scaleIndex, settings.position, levels, band.top, band.bottom,
-                {.lowest = AutosetState.minSearchScale, .highest = Chan_GetMaxScaleIndex(settings)});
-            if (scale != settings.scaleIndex) {
-                PreviousFinePercent = settings.finePercent;
-                settings.scaleIndex = static_cast<std::int8_t>(scale);
-                Chan_ApplyScale(ch);
-                if (Trigger.source == static_cast<TriggerSource>(ch))
-                    Trig_RescaleChannelLevels(ch, measuredScale, settings.fineCount);
-                PanelPaintFlags.raise(Panel::Channels | Panel::Trigger);
-                changed = true;
-            }
+        if (Autorange_VerticalStep(ch)) {
+            if (Trigger.source == static_cast<TriggerSource>(ch))
+                Trig_RescaleChannelLevels(ch, measuredScale, settings.fineCount);
+            PanelPaintFlags.raise(Panel::Channels | Panel::Trigger);
+            changed = true;
         }
         const unsigned windows = InSplitWindows() ? WindowsTriggeredBy(ch) : 0;
         if (windows != 0 && !Axes(AutorangeAxes::Vertical) && FollowWithWindowTimebases(ch, windows)) changed = true;
         const bool triggers = InSplitWindows() ? windows != 0 : Trigger.source == static_cast<TriggerSource>(ch);
-        if (triggers && FollowWithTriggerLevel(ch, windows, levels, measuredScale, settings.position)) {
+        if (triggers && FollowWithTriggerLevel(ch, windows)) {
             PanelPaintFlags.raise(Panel::Trigger);
             changed = true;
         }

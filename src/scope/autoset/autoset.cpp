@@ -244,15 +244,15 @@ void SetPosition(int channel, int position) {
     Chan_RefreshFrontEnd(channel);
 }
 
-// An edge trigger on `source` that runs freely, with no hold-off beyond the shortest: in `record`, in the own record
-// of a channel source, and in the count that the registers take.
+// An edge trigger on `source` that runs freely, with no hold-off beyond the shortest: in `record` and in the own
+// record of a channel source. The working record's holdoff count and text follow.
 void Autoset_SetEdgeTriggerDefaults(TriggerSource source, TriggerSettings& record) {
     record.type = TriggerType::Edge;
     record.coupling = TriggerCoupling::Dc;
     record.sweep = Sweep::Auto;
     record.holdoff = MinTriggerTime;
     if (IsChannel(source)) TriggerChannelRecords[static_cast<std::size_t>(ChannelOf(source))].holdoff = MinTriggerTime;
-    HoldoffCount = Trig_TimeToCount(MinTriggerTime);
+    Trig_UpdateHoldoffText(0);
 }
 
 // The level goes into the working record, where the knob would put it, and is kept within what the scale shows.
@@ -294,6 +294,11 @@ int Autoset_TriggerLevelFor(int channel) {
         return int{SaturateCast<std::int16_t>(volts / perCode)};
     };
     return Autoset_TriggerLevel(code(set.high), code(set.low));
+}
+
+int Autoset_OffsetScaleIndex(int ch, int steps) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    return std::clamp(settings.scaleIndex + steps, 0, Chan_GetMaxScaleIndex(settings));
 }
 
 void Autoset_NoteRangedLevels(int channel, ChannelExtremes extremes, int scale, int position) {
@@ -433,6 +438,8 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Trigger.videoField = defaults.videoField;
     Trigger.alternate = defaults.alternate;
     Trig_StoreLevel(TriggerSource::Ch1, LevelKind::Main, 0);
+    // No holdoff: rebuilding the derived values in the apply raises it to the shortest that the trigger takes.
+    Trigger.holdoff = 0;
     Trig_ApplyAll();
     // A short record in peak detect: each look is quick, and a fast signal still shows its extremes.
     saved.acquire = Acquire;
@@ -705,12 +712,6 @@ std::optional<int> Autoset_PositionForScale(int ch, int index) {
     trial.scaleIndex = static_cast<std::int8_t>(index);
     if (std::abs(position) > static_cast<float>(Chan_PositionLimit(trial))) return std::nullopt;
     return static_cast<int>(position);
-}
-
-// The channel's scale index moved by `steps`, which may be negative, within the scales its input has.
-int Autoset_OffsetScaleIndex(int ch, int steps) {
-    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
-    return std::clamp(settings.scaleIndex + steps, 0, Chan_GetMaxScaleIndex(settings));
 }
 
 // The channel's position moved by `shift` codes, within the limit of its present scale.

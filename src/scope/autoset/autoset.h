@@ -57,6 +57,11 @@ void Autorange_CheckTimebaseLimit();
 // The two steps of the UI loop while autoranging is on.
 void Autorange_TrackTimebase();
 void Autorange_TrackVertical();
+// Notes the channel's last extremes in the level set of its coupling, then, unless only the timebase is ranged, moves
+// its scale where the signal stays inside its band. True when the scale changed.
+bool Autorange_VerticalStep(int channel);
+// The channel's scale index moved by `steps`, which may be negative, within the scales its input has.
+int Autoset_OffsetScaleIndex(int ch, int steps);
 
 void Autoset_RegisterMenus();
 ScpiCommands Autoset_Commands();

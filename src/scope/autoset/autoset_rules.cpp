@@ -174,15 +174,11 @@ Arrangement Autoset_Arrange(float high, float low, bool dcCoupled, FitMode fit, 
     return {limits.highest, 0};
 }
 
-int Autorange_VerticalStep(int scale, int position, ChannelExtremes extremes, int bandTop, int bandBottom,
+int Autorange_ScaleForBand(int scale, int position, ChannelExtremes extremes, int bandTop, int bandBottom,
                            ScaleLimits limits) {
-    constexpr int ClippedStepUp = 2;
     constexpr int OneSideEdge = 105;
     constexpr int Margin = 2;
     constexpr int SensitiveEnough = 3;
-    if (extremes.maxClipped() && extremes.minClipped()) {
-        return std::min(scale + ClippedStepUp, limits.highest);
-    }
     int max = extremes.max;
     int min = extremes.min;
     int top = bandTop - Margin;

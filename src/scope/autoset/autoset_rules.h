@@ -94,6 +94,7 @@ enum class FitMode : std::uint8_t { AcPriority = 1, FitScreen };
 Arrangement Autoset_Arrange(float high, float low, bool dcCoupled, FitMode fit, AutosetBand band, ScaleLimits limits,
                             int (*positionLimit)(int scale));
 
-// Autoranging: the scale that keeps a channel's extremes inside its band; the present one when it already fits.
-int Autorange_VerticalStep(int scale, int position, ChannelExtremes extremes, int bandTop, int bandBottom,
+// Autoranging: the scale that keeps a channel's extremes inside its band; the present one when it already fits. At
+// most one side may be clipped: a signal beyond both edges takes two scales at once, which its channel knows.
+int Autorange_ScaleForBand(int scale, int position, ChannelExtremes extremes, int bandTop, int bandBottom,
                            ScaleLimits limits);

@@ -155,7 +155,7 @@ void DrawPulseWidth(const Row& row) {
     DrawSource(row, 20, Trigger.source);
     row.glyph(45, Glyphs::Pulse(Trigger.pulsePolarity));
     row.glyph(71, Glyphs::Comparison(Trigger.when));
-    row.text(105, Trig_FormatTime(Trigger.pulseTime));
+    row.text(105, Trig_TimeText(TriggerTime::Pulse));
     DrawTail(row, TimedCoupling());
 }
 
@@ -326,7 +326,7 @@ int BarFieldCentre(VideoStandard standard) {
     return standard == VideoStandard::Hdtv1080i || standard == VideoStandard::Hdtv1080p ? 57 : 56;
 }
 
-void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings& trigger) {
+void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings& trigger, int channel) {
     static constexpr std::array Fields{"F1", "F2", "AF", "AL"};
     const Row row{canvas, Colour::White, 0};
     switch (trigger.type) {
@@ -339,7 +339,7 @@ void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings
         DrawSource(row, 5, trigger.source);
         row.glyph(20, Glyphs::Pulse(trigger.pulsePolarity));
         row.glyph(43, Glyphs::Comparison(trigger.when));
-        row.text(73, Trig_FormatTime(trigger.pulseTime));
+        row.text(73, TriggerWindowTimes.at(static_cast<std::size_t>(channel)).pulseText);
         break;
     case TriggerType::Video: {
         constexpr int BadgeLeft = 20;
@@ -382,7 +382,7 @@ void Panel_PaintTriggerBoxes() {
         const BoxBar bar = Panel_BoxBar(window);
         if (!bar.settingsChannel) continue;
         const PanelCanvas canvas(BarPlace.width, BarPlace.height, bar.colour);
-        Panel_DrawWindowTriggerBox(canvas, TriggerChannelRecords[*bar.settingsChannel]);
+        Panel_DrawWindowTriggerBox(canvas, TriggerChannelRecords[*bar.settingsChannel], *bar.settingsChannel);
         canvas.showIn(bar.window, BarPlace.x, BarPlace.y);
     }
 }

@@ -47,16 +47,19 @@ int TimeKeyOf(TriggerTime which) {
     return 1;
 }
 
-// The VARIABLE knob on a time's value key steps the digit that the key's presets chose, and applies it at once.
-void StepTime(TriggerTime which, int count) {
-    const auto time = static_cast<double>(Trig_GetTime(which));
-    const double stepped = Menu_StepEntryValue(count, TimeKeyOf(which), time);
-    if (stepped != time) Trig_SetTime(which, std::llround(stepped));
+// The VARIABLE knob on a time's value key steps the digit that the key's presets chose; the steps that the value
+// entry leaves move the time through its bands. A change is applied at once.
+void StepTime(TriggerTime which, int steps) {
+    const std::int64_t before = Trig_GetTime(which);
+    const double entered = Menu_StepEntryValue(steps, TimeKeyOf(which), static_cast<double>(before));
+    Trig_StoreTime(which, std::llround(entered));
+    Trig_UpdateTimeText(which, Trig_KnobClicks(-steps));
+    if (Trig_GetTime(which) != before) Trig_ApplyTime(which);
 }
 
-void Trig_PulseTimeKnob(int count) { StepTime(TriggerTime::Pulse, count); }
-void Trig_HoldoffKnob(int count) { StepTime(TriggerTime::Holdoff, count); }
-void Trig_TimeoutKnob(int count) { StepTime(TriggerTime::Timeout, count); }
+void Trig_PulseTimeKnob(int steps) { StepTime(TriggerTime::Pulse, steps); }
+void Trig_HoldoffKnob(int steps) { StepTime(TriggerTime::Holdoff, steps); }
+void Trig_TimeoutKnob(int steps) { StepTime(TriggerTime::Timeout, steps); }
 
 // Key 1 of the delay menu holds the event count, key 2 the time.
 void Trig_DelayKnob(int count) {
@@ -65,9 +68,10 @@ void Trig_DelayKnob(int count) {
     if (key == TimeKey) return StepTime(TriggerTime::Delay, count);
     // With the knob on no value, the registers are only written again.
     if (key != EventsKey) return Trig_WriteDelay();
-    const auto events = static_cast<double>(Trigger.delayEvents);
-    const double stepped = Menu_StepEntryValue(count, EventsKey, events);
-    if (stepped != events) Trig_SetDelayEvents(SaturateCast<int>(std::round(stepped)));
+    const int before = Trigger.delayEvents;
+    const double entered = Menu_StepEntryValue(count, EventsKey, before);
+    const int events = Trig_StepDelayEvents(SaturateCast<int>(std::round(entered)), -count);
+    if (events != before) Trig_SetDelayEvents(events);
 }
 
 MenuKey TimeKey(TriggerTime which, const char* label = "", ValueEntryRecord* entry = nullptr) {
@@ -81,12 +85,13 @@ MenuKey TimeKey(TriggerTime which, const char* label = "", ValueEntryRecord* ent
 
 MenuKey MinimumKey(MenuAction press) { return {.label = N_("Set to\nMinimum"), .press = std::move(press)}; }
 
-void Trig_HoldoffMinKey() { Trig_SetTime(TriggerTime::Holdoff, MinTriggerTime); }
+// The minimum keys store the smallest number; the time's text updater raises it to the shortest time it takes.
+void Trig_HoldoffMinKey() { Trig_SetTime(TriggerTime::Holdoff, 0); }
 
 // Keys 1 and 2 count the delay in events or in time, and give that value the knob; key 3 sets it to its minimum.
 void Trig_DelayByMenuKey(int key) {
     if (key == DelayMinimumKey) {
-        Trigger.delayBy == DelayBy::Time ? Trig_SetTime(TriggerTime::Delay, MinTriggerTime) : Trig_SetDelayEvents(1);
+        Trigger.delayBy == DelayBy::Time ? Trig_SetTime(TriggerTime::Delay, 1) : Trig_SetDelayEvents(1);
         return;
     }
     Trig_SetDelayBy(static_cast<DelayBy>(key - 1));

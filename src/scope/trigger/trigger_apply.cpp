@@ -145,7 +145,18 @@ void Trig_ApplyAll() {
 }
 
 void Trig_RebuildDerived() {
-    Trig_UpdateTimeCounts();
+    // The windows of the split layouts keep the times of their own records; the delay's come from its stage.
+    const TriggerSettings working = Trigger;
+    for (int window = 0; window < MaxChannels; ++window) {
+        Trigger = TriggerChannelRecords[static_cast<std::size_t>(window)];
+        Trig_UpdateWindowedTimes();
+        Trig_NoteWindowTimes(window);
+    }
+    Trigger = TriggerDelayStage;
+    Trig_UpdateDelayTimeText(0);
+    Trig_UpdateDelayEventsText();
+    Trigger = working;
+    Trig_UpdateWindowedTimes();
     for (int channel = 0; channel < MaxChannels; ++channel) {
         ReloadLevel(TriggerSourceOf(channel), LevelKind::Main, Trigger.level[channel]);
         ReloadLevel(TriggerSourceOf(channel), LevelKind::Low, Trigger.lowLevel[channel]);

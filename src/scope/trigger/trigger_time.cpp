@@ -1,12 +1,18 @@
 #include "scope/trigger/trigger_time.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "base/text.h"
 #include "scope/autoset/autoset.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/trigger/trigger_slots.h"
 
 namespace {
+
+// The texts of the four times, by TriggerTime, and of the event count, as their updaters left them.
+std::array<std::string, 4> TimeTexts;
+std::string DelayEventsText;
 
 // Moves a stored time by `clicks` within its bands, 0 only bounding it, and derives the count that its register takes.
 void StepStoredTime(std::int64_t& time, TriggerCount& count, int clicks) {
@@ -14,13 +20,8 @@ void StepStoredTime(std::int64_t& time, TriggerCount& count, int clicks) {
     count = Trig_TimeToCount(time);
 }
 
-void Store(TriggerTime which, std::int64_t time) {
-    switch (which) {
-    case TriggerTime::Pulse: Trigger.pulseTime = time, Trig_StepPulseTime(0); break;
-    case TriggerTime::Holdoff: Trigger.holdoff = time, Trig_StepHoldoff(0); break;
-    case TriggerTime::Delay: Trigger.delayTime = time, Trig_StepDelayTime(0); break;
-    case TriggerTime::Timeout: Trigger.timeoutTime = time, Trig_StepTimeout(0); break;
-    }
+void FormatTimeText(TriggerTime which) {
+    TimeTexts[static_cast<std::size_t>(which)] = Trig_FormatTime(Trig_GetTime(which));
 }
 
 void Write(TriggerTime which, int slot) {
@@ -44,31 +45,106 @@ std::int64_t Trig_GetTime(TriggerTime which) {
     return Trigger.timeoutTime;
 }
 
-std::string Trig_TimeText(TriggerTime which) { return Trig_FormatTime(Trig_GetTime(which)); }
+const std::string& Trig_TimeText(TriggerTime which) { return TimeTexts[static_cast<std::size_t>(which)]; }
 
-std::string Trig_DelayEventsText() { return std::to_string(Trigger.delayEvents); }
+const std::string& Trig_DelayEventsText() { return DelayEventsText; }
 
 void Trig_StepPulseTime(int clicks) { StepStoredTime(Trigger.pulseTime, PulseTimeCount, clicks); }
 void Trig_StepHoldoff(int clicks) { StepStoredTime(Trigger.holdoff, HoldoffCount, clicks); }
 void Trig_StepDelayTime(int clicks) { StepStoredTime(Trigger.delayTime, DelayTimeCount, clicks); }
 void Trig_StepTimeout(int clicks) { StepStoredTime(Trigger.timeoutTime, TimeoutCount, clicks); }
 
+void Trig_UpdatePulseTimeText(int clicks) {
+    Trig_StepPulseTime(clicks);
+    FormatTimeText(TriggerTime::Pulse);
+}
+
+void Trig_UpdateHoldoffText(int clicks) {
+    Trig_StepHoldoff(clicks);
+    FormatTimeText(TriggerTime::Holdoff);
+}
+
+void Trig_UpdateDelayTimeText(int clicks) {
+    Trig_StepDelayTime(clicks);
+    FormatTimeText(TriggerTime::Delay);
+}
+
+void Trig_UpdateTimeoutText(int clicks) {
+    Trig_StepTimeout(clicks);
+    FormatTimeText(TriggerTime::Timeout);
+}
+
+void Trig_UpdateTimeText(TriggerTime which, int clicks) {
+    switch (which) {
+    case TriggerTime::Pulse: Trig_UpdatePulseTimeText(clicks); break;
+    case TriggerTime::Holdoff: Trig_UpdateHoldoffText(clicks); break;
+    case TriggerTime::Delay: Trig_UpdateDelayTimeText(clicks); break;
+    case TriggerTime::Timeout: Trig_UpdateTimeoutText(clicks); break;
+    }
+}
+
+void Trig_UpdateDelayEventsText() { DelayEventsText = Format("%ld", static_cast<long>(Trigger.delayEvents)); }
+
+void Trig_UpdateWindowedTimes() {
+    Trig_UpdateHoldoffText(0);
+    Trig_UpdatePulseTimeText(0);
+    Trig_UpdateTimeoutText(0);
+}
+
 void Trig_UpdateTimeCounts() {
-    Trig_StepPulseTime(0);
-    Trig_StepHoldoff(0);
-    Trig_StepDelayTime(0);
-    Trig_StepTimeout(0);
+    Trig_UpdateWindowedTimes();
+    Trig_UpdateDelayTimeText(0);
+    Trig_UpdateDelayEventsText();
+}
+
+void Trig_NoteWindowTimes(int window) {
+    TriggerWindowTimes.at(static_cast<std::size_t>(window)) = {
+        .pulse = PulseTimeCount,
+        .holdoff = HoldoffCount,
+        .timeout = TimeoutCount,
+        .pulseText = Trig_TimeText(TriggerTime::Pulse),
+        .holdoffText = Trig_TimeText(TriggerTime::Holdoff),
+        .timeoutText = Trig_TimeText(TriggerTime::Timeout),
+    };
+}
+
+void Trig_StoreTime(TriggerTime which, std::int64_t time) {
+    switch (which) {
+    case TriggerTime::Pulse: Trigger.pulseTime = time; break;
+    case TriggerTime::Holdoff: Trigger.holdoff = time; break;
+    case TriggerTime::Delay: Trigger.delayTime = time; break;
+    case TriggerTime::Timeout: Trigger.timeoutTime = time; break;
+    }
+}
+
+void Trig_ApplyTime(TriggerTime which) {
+    Trig_FinishChange([which](int slot) { Write(which, slot); });
 }
 
 void Trig_SetTime(TriggerTime which, std::int64_t time) {
-    Store(which, time);
-    Trig_FinishChange([which](int slot) { Write(which, slot); });
+    Trig_StoreTime(which, time);
+    Trig_UpdateTimeText(which, 0);
+    Trig_ApplyTime(which);
 }
 
 void Trig_SetDelayEvents(int events) {
     Trigger.delayEvents = std::clamp(events, 1, MaxDelayEvents);
+    Trig_UpdateDelayEventsText();
     Trig_WriteDelay();
     Trig_FinishChange();
+}
+
+int Trig_KnobClicks(int steps) {
+    // By the knob steps of one turn report, 0 to 16; a faster turn counts as 16.
+    constexpr std::array<int, 17> Clicks{0, 1, 20, 50, 100, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750};
+    const int clicks = Clicks[static_cast<std::size_t>(std::min(std::abs(steps), 16))];
+    return steps < 0 ? -clicks : clicks;
+}
+
+int Trig_StepDelayEvents(int events, int steps) {
+    constexpr std::array<int, 17> Events{0, 1, 2, 5, 10, 25, 50, 100, 150, 200, 250, 300, 400, 500, 550, 600, 650};
+    const int change = Events[static_cast<std::size_t>(std::min(std::abs(steps), 16))];
+    return std::clamp(events + (steps < 0 ? -change : change), 1, MaxDelayEvents);
 }
 
 void Trig_SetDelayBy(DelayBy delayBy) {

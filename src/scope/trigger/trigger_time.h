@@ -21,16 +21,51 @@ void Trig_StepHoldoff(int clicks);
 void Trig_StepDelayTime(int clicks);
 void Trig_StepTimeout(int clicks);
 
+// Each runs the stepper of its time and formats the result into the text that the menus and readouts show. With 0
+// clicks it only bounds, derives and formats: whoever stores a time directly calls it so.
+void Trig_UpdatePulseTimeText(int clicks);
+void Trig_UpdateHoldoffText(int clicks);
+void Trig_UpdateDelayTimeText(int clicks);
+void Trig_UpdateTimeoutText(int clicks);
+
+// The clicks of the time bands that knob steps left over by the value entry stand for: the faster the turn, the more.
+int Trig_KnobClicks(int steps);
+// The event count after knob steps left over by the value entry, within 1..65535.
+int Trig_StepDelayEvents(int events, int steps);
+
 // "4.000ns", "12.34us", "10.00s"
 std::string Trig_FormatTime(std::int64_t time);
 
-// The time in force, in a split layout that of the selected window; and the delay as its menu key shows it.
+// The time in force, in a split layout that of the selected window; and the texts kept for it and for the event count
+// by their updaters.
 std::int64_t Trig_GetTime(TriggerTime which);
-std::string Trig_TimeText(TriggerTime which);
-std::string Trig_DelayEventsText();
+const std::string& Trig_TimeText(TriggerTime which);
+const std::string& Trig_DelayEventsText();
 
-// After Trigger was loaded or a time in it was stored: limits all four times and derives their counts.
+// The text updater of one time, and that of the event count.
+void Trig_UpdateTimeText(TriggerTime which, int clicks);
+void Trig_UpdateDelayEventsText();
+
+// After Trigger was loaded or a time in it was stored: limits all four times and derives their counts and texts.
 void Trig_UpdateTimeCounts();
+
+// The pulse time, holdoff and timeout of each window of the split layouts, as its own record gives them: their counts
+// and texts.
+struct WindowTriggerTimes {
+    TriggerCount pulse, holdoff, timeout;
+    std::string pulseText, holdoffText, timeoutText;
+};
+inline std::array<WindowTriggerTimes, MaxChannels> TriggerWindowTimes;
+
+// The working record holds the window's settings: its counts and texts become the window's.
+void Trig_NoteWindowTimes(int window);
+// Bounds the pulse time, holdoff and timeout of the working record and derives their counts and texts.
+void Trig_UpdateWindowedTimes();
+
+// Stores a time as it stands, to be bounded by its text updater.
+void Trig_StoreTime(TriggerTime which, std::int64_t time);
+// Writes the registers of a time just changed, waits for them and asks for the redraws.
+void Trig_ApplyTime(TriggerTime which);
 
 // Complete changes: they limit, store, apply, wait and redraw.
 void Trig_SetTime(TriggerTime which, std::int64_t time);

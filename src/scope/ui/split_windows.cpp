@@ -25,6 +25,7 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -319,7 +320,9 @@ void Menu_StoreModeSlotSettings(BottomMenu bottomMenu) {
     if (!Disp_IsSplitLayout() || Menu_IsModeSourceInvalid()) return;
     const int slot = Menu_GetModeChannel();
     if (bottomMenu == BottomMenu::Acquire) WindowAcquire[slot] = Acquire;
-    if (Trig_IsWindowTriggerMenu(bottomMenu)) TriggerChannelRecords[slot] = Trigger;
+    if (!Trig_IsWindowTriggerMenu(bottomMenu)) return;
+    TriggerChannelRecords[slot] = Trigger;
+    Trig_NoteWindowTimes(slot);
 }
 
 void Menu_ShowWindowRunState() {

@@ -199,8 +199,9 @@ void Menu_ValueKeyAction(int key) {
     Menu_SetDigitFromList(*Menu_KeyOf(MenuState.side, key).entry());
 }
 
-double Menu_StepEntryValue(int count, int key, double value) {
-    if (!Menu_IsValueKey(key) || count == 0 || (Menu_ListKey() != 0 && Menu_ListKey() != key)) return value;
+double Menu_StepEntryValue(int& steps, int key, double value) {
+    if (!Menu_IsValueKey(key) || steps == 0 || (Menu_ListKey() != 0 && Menu_ListKey() != key)) return value;
     ValueEntryRecord& entry = *Menu_PrepareValueEntry(key);
+    const int count = std::exchange(steps, 0);
     return Menu_ListKey() == key ? StepPreset(entry, count, value) : StepDigit(entry, count, value);
 }

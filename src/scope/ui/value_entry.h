@@ -74,8 +74,9 @@ void Menu_SetDigitFromList(ValueEntryRecord& entry);
 // preset chosen in them is the one that the knob steps.
 void Menu_ValueKeyAction(int key);
 
-// The value after a knob count on that key, for an owner with a `knob` of its own, which then applies it.
-double Menu_StepEntryValue(int count, int key, double value);
+// The value after a knob count on that key, for an owner with a `knob` of its own, which then applies it. The steps
+// that the value entry takes are consumed: `steps` is then 0. It keeps them while the list of another key is open.
+double Menu_StepEntryValue(int& steps, int key, double value);
 
 // The current value has six characters besides prefix and unit, the default five: "4.0000ns", "4.000ns", "65.535k".
 constexpr int EntryValueWidth = 6, EntryDefaultWidth = 5;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "scope/autoset/autoset.h"
+#include "scope/core/system_settings.h"
+#include "scope/measure/fast_levels.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -47,6 +49,27 @@ TEST_F(AutorangeLevelTest, UsesTheSetOfTheChannelsCoupling) {
     EXPECT_EQ(Autoset_TriggerLevelFor(0), -7);
     Channels[0].coupling = Coupling::Dc;
     EXPECT_EQ(Autoset_TriggerLevelFor(0), 50) << "the DC set kept what it had";
+}
+
+// The step notes the levels of every channel that it looks at, whether it triggers or not, even in horizontal-only
+// autoranging, where no scale moves.
+TEST_F(AutorangeLevelTest, TheVerticalStepNotesTheLevelsOfItsLook) {
+    const AutorangeAxes savedAxes = SystemSettings.autorangeSetting;
+    const bool shown = Channels[0].display;
+    Channels[0].display = 1;
+    MeasFastLevels[0].top = OverRangeMark;
+    MeasFastLevels[0].bottom = UnderRangeMark;
+
+    SystemSettings.autorangeSetting = AutorangeAxes::Horizontal;
+    Autoset_NoteRangedLevels(0, {40, 10}, 7, 0);
+    EXPECT_FALSE(Autorange_VerticalStep(0));
+    EXPECT_EQ(Channels[0].scaleIndex, 7);
+    EXPECT_EQ(Autoset_TriggerLevelFor(0), 0) << "the levels of this look, beyond both edges";
+
+    MeasFastLevels[0].top = OverRangeMark;
+    MeasFastLevels[0].bottom = OverRangeMark;
+    SystemSettings.autorangeSetting = savedAxes;
+    Channels[0].display = shown;
 }
 
 }  // namespace

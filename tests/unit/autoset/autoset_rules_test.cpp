@@ -102,12 +102,13 @@ TEST(AutosetRules, ChannelsShareTheScreenInBands) {
 
 TEST(AutosetRules, AutorangingStepsOnlyWhenTheSignalLeavesItsBand) {
     // A sine that doubles: its maximum passes the band's top, so one scale less sensitive.
-    EXPECT_EQ(Autorange_VerticalStep(7, 0, {115, -115}, 110, -110, Limits), 8);
+    EXPECT_EQ(Autorange_ScaleForBand(7, 0, {115, -115}, 110, -110, Limits), 8);
     // Inside the band, and too big for one step more sensitive: nothing.
-    EXPECT_EQ(Autorange_VerticalStep(7, 0, {80, -80}, 110, -110, Limits), 7);
+    EXPECT_EQ(Autorange_ScaleForBand(7, 0, {80, -80}, 110, -110, Limits), 7);
     // Small enough for one step more sensitive.
-    EXPECT_EQ(Autorange_VerticalStep(7, 0, {30, -30}, 110, -110, Limits), 6);
-    EXPECT_EQ(Autorange_VerticalStep(7, 0, {OverRangeMark, UnderRangeMark}, 110, -110, Limits), 9);
+    EXPECT_EQ(Autorange_ScaleForBand(7, 0, {30, -30}, 110, -110, Limits), 6);
+    // Clipped at the top only: less sensitive when the bottom stays on the screen a scale higher.
+    EXPECT_EQ(Autorange_ScaleForBand(7, 0, {OverRangeMark, -40}, 110, -110, Limits), 8);
 }
 
 }  // namespace

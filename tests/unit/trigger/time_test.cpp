@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/trigger/video_trigger.h"
 
@@ -56,6 +57,70 @@ TEST(TriggerTime, EachStoredTimeStepsWithItsOwnCount) {
     EXPECT_EQ(Trigger.pulseTime, 4'000'000'000);
     Trigger = savedTrigger;
     Trig_UpdateTimeCounts();
+}
+
+// The texts that the menus show follow their times through the updaters, which bound a time stored directly.
+TEST(TriggerTime, TextUpdatersKeepTheTextsOfTheBoundedTimes) {
+    const TriggerSettings savedTrigger = Trigger;
+    Trigger.holdoff = 0;
+    Trigger.pulseTime = 3'999'000'000;
+    Trigger.delayEvents = 65535;
+    Trig_UpdateTimeCounts();
+    EXPECT_EQ(Trig_TimeText(TriggerTime::Holdoff), "4.000ns");
+    EXPECT_EQ(Trig_DelayEventsText(), "65535");
+
+    Trig_UpdatePulseTimeText(1);
+    EXPECT_EQ(Trig_TimeText(TriggerTime::Pulse), "4.000s");
+    EXPECT_TRUE(PulseTimeCount.coarse);
+    Trig_UpdateTimeoutText(-1);
+    EXPECT_EQ(Trig_TimeText(TriggerTime::Timeout), "4.000ns") << "nothing below the shortest time";
+    Trigger = savedTrigger;
+    Trig_UpdateTimeCounts();
+}
+
+// Each window of the split layouts shows the times of its own record; the delay shows its stage's.
+TEST(TriggerTime, RebuildingGivesEachWindowTheTimesOfItsOwnRecord) {
+    const TriggerSettings savedTrigger = Trigger, savedStage = TriggerDelayStage;
+    const auto savedWindows = TriggerChannelRecords;
+    Trigger.pulseTime = 5'000'000'000;
+    TriggerChannelRecords[1].pulseTime = 12'345;
+    TriggerChannelRecords[2].holdoff = 0;
+    TriggerChannelRecords[3].timeoutTime = 4'000'000'000;
+    TriggerDelayStage.delayTime = 9'999;
+    TriggerDelayStage.delayEvents = 7;
+    Trig_RebuildDerived();
+
+    EXPECT_EQ(TriggerWindowTimes[1].pulseText, "12.34us");
+    EXPECT_EQ(TriggerWindowTimes[1].pulse.count, 12'345);
+    EXPECT_EQ(TriggerWindowTimes[2].holdoffText, "4.000ns");
+    EXPECT_TRUE(TriggerWindowTimes[3].timeout.coarse);
+    EXPECT_EQ(TriggerWindowTimes[3].timeout.count, 1'000'000'000);
+    EXPECT_EQ(Trig_TimeText(TriggerTime::Pulse), "5.000s") << "the working record is back";
+    EXPECT_EQ(Trigger.pulseTime, 5'000'000'000);
+    EXPECT_EQ(PulseTimeCount.count, 1'250'000'000);
+    EXPECT_EQ(Trig_TimeText(TriggerTime::Delay), "9.999us");
+    EXPECT_EQ(Trig_DelayEventsText(), "7");
+
+    Trigger = savedTrigger;
+    TriggerDelayStage = savedStage;
+    TriggerChannelRecords = savedWindows;
+    Trig_RebuildDerived();
+}
+
+// Knob steps that the value entry leaves become many clicks or events when the knob turns fast.
+TEST(TriggerTime, FastKnobTurnsMakeLargerSteps) {
+    const struct {
+        int steps;
+        int clicks;
+    } clicks[] = {{0, 0}, {1, 1}, {-2, -20}, {7, 300}, {16, 750}, {40, 750}, {-40, -750}};
+    for (const auto& [steps, expected] : clicks) EXPECT_EQ(Trig_KnobClicks(steps), expected) << steps;
+
+    const struct {
+        int from;
+        int steps;
+        int to;
+    } events[] = {{1, -5, 1}, {100, 3, 105}, {100, -4, 90}, {65534, 1, 65535}, {65535, 16, 65535}, {700, -16, 50}};
+    for (const auto& [from, steps, to] : events) EXPECT_EQ(Trig_StepDelayEvents(from, steps), to) << from;
 }
 
 TEST(TriggerTime, TextsHaveAtMostFiveCharactersBeforeTheUnit) {

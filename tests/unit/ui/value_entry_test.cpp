@@ -24,6 +24,8 @@ ValueEntryRecord Span() {
             .maxPreset = "Full span"};
 }
 
+double StepValue(int steps, int key, double value) { return Menu_StepEntryValue(steps, key, value); }
+
 // A menu whose first key edits `entry`.
 class ValueKey : public testing::Test {
 protected:
@@ -71,24 +73,36 @@ TEST_F(ValueKey, PresetsSetTheValueAndTheDigitThatTheKnobThenSteps) {
               "User,  4  n, 10  n,  1  u, 10   ");
 
     Menu_CurrentKeyState().listKey = 1;
-    EXPECT_EQ(Menu_StepEntryValue(+5, 1, 700), 4);
-    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 4), 10);
-    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 10), 100);
+    EXPECT_EQ(StepValue(+5, 1, 700), 4);
+    EXPECT_EQ(StepValue(+1, 1, 4), 10);
+    EXPECT_EQ(StepValue(+1, 1, 10), 100);
 
     // The list closed by the return key leaves the digit; the next step starts again from "User".
     Menu_RequestListClose();
-    EXPECT_EQ(Menu_StepEntryValue(-1, 1, 104), 105);
+    EXPECT_EQ(StepValue(-1, 1, 104), 105);
     EXPECT_EQ(entry.listPosition, 0);
 
     // Closed by the key itself, the list gives its digit: 100 ns.
     Menu_CurrentKeyState().listKey = 1;
-    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 105), 4);
-    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 4), 10);
-    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 10), 100);
+    EXPECT_EQ(StepValue(+1, 1, 105), 4);
+    EXPECT_EQ(StepValue(+1, 1, 4), 10);
+    EXPECT_EQ(StepValue(+1, 1, 10), 100);
     Menu_ValueKeyAction(1);
     EXPECT_EQ(Menu_ListKey(), 0);
-    EXPECT_EQ(Menu_StepEntryValue(-3, 1, 104), 404);
-    EXPECT_EQ(Menu_StepEntryValue(+2, 1, 104), 104) << "below the minimum";
+    EXPECT_EQ(StepValue(-3, 1, 104), 404);
+    EXPECT_EQ(StepValue(+2, 1, 104), 104) << "below the minimum";
+}
+
+// The steps that the entry takes are gone for the owner's knob; while another key's list is open it takes none.
+TEST_F(ValueKey, TheEntryConsumesTheStepsThatItTakes) {
+    int steps = -3;
+    EXPECT_EQ(Menu_StepEntryValue(steps, 1, 104), 107);
+    EXPECT_EQ(steps, 0);
+
+    Menu_CurrentKeyState().listKey = 2;
+    steps = -3;
+    EXPECT_EQ(Menu_StepEntryValue(steps, 1, 104), 104);
+    EXPECT_EQ(steps, -3);
 }
 
 // The menus with a number set digit by digit: those light the knob's LED and take the Select key.
@@ -103,18 +117,18 @@ TEST_F(ValueKey, OpeningTheMenuTakesTheDigitOfThePresetChosenLast) {
     Menu_SetKnobKey(1);
     EXPECT_EQ(Menu_GetValueSlotForMenu(Menu_Definition(Unused)), &entry);
     EXPECT_EQ(entry.digitPosition, 4);
-    EXPECT_EQ(Menu_StepEntryValue(-1, 1, 4), 1004);
+    EXPECT_EQ(StepValue(-1, 1, 4), 1004);
 }
 
 TEST_F(ValueKey, AFrequencySnapsToItsDigitAndHasAPresetForItsMaximum) {
     entry = Span();
     entry.digitPosition = 3;
-    EXPECT_EQ(Menu_StepEntryValue(-1, 1, 1'234'567), 1'300'000);
+    EXPECT_EQ(StepValue(-1, 1, 1'234'567), 1'300'000);
 
     Menu_CurrentKeyState().listKey = 1;
     entry.listPosition = 6;
     EXPECT_FALSE(Menu_IsSpanFullSpan(entry));
-    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 1e8), 5e8);
+    EXPECT_EQ(StepValue(+1, 1, 1e8), 5e8);
     EXPECT_TRUE(Menu_IsSpanFullSpan(entry));
     EXPECT_EQ(Menu_PresetList(entry).text(1), "  1  k");
     EXPECT_EQ(Menu_PresetList(entry).text(7), "Full span");
