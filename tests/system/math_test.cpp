@@ -584,6 +584,76 @@ TEST(Fft, OfTheEditFunctionOfAMillionPointsInTheZoomViewShowsThePeak) {
     EXPECT_EQ(scpi.number("ACQuire:POINts?"), 1e6);
 }
 
+// The columns about a peak that hold the FFT's trace between two rows.
+int PeakWidth(const Picture& screen, int peak, int firstRow, int lastRow) {
+    int width = 0;
+    for (int x = peak - 60; x <= peak + 60; ++x) {
+        bool lit = false;
+        for (int y = firstRow; y <= lastRow && !lit; ++y) lit = IsDimMathColour(screen.at(x, y));
+        width += lit;
+    }
+    return width;
+}
+
+constexpr int CentreColumn = 24 + 500 * 3 / 4;
+
+// A stopped instrument transforms its stopped record again for a new band, as the next record would show it: moved
+// off the 100 kHz sine the peak leaves the centre, and at a wider span it narrows.
+TEST(Fft, AStoppedRecordFollowsANewPositionAndSpan) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e5 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISP ON;:MATH:TYP FFT;:MATH:FFT:HOR:SCAL 5");
+    const auto peak = [&] { return PeakColumn(scope.screenshot(), 115, 396); };
+    const auto centred = [&] {
+        scpi.set("MATH:HOR:POS 100000");              // in hertz once a record has given the FFT its hertz
+        return std::abs(peak() - CentreColumn) <= 5;  // either top of a peak some columns wide
+    };
+    ASSERT_TRUE(Eventually(centred)) << "peak at column " << peak();
+    const int wide = PeakWidth(scope.screenshot(), CentreColumn, 115, 396);
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop"));
+
+    scpi.set("MATH:FFT:HOR:POS 100");
+    ASSERT_TRUE(scope.shows("CF:25.20MHz"));
+    EXPECT_TRUE(Eventually([&] { return std::abs(peak() - CentreColumn) > 50; }, 10s))
+        << "the peak of the old band stays at column " << peak();
+
+    ASSERT_TRUE(Eventually(centred, 10s)) << "peak at column " << peak();
+    scope.press("math bmenu2 rmenu5");
+    scope.turn("variable", -1);
+    ASSERT_TRUE(scope.shows("500.0kHz/div"));
+    int narrow = 0;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            narrow = PeakWidth(scope.screenshot(), CentreColumn, 115, 396);
+            return narrow > 0 && narrow * 2 <= wide;
+        },
+        10s))
+        << "the peak keeps " << narrow << " of its " << wide << " columns at 2.5 times the span";
+}
+
+// Stopped in the zoom view, a new centre frequency moves the main view over the stopped record, and the zoom window
+// follows it: the 10 MHz peak comes to the middle of each.
+TEST(Fft, StoppedInTheZoomViewBothWindowsFollowANewCentre) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e7 vpp=2.8284271"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ACQuire:POINts 1000000;:MATH:TYPe FFT;DISPlay ON;:TIMebase:SCALe 1e-4;:CHANnel1:SCALe 1");
+    scpi.set("TIMebase:MODe WINDow");
+    constexpr int TenMegahertzColumn = 24 + 20 * 3 / 4;
+    const auto mainPeak = [&] { return PeakColumn(scope.screenshot(), 30, 95); };
+    ASSERT_TRUE(Eventually([&] { return std::abs(mainPeak() - TenMegahertzColumn) <= 1; }, 60s))
+        << "main view peak at column " << mainPeak();
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop"));
+
+    scpi.set("MATH:HOR:POS 10E6");
+    EXPECT_TRUE(Eventually([&] { return std::abs(mainPeak() - CentreColumn) <= 2; }, 20s))
+        << "main view peak at column " << mainPeak();
+    const auto zoomPeak = [&] { return PeakColumn(scope.screenshot(), 115, 396); };
+    EXPECT_TRUE(Eventually([&] { return std::abs(zoomPeak() - CentreColumn) <= 8; }, 20s))
+        << "zoom window peak at column " << zoomPeak();
+}
+
 // At 10 MSa/s the first band of the 1000-point transform spans 5 MHz about its centre of 2.5 MHz: its edges read
 // DC and 5 MHz, not a display point further on.
 TEST(Fft, TheEdgeLabelsLieHalfTheSpanEitherSideOfTheCentre) {

@@ -10,6 +10,7 @@
 #include "base/unit_text.h"
 #include "scope/acq/acquire_menu.h"
 #include "scope/acq/overview.h"
+#include "scope/acq/requests.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
 #include "scope/display/redraw.h"
@@ -68,6 +69,12 @@ void Changed() {
     PanelPaintFlags.raise(Panel::Math);
 }
 
+// No new record comes to a stopped instrument: the acquisition thread transforms the stopped record again for the
+// new band, as the channels' traces follow the time base.
+void RedrawStoppedSpectrum() {
+    if (MathSettings.shown && !Hor_IsRunning()) Acq_PlainPassAndWait(AcqJob::MathSettings);
+}
+
 // A readout of the FFT view: a five-digit mantissa with its prefix in a row of units, signed when above zero.
 std::string SignedMantissa(float value, UnitRow row) {
     const auto [mantissa, prefix] = Hor_FormatMantissa(value, 5, UnitsPrefix);
@@ -117,7 +124,9 @@ void Fft_SetLengthMode(int mode) {
 
 int Fft_GetLength() { return ZoomFft() ? WindowPoints : static_cast<int>(Fft_GetPoints(MathSettings.fftLengthMode)); }
 
-void Fft_SetHorizontalScale(int index) {
+namespace {
+
+void SetHorizontalScale(int index) {
     MathSettings.fftSpanIndex = static_cast<std::int8_t>(std::clamp(index, 0, 127));
     if (ZoomFft()) {
         const int limited = std::clamp(index, 0, FftZoomSpanCount - 1);
@@ -135,6 +144,13 @@ void Fft_SetHorizontalScale(int index) {
         MathSettings.fftHorizontalPosition = FftSpanMain.position;
     }
     Changed();
+}
+
+}  // namespace
+
+void Fft_SetHorizontalScale(int index) {
+    SetHorizontalScale(index);
+    RedrawStoppedSpectrum();
 }
 
 void Fft_StepSpan(int count) {
@@ -155,6 +171,7 @@ void Fft_SetHorizontalPosition(int position) {
         FollowZoomWindow();
     }
     Changed();
+    RedrawStoppedSpectrum();
 }
 
 void Fft_StepPosition(int count) {
@@ -173,7 +190,8 @@ void Fft_SetZoomPosition(int zoomWindowPosition) {
 
 void Fft_LimitSpanIndex() {
     if (ZoomFft() || DisplayModeState != DisplayMode::Zoom) return;
-    if (MathSettings.fftSpanIndex > Fft_GetMaxSpanIndex()) Fft_SetHorizontalScale(Fft_GetMaxSpanIndex());
+    // The caller's own settings pass follows, once the rest of its change is made.
+    if (MathSettings.fftSpanIndex > Fft_GetMaxSpanIndex()) SetHorizontalScale(Fft_GetMaxSpanIndex());
 }
 
 namespace {

@@ -26,13 +26,15 @@ inline constexpr int FftZoomSpanCount = 5;
 void Fft_SetLengthMode(int mode);
 // The transform length of the current mode.
 int Fft_GetLength();
+// The span and the position of the view. A stopped instrument draws the spectrum of its stopped record again for the
+// new band before they return.
 void Fft_SetHorizontalScale(int index);
 void Fft_StepSpan(int count);
 void Fft_SetHorizontalPosition(int position);
 void Fft_StepPosition(int count);
 // Places the view that follows the horizontal zoom window at the window's position.
 void Fft_SetZoomPosition(int zoomWindowPosition);
-// Brings the span index within what the zoom display mode allows.
+// Brings the span index within what the zoom display mode allows; the caller runs the settings pass.
 void Fft_LimitSpanIndex();
 float Fft_GetCentreFrequency();
 void Fft_SetCentreFrequency(float frequency);
