@@ -47,18 +47,16 @@ constexpr int FloorMod(int a, int b) { return a - FloorDiv(a, b) * b; }
 
 }  // namespace
 
-float Hor_IndexToSecPerDiv(int index) {
+float Hor_IndexToSecPerDiv(int index, std::string* text) {
     constexpr std::array Factors{1e-9f, 1e-6f, 1e-3f, 1.0f, 1000.0f};
-    const std::size_t row = TimebaseRow(index);
-    return TimebaseMantissas[row % TimebaseMantissas.size()] * Factors[row / TimebaseMantissas.size()];
-}
-
-std::string Hor_SecPerDivText(int index) {
     constexpr std::array Units{"ns", "us", "ms", "s", "ks"};
     const std::size_t row = TimebaseRow(index);
-    const std::size_t step = row % TimebaseMantissas.size();
-    const int decimals = 3 - static_cast<int>(step / 3);
-    return Format("%.*f%s\n", decimals, TimebaseMantissas[step], Units[row / TimebaseMantissas.size()]);
+    const std::size_t step = row % TimebaseMantissas.size(), unit = row / TimebaseMantissas.size();
+    if (text) {
+        const int decimals = 3 - static_cast<int>(step / 3);
+        *text = Format("%.*f%s\n", decimals, TimebaseMantissas[step], Units[unit]);
+    }
+    return TimebaseMantissas[step] * Factors[unit];
 }
 
 SiMantissa Hor_FormatMantissa(float value, int width, int start) {

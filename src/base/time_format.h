@@ -5,11 +5,9 @@
 
 #include "base/number_format.h"
 
-// Seconds per division of a timebase index: 0 is 1 ns, 36 is 1000 s. Other indexes count as the nearer end.
-float Hor_IndexToSecPerDiv(int index);
-
-// The same with four digits and a line feed: "10.00us\n".
-std::string Hor_SecPerDivText(int index);
+// Seconds per division of a timebase index: 0 is 1 ns, 36 is 1000 s. Other indexes count as the nearer end. With
+// `text`, also the same with four digits and a line feed: "10.00us\n".
+float Hor_IndexToSecPerDiv(int index, std::string* text = nullptr);
 
 // The same as short as it goes: "10us".
 std::string Hor_TimebaseText(int index);

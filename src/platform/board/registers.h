@@ -152,8 +152,10 @@ inline constexpr ChannelWords ChannelCounterEdges{1076};  // rising edges in the
 
 inline constexpr auto StepCommand = ByteRegister(1030);
 inline constexpr BitField StepCode{0, 3};
+inline constexpr std::uint32_t StepClockPhase = 2;  // the code that steps the converter clock's phase
 inline constexpr BitField StepDirection{3, 1};
 inline constexpr std::uint8_t StepStrobe = 0x10;
+inline constexpr std::uint8_t StepRestart = 0x20;  // the clock phase goes back to its start
 inline constexpr std::uint8_t StepTogglePhase = 0x40;
 inline constexpr auto StepStatus = HalfRegister(516);
 inline constexpr std::uint16_t StepReady = 0x5;

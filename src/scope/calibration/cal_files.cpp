@@ -15,10 +15,13 @@ namespace {
 // Whether the records, as a file has just filled them, hold values that the instrument can use.
 using SoundCheck = bool (*)();
 
+// The bytes of one record: a file is its blocks one after the other.
+using CalFileBlock = std::span<std::uint8_t>;
+
 struct CalFile {
     std::string_view path;
-    std::vector<std::span<std::uint8_t>> records;  // in file order
-    SoundCheck sound = nullptr;                    // none for the files that only their module interprets
+    std::vector<CalFileBlock> blocks;  // in file order
+    SoundCheck sound = nullptr;        // none for the files that only their module interprets
 
     CalFile checkedBy(SoundCheck check) && {
         sound = check;
@@ -128,14 +131,14 @@ void Refuse(CalFileId id) {
 
 std::size_t SizeOf(const CalFile& file) {
     std::size_t size = 0;
-    for (const auto record : file.records) size += record.size();
+    for (const CalFileBlock block : file.blocks) size += block.size();
     return size;
 }
 
 void Fill(const CalFile& file, std::span<const std::uint8_t> bytes) {
-    for (const auto record : file.records) {
-        std::ranges::copy(bytes.first(record.size()), record.begin());
-        bytes = bytes.subspan(record.size());
+    for (const CalFileBlock block : file.blocks) {
+        std::ranges::copy(bytes.first(block.size()), block.begin());
+        bytes = bytes.subspan(block.size());
     }
 }
 
@@ -149,7 +152,7 @@ bool Read(CalFileId id, const CalFile& file) {
         return false;
     }
     std::vector<std::uint8_t> held;
-    for (const auto record : file.records) held.insert(held.end(), record.begin(), record.end());
+    for (const CalFileBlock block : file.blocks) held.insert(held.end(), block.begin(), block.end());
     Fill(file, *bytes);
     if (!file.sound || file.sound()) return true;
     Fill(file, held);
@@ -159,7 +162,7 @@ bool Read(CalFileId id, const CalFile& file) {
 
 bool Write(const CalFile& file) {
     std::vector<std::uint8_t> bytes;
-    for (const auto record : file.records) bytes.insert(bytes.end(), record.begin(), record.end());
+    for (const CalFileBlock block : file.blocks) bytes.insert(bytes.end(), block.begin(), block.end());
     return platform::WriteFile(file.path, bytes);
 }
 
@@ -178,7 +181,12 @@ void Cal_ForgetRefusedFiles() { Refused.clear(); }
 
 bool Cal_ReadWriteFile(CalFileId id, CalFileAccess access) {
     const CalFile file = Describe(id);
-    return access == CalFileAccess::Read ? Read(id, file) : Write(file);
+    switch (access) {
+    case CalFileAccess::Read: return Read(id, file);
+    case CalFileAccess::Write: return Write(file);
+    case CalFileAccess::Rewrite: return !platform::IsFile(file.path) || Write(file);
+    }
+    return false;
 }
 
 bool Cal_WriteVerticalStatus(std::string_view text, int code) {

@@ -18,7 +18,8 @@ enum class CalFileId {
     LaThreshold,
 };
 
-enum class CalFileAccess { Write, Read };
+// Write creates a missing file; Rewrite only replaces one that is there.
+enum class CalFileAccess { Write, Read, Rewrite };
 
 // False when a write fails or a file is damaged, and the records and the old file then stay as they were. A file is
 // damaged when it has another size than its records, or a value out of its range; it is then counted among the

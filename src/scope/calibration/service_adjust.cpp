@@ -37,8 +37,7 @@ constexpr int CopiedScale = 7;  // 100 mV/div
 constexpr int OwnScales = 12;   // 5 V and 10 V/div keep their own factors
 constexpr float FactorStep = 0.001f;
 constexpr int MostInterpOffset = 500, MostPhaseShift = 16;
-constexpr std::uint8_t StepStart = 0x20;
-constexpr int PhaseStepCode = 2;
+constexpr int InterpOffsetKey = 3, PhaseShiftKey = 1;  // the side keys that show them
 
 bool HeartbeatHigh = false;
 
@@ -104,12 +103,13 @@ void Cal_StepTrigComp(int steps) {
     Menu_RequestSideItemRedraw(1);
 }
 
-void Cal_InterpOffsetKnob(int steps) {
-    if (CalServiceLevel < ServiceLevel) return;
+int Cal_InterpOffsetKnob(int steps) {
+    if (CalServiceLevel < ServiceLevel) return steps;
     InterpOffset = std::clamp(InterpOffset + steps, -MostInterpOffset, MostInterpOffset);
     Hor_ApplyPosition(DisplayMode::Normal);
     Acq_RestartAndWait();
-    Menu_RequestSideItemRedraw(3);
+    Menu_RequestSideItemRedraw(InterpOffsetKey);
+    return InterpOffsetKey;
 }
 
 void Cal_SaveInterpOffset() {
@@ -117,20 +117,31 @@ void Cal_SaveInterpOffset() {
     Saved(platform::WriteFile(InterpFile, BytesOf(record)));
 }
 
-void Cal_PhaseShiftKnob(int steps) {
-    if (CalServiceLevel < ServiceLevel || steps == 0) return;
+int Cal_PhaseShiftKnob(int steps) {
+    if (CalServiceLevel < ServiceLevel || steps == 0) return steps;
     PhaseShiftCount = std::clamp(PhaseShiftCount + (steps > 0 ? 1 : -1), -MostPhaseShift, MostPhaseShift);
     Cal_ApplyPhaseShift();
-    Menu_RequestSideItemRedraw(1);
+    Menu_RequestSideItemRedraw(PhaseShiftKey);
+    return PhaseShiftKey;
 }
 
-// The whole count again after the start sequence; at 0 the last shift stays.
+// The stepper starts again from the clock's own phase, and the whole count is replayed: the base value names the
+// direction, and each strobe on it is one step. At 0 the last shift stays.
 void Cal_ApplyPhaseShift() {
     if (PhaseShiftCount == 0) return;
-    platform::FpgaRegs.write(fpga::StepCommand, StepStart);
+    std::uint32_t base = 0;
+    fpga::StepCode.set(base, fpga::StepClockPhase);
+    fpga::StepDirection.set(base, PhaseShiftCount > 0);
+
+    platform::FpgaRegs.write(fpga::StepCommand, fpga::StepRestart);
     platform::FpgaRegs.write(fpga::StepCommand, 0);
     Hw_WaitStepReady();
-    for (int step = 0; step < std::abs(PhaseShiftCount); ++step) Hw_StepCommand(PhaseShiftCount > 0, PhaseStepCode);
+    platform::FpgaRegs.write(fpga::StepCommand, base);
+    for (int step = 0; step < std::abs(PhaseShiftCount); ++step) {
+        platform::FpgaRegs.write(fpga::StepCommand, base | fpga::StepStrobe);
+        platform::FpgaRegs.write(fpga::StepCommand, base);
+    }
+    Hw_WaitStepReady();
 }
 
 void Cal_SavePhaseShift() {

@@ -26,9 +26,10 @@ void Cal_LoadTriggerFactory();
 void Cal_LoadTrigComp();
 void Cal_SaveTrigComp();
 void Cal_StepTrigComp(int steps);
-void Cal_InterpOffsetKnob(int steps);
+// The knobs of the service menus: the side key whose text changed, or `steps` when they did nothing.
+int Cal_InterpOffsetKnob(int steps);
 void Cal_SaveInterpOffset();
-void Cal_PhaseShiftKnob(int steps);
+int Cal_PhaseShiftKnob(int steps);
 void Cal_ApplyPhaseShift();
 void Cal_SavePhaseShift();
 // Once a second: at the factory level, the pass/fail output goes high and low in turn. Returns the new level.

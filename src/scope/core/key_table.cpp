@@ -53,7 +53,7 @@ void ChannelKey(Press) {
 
 template <int Channel>
 void PositionPush(Press press) {
-    if (Channel < Sys_AnalogChannelCount) Chan_ResetPosition(Channel, Index(press.key));
+    if (Channel < Sys_AnalogChannelCount) Chan_ResetPosition(Channel, press.key);
 }
 
 int PlaceAfter(Key first, Press press) { return Index(press.key) - Index(first); }

@@ -80,7 +80,23 @@ constexpr int BothPositionsKey = 4;
 void ResetZoomMenuPositions(int key) {
     if (key == MainPositionKey || key == BothPositionsKey) Hor_MoveMainKeepZoom(0);
     if (key == ZoomPositionKey || key == BothPositionsKey || key == NoSoftKey) Hor_ClampZoomPosition(0);
-    Hor_StepPosition(0);
+}
+
+// The position key elsewhere resets the picked window of a split layout, or the main window. Returns the step that
+// is left to take: the main window steps back to 0 rather than store it, so that the search marks move with it.
+int ResetWindowPosition() {
+    SavedMainPosition = MainTimebase.position;
+    if (Disp_IsSplitLayout()) {
+        const int channel = Menu_GetModeChannel();
+        if (channel >= 0 && !Menu_IsModeSourceInvalid())
+            Hor_SetPosition(WindowTimebases[channel], HorizontalRecords[channel], 0, channel);
+        return 0;
+    }
+    if (DisplayModeState == DisplayMode::Zoom) {
+        Hor_MoveMainKeepZoom(0);
+        return 0;
+    }
+    return -MainTimebase.position;
 }
 
 }  // namespace
@@ -92,16 +108,12 @@ void Hor_ResetPosition(BottomMenu menu, int key) {
         MenuRequests.raise(MenuRequest::FlashKey);
     }
     LastKeyCode = Key::HorizontalPositionKnob;
+    int step = 0;
     if (menu == BottomMenu::Zoom) {
         ResetZoomMenuPositions(key);
-    } else if (Disp_IsSplitLayout()) {
-        const int channel = Menu_GetModeChannel();
-        Hor_StepPosition(channel >= 0 && !Menu_IsModeSourceInvalid() ? -WindowTimebases[channel].position : 0);
-    } else if (DisplayModeState == DisplayMode::Zoom) {
-        Hor_MoveMainKeepZoom(0);
-        Hor_StepPosition(0);
     } else {
-        Hor_StepPosition(-MainTimebase.position);
+        step = ResetWindowPosition();
     }
+    Hor_StepPosition(step);  // applies the position, its readout and the cursors' limits
     Acq_RestartAndWait();
 }

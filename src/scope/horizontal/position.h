@@ -12,6 +12,9 @@ struct DisplayRecord;
 // The centre of the zoom window in its own points, and its marker relative to the centre of the main window.
 inline std::int64_t ZoomCentre = WindowPoints / 2;
 inline float ZoomMarkerPosition = 0;
+// The main position as it was before the scale step in progress, or before the last reset of the position outside the
+// zoom menu. Expanding about the trigger restores it, and the zoom window keeps its place against it.
+inline std::int32_t SavedMainPosition = 0;
 
 // While zoomed, the VARIABLE knob works on the main window and the horizontal knobs on the zoom window.
 bool Hor_MainWindowHasFocus();

@@ -16,8 +16,9 @@ std::string Hor_PointsTimeText(std::int64_t points, int timebaseIndex) {
 
 namespace {
 
-// A mode value of 1, which no view sets, reads as the normal view with its zoom window.
+// Mode values 1 and 3, which no view sets, read as the normal view with its zoom window.
 constexpr auto ZoomedNormal = static_cast<DisplayMode>(1);
+constexpr auto ZoomedSpare = static_cast<DisplayMode>(3);
 
 bool IsOneOf(DisplayMode mode, std::initializer_list<DisplayMode> modes) {
     return std::ranges::find(modes, mode) != modes.end();
@@ -27,7 +28,7 @@ bool IsOneOf(DisplayMode mode, std::initializer_list<DisplayMode> modes) {
 
 std::optional<std::string> Hor_FormatPositionTime(bool zoomed, const HorizontalSettings& settings) {
     if (!zoomed) return Hor_PointsTimeText(settings.position, settings.index);
-    if (IsOneOf(settings.displayMode, {DisplayMode::Normal, ZoomedNormal}))
+    if (IsOneOf(settings.displayMode, {DisplayMode::Normal, ZoomedNormal, ZoomedSpare}))
         return Hor_PointsTimeText(std::int64_t{settings.position} - ZoomTimebase.position, settings.index);
     if (settings.displayMode == DisplayMode::Zoom) return Hor_PointsTimeText(settings.position, ZoomTimebase.index);
     return std::nullopt;

@@ -50,10 +50,9 @@ bool IsIndexAllowed(DisplayMode kind, int index, int channel) {
 
 // Expanding about the trigger, the position stays in points and not in time.
 bool StepMainScale(DisplayMode kind, int steps) {
-    const std::int32_t oldPosition = MainTimebase.position;
     if (!Hor_SetScale(kind, MainTimebase, MainHorizontal, MainTimebase.index + steps)) return false;
     if (Acquire.expandReference == ExpandReference::Trigger) {
-        Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(oldPosition));
+        Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(SavedMainPosition));
         Hor_ClearSavedPositions(MainHorizontal);
     }
     return true;
@@ -92,7 +91,7 @@ bool StepBothScales(int steps) {
     double position = oldZoom.position * double{Hor_IndexRatio(oldZoom.index, ZoomTimebase.index)} /
                       Hor_IndexRatio(oldMain.index, MainTimebase.index);
     if (Acquire.expandReference == ExpandReference::Center) {
-        position += (static_cast<double>(MainTimebase.position) - oldMain.position) *
+        position += (static_cast<double>(MainTimebase.position) - SavedMainPosition) *
                     Hor_IndexRatio(MainTimebase.index, ZoomTimebase.index);
     }
     Hor_ClampZoomPosition(SaturateCast<std::int64_t>(position));
@@ -110,8 +109,8 @@ bool StepZoomView(int steps, ZoomStep how) {
     const bool both = how == ZoomStep::ByFocus && Hor_MainWindowHasFocus();
     if (!(both ? StepBothScales(steps) : StepZoomScale(steps))) return false;
 
-    const std::int32_t position = Hor_ClampMainPosition(MainTimebase.position);
-    if (position != MainTimebase.position) Hor_MoveMainKeepZoom(position);
+    SavedMainPosition = Hor_ClampMainPosition(MainTimebase.position);
+    if (SavedMainPosition != MainTimebase.position) Hor_MoveMainKeepZoom(SavedMainPosition);
     Hor_ApplyShownPositions();
 
     if (MainTimebase.index != oldMain) {  // the cursors still count in the old zoom scale
@@ -183,6 +182,7 @@ bool FinishStep(int steps) {
 }  // namespace
 
 bool Hor_StepScale(int steps) {
+    SavedMainPosition = MainTimebase.position;
     const bool applied = Disp_IsSplitLayout()                    ? StepWindow(steps)
                          : DisplayModeState == DisplayMode::Zoom ? StepZoomView(steps, ZoomStep::ByFocus)
                                                                  : StepSingleWindow(steps);
@@ -190,6 +190,7 @@ bool Hor_StepScale(int steps) {
 }
 
 bool Hor_StepZoomWindowScale(int steps) {
+    SavedMainPosition = MainTimebase.position;
     return DisplayModeState == DisplayMode::Zoom && StepZoomView(steps, ZoomStep::ZoomWindowOnly) && FinishStep(steps);
 }
 

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int PositionKey = 6;
+constexpr Key PositionSoftKey = Key::Bottom6;
 constexpr int AttenuationKey = 2, TenXKey = 3, DeskewKey = 4, DeskewZeroKey = 5;  // of the probe menu
 constexpr int ProbeKey = 7;                                                       // of the channel menu
 
@@ -62,12 +63,6 @@ void Menu_ToggleProbeType(int ch) {
     Chan_SetProbeType(ch, Channels[ch].probeType == ProbeType::Voltage ? ProbeType::Current : ProbeType::Voltage);
 }
 
-void PressPositionKey(int ch) {
-    Menu_SelectBottomKey(BottomMenu::Ch1 + ch, PositionKey);
-    MenuRequests.raise(MenuRequest::FlashKey);
-    Chan_ResetPosition(ch, PositionKey);
-}
-
 // clang-format off
 BottomMenuDef ChannelMenu(int ch) {
     const ChannelSettings& channel = Channels[ch];
@@ -83,7 +78,7 @@ BottomMenuDef ChannelMenu(int ch) {
         {.label = N_("Expand"), .choices = N_("Ground|Center"), .choice = ChoiceOf(channel.expandCenter),
          .press = [ch] { Chan_KeyExpand(ch); }},
         {.label = N_("Position /\nSet to 0"), .value = [ch] { return OffsetText[ch]; },
-         .press = [ch] { PressPositionKey(ch); }},
+         .press = [ch] { Chan_ResetPosition(ch, PositionSoftKey); }},
         {.label = [&channel] { return channel.probeType == ProbeType::Voltage ? N_("Probe\nVoltage") : N_("Probe\nCurrent"); },
          .value = [&channel] { return AttenuationText(channel); },
          .opens = SideMenu::Ch1Probe + ch, .knobKey = AttenuationKey},
@@ -202,7 +197,12 @@ void Menu_SelectBandwidthLimit(SideMenu menu, int key) {
     Chan_ApplyBandwidthLimit(channel, choice);
 }
 
-void Chan_ResetPosition(int channel, int /*key*/) {
+void Chan_ResetPosition(int channel, Key key) {
     Chan_ZeroPosition(channel);
+    if (key == PositionSoftKey) {
+        Menu_SelectBottomKey(BottomMenu::Ch1 + channel, PositionKey);
+        MenuRequests.raise(MenuRequest::FlashKey);
+    }
+    Cal_ServiceKeySequence(key);
     if (Channels[channel].display) Acq_RestartAndWait();
 }

@@ -1,6 +1,7 @@
 // The menus of the channels with their bandwidth and probe menus, and the keys that are also pressed from elsewhere.
 #pragma once
 
+#include "platform/board/panel.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -22,5 +23,6 @@ void Chan_ApplyBandwidthLimit(int channel, int choice);
 // greyed one, does nothing.
 void Menu_SelectBandwidthLimit(SideMenu menu, int key);
 
-// The push of the position knob, and the menu's position key. `key` goes to the service-access sequence.
-void Chan_ResetPosition(int channel, int key);
+// The push of the position knob, and the menu's position key (Bottom6), which it highlights. `key` goes on to the
+// service-access sequence.
+void Chan_ResetPosition(int channel, Key key);

@@ -294,6 +294,10 @@ void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
     if (offset == StepCommand.offset && raised & StepTogglePhase) {
         registers_.set(StepStatus, registers_[StepStatus] ^ StepPhase);
     }
+    if (offset == StepCommand.offset && raised & StepRestart) clockPhaseSteps_ = 0;
+    if (offset == StepCommand.offset && raised & StepStrobe && StepCode.get(after) == StepClockPhase) {
+        clockPhaseSteps_ += StepDirection.get(after) ? 1 : -1;
+    }
 }
 
 void CaptureFpga::control(Time now) {
@@ -341,6 +345,11 @@ SegmentMemory::Segment CaptureFpga::segmentAt(int channel, std::uint32_t block) 
 SegmentHeader CaptureFpga::header(std::uint32_t base) {
     const std::scoped_lock lock(lock_);
     return memory_.header(base);
+}
+
+int CaptureFpga::clockPhaseSteps() {
+    const std::scoped_lock hold(lock_);
+    return clockPhaseSteps_;
 }
 
 std::shared_ptr<const Record> CaptureFpga::liveRecord() {

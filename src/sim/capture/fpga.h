@@ -32,6 +32,9 @@ public:
     using ModuleTrigger = std::function<std::optional<Trigger>(double calVolts)>;
     void setModuleTrigger(ModuleTrigger trigger) { moduleTrigger_ = std::move(trigger); }
 
+    // Steps of the converter clock's phase since the last restart of the stepper, signed by direction.
+    int clockPhaseSteps();
+
     SegmentMemory::Segment segmentAt(int channel, std::uint32_t block);
     SegmentHeader header(std::uint32_t base);
     std::shared_ptr<const Record> liveRecord();
@@ -70,6 +73,7 @@ private:
         bool level;
     };
     std::vector<OutputChange> passFailChanges_;
+    int clockPhaseSteps_ = 0;
     std::uint64_t passFailPulses_ = 0;
     Time lastPulseLength_ = 0;
     std::uint64_t beeps_ = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "base/time_format.h"
 #include "base/unit_text.h"
@@ -74,8 +76,14 @@ TEST(NumberFormat, CounterAndTimeReadouts) {
     EXPECT_EQ(Hor_FormatEngText(6.6e-9f), "6.60000ns");
     EXPECT_EQ(Hor_FormatEngText(-131.4e-6f), "-131.400us");
     EXPECT_EQ(Hor_FormatEngText(26.19996e-9f), "26.1999ns");  // the digits are cut, not rounded
-    EXPECT_EQ(Hor_SecPerDivText(12), "10.00us\n");
-    EXPECT_EQ(Hor_IndexToSecPerDiv(36), 1000.0f);
+    for (const auto& [index, seconds, shown] : {std::tuple{0, 1e-9f, "1.000ns\n"},
+                                                {12, 10e-6f, "10.00us\n"},
+                                                {26, 0.5f, "500.0ms\n"},
+                                                {36, 1000.0f, "1.000ks\n"}}) {
+        std::string text;
+        EXPECT_FLOAT_EQ(Hor_IndexToSecPerDiv(index, &text), seconds) << index;
+        EXPECT_EQ(text, shown) << index;
+    }
     EXPECT_EQ(Fmt_GroupedNanoseconds(0.001234567), "1,234,564ns");
     EXPECT_EQ(Fmt_GroupedNanoseconds(123e-9), "120ns");
     EXPECT_EQ(Fmt_FixedDigitsText(-0.0012349, 4), "-1.234E-03\r\n");

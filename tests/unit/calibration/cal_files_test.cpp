@@ -65,6 +65,16 @@ TEST_F(CalFiles, MissingDamagedAndUnwritableFiles) {
     EXPECT_FALSE(write(CalFileId::LaThreshold));  // its folder is not there
 }
 
+// A rewrite replaces a file that is there and leaves a missing one missing.
+TEST_F(CalFiles, ARewriteCreatesNoFile) {
+    EXPECT_TRUE(Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Rewrite));
+    EXPECT_FALSE(platform::Stat("/home/dso/CalLv.dat"));
+
+    ASSERT_TRUE(platform::WriteFile("/home/dso/CalLv.dat", std::array<std::uint8_t, 2>{}));
+    EXPECT_TRUE(Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Rewrite));
+    EXPECT_EQ(platform::Stat("/home/dso/CalLv.dat").value().size, sizeof CalLevelTable);
+}
+
 // A file of the right size whose bytes are changed at `offset`.
 struct Damage {
     CalFileId id;

@@ -17,6 +17,7 @@
 
 namespace {
 
+constexpr int MaxPhaseShiftForTest = 16;
 constexpr auto DcFile = "/home/dso/TRIGCOMP";
 constexpr auto AcFile = "/home/dso/TRIGACCOMP";
 
@@ -149,6 +150,39 @@ TEST_F(ServiceAdjust, TheFactorKnobEditsTheTableOfTheCoupling) {
     DisplaySettings.layout = DisplayLayout::TwoWindows;
     Cal_StepTrigComp(3);
     EXPECT_FLOAT_EQ(TrigComp.ac[1][4], 0.997f) << "only in the single window";
+}
+
+// Each call replays the whole count from the clock's own phase; stepping back to 0 programs nothing, so the clock keeps
+// the last shift. Below the service level the knob neither acts nor claims a key.
+TEST_F(ServiceAdjust, ThePhaseKnobReplaysTheWholeCountInItsDirection) {
+    EXPECT_EQ(Cal_PhaseShiftKnob(1), 1);
+    EXPECT_EQ(PhaseShiftCount, 0);
+
+    CalServiceLevel = ServiceLevel;
+    struct Case {
+        int step, count, clockSteps;
+    };
+    for (const auto& [step, count, clockSteps] : {Case{-1, -1, -1}, Case{-1, -2, -2}, Case{-1, -3, -3}, Case{1, -2, -2},
+                                                  Case{1, -1, -1}, Case{1, 0, -1}, Case{1, 1, 1}}) {
+        EXPECT_EQ(Cal_PhaseShiftKnob(step), 1);
+        EXPECT_EQ(PhaseShiftCount, count);
+        EXPECT_EQ(capture->clockPhaseSteps(), clockSteps) << "count " << count;
+    }
+    PhaseShiftCount = MaxPhaseShiftForTest;
+    EXPECT_EQ(Cal_PhaseShiftKnob(1), 1);
+    EXPECT_EQ(PhaseShiftCount, MaxPhaseShiftForTest);
+    EXPECT_EQ(capture->clockPhaseSteps(), MaxPhaseShiftForTest);
+    PhaseShiftCount = 0;
+}
+
+TEST_F(ServiceAdjust, TheInterpolationKnobClaimsItsKeyOnlyAtTheServiceLevel) {
+    EXPECT_EQ(Cal_InterpOffsetKnob(5), 5);
+    EXPECT_EQ(InterpOffset, 0);
+    CalServiceLevel = ServiceLevel;
+    EXPECT_EQ(Cal_InterpOffsetKnob(498), 3);
+    EXPECT_EQ(Cal_InterpOffsetKnob(5), 3);
+    EXPECT_EQ(InterpOffset, 500);
+    InterpOffset = 0;
 }
 
 }  // namespace

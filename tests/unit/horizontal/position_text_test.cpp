@@ -66,4 +66,24 @@ TEST(PositionText, SplitWindowsShowTheirOwnPositions) {
     DisplaySettings.layout = DisplayLayout::Single;
 }
 
+// The zoom window's position: against the main window's in the normal view (and the spare modes that read as it), in
+// the zoom view at the zoom window's own scale, and none in the other views.
+TEST(PositionText, TheZoomedTimeIsFormedOnlyWhereThereIsAZoomWindow) {
+    HorizontalSettings settings;
+    settings.index = 12;  // 10 us/div
+    settings.position = 250;
+    ZoomTimebase.position = 30;
+    ZoomTimebase.index = 9;  // 1 us/div
+    const struct {
+        int mode;
+        std::optional<std::string> text;
+    } cases[] = {{0, "22.0000us"},  {1, "22.0000us"},  {3, "22.0000us"},  {2, "2.50000us"},
+                 {4, std::nullopt}, {5, std::nullopt}, {7, std::nullopt}, {8, std::nullopt}};
+    for (const auto& c : cases) {
+        settings.displayMode = static_cast<DisplayMode>(c.mode);
+        EXPECT_EQ(Hor_FormatPositionTime(true, settings), c.text) << c.mode;
+    }
+    ZoomTimebase = {};
+}
+
 }  // namespace

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/casts.h"
 #include "scope/acq/handshake.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/channel.h"
+#include "sim/board.h"
 
 namespace {
 
@@ -33,6 +35,24 @@ TEST(ChannelMenus, ABandwidthKeyBeyondTheModelsLimitsChangesNothing) {
     Channels[1].bandwidthLimit = saved;
     BandwidthClass = model;
     MenuState = {};
+}
+
+// The menu's key and the knob's push both set the position to 0; only the key is highlighted in the channel's menu.
+TEST(ChannelMenus, ThePositionKeyAndThePushBothResetButOnlyTheKeyIsHighlighted) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();
+    const ChannelSettings saved = Channels[2];
+    for (const auto& [key, highlighted] : {std::pair{Key::Ch3PositionPush, 0}, {Key::Bottom6, 6}}) {
+        MenuKeyState[BottomMenu::Ch3] = {};
+        Channels[2].position = 40;
+        Chan_ResetPosition(2, key);
+        EXPECT_EQ(Channels[2].position, 0) << Index(key);
+        EXPECT_EQ(MenuKeyState[BottomMenu::Ch3].selectedKey, highlighted) << Index(key);
+    }
+    MenuKeyState[BottomMenu::Ch3] = {};
+    Channels[2] = saved;
+    MenuRequests.take();
 }
 
 }  // namespace
