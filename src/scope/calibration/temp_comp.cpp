@@ -135,10 +135,12 @@ RunResult Cal_TcRun() {
     bool timedOut = false;
     int target = 0;
     for (int step = 0; step < RecordCount && !timedOut; ++step) {
-        Hor_RunAndWait();
+        // The records are single captures: the acquisition rests between them.
+        Hor_StopAndWait();
         int presses = 0, polls = PollsPerStep;
         if (step > 0) {
             Cal_ShowStatus("set 1Mohm Run");
+            Hor_StopAndWait();
             platform::Sleep(200ms);
             Wait(
                 polls, presses, FirstWaitPolls, [] { return true; }, step);
