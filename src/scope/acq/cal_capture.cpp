@@ -320,3 +320,5 @@ void Acq_StartCalMeasure() {
     setUp->setUp();
     Acq_CalProgramCapture();
 }
+
+void Acq_SetSamplingPhase(SamplingMode, int) {}

@@ -27,6 +27,12 @@ inline constexpr platform::BitField Index{16, 8};   // Window and Peak: the time
 inline constexpr platform::BitField Column{24, 8};  // Peak: its rate is that of this record column at the timebase
 }  // namespace cal_measure
 
+// The sampling modes of the four-channel model's converters, by their rate in GS/s.
+enum class SamplingMode { OneGiga = 1, TwoGiga = 2, FiveGiga = 5 };
+// Sets the converters' sampling phase of a mode. The converters of this board have no settable phase, so it has no
+// effect here; a board that has one applies it in this place.
+void Acq_SetSamplingPhase(SamplingMode mode, int phase);
+
 // The fields of a request word, for building one.
 struct CalMeasureFields {
     CalCapture kind = CalCapture::None;

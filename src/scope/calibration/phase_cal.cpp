@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "base/text.h"
 #include "platform/board/registers.h"
@@ -43,9 +46,11 @@ constexpr int SweepScale = 9;  // 500 mV/div
 constexpr int BoundaryRounds = 50;
 constexpr int LastPhase = 200;
 constexpr int CoarseStep = 5;
-constexpr int CleanSpan = 6;  // codes between the lowest and the highest sample of a clean frame
-constexpr int WideEnough = 6;
-constexpr int DefaultPhase = 4;  // where the boundaries are looked for
+constexpr int FineBefore = 4, FineAfter = 10;  // the fine search's phases around the first clean one
+constexpr int CleanSpan = 6;                   // codes between the lowest and the highest sample of a clean frame
+constexpr int WideEnough = 6;                  // an open window closes once it is this wide
+constexpr int NarrowestWindow = 5;             // a window no wider than this is not taken
+constexpr int DefaultPhase = 4;                // where the boundaries are looked for
 constexpr int FourChannelTimebase = 6, TwoChannelTimebase = 10;
 constexpr std::array<const char*, 6> ResultLetters{"P", "H", "L", "S", "s", "D"};
 
@@ -56,67 +61,92 @@ void ShowProgress(std::string_view factoryText, std::string_view shortText) {
 }
 
 struct Mode {
-    int number;
+    SamplingMode number;
     const char* label;
     std::int32_t AdcPhaseRecord::*phase;
     int channelA;
     std::optional<int> channelB;
 };
 
-std::optional<PhasePair> TakeFrame(int channel) {
-    if (!Cal_AcquirePass(channel)) return std::nullopt;
-    return Cal_ReadPhasePair(channel);
+// The 5 GS/s mode is set by hand on the phase page; the run calibrates the other two. Channel B only on the
+// four-channel model.
+const Mode OneGiga{SamplingMode::OneGiga, "1G", &AdcPhaseRecord::phase1G, 0, 2};
+const Mode TwoGiga{SamplingMode::TwoGiga, "2.5G", &AdcPhaseRecord::phase2G, 0, std::nullopt};
+const Mode FiveGiga{SamplingMode::FiveGiga, "5G", &AdcPhaseRecord::phase5G, 1, std::nullopt};
+
+const Mode& ModeOf(SamplingMode mode) {
+    switch (mode) {
+    case SamplingMode::OneGiga: return OneGiga;
+    case SamplingMode::TwoGiga: return TwoGiga;
+    case SamplingMode::FiveGiga: break;
+    }
+    return FiveGiga;
 }
+
+// The channels that have a fresh frame since the last one was asked for.
+unsigned FreshFrames = 0;
 
 struct Lane {
     int channel;
     int dac = 0;
     int upper = 0, lower = 0;
     bool placed = false;
+    bool inRange() const { return dac >= lower && dac <= upper; }
 };
 
-void WriteDac(const Lane& lane) { Hw_SetStateControl(platform::io::PositionControl[lane.channel], lane.dac); }
+unsigned ShownChannels() {
+    unsigned mask = 0;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+        if (Channels[channel].display) mask |= 1u << channel;
+    return mask;
+}
 
-// Moves each lane until the trace's lowest (or highest) sample lies in a small band beside the centre.
-bool FindBoundary(std::span<Lane> lanes, bool upper) {
+// Writes the position DAC of each lane that `writes` lets through, waits for the trace to settle and takes a frame of
+// every channel of `shown`.
+template <class Writes>
+void TakeFrame(std::span<Lane> lanes, unsigned shown, Writes writes) {
+    for (const Lane& lane : lanes)
+        if (std::invoke(writes, lane)) Hw_SetStateControl(platform::io::PositionControl[lane.channel], lane.dac);
+    platform::Sleep(16ms);
+    FreshFrames = 0;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+        if ((shown >> channel & 1) && Cal_AcquirePass(channel)) FreshFrames |= 1u << channel;
+}
+
+// Moves each lane until the trace's lowest (or highest) sample lies 2 to 8 codes above (or below) the centre.
+bool FindBoundary(std::span<Lane> lanes, unsigned shown, bool upper) {
+    constexpr int Near = 2, Far = 8, Aim = 4, CodesPerStep = 6;
     for (Lane& lane : lanes) lane.placed = false;
     for (int round = 0; round < BoundaryRounds; ++round) {
-        bool all = true;
+        TakeFrame(lanes, shown, [](const Lane&) { return true; });
         for (Lane& lane : lanes) {
             if (lane.placed) continue;
-            WriteDac(lane);
-            platform::Sleep(16ms);
-            const auto frame = TakeFrame(lane.channel);
-            if (!frame) return false;
-            // The trace's edge is placed a few codes beside the centre: 2 to 8 above it, or 2 to 8 below.
-            constexpr int Near = 2, Far = 8;
-            const int edge = upper ? frame->lowest : frame->highest;
-            const int aim = upper ? 4 : -4;
-            if (std::abs(edge) >= Near && std::abs(edge) <= Far && (edge > 0) == upper) {
+            const PhasePair frame = Cal_ReadPhasePair(lane.channel);
+            const int edge = upper ? frame.lowest : -frame.highest;
+            if (edge >= Near && edge <= Far) {
                 lane.placed = true;
                 (upper ? lane.upper : lane.lower) = lane.dac;
             } else {
-                lane.dac -= (edge - aim) * 6;
-                all = false;
+                lane.dac -= (upper ? edge - Aim : Aim - edge) * CodesPerStep;
             }
         }
-        if (all) return true;
+        if (std::ranges::all_of(lanes, &Lane::placed)) return true;
     }
-    return std::ranges::all_of(lanes, &Lane::placed);
+    return false;
 }
 
-// Sweeps every lane from its upper to its lower code at phase `p`: true when every frame stays clean. `search` names
+// Sweeps every lane from its upper to its lower code at phase `p`: true when every frame stays clean. `fine` names
 // the steps of the fine search in the progress texts.
-bool Sweep(const Mode& mode, std::span<Lane> lanes, int phase, bool search = false) {
+bool SweepAtPhase(const Mode& mode, std::span<Lane> lanes, unsigned shown, int phase, bool fine) {
     static constexpr std::array<char, 4> Spinner{'/', '-', '\\', '|'};
     static int spin = 0;
-    const char* step = search ? "search" : "STEP";
+    const char* step = fine ? "search" : "STEP";
     ShowProgress(Format("phase(%s S,%d)", step, phase), "wait S");
-    AdcPhase.*mode.phase = phase;
+    Acq_SetSamplingPhase(mode.number, phase);
     ShowProgress(Format("phase(%s v,%d)", step, phase), "wait v");
     Chan_ApplyScale(mode.channelA);
     spin = (spin + 1) % std::ssize(Spinner);
-    ShowProgress(Format("phase(%s %s,%d)", search ? "Search" : "STEP", mode.label, phase),
+    ShowProgress(Format("phase(%s %s,%d)", fine ? "Search" : "STEP", mode.label, phase),
                  Format("wait %c ", Spinner[static_cast<std::size_t>(spin)]));
     int span = 0;
     for (Lane& lane : lanes) {
@@ -124,71 +154,101 @@ bool Sweep(const Mode& mode, std::span<Lane> lanes, int phase, bool search = fal
         span = std::max(span, lane.upper - lane.lower);
     }
     for (int n = 0; n <= span; ++n) {
+        TakeFrame(lanes, shown, &Lane::inRange);
+        if (Cal_PhaseStatusOk(shown) != 0) return false;
         for (Lane& lane : lanes) {
-            if (lane.dac < lane.lower || lane.dac > lane.upper) continue;
-            WriteDac(lane);
-            platform::Sleep(16ms);
-            const auto frame = TakeFrame(lane.channel);
-            if (!frame || frame->highest - frame->lowest > CleanSpan) return false;
+            if (!lane.inRange()) continue;
+            const PhasePair frame = Cal_ReadPhasePair(lane.channel);
+            if (frame.highest - frame.lowest > CleanSpan) return false;
             --lane.dac;
         }
     }
     return true;
 }
 
-// The phase result code, and the phase when it is 0.
-int Cal_CalibrateAdcPhase(const Mode& mode) {
-    std::vector<Lane> lanes{{mode.channelA}};
-    if (mode.channelB) lanes.push_back({*mode.channelB});
-    ShowProgress("wait VV", "wait VV");
-    AdcPhase.*mode.phase = DefaultPhase;
+// The 5 GS/s mode first has the converter cores of its channel brought level at its stored phase.
+bool PrepareFiveGiga(const Mode& mode) {
+    ShowProgress("wait VD", "wait VD");
+    Acq_SetSamplingPhase(mode.number, CalExtendedService ? AdcPhase.phase5G : DefaultPhase);
     Chan_ApplyScale(mode.channelA);
-    ShowProgress(Format("phase %s(boundary Hi)", mode.label), "wait H");
-    if (!FindBoundary(lanes, true)) return -1;
-    ShowProgress(Format("phase %s(boundary Lo)", mode.label), "wait L");
-    if (!FindBoundary(lanes, false)) return -2;
+    ShowProgress("wait D", "wait D");
+    return Cal_MatchCoreOffsets(mode.channelA) == 0;
+}
 
-    int start = 0;
+int NextCoarsePhase(int phase) { return phase == LastPhase ? LastPhase + 1 : std::min(phase + CoarseStep, LastPhase); }
+
+}  // namespace
+
+int Cal_PhaseStatusOk(unsigned mask) { return (FreshFrames & mask) == mask ? 0 : -1; }
+
+PhaseSearch Cal_SearchPhaseWindow(const std::function<bool(int phase, bool fine)>& passes) {
     constexpr int NoWindow = -1;
-    int window = NoWindow;  // where the clean phases begin
+    int start = 0;
+    int window = NoWindow;  // where the clean phases begin, while the window is open
     for (;;) {
-        std::optional<int> passing;
-        for (int p = start; p <= LastPhase; p = p == LastPhase ? LastPhase + 1 : std::min(p + CoarseStep, LastPhase)) {
-            if (Sweep(mode, lanes, p)) {
-                passing = p;
+        std::optional<int> first;
+        for (int p = start; p <= LastPhase; p = NextCoarsePhase(p)) {
+            if (passes(p, false)) {
+                first = p;
                 break;
             }
         }
-        if (!passing) return -3;
-        const int high = std::min(*passing + 10, LastPhase);
+        if (!first) return {PhaseResult::NoCleanPhase};
+        const int last = std::min(*first + FineAfter, LastPhase);
         bool closed = false;
-        int end = high + 1;
-        for (int p = std::max(*passing - 4, 0); p <= high; ++p) {
-            const bool clean = p == *passing || Sweep(mode, lanes, p, true);
-            if (clean && window == NoWindow) {
-                window = p;
-            } else if (window != NoWindow && (!clean || p - window > WideEnough)) {
+        int end = last + 1;
+        for (int p = std::max(*first - FineBefore, 0); p <= last && !closed; ++p) {
+            // The first clean phase is known to pass: it opens the window unless one is open.
+            const bool clean = p == *first || passes(p, true);
+            if (window == NoWindow) {
+                if (clean) window = p;
+            } else if (p != *first && (!clean || p - window > WideEnough)) {
                 end = p;
                 closed = true;
-                break;
             }
         }
-        if (window != NoWindow && (closed ? end - window > 5 : end - window + 1 > 5)) {
-            if (*passing > LastPhase - 1) return -4;
-            AdcPhase.*mode.phase = (end + window) / 2;
-            ShowProgress(Format("phase Pass(%s,%d)", mode.label, AdcPhase.*mode.phase), "Pass");
-            return 0;
+        // The first clean phase is always in the window, which is open or closed now.
+        const int width = closed ? end - window : end - window + 1;
+        if (width > NarrowestWindow) {
+            if (*first > LastPhase - 1) return {PhaseResult::WindowAtEnd};
+            return {PhaseResult::Pass, (end + window) / 2};
         }
         if (closed) {
             start = end + CoarseStep;
             window = NoWindow;
         } else {
             start = end;
-            if (window != NoWindow && end - 4 < window) window = NoWindow;
+            if (end - FineBefore < window) window = NoWindow;
         }
-        if (start > LastPhase) return -4;
+        if (start > LastPhase) return {PhaseResult::WindowAtEnd};
     }
 }
+
+int Cal_CalibrateAdcPhase(SamplingMode number) {
+    const Mode& mode = ModeOf(number);
+    Hor_RunAndWait();
+    if (mode.number == SamplingMode::FiveGiga && CalServiceLevel > NormalLevel && !PrepareFiveGiga(mode))
+        return PhaseResult::DcBalanceFailed;
+    std::vector<Lane> lanes{{mode.channelA}};
+    if (mode.channelB && Sys_IsFourChannelModel()) lanes.push_back({*mode.channelB});
+    const unsigned shown = ShownChannels();
+    ShowProgress("wait VV", "wait VV");
+    Acq_SetSamplingPhase(mode.number, DefaultPhase);
+    Chan_ApplyScale(mode.channelA);
+    ShowProgress(Format("phase %s(boundary Hi)", mode.label), "wait H");
+    if (!FindBoundary(lanes, shown, true)) return PhaseResult::NoUpperBoundary;
+    ShowProgress(Format("phase %s(boundary Lo)", mode.label), "wait L");
+    if (!FindBoundary(lanes, shown, false)) return PhaseResult::NoLowerBoundary;
+
+    const PhaseSearch found =
+        Cal_SearchPhaseWindow([&](int phase, bool fine) { return SweepAtPhase(mode, lanes, shown, phase, fine); });
+    if (found.result != PhaseResult::Pass) return found.result;
+    ShowProgress(Format("phase Pass(%s,%d)", mode.label, found.phase), "Pass");
+    AdcPhase.*mode.phase = found.phase;
+    return PhaseResult::Pass;
+}
+
+namespace {
 
 void PresetChannels() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
@@ -204,15 +264,13 @@ void SetTimebase() {
                  Sys_IsFourChannelModel() ? FourChannelTimebase : TwoChannelTimebase);
     Sys_ReapplyHorizontal();
     Acq_RestartAndWait();
-    Hor_StartAndWait();
+    Hor_StopAndWait();
     platform::Sleep(100ms);
 }
 
 }  // namespace
 
 unsigned Cal_AdcPhaseRun() {
-    static const Mode OneGiga{1, "1G", &AdcPhaseRecord::phase1G, 0, 2};
-    static const Mode TwoGiga{2, "2.5G", &AdcPhaseRecord::phase2G, 0, std::nullopt};
     BackupStatus();
     TempCompActive = false;
     std::optional<CalibrationRun> running{std::in_place};
@@ -227,26 +285,26 @@ unsigned Cal_AdcPhaseRun() {
     SetTimebase();
 
     std::array<int, 3> results{};
-    const auto run = [&](const Mode& mode, int& result) {
-        const auto stored = AdcPhase;
-        result = Cal_CalibrateAdcPhase(mode);
-        if (result == 0)
-            Cal_ReadWriteFile(CalFileId::AdcPhase, CalFileAccess::Write);
-        else
-            AdcPhase = stored;
+    // A mode that fails keeps the phase it had.
+    const auto run = [](SamplingMode mode) {
+        const int result = Cal_CalibrateAdcPhase(mode);
+        if (result == PhaseResult::Pass) Cal_ReadWriteFile(CalFileId::AdcPhase, CalFileAccess::Write);
+        return result;
     };
-    run(OneGiga, results[0]);
-    Chan_SetDisplay(2, false);
-    Chan_SetDisplay(1, false);
-    SetTimebase();
-    run(TwoGiga, results[1]);
+    results[0] = run(SamplingMode::OneGiga);
+    if (Sys_IsFourChannelModel()) {
+        Chan_SetDisplay(2, false);
+        Chan_SetDisplay(1, false);
+        SetTimebase();
+        results[1] = run(SamplingMode::TwoGiga);
+    }
     Cal_EndMeasurement();
 
     unsigned failed = 0;
     std::string letters;
     for (int i = 0; i < std::ssize(results); ++i) {
         if (results[i] != 0) failed |= 1u << i;
-        letters += ResultLetters[std::min(-results[i], 5)];
+        letters += ResultLetters[static_cast<std::size_t>(std::min(-results[i], 5))];
     }
     if (failed && CalServiceLevel == FactoryLevel) {
         Cal_WaitForKey({}, ContinueKey, [&] {
@@ -259,7 +317,7 @@ unsigned Cal_AdcPhaseRun() {
     TempCompActive = TempCompState.enabled == 1;
     Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     Sys_ApplyAllSettings();
-    Hor_StartAndWait();
+    Hor_StopAndWait();
     return failed;
 }
 

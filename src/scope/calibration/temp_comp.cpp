@@ -50,12 +50,11 @@ constexpr int Small = 1024, Medium = 1536;  // 1/256 codes: 4 and 6 codes
 constexpr double WarmAfterSeconds = 3000;
 constexpr int ShorterWindowMinutes = 10;
 
-double StartSeconds = 0;
 bool Armed = false;
 
 std::uint16_t TemperatureCode() { return static_cast<std::uint16_t>(TemperatureNow >> 4); }
 
-double SecondsSinceStart() { return platform::NowSeconds() - StartSeconds; }
+double SecondsSinceStart() { return platform::NowSeconds() - TcStartSeconds; }
 
 const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 
@@ -129,17 +128,19 @@ RunResult Cal_TcRun() {
     Cal_ShowStatus("Temperature HW init.");
     PresetForRun();
     Cal_ShowStatus("Temperature Start.");
-    Hor_HaltAndWait();
+    Hor_StopAndWait();
     platform::Sleep(200ms);
     TemperatureAveraging = true;
     int records = 0;
     bool timedOut = false;
     int target = 0;
     for (int step = 0; step < RecordCount && !timedOut; ++step) {
-        Hor_StartAndWait();
+        // The records are single captures: the acquisition rests between them.
+        Hor_StopAndWait();
         int presses = 0, polls = PollsPerStep;
         if (step > 0) {
             Cal_ShowStatus("set 1Mohm Run");
+            Hor_StopAndWait();
             platform::Sleep(200ms);
             Wait(
                 polls, presses, FirstWaitPolls, [] { return true; }, step);
@@ -180,7 +181,7 @@ void ShowResult(std::string_view first, std::string_view second, Key key, int pr
 }  // namespace
 
 void Cal_TcInit() {
-    StartSeconds = platform::NowSeconds();
+    TcStartSeconds = platform::NowSeconds();
     // The sensor gives the first temperature, from which the running average starts.
     if (TemperatureNow == 0) Hw_InitTemperature();
     TcChannelMask = 0;
@@ -220,7 +221,7 @@ void Cal_TcShortenWindow() {
     }
 }
 
-bool Cal_CheckTemperature() {
+bool Cal_TcSaveWarmTemp() {
     constexpr Flags<SensorFault> Blocking = SensorFault::Absent | SensorFault::KeepsFailing | SensorFault::WarmCaptured;
     if (SensorFaultBits.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
     WarmTemperature = TemperatureNow;
@@ -283,7 +284,6 @@ void Cal_TcService() {
     SpcActive = false;
     const int level = CalServiceLevel;
     CalServiceLevel = FactoryLevel;
-    const auto stored = std::tuple{TempCompState, TempCompTableA, TempCompTableB, TempCompValid};
     RunResult result;
     {
         const CalibrationRun running;
@@ -306,11 +306,12 @@ void Cal_TcService() {
         Cal_TcInit();
         ShowResult("TC cal. success.", "press CH1 to continue.", Key::Ch1, 1);
     } else {
-        std::tie(TempCompState, TempCompTableA, TempCompTableB, TempCompValid) = stored;
+        // The new table is dropped: the stored one comes back.
+        Cal_ReadWriteFile(CalFileId::TempCompensation, CalFileAccess::Read);
         TempCompActive = TempCompState.enabled == 1;
         if (result == RunResult::TooFew) ShowResult("Item too less!", "please Turn off power.", Key::Ch1, 3);
     }
-    Hor_StartAndWait();
+    Hor_StopAndWait();
 }
 
 std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); }

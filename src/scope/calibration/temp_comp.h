@@ -29,7 +29,7 @@ int Cal_TcTempAbove(int percent, std::uint16_t code);
 // Whether more than `seconds` have passed since the compensation's start time stamp.
 bool Cal_SecondsSinceStartAbove(double seconds);
 // The periodic look at the temperature: once the instrument has warmed up, it notes the warm temperature. True then.
-bool Cal_CheckTemperature();
+bool Cal_TcSaveWarmTemp();
 // At the end of every UI turn: runs a pending calibration.
 void Cal_TcService();
 void Cal_TcMenuGuard();

@@ -251,7 +251,7 @@ void ServiceAutoSave() {
 void Sys_ServiceTemperature() {
     if (--TemperatureCountdown > 0) return;
     TemperatureCountdown = TurnsPerTemperatureTick;
-    if (++TemperatureTicks % TemperatureTicksPerCheck == 0) Cal_CheckTemperature();
+    if (++TemperatureTicks % TemperatureTicksPerCheck == 0) Cal_TcSaveWarmTemp();
 }
 
 // ---- The turn

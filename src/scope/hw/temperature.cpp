@@ -129,7 +129,8 @@ SensorResult Hw_AccumulateTemperature() {
 
 float Hw_WarmupWeight() {
     const double fadeEnd = TcWindowMinutes * 60.0 + FadeSeconds;
-    return static_cast<float>(std::clamp((fadeEnd - AcqFrontEndChangeTime) / FadeSeconds, 0.0, 1.0));
+    const double sinceStart = AcqFrontEndChangeTime - TcStartSeconds;
+    return static_cast<float>(std::clamp((fadeEnd - sinceStart) / FadeSeconds, 0.0, 1.0));
 }
 
 float Hw_TempDriftOffset(int channel) {

@@ -31,8 +31,10 @@ inline FlagWord<TempCompOff> TempCompOffFlags;
 
 // Follows the stored switch, but is off while a calibration runs.
 inline std::atomic<bool> TempCompActive{false};
-// How long after power-on the drift is compensated in full.
+// How long after the compensation's start time stamp the drift is compensated in full.
 inline std::atomic<int> TcWindowMinutes{40};
+// The start time stamp, in seconds of instrument time: taken at start, right after the table file is read.
+inline std::atomic<double> TcStartSeconds{0};
 
 // Busy: another thread is reading the sensor.
 enum class SensorResult { Ok = 0, NoDevice = -1, Refused = -3, TooManyFailures = -4, BadReading = -5, Busy = -6 };

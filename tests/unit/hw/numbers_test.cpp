@@ -70,9 +70,11 @@ TEST(Drift, FollowsTheTableAndFadesAfterTheWindow) {
     TempCompTableB[2] = {9200, {1280}};
     TempCompValid.validB = 3;
     AcqChannelState[0].scaleIndex = 4;  // a fifth of the finest scale's drift
+    // The window counts from the compensation's start time stamp, not from power-on.
+    TcStartSeconds = 1000;
     const auto driftAt = [](int code, double seconds) {
         TemperatureNow = code * 16;
-        AcqFrontEndChangeTime = seconds;
+        AcqFrontEndChangeTime = TcStartSeconds + seconds;
         return Hw_TempDriftOffset(0);
     };
     EXPECT_FLOAT_EQ(driftAt(9050, 0), -2);
@@ -80,6 +82,7 @@ TEST(Drift, FollowsTheTableAndFadesAfterTheWindow) {
     EXPECT_FLOAT_EQ(driftAt(9400, 2400), 3);
     EXPECT_FLOAT_EQ(driftAt(9400, 2450), 1.5);
     EXPECT_FLOAT_EQ(driftAt(9400, 2500), 0);
+    TcStartSeconds = 0;
     TempCompValid = {};
     AcqChannelState[0] = {};
 }
