@@ -24,6 +24,7 @@
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_files.h"
 #include "scope/storage/waveform_keys.h"
 
 namespace {
@@ -37,9 +38,7 @@ constexpr const char* LineEnd = "\r\n";
 
 class Header {
 public:
-    void field(std::string_view key, std::string_view value) {
-        text_.append(key).append(value).append(",").append(LineEnd);
-    }
+    void field(std::string_view key, std::string_view value) { Save_AppendCsvField(text_, key, value); }
     void empty() { text_ += LineEnd; }
     void bare(std::string_view key) { text_ += std::string(key) + LineEnd; }
     const std::string& text() const { return text_; }
@@ -135,7 +134,7 @@ struct DigitalLines {
 using BlockReader = std::function<void(std::int64_t first, std::span<std::uint16_t> words)>;
 
 // Every point is written: a record that is no whole number of blocks ends with a shorter one. `progress` turns the
-// points written so far into the permille that the sink is given.
+// points written so far into the permille that the sink is given, or NoProgress where the bar stays.
 bool WriteLines(const DigitalLines& lines, const BlockReader& words, const DigitalCsvSink& sink,
                 const std::function<int(std::int64_t done)>& progress) {
     const bool fast = lines.form == DigitalCsvForm::Fast;
@@ -174,6 +173,14 @@ bool WriteLines(const DigitalLines& lines, const BlockReader& words, const Digit
     return true;
 }
 
+// The bar of a file of one record moves every tenth of its blocks, by the blocks written before.
+std::function<int(std::int64_t)> ProgressByBlocks(const DigitalLines& lines) {
+    const auto blocks = static_cast<int>((lines.length + lines.block - 1) / lines.block);
+    return [blocks, block = lines.block](std::int64_t done) {
+        return Save_CsvChunkProgress(static_cast<int>((done - 1) / block), blocks);
+    };
+}
+
 bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
     DigitalSaveSnapshot saved;
     La_GetSaveSnapshot(saved);
@@ -196,7 +203,7 @@ bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sin
         [&saved](std::int64_t first, std::span<std::uint16_t> words) {
             std::copy_n(saved.samples.begin() + first, words.size(), words.begin());
         },
-        sink, [length](std::int64_t done) { return static_cast<int>(Permille * done / length); });
+        sink, ProgressByBlocks(lines));
 }
 
 // The newest record in capture memory, read whole at the rate it was taken, from the module in blocks. The record is
@@ -220,7 +227,7 @@ bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink&
                              .half = points / 2};
     return WriteLines(
         lines, [&record](std::int64_t, std::span<std::uint16_t> words) { La_ReadDataBlock(record->from, words); }, sink,
-        [points](std::int64_t done) { return static_cast<int>(Permille * done / points); });
+        ProgressByBlocks(lines));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/measure/unit_texts.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/vertical/scale.h"
 
 namespace {
@@ -196,29 +197,56 @@ std::string Meas_FormatFlickerText(MeasValue value, const SourceScale& scale) {
     return Fmt_SiValue(*value, "", 3) + " ";
 }
 
-std::string Meas_FormatCountText(MeasItemId item, float count) {
-    if (!IsCountItem(item)) return std::string(InvalidText);
-    return Format("%d", static_cast<int>(count));
+void Meas_FormatCountText(std::string& destination, MeasItemId item, MeasValue count, const SourceScale& scale) {
+    constexpr float NotMeasurable = -1;
+    if (auto text = StandInText(count == NotMeasurable ? std::nullopt : count, scale)) {
+        destination = std::move(*text);
+        return;
+    }
+    destination = IsCountItem(item) ? Format("%d", static_cast<int>(*count)) : std::string(InvalidText);
 }
 
-std::string Meas_FormatDelayText(float samples, const SourceScale& scale, TextForm form) {
-    return TimeText(MeasItemId::DelayFrr, samples, scale, form);
+void Meas_FormatDelayText(std::string& destination, int index, MeasValue samples, const SourceScale& scale,
+                          TextForm form) {
+    if (auto text = StandInText(samples, scale)) {
+        destination = std::move(*text);
+        return;
+    }
+    const auto item = static_cast<MeasItemId>(Index(MeasItemId::DelayFrr) + index);
+    destination = IsDelayItem(item) ? TimeText(item, *samples, scale, form) : std::string(InvalidText);
 }
 
-std::string Meas_FormatPhaseText(float degrees, TextForm form) {
-    return Format(form == TextForm::Compact ? "%.1f" : "%.1f°", degrees);
+void Meas_FormatPhaseText(std::string& destination, int index, MeasValue degrees, const SourceScale& scale,
+                          TextForm form) {
+    if (auto text = StandInText(degrees, scale)) {
+        destination = std::move(*text);
+        return;
+    }
+    if (index == 0) destination = Format(form == TextForm::Compact ? "%.1f" : "%.1f°", *degrees);
 }
 
-std::string Meas_FormatItemText(MeasItemId item, MeasValue value, const SourceScale& scale, TextForm form) {
-    if (IsAmplitudeItem(item)) return Meas_FormatAmplitudeText(item, value, scale, form);
-    if (IsFlickerItem(item)) return Meas_FormatFlickerText(value, scale);
-    std::string text = Meas_FormatTimeOrPercentText(item, value, scale, form);
-    if (!text.empty()) return text;
-    if (auto stand = StandInText(value, scale)) return *stand;
-    if (IsDelayItem(item)) return Meas_FormatDelayText(*value, scale, form);
-    if (IsCountItem(item)) return Meas_FormatCountText(item, *value);
-    if (item == MeasItemId::Phase) return Meas_FormatPhaseText(*value, form);
-    return std::string(InvalidText);
+void Meas_FormatItemText(std::string& destination, MeasItemId item, MeasValue value, const SourceScale& scale,
+                         TextForm form) {
+    if (IsAmplitudeItem(item)) {
+        destination = Meas_FormatAmplitudeText(item, value, scale, form);
+    } else if (IsShootItem(item) || (item >= MeasItemId::Frequency && item <= MeasItemId::DutyCycle)) {
+        destination = Meas_FormatTimeOrPercentText(item, value, scale, form);
+    } else if (IsCountItem(item)) {
+        Meas_FormatCountText(destination, item, value, scale);
+    } else if (IsFlickerItem(item)) {
+        destination = Meas_FormatFlickerText(value, scale);
+    } else if (IsDigitalItem(item)) {
+        if (!scale.shown) {
+            destination = Meas_NoSourceText();
+            return;
+        }
+        const auto kind = static_cast<DigitalTimingKind>(Index(item) - Index(MeasItemId::DigitalFrequency));
+        destination = La_FormatTimingValue(kind, value.value_or(NoTimingResult), form == TextForm::Compact);
+    } else if (IsDelayItem(item)) {
+        Meas_FormatDelayText(destination, Index(item) - Index(MeasItemId::DelayFrr), value, scale, form);
+    } else if (item == MeasItemId::Phase) {
+        Meas_FormatPhaseText(destination, 0, value, scale, form);
+    }
 }
 
 std::string Meas_FormatVoltmeterText(MeasItemId item, MeasValue value, const SourceScale& scale, TextForm form) {

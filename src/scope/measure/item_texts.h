@@ -51,14 +51,21 @@ std::string Meas_FormatFlickerText(MeasValue value, const SourceScale& scale);
 // text of other items stays as it is.
 void Meas_AppendItemUnit(std::string& text, int prefix, MeasItemId item);
 
-// The texts of a measured value of the count, delay and phase items, for a source that is shown and in range.
-std::string Meas_FormatCountText(MeasItemId item, float count);
-std::string Meas_FormatDelayText(float samples, const SourceScale& scale, TextForm form = TextForm::Full);
-std::string Meas_FormatPhaseText(float degrees, TextForm form = TextForm::Full);
+// The texts of the count, delay and phase items, into `destination`: "Ch Off" for a source that is off (either of a
+// pair), "?" for no value or a record over range. `scale` is the first source's; of a pair it is shown only when both
+// are, and over range when either is. A count outside the count items is "?". A delay is one of the eight, by its
+// index from the first; the phase has index 0 only, and another index leaves `destination` as it was.
+void Meas_FormatCountText(std::string& destination, MeasItemId item, MeasValue count, const SourceScale& scale);
+void Meas_FormatDelayText(std::string& destination, int index, MeasValue samples, const SourceScale& scale,
+                          TextForm form = TextForm::Full);
+void Meas_FormatPhaseText(std::string& destination, int index, MeasValue degrees, const SourceScale& scale,
+                          TextForm form = TextForm::Full);
 
-// Any item of one source, or a delay or phase whose first source this is. Counts are whole numbers.
-std::string Meas_FormatItemText(MeasItemId item, MeasValue value, const SourceScale& scale,
-                                TextForm form = TextForm::Full);
+// The text of any item by its id into `destination`: one source's items, a digital channel's timing (whose source is
+// shown when the channel is on), or a delay or phase whose first source this is. Counts are whole numbers. An id
+// beyond the phase leaves `destination` as it was.
+void Meas_FormatItemText(std::string& destination, MeasItemId item, MeasValue value, const SourceScale& scale,
+                         TextForm form = TextForm::Full);
 
 // The voltmeter's frequency and duty texts: the frequency with five digits in hertz, the duty with one decimal.
 // Other items give no text.

@@ -167,9 +167,9 @@ std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasRe
     const MeasValue mean = result[periodic ? MeasItemId::CycleMean : MeasItemId::Mean];
     const MeasValue ac = Meas_AcRms(mean, rms);
     std::array<std::string, DvmModeCount> texts;
-    texts[static_cast<int>(DvmMode::AcRms)] = Meas_FormatItemText(MeasItemId::Rms, ac, scale);
-    texts[static_cast<int>(DvmMode::Dc)] = Meas_FormatItemText(MeasItemId::Mean, mean, scale);
-    texts[static_cast<int>(DvmMode::DcRms)] = Meas_FormatItemText(MeasItemId::Rms, rms, scale);
+    texts[static_cast<int>(DvmMode::AcRms)] = Meas_FormatAmplitudeText(MeasItemId::Rms, ac, scale);
+    texts[static_cast<int>(DvmMode::Dc)] = Meas_FormatAmplitudeText(MeasItemId::Mean, mean, scale);
+    texts[static_cast<int>(DvmMode::DcRms)] = Meas_FormatAmplitudeText(MeasItemId::Rms, rms, scale);
     texts[static_cast<int>(DvmMode::Duty)] =
         Meas_FormatVoltmeterText(MeasItemId::DutyCycle, result[MeasItemId::DutyCycle], scale);
     texts[static_cast<int>(DvmMode::Frequency)] =
@@ -278,8 +278,9 @@ SourceScale PairScale(MeasSource first, MeasSource second) {
 }
 
 std::string TwoSourceText(MeasItemId item, MeasSource first, MeasSource second, MeasValue value) {
-    if (!IsShown(first) || !IsShown(second)) return Meas_NoSourceText();
-    return Meas_FormatItemText(item, value, PairScale(first, second));
+    std::string text;
+    Meas_FormatItemText(text, item, value, PairScale(first, second));
+    return text;
 }
 
 bool IsDigitalEntry(const MeasListEntry& entry) {
@@ -297,19 +298,21 @@ MeasValue EntryValue(const MeasListEntry& entry) {
     return Meas_GetResultItem(entry.item, States[static_cast<std::size_t>(entry.source)].measurement.result);
 }
 
-std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form) {
-    if (IsDigitalEntry(entry)) {
-        if (!Meas_IsDigitalSourceOn(entry.source)) return Meas_NoSourceText();
-        return La_FormatTimingValue(DigitalKindOf(entry.item), value.value_or(NoTimingResult));
-    }
-    if (entry.group == MeasItemGroup::TwoSource) {
-        if (!IsShown(entry.source) || !IsShown(entry.secondSource)) return Meas_NoSourceText();
-        return Meas_FormatItemText(entry.item, value, PairScale(entry.source, entry.secondSource), form);
-    }
-    if (!IsMeasuredSource(entry.source)) return Meas_NoSourceText();
+// The scale that an entry's text is formatted with: of a digital channel only whether it is on.
+SourceScale EntryScale(const MeasListEntry& entry) {
+    if (IsDigitalEntry(entry)) return {.shown = Meas_IsDigitalSourceOn(entry.source)};
+    if (entry.group == MeasItemGroup::TwoSource) return PairScale(entry.source, entry.secondSource);
+    if (!IsMeasuredSource(entry.source)) return {};
     SourceScale shown = States[static_cast<std::size_t>(entry.source)].scale;
     shown.shown = IsShown(entry.source);
-    return Meas_FormatItemText(entry.item, value, shown, form);
+    return shown;
+}
+
+// A digital channel's timing keeps its whole text: the compact form is the analog readouts'.
+std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form) {
+    std::string text;
+    Meas_FormatItemText(text, entry.item, value, EntryScale(entry), IsDigitalEntry(entry) ? TextForm::Full : form);
+    return text;
 }
 
 // Whether the entry's source was taken with new settings, which restarts its statistics.
@@ -420,7 +423,7 @@ PublishedSource Meas_FormatSourceTexts(MeasSource source) {
     for (int i = 0; i < SingleSourceItemCount; ++i) {
         const auto item = static_cast<MeasItemId>(i);
         const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
-        published.texts[static_cast<std::size_t>(i)] = Meas_FormatItemText(item, value, state.scale);
+        Meas_FormatItemText(published.texts[static_cast<std::size_t>(i)], item, value, state.scale);
         published.raw[item] = state.scale.shown ? value : std::nullopt;
     }
     published.scaled = Meas_ScaleSourceResults(state);
@@ -499,7 +502,8 @@ void MeasureCounts(MeasSource source) {
     for (const MeasItemId item : {MeasItemId::PositivePulses, MeasItemId::NegativePulses, MeasItemId::PositiveEdges,
                                   MeasItemId::NegativeEdges}) {
         const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
-        std::string text = Meas_FormatItemText(item, value, state.scale);
+        std::string text;
+        Meas_FormatCountText(text, item, value, state.scale);
         const std::scoped_lock lock(MeasTextLock);
         published.texts[static_cast<std::size_t>(Index(item))] = std::move(text);
         published.raw[item] = published.scaled[item] = state.scale.shown ? value : std::nullopt;

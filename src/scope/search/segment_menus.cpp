@@ -183,16 +183,19 @@ std::string RangeRoom() {
     return room;
 }
 
-// A bound of the range as a save takes it: at or below the number of segments captured.
-int ShownBound(int bound) { return std::min(bound, std::max<int>(SegmentSettings.captured, 1)); }
+// A bound of the range above the number of segments captured is lowered to it, and kept so, before it is shown.
+int LowerToCaptured(std::uint16_t& bound) {
+    bound = static_cast<std::uint16_t>(std::min<int>(bound, std::max<int>(SegmentSettings.captured, 1)));
+    return bound;
+}
 
 // The empty field of the range key, and the two numbers on it.
 void DrawRange(const MenuCanvas& key, const MenuValueSpot& at) {
     Menu_DrawValueText(key, at, RangeRoom());
     const GrColour colour = Menu_SetSideValueColours(key.greyed).foreground;
-    for (const auto& [x, segment] : {std::pair{StartSegmentX, SaveRecallSettings.segmentSaveStart},
-                                     std::pair{EndSegmentX, SaveRecallSettings.segmentSaveEnd}}) {
-        const std::string text = std::to_string(ShownBound(segment));
+    for (const auto& [x, segment] : {std::pair{StartSegmentX, &SaveRecallSettings.segmentSaveStart},
+                                     std::pair{EndSegmentX, &SaveRecallSettings.segmentSaveEnd}}) {
+        const std::string text = std::to_string(LowerToCaptured(*segment));
         Menu_DrawLine(key.drawable, at.font, key.x + x - Menu_LineWidth(at.font, text) / 2, key.y + at.middle, text,
                       colour);
     }
@@ -235,7 +238,8 @@ std::string SaveSegmentsValueText(int key) {
 std::string SegmentRangeValueText(int key) {
     const bool start = key == StartKey;
     if (!start && key != EndKey) return {};
-    return std::to_string(ShownBound(start ? SaveRecallSettings.segmentSaveStart : SaveRecallSettings.segmentSaveEnd));
+    return std::to_string(
+        LowerToCaptured(start ? SaveRecallSettings.segmentSaveStart : SaveRecallSettings.segmentSaveEnd));
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment) {
     scale.shown = ChannelShown(channel);
     std::vector<std::string> texts;
     for (const SegmentStatItem& item : row->used()) {
-        texts.push_back(Meas_FormatItemText(item.item, item.value, scale, TextForm::Compact));
+        Meas_FormatItemText(texts.emplace_back(), item.item, item.value, scale, TextForm::Compact);
     }
     return texts;
 }

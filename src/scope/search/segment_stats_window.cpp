@@ -179,7 +179,9 @@ bool Meas_DrawSegmentTableRows() {
 }
 
 std::string ValueText(const MeasListEntry& entry, MeasValue value) {
-    return Meas_FormatItemText(entry.item, value, Meas_SegmentScale(static_cast<int>(entry.source)));
+    std::string text;
+    Meas_FormatItemText(text, entry.item, value, Meas_SegmentScale(static_cast<int>(entry.source)));
+    return text;
 }
 
 bool Meas_DrawSegmentPlotBars() {

@@ -21,6 +21,7 @@
 #include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 
@@ -31,13 +32,6 @@ constexpr int CentreCodeOfTrace = 128;
 constexpr std::array<std::string_view, SpectrumTraceCount> ColumnNames{"NORM,", "MAX,", "MIN,", "AVERAGE,"};
 // Chunks of this many points, or of the small size for a short trace.
 constexpr std::uint32_t LongChunk = 1000, ShortChunk = 100;
-
-void AddField(std::string& text, std::string_view key, std::string_view value) {
-    text += key;
-    text += value;
-    text += ",";
-    text += LineEnd;
-}
 
 // "1.000E+03": a number as the header's mode of exponents writes it.
 std::string Exponent(double value) { return Fmt_SiTextToExponent(Format("%f", value)); }
@@ -56,20 +50,20 @@ std::string Header(const SpectrumCsvFile& file, const std::string& scale) {
     const std::uint32_t total = file.leading + file.valid;
     const int position = file.columns.empty() ? 0 : file.columns.back().position;
     std::string text;
-    AddField(text, "Format,", WaveformFormatTag);
-    AddField(text, "Firmware,", file.firmware);
-    AddField(text, "Time,", file.time);
-    AddField(text, "Memory Length,", Fmt_SiTextToExponent(Format("%ld", static_cast<long>(total))));
-    AddField(text, "Source,", Format("CH%d", file.source + 1));
-    AddField(text, "Probe Ratio,", Fmt_SiTextToExponent("1"));
-    AddField(text, "Vertical Unit,", UnitName(file.unit));
-    AddField(text, "Vertical Position,", Exponent(position * 0.04));
-    AddField(text, "Vertical Scale,", scale);
-    AddField(text, "Horizontal Unit,", "Hz");
-    AddField(text, "Horizontal Scale,", Exponent(file.span / 10.0));
-    AddField(text, "Sampling Period,", Exponent(file.spacing));
-    AddField(text, "Center Frequency,", Exponent(file.centre));
-    AddField(text, "Span,", Exponent(file.span));
+    Save_AppendCsvField(text, "Format,", WaveformFormatTag);
+    Save_AppendCsvField(text, "Firmware,", file.firmware);
+    Save_AppendCsvField(text, "Time,", file.time);
+    Save_AppendCsvField(text, "Memory Length,", Fmt_SiTextToExponent(Format("%ld", static_cast<long>(total))));
+    Save_AppendCsvField(text, "Source,", Format("CH%d", file.source + 1));
+    Save_AppendCsvField(text, "Probe Ratio,", Fmt_SiTextToExponent("1"));
+    Save_AppendCsvField(text, "Vertical Unit,", UnitName(file.unit));
+    Save_AppendCsvField(text, "Vertical Position,", Exponent(position * 0.04));
+    Save_AppendCsvField(text, "Vertical Scale,", scale);
+    Save_AppendCsvField(text, "Horizontal Unit,", "Hz");
+    Save_AppendCsvField(text, "Horizontal Scale,", Exponent(file.span / 10.0));
+    Save_AppendCsvField(text, "Sampling Period,", Exponent(file.spacing));
+    Save_AppendCsvField(text, "Center Frequency,", Exponent(file.centre));
+    Save_AppendCsvField(text, "Span,", Exponent(file.span));
     text += "FREQUENCY,";
     for (const SpectrumCsvColumn& column : file.columns) text += ClampedAt(ColumnNames, Index(column.trace));
     text += LineEnd;
@@ -85,9 +79,11 @@ bool Save_WriteSpectrumCsv(const SpectrumCsvFile& file, const CsvSink& sink) {
     const std::uint32_t total =
         std::min<std::uint32_t>(file.leading + file.valid, static_cast<std::uint32_t>(file.freq.size()));
     const std::uint32_t chunk = total > LongChunk ? LongChunk : ShortChunk;
+    const auto chunks = static_cast<int>((total + chunk - 1) / chunk);
     std::string text;
-    for (std::uint32_t start = 0; start < total; start += chunk) {
+    for (int i = 0; i < chunks; ++i) {
         text.clear();
+        const std::uint32_t start = static_cast<std::uint32_t>(i) * chunk;
         const std::uint32_t end = std::min(total, start + chunk);
         for (std::uint32_t k = start; k < end; ++k) {
             text += Format("%.6e,", static_cast<double>(file.freq[k]));
@@ -102,7 +98,7 @@ bool Save_WriteSpectrumCsv(const SpectrumCsvFile& file, const CsvSink& sink) {
             }
             text += LineEnd;
         }
-        if (!sink(text, static_cast<int>(1000LL * end / total))) return false;
+        if (!sink(text, Save_CsvChunkProgress(i, chunks))) return false;
     }
     return true;
 }
@@ -156,7 +152,7 @@ bool WriteFile(const SpectrumCsvFile& file, const std::string& name, bool progre
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     if (!save.ok()) return false;
     const bool complete = Save_WriteSpectrumCsv(file, [&save, progress](std::string_view text, int permille) {
-        if (progress) Msg_ShowProgress(permille);
+        if (progress && permille != NoProgress) Msg_ShowProgress(permille);
         return Save_Append(save, text);
     });
     return complete && Save_Commit(save);
@@ -176,7 +172,7 @@ namespace {
 // One trace into the single-file name, or all the shown ones into the all-channel name.
 bool SaveSpectrum(bool all) {
     const SaveName kind = all ? SaveName::AllCsv : SaveName::Csv;
-    const std::string name = Fm_SuggestedName(kind);
+    const std::string name = FmCurrentFileName = Fm_SuggestedName(kind);
     bool written = false;
     {
         SaveBusyScope busy;

@@ -304,9 +304,12 @@ bool Save_DigitalCsv(SaveSource source) {
                            FmCurrentFolder.shownPathOf(name));
         const auto write = [&] {
             SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+            // Every block needs the reserve and room for itself on the drive, as the header did.
             const auto append = [&save](std::string_view text, int permille) {
-                Msg_ShowProgress(permille);
-                return Save_Append(save, text);
+                if (Fm_CheckFreeSpace(SaveReserveBytes) || Fm_CheckFreeSpace(text.size())) return false;
+                if (!Save_Append(save, text)) return false;
+                if (permille != NoProgress) Msg_ShowProgress(permille);
+                return true;
             };
             const bool fast = type == WaveformFileType::FastCsv;
             const bool lines =

@@ -117,6 +117,16 @@ TEST(MeasureStatistics, TheUpdateCountSkipsZeroWhenItWraps) {
     EXPECT_EQ(control.updateCount, 1U);
 }
 
+namespace {
+
+std::string TextOf(MeasItemId item, MeasValue value, const SourceScale& scale, TextForm form = TextForm::Full) {
+    std::string text;
+    Meas_FormatItemText(text, item, value, scale, form);
+    return text;
+}
+
+}  // namespace
+
 TEST(MeasureTexts, CutDigitsAndPrefixes) {
     const SourceScale scale{
         .shown = true, .voltsPerDiv = 0.005f, .scaleIndex = 3, .timebaseIndex = 18, .samplesPerDiv = 100};
@@ -131,11 +141,50 @@ TEST(MeasureTexts, CutDigitsAndPrefixes) {
         {MeasItemId::DutyCycle, 49.654f, "49.65%"},   {MeasItemId::PositivePulses, 7.0f, "7"},
         {MeasItemId::Period, std::nullopt, "?"},      {MeasItemId::Phase, 90.0f, "90.0°"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Meas_FormatItemText(c.item, c.value, scale), c.text) << Index(c.item);
-    EXPECT_EQ(Meas_FormatItemText(MeasItemId::Max, 1.0f, {}), "Ch Off");
-    EXPECT_EQ(Meas_FormatItemText(MeasItemId::Frequency, 0.0125f, scale, TextForm::Compact), "1.250k");
+    for (const auto& c : cases) EXPECT_EQ(TextOf(c.item, c.value, scale), c.text) << Index(c.item);
+    EXPECT_EQ(TextOf(MeasItemId::Max, 1.0f, {}), "Ch Off");
+    EXPECT_EQ(TextOf(MeasItemId::Frequency, 0.0125f, scale, TextForm::Compact), "1.250k");
     EXPECT_EQ(Meas_CutToFiveChars("-10.000"), "-10.00");
     EXPECT_EQ(Meas_CutToFiveChars("1234.5678"), "1234");
+}
+
+// The count, delay and phase texts stand in for a hidden source before anything else, then for no value or a record
+// over range; a text the dispatcher has no formatter for leaves the old one.
+TEST(MeasureTexts, TwoSourceAndCountTextsStandInForWhatTheyCannotShow) {
+    const SourceScale shown{.shown = true, .timebaseIndex = 18, .samplesPerDiv = 100};
+    SourceScale hidden = shown;
+    hidden.shown = false;
+    SourceScale overRange = shown;
+    overRange.overRange = true;
+    const struct {
+        MeasItemId item;
+        MeasValue value;
+        const SourceScale* scale;
+        const char* text;
+    } cases[] = {
+        {MeasItemId::DelayLff, 250.0f, &hidden, "Ch Off"},  // a shown and a hidden source: not "?"
+        {MeasItemId::DelayLff, std::nullopt, &hidden, "Ch Off"},
+        {MeasItemId::DelayFfr, 250.0f, &overRange, "?"},
+        {MeasItemId::DelayFfr, 250.0f, &shown, "2.500ms"},
+        {MeasItemId::Phase, std::nullopt, &shown, "?"},
+        {MeasItemId::Phase, 45.0f, &hidden, "Ch Off"},
+        {MeasItemId::PositiveEdges, -1.0f, &shown, "?"},  // not measurable
+        {MeasItemId::PositiveEdges, 12.0f, &overRange, "?"},
+        {MeasItemId::NegativePulses, 12.0f, &hidden, "Ch Off"},
+        {MeasItemId::DigitalPeriod, std::nullopt, &hidden, "Ch Off"},  // a digital channel that is off
+        {MeasItemId::DigitalPeriod, std::nullopt, &shown, "?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextOf(c.item, c.value, *c.scale), c.text) << Index(c.item);
+
+    std::string text = "old";
+    Meas_FormatItemText(text, static_cast<MeasItemId>(MeasItemCount), 1.0f, shown);
+    EXPECT_EQ(text, "old");
+    Meas_FormatPhaseText(text, 1, 45.0f, shown);
+    EXPECT_EQ(text, "old");
+    Meas_FormatCountText(text, MeasItemId::Max, 3.0f, shown);
+    EXPECT_EQ(text, "?");
+    Meas_FormatDelayText(text, 0, 250.0f, shown, TextForm::Compact);
+    EXPECT_EQ(text, "2.500m");
 }
 
 // The frequency's digits are rounded when printed and cut to the field; the prefix moves a step for each thousand,
@@ -200,12 +249,12 @@ TEST(MeasureTexts, OnASpectrumTheTimesAreInHertz) {
         {MeasItemId::DutyCycle, 25, "25.00%", "25.00", 25},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Meas_FormatItemText(c.item, c.value, spectrum), c.full) << Index(c.item);
-        EXPECT_EQ(Meas_FormatItemText(c.item, c.value, spectrum, TextForm::Compact), c.compact) << Index(c.item);
+        EXPECT_EQ(TextOf(c.item, c.value, spectrum), c.full) << Index(c.item);
+        EXPECT_EQ(TextOf(c.item, c.value, spectrum, TextForm::Compact), c.compact) << Index(c.item);
         EXPECT_FLOAT_EQ(Meas_ScaleResultItem(c.item, c.value, spectrum).value_or(-1), c.scaled) << Index(c.item);
     }
     // A delay keeps the time base: 250 samples at 1 ms a division.
-    EXPECT_EQ(Meas_FormatItemText(MeasItemId::DelayFrr, 250.0f, spectrum), "2.500ms");
+    EXPECT_EQ(TextOf(MeasItemId::DelayFrr, 250.0f, spectrum), "2.500ms");
     // In time, an area is in the record's own unit times seconds: 123.456 W over one sample of 10 us.
     const SourceScale power{
         .shown = true, .voltsPerDiv = 1, .mathUnit = "W", .timebaseIndex = 18, .samplesPerDiv = 100};

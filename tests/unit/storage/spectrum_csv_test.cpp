@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,17 @@ TEST(SpectrumCsv, EveryPointOfAPartChunkIsWritten) {
         EXPECT_EQ(DataLines(out.text), static_cast<int>(points)) << points;
     }
     EXPECT_EQ(Write(File(1001, 0)).pieces, 3) << "the header, a chunk of 1000 and the last point";
+}
+
+// The bar stands at the share of the chunks written before each one.
+TEST(SpectrumCsv, TheBarMovesByTheChunksWrittenBefore) {
+    std::vector<int> shown;
+    Save_WriteSpectrumCsv(File(1000, 0), [&](std::string_view, int permille) {
+        shown.push_back(permille);
+        return true;
+    });
+    const std::vector<int> expected{0, 0, 100, 200, 300, 400, 500, 600, 700, 800, 900};  // the header, ten chunks
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(SpectrumCsv, UnitsScalesAndColumns) {

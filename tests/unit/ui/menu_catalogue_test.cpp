@@ -1827,7 +1827,7 @@ TEST_F(MenuCatalogue, DataLogItemRowsShowTheirTextAndTheirColour) {
     for (DrawableId pixmap : {paintedPixmap, plainPixmap}) Gui_DestroyWindow(pixmap);
 }
 
-// The range page of the segment save shows each bound as a save takes it, at or below the segments captured.
+// The range page of the segment save shows each bound at or below the segments captured, and keeps it lowered.
 TEST_F(MenuCatalogue, TheSegmentRangeShowsItsBoundsWithinTheCapturedSegments) {
     const SaveRecallRecord settings = SaveRecallSettings;
     SaveRecallSettings.segmentSaveStart = 3;
@@ -1835,6 +1835,12 @@ TEST_F(MenuCatalogue, TheSegmentRangeShowsItsBoundsWithinTheCapturedSegments) {
     SegmentSettings.captured = 12;
     EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 1).value(), "3");
     EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 2).value(), "12");
+    EXPECT_EQ(SaveRecallSettings.segmentSaveStart, 3);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 12);
+    SegmentSettings.captured = 8;
+    SaveRecallSettings.segmentSaveStart = 12;
+    EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 1).value(), "8");
+    EXPECT_EQ(SaveRecallSettings.segmentSaveStart, 8);
     SegmentSettings.captured = 0;  // nothing captured yet: segment 1
     EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 1).value(), "1");
     SaveRecallSettings = settings;

@@ -10,6 +10,7 @@
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/position_markers.h"
 #include "scope/display/overlay/source_tag.h"
+#include "scope/ui/gui.h"
 
 namespace {
 
@@ -37,28 +38,39 @@ GrBox FootprintAt(int row) {
 
 // The plot is shown first: the marker may be painted before the layout has shown it.
 void PaintXyMarker(int row, TraceSource source) {
-    GrMapWindow(XyWaveWindow);
+    GrMapWindow(XyPlotWindow);
     const TagForm form = row < FirstInsideRow  ? TagForm::XyRight
                          : row > LastInsideRow ? TagForm::XyLeft
                                                : TagForm::XyUp;
-    Ovl_PaintTag(XyWaveWindow, form, {MirrorColumn - row, 0}, Ovl_TagStyleOf(source, Colour::Black));
+    TagStyle style = Ovl_TagStyleOf(source, Colour::Black);
+    style.context = XyMarkerGc;
+    Ovl_PaintTag(XyPlotWindow, form, {MirrorColumn - row, 0}, style);
+}
+
+// The source's geometry, its row brought into the range of the position markers.
+TraceGeometry ClampedGeometry(TraceSource source) {
+    TraceGeometry geometry = Ovl_GetTraceGeometry(source);
+    geometry.row = Ovl_GetElementGeometry(OverlayElement::PositionRow, geometry.row);
+    return geometry;
 }
 
 }  // namespace
 
 void Ovl_DrawXyAxisMarker(TraceSource source) {
     if (ViewCode != View::Scope || !Ovl_IsSourceShown(source)) return;
-    const int row = Ovl_PositionRow(source);
-    if (IsReference(source)) return Ovl_PaintXyRefMarker(row, source);
-    Ovl_PaintXyChannelMarker(row, source);
+    const TraceGeometry geometry = ClampedGeometry(source);
+    if (IsReference(source)) return Ovl_PaintXyRefMarker(geometry, source);
+    Ovl_PaintXyChannelMarker(geometry, source);
 }
 
-void Ovl_PaintXyChannelMarker(int row, TraceSource source) {
-    if (Disp_IsXyMode() && (source == TraceSource::Ch1 || source == TraceSource::Ch3)) PaintXyMarker(row, source);
+void Ovl_PaintXyChannelMarker(const TraceGeometry& geometry, TraceSource source) {
+    if (Disp_IsXyMode() && (source == TraceSource::Ch1 || source == TraceSource::Ch3))
+        PaintXyMarker(geometry.row, source);
 }
 
-void Ovl_PaintXyRefMarker(int row, TraceSource source) {
-    if (Disp_IsXyMode() && (source == TraceSource::Ref1 || source == TraceSource::Ref3)) PaintXyMarker(row, source);
+void Ovl_PaintXyRefMarker(const TraceGeometry& geometry, TraceSource source) {
+    if (Disp_IsXyMode() && (source == TraceSource::Ref1 || source == TraceSource::Ref3))
+        PaintXyMarker(geometry.row, source);
 }
 
 // A tag on its side takes the same room as one standing up.
@@ -70,7 +82,7 @@ void Ovl_ReserveXyMarkerBlocks() {
 void Ovl_EraseXyAxisMarker(TraceSource source) { Ovl_RestoreBlock(BlockOf(source)); }
 
 void Ovl_SaveXyAxisMarker(TraceSource source) {
-    Ovl_CaptureGrid(BlockOf(source), XyWaveWindow, FootprintAt(Ovl_PositionRow(source)));
+    Ovl_CaptureGrid(BlockOf(source), XyPlotWindow, FootprintAt(Ovl_PositionRow(source)));
 }
 
 void Ovl_SaveXyAxisMarkers() {

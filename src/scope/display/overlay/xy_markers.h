@@ -4,6 +4,7 @@
 #include <array>
 
 #include "scope/acq/source.h"
+#include "scope/display/overlay/geometry.h"
 
 // The X sources of the four pairs.
 inline constexpr std::array XyAxisSources{TraceSource::Ch1, TraceSource::Ch3, TraceSource::Ref1, TraceSource::Ref3};
@@ -18,7 +19,8 @@ void Ovl_SaveXyAxisMarker(TraceSource source);
 // The saves of all four, in the scope's XY view only.
 void Ovl_SaveXyAxisMarkers();
 
-// The painters of the channels' and of the references' markers, for a source on row `row` of the Y axis. Each paints
-// only in the XY view, and only for its own two sources.
-void Ovl_PaintXyChannelMarker(int row, TraceSource source);
-void Ovl_PaintXyRefMarker(int row, TraceSource source);
+// The painters of the channels' and of the references' markers, for a source whose geometry has its row brought into
+// the range of the position markers: the marker stands at the column that mirrors that row. Each paints only in the
+// XY view, and only for its own two sources.
+void Ovl_PaintXyChannelMarker(const TraceGeometry& geometry, TraceSource source);
+void Ovl_PaintXyRefMarker(const TraceGeometry& geometry, TraceSource source);

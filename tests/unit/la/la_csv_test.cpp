@@ -1,0 +1,72 @@
+// The digital record as CSV text: the blocks of lines and how the bar follows them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_record.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/waveform_files.h"
+#include "sim/board.h"
+
+namespace {
+
+class DigitalCsv : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallBoard(board_);
+        saved_ = LaMainRecord;
+        LaChannelCount = 8;
+        RunState = RunMode::Running;
+    }
+    void TearDown() override {
+        LaMainRecord = saved_;
+        LaChannelCount = 0;
+    }
+    // A record of `points` samples, each with D0 and D1 high.
+    static void Record(int points) {
+        LaMainRecord = {};
+        LaMainRecord.samples.assign(static_cast<std::size_t>(points), 0x0003);
+        LaMainRecord.length = LaMainRecord.acquired = points;
+        LaMainRecord.sequence = 1;
+    }
+
+    struct Written {
+        std::string text;
+        std::vector<int> bar;  // the permille given with each piece after the header
+    };
+    static Written Fast() {
+        Written out;
+        bool header = true;
+        Save_WriteDigitalCsvFast([&](std::string_view text, int permille) {
+            if (!std::exchange(header, false)) out.bar.push_back(permille);
+            out.text += text;
+            return true;
+        });
+        return out;
+    }
+
+private:
+    sim::Board board_{4};
+    DigitalRecord saved_;
+};
+
+// A thousand points are ten blocks of a hundred; the bar stands at the share of the blocks written before each.
+TEST_F(DigitalCsv, TheBarMovesByTheBlocksWrittenBefore) {
+    Record(1000);
+    const Written out = Fast();
+    const std::vector<int> tenths{0, 100, 200, 300, 400, 500, 600, 700, 800, 900};
+    EXPECT_EQ(out.bar, tenths);
+    EXPECT_NE(out.text.find("Waveform Data,\r\n0x3,\r\n"), std::string::npos);
+
+    // Forty blocks of a thousand move it every fourth block only.
+    Record(40'000);
+    const std::vector<int> bar = Fast().bar;
+    ASSERT_EQ(bar.size(), 40u);
+    for (std::size_t i = 0; i < bar.size(); ++i)
+        EXPECT_EQ(bar[i], i % 4 == 0 ? static_cast<int>(i * 25) : NoProgress) << i;
+}
+
+}  // namespace
