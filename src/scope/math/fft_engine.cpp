@@ -8,8 +8,6 @@
 #include <cstring>
 #include <new>
 #include <numbers>
-#include <span>
-#include <utility>
 #include <vector>
 
 #include "base/casts.h"
@@ -56,56 +54,12 @@ std::vector<std::int16_t> StoredWindow(std::uint16_t window, std::uint32_t n) {
 
 // ---- Plans
 std::array<kiss_fftr_cfg, 3> RealPlans{};  // 10000, 100000 and 1000000 points
-constexpr std::array<int, 3> RealLengths{10000, 100000, 1000000};
-// The memory lent to the math stage and the spectrum plans. It is the engine's own: the math stage keeps its widened
-// record there while the transform of that record runs.
-std::byte* Scratch = nullptr;
-
-// The engine's own order of radices for each plan: (radix, length left after it) from the whole length down to 1.
-struct RadixStep {
-    int radix, remaining;
-};
-constexpr std::array<RadixStep, 6> Inner5000{{{4, 1250}, {5, 250}, {5, 50}, {5, 10}, {5, 2}, {2, 1}}};
-constexpr std::array<RadixStep, 7> Inner50000{{{4, 12500}, {5, 2500}, {5, 500}, {5, 100}, {5, 20}, {5, 4}, {4, 1}}};
-constexpr std::array<RadixStep, 9> Inner500000{
-    {{4, 125000}, {4, 31250}, {2, 15625}, {5, 3125}, {5, 625}, {5, 125}, {5, 25}, {5, 5}, {5, 1}}};
-constexpr std::array<RadixStep, 5> Zoom2000{{{4, 500}, {4, 125}, {5, 25}, {5, 5}, {5, 1}}};
-constexpr std::array<std::span<const RadixStep>, 3> RealPlanRadices{Inner5000, Inner50000, Inner500000};
-
-// The records the dependency allocates for a plan: the length, the inverse flag and 64 factor words ahead of the
-// twiddles; a real plan holds its complex plan of half the length, its work array and its own twiddles.
-constexpr int FactorWords = 64;
-struct PlanRecord {
-    int length;
-    int inverse;
-    std::array<int, FactorWords> factors;
-};
-struct RealPlanRecord {
-    PlanRecord* inner;
-    kiss_fft_cpx* work;
-    kiss_fft_cpx* twiddles;
-};
-
-PlanRecord* InnerPlan(kiss_fftr_cfg plan) { return plan ? reinterpret_cast<RealPlanRecord*>(plan)->inner : nullptr; }
-
-// Puts the engine's order of radices into a plan. A list that does not describe the plan's length leaves the plan as
-// it was made.
-void WriteRadices(PlanRecord* plan, std::span<const RadixStep> steps) {
-    if (!plan || steps.size() * 2 > FactorWords) return;
-    int length = plan->length;
-    for (const RadixStep step : steps) {
-        if (length % step.radix != 0 || length / step.radix != step.remaining) return;
-        length = step.remaining;
-    }
-    if (length != 1) return;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        plan->factors[2 * i] = steps[i].radix;
-        plan->factors[2 * i + 1] = steps[i].remaining;
-    }
-}
 kiss_fft_cfg Forward2000 = nullptr;
 kiss_fft_cfg Inverse2000 = nullptr;
 std::array<kiss_fft_cpx, ZoomPlanPoints> ZoomIn{}, ZoomOut{};
+
+// The scratch area lent to the math stage and the spectrum plans.
+std::byte* Scratch = nullptr;
 
 template <int Plan>
 void RealTransform(const void* input, FftBin* output) {
@@ -278,30 +232,13 @@ int Fft_FillWindowTable(FftWindowTable* table, std::uint32_t window, std::uint32
 // ---- Objects and plans
 
 void Fft_CreatePlans() {
+    constexpr std::array<int, 3> RealLengths{10000, 100000, 1000000};
     for (std::size_t plan = 0; plan < RealPlans.size(); ++plan) {
         if (RealPlans[plan]) continue;
         RealPlans[plan] = kiss_fftr_alloc(RealLengths[plan], 0, nullptr, nullptr);
-        WriteRadices(InnerPlan(RealPlans[plan]), RealPlanRadices[plan]);
     }
-    for (auto [plan, inverse] : {std::pair{&Forward2000, 0}, std::pair{&Inverse2000, 1}}) {
-        if (*plan) continue;
-        *plan = kiss_fft_alloc(ZoomPlanPoints, inverse, nullptr, nullptr);
-        WriteRadices(reinterpret_cast<PlanRecord*>(*plan), Zoom2000);
-    }
-}
-
-std::vector<int> Fft_PlanRadices(std::uint32_t points) {
-    const PlanRecord* plan = nullptr;
-    if (points == ZoomPlanPoints) plan = reinterpret_cast<const PlanRecord*>(Forward2000);
-    for (std::size_t i = 0; i < RealPlans.size(); ++i)
-        if (points == static_cast<std::uint32_t>(RealLengths[i])) plan = InnerPlan(RealPlans[i]);
-    std::vector<int> radices;
-    if (!plan) return radices;
-    for (int i = 0, left = plan->length; left > 1 && i < FactorWords / 2; ++i) {
-        radices.push_back(plan->factors[2 * i]);
-        left = plan->factors[2 * i + 1];
-    }
-    return radices;
+    if (!Forward2000) Forward2000 = kiss_fft_alloc(ZoomPlanPoints, 0, nullptr, nullptr);
+    if (!Inverse2000) Inverse2000 = kiss_fft_alloc(ZoomPlanPoints, 1, nullptr, nullptr);
 }
 
 void Fft_FreeRealPlans() {

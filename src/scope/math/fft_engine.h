@@ -131,9 +131,6 @@ void vCpxDataMemInit();
 // The three real plans, each with the engine's own radix order, and the two 2000-point plans of the zoom transform.
 void Fft_CreatePlans();
 void Fft_FreeRealPlans();
-// The radices of the plan of `points` (10000, 100000, 1000000 or 2000), in the order its transform takes them; empty
-// for another length or a plan that is not made.
-std::vector<int> Fft_PlanRadices(std::uint32_t points);
 FftObject* Fft_CreateObject(std::uint8_t dataType, FftInput inputKind, std::uint16_t lengthMode);
 int Fft_SetLength(FftObject& object, std::uint32_t lengthMode, std::uint32_t dataLengthMode);
 std::uint32_t Fft_GetPoints(std::uint32_t lengthMode);

@@ -4,7 +4,6 @@
 #include <complex>
 #include <numbers>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "scope/math/fft_engine.h"
@@ -57,19 +56,6 @@ TEST_F(Fft, LengthsAndPlans) {
     EXPECT_EQ(request, 0u);
     request = FftScratchBytes + 1;
     EXPECT_EQ(Fft_LendScratch(request), nullptr);
-}
-
-// Every plan takes its radices in the engine's order, not in the one the transform library would choose: the real
-// plans those of their complex transform of half the length.
-TEST_F(Fft, PlansTakeTheEnginesOrderOfRadices) {
-    const std::pair<std::uint32_t, std::vector<int>> cases[] = {
-        {10'000, {4, 5, 5, 5, 5, 2}},
-        {100'000, {4, 5, 5, 5, 5, 5, 4}},
-        {1'000'000, {4, 4, 2, 5, 5, 5, 5, 5, 5}},
-        {2000, {4, 4, 5, 5, 5}},
-    };
-    for (const auto& [points, radices] : cases) EXPECT_EQ(Fft_PlanRadices(points), radices) << points;
-    EXPECT_TRUE(Fft_PlanRadices(1000).empty());
 }
 
 // Each long real plan gives, in every bin, the discrete Fourier transform of the windowed samples.
