@@ -64,7 +64,6 @@ enum class LabelRequest : std::uint8_t {
 struct LabelEditorState {
     bool open = false;     // an entry menu is open
     bool views = false;    // the analog views' editor
-    bool context = false;  // opened from the digital menu or a bus menu, and not left since
     bool pending = false;  // one opening stores at most once
     Flags<LabelRequest> requests;
     std::string entry;
@@ -78,7 +77,9 @@ BackedWindow EditorWindow;
 
 LaSettingsRecord& La() { return LaSettingsBlock; }
 
-bool BusContext() { return MenuState.bottom >= BottomMenu::Bus1Uart && MenuState.bottom <= BottomMenu::Bus2Lin; }
+// The bus menus, whose label menu edits the bus's label.
+bool IsBusMenu(BottomMenu menu) { return menu >= BottomMenu::Bus1Uart && menu <= BottomMenu::Bus2Lin; }
+bool BusContext() { return IsBusMenu(MenuState.bottom); }
 
 int DigitalTarget() { return std::clamp<int>(La().labelChannel, 0, std::max(LaChannelCount.load(), 1) - 1); }
 int ViewTarget() { return La().labelView % AnalogViewCount; }
@@ -235,7 +236,6 @@ void Open(bool views) {
     Menu_RequestListClose();
     Editor = {.open = true,
               .views = views,
-              .context = true,
               .pending = true,
               .requests = LabelRequest::Open,
               .savedBottom = MenuState.bottom,
@@ -459,8 +459,7 @@ bool Label_IsEditorOpen() { return Editor.open; }
 // another side menu of its own, unless the menus are only being given back as they were.
 bool HasLeftLabelMenus() {
     const BottomMenu requested = MenuState.pendingBottom;
-    const bool labelContext = requested == BottomMenu::LogicAnalyzer ||
-                              (requested >= BottomMenu::Bus1Uart && requested <= BottomMenu::Bus2Lin);
+    const bool labelContext = requested == BottomMenu::LogicAnalyzer || IsBusMenu(requested);
     if (!labelContext || requested != MenuState.bottom) return true;
     if (MenuRequests.test(MenuRequest::OpenBottom)) return false;
     constexpr std::array LabelMenus{SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad,
@@ -471,7 +470,6 @@ bool HasLeftLabelMenus() {
 void Label_TrackEditorContext() {
     // The help screen takes the menus away for a while, and gives them back as they were.
     if (!Editor.open || Help_IsOpen() || !HasLeftLabelMenus()) return;
-    Editor.context = false;
     Label_RequestEditorClose();
     Disp_RequestPopupsHide();
     Label_RestoreEditorMenu();

@@ -99,7 +99,7 @@ bool Math_InterpolateTrace(std::span<const std::uint16_t> record, std::span<std:
 bool Math_FftInterpParams(FftTraceUnit& unit) {
     if (!unit.viewOf) return false;
     unit.view = unit.viewOf();
-    if (static_cast<int>(unit.view.binsPerPoint) > 0) return false;
+    if (unit.view.binsPerPoint >= 1) return false;
     const auto [factor, divisor] = Hw_DecimationFraction(unit.view.binsPerPoint);  // points for `divisor` cells
     // The first shown point, in 1/factor of a cell: between cell `near` and the one after it.
     const std::int64_t first = std::int64_t{std::max(unit.view.firstPoint, 0)} * divisor;

@@ -353,7 +353,7 @@ int Save_WriteHexFile(HexMode mode, int source) {
     const WaveformRecord* record =
         Save_OriginRecord(reference ? RecordOrigin::Reference : RecordOrigin::Capture, index);
     const std::string name = folder ? Save_FolderFileName(source, ".HEX") : FmCurrentFileName;
-    return Fm_NoteWriteResult(record && WriteHex(*record, name)) ? 0 : 1;
+    return Fm_NoteWriteResult(record && WriteHex(*record, name)) ? CodeFileSaved : CodeFileFailed;
 }
 
 // Without stopping a running acquisition: the memory is held while it is read, so that the file is one record, and a
@@ -373,18 +373,18 @@ void Save_WriteHexLongMemory(int channel) {
 }
 
 int Save_WriteCodeCsv(RecordOrigin origin, int source, bool raw) {
-    if (RefusedOnDisk(false) || Fm_CheckFreeSpace(SaveReserveBytes)) return 1;
+    if (RefusedOnDisk(false) || Fm_CheckFreeSpace(SaveReserveBytes)) return CodeFileFailed;
     const WaveformRecord* record = Save_OriginRecord(origin, source);
     if (!record) {
         Fm_NoteWriteResult(false);
-        return 1;
+        return CodeFileFailed;
     }
     SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
     const bool written =
         save.ok() &&
         Save_FormatCodeCsv(*record, raw ? CodeForm::Plain : CodeForm::Signed, AppendTo(save), FormulaOf(*record)) &&
         Save_Commit(save);
-    return Fm_NoteWriteResult(written) ? 0 : 1;
+    return Fm_NoteWriteResult(written) ? CodeFileSaved : CodeFileFailed;
 }
 
 void Save_WriteCodeCsvLongMemory(int channel, bool raw) {
@@ -445,12 +445,12 @@ int Save_CodeFileSource(int reference) {
     }
     if (FileErrorFlags.any()) {
         ShowFailure();
-        return 1;
+        return CodeFileFailed;
     }
     Menu_RequestSideItemRedraw(2);
     Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(NameKind(form));
-    return 0;
+    return CodeFileSaved;
 }
 
 namespace {
@@ -460,7 +460,7 @@ namespace {
 void Save_HexAllToFolder() {
     if (Fm_CheckFreeSpace(SaveReserveBytes)) return;
     for (const ShownWaveform& column : Save_ShownWaveforms()) {
-        Fm_NoteWriteResult(Save_WriteHexFile(HexMode::AllChannels, column.number) == 0);
+        Save_WriteHexFile(HexMode::AllChannels, column.number);
         if (FileErrorFlags.test(FileError::DiskFull | FileError::UsbFull)) return;
     }
 }
@@ -484,7 +484,6 @@ bool WriteAllShownCodeCsv(CodeForm form, const std::string& name) {
 // Every shown waveform, in the form of the Save Other menu: into a new folder of HEX files, or side by side into one
 // CSV file. What a failure left behind is taken away again.
 int Save_CodeFileAll() {
-    constexpr int Saved = 0, Failed = 1;
     const CodeForm form = OtherSaveForm();
     // The records hold a million points at most.
     if (Acquire.recordLength > RecordLength::Points1M) {
@@ -493,7 +492,7 @@ int Save_CodeFileAll() {
     }
     if (IsCsv(form) && RefusedOnDisk(false)) {
         ShowFailure();
-        return Failed;
+        return CodeFileFailed;
     }
     const std::string name = Fm_SuggestedName(IsCsv(form) ? SaveName::AllCsv : SaveName::AllFolder);
     FileErrorFlags.clear();
@@ -503,7 +502,7 @@ int Save_CodeFileAll() {
             Fm_NoteWriteResult(WriteAllShownCodeCsv(form, name));
         } else {
             FmCurrentFileName = name;
-            if (!Save_MakeFolder(name)) return Failed;  // it says why
+            if (!Save_MakeFolder(name)) return CodeFileFailed;  // it says why
             Save_HexAllToFolder();
             // The folder is new: whatever a failure left in it goes with it.
             if (FileErrorFlags.any()) platform::RemoveTree(FmCurrentFolder.pathOf(name));
@@ -511,20 +510,19 @@ int Save_CodeFileAll() {
     }
     if (FileErrorFlags.any()) {
         ShowFailure();
-        return Failed;
+        return CodeFileFailed;
     }
     Menu_RequestSideItemRedraw(2);
     Msg_Show(Message::AllWaveformsSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFolderNames();
-    return Saved;
+    return CodeFileSaved;
 }
 
 }  // namespace
 
 int Save_CodeFileAction() {
-    constexpr int Refused = 1;
     const SaveSource source = SaveRecallSettings.saveSource;
     if (source == SaveSource::AllDisplayed) return Save_CodeFileAll();
-    if (RefuseSource(source)) return Refused;
+    if (RefuseSource(source)) return CodeFileFailed;
     return Save_CodeFileSource(IsReference(source) ? ReferenceOf(source) : 0);
 }

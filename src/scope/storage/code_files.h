@@ -38,22 +38,27 @@ void Save_AppendCodeCsvLines(std::string& text, std::span<const std::uint16_t> c
 bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink,
                           const DigitalColumns& digital = {});
 
-// The Save key of the Save Other menu, by the choices of SaveRecallSettings: 0 when saved or when there is nothing to
-// save, 1 when the save was refused or failed.
+// What the saves of code files below give back.
+inline constexpr int CodeFileSaved = 0;
+inline constexpr int CodeFileFailed = 1;  // refused, or failed: a message has said why
+
+// The Save key of the Save Other menu, by the choices of SaveRecallSettings: CodeFileSaved also when there is nothing
+// to save.
 int Save_CodeFileAction();
 
 // The save of the one source of SaveRecallSettings in its file kind, with its messages; `reference` is the slot of a
-// reference source. 0 when saved, 1 when it failed.
+// reference source.
 int Save_CodeFileSource(int reference);
 
 // What a HEX file is written from: a fresh capture of the live source, or a reference slot, under the current file
 // name; or, into the folder that the current file name names, a capture of source 0..4 or reference source 5..8.
 enum class HexMode : std::uint8_t { Live = 1, AllChannels = 3, Reference = 7 };
 
-// The one-source writers, into the current folder under the current file name. The record writers give 0
-// when the file is in place and 1 when not; the long-memory writers, which read a channel's record from capture
-// memory, give nothing. Every one leaves the cause of a failure in FileErrorFlags. The CSV record writer refuses a
-// record of 1M points or more on the internal disk, the long-memory writers refuse it there at any length.
+// The one-source writers, into the current folder under the current file name. The record writers give
+// CodeFileSaved when the file is in place and CodeFileFailed when not; the long-memory writers, which read a channel's
+// record from capture memory, give nothing. Every one leaves the cause of a failure in FileErrorFlags. The CSV record
+// writer refuses a record of 1M points or more on the internal disk, the long-memory writers refuse it there at any
+// length.
 int Save_WriteHexFile(HexMode mode, int source);
 void Save_WriteHexLongMemory(int channel);
 // `raw`: the codes as they are; otherwise taken from the source's zero reference.

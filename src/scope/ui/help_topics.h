@@ -8,7 +8,6 @@
 
 #include "scope/ui/help_page.h"
 
-inline constexpr std::string_view HomeTopic = "HOME";
 inline constexpr int HomeTopicNumber = 1;
 inline constexpr int HelpTopicCount = 125;
 inline constexpr std::size_t HelpTopicCodeLength = 4;

@@ -191,10 +191,10 @@ TEST(FftTraces, ANarrowSpectrumIsSpreadWithinTheScreensCodes) {
     MathSettings = saved;
 }
 
-// A bin or more a display point needs no trace: the bins are drawn as they stand. A spread view maps a cell onto every
-// `num`th point, from the first point of the window that lies on a cell.
+// A bin or more a display point needs no trace: the bins are drawn as they stand, however many there are a point. A
+// spread view maps a cell onto every `num`th point, from the first point of the window that lies on a cell.
 TEST(FftTraces, TheUnitsMappingPutsTheCellsOnTheirPoints) {
-    for (const float perPoint : {1.0f, 2.5f}) {
+    for (const float perPoint : {1.0f, 2.5f, 3e9f}) {
         ShownView = {.binsPerPoint = perPoint, .firstPoint = 0, .bins = 500};
         FftTraceUnit unit{.viewOf = ViewShown};
         EXPECT_FALSE(Math_FftInterpParams(unit)) << perPoint;

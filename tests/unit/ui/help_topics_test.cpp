@@ -37,8 +37,8 @@ protected:
 
     // The codes of the topics that the links lead to from the home page, the home page among them.
     static std::set<std::string> Reachable() {
-        std::set<std::string> seen{std::string(HomeTopic)};
-        std::deque<std::string> queue{std::string(HomeTopic)};
+        std::set<std::string> seen{std::string(Help_TopicCode(HomeTopicNumber))};
+        std::deque<std::string> queue{std::string(Help_TopicCode(HomeTopicNumber))};
         for (; !queue.empty(); queue.pop_front()) {
             const std::optional<HelpText> text = Help_LoadTopic(queue.front());
             if (!text) {
@@ -124,7 +124,7 @@ TEST_F(HelpTopics, EveryLinkLeadsToATopicAndTheHomePageReachesThemAll) {
 TEST_F(HelpTopics, OnlyTheSeriesWithOptionsLinkToThem) {
     const auto homeLinks = [](ModelVariant variant) {
         SysUtil_ModelVariant = variant;
-        return Help_LoadTopic(HomeTopic)->links;
+        return Help_LoadTopic(Help_TopicCode(HomeTopicNumber))->links;
     };
     EXPECT_THAT(homeLinks(ModelVariant::Plain), testing::Not(testing::Contains("OPTI")));
     EXPECT_THAT(homeLinks(ModelVariant::Unknown), testing::Not(testing::Contains("OPTI")));

@@ -512,9 +512,7 @@ void AppView_RedrawCursors() {
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
     // The erase works on the view in force, whichever view the marks were last drawn in.
-    AppPlotCursors& cursors = Ovl_AppPlotCursors(!sweep                ? PlotApp::DataLog
-                                                 : AppView_IsFraView() ? PlotApp::FrequencyResponse
-                                                                       : PlotApp::Impedance);
+    AppPlotCursors& cursors = Ovl_AppPlotCursors(Ovl_PlotAppOfView());
     const PlotCursorMarks view = sweep ? Sweep_ViewMarks(window) : ViewMarks(window);
     cursors.plot = window;
     cursors.marks.style = view.style;

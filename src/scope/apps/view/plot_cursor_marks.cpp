@@ -158,14 +158,15 @@ bool HasPlotCursors(View view) {
 
 // The cursors of the view in force; none outside the views with plot cursors.
 const AppPlotCursors* ViewCursors() {
-    if (!HasPlotCursors(ViewCode)) return nullptr;
-    const PlotApp app = AppView_IsDataLogView() ? PlotApp::DataLog
-                        : AppView_IsFraView()   ? PlotApp::FrequencyResponse
-                                                : PlotApp::Impedance;
-    return &Ovl_AppPlotCursors(app);
+    return HasPlotCursors(ViewCode) ? &Ovl_AppPlotCursors(Ovl_PlotAppOfView()) : nullptr;
 }
 
 }  // namespace
+
+PlotApp Ovl_PlotAppOfView() {
+    if (AppView_IsDataLogView()) return PlotApp::DataLog;
+    return AppView_IsFraView() ? PlotApp::FrequencyResponse : PlotApp::Impedance;
+}
 
 void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end) {
     GrSetGCForeground(Gui_GcDraw, DashColour);

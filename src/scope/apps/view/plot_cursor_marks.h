@@ -51,6 +51,8 @@ struct AppPlotCursors {
     bool hidden = false;
 };
 AppPlotCursors& Ovl_AppPlotCursors(PlotApp app);
+// The application whose plot an application view shows: the data log's, else the sweep's of that view.
+PlotApp Ovl_PlotAppOfView();
 
 // At start the cursors count as last drawn where the data log's stored cursors stand.
 void Ovl_StartPlotCursors(const PlotCursors& dataLog);
