@@ -146,16 +146,9 @@ void Trig_ApplyAll() {
 
 void Trig_RebuildDerived() {
     // The windows of the split layouts keep the times of their own records; the delay's come from its stage.
-    const TriggerSettings working = Trigger;
-    for (int window = 0; window < MaxChannels; ++window) {
-        Trigger = TriggerChannelRecords[static_cast<std::size_t>(window)];
-        Trig_UpdateWindowedTimes();
-        Trig_NoteWindowTimes(window);
-    }
-    Trigger = TriggerDelayStage;
-    Trig_UpdateDelayTimeText(0);
-    Trig_UpdateDelayEventsText();
-    Trigger = working;
+    for (int window = 0; window < MaxChannels; ++window)
+        Trig_NoteWindowTimes(window, TriggerChannelRecords[static_cast<std::size_t>(window)]);
+    Trig_TakeDelayStageTimes(TriggerDelayStage);
     Trig_UpdateWindowedTimes();
     for (int channel = 0; channel < MaxChannels; ++channel) {
         ReloadLevel(TriggerSourceOf(channel), LevelKind::Main, Trigger.level[channel]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "base/text.h"
 #include "scope/autoset/autoset.h"
@@ -97,15 +98,39 @@ void Trig_UpdateTimeCounts() {
     Trig_UpdateDelayEventsText();
 }
 
-void Trig_NoteWindowTimes(int window) {
+namespace {
+
+// A time of a record other than the working one, bounded as its updater would bound it, with its count and text.
+struct BoundedTime {
+    TriggerCount count;
+    std::string text;
+};
+BoundedTime Bounded(std::int64_t time) {
+    const std::int64_t bounded = Trig_StepTime(time, 0);
+    return {Trig_TimeToCount(bounded), Trig_FormatTime(bounded)};
+}
+
+}  // namespace
+
+void Trig_NoteWindowTimes(int window, const TriggerSettings& record) {
+    auto [pulse, pulseText] = Bounded(record.pulseTime);
+    auto [holdoff, holdoffText] = Bounded(record.holdoff);
+    auto [timeout, timeoutText] = Bounded(record.timeoutTime);
     TriggerWindowTimes.at(static_cast<std::size_t>(window)) = {
-        .pulse = PulseTimeCount,
-        .holdoff = HoldoffCount,
-        .timeout = TimeoutCount,
-        .pulseText = Trig_TimeText(TriggerTime::Pulse),
-        .holdoffText = Trig_TimeText(TriggerTime::Holdoff),
-        .timeoutText = Trig_TimeText(TriggerTime::Timeout),
+        .pulse = pulse,
+        .holdoff = holdoff,
+        .timeout = timeout,
+        .pulseText = std::move(pulseText),
+        .holdoffText = std::move(holdoffText),
+        .timeoutText = std::move(timeoutText),
     };
+}
+
+void Trig_TakeDelayStageTimes(const TriggerSettings& stage) {
+    auto [count, text] = Bounded(stage.delayTime);
+    DelayTimeCount = count;
+    TimeTexts[static_cast<std::size_t>(TriggerTime::Delay)] = std::move(text);
+    DelayEventsText = Format("%ld", static_cast<long>(stage.delayEvents));
 }
 
 void Trig_StoreTime(TriggerTime which, std::int64_t time) {

@@ -57,8 +57,11 @@ struct WindowTriggerTimes {
 };
 inline std::array<WindowTriggerTimes, MaxChannels> TriggerWindowTimes;
 
-// The working record holds the window's settings: its counts and texts become the window's.
-void Trig_NoteWindowTimes(int window);
+// The counts and texts of a window's own record become the window's. The working record is left alone, as the
+// acquisition thread reads it meanwhile.
+void Trig_NoteWindowTimes(int window, const TriggerSettings& record);
+// The delay's count and texts, of time and events alike, are those of the delay stage's record.
+void Trig_TakeDelayStageTimes(const TriggerSettings& stage);
 // Bounds the pulse time, holdoff and timeout of the working record and derives their counts and texts.
 void Trig_UpdateWindowedTimes();
 

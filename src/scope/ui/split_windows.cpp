@@ -322,7 +322,7 @@ void Menu_StoreModeSlotSettings(BottomMenu bottomMenu) {
     if (bottomMenu == BottomMenu::Acquire) WindowAcquire[slot] = Acquire;
     if (!Trig_IsWindowTriggerMenu(bottomMenu)) return;
     TriggerChannelRecords[slot] = Trigger;
-    Trig_NoteWindowTimes(slot);
+    Trig_NoteWindowTimes(slot, Trigger);
 }
 
 void Menu_ShowWindowRunState() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/trigger/video_trigger.h"
@@ -108,6 +111,28 @@ TEST(TriggerTime, RebuildingGivesEachWindowTheTimesOfItsOwnRecord) {
 }
 
 // Knob steps that the value entry leaves become many clicks or events when the knob turns fast.
+// The acquisition thread reads the working record while the UI thread rebuilds the windows' times: the rebuild never
+// puts another record in its place.
+TEST(TriggerTime, RebuildingLeavesTheWorkingRecordInPlace) {
+    const TriggerSettings savedTrigger = Trigger;
+    const auto savedWindows = TriggerChannelRecords;
+    Trigger.sweep = Sweep::Normal;
+    for (TriggerSettings& record : TriggerChannelRecords) record.sweep = Sweep::Auto;
+    std::atomic<bool> done{false}, changed{false};
+    std::thread reader([&] {
+        while (!done) {
+            if (Trigger.sweep != Sweep::Normal) changed = true;
+        }
+    });
+    for (int i = 0; i < 2000 && !changed; ++i) Trig_RebuildDerived();
+    done = true;
+    reader.join();
+    EXPECT_FALSE(changed);
+    Trigger = savedTrigger;
+    TriggerChannelRecords = savedWindows;
+    Trig_RebuildDerived();
+}
+
 TEST(TriggerTime, FastKnobTurnsMakeLargerSteps) {
     const struct {
         int steps;
