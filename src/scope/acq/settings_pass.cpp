@@ -133,7 +133,7 @@ bool Acq_SettingsPass() {
     // Its requester is released by the end of the pass.
     jobs.clear(AcqJob::DigitalSnapshot);
 
-    Hw_RunPsHooks(AcqHookValue::Neutral);
+    Hw_RunPsHooks(PsHooks.mask, 0);
     ServeRunningJobs(jobs);
     const Flags<TimebaseChange> timebase =
         jobs.test(AcqJob::Timebase) ? AcqTimebaseRequest.load() : Flags<TimebaseChange>{};
@@ -141,7 +141,7 @@ bool Acq_SettingsPass() {
     RedisplayZoomedChannels(timebase);
     // Last, because a re-arm would drop the forced record.
     if (forces) Acq_PulseChannelControl();
-    Hw_RunPsHooks(AcqHookValue::Planned);
+    Hw_RunPsHooks(PsHooks.mask, PsHooks.mode);
 
     Acq_EndPass(ticket, last);
     return !last;

@@ -192,7 +192,7 @@ VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::option
     const std::string timeUnit = Cursor_HorizontalUnitText(set.horizontalUnit);
     // A level in decibels (dB, dBV, dBm): the difference of two and its slope are in plain decibels.
     const bool decibels = scale.unit.starts_with("dB");
-    texts.slopeLabel = decibels ? "d/dt" : scale.unit == "A" ? "dI/dt" : "dV/dt";
+    texts.slopeLabel = decibels ? "d/dt" : scale.unit == "A" && !scale.mathReadout ? "dI/dt" : "dV/dt";
     const std::string deltaUnit = decibels ? "dB" : scale.unit;
     const auto format = [&](double value, const std::string& unit) {
         return Fmt_SiValue(value, unit, Digits) + scale.timeSuffix;

@@ -81,6 +81,9 @@ struct LevelScale {
     // The time that a derivative divides the values by ("/s"), or an integral multiplies them by ("s"): written
     // after every formatted value, percent ones too, but never after a " ---".
     std::string timeSuffix;
+    // The readouts of math, of a saved math waveform and of a spectrum call every linear slope dV/dt, whatever the
+    // unit; a channel's in amperes is dI/dt.
+    bool mathReadout = false;
 };
 
 struct LevelGeometry {

@@ -577,7 +577,8 @@ const char* SavedTimeSuffix(const WaveformHeader& header, std::string_view unit)
     }
 }
 
-LevelScale LevelScaleOf(CursorSource source) {
+// The scale, unit and time suffix of a source's levels.
+LevelScale SourceLevelScale(CursorSource source) {
     const TraceSource trace = TraceOf(source);
     if (IsChannel(trace)) {
         return {Chan_GetVoltsPerDiv(trace), Channels[ChannelOf(trace)].position, UnitOfChannel(ChannelOf(trace))};
@@ -618,6 +619,16 @@ LevelScale LevelScaleOf(CursorSource source) {
         }
     }
     return {0, 0, "?"};
+}
+
+LevelScale LevelScaleOf(CursorSource source) {
+    LevelScale scale = SourceLevelScale(source);
+    const TraceSource trace = TraceOf(source);
+    const bool heldMath =
+        IsReference(trace) && (IsMathKind(RefRecords[static_cast<std::size_t>(ReferenceOf(trace))].kind) ||
+                               SpectrumReferenceOf(source).has_value());
+    scale.mathReadout = trace == TraceSource::Math || IsSpectrumTrace(source) || heldMath;
+    return scale;
 }
 
 int WindowIndexOf(const CursorSet* set) {

@@ -42,15 +42,19 @@ constexpr Word RegulatorControl{0x94610C}, MaxOutstanding{0x946110}, MaxCombined
 // Each is followed by the burst and the rate.
 constexpr Word WritePriority{0x946118}, ReadPriority{0x946124};
 
-struct Regulation {
-    std::uint32_t priority, burst, rate;
-};
-
-// By board variant and load; the same for reads and writes.
-constexpr std::array<std::array<Regulation, 4>, 2> Regulations{{
-    {{{10, 10, 26}, {16, 10, 26}, {10, 10, 42}, {10, 10, 42}}},
-    {{{32, 26, 74}, {16, 26, 42}, {10, 10, 42}, {10, 10, 42}}},
+// By board variant, hook and load (mode & 3). Hook 0's records differ by variant; the records of the hooks without
+// effect are never applied.
+constexpr PortQosRecord Record(std::uint32_t priority, std::uint32_t burst, std::uint32_t rate) {
+    return {priority, burst, rate, priority, burst, rate};
+}
+using HookRecords = std::array<PortQosRecord, 4>;
+constexpr HookRecords UnusedRecords{Record(16, 10, 64), Record(16, 10, 64), Record(16, 10, 64), Record(16, 10, 64)};
+constexpr std::array<std::array<HookRecords, PsHookCount>, 2> PortQosRecords{{
+    {{{Record(10, 10, 26), Record(16, 10, 26), Record(10, 10, 42), Record(10, 10, 42)}, UnusedRecords, UnusedRecords}},
+    {{{Record(32, 26, 74), Record(16, 26, 42), Record(10, 10, 42), Record(10, 10, 42)}, UnusedRecords, UnusedRecords}},
 }};
+
+void NoPsHook(std::uint8_t, const PortQosRecord&) {}
 
 struct PllSettings {
     int divider, chargePump, resistor, lockCount;
@@ -59,8 +63,6 @@ struct PllSettings {
 
 constexpr std::array<PllSettings, 3> PllSettingsByClock{
     {{33, 2, 2, 300, "660MHz"}, {44, 12, 3, 250, "880MHz"}, {50, 4, 2, 250, "1000MHz"}}};
-
-std::optional<BusLoad> PlannedLoad;
 
 void Modify(Word reg, auto change) {
     std::uint32_t word = PsRegs.read(reg);
@@ -90,6 +92,7 @@ bool Hw_CheckAcqModeEligible(int enabledChannels) {
 }  // namespace
 
 void Hw_InitPsTuning() {
+    PsHooks.hooks = {Hw_SetPortQos, NoPsHook, NoPsHook};
     PsRegs.write(ControlUnlock, UnlockKey);
     PsRegs.write(UrgentSelect, UrgentFromFabric);
     for (const Word port : ProcessorPorts) SetPortPriority(port, LowestPriority, true);
@@ -101,38 +104,45 @@ void Hw_InitPsTuning() {
 }
 
 void Hw_SetAcqModeCode(int enabledChannels, bool zoomed) {
-    PlannedLoad.reset();
+    PsHooks.mask = 1;
+    PsHooks.mode = 0;
     if (enabledChannels == 0 || !Hw_CheckAcqModeEligible(enabledChannels)) return;
     if (!Hw_LowRateFlag && !Sys_BoardVariantFlag) return;
 
     const bool longRecord = enabledChannels > 2 && AcqCtrlImages.plannedPoints >= 1'000'000;
-    PlannedLoad = longRecord ? BusLoad::LongRecord : BusLoad::Plain;
-    if (MathSettings.shown) PlannedLoad = BusLoad::Math;
-    if (zoomed) PlannedLoad = BusLoad::Zoom;
+    BusLoad load = longRecord ? BusLoad::LongRecord : BusLoad::Plain;
+    if (MathSettings.shown) load = BusLoad::Math;
+    if (zoomed) load = BusLoad::Zoom;
+    PsHooks.mode = PsRegulateFlag | Index(load);
 }
 
-void Hw_RunPsHooks(AcqHookValue value) {
-    Hw_SetPortQos(value == AcqHookValue::Planned && Hor_IsRunning() ? PlannedLoad : std::nullopt);
-}
-
-void Hw_SetPortQos(std::optional<BusLoad> load) {
-    constexpr std::uint32_t AllRegulators = 0xFF, Outstanding = 0x1000;
-    constexpr int PriorityShift = 24, RateShift = 19;
-    PsRegs.write(RegulatorControl, load ? AllRegulators : 0);
-    PsRegs.write(UrgentSelect, load ? UrgentFromFabric : 0);
-    PsRegs.write(MaxOutstanding, Outstanding << 16 | Outstanding);
-    PsRegs.write(MaxCombinedOutstanding, Outstanding);
-
-    const Regulation& regulation = Regulations[Sys_BoardVariantFlag][Index(load.value_or(BusLoad::Plain))];
-    for (const Word priority : {WritePriority, ReadPriority}) {
-        PsRegs.write(priority, regulation.priority << PriorityShift);
-        PsRegs.write(priority[1], regulation.burst);
-        PsRegs.write(priority[2], regulation.rate << RateShift);
+void Hw_RunPsHooks(std::uint32_t mask, std::uint8_t mode) {
+    for (int hook = 0; hook < PsHookCount; ++hook) {
+        if ((mask >> hook & 1) == 0 || !PsHooks.hooks[hook]) continue;
+        // A stopped capture writes nothing into the memory: from hook 0 on the regulator is left off.
+        if (hook == 0 && Hor_IsStopped()) mode = 0;
+        PsHooks.hooks[hook](mode, PortQosRecords[Sys_BoardVariantFlag ? 1 : 0][hook][mode & PsLoadBits]);
     }
 }
 
-bool Hw_ProgramPsClock(PsClock clock) {
-    const PllSettings& settings = PllSettingsByClock[Index(clock)];
+void Hw_SetPortQos(std::uint8_t mode, const PortQosRecord& record) {
+    constexpr std::uint32_t AllRegulators = 0xFF, Outstanding = 0x1000;
+    constexpr int PriorityShift = 24, RateShift = 19;
+    const bool regulate = (mode & PsRegulateFlag) != 0;
+    PsRegs.write(RegulatorControl, regulate ? AllRegulators : 0);
+    PsRegs.write(UrgentSelect, regulate ? UrgentFromFabric : 0);
+    PsRegs.write(MaxOutstanding, Outstanding << 16 | Outstanding);
+    PsRegs.write(MaxCombinedOutstanding, Outstanding);
+    PsRegs.write(WritePriority, record.writePriority << PriorityShift);
+    PsRegs.write(WritePriority[1], record.writeBurst);
+    PsRegs.write(WritePriority[2], record.writeRate << RateShift);
+    PsRegs.write(ReadPriority, record.readPriority << PriorityShift);
+    PsRegs.write(ReadPriority[1], record.readBurst);
+    PsRegs.write(ReadPriority[2], record.readRate << RateShift);
+}
+
+bool Hw_ProgramPsClock(int index) {
+    const PllSettings& settings = PllSettingsByClock[index >= 0 && index < std::ssize(PllSettingsByClock) ? index : 0];
     std::uint32_t config = 0;
     PllLockCount.set(config, settings.lockCount);
     PllChargePump.set(config, settings.chargePump);

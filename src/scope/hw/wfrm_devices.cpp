@@ -1,6 +1,8 @@
 #include "scope/hw/wfrm_devices.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "base/casts.h"
@@ -91,9 +93,10 @@ bool Exchange(const char* name, TraceSource source, View view, WaveRequest reque
     const DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view);
     if (!slot) return false;
     platform::Device* device = slot->device;
-    if (device && device->requestWith(Index(request), argument) >= 0) return true;
-    platform::Trace("%s: %s (%s, request %#x)", name, device ? "refused" : "device not open",
-                    DevicePath(source, view).c_str(), Index(request));
+    const int result = device ? device->requestWith(Index(request), argument) : -EBADF;
+    if (result >= 0) return true;
+    // As the system's error text: a result of -1 stands for a request that the driver does not take.
+    platform::Trace("%s: %s", name, std::strerror(result < -1 ? -result : EINVAL));
     return false;
 }
 
@@ -289,7 +292,9 @@ bool devSwCtrlSetZoomPhysRawBase(std::uint32_t base, TraceSource source) {
 
 bool Hw_FbIoctlBuffer(std::span<std::uint16_t> frame) {
     if (frame.empty()) return false;
+    // One record for every capture; it keeps the last request after the call.
+    static FbCaptureRequest capture{};
+    capture = {frame.data(), SaturateCast<std::uint32_t>(frame.size_bytes())};
     platform::Device* framebuffer = platform::OpenDevice(FramebufferDevice);
-    FbCaptureRequest capture{frame.data(), SaturateCast<std::uint32_t>(frame.size_bytes())};
     return framebuffer && framebuffer->requestWith(CaptureFrameRequest, capture) == 0;
 }

@@ -44,6 +44,8 @@ struct PatternUser {
     BottomMenu menu;
     SideMenu functionMenu;
     void (*functionKey)(int key);
+    // Keeps the time limit within the menus' range and gives its text, as a knob step of `count` does.
+    std::string (*timeStep)(int count);
     PatternIds ids;
 };
 
@@ -63,10 +65,11 @@ void ApplyTrigger() {
 const std::array Users{
     PatternUser{"SEARCH:TRIGger:LOGic", &LogicSearchPattern, ApplySearch,
                 [] { return static_cast<LogicFunction>(LogicSearchPattern.clockEdgeChoice % 4); },
-                BottomMenu::SearchLogic, SideMenu::LogicSearchFunction, La_SearchClockEdgeKey,
+                BottomMenu::SearchLogic, SideMenu::LogicSearchFunction, La_SearchClockEdgeKey, La_SearchPatternTimeStep,
                 PatternIds{351, 352, 353, 354, 355, 356, 492}},
     PatternUser{"TRIGger:LOGic", &LogicTriggerPattern, ApplyTrigger, [] { return Trigger.logicFunction; },
-                BottomMenu::TriggerLogic, SideMenu::LogicTriggerFunction, La_TriggerClockEdgeKey, PatternIds{}},
+                BottomMenu::TriggerLogic, SideMenu::LogicTriggerFunction, La_TriggerClockEdgeKey,
+                La_TriggerPatternTimeStep, PatternIds{}},
 };
 
 int Channels() { return std::clamp(LaChannelCount.load(), 0, MaxDigitalChannels); }
@@ -167,8 +170,8 @@ ScpiCommands RowsOf(const PatternUser& user) {
     timeLimit.set = [&pattern, user](RemoteInterface& remote) {
         if (IsClocked(pattern)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
         // Whole nanoseconds of the 32-bit count, then within the limits of the menus' knob.
-        const auto nanoseconds = SaturateCast<std::int32_t>(std::trunc(Scpi_GetRealParam(remote) * 1e9));
-        pattern.timeLimit = static_cast<std::int32_t>(La_StepPatternTime(nanoseconds, 0));
+        pattern.timeLimit = SaturateCast<std::int32_t>(std::trunc(Scpi_GetRealParam(remote) * 1e9));
+        user.timeStep(0);
         user.apply();
         ScpiCmd_Finish(remote);
     };

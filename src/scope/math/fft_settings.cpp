@@ -194,18 +194,19 @@ void Fft_LimitSpanIndex() {
     if (MathSettings.fftSpanIndex > Fft_GetMaxSpanIndex()) SetHorizontalScale(Fft_GetMaxSpanIndex());
 }
 
+float Fft_CentreOffset() {
+    if (ZoomFft()) {
+        const int multiplier = ClampedAt(FftZoomSpanMultipliers, SpanIndex());
+        return static_cast<float>(WindowPoints / 2 * multiplier / 2);
+    }
+    if (FftSpanMain.table.empty()) return 500;
+    return FftSpanMain.table[FftSpanMain.spanIndex] * 500 / FftSpanMain.table[0];
+}
+
 namespace {
 
 // The centre point of the view, in display points.
-float CentrePoint() {
-    if (ZoomFft()) {
-        const int multiplier = ClampedAt(FftZoomSpanMultipliers, SpanIndex());
-        return static_cast<float>(WindowPoints / 2 * multiplier / 2 + MathSettings.fftHorizontalPosition);
-    }
-    if (FftSpanMain.table.empty()) return 500;
-    const float factor = FftSpanMain.table[FftSpanMain.spanIndex] * 500 / FftSpanMain.table[0];
-    return factor + static_cast<float>(MathSettings.fftHorizontalPosition);
-}
+float CentrePoint() { return Fft_CentreOffset() + static_cast<float>(MathSettings.fftHorizontalPosition); }
 
 }  // namespace
 

@@ -36,6 +36,9 @@ void Fft_StepPosition(int count);
 void Fft_SetZoomPosition(int zoomWindowPosition);
 // Brings the span index within what the zoom display mode allows; the caller runs the settings pass.
 void Fft_LimitSpanIndex();
+// The points from the spectrum's first point to the view's centre at position 0: the span's whole spectrum is
+// centred on the screen.
+float Fft_CentreOffset();
 float Fft_GetCentreFrequency();
 void Fft_SetCentreFrequency(float frequency);
 // The FFT's position, frequency and grid texts; in the spectrum view those of the spectrum.

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/time_format.h"
 #include "base/unit_text.h"
+#include "platform/clock.h"
 #include "scope/acq/requests.h"
 #include "scope/core/key_actions.h"
 #include "scope/cursor/cursor.h"
@@ -39,6 +40,8 @@ namespace {
 constexpr int PositionLimit = 300;  // points, twelve divisions
 constexpr int HertzPrefix = 2;      // where the mantissa of a frequency starts looking for its prefix
 constexpr float DivisionsPerPoint = 1.0f / PixelsPerDivision;
+// Between the steps of a scale change, so that each step's acquisition requests are taken before the next.
+constexpr auto StepSettleTime = 100us;
 
 bool IsFft() { return MathSettings.type == MathType::Fft; }
 
@@ -141,17 +144,33 @@ int NearestSpan(float target) {
     return best;
 }
 
+// The FFT position that puts `hertz` in the centre of the view: whole points from 0 Hz, less the centre's offset.
+void SetFftPosition(double hertz) {
+    const float perPoint = Cursor_GetFftHzPerPoint();
+    if (!(perPoint > 0)) return;
+    const std::int64_t points = SaturateCast<std::int32_t>(std::trunc(hertz / perPoint));
+    const float position = static_cast<float>(points + 1) - Fft_CentreOffset();
+    Fft_SetHorizontalPosition(SaturateCast<int>(std::trunc(position)));
+}
+
 // ---- Horizontal: the timebase of the other kinds of math
 
 double SecondsPerDivision(int index) { return static_cast<double>(NanosecondsPerDivision(index)) * 1e-9; }
 
-// The largest step not above `seconds`, or the next one when `seconds` is at least as near to it.
+// The largest step of the model not above `seconds`, or the next one when `seconds` is at least as near to it.
 int TimebaseFor(double seconds) {
-    int below = 0;
-    while (below + 1 < TimebaseCount && SecondsPerDivision(below + 1) <= seconds) ++below;
-    if (below + 1 < TimebaseCount && SecondsPerDivision(below + 1) - seconds <= seconds - SecondsPerDivision(below))
-        return below + 1;
-    return below;
+    const int last = std::clamp(TbMaxIndex, 0, TimebaseCount - 1);
+    int lo = 0, hi = last;  // a bisection for the largest step not above `seconds`; step 0 when all are above
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (SecondsPerDivision(mid) <= seconds) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (lo < last && SecondsPerDivision(lo + 1) - seconds <= seconds - SecondsPerDivision(lo)) return lo + 1;
+    return lo;
 }
 
 // The horizontal knobs work on the zoom window while it is shown, and on the picked window in a split layout.
@@ -170,7 +189,7 @@ void ReplyHorizontalPosition(RemoteInterface& remote) {
 void SetHorizontalPosition(RemoteInterface& remote) {
     const double value = Scpi_GetRealParam(remote);
     if (IsFft()) {
-        Fft_SetCentreFrequency(static_cast<float>(value));
+        SetFftPosition(value);
         Math_UpdateScaleText();
         RequestMathRedraw();
         return Menu_CloseAll();
@@ -201,6 +220,7 @@ void SetHorizontalScale(RemoteInterface& remote) {
     const double value = Scpi_GetRealParam(remote);
     if (IsFft()) {
         Fft_SetHorizontalScale(NearestSpan(static_cast<float>(value / PointsPerDivision)));
+        platform::Sleep(StepSettleTime);
         Math_UpdateScaleText();
         RequestMathRedraw();
         return Menu_CloseAll();
@@ -214,6 +234,7 @@ void SetHorizontalScale(RemoteInterface& remote) {
     const int knobStep = target > timebase.index ? -1 : 1;
     for (int steps = std::abs(target - timebase.index); steps > 0 && target != timebase.index; --steps) {
         Key_TimebaseKnob(knobStep);
+        platform::Sleep(StepSettleTime);
     }
     OverlayRefreshBits.raise(OverlayRefresh::Math);
     PanelPaintFlags.raise(Panel::Timebase);

@@ -441,10 +441,11 @@ void SwitchCursorsOnForGating() {
     }
 }
 
-// Statistics gathered over one span of the record say nothing about another, so they start again once the new
-// gating is measured.
-void Menu_MeasGatingKey(MeasGatingMode gating) {
-    if (MeasOptions.gating == gating) return;
+// Keys 1 to 3 choose the gating of their number less one. Statistics gathered over one span of the record say
+// nothing about another, so they start again once the new gating is measured.
+void Menu_MeasGatingKey(int key) {
+    const auto gating = static_cast<MeasGatingMode>(key - 1);
+    if (key < 1 || gating > MeasGatingMode::Cursor || MeasOptions.gating == gating) return;
     if (gating == MeasGatingMode::Cursor) SwitchCursorsOnForGating();
     MeasOptions.gating = gating;
     Refresh();
@@ -458,7 +459,7 @@ void Menu_MeasGatingKey(MeasGatingMode gating) {
 
 MenuKey GatingKey(const char* label, MeasGatingMode gating) {
     return {.label = label, .chosen = WhenEquals(MeasOptions.gating, gating), .press = [gating] {
-                Menu_MeasGatingKey(gating);
+                Menu_MeasGatingKey(Index(gating) + 1);
             }};
 }
 
@@ -685,11 +686,9 @@ void ToggleStatistics() {
 
 }  // namespace
 
-void Menu_MeasStatisticsKey(StatisticsKey key) {
-    switch (key) {
-    case StatisticsKey::Switch: return ToggleStatistics();
-    case StatisticsKey::Reset: return ResetStatistics();
-    }
+void Menu_MeasStatisticsKey(int key) {
+    if (key == StatisticsKey::Switch) return ToggleStatistics();
+    if (key == StatisticsKey::Reset) return ResetStatistics();
 }
 
 // The panel follows its source: it closes, by the panels' own pass, once the source is off, and otherwise shows the
@@ -983,7 +982,10 @@ void Menu_DropDigitalMeasurements() {
         MarkListUse();
         if (list.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
     }
-    if (dropped) Refresh();
+    if (!dropped) return;
+    Refresh();
+    // The statistics table goes with the last entry, and is made again without the dropped rows otherwise.
+    Meas_CloseStatisticsPanel();
 }
 
 void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {

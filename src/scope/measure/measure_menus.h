@@ -21,8 +21,11 @@ void Menu_MeasRefLevelsKey(int key);
 
 // The keys of the statistics menu that act when pressed; remote commands press them too. Switch turns the
 // statistics on or off (on needs a measurement to be selected); Reset starts them again.
-enum class StatisticsKey { Switch, Reset };
-void Menu_MeasStatisticsKey(StatisticsKey key);
+// The side keys of the statistics menu that act when pressed.
+namespace StatisticsKey {
+inline constexpr int Switch = 1, Reset = 3;
+}
+void Menu_MeasStatisticsKey(int key);
 
 // Sets a reference level, kept within 0 .. 1000 tenths of a percent. Absolute: `which` counts the levels (0 high,
 // 1 mid of source 1, 2 mid of source 2, 3 low) and `value` is the level. Otherwise `which` is the side key that has

@@ -166,6 +166,7 @@ struct RegulatorLog : sim::AddressRange {
 TEST_F(SettingsPass, SwitchesTheBusRegulatorOffUntilItsEnd) {
     RegulatorLog regulator;
     board.attach(platform::PsRegs.base, platform::PsRegs.size, regulator);
+    Hw_InitPsTuning();
     Sys_BoardVariantFlag = true;
     AcqCtrlImages.plannedRateIndex = 1;
     Hw_SetAcqModeCode(4, false);

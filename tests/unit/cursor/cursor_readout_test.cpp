@@ -83,6 +83,11 @@ TEST(CursorReadout, LevelsReadTheTraceOrTheLines) {
     EXPECT_EQ(v.delta, " --- A");
     EXPECT_EQ(v.slope, " --- A/s");
     EXPECT_EQ(v.slopeLabel, "dI/dt");
+    // Math in amperes still reads its slope as dV/dt.
+    v = Cursor_FormatVertical(set, {Code{153}, Code{103}}, {.valuePerDiv = 1, .unit = "A", .mathReadout = true}, full,
+                              2e-3);
+    EXPECT_EQ(v.slope, "-1.00kA/s");
+    EXPECT_EQ(v.slopeLabel, "dV/dt");
 
     // Levels in decibels differ, and change, by plain decibels.
     set.horizontalUnit = CursorTimeUnit::Hertz;

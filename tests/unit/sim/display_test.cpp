@@ -321,4 +321,12 @@ TEST_F(Display, ASourceThatIsNotOpenRefusesEveryRequest) {
     EXPECT_EQ(devSwCtrlSetSegInfo(0, 9, TraceSource::Ch1).size(), 10'240u);
 }
 
+// A failed request names its wrapper and the system's error; an index beyond the sources asks nothing and says nothing.
+TEST_F(Display, AFailedRequestNamesItsWrapperAndTheError) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(devSwCtrlSetBoxFilter({}, TraceSource::Math));
+    EXPECT_FALSE(devSwCtrlGetSegTime(TraceSource::Bus1).has_value());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "devSwCtrlSetBoxFilter: Bad file descriptor\n");
+}
+
 }  // namespace
