@@ -330,7 +330,7 @@ void La_RegisterPatternMenus() {
     const std::array<MenuKey, 4> trigger = PatternKeys(TriggerUser);
     Menu_Register(BottomMenuDef{.id = BottomMenu::TriggerLogic,
                                 .keys = {{Trig_TypeKey(), trigger[0], trigger[1], trigger[2], trigger[3],
-                                          ClockEdgeKey(TriggerUser), Trig_ModeKey()}},
+                                          ClockEdgeKey(TriggerUser), Trig_ModeHoldoffKey()}},
                                 .helpTopic = "TGLA"});
     // The search's own keys, on and type, are its first two; the pattern's keys do nothing while it is off.
     std::array<MenuKey, 5> search{};

@@ -68,6 +68,9 @@ float Limited(float value, SpecRange range) { return std::clamp(value, range.min
 
 constexpr int RbwKey = 2;  // of the RBW menu
 
+// The RBW set by hand, also digit by digit after the Select key: digits of 1 Hz to 100 kHz, landing on their grid.
+ValueEntryRecord RbwEntry;
+
 // The RBW of the span at the chosen ratio.
 float RatioRbw(float span) { return Limited(span / ClampedAt(SpecRbwRatios, Settings.ratioIndex), Spec_RbwRange()); }
 
@@ -223,8 +226,13 @@ void Spec_KnobRbw(int count, int key) {
     switch (Spec_StepRbw(*SpecEditState, rbw, -count)) {
     case 1: SpecLimitCode = SpecLimit::RbwUpper; return;
     case 2: SpecLimitCode = SpecLimit::RbwLower; return;
-    default: Spec_SetRbw(rbw); RedrawRbwKeys();
+    default: break;
     }
+    // The digit editor starts from the RBW that the knob reached, unless its digits are being edited just now.
+    if (!Menu_IsValueEntryShown()) RbwEntry.current = rbw;
+    DeferKnobStep();
+    Spec_SetRbw(rbw);
+    RedrawRbwKeys();
 }
 
 void Spec_SetWindow(int window) {
@@ -394,8 +402,6 @@ ValueEntryRecord SpanEntry() {
     return entry;
 }
 
-// The RBW set by hand, also digit by digit after the Select key: digits of 1 Hz to 100 kHz, landing on their grid.
-ValueEntryRecord RbwEntry;
 constexpr int RbwHighestPlace = 18;
 constexpr int RbwListEntries = 7;  // "User", 1 Hz .. 100 kHz
 constexpr int RbwHighestDigit = 6;

@@ -86,19 +86,36 @@ bool SaveImageAs(std::string_view name) {
     return saved;
 }
 
-// The image step of assignment Image: the next numbered name of the current folder.
-bool Save_QuickSaveImage() {
+// The steps write under names of their own and give the current file name of the save menus back afterwards.
+class BorrowedFileName {
+public:
+    BorrowedFileName() : kept_(FmCurrentFileName) {}
+    ~BorrowedFileName() { FmCurrentFileName = kept_; }
+    BorrowedFileName(const BorrowedFileName&) = delete;
+    BorrowedFileName& operator=(const BorrowedFileName&) = delete;
+
+private:
+    std::string kept_;
+};
+
+std::string ImageExtension() { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? ".BMP" : ".PNG"; }
+
+// The screen: inside the quick-save folder under its fixed name, or, with no folder, under the next numbered image
+// name of the current folder, which then moves on to the next number.
+bool Save_QuickSaveImage(const std::string& folder) {
     const SaveName kind = SaveRecallSettings.imageFormat == ImageFormat::Bmp ? SaveName::Bmp : SaveName::Png;
-    const std::string name = Fm_SuggestedName(kind);
-    if (!SaveImageAs(name)) return false;
+    const std::string name =
+        folder.empty() ? Fm_SuggestedName(kind) : folder + "/" + std::string(QuickImageBase) + ImageExtension();
+    if (!SaveImageAs(name) || FileErrorFlags.any()) return false;
     Msg_Show(Message::ImageSaved, FmCurrentFolder.shownPathOf(name));
-    Fm_UpdateDefaultFileName(kind);
+    if (folder.empty()) Fm_UpdateDefaultFileName(kind);
     return true;
 }
 
 // The shown waveforms: side by side in one CSV file, or an LSF file each, inside the folder. `announce`: the message
 // that they are saved, as a save of them alone shows it.
 bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
+    const BorrowedFileName borrowed;
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     const std::string shownFolder = FmCurrentFolder.shownPathOf(folder);
     bool saved = true;
@@ -126,6 +143,7 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
 }
 
 bool Save_QuickSaveSetup(const std::string& folder, bool announce) {
+    const BorrowedFileName borrowed;
     const std::string name = folder + "/" + std::string(QuickSetupName);
     FmCurrentFileName = name;
     const bool saved = Setup_PackAndWrite(0, SetupFileKind::Named) == 0;
@@ -149,9 +167,10 @@ void PrintSnapshot(unsigned flags) {
 // False when the quick-save folder could not be made, so that nothing was tried.
 bool QuickSaveAssignment() {
     const HardcopyAssignment assignment = SaveRecallSettings.hardcopyAssignment;
+    if (assignment > HardcopyAssignment::All) return false;  // names nothing to save
     if (assignment == HardcopyAssignment::Image) {
         const SaveBusyScope busy;
-        if (!Save_QuickSaveImage() && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+        if (!Save_QuickSaveImage({}) && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
         return true;
     }
     // The others go into a new numbered folder. One that is there already, or that the drive refuses, saves nothing.
@@ -166,15 +185,15 @@ bool QuickSaveAssignment() {
         switch (assignment) {
         case HardcopyAssignment::Waveform: saved = Save_QuickSaveWaveforms(folder, true); break;
         case HardcopyAssignment::Setup: saved = Save_QuickSaveSetup(folder, true); break;
-        default: {
+        case HardcopyAssignment::All: {
             // Each step is tried, whatever the one before it came to; what they wrote stays.
-            const std::string bmp = SaveRecallSettings.imageFormat == ImageFormat::Bmp ? ".BMP" : ".PNG";
-            saved = SaveImageAs(folder + "/" + std::string(QuickImageBase) + bmp);
+            saved = Save_QuickSaveImage(folder);
             saved = Save_QuickSaveWaveforms(folder, false) && saved;
             saved = Save_QuickSaveSetup(folder, false) && saved;
             if (saved) Msg_Show(Message::AllFilesSaved, FmCurrentFolder.shownPathOf(folder));
             break;
         }
+        case HardcopyAssignment::Image: break;
         }
     }
     if (!saved && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);

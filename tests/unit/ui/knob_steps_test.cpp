@@ -174,6 +174,29 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
 }
 
+// The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while running.
+TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
+    for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
+        TickTimersOnce();
+        Hor_RunDeferredAction();
+    }
+    ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
+    Spec_TakeStartupSettings();
+    SpectrumSettings.rbwManual = 1;
+    for (const auto& [run, pending] :
+         {std::pair{RunMode::Stopped, DeferredAction::None}, std::pair{RunMode::Running, DeferredAction::Spectrum}}) {
+        RunState = run;
+        const float rbw = SpectrumSettings.rbw;
+        Spec_KnobRbw(1, 2);
+        EXPECT_LT(SpectrumSettings.rbw, rbw);
+        EXPECT_EQ(Hor_GetDeferredAction(), pending);
+    }
+    SpectrumSettings = {};
+    SpecLiveState.reset();
+    SpecEditState.reset();
+    SpecStoppedState.reset();
+}
+
 // A knob step of one value of the spectrum's grid repaints the keys whose values it moved with it: the centre and the
 // span move both ends, an end moves the centre, the span and the other end; the RBW and its ratio follow each other.
 TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {

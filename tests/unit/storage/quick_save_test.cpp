@@ -1,0 +1,80 @@
+// The hardcopy key's quick save: what it writes into its numbered folders, and the current file name of the save
+// menus, which its steps borrow and give back.
+#include "scope/storage/quick_save.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/board/display_registers.h"
+#include "platform/files.h"
+#include "scope/core/system_settings.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/gui.h"
+#include "sim/board.h"
+#include "unit/temporary_root.h"
+
+namespace {
+
+class QuickSave : public testing::Test {
+protected:
+    QuickSave() {
+        board_.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, screenMemory);
+        platform::InstallBoard(board_);
+        GrOpen();
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+    }
+    void SetUp() override {
+        FmCurrentFolder = {};
+        FileErrorFlags.clear();
+        ASSERT_TRUE(platform::MakeFolders(FmCurrentFolder.path()));
+        FmCurrentFileName = "KEPT.SET";
+        SaveRecallSettings = {};
+        SaveRecallSettings.waveformFileType = WaveformFileType::FastCsv;
+    }
+    void TearDown() override {
+        SaveRecallSettings = {};
+        FileErrorFlags.clear();
+        FmCurrentFileName.clear();
+    }
+    static bool Exists(const std::string& name) { return platform::Stat(FmCurrentFolder.pathOf(name)).has_value(); }
+
+    static inline sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
+    TemporaryRoot root_;
+    sim::Board board_{4};
+};
+
+TEST_F(QuickSave, EachSetupGoesIntoANewFolderAndLeavesTheCurrentFileName) {
+    struct Case {
+        HardcopyAssignment assignment;
+        std::vector<std::string> files;
+        std::vector<std::string> absent;
+    };
+    // The waveform steps wait for an acquisition pass, which this test has no thread for.
+    const std::vector<Case> cases{
+        {HardcopyAssignment::Setup, {"ALL0001/A0001.SET"}, {"ALL0001/A0001.PNG"}},
+        {HardcopyAssignment::Setup, {"ALL0002/A0001.SET"}, {"ALL0003"}},
+    };
+    for (const Case& c : cases) {
+        SaveRecallSettings.hardcopyAssignment = c.assignment;
+        Save_QuickSave(HardcopyMode::Save, 0);
+        for (const std::string& file : c.files) EXPECT_TRUE(Exists(file)) << file;
+        for (const std::string& file : c.absent) EXPECT_FALSE(Exists(file)) << file;
+        EXPECT_EQ(FmCurrentFileName, "KEPT.SET") << static_cast<int>(c.assignment);
+    }
+}
+
+// An assignment that names nothing saves nothing and makes no folder.
+TEST_F(QuickSave, AnAssignmentBeyondTheLastMakesNoFolder) {
+    SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(4);
+    Save_QuickSave(HardcopyMode::Save, 0);
+    EXPECT_FALSE(Exists("ALL0001"));
+    EXPECT_EQ(FmCurrentFileName, "KEPT.SET");
+}
+
+}  // namespace
