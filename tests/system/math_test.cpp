@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "system/channel_trace.h"
 #include "system/measurement_replies.h"
 
@@ -662,6 +663,25 @@ TEST(Fft, TheEdgeLabelsLieHalfTheSpanEitherSideOfTheCentre) {
     EXPECT_TRUE(scope.shows("CF:2.500MHz"));
     EXPECT_TRUE(scope.shows("0.000mHz"));  // zero takes the prefix below the start, as every mantissa does
     EXPECT_TRUE(scope.shows("+5.000MHz"));
+}
+
+// In the zoom view the zoom window magnifies the band under its box in the main view, wherever the box stands. The
+// 10,000-point FFT spans 50 kHz a point about 100 kHz; the zoom window, at twice the main time base's speed, covers
+// half of it: centred, -12.40 to +12.60 MHz; a quarter of the main window (25 us) to the right, 12.5 MHz higher; and
+// with its centre on the main window's left edge, about the main band's start of -24.90 MHz.
+TEST(Fft, TheZoomWindowsBandFollowsItsBoxOverTheMainView) {
+    Instrument scope({.script = {"signal CH1 sine freq=100000 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISPlay ON;:MATH:TYPe FFT");
+    scpi.set("MATH:HORizontal:POSition 100000");
+    ASSERT_TRUE(scope.shows("-24.90MHz"));
+    scpi.set("ZOOm:STATE ON");
+    const std::vector<std::pair<double, std::vector<const char*>>> bands{
+        {0, {"-12.40MHz", "+12.60MHz"}}, {25e-6, {"+100.0kHz", "+25.10MHz"}}, {-50e-6, {"-37.40MHz", "-12.40MHz"}}};
+    for (const auto& [position, edges] : bands) {
+        scpi.set(Format(":TIMebase:WINDow:POSition %g", position));
+        for (const char* edge : edges) EXPECT_TRUE(scope.shows(edge)) << position << ": " << edge;
+    }
 }
 
 // An FFT of a long record that the settings backup brings back at power-on reads its band as before the restart.

@@ -228,11 +228,16 @@ std::vector<int> GreenColumns(const Picture& screen, int left, int top) {
 // The column that a point of a window lies on, 0.75 pixels a point from the left edge.
 int ColumnOf(double point) { return static_cast<int>((point + 500) * 0.75); }
 
-// The default sine rises through 0 V every 40 us. The selected event, centred in the main window, is green in the
-// overview and in the zoom window below it, at its time in each; it follows the zoom window as that moves.
+// The default sine rises through 0 V every 40 us, a code in ten samples. The converter's noise would move the first
+// sample at the level by up to two display points from one record to another, and the trigger, which sees no noise,
+// stays put: these tests read the clean codes, so that each event lies where the sine crosses.
+Instrument::Options CleanCodes() { return {.script = {"fault CH1 noise=0"}}; }
+
+// The selected event, centred in the main window, is green in the overview and in the zoom window below it, at its
+// time in each; it follows the zoom window as that moves.
 TEST(SearchZoom, TheZoomWindowShowsItsEventsAndTheSelectedOneInGreen) {
     constexpr int WindowLeft = 24, OverviewTop = 17, LowerTop = 99;
-    Instrument scope;
+    Instrument scope(CleanCodes());
     scope.press("singleseq");
     ASSERT_TRUE(scope.shows("Stop"));
     scope.scpi().set("SEARCH:STATe ON");
@@ -283,7 +288,7 @@ void ZoomOverThreeEvents(Instrument& scope) {
 
 // In the zoom view Next and Previous bring each event to the zoom window's centre, and it becomes the selected one.
 TEST(SearchZoom, NextAndPreviousCentreTheZoomWindowOnEachEvent) {
-    Instrument scope;
+    Instrument scope(CleanCodes());
     ASSERT_NO_FATAL_FAILURE(ZoomOverThreeEvents(scope));
     const auto centresOn = [&](double microseconds) { return ZoomCentresOn(scope, microseconds); };
     scope.texts();
@@ -298,7 +303,7 @@ TEST(SearchZoom, NextAndPreviousCentreTheZoomWindowOnEachEvent) {
 
 // In the zoom view a mark is made, and taken away, at the zoom window's centre, where Next finds it again.
 TEST(SearchZoom, AMarkIsMadeAtTheZoomWindowsCentre) {
-    Instrument scope;
+    Instrument scope(CleanCodes());
     ASSERT_NO_FATAL_FAILURE(ZoomOverThreeEvents(scope));
     scope.scpi().set(":TIMebase:WINDow:POSition 20E-6");
     ASSERT_TRUE(ZoomCentresOn(scope, 20));
