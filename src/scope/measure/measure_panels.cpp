@@ -44,7 +44,9 @@ std::string Meas_PadTo10(std::string text) {
 
 bool InMeasureMenu() { return MenuState.bottom == BottomMenu::Measure; }
 
-bool Tagged(MeasSource source) { return static_cast<int>(source) < MaxChannels || source == MeasSource::Math; }
+// The channels, the references and math have a tag image of their own; the digital channels a drawn tag.
+bool Tagged(MeasSource source) { return source <= MeasSource::Math; }
+bool IsChannelOrMath(MeasSource source) { return static_cast<int>(source) < MaxChannels || source == MeasSource::Math; }
 
 // ---- The summary of one source
 
@@ -279,30 +281,33 @@ void Meas_DrawStatFrame(int height) {
     frame.showIn(StatWindow);
 }
 
-// The tag of the source and, for a delay or phase, of the second source beside it.
-void Meas_DrawStatSourceTags(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
-    if (Tagged(entry.source)) {
-        line.glyph(TagLeft - LineLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
-                   SourceColour(static_cast<TraceSource>(entry.source)));
-    }
-    if (pair) {
-        line.glyph(TagLeft + TagPitch - LineLeft, TagTop,
-                   Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
-                   SourceColour(static_cast<TraceSource>(entry.secondSource)));
-    }
+void DrawTagImage(const PanelCanvas& line, int x, MeasSource source) {
+    const auto trace = static_cast<TraceSource>(source);
+    line.glyph(x, TagTop, Glyphs::SourceBadge(trace), SourceColour(trace));
 }
 
-// In the colour of its (first) source; a delay or phase after the second tag.
-void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
+// The tag of the source and, for a second source that is a channel or math, its tag beside it. A digital channel has
+// its drawn tag alone.
+void Meas_DrawStatSourceTags(const PanelCanvas& line, MeasSource source, MeasSource secondSource) {
+    if (const auto channel = DigitalChannelOf(source)) {
+        Gui_DrawSourceTag(line.drawable(), *channel, TagLeft - LineLeft, TagTop);
+        return;
+    }
+    if (Tagged(source)) DrawTagImage(line, TagLeft - LineLeft, source);
+    if (IsChannelOrMath(secondSource)) DrawTagImage(line, TagLeft + TagPitch - LineLeft, secondSource);
+}
+
+// Any second source below the digital channels leaves room for its tag, whether it has one or not.
+bool HasSecondSource(const MeasListEntry& entry) { return entry.secondSource < MeasSource::D0; }
+
+// In the colour of its source; a delay or phase in white.
+void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry) {
     const auto digital = DigitalChannelOf(entry.source);
-    const GrColour colour =
-        digital ? DigitalChannelColour(*digital) : SourceColour(static_cast<TraceSource>(entry.source));
-    line.text(NameLeft + (pair ? TagPitch : 0) - LineLeft, RowBaseline, Translate(Meas_ItemName(entry.item)), colour,
-              TextMode::Left);
-}
-
-bool IsPairRow(const MeasListEntry& entry) {
-    return entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
+    const GrColour colour = entry.group == MeasItemGroup::TwoSource ? Colour::White
+                            : digital                               ? DigitalChannelColour(*digital)
+                                      : SourceColour(static_cast<TraceSource>(entry.source));
+    line.text(NameLeft + (HasSecondSource(entry) ? TagPitch : 0) - LineLeft, RowBaseline,
+              Translate(Meas_ItemName(entry.item)), colour, TextMode::Left);
 }
 
 // The source tags and item name of every row.
@@ -310,8 +315,8 @@ void Meas_DrawStatRowLabels(const std::vector<MeasListEntry>& rows) {
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const MeasListEntry& entry = rows[static_cast<std::size_t>(row)];
         const PanelCanvas line(FirstColumn - LineLeft, RowHeight, PanelFill);
-        Meas_DrawStatSourceTags(line, entry, IsPairRow(entry));
-        Meas_DrawStatItemName(line, entry, IsPairRow(entry));
+        Meas_DrawStatSourceTags(line, entry.source, entry.secondSource);
+        Meas_DrawStatItemName(line, entry);
         line.showIn(StatWindow, LineLeft, FirstRowTop + row * RowHeight);
     }
 }
