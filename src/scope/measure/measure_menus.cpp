@@ -692,10 +692,9 @@ void Menu_MeasStatisticsKey(StatisticsKey key) {
     }
 }
 
-// The panel follows its source: it closes, by the panels' own pass, once the source is off, and otherwise shows the
-// new source's values at once.
+// The panel follows its source: it shows the new source's tag and values, or closes once the source is off.
 void Menu_MeasAllValuesSourceKnob() {
-    if (MeasOptions.summarySource != MeasSource::None) Meas_RequestTablesRedraw();
+    Meas_RequestSummarySource();
     Meas_StoreOptionsInSetup();
 }
 
@@ -775,6 +774,7 @@ void Menu_MeasDisplayAllKey(int key) {
         Menu_ToggleSideList(AllValuesSourceKey);
     } else if (key == AllValuesOffKey && MeasOptions.summarySource != MeasSource::None) {
         MeasOptions.summarySource = MeasSource::None;
+        Meas_RequestSummaryClose();
         Menu_RequestListClose();
         Refresh();
     } else {

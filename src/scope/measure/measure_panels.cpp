@@ -35,8 +35,6 @@ constexpr int HeaderHeight = 40;
 constexpr int ValueWidth = 10;  // characters: a shorter text is padded so that it hides a longer old one
 constexpr int RefreshTicks = 4;
 
-SoftTimer PanelTimer;
-
 std::string Meas_PadTo10(std::string text) {
     if (!text.empty() && text.size() < ValueWidth) text.resize(ValueWidth, ' ');
     return text == NoSourceText ? Translate(N_("Ch Off")) : text;
@@ -119,7 +117,7 @@ std::optional<int> BandBaseline(const SummaryRow& r, int top) {
 
 // The bevel box, the rule under the title, the double line between the columns and the labels, on the band of the
 // panel that starts at row `top`.
-void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
+void DrawFrameBand(const PanelCanvas& canvas, int top) {
     const DrawableId drawable = canvas.drawable();
     Gui_DrawBevelBox(drawable, PanelFill, 0, -top, SummaryPlace.width, SummaryPlace.height);
     GrSetGCForeground(Gui_GcDraw, SummaryRuleColour);
@@ -132,6 +130,16 @@ void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
         if (const auto baseline = BandBaseline(r, top))
             canvas.text(r.right ? RightLabel : LeftLabel, *baseline, Translate(Meas_ItemName(r.item)), Colour::White,
                         TextMode::Left);
+    }
+}
+
+// Creates the window when it is missing, and paints the frame and the labels; the values are left blank.
+void Meas_DrawSummaryFrame() {
+    ShowPanelWindow(SummaryWindow, SummaryPlace);
+    for (int top = 0; top < SummaryPlace.height; top += SummaryBand) {
+        const PanelCanvas canvas(SummaryPlace.width, BandHeight(top), PanelFill);
+        DrawFrameBand(canvas, top);
+        canvas.showIn(SummaryWindow, 0, top);
     }
 }
 
@@ -152,41 +160,39 @@ std::string SummaryValue(MeasSource source, MeasItemId item) {
     return La_DigitalTimeTexts(*channel)[static_cast<std::size_t>(timeRow)];
 }
 
-// The tag of the source and the title.
-void Meas_DrawSummaryTitle(const PanelCanvas& canvas, MeasSource source) {
-    if (Tagged(source)) {
-        canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
-                     SourceColour(static_cast<TraceSource>(source)));
-    } else if (const auto channel = DigitalChannelOf(source)) {
-        Gui_DrawSourceTag(canvas.drawable(), *channel, SummaryTag.x, SummaryTag.y);
+// The place of the tag and the title, between the bevel's edge and the rule under them.
+constexpr GrBox SummaryTitleBox{SummaryTag.x, 7, SummaryPlace.width - BevelEdge - SummaryTag.x, 21};
+
+// The tag of the summary source and the title.
+void Meas_DrawSummaryTitle() {
+    const MeasSource source = MeasOptions.summarySource;
+    const PanelCanvas canvas(SummaryTitleBox.width, SummaryTitleBox.height, PanelFill);
+    const int tagY = SummaryTag.y - SummaryTitleBox.y;
+    if (const auto channel = DigitalChannelOf(source)) {
+        Gui_DrawSourceTag(canvas.drawable(), *channel, 0, tagY);
+    } else if (Tagged(source)) {
+        const auto trace = static_cast<TraceSource>(source);
+        canvas.glyph(0, tagY, Glyphs::SourceBadge(trace), SourceColour(trace));
     }
-    canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
+    canvas.text(SummaryTitle.x - SummaryTitleBox.x, SummaryTitle.y - SummaryTitleBox.y,
+                Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
+    canvas.showIn(SummaryWindow, SummaryTitleBox.x, SummaryTitleBox.y);
 }
 
-// The values of the source, each on its own background, which cuts a long translation of the label short of it.
-void Meas_DrawSummaryValues(const PanelCanvas& canvas, int top, MeasSource source) {
+// The values of the summary source, each on its own background, which cuts a long translation of the label short of
+// it.
+void Meas_DrawSummaryValues() {
+    const MeasSource source = MeasOptions.summarySource;
     if (source == MeasSource::None) return;
     for (const SummaryRow& r : SummaryRows()) {
-        const auto baseline = BandBaseline(r, top);
-        if (!baseline) continue;
+        const int baseline = FirstRowBaseline + RowHeight * r.row;
         const int valueX = r.right ? RightValue : LeftValue;
         const int columnEnd = r.right ? SummaryPlace.width - BevelEdge : ColumnRule;
-        Gui_FillBox(canvas.drawable(), PanelFill,
-                    {valueX - LabelGap, *baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
-        canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, *baseline,
+        const GrBox box{valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight};
+        const PanelCanvas canvas(box.width, box.height, PanelFill);
+        canvas.text((IsFlickerItem(r.item) ? FlickerValue : valueX) - box.x, baseline - box.y,
                     Meas_PadTo10(SummaryValue(source, r.item)), Colour::White, TextMode::Left);
-    }
-}
-
-void PaintSummary() {
-    const MeasSource source = MeasOptions.summarySource;
-    ShowPanelWindow(SummaryWindow, SummaryPlace);
-    for (int top = 0; top < SummaryPlace.height; top += SummaryBand) {
-        const PanelCanvas canvas(SummaryPlace.width, BandHeight(top), PanelFill);
-        Meas_DrawSummaryFrame(canvas, top);
-        if (top == 0) Meas_DrawSummaryTitle(canvas, source);
-        Meas_DrawSummaryValues(canvas, top, source);
-        canvas.showIn(SummaryWindow, 0, top);
+        canvas.showIn(SummaryWindow, box.x, box.y);
     }
 }
 
@@ -255,7 +261,11 @@ std::vector<MeasListEntry> StatisticsRows() {
 
 int Meas_CountStatRows() { return static_cast<int>(StatisticsRows().size()); }
 
-bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn && Meas_CountStatRows() > 0; }
+bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn; }
+
+int StatPanelHeight(int rows) { return rows * RowHeight + HeaderHeight; }
+
+constexpr Flags<MeasStatPanel> StatPanelDrawing = MeasStatPanel::Frame | MeasStatPanel::Labels | MeasStatPanel::Values;
 
 // Over the readouts and whatever stands over them: the reference bar, the badges and the measurement bar.
 GrXy StatisticsPlace(int height) {
@@ -268,8 +278,12 @@ GrXy StatisticsPlace(int height) {
     return {StatLeft, y - height};
 }
 
-// The bevel box, the rule and the column headers.
-void Meas_DrawStatFrame(int height) {
+// Places the window over what stands at the foot of the screen, and draws the bevel box, the rule and the column
+// headers.
+void Meas_DrawStatFrame() {
+    const int height = StatPanelHeight(Meas_CountStatRows());
+    const GrXy place = StatisticsPlace(height);
+    ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
     const PanelCanvas frame(StatWidth, height, PanelFill);
     Gui_DrawBevelBox(frame.drawable(), PanelFill, 0, 0, StatWidth, height);
     GrSetGCForeground(Gui_GcDraw, RuleColour);
@@ -311,7 +325,8 @@ void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry) 
 }
 
 // The source tags and item name of every row.
-void Meas_DrawStatRowLabels(const std::vector<MeasListEntry>& rows) {
+void Meas_DrawStatRowLabels() {
+    const std::vector<MeasListEntry> rows = StatisticsRows();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const MeasListEntry& entry = rows[static_cast<std::size_t>(row)];
         const PanelCanvas line(FirstColumn - LineLeft, RowHeight, PanelFill);
@@ -322,7 +337,8 @@ void Meas_DrawStatRowLabels(const std::vector<MeasListEntry>& rows) {
 }
 
 // The five texts of every row, each row composed apart and copied whole.
-void Meas_DrawStatValues(int rows) {
+void Meas_DrawStatValues() {
+    const int rows = Meas_CountStatRows();
     const int baseline = FirstRowTop + RowBaseline - ValuesTop + (UiLanguage == LiftedLanguage ? -1 : 0);
     for (int row = 0; row < rows; ++row) {
         const PanelCanvas values(ValuesWidth, ValuesHeight, PanelFill);
@@ -335,48 +351,79 @@ void Meas_DrawStatValues(int rows) {
     }
 }
 
-void PaintStatistics() {
-    const std::vector<MeasListEntry> rows = StatisticsRows();
-    if (rows.empty()) return;
-    const int count = static_cast<int>(rows.size());
-    const int height = count * RowHeight + HeaderHeight;
-    const GrXy place = StatisticsPlace(height);
-    ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
-    Meas_DrawStatFrame(height);
-    Meas_DrawStatRowLabels(rows);
-    Meas_DrawStatValues(count);
-}
-
-// Draws at once when asked, and then every 200 ms.
-bool RedrawRequested = true;
-
-bool TimeToRefresh() {
-    if (std::exchange(RedrawRequested, false)) {
-        Timer_Start(PanelTimer, RefreshTicks);
-        return true;
-    }
-    return Timer_Start(PanelTimer, RefreshTicks);
-}
-
 }  // namespace
 
+// Frame and title are drawn when asked; the values, while they are asked for, every 200 ms.
 void Meas_ServiceAllValuesPanel() {
-    if (!SummaryWanted()) return Gui_DestroyWindow(SummaryWindow);
-    if (!Gui_WindowExists(SummaryWindow) || TimeToRefresh()) PaintSummary();
+    using enum MeasSummary;
+    if (!MeasSummaryFlags.any()) return;
+    if (MeasSummaryFlags.test(Close)) {
+        Gui_DestroyWindow(SummaryWindow);
+        return MeasSummaryFlags.clear();
+    }
+    if (!InMeasureMenu()) return;
+    if (!MeasSummaryFlags.test(Frame | Title) && !(MeasSummaryFlags.test(Values) && Timer_Expired(MeasPanelTimer)))
+        return;
+    if (MeasSummaryFlags.take(Frame)) Meas_DrawSummaryFrame();
+    if (MeasSummaryFlags.take(Title)) {
+        if (!Gui_WindowExists(SummaryWindow)) Meas_DrawSummaryFrame();
+        Meas_DrawSummaryTitle();
+    }
+    if (!MeasSummaryFlags.test(Values) || !Timer_Start(MeasPanelTimer, RefreshTicks)) return;
+    if (Gui_WindowExists(SummaryWindow)) return Meas_DrawSummaryValues();
+    Meas_DrawSummaryFrame();
+    Meas_DrawSummaryTitle();
 }
 
+// Frame and row labels are drawn when asked; the values, while they are asked for, every 200 ms. Without rows nothing
+// is drawn and the requests wait.
 void Meas_ServiceStatisticsPanel() {
-    if (!StatisticsWanted()) return Gui_DestroyWindow(StatWindow);
-    if (!Gui_WindowExists(StatWindow) || TimeToRefresh()) PaintStatistics();
+    using enum MeasStatPanel;
+    if (!MeasStatPanelFlags.any()) return;
+    if (MeasStatPanelFlags.test(Close)) {
+        Gui_DestroyWindow(StatWindow);
+        return MeasStatPanelFlags.clear();
+    }
+    if (!StatisticsWanted() || Meas_CountStatRows() == 0) return;
+    if (!MeasStatPanelFlags.test(Frame | Labels) && !(MeasStatPanelFlags.test(Values) && Timer_Expired(MeasPanelTimer)))
+        return;
+    if (MeasStatPanelFlags.take(Frame)) Meas_DrawStatFrame();
+    if (MeasStatPanelFlags.take(Labels)) Meas_DrawStatRowLabels();
+    if (!MeasStatPanelFlags.test(Values) || !Timer_Start(MeasPanelTimer, RefreshTicks)) return;
+    if (Gui_WindowExists(StatWindow)) return Meas_DrawStatValues();
+    Meas_DrawStatFrame();
+    Meas_DrawStatRowLabels();
 }
 
-bool Meas_AllValuesPanelMustClose() { return Gui_WindowExists(SummaryWindow) && !SummaryWanted(); }
-bool Meas_StatisticsPanelMustClose() { return Gui_WindowExists(StatWindow) && !StatisticsWanted(); }
+// Leaving the measurement menu, the statistics or an empty source close the summary, and end a request that finds
+// it unwanted.
+bool Meas_AllValuesPanelMustClose() { return MeasSummaryFlags.any() && !SummaryWanted(); }
+void Meas_CloseSummaryPanel() {
+    MeasSummaryFlags.raise(MeasSummary::Close);
+    Meas_ServiceAllValuesPanel();
+}
+bool Meas_StatisticsPanelMustClose() { return MeasStatPanelFlags.any() && !StatisticsWanted(); }
+void Meas_CloseStatisticsTable() {
+    MeasStatPanelFlags.raise(MeasStatPanel::Close);
+    Meas_ServiceStatisticsPanel();
+}
 bool Meas_IsStatisticsWindowShown() { return Gui_WindowExists(StatWindow); }
 void Meas_CloseStatisticsPanel() {
     if (!Gui_WindowExists(StatWindow)) return;
     Gui_DestroyWindow(StatWindow);
-    RedrawRequested = true;
+    MeasStatPanelFlags.raise(StatPanelDrawing);
 }
-void Meas_RequestSummaryClose() { Gui_DestroyWindow(SummaryWindow); }
-void Meas_RequestTablesRedraw() { RedrawRequested = true; }
+void Meas_RequestSummaryClose() { MeasSummaryFlags.raise(MeasSummary::Close); }
+void Meas_RequestTablesRedraw() {
+    if (SummaryWanted()) Meas_RequestSummaryPanel();
+    if (StatisticsWanted()) MeasStatPanelFlags.raise(StatPanelDrawing);
+}
+void Meas_RequestSummaryPanel() {
+    using enum MeasSummary;
+    MeasSummaryFlags.raise(MeasOptions.summarySource == MeasSource::None ? Flags(Close) : Frame | Title | Values);
+}
+void Meas_RequestSummarySource() {
+    using enum MeasSummary;
+    if (MeasOptions.summarySource == MeasSource::None) return MeasSummaryFlags.raise(Close);
+    MeasSummaryFlags.raise(Gui_WindowExists(SummaryWindow) ? Title | Values : Frame | Title | Values);
+}

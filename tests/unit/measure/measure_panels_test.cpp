@@ -10,6 +10,7 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -34,10 +35,20 @@ protected:
     }
     void TearDown() override {
         MeasOptions = {};
-        Meas_ServiceStatisticsPanel();
+        Meas_CloseStatisticsTable();
+        Meas_CloseSummaryPanel();
         MeasSelection = {};
         Meas_ResetAll();
         MenuState = {};
+    }
+
+    // The table lists what the measurement thread last published: a turn publishes when a channel comes on.
+    static void Publish() {
+        for (const int display : {0, 1}) {
+            for (ChannelSettings& channel : Channels) channel.display = static_cast<decltype(channel.display)>(display);
+            AcqSnapshotRequest.raise(Snapshot::AllChannels);
+            Meas_RunCycle();
+        }
     }
 
     static GrPixel At(int x, int y) { return Screen[static_cast<std::size_t>(y) * ScreenWidth + x]; }
@@ -86,9 +97,8 @@ TEST_F(StatisticsPanel, RowsTagEverySourceAndPlaceTheNameAfterASecondSource) {
          }) {
         ASSERT_TRUE(MeasList_Add(MeasSelection.main, entry));
     }
-    // The table lists what the measurement thread last published.
-    AcqSnapshotRequest.raise(Snapshot::AllChannels);
-    Meas_RunCycle();
+    Publish();
+    Meas_RequestTablesRedraw();
     Meas_ServiceStatisticsPanel();
     const int top = PanelTop();
     ASSERT_GE(top, 0);
@@ -102,6 +112,47 @@ TEST_F(StatisticsPanel, RowsTagEverySourceAndPlaceTheNameAfterASecondSource) {
     EXPECT_EQ(Count(top, 1, SecondTagRight, ShiftedName), 0) << "the name starts after the room of the second tag";
     EXPECT_GT(Count(top, 1, ShiftedName, ShiftedName + 24, Colour::White), 10) << "the pair's name in white";
     EXPECT_GT(Count(top, 0, NameLeft, NameLeft + 24), 10) << "a single source's name right after its tag";
+}
+
+// Frame and labels are drawn once on request; afterwards only the values are asked for, and a request that finds the
+// measurement menu closed ends in a close of the whole request.
+TEST_F(StatisticsPanel, RequestsDrawOnceAndKeepOnlyTheValues) {
+    ASSERT_TRUE(MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1,
+                                                  .secondSource = MeasSource::None,
+                                                  .group = MeasItemGroup::Time,
+                                                  .item = MeasItemId::Period}));
+    Publish();
+    Meas_RequestTablesRedraw();
+    Meas_ServiceStatisticsPanel();
+    EXPECT_TRUE(Meas_IsStatisticsWindowShown());
+    EXPECT_EQ(MeasStatPanelFlags, MeasStatPanel::Values);
+
+    MenuState.bottom = BottomMenu::Ch1;
+    EXPECT_TRUE(Meas_StatisticsPanelMustClose());
+    Meas_CloseStatisticsTable();
+    EXPECT_FALSE(Meas_IsStatisticsWindowShown());
+    EXPECT_FALSE(MeasStatPanelFlags.any());
+}
+
+// The summary: on with its source, its tag and values again for a new source, and closed for none.
+TEST_F(StatisticsPanel, TheSummaryFollowsItsSource) {
+    MeasOptions = {};
+    MeasOptions.summarySource = MeasSource::Ch1;
+    Meas_RequestSummarySource();
+    EXPECT_EQ(MeasSummaryFlags, MeasSummary::Frame | MeasSummary::Title | MeasSummary::Values);
+    Meas_ServiceAllValuesPanel();
+    EXPECT_EQ(MeasSummaryFlags, MeasSummary::Values);
+    EXPECT_EQ(At(125 + 100, 20 + 100), ToPixel(Colour::DarkGrey)) << "the panel's fill";
+
+    MeasOptions.summarySource = MeasSource::Ch2;
+    Meas_RequestSummarySource();
+    EXPECT_EQ(MeasSummaryFlags, MeasSummary::Title | MeasSummary::Values);
+
+    MeasOptions.summarySource = MeasSource::None;
+    Meas_RequestSummarySource();
+    Meas_ServiceAllValuesPanel();
+    EXPECT_FALSE(MeasSummaryFlags.any());
+    EXPECT_NE(At(125 + 100, 20 + 100), ToPixel(Colour::DarkGrey)) << "the panel is gone";
 }
 
 }  // namespace
