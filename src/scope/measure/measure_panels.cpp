@@ -37,7 +37,12 @@ constexpr int RefreshTicks = 4;
 
 std::string Meas_PadTo10(std::string text) {
     if (!text.empty() && text.size() < ValueWidth) text.resize(ValueWidth, ' ');
-    return text == NoSourceText ? Translate(N_("Ch Off")) : text;
+    return text;
+}
+
+// A value of a source that is off reads so in the panels' own words.
+std::string PanelValue(const std::string& text) {
+    return Meas_PadTo10(text == NoSourceText ? Translate(N_("Ch Off")) : text);
 }
 
 bool InMeasureMenu() { return MenuState.bottom == BottomMenu::Measure; }
@@ -191,7 +196,7 @@ void Meas_DrawSummaryValues() {
         const GrBox box{valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight};
         const PanelCanvas canvas(box.width, box.height, PanelFill);
         canvas.text((IsFlickerItem(r.item) ? FlickerValue : valueX) - box.x, baseline - box.y,
-                    Meas_PadTo10(SummaryValue(source, r.item)), Colour::White, TextMode::Left);
+                    PanelValue(SummaryValue(source, r.item)), Colour::White, TextMode::Left);
         canvas.showIn(SummaryWindow, box.x, box.y);
     }
 }
@@ -344,7 +349,7 @@ void Meas_DrawStatValues() {
         const PanelCanvas values(ValuesWidth, ValuesHeight, PanelFill);
         const MeasEntryTexts texts = Meas_EntryTexts(row);
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            values.text(ColumnPitch * k, baseline, Meas_PadTo10(texts[static_cast<std::size_t>(k)]), Colour::White,
+            values.text(ColumnPitch * k, baseline, PanelValue(texts[static_cast<std::size_t>(k)]), Colour::White,
                         TextMode::Left);
         }
         values.showIn(StatWindow, FirstColumn, ValuesTop + row * RowHeight);
