@@ -47,6 +47,12 @@ std::string PanelValue(const std::string& text) {
 
 bool InMeasureMenu() { return MenuState.bottom == BottomMenu::Measure; }
 
+// The menu that is open, or the one that is about to open: a panel asked for as its menu opens is wanted.
+bool MeasureMenuShown() {
+    const BottomMenu menu = MenuState.pendingBottom != BottomMenu::None ? MenuState.pendingBottom : MenuState.bottom;
+    return menu == BottomMenu::Measure;
+}
+
 // The channels, the references and math have a tag image of their own; the digital channels a drawn tag.
 bool Tagged(MeasSource source) { return source <= MeasSource::Math; }
 bool IsChannelOrMath(MeasSource source) { return static_cast<int>(source) < MaxChannels || source == MeasSource::Math; }
@@ -71,7 +77,7 @@ constexpr GrXy SummaryTitle{161, 22};
 DrawableId SummaryWindow;
 
 bool SummaryWanted() {
-    return InMeasureMenu() && MeasOptions.summarySource != MeasSource::None && !MeasOptions.statisticsOn;
+    return MeasureMenuShown() && MeasOptions.summarySource != MeasSource::None && !MeasOptions.statisticsOn;
 }
 
 // The left column holds the amplitudes and shoots, the right one the times, counts and flicker.
@@ -266,7 +272,7 @@ std::vector<MeasListEntry> StatisticsRows() {
 
 int Meas_CountStatRows() { return static_cast<int>(StatisticsRows().size()); }
 
-bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn; }
+bool StatisticsWanted() { return MeasureMenuShown() && MeasOptions.statisticsOn; }
 
 int StatPanelHeight(int rows) { return rows * RowHeight + HeaderHeight; }
 
@@ -389,7 +395,7 @@ void Meas_ServiceStatisticsPanel() {
         Gui_DestroyWindow(StatWindow);
         return MeasStatPanelFlags.clear();
     }
-    if (!StatisticsWanted() || Meas_CountStatRows() == 0) return;
+    if (!InMeasureMenu() || !MeasOptions.statisticsOn || Meas_CountStatRows() == 0) return;
     if (!MeasStatPanelFlags.test(Frame | Labels) && !(MeasStatPanelFlags.test(Values) && Timer_Expired(MeasPanelTimer)))
         return;
     if (MeasStatPanelFlags.take(Frame)) Meas_DrawStatFrame();
