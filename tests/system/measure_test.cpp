@@ -397,15 +397,19 @@ TEST(Measure, TheSummaryListsFlickerOnlyOnTheSeriesThatMeasureIt) {
     Instrument scope;
     const auto summaryLabels = [&] {
         scope.press("measurement bmenu4 rmenu1 select");
+        // The labels are drawn once, as the panel opens; the flicker rows come after the counts.
         std::vector<std::string> seen;
-        int repaints = 0;
+        const auto labelSeen = [&](std::string_view label) {
+            return std::ranges::any_of(seen, [&](const std::string& t) { return t.find(label) != t.npos; });
+        };
         EXPECT_TRUE(Eventually([&] {
             const std::vector<std::string> drawn = scope.texts();
             seen.insert(seen.end(), drawn.begin(), drawn.end());
-            repaints += std::ranges::count_if(drawn, [](const std::string& t) { return t.find("-Edges") != t.npos; });
-            return repaints >= 3;
+            return labelSeen("-Edges") && labelSeen("Frequency");
         }));
-        return std::ranges::any_of(seen, [](const std::string& t) { return t.find("% Flicker") != t.npos; });
+        const std::vector<std::string> after = scope.texts();
+        seen.insert(seen.end(), after.begin(), after.end());
+        return labelSeen("% Flicker");
     };
     EXPECT_TRUE(summaryLabels());
     scope.stop();

@@ -62,7 +62,7 @@ std::optional<int> ReferenceOfMath() {
 // The digital record stands for a digital channel, an analog view of the digital inputs and a bus on digital inputs.
 bool IsDigitalBasis() {
     const TraceSource selected = DisplaySettings.selectedTrace;
-    return selected == TraceSource::Digital || IsAnalogView(selected) || Panel_IsDigitalBusSelected() == true;
+    return selected == TraceSource::Digital || IsAnalogView(selected) || Panel_IsDigitalBusSelected() == 1;
 }
 
 // The newest record of the acquisition, if it has one.
@@ -181,12 +181,14 @@ void DrawOutline(const PanelCanvas& canvas, GrBox box, GrColour colour) {
     GrRect(canvas.drawable(), Gui_GcDraw, box.x, box.y, box.width, box.height);
 }
 
+// A trigger point beyond either end is marked by an arrow at that end, and kept there.
 void DrawTrigger(const PanelCanvas& canvas) {
     constexpr GrColour Cyan = Rgb(0, 255, 255);
     constexpr int LastX = BarBox.width - 2;
-    if (Geometry.markX >= LastX)
+    Geometry.markX = std::clamp(Geometry.markX, 1, LastX);
+    if (Geometry.markX == LastX)
         canvas.glyph(LastX - RightArrow.width() + 1, 1, RightArrow, Cyan);
-    else if (Geometry.markX <= 1)
+    else if (Geometry.markX == 1)
         canvas.glyph(1, 1, RightArrow.mirrored(), Cyan);
     else
         canvas.glyph(Geometry.markX - TriggerMark.width() / 2, 1, TriggerMark, Cyan);
@@ -199,11 +201,13 @@ bool IsBarWanted() {
 
 }  // namespace
 
-std::optional<bool> Panel_IsDigitalBusSelected() {
+int Panel_IsDigitalBusSelected() {
     const int bus = Index(DisplaySettings.selectedTrace) - Index(TraceSource::Bus1);
-    if (bus < 0 || bus >= BusCount) return std::nullopt;
+    if (bus < 0 || bus >= BusCount) return -1;
     return BusDecodeSettings.sourceKind[bus] == BusSourceKind::Digital ||
-           BusDecodeSettings.protocol[bus].type == BusType::Parallel;
+                   BusDecodeSettings.protocol[bus].type == BusType::Parallel
+               ? 1
+               : 0;
 }
 
 int Disp_FirstShownChannel() {
@@ -228,6 +232,8 @@ void Panel_ComputeRecordBar() {
     }
     if (IsFftSelected()) {
         if (!requests.test(RecordBar::FromFft)) return;
+        // The band stands for the whole transform; a length without a zoom leaves the view where it was.
+        Geometry.band = {};
         if (const auto zoom = FftBarZoom(Fft_GetLength(), MathSettings.fftSpanIndex))
             Geometry = FftBarGeometry(*zoom, MathSettings.fftHorizontalPosition);
         return;

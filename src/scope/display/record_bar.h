@@ -2,7 +2,6 @@
 #pragma once
 
 #include <atomic>
-#include <optional>
 
 // Set when a record was captured with the present settings; run/stop clears it.
 inline std::atomic<bool> RecordFreshFlag{false};
@@ -17,9 +16,9 @@ void Panel_ComputeRecordBar();
 // When RecordBar::PickBasis is raised: decides between the acquired record and the settings. Any thread.
 void Panel_PickRecordBarBasis();
 
-// With a bus selected, whether it takes its inputs from the digital channels (a parallel bus always does); none for
-// any other selected source.
-std::optional<bool> Panel_IsDigitalBusSelected();
+// With a bus selected, 1 when it takes its inputs from the digital channels (a parallel bus always does) and 0 when
+// not; -1 for any other selected source.
+int Panel_IsDigitalBusSelected();
 
 // The lowest channel that is on, or 0 when none is.
 int Disp_FirstShownChannel();

@@ -63,7 +63,7 @@ void RasteriseTrace(std::span<GrPixel> pixels, RenderTarget target, std::span<co
 
     int row = Disp_TraceRow(samples[next], offset, target);
     int fraction = 0;
-    bool sameColumn = true;
+    bool sameColumn = false;
     for (int point = 1, column = window.firstPixel; column < window.lastPixel; ++point) {
         int count = std::max(window.stepWhole, 1);
         if (fraction += window.stepSixteenths; fraction > FractionUnit) {
@@ -73,7 +73,8 @@ void RasteriseTrace(std::span<GrPixel> pixels, RenderTarget target, std::span<co
         for (int i = 0; i < count; ++i) {
             if (next == samples.size()) return;
             const int from = std::exchange(row, Disp_TraceRow(samples[next++], offset, target));
-            if (i == 0 && !sameColumn)
+            // The first group joins on to the column before, unless it has none.
+            if (i == 0 && !sameColumn && column > 0)
                 plot.join(column, from, row);
             else
                 plot.span(column, from, row);
@@ -84,8 +85,8 @@ void RasteriseTrace(std::span<GrPixel> pixels, RenderTarget target, std::span<co
 }
 
 DrawableId Disp_TracePixmap(RenderTarget target) {
-    if (target == RenderTarget::Overview) return Gui_PixmapWave750x80;
-    return target == RenderTarget::Split ? Gui_PixmapWave750x321 : Gui_PixmapWave750x401;
+    if (target == RenderTarget::Overview) return OverviewTracePixmap;
+    return target == RenderTarget::Split ? SplitTracePixmap : FullTracePixmap;
 }
 
 void Disp_RenderTrace(std::span<const std::int16_t> samples, const WindowGeometry& window, int offset, GrColour colour,

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "base/flags.h"
+#include "base/soft_timer.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_result.h"
 #include "scope/measure/measure_settings.h"
@@ -95,6 +98,17 @@ void Meas_TakeStatisticsStateOfLayout();
 // The row of its top edge, when it is shown over that waveform window.
 std::optional<int> Panel_MeasBarY(int waveWindow);
 
+// The requests of the summary panel; Values stays raised while the panel is on.
+enum class MeasSummary : std::uint32_t { Close = 0x1, Frame = 0x2, Title = 0x4, Values = 0x8 };
+inline Flags<MeasSummary> MeasSummaryFlags;
+
+// The requests of the statistics table; Values stays raised while the table is on.
+enum class MeasStatPanel : std::uint32_t { Close = 0x1, Frame = 0x2, Labels = 0x4, Values = 0x8 };
+inline Flags<MeasStatPanel> MeasStatPanelFlags;
+
+// Paces the values of the summary and of the statistics table, which are never shown together.
+inline SoftTimer MeasPanelTimer;
+
 // The summary of one source's items and the statistics table, served every UI turn.
 void Meas_ServiceAllValuesPanel();
 // The cells that the label of a single-source item may take in the summary, before its value.
@@ -105,6 +119,14 @@ bool Meas_StatisticsPanelMustClose();
 bool Meas_IsStatisticsWindowShown();
 // Takes the statistics table down, if it is there, so that its service builds it anew on a later turn.
 void Meas_CloseStatisticsPanel();
+// The close pass's close of the statistics table: the request and its service at once.
+void Meas_CloseStatisticsTable();
 void Meas_RequestSummaryClose();
+// The close pass's close of the summary: the request and its service at once.
+void Meas_CloseSummaryPanel();
+// Asks for the whole summary of the source in force, or its close when there is none.
+void Meas_RequestSummaryPanel();
+// After a change of the summary source: its tag and values, or the close.
+void Meas_RequestSummarySource();
 // Something covered them: draw them again at once.
 void Meas_RequestTablesRedraw();

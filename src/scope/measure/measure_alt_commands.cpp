@@ -343,6 +343,7 @@ void ScpiCmd_RefreshStatistics() {
     if (!MeasOptions.statisticsOn) return;
     MenuState.pendingBottom = BottomMenu::Measure;
     MenuKeyState[BottomMenu::Measure] = {};
+    Meas_RequestTablesRedraw();
     PanelEraseFlags.raise(Panel::MeasBars);
     PanelPaintFlags.raise(Panel::MeasBars);
     Menu_RequestBottomMenuSwitch();

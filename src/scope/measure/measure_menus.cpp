@@ -691,10 +691,9 @@ void Menu_MeasStatisticsKey(int key) {
     if (key == StatisticsKey::Reset) return ResetStatistics();
 }
 
-// The panel follows its source: it closes, by the panels' own pass, once the source is off, and otherwise shows the
-// new source's values at once.
+// The panel follows its source: it shows the new source's tag and values, or closes once the source is off.
 void Menu_MeasAllValuesSourceKnob() {
-    if (MeasOptions.summarySource != MeasSource::None) Meas_RequestTablesRedraw();
+    Meas_RequestSummarySource();
     Meas_StoreOptionsInSetup();
 }
 
@@ -774,6 +773,7 @@ void Menu_MeasDisplayAllKey(int key) {
         Menu_ToggleSideList(AllValuesSourceKey);
     } else if (key == AllValuesOffKey && MeasOptions.summarySource != MeasSource::None) {
         MeasOptions.summarySource = MeasSource::None;
+        Meas_RequestSummaryClose();
         Menu_RequestListClose();
         Refresh();
     } else {

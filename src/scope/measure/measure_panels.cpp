@@ -35,16 +35,27 @@ constexpr int HeaderHeight = 40;
 constexpr int ValueWidth = 10;  // characters: a shorter text is padded so that it hides a longer old one
 constexpr int RefreshTicks = 4;
 
-SoftTimer PanelTimer;
-
 std::string Meas_PadTo10(std::string text) {
     if (!text.empty() && text.size() < ValueWidth) text.resize(ValueWidth, ' ');
-    return text == NoSourceText ? Translate(N_("Ch Off")) : text;
+    return text;
+}
+
+// A value of a source that is off reads so in the panels' own words.
+std::string PanelValue(const std::string& text) {
+    return Meas_PadTo10(text == NoSourceText ? Translate(N_("Ch Off")) : text);
 }
 
 bool InMeasureMenu() { return MenuState.bottom == BottomMenu::Measure; }
 
-bool Tagged(MeasSource source) { return static_cast<int>(source) < MaxChannels || source == MeasSource::Math; }
+// The menu that is open, or the one that is about to open: a panel asked for as its menu opens is wanted.
+bool MeasureMenuShown() {
+    const BottomMenu menu = MenuState.pendingBottom != BottomMenu::None ? MenuState.pendingBottom : MenuState.bottom;
+    return menu == BottomMenu::Measure;
+}
+
+// The channels, the references and math have a tag image of their own; the digital channels a drawn tag.
+bool Tagged(MeasSource source) { return source <= MeasSource::Math; }
+bool IsChannelOrMath(MeasSource source) { return static_cast<int>(source) < MaxChannels || source == MeasSource::Math; }
 
 // ---- The summary of one source
 
@@ -66,7 +77,7 @@ constexpr GrXy SummaryTitle{161, 22};
 DrawableId SummaryWindow;
 
 bool SummaryWanted() {
-    return InMeasureMenu() && MeasOptions.summarySource != MeasSource::None && !MeasOptions.statisticsOn;
+    return MeasureMenuShown() && MeasOptions.summarySource != MeasSource::None && !MeasOptions.statisticsOn;
 }
 
 // The left column holds the amplitudes and shoots, the right one the times, counts and flicker.
@@ -117,7 +128,7 @@ std::optional<int> BandBaseline(const SummaryRow& r, int top) {
 
 // The bevel box, the rule under the title, the double line between the columns and the labels, on the band of the
 // panel that starts at row `top`.
-void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
+void DrawFrameBand(const PanelCanvas& canvas, int top) {
     const DrawableId drawable = canvas.drawable();
     Gui_DrawBevelBox(drawable, PanelFill, 0, -top, SummaryPlace.width, SummaryPlace.height);
     GrSetGCForeground(Gui_GcDraw, SummaryRuleColour);
@@ -130,6 +141,16 @@ void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
         if (const auto baseline = BandBaseline(r, top))
             canvas.text(r.right ? RightLabel : LeftLabel, *baseline, Translate(Meas_ItemName(r.item)), Colour::White,
                         TextMode::Left);
+    }
+}
+
+// Creates the window when it is missing, and paints the frame and the labels; the values are left blank.
+void Meas_DrawSummaryFrame() {
+    ShowPanelWindow(SummaryWindow, SummaryPlace);
+    for (int top = 0; top < SummaryPlace.height; top += SummaryBand) {
+        const PanelCanvas canvas(SummaryPlace.width, BandHeight(top), PanelFill);
+        DrawFrameBand(canvas, top);
+        canvas.showIn(SummaryWindow, 0, top);
     }
 }
 
@@ -150,41 +171,39 @@ std::string SummaryValue(MeasSource source, MeasItemId item) {
     return La_DigitalTimeTexts(*channel)[static_cast<std::size_t>(timeRow)];
 }
 
-// The tag of the source and the title.
-void Meas_DrawSummaryTitle(const PanelCanvas& canvas, MeasSource source) {
-    if (Tagged(source)) {
-        canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
-                     SourceColour(static_cast<TraceSource>(source)));
-    } else if (const auto channel = DigitalChannelOf(source)) {
-        Gui_DrawSourceTag(canvas.drawable(), *channel, SummaryTag.x, SummaryTag.y);
+// The place of the tag and the title, between the bevel's edge and the rule under them.
+constexpr GrBox SummaryTitleBox{SummaryTag.x, 7, SummaryPlace.width - BevelEdge - SummaryTag.x, 21};
+
+// The tag of the summary source and the title.
+void Meas_DrawSummaryTitle() {
+    const MeasSource source = MeasOptions.summarySource;
+    const PanelCanvas canvas(SummaryTitleBox.width, SummaryTitleBox.height, PanelFill);
+    const int tagY = SummaryTag.y - SummaryTitleBox.y;
+    if (const auto channel = DigitalChannelOf(source)) {
+        Gui_DrawSourceTag(canvas.drawable(), *channel, 0, tagY);
+    } else if (Tagged(source)) {
+        const auto trace = static_cast<TraceSource>(source);
+        canvas.glyph(0, tagY, Glyphs::SourceBadge(trace), SourceColour(trace));
     }
-    canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
+    canvas.text(SummaryTitle.x - SummaryTitleBox.x, SummaryTitle.y - SummaryTitleBox.y,
+                Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
+    canvas.showIn(SummaryWindow, SummaryTitleBox.x, SummaryTitleBox.y);
 }
 
-// The values of the source, each on its own background, which cuts a long translation of the label short of it.
-void Meas_DrawSummaryValues(const PanelCanvas& canvas, int top, MeasSource source) {
+// The values of the summary source, each on its own background, which cuts a long translation of the label short of
+// it.
+void Meas_DrawSummaryValues() {
+    const MeasSource source = MeasOptions.summarySource;
     if (source == MeasSource::None) return;
     for (const SummaryRow& r : SummaryRows()) {
-        const auto baseline = BandBaseline(r, top);
-        if (!baseline) continue;
+        const int baseline = FirstRowBaseline + RowHeight * r.row;
         const int valueX = r.right ? RightValue : LeftValue;
         const int columnEnd = r.right ? SummaryPlace.width - BevelEdge : ColumnRule;
-        Gui_FillBox(canvas.drawable(), PanelFill,
-                    {valueX - LabelGap, *baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
-        canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, *baseline,
-                    Meas_PadTo10(SummaryValue(source, r.item)), Colour::White, TextMode::Left);
-    }
-}
-
-void PaintSummary() {
-    const MeasSource source = MeasOptions.summarySource;
-    ShowPanelWindow(SummaryWindow, SummaryPlace);
-    for (int top = 0; top < SummaryPlace.height; top += SummaryBand) {
-        const PanelCanvas canvas(SummaryPlace.width, BandHeight(top), PanelFill);
-        Meas_DrawSummaryFrame(canvas, top);
-        if (top == 0) Meas_DrawSummaryTitle(canvas, source);
-        Meas_DrawSummaryValues(canvas, top, source);
-        canvas.showIn(SummaryWindow, 0, top);
+        const GrBox box{valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight};
+        const PanelCanvas canvas(box.width, box.height, PanelFill);
+        canvas.text((IsFlickerItem(r.item) ? FlickerValue : valueX) - box.x, baseline - box.y,
+                    PanelValue(SummaryValue(source, r.item)), Colour::White, TextMode::Left);
+        canvas.showIn(SummaryWindow, box.x, box.y);
     }
 }
 
@@ -253,7 +272,11 @@ std::vector<MeasListEntry> StatisticsRows() {
 
 int Meas_CountStatRows() { return static_cast<int>(StatisticsRows().size()); }
 
-bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn && Meas_CountStatRows() > 0; }
+bool StatisticsWanted() { return MeasureMenuShown() && MeasOptions.statisticsOn; }
+
+int StatPanelHeight(int rows) { return rows * RowHeight + HeaderHeight; }
+
+constexpr Flags<MeasStatPanel> StatPanelDrawing = MeasStatPanel::Frame | MeasStatPanel::Labels | MeasStatPanel::Values;
 
 // Over the readouts and whatever stands over them: the reference bar, the badges and the measurement bar.
 GrXy StatisticsPlace(int height) {
@@ -266,8 +289,12 @@ GrXy StatisticsPlace(int height) {
     return {StatLeft, y - height};
 }
 
-// The bevel box, the rule and the column headers.
-void Meas_DrawStatFrame(int height) {
+// Places the window over what stands at the foot of the screen, and draws the bevel box, the rule and the column
+// headers.
+void Meas_DrawStatFrame() {
+    const int height = StatPanelHeight(Meas_CountStatRows());
+    const GrXy place = StatisticsPlace(height);
+    ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
     const PanelCanvas frame(StatWidth, height, PanelFill);
     Gui_DrawBevelBox(frame.drawable(), PanelFill, 0, 0, StatWidth, height);
     GrSetGCForeground(Gui_GcDraw, RuleColour);
@@ -279,99 +306,135 @@ void Meas_DrawStatFrame(int height) {
     frame.showIn(StatWindow);
 }
 
-// The tag of the source and, for a delay or phase, of the second source beside it.
-void Meas_DrawStatSourceTags(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
-    if (Tagged(entry.source)) {
-        line.glyph(TagLeft - LineLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
-                   SourceColour(static_cast<TraceSource>(entry.source)));
-    }
-    if (pair) {
-        line.glyph(TagLeft + TagPitch - LineLeft, TagTop,
-                   Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
-                   SourceColour(static_cast<TraceSource>(entry.secondSource)));
-    }
+void DrawTagImage(const PanelCanvas& line, int x, MeasSource source) {
+    const auto trace = static_cast<TraceSource>(source);
+    line.glyph(x, TagTop, Glyphs::SourceBadge(trace), SourceColour(trace));
 }
 
-// In the colour of its (first) source; a delay or phase after the second tag.
-void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
+// The tag of the source and, for a second source that is a channel or math, its tag beside it. A digital channel has
+// its drawn tag alone.
+void Meas_DrawStatSourceTags(const PanelCanvas& line, MeasSource source, MeasSource secondSource) {
+    if (const auto channel = DigitalChannelOf(source)) {
+        Gui_DrawSourceTag(line.drawable(), *channel, TagLeft - LineLeft, TagTop);
+        return;
+    }
+    if (Tagged(source)) DrawTagImage(line, TagLeft - LineLeft, source);
+    if (IsChannelOrMath(secondSource)) DrawTagImage(line, TagLeft + TagPitch - LineLeft, secondSource);
+}
+
+// Any second source below the digital channels leaves room for its tag, whether it has one or not.
+bool HasSecondSource(const MeasListEntry& entry) { return entry.secondSource < MeasSource::D0; }
+
+// In the colour of its source; a delay or phase in white.
+void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry) {
     const auto digital = DigitalChannelOf(entry.source);
-    const GrColour colour =
-        digital ? DigitalChannelColour(*digital) : SourceColour(static_cast<TraceSource>(entry.source));
-    line.text(NameLeft + (pair ? TagPitch : 0) - LineLeft, RowBaseline, Translate(Meas_ItemName(entry.item)), colour,
-              TextMode::Left);
-}
-
-bool IsPairRow(const MeasListEntry& entry) {
-    return entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
+    const GrColour colour = entry.group == MeasItemGroup::TwoSource ? Colour::White
+                            : digital                               ? DigitalChannelColour(*digital)
+                                      : SourceColour(static_cast<TraceSource>(entry.source));
+    line.text(NameLeft + (HasSecondSource(entry) ? TagPitch : 0) - LineLeft, RowBaseline,
+              Translate(Meas_ItemName(entry.item)), colour, TextMode::Left);
 }
 
 // The source tags and item name of every row.
-void Meas_DrawStatRowLabels(const std::vector<MeasListEntry>& rows) {
+void Meas_DrawStatRowLabels() {
+    const std::vector<MeasListEntry> rows = StatisticsRows();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const MeasListEntry& entry = rows[static_cast<std::size_t>(row)];
         const PanelCanvas line(FirstColumn - LineLeft, RowHeight, PanelFill);
-        Meas_DrawStatSourceTags(line, entry, IsPairRow(entry));
-        Meas_DrawStatItemName(line, entry, IsPairRow(entry));
+        Meas_DrawStatSourceTags(line, entry.source, entry.secondSource);
+        Meas_DrawStatItemName(line, entry);
         line.showIn(StatWindow, LineLeft, FirstRowTop + row * RowHeight);
     }
 }
 
 // The five texts of every row, each row composed apart and copied whole.
-void Meas_DrawStatValues(int rows) {
+void Meas_DrawStatValues() {
+    const int rows = Meas_CountStatRows();
     const int baseline = FirstRowTop + RowBaseline - ValuesTop + (UiLanguage == LiftedLanguage ? -1 : 0);
     for (int row = 0; row < rows; ++row) {
         const PanelCanvas values(ValuesWidth, ValuesHeight, PanelFill);
         const MeasEntryTexts texts = Meas_EntryTexts(row);
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            values.text(ColumnPitch * k, baseline, Meas_PadTo10(texts[static_cast<std::size_t>(k)]), Colour::White,
+            values.text(ColumnPitch * k, baseline, PanelValue(texts[static_cast<std::size_t>(k)]), Colour::White,
                         TextMode::Left);
         }
         values.showIn(StatWindow, FirstColumn, ValuesTop + row * RowHeight);
     }
 }
 
-void PaintStatistics() {
-    const std::vector<MeasListEntry> rows = StatisticsRows();
-    if (rows.empty()) return;
-    const int count = static_cast<int>(rows.size());
-    const int height = count * RowHeight + HeaderHeight;
-    const GrXy place = StatisticsPlace(height);
-    ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
-    Meas_DrawStatFrame(height);
-    Meas_DrawStatRowLabels(rows);
-    Meas_DrawStatValues(count);
-}
-
-// Draws at once when asked, and then every 200 ms.
-bool RedrawRequested = true;
-
-bool TimeToRefresh() {
-    if (std::exchange(RedrawRequested, false)) {
-        Timer_Start(PanelTimer, RefreshTicks);
-        return true;
-    }
-    return Timer_Start(PanelTimer, RefreshTicks);
-}
-
 }  // namespace
 
+// Frame and title are drawn when asked; the values, while they are asked for, every 200 ms.
 void Meas_ServiceAllValuesPanel() {
-    if (!SummaryWanted()) return Gui_DestroyWindow(SummaryWindow);
-    if (!Gui_WindowExists(SummaryWindow) || TimeToRefresh()) PaintSummary();
+    using enum MeasSummary;
+    if (!MeasSummaryFlags.any()) return;
+    if (MeasSummaryFlags.test(Close)) {
+        Gui_DestroyWindow(SummaryWindow);
+        return MeasSummaryFlags.clear();
+    }
+    if (!InMeasureMenu()) return;
+    if (!MeasSummaryFlags.test(Frame | Title) && !(MeasSummaryFlags.test(Values) && Timer_Expired(MeasPanelTimer)))
+        return;
+    if (MeasSummaryFlags.take(Frame)) Meas_DrawSummaryFrame();
+    if (MeasSummaryFlags.take(Title)) {
+        if (!Gui_WindowExists(SummaryWindow)) Meas_DrawSummaryFrame();
+        Meas_DrawSummaryTitle();
+    }
+    if (!MeasSummaryFlags.test(Values) || !Timer_Start(MeasPanelTimer, RefreshTicks)) return;
+    if (Gui_WindowExists(SummaryWindow)) return Meas_DrawSummaryValues();
+    Meas_DrawSummaryFrame();
+    Meas_DrawSummaryTitle();
 }
 
+// Frame and row labels are drawn when asked; the values, while they are asked for, every 200 ms. Without rows nothing
+// is drawn and the requests wait.
 void Meas_ServiceStatisticsPanel() {
-    if (!StatisticsWanted()) return Gui_DestroyWindow(StatWindow);
-    if (!Gui_WindowExists(StatWindow) || TimeToRefresh()) PaintStatistics();
+    using enum MeasStatPanel;
+    if (!MeasStatPanelFlags.any()) return;
+    if (MeasStatPanelFlags.test(Close)) {
+        Gui_DestroyWindow(StatWindow);
+        return MeasStatPanelFlags.clear();
+    }
+    if (!InMeasureMenu() || !MeasOptions.statisticsOn || Meas_CountStatRows() == 0) return;
+    if (!MeasStatPanelFlags.test(Frame | Labels) && !(MeasStatPanelFlags.test(Values) && Timer_Expired(MeasPanelTimer)))
+        return;
+    if (MeasStatPanelFlags.take(Frame)) Meas_DrawStatFrame();
+    if (MeasStatPanelFlags.take(Labels)) Meas_DrawStatRowLabels();
+    if (!MeasStatPanelFlags.test(Values) || !Timer_Start(MeasPanelTimer, RefreshTicks)) return;
+    if (Gui_WindowExists(StatWindow)) return Meas_DrawStatValues();
+    Meas_DrawStatFrame();
+    Meas_DrawStatRowLabels();
 }
 
-bool Meas_AllValuesPanelMustClose() { return Gui_WindowExists(SummaryWindow) && !SummaryWanted(); }
-bool Meas_StatisticsPanelMustClose() { return Gui_WindowExists(StatWindow) && !StatisticsWanted(); }
+// Leaving the measurement menu, the statistics or an empty source close the summary, and end a request that finds
+// it unwanted.
+bool Meas_AllValuesPanelMustClose() { return MeasSummaryFlags.any() && !SummaryWanted(); }
+void Meas_CloseSummaryPanel() {
+    MeasSummaryFlags.raise(MeasSummary::Close);
+    Meas_ServiceAllValuesPanel();
+}
+bool Meas_StatisticsPanelMustClose() { return MeasStatPanelFlags.any() && !StatisticsWanted(); }
+void Meas_CloseStatisticsTable() {
+    MeasStatPanelFlags.raise(MeasStatPanel::Close);
+    Meas_ServiceStatisticsPanel();
+}
 bool Meas_IsStatisticsWindowShown() { return Gui_WindowExists(StatWindow); }
 void Meas_CloseStatisticsPanel() {
     if (!Gui_WindowExists(StatWindow)) return;
     Gui_DestroyWindow(StatWindow);
-    RedrawRequested = true;
+    MeasStatPanelFlags.raise(StatPanelDrawing);
 }
-void Meas_RequestSummaryClose() { Gui_DestroyWindow(SummaryWindow); }
-void Meas_RequestTablesRedraw() { RedrawRequested = true; }
+void Meas_RequestSummaryClose() { MeasSummaryFlags.raise(MeasSummary::Close); }
+void Meas_RequestTablesRedraw() {
+    if (SummaryWanted()) Meas_RequestSummaryPanel();
+    if (StatisticsWanted()) MeasStatPanelFlags.raise(StatPanelDrawing);
+}
+void Meas_RequestSummaryPanel() {
+    using enum MeasSummary;
+    MeasSummaryFlags.raise(MeasOptions.summarySource == MeasSource::None ? Flags(Close) : Frame | Title | Values);
+}
+void Meas_RequestSummarySource() {
+    using enum MeasSummary;
+    if (MeasOptions.summarySource == MeasSource::None) return MeasSummaryFlags.raise(Close);
+    MeasSummaryFlags.raise(Gui_WindowExists(SummaryWindow) ? Title | Values : Frame | Title | Values);
+}

@@ -76,9 +76,9 @@ const PixmapDef Pixmaps[] = {
     {Gui_Pixmap300x100, 300, 100},
     {Gui_Pixmap750x100, 750, 100},
     {Gui_Pixmap516x284, 516, 284},
-    {Gui_PixmapWave750x321, 750, 321},
-    {Gui_PixmapWave750x80, 750, 80},
-    {Gui_PixmapWave750x401, 750, 401},
+    {SplitTracePixmap, 750, 321},
+    {OverviewTracePixmap, 750, 80},
+    {FullTracePixmap, 750, 401},
 };
 
 constexpr int BottomKeyPitch = 112;

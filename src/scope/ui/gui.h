@@ -49,7 +49,7 @@ inline DrawableId Gui_Pixmap751x20;                          // timebase panel
 inline DrawableId Gui_Pixmap591x16;                          // search marks and applications
 inline std::array<DrawableId, 8> Gui_PixmapPlot;             // 751 x 321 each
 inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;      // backgrounds of the cursor and measurement bars
-inline DrawableId Gui_PixmapWave750x321, Gui_PixmapWave750x80, Gui_PixmapWave750x401;
+inline DrawableId SplitTracePixmap, OverviewTracePixmap, FullTracePixmap;
 // The strips of search marks of the zoom display (the overview's 12 rows above the lower window's) and the XY view.
 inline DrawableId ZoomEventStripPixmap, XyEventStripPixmap;
 

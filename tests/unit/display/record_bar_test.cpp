@@ -94,13 +94,13 @@ TEST(RecordBarSource, ABusIsDigitalByItsInputsOrAsAParallelBus) {
     BusDecodeSettings = {};
     BusDecodeSettings.sourceKind = {BusSourceKind::Digital, BusSourceKind::Analog};
     DisplaySettings.selectedTrace = TraceSource::Ch1;
-    EXPECT_EQ(Panel_IsDigitalBusSelected(), std::nullopt);
+    EXPECT_EQ(Panel_IsDigitalBusSelected(), -1);
     DisplaySettings.selectedTrace = TraceSource::Bus1;
-    EXPECT_EQ(Panel_IsDigitalBusSelected(), true);
+    EXPECT_EQ(Panel_IsDigitalBusSelected(), 1);
     DisplaySettings.selectedTrace = TraceSource::Bus2;
-    EXPECT_EQ(Panel_IsDigitalBusSelected(), false);
+    EXPECT_EQ(Panel_IsDigitalBusSelected(), 0);
     BusDecodeSettings.protocol[1].type = BusType::Parallel;
-    EXPECT_EQ(Panel_IsDigitalBusSelected(), true);
+    EXPECT_EQ(Panel_IsDigitalBusSelected(), 1);
     BusDecodeSettings = {};
     DisplaySettings = {};
 }
