@@ -392,11 +392,7 @@ bool Save_SourceToFile(SaveSource source) {
 
 namespace {
 
-// The fault of the last file read aside; a file of a time mode no record can have is refused without a message.
-HeaderFault LastReadFault = HeaderFault::None;
-
 std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
-    LastReadFault = HeaderFault::None;
     // An LSF file is read and its samples copied out while the backup keeps away.
     std::unique_lock<std::mutex> shared(SharedFileLock, std::defer_lock);
     if (!csv) shared.lock();
@@ -406,7 +402,6 @@ std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
     const ParsedHeader parsed =
         csv ? Recall_DecodeCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *record)
             : Recall_DecodeLsf(*bytes, *record);
-    LastReadFault = parsed.fault;
     if (parsed.fault != HeaderFault::None) return nullptr;
     return record;
 }
@@ -513,8 +508,7 @@ RecallResult Recall_FromWaveSlot() {
         SaveBusyScope busy;
         if (!Recall_ReadWaveformFile(std::string(WaveFolder) + "/" + Save_WaveSlotFileName(slot), TargetReference(),
                                      RefStore::Store)) {
-            // A file of a time mode that no record can have is refused without a message.
-            if (LastReadFault != HeaderFault::UnknownMode) Recall_ShowOpenError(shown);
+            Recall_ShowOpenError(shown);
             return RecallResult::Failed;
         }
     }
@@ -542,7 +536,7 @@ RecallResult Recall_FromWaveFile() {
                 return RecallResult::Failed;
             }
         } else if (!Recall_ReadWaveformFile(path, TargetReference(), RefStore::Store)) {
-            if (LastReadFault != HeaderFault::UnknownMode) Recall_ShowOpenError(shown);
+            Recall_ShowOpenError(shown);
             return RecallResult::Failed;
         }
     }

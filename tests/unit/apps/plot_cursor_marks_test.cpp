@@ -26,6 +26,7 @@ protected:
         GrOpen(screen);
         Gui_GcDraw = GrNewGC();
         Gui_GcCopy = GrNewGC();
+        StripCopyGc = GrNewGC();
         plot = GrNewWindowEx(DrawableId::Root, {0, 0, 751, PlotRows}, Black);
         GrMapWindow(plot);
         ViewCode = View::TrendFull;
@@ -114,7 +115,7 @@ TEST_F(CursorMarks, TheSelectedCursorIsDrawnOnTopAndAHandleIsCutAtTheEdge) {
     draw({.at = {{{3, 4}, {3, 4}}}, .selected = 2});
     // The box is cut to 10 of its 13 columns and 10 of its 12 rows: its right and bottom edges show.
     EXPECT_EQ(row(9, 0, 11), "gggggggggg.");
-    EXPECT_EQ(row(0, 0, 11), ".........g.");
+    EXPECT_EQ(row(0, 0, 11), "#....#...g.") << "the third row of the \"2\", cut with its box";
     GrSetGCForeground(Gui_GcDraw, Black);
     GrFillRect(plot, Gui_GcDraw, 0, 0, 751, PlotRows);
     draw({.at = {{{3, 4}, {3, 4}}}, .selected = 0});
@@ -279,3 +280,22 @@ TEST_F(CursorMarks, AtStartTheCursorsCountAsDrawnWhereTheDataLogKeepsThem) {
 }
 
 }  // namespace
+
+// The dashes are drawn with the strip copy context: white in every view but the Bode plot, which draws none of its
+// own and keeps the colour the context has.
+TEST_F(CursorMarks, DashesAreWhiteButInTheBodePlotAndHandlesCarryTheirNumber) {
+    constexpr GrColour Red = Rgb(255, 0, 0);
+    for (const auto& [view, colour] : {std::pair{View::TrendFull, White}, std::pair{View::BodeFull, Red}}) {
+        ViewCode = view;
+        GrSetGCForeground(StripCopyGc, Red);
+        Ovl_DrawDashesH(plot, 0, 300, 20);
+        Ovl_DrawDashesV(plot, 400, 0, 10);
+        EXPECT_EQ(at(3, 300), colour);
+        EXPECT_EQ(at(400, 3), colour);
+    }
+    ViewCode = View::TrendFull;
+    draw({.at = {{{100, 50}, {300, 200}}}, .selected = 1});
+    // The tops of the "1" and of the "2", white on the black of their boxes.
+    EXPECT_EQ(row(45, 94, 13), "g.....#.....g");
+    EXPECT_EQ(row(195, 294, 13), "....####.....");
+}

@@ -1,8 +1,12 @@
 // The trigger level that autoranging keeps inside a channel's signal, from extremes measured at another scale.
 #include <gtest/gtest.h>
 
+#include "scope/acq/handshake.h"
 #include "scope/autoset/autoset.h"
+#include "scope/autoset/autoset_state.h"
+#include "scope/core/frequency_counter.h"
 #include "scope/core/system_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/measure/fast_levels.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -73,3 +77,26 @@ TEST_F(AutorangeLevelTest, TheVerticalStepNotesTheLevelsOfItsLook) {
 }
 
 }  // namespace
+
+// A jump of any size is taken whole: a thousandfold one is not wrapped into a small change and smoothed. Only a
+// small change is smoothed.
+TEST(AutorangeTimebase, ALargeJumpIsTakenWholeAndASmallChangeIsSmoothed) {
+    Acq_BecomeServer();  // nothing else serves the pass that a timebase step waits for
+    const HorizontalSettings savedTimebase = MainTimebase;
+    const AutorangeAxes savedAxes = SystemSettings.autorangeSetting;
+    const float savedFrequency = TrigFrequency;
+    SystemSettings.autorangeSetting = AutorangeAxes::Both;
+    DisplayModeState = DisplayMode::Normal;
+    for (const float hertz : {100.0f, 100'000.0f}) {
+        TrigFrequency = hertz;
+        Autorange_TrackTimebase();
+    }
+    EXPECT_EQ(MainTimebase.index, Autoset_TimebaseForFrequency(1.95, 100'000, true));
+    // Five percent more moves a quarter of the way.
+    TrigFrequency = 105'000;
+    Autorange_TrackTimebase();
+    EXPECT_EQ(MainTimebase.index, Autoset_TimebaseForFrequency(1.95, 101'250, true));
+    MainTimebase = savedTimebase;
+    SystemSettings.autorangeSetting = savedAxes;
+    TrigFrequency = savedFrequency;
+}

@@ -838,6 +838,14 @@ TEST_F(WaveformRecallTest, InTheXyViewTheReferenceIsSavedButNotSwitchedOn) {
 TEST_F(WaveformRecallTest, RefusedRecallsSayWhyAndLeaveTheReference) {
     WriteText(FmCurrentFolder.pathOf("BAD.CSV"), "not a waveform\r\n");
     WriteText(FmCurrentFolder.pathOf("BAD.LSF"), "not a waveform");
+    {
+        const auto good = Save_EncodeLsf(*Capture(1000), HeaderExtras{});
+        std::string scan(good.begin(), good.end());
+        const std::string main = "Horizontal Mode,Main;";
+        ASSERT_NE(scan.find(main), std::string::npos);
+        scan.replace(scan.find(main), main.size(), "Horizontal Mode,Scan Mode;");
+        WriteText(FmCurrentFolder.pathOf("SCAN.LSF"), scan);
+    }
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -868,6 +876,12 @@ TEST_F(WaveformRecallTest, RefusedRecallsSayWhyAndLeaveTheReference) {
          [] {
              SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
              Fm_RecallName(FileKind::Lsf) = "BAD.LSF";
+         },
+         "can't be opened"},
+        {"an LSF file of a time mode that no record has",
+         [] {
+             SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
+             Fm_RecallName(FileKind::Lsf) = "SCAN.LSF";
          },
          "can't be opened"},
     };

@@ -224,10 +224,9 @@ void Recall(RemoteInterface& remote) {
         FmCurrentFolder = folder;
         return Scpi_SetError(remote, target.name ? ScpiError::FileName : target.error);
     }
-    const bool loaded = Fra_LoadRecordFile(FmCurrentFolder.pathOf(*target.name));
+    const bool loaded = Recall_FraResult(*target.name);
     FmCurrentFolder = folder;
     if (!loaded) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    FraSettings.analysisPage = 1;
     FraRun.autoscaleRequested = true;
     OpenAppMenu(BottomMenu::FraAnalyze);
 }

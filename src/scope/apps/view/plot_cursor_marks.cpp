@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/kit/image.h"
 #include "platform/kit/kit.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
-#include "scope/display/glyph.h"
-#include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/overlay/footprint.h"
 #include "scope/display/overlay/shape.h"
@@ -19,7 +18,6 @@ namespace {
 
 constexpr GrColour DashColour = Colour::White;
 constexpr GrColour HandleColour = Colour::Black;
-constexpr GrColour LabelColour = Colour::White;
 constexpr GrColour SelectedColour = Rgb(0, 255, 0);
 constexpr GrColour TwoRowOtherColour = Rgb(150, 150, 150);  // the outline and number of a Bode handle not selected
 constexpr int TwoRowTextX = 3, TwoRowTextY = 7;             // the number's place, left of and above the point
@@ -27,36 +25,18 @@ constexpr int DashLength = 5;                               // both end points a
 constexpr int DashPeriod = 10;
 constexpr int LastRow = 319;
 
-// The numbers on the handles, as large as the box.
-constexpr std::array<Glyph, 2> HandleLabels{
-    Glyph(R"(
-        .............
-        ......#......
-        .....##......
-        ....#.#......
-        ......#......
-        ......#......
-        ......#......
-        ......#......
-        ......#......
-        ....#####....
-        .............
-        .............)"),
-    Glyph(R"(
-        .............
-        ....####.....
-        ...#....#....
-        ........#....
-        .......#.....
-        ......#......
-        .....#.......
-        ....#........
-        ...#.........
-        ...######....
-        .............
-        .............)"),
-};
-static_assert(HandleLabels[0].width() == CursorHandleWidth && HandleLabels[0].height() == CursorHandleHeight);
+// The numbers on the handles, one-bit images as large as the box: ink where the number is, paper around it.
+std::array<MWIMAGEHDR, 2>& PlotCursorLabels() {
+    static std::array<MWIMAGEHDR, 2> labels{
+        GrImageFromRows({".............", "......#......", ".....##......", "....#.#......", "......#......",
+                         "......#......", "......#......", "......#......", "......#......", "....#####....",
+                         ".............", "............."}),
+        GrImageFromRows({".............", "....####.....", "...#....#....", "........#....", ".......#.....",
+                         "......#......", ".....#.......", "....#........", "...#.........", "...######....",
+                         ".............", "............."}),
+    };
+    return labels;
+}
 
 constexpr int PlotRows = 321;
 constexpr int WidestLine = 751;
@@ -105,7 +85,8 @@ void DrawHandle(DrawableId plot, CursorPixel at, int cursor, bool selected) {
     const int y = at.y - CursorHandleOffset;
     GrSetGCForeground(Gui_GcDraw, HandleColour);
     GrFillRect(plot, Gui_GcDraw, x, y, CursorHandleWidth, CursorHandleHeight);
-    Disp_DrawGlyph(plot, HandleLabels[static_cast<std::size_t>(cursor)], x, y, LabelColour);
+    MWIMAGEHDR& label = PlotCursorLabels()[static_cast<std::size_t>(cursor)];
+    GrDrawImageBits(plot, Gui_GcDraw, x, y, Disp_SetImageColor(label, PaperIndex, ColourId::White));
     if (!selected) return;
     GrSetGCForeground(Gui_GcDraw, SelectedColour);
     GrRect(plot, Gui_GcDraw, x, y, CursorHandleWidth, CursorHandleHeight);
@@ -143,6 +124,11 @@ void RequestCursorReadouts() {
 
 std::array<AppPlotCursors, 3> PublishedCursors;
 
+// The dashes are drawn with the strip copy context, which the Bode plot leaves in the colour it has.
+void UseDashColour() {
+    if (ViewCode != View::BodeFull) GrSetGCForeground(StripCopyGc, DashColour);
+}
+
 // The full-screen views with plot cursors.
 bool HasPlotCursors(View view) {
     switch (view) {
@@ -169,13 +155,13 @@ PlotApp Ovl_PlotAppOfView() {
 }
 
 void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end) {
-    GrSetGCForeground(Gui_GcDraw, DashColour);
-    for (int from = y; from < end; from += DashPeriod) GrLine(plot, Gui_GcDraw, x, from, x, from + DashLength);
+    UseDashColour();
+    for (int from = y; from < end; from += DashPeriod) GrLine(plot, StripCopyGc, x, from, x, from + DashLength);
 }
 
 void Ovl_DrawDashesH(DrawableId plot, int x, int y, int length) {
-    GrSetGCForeground(Gui_GcDraw, DashColour);
-    for (int from = x; from < x + length; from += DashPeriod) GrLine(plot, Gui_GcDraw, from, y, from + DashLength, y);
+    UseDashColour();
+    for (int from = x; from < x + length; from += DashPeriod) GrLine(plot, StripCopyGc, from, y, from + DashLength, y);
 }
 
 AppPlotCursors& Ovl_AppPlotCursors(PlotApp app) { return PublishedCursors[static_cast<std::size_t>(app)]; }
