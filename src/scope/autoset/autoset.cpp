@@ -160,11 +160,11 @@ bool HasLevelsAfter(unsigned mask, const RecordNumbers& before) {
 int Autoset_AcquireFresh(unsigned mask) {
     constexpr auto Poll = 2ms;
     constexpr int Polls = 2501;
-    Hor_RunAndWait();
+    Hor_StartAndWait();
     const RecordNumbers started = TakenRecords();
     int polls = 0;
     for (; polls < Polls && !HasLevelsAfter(mask, started); ++polls) platform::Sleep(Poll);
-    Hor_StopAndWait();
+    Hor_HaltAndWait();
     return polls;
 }
 
@@ -451,7 +451,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Sys_ReapplyDisplayMode();
     // A stopped acquisition is started the ordinary way first, which gives up a single shot and its sweep.
     if (Hor_IsStopped()) Hor_RunStop(RunRequest::Run);
-    Hor_StopAndWait();
+    Hor_HaltAndWait();
     platform::Sleep(SearchSettle);
     return dcMask;
 }
@@ -516,9 +516,9 @@ float Autoset_CounterFrequency(int ch, unsigned start) {
     constexpr int NarrowBandwidth = 1;
     const int searching = MainTimebase.index;
     Hw_SetBandwidthLimitCode(ch, NarrowBandwidth);
-    Hor_RunAndWait();
+    Hor_StartAndWait();
     StepToTimebase(std::max(Acq_FirstTimebaseFor(AcqCtrlImages.plannedColumn), 0));
-    Hor_StopAndWait();
+    Hor_HaltAndWait();
     std::array<float, Counts> counted{};
     int made = 0;
     CounterTimebases timebases;
@@ -1249,7 +1249,7 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     if (options.test(AutosetOption::Messages)) {
         Msg_Show(result == AutosetResult::Completed ? Message::AutosetDone : Message::NoSignal);
     }
-    Hor_RunAndWait();
+    Hor_StartAndWait();
     return result;
 }
 

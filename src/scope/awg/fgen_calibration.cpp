@@ -113,14 +113,14 @@ double CentreOffset(const Readings& r) {
 
 void StepScale(int steps, platform::Duration settle) {
     Chan_StepScale(Channel1, steps);
-    Hor_RunAndWait();
+    Hor_StartAndWait();
     platform::Sleep(settle);
 }
 
 void StepScaleTo(int index) {
     const int steps = index - ScaleIndex();
     for (int i = 0; i < std::abs(steps); ++i) Chan_StepScale(Channel1, steps > 0 ? -1 : 1);
-    Hor_RunAndWait();
+    Hor_StartAndWait();
 }
 
 // After a new level code: more sensitive when the wave is small, less when it runs off the screen.
@@ -203,7 +203,7 @@ void Awg_FgenSetupScopeChannel(int scale, int level, int mode, int channel) {
     Acquire.mode = static_cast<AcquireMode>(mode);
     Acquire.averageIndex = AverageCountIndex;
     Sys_ReapplyDisplayMode();
-    Hor_RunAndWait();
+    Hor_StartAndWait();
     platform::Sleep(2s);
 }
 
@@ -227,7 +227,7 @@ void Awg_FgenCalibrateLevels() {
     if (lowMissing) Chan_StepPosition(Channel1, 100 - r.x);
     if (highMissing) Chan_StepPosition(Channel1, -100 - r.n);
     if (highMissing || lowMissing) {
-        Hor_RunAndWait();
+        Hor_StartAndWait();
         r = Read(1s);
     }
     if (r.p < LeastSwing || r.p > MostSwing) return NoSignal();

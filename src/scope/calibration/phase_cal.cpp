@@ -226,7 +226,7 @@ PhaseSearch Cal_SearchPhaseWindow(const std::function<bool(int phase, bool fine)
 
 int Cal_CalibrateAdcPhase(SamplingMode number) {
     const Mode& mode = ModeOf(number);
-    Hor_RunAndWait();
+    Hor_StartAndWait();
     if (mode.number == SamplingMode::FiveGiga && CalServiceLevel > NormalLevel && !PrepareFiveGiga(mode))
         return PhaseResult::DcBalanceFailed;
     std::vector<Lane> lanes{{mode.channelA}};
@@ -264,7 +264,7 @@ void SetTimebase() {
                  Sys_IsFourChannelModel() ? FourChannelTimebase : TwoChannelTimebase);
     Sys_ReapplyHorizontal();
     Acq_RestartAndWait();
-    Hor_StopAndWait();
+    Hor_HaltAndWait();
     platform::Sleep(100ms);
 }
 
@@ -317,7 +317,7 @@ unsigned Cal_AdcPhaseRun() {
     TempCompActive = TempCompState.enabled == 1;
     Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     Sys_ApplyAllSettings();
-    Hor_StopAndWait();
+    Hor_HaltAndWait();
     return failed;
 }
 

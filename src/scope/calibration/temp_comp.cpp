@@ -128,7 +128,7 @@ RunResult Cal_TcRun() {
     Cal_ShowStatus("Temperature HW init.");
     PresetForRun();
     Cal_ShowStatus("Temperature Start.");
-    Hor_StopAndWait();
+    Hor_HaltAndWait();
     platform::Sleep(200ms);
     TemperatureAveraging = true;
     int records = 0;
@@ -136,11 +136,11 @@ RunResult Cal_TcRun() {
     int target = 0;
     for (int step = 0; step < RecordCount && !timedOut; ++step) {
         // The records are single captures: the acquisition rests between them.
-        Hor_StopAndWait();
+        Hor_HaltAndWait();
         int presses = 0, polls = PollsPerStep;
         if (step > 0) {
             Cal_ShowStatus("set 1Mohm Run");
-            Hor_StopAndWait();
+            Hor_HaltAndWait();
             platform::Sleep(200ms);
             Wait(
                 polls, presses, FirstWaitPolls, [] { return true; }, step);
@@ -311,7 +311,7 @@ void Cal_TcService() {
         TempCompActive = TempCompState.enabled == 1;
         if (result == RunResult::TooFew) ShowResult("Item too less!", "please Turn off power.", Key::Ch1, 3);
     }
-    Hor_StopAndWait();
+    Hor_HaltAndWait();
 }
 
 std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); }

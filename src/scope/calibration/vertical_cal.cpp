@@ -297,7 +297,7 @@ bool AnySpcChannel() { return (SpcMask & AllChannelsMask) != 0; }
 void RestoreUsersSettings() {
     Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     Sys_ApplyAllSettings();
-    Hor_RunAndWait();
+    Hor_StartAndWait();
 }
 
 }  // namespace
@@ -333,7 +333,7 @@ int Cal_VerticalCalibration() {
         Chan_SetDisplay(channel, true);
     }
     TemperatureAveraging = false;
-    Hor_RunAndWait();
+    Hor_StartAndWait();
     VerticalCalFailures = 0;
     {
         const CalibrationRun run;
@@ -516,7 +516,7 @@ void Cal_SpcCalibration() {
         Cal_PresetAcquisition();
         Trigger.sweep = Sweep::Auto;
         Trig_SetSweepMode(Sweep::Auto);
-        Hor_RunAndWait();
+        Hor_StartAndWait();
         // The presets redraw the screen, so the menu is shown again over it.
         ShowSpcMenu();
         Msg_SetParam(1, " ");

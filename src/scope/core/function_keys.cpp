@@ -231,7 +231,7 @@ void Key_AutosetAction() {
     if (SystemSettings.autosetDisabled) return Msg_Show(Message::AutosetDisabled);
     AutorangeStepActive = false;
     Autorange_Cancel(ManualChange::Any);
-    Hor_RunAndWait();
+    Hor_StartAndWait();
     Hor_SetAutosetBusyLed(true);
     Autoset_Start();
     if (MenuState.bottom != BottomMenu::Autoset) Menu_Open(BottomMenu::Autoset);

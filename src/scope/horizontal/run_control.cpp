@@ -237,12 +237,12 @@ void Hor_ForceTrigger() {
     Acq_PlainPassAndWait();
 }
 
-void Hor_RunAndWait() {
+void Hor_StartAndWait() {
     IsSplit() ? Hw_SetRunState(WindowRunBits, 0) : Hw_SetRunState(RunState, RunMode::Running);
     Acq_PlainPassAndWait(AcqJob::Rearm);
 }
 
-void Hor_StopAndWait() {
+void Hor_HaltAndWait() {
     IsSplit() ? Hw_SetRunState(WindowRunBits, static_cast<std::uint8_t>(ChannelBit(0)))
               : Hw_SetRunState(RunState, RunMode::Stopped);
     Acq_PlainPassAndWait();

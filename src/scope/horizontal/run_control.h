@@ -25,8 +25,8 @@ void Hor_SingleShot();
 void Hor_ForceTrigger();
 
 // For autoset and calibration: only the state and a settings pass, no LEDs and no menus.
-void Hor_RunAndWait();
-void Hor_StopAndWait();
+void Hor_StartAndWait();
+void Hor_HaltAndWait();
 
 // Starts the count of captured segments again, on the screen too.
 void Hor_ResetSegmentCounter();
