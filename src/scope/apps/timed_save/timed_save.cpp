@@ -7,8 +7,8 @@
 
 #include "base/flags.h"
 #include "base/soft_timer.h"
+#include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/threads.h"
 #include "scope/acq/requests.h"
 #include "scope/awg/awg_builtin_waves.h"
 #include "scope/horizontal/run_state.h"
@@ -31,8 +31,9 @@ enum class RunBit : std::uint32_t {
     Active = 0x01,
     Triggered = 0x02,  // a triggered acquisition waits to be saved
     IntervalDue = 0x04,
-    NewFolder = 0x08,    // the next save starts a run folder
-    FreeRunning = 0x10,  // an acquisition without trigger waits to be saved
+    NewFolder = 0x08,     // the next save starts a run folder
+    FreeRunning = 0x10,   // an acquisition without trigger waits to be saved
+    AwaitsRecord = 0x20,  // a due save waits for the acquisition thread's next record
 };
 
 constexpr std::size_t LongestRunFolderPath = 237;
@@ -49,14 +50,15 @@ struct TimedSaveRun {
     bool parentKept = false;
     bool shortMinimum = true;
     bool busy = false;
+    platform::Duration recordDeadline{};
 };
 
 TimedSaveRun Run;
 SoftTimer IntervalTimer;
 SoftTimer DurationTimer;
 
+// Raised by the UI turn when a save is due, lowered by the acquisition thread when its next record is in.
 std::atomic<bool> WaitsForRecord{false};
-platform::Semaphore& RecordTaken = *new platform::Semaphore;
 
 void RedrawMenuKeys() {
     for (const int key : {1, 2, 4, 7}) Menu_RequestBottomItemRedraw(key);
@@ -90,10 +92,14 @@ bool EnterNewFolder() {
     return true;
 }
 
-void WaitForFreshRecord() {
+// The save is left to a later turn, so that keys and remote commands are served while the record comes in.
+void AwaitFreshRecord() {
+    Run.recordDeadline = platform::Now() + FreshRecordWait;
+    Run.bits.raise(RunBit::AwaitsRecord);
     WaitsForRecord = true;
-    if (!RecordTaken.waitFor(FreshRecordWait)) WaitsForRecord = false;
 }
+
+bool FreshRecordOrTimeUp() { return !WaitsForRecord || platform::Now() >= Run.recordDeadline; }
 
 SaveSource WaveformSource(int code) {
     if (code == TimedSaveSourceAll) return SaveSource::AllDisplayed;
@@ -151,6 +157,19 @@ bool IsSaveDue() {
     return Run.bits.test(RunBit::Active) && Run.bits.test(RunBit::IntervalDue) && (triggered || freeRunning);
 }
 
+void SaveAwaitedRecord() {
+    WaitsForRecord = false;
+    Run.bits.clear(RunBit::AwaitsRecord);
+    const bool ran = SaveOne();
+    if (++Run.saveCount % TimedSaveFilesPerFolder == 0) {
+        ReturnToParent();
+        Run.bits.raise(RunBit::NewFolder);
+        Run.saveCount = 0;
+    }
+    Run.bits.clear(RunBit::Triggered | RunBit::IntervalDue | RunBit::FreeRunning);
+    if (!ran || Timer_Expired(DurationTimer)) TimedSave_SetActive(false);
+}
+
 }  // namespace
 
 void TimedSave_Init() {
@@ -192,6 +211,7 @@ void TimedSave_SetActive(bool active) {
         DlogRunning = true;
     } else {
         Run.bits = {};
+        WaitsForRecord = false;
         Run.busy = false;
         DlogRunning = false;
         ReturnToParent();
@@ -219,6 +239,10 @@ void TimedSave_Service() {
     if (!Run.bits.test(RunBit::Active)) return;
     // Tested every turn, so that a stopped or untriggered acquisition does not keep a run alive.
     if (Timer_Expired(DurationTimer)) return TimedSave_SetActive(false);
+    if (Run.bits.test(RunBit::AwaitsRecord)) {
+        if (FreshRecordOrTimeUp()) SaveAwaitedRecord();
+        return;
+    }
     if (Run.bits.test(RunBit::IntervalDue)) {
         IntervalTimer.count = 0;
     } else if (Timer_Expired(IntervalTimer)) {
@@ -229,17 +253,7 @@ void TimedSave_Service() {
 
     LoadTimer(IntervalTimer, Run.intervalTicks);
     if (Run.bits.test(RunBit::NewFolder) && !EnterNewFolder()) return;
-    WaitForFreshRecord();
-    const bool ran = SaveOne();
-    if (++Run.saveCount % TimedSaveFilesPerFolder == 0) {
-        ReturnToParent();
-        Run.bits.raise(RunBit::NewFolder);
-        Run.saveCount = 0;
-    }
-    Run.bits.clear(RunBit::Triggered | RunBit::IntervalDue | RunBit::FreeRunning);
-    if (!ran || Timer_Expired(DurationTimer)) TimedSave_SetActive(false);
+    AwaitFreshRecord();
 }
 
-void TimedSave_NoteAcquisition() {
-    if (WaitsForRecord.exchange(false)) RecordTaken.post();
-}
+void TimedSave_NoteAcquisition() { WaitsForRecord = false; }
