@@ -10,6 +10,7 @@
 #include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/measure/measure_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
@@ -29,6 +30,7 @@ protected:
         ViewCode = View::Scope;
         DisplayModeState = DisplayMode::Normal;
         MenuState.pendingBottom = BottomMenu::None;
+        MeasSelection = {};  // shown measurements raise the strip too
         Disp_ApplyLayout(Disp_CurrentLayoutCode());
         Panel_DestroyInfoStrips();
     }

@@ -163,10 +163,12 @@ TEST_F(RegisterWindows, ConverterWordsChangeOnlyTheirOwnBits) {
     EXPECT_EQ(second.words, first.words);
     EXPECT_EQ(AdcClockModeFlag, 0);
 
-    // Back to the words the converters start with.
+    // Back to the words the converters start with, whatever trims an earlier run of the calibration left.
     first.words.clear();
-    Hw_WriteAdcOffsetTrim(0, 0);
-    Hw_WriteAdcGainTrim(3, 0);
+    for (int core = 0; core < 4; ++core) {
+        Hw_WriteAdcOffsetTrim(core, 0);
+        Hw_WriteAdcGainTrim(core, 0);
+    }
     Hw_SetConverterChannelBits(0x5);
     Hw_InitConverters();
     EXPECT_EQ(
