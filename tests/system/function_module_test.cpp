@@ -124,7 +124,8 @@ void CalibrateAgainstChannel1(Instrument& scope) { scope.press("utility bmenu2 r
 // lower.
 TEST(FunctionModule, TheLevelCalibrationAgainstChannel1IsStoredAndKept) {
     Instrument scope(
-        {.speed = 50, .script = {"option fgen fitted", "wire FGEN1 CH1 load=50", "fault FGEN1 gain=1.05"}});
+        {.speed = 50,
+         .script = {"option fgen fitted", "wire FGEN1 CH1 load=50", "fault FGEN1 gain=1.05", "fault CH1 noise=0"}});
     CalibrateAgainstChannel1(scope);
     ASSERT_TRUE(scope.shows("Complete!", 120s));
     const auto [sine, square] = StoredFullScale(scope);
