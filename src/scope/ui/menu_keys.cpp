@@ -133,6 +133,16 @@ void CloseOneLevel() {
     }
 }
 
+// The bus and logic-analyzer menus end the label editor at every key that leaves them shown, the CAN menus at their
+// last key only.
+bool EndsLabelEditor(BottomMenu menu, int key) {
+    constexpr int LastKey = 7;
+    if (menu == BottomMenu::Bus1Can || menu == BottomMenu::Bus2Can) return key == LastKey;
+    return (menu >= BottomMenu::Bus1Uart && menu <= BottomMenu::Bus2Lin) || menu == BottomMenu::LogicAnalyzer;
+}
+
+bool BottomMenuStays() { return !IsValid(MenuState.pendingBottom) || MenuState.pendingBottom == MenuState.bottom; }
+
 // A key or the knob acts on the page that the setting picks now, even before the menu is drawn again.
 void SelectPageVariants() {
     Menu_SelectBottomPageVariants();
@@ -154,6 +164,7 @@ void Menu_BottomKeyAction(BottomMenu menu, int key) {
         MenuKeyState[menu].knobKey = key;
         Menu_SelectBottomKey(menu, key);
     }
+    if (EndsLabelEditor(menu, key) && BottomMenuStays()) Label_RequestEditorClose();
 }
 
 void Menu_SideKeyAction(SideMenu menu, int key) {
