@@ -99,11 +99,12 @@ private:
 };
 
 std::string ImageExtension() { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? ".BMP" : ".PNG"; }
+SaveName ImageNameKind() { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? SaveName::Bmp : SaveName::Png; }
 
 // The screen: inside the quick-save folder under its fixed name, or, with no folder, under the next numbered image
 // name of the current folder, which then moves on to the next number.
 bool Save_QuickSaveImage(const std::string& folder) {
-    const SaveName kind = SaveRecallSettings.imageFormat == ImageFormat::Bmp ? SaveName::Bmp : SaveName::Png;
+    const SaveName kind = ImageNameKind();
     const std::string name =
         folder.empty() ? Fm_SuggestedName(kind) : folder + "/" + std::string(QuickImageBase) + ImageExtension();
     if (!SaveImageAs(name) || FileErrorFlags.any()) return false;
@@ -149,6 +150,26 @@ bool Save_QuickSaveSetup(const std::string& folder, bool announce) {
     const bool saved = Setup_PackAndWrite(0, SetupFileKind::Named) == 0;
     if (saved && announce) Msg_Show(Message::SetupSaved, FmCurrentFolder.shownPathOf(name));
     return saved;
+}
+
+// In a course the screen goes to the page's own entry, as PNG whatever the image format; the save menus' names move
+// on as after any image save. False when no course wants it.
+bool SaveCourseScreenshot() {
+    const std::optional<std::string> path = Course_QuickSaveScreenshotPath();
+    if (!path) return false;
+    const BorrowedFileName borrowed;
+    InkSaverRequest = SaveRecallSettings.imageInkSaver != 0;
+    {
+        const SaveBusyScope busy;
+        Fm_UpdateDefaultFileName(ImageNameKind());
+        Img_SavePngAt(*path);
+    }
+    InkSaverRequest = false;
+    if (!Fm_ShowFileErrorMessage()) {
+        Msg_Show(Message::ImageSaved, " ");
+        Course_NoteScreenshotSaved();
+    }
+    return true;
 }
 
 void PrintSnapshot(unsigned flags) {
@@ -207,8 +228,7 @@ void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
     LastImage.clear();
     if (mode == HardcopyMode::Print) return PrintSnapshot(hardcopyFlags);
     if (mode != HardcopyMode::Save) return;
-    // In a course the screen goes to the page's own entry instead.
-    if (!Course_QuickSaveScreenshot()) {
+    if (!SaveCourseScreenshot()) {
         // The generator's built-in waves are read-only, to this save as to the others.
         if (Fm_RefuseProtectedFolder()) return;
         if (EnterMaskFolder()) {

@@ -155,6 +155,16 @@ bool Img_SaveJpeg(std::string_view path, int quality) {
 bool Img_SaveBmp(std::string_view name) { return SaveScreen(name, Img_EncodeBmp); }
 bool Img_SavePng(std::string_view name) { return SaveScreen(name, platform::kit::EncodePng); }
 
+bool Img_SavePngAt(const std::string& path) {
+    const auto screen = Img_CaptureScreen();
+    const std::vector<std::uint8_t> png = screen ? platform::kit::EncodePng(*screen) : std::vector<std::uint8_t>{};
+    const auto slash = path.rfind('/');
+    const bool written = !png.empty() && (slash == std::string::npos || platform::MakeFolders(path.substr(0, slash))) &&
+                         platform::WriteFile(path, png);
+    if (!written) FileErrorFlags.raise(FileError::Write);
+    return written;
+}
+
 bool Save_ImageFile() {
     const bool bmp = SaveRecallSettings.imageFormat == ImageFormat::Bmp;
     const SaveName kind = bmp ? SaveName::Bmp : SaveName::Png;

@@ -22,6 +22,9 @@ std::vector<std::uint8_t> Img_EncodeBmp(const platform::kit::Bitmap& bitmap);
 // Saves the screen under `name` in the current folder. False, with the file-error flags raised, when it failed.
 bool Img_SaveBmp(std::string_view name);
 bool Img_SavePng(std::string_view name);
+// The screen as PNG at a path of the instrument outside the save folders, whose folder it makes. False, with the
+// write flag raised, when it failed.
+bool Img_SavePngAt(const std::string& path);
 
 // The screen as an RGB JPEG file at `quality` 1..100, for the printer. A path of the instrument, outside the folders of
 // the user.

@@ -653,23 +653,13 @@ void Course_RedrawIfVisible() {
     if (Course_IsOpen()) Course_Navigate(CourseAction::RedrawWithoutBar, 0);
 }
 
-bool Course_QuickSaveScreenshot() {
-    if (!CourseMenu.hidden || !CourseTree.document) return false;
+std::optional<std::string> Course_QuickSaveScreenshotPath() {
+    if (!CourseMenu.hidden || !CourseTree.document) return std::nullopt;
     int count = 0;
-    const auto path = GetSTInfo(ScreenshotQuery::BeforeNumber, CourseMenu.selectedScreenshot, count);
-    if (!path) return false;
-    const auto screen = Img_CaptureScreen();
-    const std::vector<std::uint8_t> png = screen ? platform::kit::EncodePng(*screen) : std::vector<std::uint8_t>{};
-    const auto slash = path->rfind('/');
-    if (png.empty() || (slash != std::string::npos && !platform::MakeFolders(path->substr(0, slash))) ||
-        !platform::WriteFile(*path, png)) {
-        Msg_Show(Message::WriteFileError);
-        return true;
-    }
-    Msg_Show(Message::ImageSaved, " ");
-    Course_Navigate(CourseAction::FreePageImages, 0);
-    return true;
+    return GetSTInfo(ScreenshotQuery::BeforeNumber, CourseMenu.selectedScreenshot, count);
 }
+
+void Course_NoteScreenshotSaved() { Course_Navigate(CourseAction::FreePageImages, 0); }
 
 // The saved display state, for the menus.
 void Course_EnterViewerDisplay() {
