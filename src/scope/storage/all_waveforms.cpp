@@ -396,7 +396,7 @@ namespace {
 bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
-    if (!Save_AllShownLsf(columns, set, false)) {
+    if (!Save_AllShownLsf(columns, set)) {
         set.discard();
         return false;
     }
@@ -405,19 +405,18 @@ bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& f
 
 }  // namespace
 
-bool Save_AllShownLsf(const std::vector<ShownWaveform>& columns, FolderSave& set, bool quickSave) {
+bool Save_AllShownLsf(const std::vector<ShownWaveform>& columns, FolderSave& set) {
     // The set is written whole or not at all: with less room than a reserve on the drive, nothing goes in.
     if (Fm_CheckFreeSpace(SaveReserveBytes)) return false;
     FmCurrentFileName = set.folder;
-    const bool wasQuick = std::exchange(QuickSaveActive, quickSave);
     bool written = true;
     for (auto column = columns.begin(); written && column != columns.end(); ++column) {
-        const std::string stem = quickSave ? std::string(QuickSaveLsfPrefix) + column->quickStem : column->fileStem;
+        const std::string stem =
+            QuickSaveActive ? std::string(QuickSaveLsfPrefix) + column->quickStem : column->fileStem;
         written = set.add(stem + ".LSF", [&column](const std::string&) {
             return Save_WriteLsfFile(LsfMode::AllChannels, column->number) == 0;
         });
     }
-    QuickSaveActive = wasQuick;
     return written;
 }
 

@@ -98,6 +98,14 @@ private:
     std::string kept_;
 };
 
+// While the waveform step runs, the LSF files take the quick save's names.
+struct QuickSaveNames {
+    QuickSaveNames() { QuickSaveActive = true; }
+    ~QuickSaveNames() { QuickSaveActive = false; }
+    QuickSaveNames(const QuickSaveNames&) = delete;
+    QuickSaveNames& operator=(const QuickSaveNames&) = delete;
+};
+
 std::string ImageExtension() { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? ".BMP" : ".PNG"; }
 SaveName ImageNameKind() { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? SaveName::Bmp : SaveName::Png; }
 
@@ -117,6 +125,7 @@ bool Save_QuickSaveImage(const std::string& folder) {
 // that they are saved, as a save of them alone shows it.
 bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
     const BorrowedFileName borrowed;
+    const QuickSaveNames quickNames;
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     const std::string shownFolder = FmCurrentFolder.shownPathOf(folder);
     bool saved = true;
@@ -133,7 +142,7 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
         Msg_SetBoxText(Message::PleaseWait);
         Msg_DrawBox();
         FolderSave set{folder};
-        saved = Save_AllShownLsf(Save_ShownWaveforms(), set, true);
+        saved = Save_AllShownLsf(Save_ShownWaveforms(), set);
     }
     if (saved && announce) {
         const bool csv = type != WaveformFileType::Lsf;
