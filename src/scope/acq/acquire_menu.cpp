@@ -92,15 +92,12 @@ SideMenuDef XyMenu() {
             .keys = {{
                 {.label = N_("Off (YT)"),
                  .chosen = [] { return !Disp_IsXyMode(); },
-                 .press =
-                     [] {
-                         if (Disp_IsXyMode()) Menu_LeaveXYView();
-                     }},
+                 .press = [] { Menu_LeaveXYView(SideMenu::XY, XyOffKey); }},
                 {.label = N_("Triggered XY"),
                  .chosen = Disp_IsXyMode,
                  .greyed = Menu_IsXyBlockedByExt,
-                 .press = Menu_EnterXYView,
-                 .refuse = Menu_EnterXYView},
+                 .press = [] { Menu_EnterXYView(SideMenu::XY, XyOnKey); },
+                 .refuse = [] { Menu_EnterXYView(SideMenu::XY, XyOnKey); }},
             }}};
 }
 

@@ -84,7 +84,7 @@ void PlayReferenceOf(FgenLine line) {
     const auto waveform =
         static_cast<std::int16_t>(line == FgenLine::First ? FgenWaveform::Sine : FgenWaveform::Square);
     if (Awg_FgenCurrent().waveform == waveform) return;
-    Awg_FgenCopyWaveRecord();
+    Menu_CopyGenWaveParams();
     Awg_FgenCurrent().waveform = waveform;
     Awg_FgenSelectWaveform();
     Update(Flags<R>(R::Waveform) | R::Amplitude | R::Offset);

@@ -76,7 +76,7 @@ ScpiCommandDef ModeRow() {
         OnOutput(remote, [&] {
             const int waveform = Scpi_GetChoiceParam<int>(remote);
             if (waveform == Awg_FgenCurrent().waveform) return;
-            Awg_FgenCopyWaveRecord();
+            Menu_CopyGenWaveParams();
             Awg_FgenCurrent().waveform = static_cast<std::int16_t>(waveform);
             Awg_FgenSelectWaveform();
             Awg_FgenClampAmplitude();

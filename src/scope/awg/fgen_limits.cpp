@@ -210,7 +210,7 @@ void Awg_FgenDeriveLevels() {
     FgenDerived[output] = {LevelsOf(cal.fullScaleSine), LevelsOf(cal.fullScaleSquare)};
 }
 
-void Awg_FgenCopyWaveRecord() {
+void Menu_CopyGenWaveParams() {
     FgenOutputSettings& output = Awg_FgenCurrent();
     const FgenWaveSettings wave = Menu_GetAwgFreqRecord();
     output.waves.fill(wave);

@@ -43,7 +43,7 @@ void Follow(int output) { FgenCurrentOutput = static_cast<std::int16_t>(output);
 void ChooseWaveform(int output, FgenWaveform waveform) {
     Follow(output);
     if (Awg_FgenCurrent().waveform == static_cast<std::int16_t>(waveform)) return;
-    Awg_FgenCopyWaveRecord();
+    Menu_CopyGenWaveParams();
     Awg_FgenCurrent().waveform = static_cast<std::int16_t>(waveform);
     Awg_FgenSelectWaveform();
     Awg_FgenClampAmplitude();

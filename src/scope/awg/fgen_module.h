@@ -96,7 +96,9 @@ void Awg_FgenClampOffset();
 void Awg_FgenClampDuty();
 std::int16_t Awg_FgenBestLevel();
 void Awg_FgenDeriveLevels();
-void Awg_FgenCopyWaveRecord();
+// The parameters of the output's current waveform become those of each of its waveforms, so that the next waveform
+// chosen starts from them.
+void Menu_CopyGenWaveParams();
 // Holds the frequency to its range; true when it had to, which also shows the message. `save` keeps the result as
 // the user frequency; `skip` does nothing.
 bool Awg_FgenCheckFrequency(int save = 0, int skip = 0);

@@ -192,16 +192,19 @@ void Menu_ShowMath(bool on) {
     Hw_SetTraceLayerEnable(MathLayer, on);
 }
 
-void Menu_EnterXYView() {
+void Menu_EnterXYView(SideMenu /*menuId*/, int key) {
+    const bool byItsKey = key == XyOnKey;
+    if (byItsKey) {
+        if (MenuState.optionKeyMenu == BottomMenu::Spectrum) MenuState.optionKeyMenu = BottomMenu::Options;
+        // A script decoder's bus menu holds no XY pair: the application key goes back to the application list.
+        if (IsBetween(MenuState.applicationKeyMenu, BottomMenu::Bus1Script, BottomMenu::Bus2Script))
+            MenuState.applicationKeyMenu = BottomMenu::Applications;
+    }
     if (DisplayModeState == DisplayMode::Xy || RefuseXy()) return;
-    if (MenuState.optionKeyMenu == BottomMenu::Spectrum) MenuState.optionKeyMenu = BottomMenu::Options;
-    // A script decoder's bus menu holds no XY pair: the application key goes back to the application list.
-    if (IsBetween(MenuState.applicationKeyMenu, BottomMenu::Bus1Script, BottomMenu::Bus2Script))
-        MenuState.applicationKeyMenu = BottomMenu::Applications;
     const bool fromZoom = DisplayModeState == DisplayMode::Zoom;
     Menu_DropSplitWindows(DisplayMode::Xy);
 
-    Bus_AllBusesOff();
+    if (byItsKey) Bus_AllBusesOff();
     if (MathSettings.shown) Menu_ShowMath(false);
     Menu_LeaveAlternateTrigger(DisplayMode::Xy);
     Hw_SetDisplayMode(ViewKind::Xy);
@@ -221,11 +224,14 @@ void Menu_EnterXYView() {
     if (MainTimebase.index < fastest) Hor_SetScale(DisplayMode::Xy, MainTimebase, MainHorizontal, fastest);
     Menu_ReapplyMainTimebase(PositionCheck::Clamp);
     FinishSwitch();
-    // A long record that was held for zoom is laid out differently and cannot be shown here.
-    if (fromZoom && Hor_IsStopped() && Acquire.recordLength > RecordLength::Points100k) Key_ToggleRunStop();
+    // A long record held for zoom is laid out for its half-length readout, which XY cannot show, unless the board
+    // keeps the whole record readable beside it: the acquisition then runs again for a record that it can.
+    if (!AcqWholeRecordReadable && fromZoom && Hor_IsStopped() && Acquire.recordLength > RecordLength::Points100k)
+        Key_ToggleRunStop();
 }
 
-void Menu_LeaveXYView() {
+void Menu_LeaveXYView(SideMenu /*menuId*/, int key) {
+    if (key == XyOffKey && DisplayModeState != DisplayMode::Xy) return;
     Hw_SetDisplayMode(ViewKind::Normal);
     Hw_ResetDisplayMode();
     ReturnToTimeView();

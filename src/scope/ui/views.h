@@ -3,9 +3,15 @@
 #pragma once
 
 #include "scope/display/display_settings.h"
+#include "scope/ui/menu_ids.h"
 
-void Menu_EnterXYView();
-void Menu_LeaveXYView();
+// The two keys of the XY side menu. A switch that names its key, as the menu and the commands that stand for a press of
+// it do, does a little more than one that an application or another command asks for (key 0).
+inline constexpr int XyOffKey = 1, XyOnKey = 2;
+// Pressed there, XY leaves the menus of the spectrum and of the script decoders and switches bus decoding off.
+void Menu_EnterXYView(SideMenu menuId, int key);
+// Pressed there while XY is off, it does nothing.
+void Menu_LeaveXYView(SideMenu menuId, int key);
 void Menu_SetNormalView();
 void Menu_EnterFftView();
 void Menu_EnterSpectrumView();

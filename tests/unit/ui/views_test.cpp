@@ -19,12 +19,14 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -82,8 +84,8 @@ TEST_F(Views, TheXyViewDropsTheAutosetUndo) {
         Autoset_SaveUndo();
         MainTimebase.index = 12;
         if (throughXy) {
-            Menu_EnterXYView();
-            Menu_LeaveXYView();
+            Menu_EnterXYView(SideMenu::None, 0);
+            Menu_LeaveXYView(SideMenu::None, 0);
         }
         const int kept = MainTimebase.index;
         Autoset_Undo();
@@ -91,13 +93,54 @@ TEST_F(Views, TheXyViewDropsTheAutosetUndo) {
     }
 }
 
+// Only the XY key (or a command that stands for it) takes the view away from the spectrum's menu and from bus
+// decoding; an application's switch leaves both, and the Off key does nothing while XY is off.
+TEST_F(Views, TheXyKeyAloneTurnsTheBusesOffAndResetsTheOptionKey) {
+    const BusDecodeRecord buses = BusDecodeSettings;
+    for (const int key : {0, XyOnKey}) {
+        SCOPED_TRACE(key);
+        BusDecodeSettings.on[0] = 1;
+        MenuState.optionKeyMenu = BottomMenu::Spectrum;
+        Menu_EnterXYView(SideMenu::XY, key);
+        ASSERT_EQ(DisplayModeState, DisplayMode::Xy);
+        EXPECT_EQ(Bus_IsOn(0), key == 0);
+        EXPECT_EQ(MenuState.optionKeyMenu, key == 0 ? BottomMenu::Spectrum : BottomMenu::Options);
+        Menu_LeaveXYView(SideMenu::XY, XyOffKey);
+        ASSERT_EQ(DisplayModeState, DisplayMode::Normal);
+    }
+    // The Off key leaves another view as it is; an application's switch back to the normal view does not ask.
+    for (const int key : {XyOffKey, 0}) {
+        DisplayModeState = DisplayMode::Zoom;
+        Menu_LeaveXYView(SideMenu::XY, key);
+        EXPECT_EQ(DisplayModeState, key == XyOffKey ? DisplayMode::Zoom : DisplayMode::Normal) << key;
+    }
+    DisplayModeState = DisplayMode::Normal;
+    BusDecodeSettings = buses;
+    MenuState = {};
+}
+
+// A long record held in the zoom view stays held in XY: the board reads the whole record beside the zoom window's
+// readout, so XY can show it and the acquisition is not started again for it.
+TEST_F(Views, XyFromAHeldZoomKeepsTheLongRecordHeld) {
+    const AcquireSettings acquire = Acquire;
+    Acquire.recordLength = RecordLength::Points1M;
+    RunState = RunMode::Stopped;
+    DisplayModeState = DisplayMode::Zoom;
+    Menu_EnterXYView(SideMenu::XY, XyOnKey);
+    EXPECT_EQ(DisplayModeState, DisplayMode::Xy);
+    EXPECT_TRUE(Hor_IsStopped());
+    Menu_LeaveXYView(SideMenu::XY, XyOffKey);
+    RunState = RunMode::Running;
+    Acquire = acquire;
+}
+
 // The XY view takes over the sources of the two split windows: a later split shows the channels of the XY pair,
 // whichever channels the windows showed before.
 TEST_F(Views, TheXyViewGivesTheSplitWindowsItsChannels) {
     for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = channel == 2;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::None};
-    Menu_EnterXYView();
-    Menu_LeaveXYView();
+    Menu_EnterXYView(SideMenu::None, 0);
+    Menu_LeaveXYView(SideMenu::None, 0);
     EXPECT_EQ(DisplaySettings.splitWindowSource[0], TraceSource::Ch3);
     EXPECT_EQ(DisplaySettings.splitWindowSource[1], TraceSource::Ch4);
 }

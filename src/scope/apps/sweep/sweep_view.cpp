@@ -796,7 +796,7 @@ void Fra_CheckView() {
 void Fra_LayoutSwitch(bool entering) {
     if (!entering) {
         ForgetEntryMenu(BottomMenu::FraMain);
-        return Menu_LeaveXYView();
+        return Menu_LeaveXYView(SideMenu::None, 0);
     }
     // Only the two sources are shown, the input on top.
     const int input = FraSettings.inputChannel % MaxChannels, output = FraSettings.outputChannel % MaxChannels;

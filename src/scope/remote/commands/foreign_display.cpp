@@ -49,7 +49,7 @@ void LeaveToYt(DisplayMode from) {
         MenuState.bottom = BottomMenu::Zoom;  // so that the key leaves zoom rather than showing its menu
         PressZoomKey();
     } else if (from == DisplayMode::Xy) {
-        Menu_LeaveXYView();
+        Menu_LeaveXYView(SideMenu::XY, XyOffKey);
     } else if (from == DisplayMode::Split) {
         MenuState.bottom = BottomMenu::SplitWindows;
     }
@@ -64,7 +64,7 @@ void SetFormat(RemoteInterface& remote, bool xyOnly) {
     case ViewFormat::Xy:
         // As at the panel: the zoom key first brings the scope's own view back, from an application or a spectrum.
         PressZoomKey();
-        Menu_EnterXYView();
+        Menu_EnterXYView(SideMenu::XY, XyOnKey);
         break;
     case ViewFormat::Roll: break;
     default: return Scpi_SetError(remote, ScpiError::SuffixOutOfRange);
@@ -98,7 +98,7 @@ void SetZoom(RemoteInterface& remote) {
         if (DisplayModeState != DisplayMode::Split) LeaveToYt(DisplayModeState);
     } else {
         if (DisplayModeState == DisplayMode::Zoom) return;  // already there: the menus stay as they are
-        if (DisplayModeState == DisplayMode::Xy) Menu_LeaveXYView();
+        if (DisplayModeState == DisplayMode::Xy) Menu_LeaveXYView(SideMenu::None, 0);
         PressZoomKey();
     }
     Menu_CloseAll();

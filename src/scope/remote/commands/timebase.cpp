@@ -94,7 +94,7 @@ void LeaveView() {
         MenuState.bottom = BottomMenu::Zoom;
         Menu_ZoomKey();
         break;
-    case View::Xy: Menu_LeaveXYView(); break;
+    case View::Xy: Menu_LeaveXYView(SideMenu::XY, XyOffKey); break;
     case View::Split:
         MenuState.bottom = BottomMenu::SplitWindows;
         Menu_ToggleSplitWindows();
@@ -111,7 +111,7 @@ void LeaveView() {
 ScpiError SetView(View view) {
     LeaveView();
     if (view == View::Window) Menu_ZoomKey();
-    if (view == View::Xy) Menu_EnterXYView();
+    if (view == View::Xy) Menu_EnterXYView(SideMenu::XY, XyOnKey);
     if (view == View::Split) Menu_ToggleSplitWindows();
     Acq_PlainPassAndWait();
     return CurrentView() == view ? ScpiError::None : ScpiError::SettingsConflict;
