@@ -190,8 +190,8 @@ void ShowSideMenu() {
 // Lit while the VARIABLE knob has something to do.
 void UpdateEditLed() {
     const SideMenuDef& side = Menu_Definition(SideOnScreen);
-    SetEditLed(Help_IsOpen() || Menu_IsListShown() || Menu_Definition(BottomOnScreen).editLed() || side.editLed() ||
-               Menu_ServiceValueEntry(side));
+    if (Menu_ServiceValueEntry(side, true)) return;
+    SetEditLed(Help_IsOpen() || Menu_IsListShown() || Menu_Definition(BottomOnScreen).editLed() || side.editLed());
 }
 
 }  // namespace
