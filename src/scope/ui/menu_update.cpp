@@ -45,7 +45,7 @@ void Run(const MenuAction& action) {
 void TakeDownList() {
     if (!Menu_IsListShown()) return;
     const MessageBoxLift lift;
-    Menu_CloseSideList();
+    Menu_CloseSideList(Menu_ShownListKey());
     if (SideOnScreen == MenuState.side) Menu_DrawSideMenu(0);
     Gui_RequestScreenRedraw();
 }

@@ -432,7 +432,7 @@ TEST_F(MenuCatalogue, TheDetectorListsHoldFourRowsInEitherMode) {
             EXPECT_EQ(Menu_GetListCount(key), 4) << "manual " << manual << " key " << key;
         EXPECT_EQ(Menu_GetListIndex(4), Index(chosen)) << "trace 3, manual " << manual;
         EXPECT_EQ(Menu_OpenSideList(4), manual == 1) << "manual " << manual;
-        Menu_CloseSideList();
+        Menu_CloseSideList(Menu_ShownListKey());
     }
     SpectrumSettings = saved;
 }
