@@ -117,7 +117,11 @@ TEST_F(ValueKey, AStepLeavesTheNumberItReachedAsTheCurrentOne) {
 
 // The menus with a number set digit by digit: those light the knob's LED and take the Select key.
 TEST_F(ValueKey, AMenuServesTheValueEntryWhenOneOfItsKeysSetsANumber) {
+    // The number that the knob steps gets its limits of the moment, as a spectrum frequency's follow the span.
+    entry.updateLimits = [](ValueEntryRecord& self) { self.max = 2e9; };
+    Menu_SetKnobKey(1);
     EXPECT_TRUE(Menu_ServiceValueEntry(Menu_Definition(Unused), false));
+    EXPECT_EQ(entry.max, 2e9);
     EXPECT_FALSE(Menu_ServiceValueEntry(SideMenuDef{.keys = {{{.label = "Level", .knob = [](int) {}}}}}, false));
 }
 
