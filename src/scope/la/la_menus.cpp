@@ -394,15 +394,17 @@ SideMenuDef AnalogViewMenu() {
     return {.id = SideMenu::DigitalAnalogView,
             .title = N_("Analog Waveform"),
             .keys = {{
+                // The list of the two views, whose knob goes back to the view's scale or position when it closes.
                 // An eight-channel probe has only A1.
                 {.label = N_("Select"),
                  .choices = "A1|A2",
                  .choice = view,
                  .note = [] { return La().selectedView ? "(D15-D8)" : "(D7-D0)"; },
-                 .press =
-                     [] {
-                         if (LaChannelCount == MaxDigitalChannels) La().selectedView = La().selectedView ? 0 : 1;
-                     }},
+                 .list = {.count = [] { return LaChannelCount == MaxDigitalChannels ? 2 : 1; },
+                          .index = view,
+                          .text = [](int row) { return std::string(row == 0 ? "A1" : "A2"); },
+                          .choose = [](int row) { La().selectedView = static_cast<std::uint8_t>(row); }},
+                 .knobAfterList = AnalogViewKnobKey},
                 {.choices = N_("On|Off"),
                  .choice = [view] { return La().viewOn[view()] ? 0 : 1; },
                  .press = [view, refuse] { refuse(La_SetAnalogViewOn(view(), !La().viewOn[view()])); }},

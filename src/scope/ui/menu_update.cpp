@@ -45,7 +45,7 @@ void Run(const MenuAction& action) {
 void TakeDownList() {
     if (!Menu_IsListShown()) return;
     const MessageBoxLift lift;
-    Menu_CloseSideList();
+    Menu_CloseSideList(Menu_ShownListKey());
     if (SideOnScreen == MenuState.side) Menu_DrawSideMenu(0);
     Gui_RequestScreenRedraw();
 }
@@ -190,8 +190,8 @@ void ShowSideMenu() {
 // Lit while the VARIABLE knob has something to do.
 void UpdateEditLed() {
     const SideMenuDef& side = Menu_Definition(SideOnScreen);
-    SetEditLed(Help_IsOpen() || Menu_IsListShown() || Menu_Definition(BottomOnScreen).editLed() || side.editLed() ||
-               Menu_ServiceValueEntry(side));
+    if (Menu_ServiceValueEntry(side, true)) return;
+    SetEditLed(Help_IsOpen() || Menu_IsListShown() || Menu_Definition(BottomOnScreen).editLed() || side.editLed());
 }
 
 }  // namespace

@@ -214,14 +214,16 @@ void DrawOutline(DrawableId canvas, GrColour colour, GrBox inside) {
         GrRect(canvas, Gui_GcDraw, inside.x - out, inside.y - out, inside.width + 2 * out, inside.height + 2 * out);
 }
 
-// Empty rows of the given size, against the right edge of the window.
-void Menu_DrawListFrame(int width, int rowHeight) {
+// The frame of the open list of side key `key`: `rows` empty rows of the given height, `inset` pixels wide against
+// the right edge of the window. Nothing for a key whose list is not the open one.
+void Menu_DrawListFrame(int key, int rows, int inset, int rowHeight) {
+    if (key != List.key || !List.window.exists()) return;
     const DrawableId canvas = List.window.canvas();
-    const int left = List.shape.width - width;
+    const int left = List.shape.width - inset;
     const int pitch = rowHeight + RowPitch - RowHeight;
-    Gui_FillBox(canvas, Colour::DarkGrey, {left, 0, width + 2 * Border, List.shape.rows * pitch + 8});
-    for (int row = 0; row < List.shape.rows; ++row)
-        DrawOutline(canvas, Colour::FrameOrange, {left + Border, Border + row * pitch, width, rowHeight});
+    Gui_FillBox(canvas, Colour::DarkGrey, {left, 0, inset + 2 * Border, rows * pitch + 8});
+    for (int row = 0; row < rows; ++row)
+        DrawOutline(canvas, Colour::FrameOrange, {left + Border, Border + row * pitch, inset, rowHeight});
 }
 
 // The label of a row, in white: one column or two, centred in a narrow list and on a page arrow.
@@ -304,7 +306,7 @@ void CreateWindows(ListShape shape, bool unfold) {
     // each step shown for a moment.
     const int twentieth = shape.width / (2 * UnfoldSteps), remainder = shape.width % (2 * UnfoldSteps);
     for (int step = unfold ? 0 : UnfoldSteps; step <= UnfoldSteps; ++step) {
-        Menu_DrawListFrame(2 * step * twentieth + remainder, RowHeight * step / UnfoldSteps);
+        Menu_DrawListFrame(List.key, shape.rows, 2 * step * twentieth + remainder, RowHeight * step / UnfoldSteps);
         List.window.show();
         if (unfold) GrDelay(UnfoldStepMs);
     }
@@ -402,7 +404,8 @@ void Menu_DestroyListWindows() {
     Disp_RequestShownPanelsRepaint(false);
 }
 
-void Menu_CloseSideList() {
+void Menu_CloseSideList(int key) {
+    if (key == 0 || key != List.key) return;
     List.key = 0;
     Menu_DestroyListWindows();
 }

@@ -35,7 +35,8 @@ GrBox Menu_ListBox(int key, int rows, int textWidth);
 // Of the current side menu, unless a list is shown already. False, with nothing shown, when the key is greyed or its
 // list is empty.
 bool Menu_OpenSideList(int key);
-void Menu_CloseSideList();
+// The list of side key `key`, when it is the one shown; its key goes back beside the column at the next paint.
+void Menu_CloseSideList(int key);
 // The bridge between the open list and its key, which the menu update draws once the list's windows are made.
 void Menu_DrawListMarker();
 int Menu_ShownListKey();  // 0 for none

@@ -1,9 +1,14 @@
 // The digit editor: a side menu that moves a cursor over the digits of a number, and the pop-up that shows them.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 
 #include "base/flags.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/search_setup.h"
+#include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/digit_popup.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/help_viewer.h"
@@ -99,7 +104,7 @@ std::string EntryValueText(ValueEntryRecord& entry, int item) {
         ReadEntryValue(entry);
         return Menu_EntryValueText(entry, entry.current);
     }
-    return entry.hasDefault ? Menu_EntryValueText(entry, entry.defaultValue, EntryDefaultWidth) : "";
+    return entry.hasDefault() ? Menu_EntryValueText(entry, entry.defaultValue, EntryDefaultWidth) : "";
 }
 
 void Menu_UpdateValueEntryPopup() {
@@ -109,9 +114,13 @@ void Menu_UpdateValueEntryPopup() {
 
 }  // namespace
 
+// The menus whose side menus hold numbers: those of the trigger and the search type in force, the logic trigger, the
+// timeout trigger, math and the spectrum view.
 bool Menu_IsValueEntryHostMenu(BottomMenu menu) {
-    const auto edit = Edits.find(menu);
-    return edit != Edits.end() && edit->second.entry;
+    constexpr std::array FixedHosts{BottomMenu::TriggerLogic, BottomMenu::Math, BottomMenu::TriggerTimeout,
+                                    BottomMenu::Spectrum};
+    return menu == Trig_MenuOfType(Trigger.type) || menu == Search_TypeMenu(SearchSettings.type) ||
+           std::ranges::find(FixedHosts, menu) != FixedHosts.end();
 }
 
 bool Menu_IsValueEntryShown() { return Popup.isOpen(); }
@@ -148,7 +157,7 @@ void Menu_ValueEntryKeyAction(int key) {
     ValueEntryRecord* entry = CurrentEdit().entry;
     if (!entry) return;
     if (const int move = DigitEntryCursorMove(key)) MoveCursor(*entry, -move);
-    if (key == DigitEntryKey::Default && entry->hasDefault) {
+    if (key == DigitEntryKey::Default && entry->hasDefault()) {
         ReadEntryValue(*entry);
         Menu_ApplyEntryValue(*entry, entry->defaultValue);
     }
@@ -173,7 +182,7 @@ void Menu_RegisterValueEditor() {
              .note = OnEntry([](Entry& entry) { return EntryValueText(entry, DigitEntryKey::Default); }),
              .drawNote = [](const MenuCanvas& key,
                             const MenuValueSpot& at) { Menu_DrawEntryValueText(key, at, DigitEntryKey::Default); },
-             .hidden = OnEntry([](const Entry& entry) { return !entry.hasDefault; }),
+             .hidden = OnEntry([](const Entry& entry) { return !entry.hasDefault(); }),
              .press = [] { Menu_ValueEntryKeyAction(DigitEntryKey::Default); }},
             GoBackKey([] { return CurrentEdit().caller; }),
         }},
@@ -185,7 +194,7 @@ void Menu_RegisterValueEditor() {
 void Menu_OpenValueEntry() {
     // The preset chosen in an open list gives the digit the editor starts on.
     Menu_RequestListClose();
-    if (!Menu_ServiceValueEntry(Menu_Definition(MenuState.side))) return;
+    if (!Menu_ServiceValueEntry(Menu_Definition(MenuState.side), false)) return;
     const auto& keys = Menu_Definition(MenuState.side).keys;
     const auto isEditable = [](const MenuKey& key) { return key.entry() && !key.greyed(); };
     const MenuKey* key = &Menu_KeyOf(MenuState.side, Menu_KeyWithKnob(keys));

@@ -12,6 +12,7 @@
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/menu_text.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/side_list.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ std::string PresetText(const ValueEntryRecord& entry, int position) {
     const int place = entry.lowestPlace + position;
     const int decade = std::clamp(place - PicoPlace, 0, 3 * static_cast<int>(Prefixes.size()) - 1);
     int number = std::array{1, 10, 100}[decade % 3];
-    if (position == 1 && entry.firstPresetShowsMin) number *= static_cast<int>(entry.min / PlaceValue(entry, place));
+    if (position == 1 && !entry.flags.test(ValueEntryFlag::KeepsMinimumText))
+        number *= static_cast<int>(entry.min / PlaceValue(entry, place));
     return Format("%3d  %s", number, Prefixes[decade / 3]);
 }
 
@@ -46,7 +48,7 @@ double StepPreset(ValueEntryRecord& entry, int count, double value) {
     if (Menu_IsSpanFullSpan(entry)) return entry.max;
     if (IsBeyondDecades(entry, entry.listPosition)) return value;
     const double preset = PlaceValue(entry, entry.lowestPlace + entry.listPosition);
-    return entry.limitedByOwner ? preset : std::max(std::min(preset, entry.max), entry.min);
+    return entry.limitedByOwner() ? preset : std::max(std::min(preset, entry.max), entry.min);
 }
 
 double StepDigit(ValueEntryRecord& entry, int count, double value) {
@@ -54,7 +56,7 @@ double StepDigit(ValueEntryRecord& entry, int count, double value) {
     if (entry.snapFromDigit != 0) entry.digitPosition = std::max(entry.digitPosition, entry.snapFromDigit);
     const double weight = Menu_DigitWeight(entry);
     const double stepped = (entry.snapFromDigit != 0 ? std::trunc(value / weight) * weight : value) - count * weight;
-    if (entry.limitedByOwner || (stepped >= entry.min && stepped <= entry.max)) return stepped;
+    if (entry.limitedByOwner() || (stepped >= entry.min && stepped <= entry.max)) return stepped;
     Menu_RefuseEntryValue(entry);
     return value;
 }
@@ -95,13 +97,11 @@ ValueEntryRecord FrequencyEntry(const char* name, std::function<double()> get, s
             .unit = "Hz",
             .min = 0,
             .max = HighestFrequency,
-            .hasDefault = false,
             .lowestPlace = UnitsDigitPlace,
             .highestPlace = HundredMegahertzPlace,
             .listEntries = HundredMegahertzPlace - UnitsDigitPlace + 1,
             .highestDigit = HundredMegahertzPlace - UnitsDigitPlace,
-            .firstPresetShowsMin = false,
-            .limitedByOwner = true,
+            .flags = ValueEntryFlag::NoDefault | ValueEntryFlag::KeepsMinimumText | ValueEntryFlag::NoLimitCheck,
             .get = std::move(get),
             .apply = std::move(apply),
             .fetchedAtOpening = true,
@@ -176,8 +176,15 @@ ValueEntryRecord* Menu_PrepareValueEntry(int key) {
 
 bool Menu_IsValueKey(int key) { return Menu_KeyOf(MenuState.side, key).entry() != nullptr; }
 
-bool Menu_ServiceValueEntry(const SideMenuDef& menu) {
-    return std::ranges::any_of(menu.keys, [](const MenuKey& key) { return key.entry() != nullptr; });
+bool Menu_ServiceValueEntry(const SideMenuDef& menu, bool lightLed) {
+    if (std::ranges::none_of(menu.keys, [](const MenuKey& key) { return key.entry() != nullptr; })) return false;
+    const int knobKey = Menu_KeyWithKnob(menu.keys);
+    if (knobKey >= 1 && knobKey <= std::ssize(menu.keys)) {
+        ValueEntryRecord* entry = menu.keys[static_cast<std::size_t>(knobKey - 1)].entry();
+        if (entry && entry->updateLimits) entry->updateLimits(*entry);
+    }
+    if (lightLed) Menu_LightEditLed();
+    return true;
 }
 
 void Menu_SelectValueKey(int key) {
@@ -203,5 +210,7 @@ double Menu_StepEntryValue(int& steps, int key, double value) {
     if (!Menu_IsValueKey(key) || steps == 0 || (Menu_ListKey() != 0 && Menu_ListKey() != key)) return value;
     ValueEntryRecord& entry = *Menu_PrepareValueEntry(key);
     const int count = std::exchange(steps, 0);
-    return Menu_ListKey() == key ? StepPreset(entry, count, value) : StepDigit(entry, count, value);
+    // The number reached, or the old one after a refusal, is what the digit editor starts from.
+    entry.current = Menu_ListKey() == key ? StepPreset(entry, count, value) : StepDigit(entry, count, value);
+    return entry.current;
 }

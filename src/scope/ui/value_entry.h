@@ -4,10 +4,21 @@
 // list of decade presets, knob steps of the chosen digit, and the digit editor that the Select key opens.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "base/flags.h"
 #include "scope/ui/menu_form.h"
+
+// How a number departs from the plain rule: a default that side key 4 restores, the minimum shown in the first preset,
+// and steps refused at the limits.
+enum class ValueEntryFlag : std::uint16_t {
+    NoDefault = 1 << 0,         // side key 4 does nothing and the default is not shown
+    KeepsMinimumText = 1 << 1,  // the first preset reads "1", not the leading digit of min ("4 ns" for the times)
+    NoLimitCheck = 1 << 2,      // `apply` limits the value itself, so knob steps are never refused
+};
+using ValueEntryFlags = Flags<ValueEntryFlag>;
 
 // A place is a power of ten of the base unit (seconds, hertz): place 14 is the units, 13 the tenths, 5 is 1e-9.
 struct ValueEntryRecord {
@@ -17,15 +28,13 @@ struct ValueEntryRecord {
     double min = 0;
     double max = 0;
     double defaultValue = 0;
-    bool hasDefault = true;
 
     int lowestPlace = 13;   // digit position s steps place lowestPlace + s
     int highestPlace = 17;  // the editor shows the places from highestPlace + 1 down to lowestPlace + 1
     int listEntries = 6;    // "User", then one preset for each digit position
     int highestDigit = 5;
 
-    bool firstPresetShowsMin = true;  // "4 ns" in place of "1 ns"
-    bool limitedByOwner = false;      // `apply` limits the value itself, so knob steps are never refused
+    ValueEntryFlags flags{};
     bool reportsRounding = false;     // the digit editor says so when `apply` stored another value than asked
     int snapFromDigit = 0;            // not 0: knob steps use at least this digit position and land on its grid
     const char* maxPreset = nullptr;  // text of a last preset that gives `max`: "Full span"
@@ -43,6 +52,9 @@ struct ValueEntryRecord {
     // The digit editor is offered once when a menu with the number opens, and once more at the first press on it.
     bool hintShownAtOpening = false;
     bool hintShownAtPress = false;
+
+    bool hasDefault() const { return !flags.test(ValueEntryFlag::NoDefault); }
+    bool limitedByOwner() const { return flags.test(ValueEntryFlag::NoLimitCheck); }
 };
 
 // A time of 4 ns to 10 s, stored in nanoseconds.
@@ -61,8 +73,9 @@ ValueEntryRecord* Menu_PrepareValueEntry(int key);
 // Whether a key of the current side menu sets a number this way.
 bool Menu_IsValueKey(int key);
 
-// Whether a side menu has such a key: the knob's LED is then lit, and the Select key opens the digit editor.
-bool Menu_ServiceValueEntry(const SideMenuDef& menu);
+// Whether a side menu has such a key, for which the Select key opens the digit editor. Such a menu has the limits of
+// the number that the knob steps brought up to date, and with `lightLed` the knob's LED lit.
+bool Menu_ServiceValueEntry(const SideMenuDef& menu, bool lightLed);
 
 // Takes the knob for a value key and opens or closes its presets; the first press tells of the digit editor.
 void Menu_SelectValueKey(int key);

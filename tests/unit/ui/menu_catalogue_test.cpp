@@ -273,6 +273,31 @@ TEST_F(MenuCatalogue, TheAnalogViewKeyNamesTheChannelsOfTheChosenView) {
     LaSettingsBlock = saved;
 }
 
+// The view is chosen in a list of the views the probe has; the knob steps the list while it is open and goes back to
+// the view's scale or position when it closes.
+TEST_F(MenuCatalogue, TheAnalogViewIsChosenInAListThatHandsTheKnobBack) {
+    const auto saved = LaSettingsBlock;
+    constexpr int SelectKey = 1, VerticalKey = 3;
+    MenuState.side = MenuState.pendingSide = SideMenu::DigitalAnalogView;
+    LaChannelCount = 8;
+    EXPECT_EQ(Menu_GetListCount(SelectKey), 1);
+    LaChannelCount = 16;
+    EXPECT_EQ(Menu_GetListCount(SelectKey), 2);
+
+    LaSettingsBlock.selectedView = 0;
+    Menu_SetKnobKey(VerticalKey);
+    Menu_SideKeyAction(SideMenu::DigitalAnalogView, SelectKey);
+    EXPECT_EQ(Menu_ListKey(), SelectKey);
+    EXPECT_EQ(Menu_KnobKey(), 0);
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(LaSettingsBlock.selectedView, 1);
+    Menu_SideKeyAction(SideMenu::DigitalAnalogView, SelectKey);
+    EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_EQ(Menu_KnobKey(), VerticalKey);
+    LaChannelCount = 0;
+    LaSettingsBlock = saved;
+}
+
 TEST_F(MenuCatalogue, InTheXyViewTheReferenceMenuPlotsAPairOfShownReferences) {
     const auto saved = SaveRecallSettings;
     const auto display = DisplaySettings;
@@ -432,7 +457,7 @@ TEST_F(MenuCatalogue, TheDetectorListsHoldFourRowsInEitherMode) {
             EXPECT_EQ(Menu_GetListCount(key), 4) << "manual " << manual << " key " << key;
         EXPECT_EQ(Menu_GetListIndex(4), Index(chosen)) << "trace 3, manual " << manual;
         EXPECT_EQ(Menu_OpenSideList(4), manual == 1) << "manual " << manual;
-        Menu_CloseSideList();
+        Menu_CloseSideList(Menu_ShownListKey());
     }
     SpectrumSettings = saved;
 }

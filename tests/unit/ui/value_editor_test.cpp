@@ -6,6 +6,8 @@
 #include <array>
 
 #include "platform/board/display_registers.h"
+#include "scope/search/search_settings.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
@@ -97,6 +99,22 @@ TEST_F(ValueEditor, ThePopupIsPaintedOnlyWhenAskedAndGoesWithTheEditor) {
 
 // A number changed elsewhere while the editor is open, by a command or by its own menu's knob, is shown and stepped
 // from where it stands: a frequency, read when the editor opens, as well as a time.
+// The editor's pop-up is shown over the menus of the trigger and search type in force, of the logic and timeout
+// triggers, of math and of the spectrum view; over no other.
+TEST(ValueEditorHosts, TheHostsFollowTheTriggerAndSearchTypes) {
+    const TriggerType trigger = Trigger.type;
+    const SearchType search = SearchSettings.type;
+    Trigger.type = TriggerType::PulseWidth;
+    SearchSettings.type = SearchType::Runt;
+    for (const BottomMenu menu : {BottomMenu::TriggerPulseWidth, BottomMenu::SearchRunt, BottomMenu::TriggerLogic,
+                                  BottomMenu::TriggerTimeout, BottomMenu::Math, BottomMenu::Spectrum})
+        EXPECT_TRUE(Menu_IsValueEntryHostMenu(menu)) << static_cast<int>(menu);
+    for (const BottomMenu menu : {BottomMenu::TriggerEdge, BottomMenu::SearchEdge, BottomMenu::Acquire})
+        EXPECT_FALSE(Menu_IsValueEntryHostMenu(menu)) << static_cast<int>(menu);
+    Trigger.type = trigger;
+    SearchSettings.type = search;
+}
+
 TEST_F(ValueEditor, TheKnobStepsANumberChangedElsewhereFromWhereItStands) {
     static double hertz = 1000;
     static ValueEntryRecord centre = FrequencyEntry(
@@ -109,6 +127,7 @@ TEST_F(ValueEditor, TheKnobStepsANumberChangedElsewhereFromWhereItStands) {
     for (const Case c : {Case{&holdoff, &stored, 500}, Case{&centre, &hertz, 2000}}) {
         SCOPED_TRACE(c.entry->name);
         Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = c.entry}}}, .select = Menu_OpenValueEntry});
+        MenuState.bottom = MenuState.pendingBottom = BottomMenu::TriggerEdge;  // a menu that hosts the editor
         MenuState.side = MenuState.pendingSide = Unused;
         Menu_SetKnobKey(1);
         c.entry->digitPosition = 1;  // one unit: a nanosecond, a hertz
@@ -173,7 +192,7 @@ TEST_F(ValueEditor, TheDefaultKeyIsBlankForANumberWithoutADefault) {
     static double hertz = 1000;
     static ValueEntryRecord centre = FrequencyEntry(
         "Center", [] { return hertz; }, [](double value) { hertz = value; });
-    ASSERT_FALSE(centre.hasDefault);
+    ASSERT_FALSE(centre.hasDefault());
     Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &centre}}}, .select = Menu_OpenValueEntry});
     MenuState.side = MenuState.pendingSide = Unused;
     Menu_SetKnobKey(1);

@@ -18,8 +18,7 @@ ValueEntryRecord Span() {
             .highestPlace = 21,
             .listEntries = 8,
             .highestDigit = 6,
-            .firstPresetShowsMin = false,
-            .limitedByOwner = true,
+            .flags = ValueEntryFlag::KeepsMinimumText | ValueEntryFlag::NoLimitCheck,
             .snapFromDigit = 1,
             .maxPreset = "Full span"};
 }
@@ -105,10 +104,25 @@ TEST_F(ValueKey, TheEntryConsumesTheStepsThatItTakes) {
     EXPECT_EQ(steps, -3);
 }
 
+// The number that a knob step reaches, or the one kept when the step is refused, is where the digit editor starts.
+TEST_F(ValueKey, AStepLeavesTheNumberItReachedAsTheCurrentOne) {
+    int steps = -1;
+    EXPECT_EQ(Menu_StepEntryValue(steps, 1, 104), 105);
+    EXPECT_EQ(entry.current, 105);
+
+    steps = 1;
+    EXPECT_EQ(Menu_StepEntryValue(steps, 1, 4), 4) << "below the minimum";
+    EXPECT_EQ(entry.current, 4);
+}
+
 // The menus with a number set digit by digit: those light the knob's LED and take the Select key.
 TEST_F(ValueKey, AMenuServesTheValueEntryWhenOneOfItsKeysSetsANumber) {
-    EXPECT_TRUE(Menu_ServiceValueEntry(Menu_Definition(Unused)));
-    EXPECT_FALSE(Menu_ServiceValueEntry(SideMenuDef{.keys = {{{.label = "Level", .knob = [](int) {}}}}}));
+    // The number that the knob steps gets its limits of the moment, as a spectrum frequency's follow the span.
+    entry.updateLimits = [](ValueEntryRecord& self) { self.max = 2e9; };
+    Menu_SetKnobKey(1);
+    EXPECT_TRUE(Menu_ServiceValueEntry(Menu_Definition(Unused), false));
+    EXPECT_EQ(entry.max, 2e9);
+    EXPECT_FALSE(Menu_ServiceValueEntry(SideMenuDef{.keys = {{{.label = "Level", .knob = [](int) {}}}}}, false));
 }
 
 // A menu that opens on a number whose preset was chosen last steps that preset's digit.
