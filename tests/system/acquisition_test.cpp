@@ -224,6 +224,27 @@ TEST_P(Acquisition, AStoppedRollRecordOutlastsAFasterTimebase) {
         << testing::PrintToString(now) << " against " << testing::PrintToString(edges);
 }
 
+// A roll stopped before it filled the screen keeps its trace when the zoom opens: the main window shows it as it was,
+// at the right, with nothing to the left of its oldest sample.
+TEST_P(Acquisition, ARollStoppedBeforeTheScreenFilledStaysWhenTheZoomOpens) {
+    Instrument scope = start({"signal CH1 dc offset=0.1"});
+    Click(scope, "horzscale", -15);
+    ASSERT_TRUE(scope.shows("1s"));
+    const auto rightOnly = [&] {
+        const Picture screen = scope.screenshot();
+        return ExtentOf(screen, 300, 360).has_value() && !ExtentOf(screen, -360, -200).has_value();
+    };
+    ASSERT_TRUE(Eventually(rightOnly));
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop"));
+    // What the last fetches brought may still be on its way to the screen.
+    ASSERT_TRUE(Eventually(rightOnly)) << "the roll filled the screen";
+
+    scope.press("zoom");
+    ASSERT_TRUE(scope.shows("Reset Zoom"));
+    EXPECT_TRUE(Eventually(rightOnly));
+}
+
 TEST_P(Acquisition, TheFastestTimebaseShowsASmoothSteadySine) {
     // One period of 100 MHz spans the ten divisions at 1 ns/div, drawn from ten samples. The front end's bandwidth
     // takes some of its height.

@@ -5,6 +5,7 @@
 #include "scope/acq/requests.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/hw/acq_images.h"
 
 namespace {
 
@@ -29,6 +30,40 @@ TEST(TimebaseRaiser, AnInterpolationChangeAsksForThatChangeAloneInEveryWindow) {
     DisplaySettings.layout = DisplayLayout::Single;
     WindowAcquire = savedWindows;
     Acquire = saved;
+}
+
+// The board's one acquisition-mode control follows the mode that changed, and the pass copies the channels' modes.
+// While the screen is split each window's turn sets the control from that window's own mode: set here, it would give
+// the window that is being captured the mode of the one that was changed.
+TEST(ChannelUpdateRaiser, SetsTheModeControlOutsideTheSplitLayoutsOnly) {
+    using enum AcqControl;
+    const struct {
+        AcquireMode mode;
+        bool peak, highResolution;
+    } cases[]{
+        {AcquireMode::PeakDetect, true, false},
+        {AcquireMode::HighResolution, false, true},
+        {AcquireMode::Sample, false, false},
+        {AcquireMode::Average, false, false},
+    };
+    const auto savedControl = AcqCtrlImages.control.load();
+    for (const auto& c : cases) {
+        DisplaySettings.layout = DisplayLayout::Single;
+        AcqCtrlImages.control.store(PeakDetect);
+        AcqRequest.clear();
+        Hw_RequestChannelUpdate(c.mode, 2);
+        EXPECT_EQ(AcqCtrlImages.control.load().test(PeakDetect), c.peak) << static_cast<int>(c.mode);
+        EXPECT_EQ(AcqCtrlImages.control.load().test(HighResolution), c.highResolution) << static_cast<int>(c.mode);
+        EXPECT_TRUE(AcqRequest.take().test(AcqJob::AcquireMode)) << static_cast<int>(c.mode);
+
+        DisplaySettings.layout = DisplayLayout::TwoWindows;
+        const auto before = AcqCtrlImages.control.load();
+        Hw_RequestChannelUpdate(c.mode, 1);
+        EXPECT_EQ(AcqCtrlImages.control.load().bits(), before.bits()) << static_cast<int>(c.mode);
+        EXPECT_TRUE(AcqRequest.take().test(AcqJob::AcquireMode)) << static_cast<int>(c.mode);
+    }
+    DisplaySettings.layout = DisplayLayout::Single;
+    AcqCtrlImages.control.store(savedControl);
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include "scope/acq/display_mode.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/stages.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/search/segment_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
+#include "scope/storage/system_info.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -27,6 +30,9 @@ protected:
         Trigger = savedTrigger_;
         MaskSettings = savedMask_;
         MenuState = savedMenu_;
+        DisplaySettings = savedDisplay_;
+        SegmentSettings = savedSegments_;
+        SysUtil_ModelVariant = savedVariant_;
         MenuRequests.clear();
     }
 
@@ -37,6 +43,9 @@ private:
     const decltype(Trigger) savedTrigger_ = Trigger;
     const decltype(MaskSettings) savedMask_ = MaskSettings;
     const decltype(MenuState) savedMenu_ = MenuState;
+    const decltype(DisplaySettings) savedDisplay_ = DisplaySettings;
+    const decltype(SegmentSettings) savedSegments_ = SegmentSettings;
+    const ModelVariant savedVariant_ = SysUtil_ModelVariant;
 };
 
 TEST_F(RollMode, StartsAtTheThresholdAndRedrawsTheOpenRecordLengthMenu) {
@@ -72,6 +81,56 @@ TEST_F(RollMode, ARunningMaskTestStopsItWithoutRedrawingTheMenu) {
     Hor_UpdateRollMode();
     EXPECT_FALSE(MainTimebase.roll);
     EXPECT_FALSE(redrawsSideItems());
+}
+
+// Each of these keeps the trace triggered at a timebase that would roll. The alternate trigger is one of them: its
+// channels are captured in turns, one trigger each, which a rolling record has not.
+TEST_F(RollMode, EveryViewOrTriggerThatNeedsARecordPerTriggerKeepsItOff) {
+    struct Case {
+        const char* what;
+        void (*set)();
+    } const cases[]{
+        {"two windows", [] { DisplaySettings.layout = DisplayLayout::TwoWindows; }},
+        {"zoom", [] { DisplayModeState = DisplayMode::Zoom; }},
+        {"XY", [] { DisplayModeState = DisplayMode::Xy; }},
+        {"spectrum view", [] { DisplayModeState = DisplayMode::Spectrum; }},
+        {"normal sweep", [] { Trigger.sweep = Sweep::Normal; }},
+        {"alternate trigger", [] { Trigger.alternate = 1; }},
+        {"segmented memory", [] { SegmentSettings.on = 1; }},
+    };
+    for (const Case& c : cases) {
+        DisplaySettings.layout = DisplayLayout::Single;
+        DisplayModeState = DisplayMode::Normal;
+        Trigger.sweep = Sweep::Auto;
+        Trigger.alternate = 0;
+        SegmentSettings.on = 0;
+        Hor_UpdateRollMode();
+        ASSERT_TRUE(MainTimebase.roll) << c.what;
+        c.set();
+        Hor_UpdateRollMode();
+        EXPECT_FALSE(MainTimebase.roll) << c.what;
+    }
+    DisplaySettings.layout = DisplayLayout::Single;
+    DisplayModeState = DisplayMode::Fft;
+    Trigger.sweep = Sweep::Auto;
+    Trigger.alternate = 0;
+    SegmentSettings.on = 0;
+    Hor_UpdateRollMode();
+    EXPECT_TRUE(MainTimebase.roll) << "the FFT view rolls its source";
+}
+
+// The model whose external trigger shares a converter starts rolling one timebase step later.
+TEST_F(RollMode, TheSharedConverterModelStartsOneStepLater) {
+    for (const ModelVariant variant : {ModelVariant::Plain, ModelVariant::K2hd}) {
+        SysUtil_ModelVariant = variant;
+        const int first = variant == ModelVariant::K2hd ? 25 : 24;
+        MainTimebase.index = static_cast<std::int8_t>(first - 1);
+        Hor_UpdateRollMode();
+        EXPECT_FALSE(MainTimebase.roll) << first - 1;
+        MainTimebase.index = static_cast<std::int8_t>(first);
+        Hor_UpdateRollMode();
+        EXPECT_TRUE(MainTimebase.roll) << first;
+    }
 }
 
 // What a roll fetch takes of the samples written since the last one, and what it tells the acquisition thread.
