@@ -68,7 +68,7 @@ void Reach(const Sequence& sequence) {
 
 }  // namespace
 
-void Cal_ServiceKeyPressed() {
+void Cal_ServiceSequenceOnKey() {
     if (!Continued) Pressed.clear();
     Continued = false;
     if (CalServiceLevel == UserServiceLevel && MenuState.bottom != BottomMenu::Ch1) {

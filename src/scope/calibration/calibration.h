@@ -49,7 +49,7 @@ inline constexpr Key TriggerLevelKey = Key::Side2;
 inline std::string CalTextBuffer;
 
 // Every key press first comes here; a press that does not continue a sequence ends it.
-void Cal_ServiceKeyPressed();
+void Cal_ServiceSequenceOnKey();
 // The side keys pressed while a channel menu shows no side menu spell the sequences.
 void Cal_ServiceKeySequence(Key key);
 

@@ -81,7 +81,7 @@ void Key_ZoomAction() {
     const bool wasUnzoomed = DisplayModeState == DisplayMode::Normal || DisplayModeState == DisplayMode::Xy;
     Key_UpdateLongRecordFlags(DriveModeLongRecord);
     Autorange_Cancel(ManualChange::Any);
-    Menu_ZoomKey();
+    Menu_ToggleZoom();
     La_RefreshZoomView();
     OverlayRefreshBits.raise(OverlayRefresh::AllLabels);
 

@@ -132,7 +132,7 @@ bool SpectrumViewTakes(Key key) {
 
 // Takes no key: what is only passing makes way for it.
 bool DismissTransients(Key key) {
-    Cal_ServiceKeyPressed();
+    Cal_ServiceSequenceOnKey();
     if (!IsOneOf(key, {Key::MenuOff, Key::Hardcopy, Key::TimebaseKnob})) {
         Msg_CloseBox();
         PanelPaintFlags.clear(Panel::MessageBox);

@@ -249,5 +249,5 @@ void Menu_Update() {
     if (MenuRequests.take(MenuRequest::DrawListMarker)) Menu_DrawListMarker();
 }
 
-void Menu_SnapshotAcqStatus() { AcqStatusSnapshot = AcqTriggerState.load(); }
+void Menu_CopyAcqStatus() { AcqStatusSnapshot = AcqTriggerState.load(); }
 Flags<TriggerState> Menu_AcqStatusSnapshot() { return AcqStatusSnapshot; }

@@ -98,7 +98,7 @@ void Menu_ZoomOff() {
     Bus_SetZoomLayout(false);
 }
 
-void Menu_ZoomKey() {
+void Menu_ToggleZoom() {
     if (DisplayModeState == DisplayMode::Zoom) {
         if (MenuState.bottom == BottomMenu::Zoom) return Menu_ZoomOff();
         Menu_Open(BottomMenu::Zoom);

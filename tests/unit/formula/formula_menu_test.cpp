@@ -26,7 +26,7 @@ struct EditorMenu : testing::Test {
             ASSERT_LT(turns, KeywordCount) << keyword << " is not offered";
             Menu_DispatchKnob(-1);
         }
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
     }
 };
 

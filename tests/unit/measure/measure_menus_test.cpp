@@ -177,7 +177,7 @@ TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {
     const auto select = [] {
         Menu_CancelRequests();
         MenuCloseRequests.clear();
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
     };
     select();
     EXPECT_EQ(MeasSelection.main.count, 1);
@@ -211,7 +211,7 @@ TEST_F(MeasureRemoveMenu, SelectRemovesTheChosenEntryAndReopensTheListWhileAnyAr
     Menu_KeyOf(SideMenu::MeasureRemove, 1).list.choose(0);
     for (const int left : {1, 0}) {
         Menu_CancelRequests();
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
         EXPECT_EQ(MeasSelection.main.count, left);
         EXPECT_EQ(MenuRequests.test(MenuRequest::OpenList), left > 0) << left;
     }

@@ -325,7 +325,7 @@ TEST_F(Views, TheClockWaitsASecondAfterTheRepaintOfANewView) {
     const AcquireSettings acquire = Acquire;
     Acquire.recordLength = RecordLength::Points10k;
     for (const auto& [name, change] :
-         std::initializer_list<std::pair<const char*, void (*)()>>{{"zoom key", Menu_ZoomKey},
+         std::initializer_list<std::pair<const char*, void (*)()>>{{"zoom key", Menu_ToggleZoom},
                                                                    {"zoom left", Menu_ZoomOff},
                                                                    {"layout", Menu_RefreshAfterLayoutChange},
                                                                    {"display mode", Menu_ResetAfterModeChange}}) {

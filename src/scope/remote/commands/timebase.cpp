@@ -92,7 +92,7 @@ void LeaveView() {
     switch (CurrentView()) {
     case View::Window:
         MenuState.bottom = BottomMenu::Zoom;
-        Menu_ZoomKey();
+        Menu_ToggleZoom();
         break;
     case View::Xy: Menu_LeaveXYView(); break;
     case View::Split:
@@ -110,7 +110,7 @@ void LeaveView() {
 
 ScpiError SetView(View view) {
     LeaveView();
-    if (view == View::Window) Menu_ZoomKey();
+    if (view == View::Window) Menu_ToggleZoom();
     if (view == View::Xy) Menu_EnterXYView();
     if (view == View::Split) Menu_ToggleSplitWindows();
     Acq_PlainPassAndWait();
