@@ -129,7 +129,7 @@ bool IsRecordLengthRuledOut(RecordLength length) {
 
 SideMenuDef RecordLengthMenu() {
     // A length set by autoset, a recalled setup or the zoom view is marked when the menu is shown next.
-    SideMenuDef menu{.id = SideMenu::RecordLength, .title = N_("Record Length"), .opened = Menu_MarkRecordLengths};
+    SideMenuDef menu{.id = SideMenu::RecordLength, .title = N_("Record Length"), .opened = Menu_MarkRecordLengthChoice};
     for (int index = 0; index < CapturedLengthCount; ++index) {
         const auto length = static_cast<RecordLength>(index);
         menu.keys[index] = {.label = RecordLengthTexts[index],
@@ -229,7 +229,7 @@ void Menu_SelectRecordLength(int index) {
     if (index < 0 || index >= CapturedLengthCount || index == static_cast<int>(Acquire.recordLength)) return;
     Acquire.recordLength = static_cast<RecordLength>(index);
     Menu_StoreModeSlotSettings(BottomMenu::Acquire);
-    Menu_MarkRecordLengths();
+    Menu_MarkRecordLengthChoice();
     Menu_UpdateTimebaseLimits();
     if (Hor_StepScale(0)) {
         if (DisplayModeState == DisplayMode::Zoom) Fft_LimitSpanIndex();
@@ -243,7 +243,7 @@ void Menu_SelectRecordLength(int index) {
     AppPanelPaintFlags.raise(AppPanel::RecordLength);
 }
 
-void Menu_MarkRecordLengths() {
+void Menu_MarkRecordLengthChoice() {
     RecordLengthMarkers.fill(1);
     const auto chosen = static_cast<std::size_t>(Acquire.recordLength);
     if (chosen < RecordLengthMarkers.size()) RecordLengthMarkers[chosen] = 0;

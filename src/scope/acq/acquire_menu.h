@@ -23,7 +23,7 @@ void Menu_ToggleExpandReference(BottomMenu menu, int key);
 // One marker for each key of the record-length menu: 0 on the key of the length chosen, 1 on the others. The menu
 // boxes the key by its marker; the markers are set when a length is chosen and when the menu is shown.
 inline std::array<std::uint8_t, 5> RecordLengthMarkers{1, 0, 1, 1, 1};  // 10k points, the default
-void Menu_MarkRecordLengths();
+void Menu_MarkRecordLengthChoice();
 
 void Menu_UpdateTimebaseLimits();     // the fastest timebases that the record length allows
 void Menu_ApplyRecordLengthLimits();  // and moves the timebase inside them

@@ -229,7 +229,7 @@ bool Cal_TcSaveWarmTemp() {
     return true;
 }
 
-void Cal_TcMenuGuard() {
+void Cal_ServiceMenuFlag() {
     if (Armed && MenuState.side != SideMenu::TemperatureCal) Armed = false;
 }
 

@@ -32,7 +32,8 @@ bool Cal_SecondsSinceStartAbove(double seconds);
 bool Cal_TcSaveWarmTemp();
 // At the end of every UI turn: runs a pending calibration.
 void Cal_TcService();
-void Cal_TcMenuGuard();
+// Every turn: the temperature calibration is disarmed once its side menu is no longer the current one.
+void Cal_ServiceMenuFlag();
 
 // The keys of the temperature page.
 void Cal_TcArm();

@@ -117,7 +117,7 @@ constexpr void (*UiServices[])() = {
     Dvm_Service,
     Dmm_ServiceReadouts,
     Fm_ServiceRequests,
-    Help_Service,
+    Help_ServiceRequests,
     Disp_PaintPopups,
     Chan_ServiceFilterMenu,
     Menu_Update,
@@ -125,7 +125,7 @@ constexpr void (*UiServices[])() = {
     App_ServiceLuaWindows,
 
     // Work that draws in a later turn
-    Cal_TcMenuGuard,
+    Cal_ServiceMenuFlag,
     La_HandleProbePlug,
     Sys_ServiceCursorMove,
     Setup_ServiceRefusedRecall,

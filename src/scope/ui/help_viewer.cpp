@@ -297,7 +297,7 @@ void Help_RedrawLinks() {
 
 }  // namespace
 
-void Help_Service() {
+void Help_ServiceRequests() {
     if (!HelpState.open) return;
     // Nothing is painted over the page before the screen is there.
     if (!HelpState.window.exists()) HelpState.requests.raise(HelpRequest::DrawScreen);

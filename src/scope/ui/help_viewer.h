@@ -11,4 +11,4 @@ void Help_StepLink(int value);  // the VARIABLE knob; a negative value moves for
 
 // Services of the UI turn: the first early, the second late.
 void Help_ServiceClose();
-void Help_Service();
+void Help_ServiceRequests();

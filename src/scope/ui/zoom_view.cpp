@@ -36,7 +36,7 @@ void RestoreZoomRecordLength() {
     const auto length = static_cast<RecordLength>(remembered);
     if (length == Acquire.recordLength) return;
     Acquire.recordLength = length;
-    Menu_MarkRecordLengths();
+    Menu_MarkRecordLengthChoice();
     Menu_UpdateTimebaseLimits();
 }
 

@@ -270,7 +270,7 @@ TEST_F(Views, TheRecordLengthMenuBoxesTheMarkedLength) {
         return keys;
     };
     Acquire.recordLength = RecordLength::Points10k;
-    Menu_MarkRecordLengths();
+    Menu_MarkRecordLengthChoice();
 
     Menu_SelectRecordLength(Index(RecordLength::Points1M));
     EXPECT_EQ(RecordLengthMarkers, (std::array<std::uint8_t, 5>{1, 1, 1, 0, 1}));
@@ -281,7 +281,7 @@ TEST_F(Views, TheRecordLengthMenuBoxesTheMarkedLength) {
     menu.opened();
     EXPECT_EQ(boxed(), std::vector<int>{1});
     Acquire = acquire;
-    Menu_MarkRecordLengths();
+    Menu_MarkRecordLengthChoice();
 }
 
 }  // namespace
