@@ -32,6 +32,7 @@ bool Cal_SecondsSinceStartAbove(double seconds);
 bool Cal_TcSaveWarmTemp();
 // At the end of every UI turn: runs a pending calibration.
 void Cal_TcService();
+// Every turn: the temperature calibration is disarmed once its side menu is no longer the current one.
 void Cal_TcMenuGuard();
 
 // The keys of the temperature page.

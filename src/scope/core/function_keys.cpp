@@ -6,6 +6,7 @@
 #include "base/soft_timer.h"
 #include "base/text.h"
 #include "platform/board/panel.h"
+#include "scope/acq/acquire_menu.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset.h"
@@ -183,7 +184,9 @@ void Key_AppAction() {
 }
 
 void Key_AcquireAction() {
-    MenuState.acquireKeyMenu == BottomMenu::Segments ? OpenSegmentsMenu() : Menu_Open(BottomMenu::Acquire);
+    if (MenuState.acquireKeyMenu == BottomMenu::Segments) return OpenSegmentsMenu();
+    Menu_Open(BottomMenu::Acquire);
+    Menu_MarkRecordLengths();
 }
 
 void Key_HelpAction() {

@@ -1,6 +1,7 @@
 #include "scope/core/sample_snapshot.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/casts.h"
 #include "platform/log.h"
@@ -31,6 +32,17 @@ bool CopyChannel(int channel, Flags<Snapshot> request) {
     return snapshot.sequence != 0;
 }
 
+// The records that own a buffer of their own, each with the snapshot that shares it.
+template <class Action>
+void ForBufferOwners(Action action) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        action(AcqSampleRecords[channel], SampleSnapshot[channel]);
+        action(AcqSegmentSampleRecords[channel], SampleSnapshot[FirstSegmentSnapshot + channel]);
+    }
+    const int math = Index(TraceSource::Math);
+    action(AcqSampleRecords[math], SampleSnapshot[math]);
+}
+
 bool CopySegments() {
     bool anyData = false;
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -44,12 +56,13 @@ bool CopySegments() {
 
 }  // namespace
 
-void Sys_AllocSampleBuffers() {
-    for (int channel = 0; channel < MaxChannels; ++channel) {
-        ShareNewBuffer(AcqSampleRecords[channel], SampleSnapshot[channel]);
-        ShareNewBuffer(AcqSegmentSampleRecords[channel], SampleSnapshot[FirstSegmentSnapshot + channel]);
-    }
-    ShareNewBuffer(AcqSampleRecords[Index(TraceSource::Math)], SampleSnapshot[Index(TraceSource::Math)]);
+void Sys_AllocSampleBuffers() { ForBufferOwners(ShareNewBuffer); }
+
+void Sys_FreeSampleBuffers() {
+    ForBufferOwners([](SampleRecord& live, SampleRecord& snapshot) {
+        std::free(live.samples.data());
+        live.samples = snapshot.samples = {};
+    });
 }
 
 void Sys_CopySampleRecord(SampleRecord& destination, const SampleRecord& source) {

@@ -91,7 +91,6 @@ void Sys_ServiceCursorMove() {
 }
 
 constexpr void (*UiServices[])() = {
-    Menu_SnapshotAcqStatus,
     Psu_Poll,
     Fm_ServiceUsbDisk,
 

@@ -15,6 +15,7 @@
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/calibration/vertical_cal.h"
+#include "scope/core/auto_save.h"
 #include "scope/core/deferred_action.h"
 #include "scope/core/frequency_counter.h"
 #include "scope/core/function_keys.h"
@@ -77,7 +78,6 @@ std::atomic<std::thread::id> UiThreadId{};
 
 // A key or a command ends the pause at once; only redraws that other threads ask for wait this long.
 constexpr auto TurnPause = 5ms;
-constexpr int TicksBetweenSaves = 4;
 constexpr int TemperatureSamplesPerReading = 2000;
 
 // ---- Start-up
@@ -233,7 +233,7 @@ void SaveChangedSettings() {
     if (!CalRunning && SettingsChanged.exchange(false)) BackupStatus();
 }
 
-SoftTimer AutoSaveTimer;
+AutoSaveCountdown AutoSave;
 
 // The temperature is looked at on a count of the thread's own turns, so that it never takes a turn from the keys.
 constexpr int TurnsToFirstTemperatureTick = 50;
@@ -242,9 +242,8 @@ constexpr int TemperatureTicksPerCheck = 16;
 int TemperatureCountdown = TurnsToFirstTemperatureTick;
 std::uint8_t TemperatureTicks = 0;
 
-// A single change is saved at once, and a run of them five times a second.
 void ServiceAutoSave() {
-    if (SettingsChanged && Timer_Start(AutoSaveTimer, TicksBetweenSaves)) SaveChangedSettings();
+    if (Sys_AutoSaveTurn(AutoSave, SettingsChanged, CalRunning)) SaveChangedSettings();
 }
 
 // The clock on the screen repaints on the main loop's one-second mark (OneSecondByte), not here.
@@ -276,6 +275,7 @@ void RunTurn() {
     const bool poweringOff = PowerOffRequested.exchange(false);
     ServeOneKey();
     Hor_RunDeferredAction();
+    Menu_SnapshotAcqStatus();
     Scpi_ServeQueue();
     if (poweringOff) {
         SaveChangedSettings();

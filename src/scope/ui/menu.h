@@ -32,7 +32,7 @@ MenuKeyHandler Menu_KeyHandler(MenuKind kind, int menu, int key);
 void Menu_DispatchKey(MenuKind kind, int menu, int key);
 
 void Menu_DispatchKnob(int count);  // the VARIABLE knob: first the bottom menu, then the side menu
-void Menu_SelectKey();              // the Select key
+void Menu_SelectKey();        // the Select key
 void Menu_GoBack();                 // the return key: closes the message, list, side menu or bottom menu, one a press
 
 // Of the menu that is shown or about to be.
@@ -202,7 +202,7 @@ int Menu_SelectSideChoice(Setting& setting, int key, int bottomKey = 0) {
 void Menu_UpdateClose();  // early: closes, and asks for what lay underneath
 void Menu_Update();       // late: opens and paints
 
-// The acquisition's trigger state is taken once, at the start of the turn, so that every painter of the turn shows
-// the same state while the acquisition thread goes on changing it.
+// The acquisition's trigger state is taken once a turn, before its remote command, so that the command and every
+// painter of the turn see the same state while the acquisition thread goes on changing it.
 void Menu_SnapshotAcqStatus();
 Flags<TriggerState> Menu_AcqStatusSnapshot();
