@@ -1,7 +1,6 @@
 #include "scope/core/sample_snapshot.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "base/casts.h"
 #include "platform/log.h"
@@ -57,13 +56,6 @@ bool CopySegments() {
 }  // namespace
 
 void Sys_AllocSampleBuffers() { ForBufferOwners(ShareNewBuffer); }
-
-void Sys_FreeSampleBuffers() {
-    ForBufferOwners([](SampleRecord& live, SampleRecord& snapshot) {
-        std::free(live.samples.data());
-        live.samples = snapshot.samples = {};
-    });
-}
 
 void Sys_CopySampleRecord(SampleRecord& destination, const SampleRecord& source) {
     const std::span<Code> own = destination.samples;

@@ -19,9 +19,6 @@ struct SnapshotNews {
 
 // Gives the live records and their snapshots their sample buffers. Once, before the threads start.
 void Sys_AllocSampleBuffers();
-// Gives the buffers back, before the program replaces itself: every record that had one, and its snapshot, is left
-// without samples, so that nothing reads a freed buffer and a second call frees nothing.
-void Sys_FreeSampleBuffers();
 
 // Copies a record; the destination keeps its own buffer.
 void Sys_CopySampleRecord(SampleRecord& destination, const SampleRecord& source);
