@@ -20,6 +20,8 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -308,6 +310,54 @@ TEST_F(StaleDualMath, AFreshSourceIsDrawnAsItsRecordWasReadOut) {
     std::array<std::uint16_t, 1000> expected{};
     ASSERT_TRUE(Math_InterpolateTrace(std::span(cells).first(Samples), expected, &MathInterpParams[0]));
     EXPECT_EQ(MathTrace, expected);
+}
+
+// A source that cannot take part ends the stage with its own error and an invalid result, and the result buffer keeps
+// what it held: a channel that is off, a reference of another length, or one that holds a spectrum rather than a time
+// record (a stored dual-math waveform is a time record only with its first operation).
+TEST_F(StaleDualMath, ASourceThatCannotTakePartEndsTheStageWithItsError) {
+    std::vector<Code> ref(Samples, 140);
+    const WaveformHeader savedHeader = RefRecords[0];
+    const DisplayRecord savedRef = AcqDisplayRecords[4];
+    const auto savedShown = SaveRecallSettings.refShown;
+    const struct {
+        const char* what;
+        bool ch2On;
+        int refLength;
+        WaveformKind kind;
+        int operation;
+        std::uint32_t error;  // 0: the stage runs
+    } cases[] = {
+        {"CH2 off", false, 0, WaveformKind::Ch1, 0, 0x02},
+        {"REF1 of another length", true, 600, WaveformKind::Ch1, 0, 0x80},
+        {"REF1 holding an FFT", true, Samples, WaveformKind::Fft, 0, 0x20},
+        {"REF1 of a dual-math sum", true, Samples, WaveformKind::Math, 0, 0},
+        {"REF1 of another stored operation", true, Samples, WaveformKind::Math, 2, 0x20},
+        {"REF1 of a channel", true, Samples, WaveformKind::Ch2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Channels[1].display = c.ch2On ? 1 : 0;
+        MathSettings.dualSource2 = c.refLength ? TraceSource::Ref1 : TraceSource::Ch2;
+        SaveRecallSettings.refShown[0] = c.refLength ? 1 : 0;
+        RefRecords[0].kind = c.kind;
+        RefRecords[0].mathOperation = static_cast<std::int8_t>(c.operation);
+        AcqDisplayRecords[4].recordLength = c.refLength;
+        AcqDisplayRecords[4].samples = ref;
+        Fft_FillSourceTable();
+        std::ranges::fill(cells, 77);
+        MathDataValid = true;
+        MathRequestWord.raise(MathRequest::Recompute);
+        Math_Stage();
+        EXPECT_EQ(MathErrorBits.load().bits(), c.error) << c.what;
+        EXPECT_EQ(MathDataValid.load(), c.error == 0) << c.what;
+        if (c.error) {
+            EXPECT_EQ(cells[0], 77) << c.what << ": the result is kept";
+        }
+        MathRequestWord.take();
+    }
+    static_cast<WaveformHeader&>(RefRecords[0]) = savedHeader;
+    AcqDisplayRecords[4] = savedRef;
+    SaveRecallSettings.refShown = savedShown;
 }
 
 // The view that a test's trace unit shows.
