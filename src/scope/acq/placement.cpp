@@ -564,17 +564,26 @@ ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRe
             .overlap = overlap};
 }
 
+namespace {
+
+float TimePerDivision(int index) {
+    return static_cast<float>(NanosecondsPerDivision(std::clamp(index, 0, TimebaseCount - 1)));
+}
+
+}  // namespace
+
+float Acq_WindowSamplesPerPoint(int timebase, const DisplayRecord& record) {
+    if (record.readout.step == 0) return 1;
+    // In single precision, as the record keeps its ratios. A record without a ratio is taken as one sample a point.
+    const float exact = static_cast<float>(record.preDecimation) * record.samplesPerPoint * TimePerDivision(timebase) /
+                        (static_cast<float>(record.readout.step) * TimePerDivision(record.timebaseIndex));
+    return exact > 0 ? exact : 1;
+}
+
 void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record) {
     if (record.readout.step == 0) return;
-    const auto time = [](int index) {
-        return static_cast<float>(NanosecondsPerDivision(std::clamp(index, 0, TimebaseCount - 1)));
-    };
-    record.timeRatio = time(window.state.timebase) / time(record.timebaseIndex);
-    // In single precision, as the record keeps its ratios. A record without a ratio is taken as one sample a point.
-    const float exact = static_cast<float>(record.preDecimation) * record.samplesPerPoint *
-                        time(window.state.timebase) /
-                        (static_cast<float>(record.readout.step) * time(record.timebaseIndex));
-    const float ratio = exact > 0 ? exact : 1;
+    record.timeRatio = TimePerDivision(window.state.timebase) / TimePerDivision(record.timebaseIndex);
+    const float ratio = Acq_WindowSamplesPerPoint(window.state.timebase, record);
     // A point takes whole samples up to a readout's length; a ratio just above it is kept as it is.
     const bool beyondReadout = Trunc(ratio) > window.readoutLength;
     record.shownRatio = beyondReadout ? static_cast<float>(window.readoutLength) : ratio;

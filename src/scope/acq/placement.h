@@ -53,6 +53,9 @@ std::int64_t Acq_ClampFractionalOffset(std::int64_t& offset, int num, int den, i
 // The most display points that the interpolator spreads one sample over; an expansion beyond it is split in two.
 inline constexpr float MaxFirstExpansion = 500;
 
+// The samples of the record's readout that a display point of a window at timebase index `timebase` covers, by the
+// sample spacing of the record and the time a division of the window; 1 for a record without a ratio.
+float Acq_WindowSamplesPerPoint(int timebase, const DisplayRecord& record);
 // Works out the record's ratios for the window, from the step of its readout.
 void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record);
 

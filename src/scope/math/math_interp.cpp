@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/casts.h"
+#include "scope/acq/applied.h"
 #include "scope/acq/code.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/placement.h"
@@ -72,6 +73,27 @@ bool Math_RecordInterpParams(TraceSource source, InterpSlot slot) {
     const std::optional<InterpParams> params = Math_InterpParamsOf(RecordIn(source, slot), length);
     if (!params) return false;
     MathInterpParams[static_cast<std::size_t>(Index(source))] = *params;
+    return true;
+}
+
+bool Math_SourceInterpParams(TraceSource source, InterpSlot slot) {
+    if (!IsChannel(source)) return false;
+    const int channel = Index(source);
+    const bool zoomWindow = slot == InterpSlot::ShownWindow && IsZoomed();
+    const HorizontalSettings& window = zoomWindow ? AcqZoomTimebase : Acq_ChannelTimebase(channel);
+    const DisplayRecord& record = RecordIn(source, slot);
+    const float perPoint = Acq_WindowSamplesPerPoint(window.index, record);
+    if (perPoint >= 1) return false;
+    const Fraction points = Hw_DecimationFraction(perPoint);
+    const InterpolationGrid grid{.num = points.numerator, .den = points.denominator};
+    const int length = std::clamp<int>(MathPointCount, 0, static_cast<int>(MathZoomHalf));
+    const InterpolationStart start = Acq_InterpolationStart(grid, record.shownShift, record.triggerFraction, length);
+    MathInterpParams[static_cast<std::size_t>(channel)] = {
+        .factor = SaturateCast<std::int16_t>(grid.num),
+        .step = 1,
+        .divisor = SaturateCast<std::int16_t>(grid.den),
+        .start = SaturateCast<std::int32_t>(start.firstSample - SinxLead),
+        .phase = static_cast<std::int16_t>(start.phase)};
     return true;
 }
 

@@ -39,6 +39,12 @@ extern std::array<InterpParams, InterpSourceCount> MathInterpParams;
 // is interpolated as the reference itself is shown).
 bool Math_RecordInterpParams(TraceSource source, InterpSlot slot);
 
+// Works out the parameters for a channel source whose record holds no new data, so that its display record may not
+// follow the window yet: the ratio from the timebase of the window that the slot names (the zoom window's in the
+// zoom display mode, else the channel's own), the trigger place from the display record. False when the window shows
+// no expansion of the record, or the source is not a channel.
+bool Math_SourceInterpParams(TraceSource source, InterpSlot slot);
+
 // Interpolates `trace` from the math result `record` and limits each cell to the screen's codes. False, and the trace
 // left as it was, without parameters or when the window misses the result.
 bool Math_InterpolateTrace(std::span<const std::uint16_t> record, std::span<std::uint16_t, 1000> trace,

@@ -367,7 +367,16 @@ MathSourceView WindowSourceView(TraceSource source, int zoomSlot, bool zoomWindo
     return SlotSourceView(source, zoomWindow ? zoomSlot : Index(source));
 }
 
+// A two-source result over a channel whose display points are an expansion of a record that the last acquisition
+// did not renew is drawn through the window as it stands, which may no longer be the record's readout.
+void RequestTraceInterpolation() {
+    const TraceSource source = MathSource;
+    if (IsChannel(source) && Math_SourceUsesDisplayRecord(source) && !Acq_IsRecordReady(Index(source)))
+        MathRequestWord.raise(MathRequest::TraceInterpolate);
+}
+
 void RunDual(TraceSource primary, TraceSource secondary, int length) {
+    RequestTraceInterpolation();
     const auto handler = ClampedAt(MathFunctionHandlers, Index(Math_GetFunctionIndex()));
     const auto first = static_cast<std::size_t>(RollRecordStart(length));
     const auto run = [&](bool zoomWindow, std::span<std::uint16_t> out) {
@@ -440,7 +449,7 @@ bool WholeRecordInput(TraceSource primary, std::span<const Code>& samples) {
     auto* scratch = static_cast<Code*>(Fft_LendScratch(request));
     if (!scratch || record.size() < FftMainObject->points) return false;
     const std::span<Code> widened(scratch, FftMainObject->points);
-    Acq_WidenSamples(widened, record);
+    Acq_WidenSamplesNeon(widened, record);
     samples = widened;
     return true;
 }
@@ -524,7 +533,9 @@ bool FillTrace(std::span<const std::uint16_t> half, bool zoomWindow, InterpSlot 
     if (IsReference(source)) return InterpolateOnReference(half, zoomWindow, trace);
     if (!IsChannel(source) || RecordOf(source, zoomWindow).wholeRatio != 0) return false;
     const auto count = static_cast<std::size_t>(std::clamp<int>(MathPointCount, 0, static_cast<int>(half.size())));
-    if (!Math_RecordInterpParams(source, slot)) return false;
+    // A source that holds no new data is interpolated as its window shows it now; a fresh one as it was read out.
+    const bool stale = MathRequestWord.test(MathRequest::TraceInterpolate);
+    if (!(stale ? Math_SourceInterpParams(source, slot) : Math_RecordInterpParams(source, slot))) return false;
     return Math_InterpolateTrace(half.first(count), trace, &MathInterpParams[static_cast<std::size_t>(Index(source))]);
 }
 

@@ -9,11 +9,20 @@
 #include <span>
 #include <vector>
 
+#include "scope/acq/applied.h"
 #include "scope/acq/code.h"
 #include "scope/acq/placement.h"
 #include "scope/acq/sinx.h"
+#include "scope/acq/status.h"
+#include "scope/hw/acq_images.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/math_converters.h"
+#include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_record.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -135,6 +144,220 @@ TEST(MathTraceParams, AChannelsRecordIsWorkedOutIntoItsOwnEntry) {
     AcqDisplayRecords[1] = saved;
     MathInterpParams = savedTable;
     MathPointCount = 0;
+}
+
+// A record sampled at one sample a point at 10 us/div whose display record has not followed the window yet.
+DisplayRecord StaleRecord() {
+    DisplayRecord record = Expanded(1, 23, 1500);
+    record.preDecimation = 1;
+    record.samplesPerPoint = 1;
+    record.timebaseIndex = 12;  // 10 us/div
+    record.wholeRatio = 0;
+    return record;
+}
+
+struct SourceParams : testing::Test {
+    void SetUp() override {
+        MathPointCount = Samples;
+        AcqDisplayRecords[0] = StaleRecord();
+        AcqZoomDisplayRecords[0] = StaleRecord();
+        MathInterpParams = {};
+    }
+    void TearDown() override {
+        AcqDisplayRecords = savedRecords;
+        AcqZoomDisplayRecords = savedZoomRecords;
+        AcqMainTimebase = savedMain;
+        AcqZoomTimebase = savedZoom;
+        MathInterpParams = savedTable;
+        MathPointCount = 0;
+    }
+    const decltype(AcqDisplayRecords) savedRecords = AcqDisplayRecords;
+    const decltype(AcqZoomDisplayRecords) savedZoomRecords = AcqZoomDisplayRecords;
+    const HorizontalSettings savedMain = AcqMainTimebase, savedZoom = AcqZoomTimebase;
+    const decltype(MathInterpParams) savedTable = MathInterpParams;
+};
+
+// A source without new data is drawn through its window as the window stands: its ratio comes from the window's
+// timebase over the record, its place from the record's trigger, whatever the display record last planned.
+TEST_F(SourceParams, AStaleSourceTakesTheRatioOfItsWindowsTimebase) {
+    const struct {
+        int window;
+        int factor, divisor;
+    } cases[] = {{9, 10, 1}, {11, 2, 1}, {10, 5, 1}, {6, 100, 1}};
+    for (const auto& c : cases) {
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+        AcqMainTimebase.index = static_cast<std::int8_t>(c.window);
+        ASSERT_TRUE(Math_SourceInterpParams(TraceSource::Ch1, InterpSlot::Main)) << c.window;
+        const InterpParams params = MathInterpParams[0];
+        EXPECT_EQ(params.factor, c.factor) << c.window;
+        EXPECT_EQ(params.divisor, c.divisor) << c.window;
+        EXPECT_EQ(params.step, 1);
+        const InterpolationStart start = Acq_InterpolationStart({.num = c.factor, .den = c.divisor}, 23, 1500, Samples);
+        EXPECT_EQ(params.start, start.firstSample - SinxLead) << c.window;
+        EXPECT_EQ(params.phase, start.phase) << c.window;
+
+        // Once the display record follows the window, both ways of working the parameters out agree.
+        DisplayRecord& record = AcqDisplayRecords[0];
+        Acq_PlanRecordExpansion({.state = {.timebase = c.window}, .readoutLength = Samples}, record);
+        ASSERT_TRUE(Math_RecordInterpParams(TraceSource::Ch1, InterpSlot::Main));
+        EXPECT_EQ(MathInterpParams[0].factor, params.factor) << c.window;
+        EXPECT_EQ(MathInterpParams[0].divisor, params.divisor) << c.window;
+        EXPECT_EQ(MathInterpParams[0].start, params.start) << c.window;
+        EXPECT_EQ(MathInterpParams[0].phase, params.phase) << c.window;
+        AcqDisplayRecords[0] = StaleRecord();
+    }
+    AcqMainTimebase.index = 12;
+    EXPECT_FALSE(Math_SourceInterpParams(TraceSource::Ch1, InterpSlot::Main)) << "a sample a point: no expansion";
+    AcqMainTimebase.index = 9;
+    EXPECT_FALSE(Math_SourceInterpParams(TraceSource::Ref1, InterpSlot::Main)) << "references go their own way";
+}
+
+// In the zoom display mode the zoom window's slot follows the zoom timebase, the main slot the main one.
+TEST_F(SourceParams, TheZoomWindowsSlotFollowsTheZoomTimebase) {
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    AcqMainTimebase.index = 11;
+    AcqZoomTimebase.index = 6;
+    ASSERT_TRUE(Math_SourceInterpParams(TraceSource::Ch1, InterpSlot::ShownWindow));
+    EXPECT_EQ(MathInterpParams[0].factor, 100);
+    ASSERT_TRUE(Math_SourceInterpParams(TraceSource::Ch1, InterpSlot::Main));
+    EXPECT_EQ(MathInterpParams[0].factor, 2);
+}
+
+// A two-source result over an expanded channel that the last acquisition did not renew is drawn through the window as
+// it stands; over a renewed one, as its record was read out.
+struct StaleDualMath : SourceParams {
+    std::vector<Code> ch1 = std::vector<Code>(Samples), ch2 = std::vector<Code>(Samples);
+    std::vector<std::uint16_t> cells = std::vector<std::uint16_t>(MathRecordCells);
+
+    void SetUp() override {
+        SourceParams::SetUp();
+        const auto sine = Sine();
+        for (int j = 0; j < Samples; ++j) {
+            ch1[j] = static_cast<Code>(sine[j]);
+            ch2[j] = 128;
+        }
+        for (auto [ch, codes] : {std::pair{0, &ch1}, {1, &ch2}}) {
+            DisplayRecord& record = AcqDisplayRecords[ch];
+            if (ch == 1) record = StaleRecord();
+            record.updateCount = 1;
+            record.recordLength = Samples;
+            record.samples = *codes;
+            record.scaleIndex = 5;
+            record.probeIndex = 9;  // 1x
+            Channels[ch].display = 1;
+        }
+        AcqRecordPoints = Samples;
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+        AcqMainTimebase.index = 9;
+        MathRecordBuffer = cells.data();
+        MathSettings.shown = 1;
+        MathSettings.type = MathType::Dual;
+        MathSettings.dualOperator = MathOperation::Plus;
+        MathSettings.dualSource1 = TraceSource::Ch1;
+        MathSettings.dualSource2 = TraceSource::Ch2;
+        MathSettings.position = 0;
+        MathSettings.dualScaleIndex = 0;
+        // The sum at the scale of its sources, so that it swings as CH1 does.
+        const float source = Math_SourceVoltsPerDiv(TraceSource::Ch1);
+        while (Math_VoltsScale(MathSettings.dualScaleIndex) < source) ++MathSettings.dualScaleIndex;
+        Fft_FillSourceTable();
+    }
+    // The result swings, so that a trace of the wrong ratio cannot match.
+    bool Swings() const {
+        const auto [low, high] = std::minmax_element(cells.begin(), cells.begin() + Samples);
+        return *high - *low > 40;
+    }
+    void TearDown() override {
+        MathRequestWord.take();
+        AcqRecordReadyWord = AllSourcesReady;
+        MathRecordBuffer = nullptr;
+        MathSourceSamples = {};
+        MathSettings = savedSettings;
+        for (int ch : {0, 1}) Channels[ch] = savedChannels[ch];
+        AcqRecordPoints = 0;
+        SourceParams::TearDown();
+    }
+    const MathSettingsRecord savedSettings = MathSettings;
+    const decltype(Channels) savedChannels = Channels;
+};
+
+TEST_F(StaleDualMath, TheTraceOfAStaleSourceFollowsItsWindow) {
+    AcqRecordReadyWord = 0;
+    MathRequestWord.raise(MathRequest::Recompute);
+    Math_Stage();
+    ASSERT_TRUE(MathDataValid);
+    ASSERT_TRUE(Swings());
+    EXPECT_TRUE(MathRequestWord.test(MathRequest::TraceInterpolate));
+    EXPECT_FALSE(MathRequestWord.test(MathRequest::Recompute)) << "nothing new to recompute";
+    ASSERT_TRUE(MathRequestWord.test(MathRequest::TraceReady));
+    // Ten points a sample, as the window's timebase puts them, although the display record still shows one.
+    ASSERT_TRUE(Math_SourceInterpParams(TraceSource::Ch1, InterpSlot::Main));
+    std::array<std::uint16_t, 1000> expected{};
+    ASSERT_TRUE(Math_InterpolateTrace(std::span(cells).first(Samples), expected, &MathInterpParams[0]));
+    EXPECT_EQ(MathTrace, expected);
+}
+
+TEST_F(StaleDualMath, AFreshSourceIsDrawnAsItsRecordWasReadOut) {
+    AcqDisplayRecords[0].expansion = 2.5f;
+    MathRequestWord.raise(MathRequest::Recompute);
+    Math_Stage();
+    ASSERT_TRUE(MathDataValid);
+    ASSERT_TRUE(Swings());
+    EXPECT_FALSE(MathRequestWord.test(MathRequest::TraceInterpolate));
+    ASSERT_TRUE(MathRequestWord.test(MathRequest::TraceReady));
+    ASSERT_TRUE(Math_RecordInterpParams(TraceSource::Ch1, InterpSlot::Main));
+    EXPECT_EQ(MathInterpParams[0].factor, 5);
+    std::array<std::uint16_t, 1000> expected{};
+    ASSERT_TRUE(Math_InterpolateTrace(std::span(cells).first(Samples), expected, &MathInterpParams[0]));
+    EXPECT_EQ(MathTrace, expected);
+}
+
+// A source that cannot take part ends the stage with its own error and an invalid result, and the result buffer keeps
+// what it held: a channel that is off, a reference of another length, or one that holds a spectrum rather than a time
+// record (a stored dual-math waveform is a time record only with its first operation).
+TEST_F(StaleDualMath, ASourceThatCannotTakePartEndsTheStageWithItsError) {
+    std::vector<Code> ref(Samples, 140);
+    const WaveformHeader savedHeader = RefRecords[0];
+    const DisplayRecord savedRef = AcqDisplayRecords[4];
+    const auto savedShown = SaveRecallSettings.refShown;
+    const struct {
+        const char* what;
+        bool ch2On;
+        int refLength;
+        WaveformKind kind;
+        int operation;
+        std::uint32_t error;  // 0: the stage runs
+    } cases[] = {
+        {"CH2 off", false, 0, WaveformKind::Ch1, 0, 0x02},
+        {"REF1 of another length", true, 600, WaveformKind::Ch1, 0, 0x80},
+        {"REF1 holding an FFT", true, Samples, WaveformKind::Fft, 0, 0x20},
+        {"REF1 of a dual-math sum", true, Samples, WaveformKind::Math, 0, 0},
+        {"REF1 of another stored operation", true, Samples, WaveformKind::Math, 2, 0x20},
+        {"REF1 of a channel", true, Samples, WaveformKind::Ch2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Channels[1].display = c.ch2On ? 1 : 0;
+        MathSettings.dualSource2 = c.refLength ? TraceSource::Ref1 : TraceSource::Ch2;
+        SaveRecallSettings.refShown[0] = c.refLength ? 1 : 0;
+        RefRecords[0].kind = c.kind;
+        RefRecords[0].mathOperation = static_cast<std::int8_t>(c.operation);
+        AcqDisplayRecords[4].recordLength = c.refLength;
+        AcqDisplayRecords[4].samples = ref;
+        Fft_FillSourceTable();
+        std::ranges::fill(cells, 77);
+        MathDataValid = true;
+        MathRequestWord.raise(MathRequest::Recompute);
+        Math_Stage();
+        EXPECT_EQ(MathErrorBits.load().bits(), c.error) << c.what;
+        EXPECT_EQ(MathDataValid.load(), c.error == 0) << c.what;
+        if (c.error) {
+            EXPECT_EQ(cells[0], 77) << c.what << ": the result is kept";
+        }
+        MathRequestWord.take();
+    }
+    static_cast<WaveformHeader&>(RefRecords[0]) = savedHeader;
+    AcqDisplayRecords[4] = savedRef;
+    SaveRecallSettings.refShown = savedShown;
 }
 
 // The view that a test's trace unit shows.

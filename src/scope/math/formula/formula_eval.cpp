@@ -12,11 +12,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <numbers>
 
 #include "base/casts.h"
 #include "scope/acq/status.h"
+#include "scope/core/physical_memory.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
@@ -966,13 +968,21 @@ private:
 
 }  // namespace
 
+void MathWorkBufferFree::operator()(float* buffer) const { std::free(buffer); }
+
 void Math_AllocWorkBuffers() {
-    // Left uninitialised: the pages are taken as the records grow.
-    for (std::unique_ptr<float[]>& buffer : MathWorkBuffers)
-        buffer = std::make_unique_for_overwrite<float[]>(MathWorkCells);
+    // The pages are taken as the records grow.
+    for (MathWorkBuffer& buffer : MathWorkBuffers)
+        buffer.reset(static_cast<float*>(Sys_AlignedAlloc(MathWorkCells * sizeof(float))));
     for (std::unique_ptr<std::int32_t[]>& list : ZeroListCells)
         list = std::make_unique_for_overwrite<std::int32_t[]>(MathWorkCells);
     MathAutoRangeArmed = true;
+}
+
+void Math_FreeWorkBuffers() {
+    for (MathWorkBuffer& buffer : MathWorkBuffers) buffer.reset();
+    for (std::unique_ptr<std::int32_t[]>& list : ZeroListCells) list.reset();
+    LatestZeros = {};
 }
 
 std::span<const std::int32_t> Math_ZeroList() {
@@ -1027,6 +1037,11 @@ FormulaOutcome Expr_EvaluateWaveProgram(const ExprProgram& program, const Formul
     if (!Expr_SourcesAvailable(program, inputs, outcome.failure)) return outcome;
     if (program.length == 0) return outcome;
     outcome.empty = false;
+    // Without its buffers the evaluator has nowhere to put a value.
+    if (!MathWorkBuffers[0] || !ZeroListCells[0]) {
+        outcome.failure = FormulaFailure::Unrunnable;
+        return outcome;
+    }
     MathScaleHold = NoScaleHold;
     state.timeScaled = state.lengthMismatch = state.passIndex = state.measurementInvalid = 0;
     MathLengthFlags = 0;

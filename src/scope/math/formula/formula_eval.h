@@ -106,7 +106,12 @@ inline constexpr int OperandA = 0, OperandB = 1, Result = 2, FirstSaved = 3;
 inline constexpr int Intermediate = FirstSaved + MaxSavedResults;
 }  // namespace WorkBuffer
 inline constexpr int MathWorkBufferCount = WorkBuffer::Intermediate + 1;
-inline std::array<std::unique_ptr<float[]>, MathWorkBufferCount> MathWorkBuffers;
+// Blocks of Sys_AlignedAlloc, which std::free gives back.
+struct MathWorkBufferFree {
+    void operator()(float* buffer) const;
+};
+using MathWorkBuffer = std::unique_ptr<float[], MathWorkBufferFree>;
+inline std::array<MathWorkBuffer, MathWorkBufferCount> MathWorkBuffers;
 // The arrays that the next operation reads as operands A and B.
 struct OperandData {
     const float* a = nullptr;
@@ -131,6 +136,8 @@ std::span<const std::int32_t> Math_ZeroList();
 
 // Takes the work buffers and the zero list for the longest record, so that nothing is allocated while evaluating.
 void Math_AllocWorkBuffers();
+// Gives the work buffers and the zero lists back; a formula is not evaluated again until they are taken anew.
+void Math_FreeWorkBuffers();
 
 struct FormulaOutcome {
     FormulaFailure failure = FormulaFailure::None;
