@@ -228,26 +228,6 @@ TEST(FormulaEvaluator, MarksPointsWithoutAValueAndKeepsGenuineZeros) {
     EXPECT_EQ(big.value(), 0.0f) << "beyond single precision";
 }
 
-// Once the work buffers are given back a formula is refused, and once they are taken anew it is evaluated again.
-TEST(FormulaEvaluator, RunsOnlyWhileItsWorkBuffersAreTaken) {
-    Records r;
-    if (!MathWorkBuffers[0]) Math_AllocWorkBuffers();
-    Math_FreeWorkBuffers();
-    for (const MathWorkBuffer& buffer : MathWorkBuffers) EXPECT_FALSE(buffer);
-    EXPECT_TRUE(Math_ZeroList().empty());
-    FormulaEdit edit;
-    ASSERT_EQ(Expr_Tokenize(edit, "CH1*2"), 0);
-    const ExprProgram program = *Expr_CompileTokens(edit).program;
-    ExprEvalState state;
-    std::vector<std::uint16_t> main(1000, 999), zoom(1000);
-    EXPECT_EQ(Expr_EvaluateWaveProgram(program, r.inputs, state, 1, main, zoom).failure, FormulaFailure::Unrunnable);
-    EXPECT_EQ(main[0], 999) << "nothing written";
-
-    Math_AllocWorkBuffers();
-    ExpectPoints(
-        Evaluate("CH1*2", r.inputs), 200, [&](int j) { return 2 * r.ch1Volts(j); }, "CH1*2");
-}
-
 // A reference that passes its zero level reads 0 V there, a value like any other: a function of it keeps the zero
 // rather than drawing a gap at every crossing.
 TEST(FormulaEvaluator, AFunctionOfAReferenceKeepsItsZeroLevelAsAValue) {

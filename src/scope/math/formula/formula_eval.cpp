@@ -979,12 +979,6 @@ void Math_AllocWorkBuffers() {
     MathAutoRangeArmed = true;
 }
 
-void Math_FreeWorkBuffers() {
-    for (MathWorkBuffer& buffer : MathWorkBuffers) buffer.reset();
-    for (std::unique_ptr<std::int32_t[]>& list : ZeroListCells) list.reset();
-    LatestZeros = {};
-}
-
 std::span<const std::int32_t> Math_ZeroList() {
     if (!LatestZeros.points) return {};
     return {LatestZeros.points, LatestZeros.count};
@@ -1037,11 +1031,6 @@ FormulaOutcome Expr_EvaluateWaveProgram(const ExprProgram& program, const Formul
     if (!Expr_SourcesAvailable(program, inputs, outcome.failure)) return outcome;
     if (program.length == 0) return outcome;
     outcome.empty = false;
-    // Without its buffers the evaluator has nowhere to put a value.
-    if (!MathWorkBuffers[0] || !ZeroListCells[0]) {
-        outcome.failure = FormulaFailure::Unrunnable;
-        return outcome;
-    }
     MathScaleHold = NoScaleHold;
     state.timeScaled = state.lengthMismatch = state.passIndex = state.measurementInvalid = 0;
     MathLengthFlags = 0;
