@@ -17,6 +17,7 @@
 #include "scope/storage/files/keypad.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_actions.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_tables.h"
@@ -400,6 +401,13 @@ TEST_F(SaveLists, TheSaveAndFileUtilitiesKeysFollowWhatTheirMenuDeclared) {
     Save_FileUtilitiesKey(SideMenu::ApplicationList, FileUtilitiesKey);
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(SaveRecallSettings.fileManagerPending, 0);
+}
+
+// A recall whose source is neither a Wave slot nor a file recalls nothing, and says it did not.
+TEST_F(SaveLists, ARecallFromNoSlotOrFileFails) {
+    SaveRecallSettings.recallWaveformFrom = StoragePlace::Reference;
+    EXPECT_EQ(Recall_WaveformAction(), RecallResult::Failed);
+    EXPECT_EQ(SaveRecallSettings.refSaved[SaveRecallSettings.targetReference], 0);
 }
 
 // File Utilities opened from a save or recall menu works for it until its side menu closes.
