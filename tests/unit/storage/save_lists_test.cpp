@@ -360,6 +360,20 @@ TEST_F(SaveLists, TheLabelEditorReturnsToTheMenuThatOpenedIt) {
     Save_LabelMenuSwitch(SideMenu::EditFileLabel, ReturnKey);  // the way back is taken once
     EXPECT_EQ(MenuState.pendingSide, SideMenu::None);
 
+    // Opened from a reference's side menu, it goes back to the side menu of the highlighted reference.
+    constexpr int EditRefLabelKey = 3;
+    const SideMenu ref3 = SideMenu::Ref1 + 2;
+    MenuState = {.bottom = BottomMenu::Reference, .side = ref3};
+    MenuKeyState[BottomMenu::Reference].selectedKey = 3;
+    Menu_KeyOf(ref3, EditRefLabelKey).press();
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::EditFileLabel);
+    EXPECT_EQ(SaveRecallSettings.labelTarget, LabelTarget::Ref3);
+    MenuState.side = SideMenu::EditFileLabel;
+    EXPECT_FALSE(Menu_KeyOf(SideMenu::EditFileLabel, ReturnKey).hidden());
+    Save_LabelMenuSwitch(SideMenu::EditFileLabel, ReturnKey);
+    EXPECT_EQ(MenuState.pendingSide, ref3);
+    MenuState = {};
+
     // Opened from the Save/Recall menu's own key, whatever a recalled setup said, it has no way back.
     SaveRecallSettings.fileManagerPending = 1;
     Menu_KeyOf(BottomMenu::SaveRecall, EditLabelKey).press();

@@ -1234,10 +1234,15 @@ void Save_TargetKey(SideMenu menu, int key) {
 
 void Save_LabelMenuSwitch(SideMenu menu, int key) {
     if ((menu == SideMenu::SaveSetup || menu == SideMenu::RecallSetup) && key == 1) return Save_OpenLabelMenu();
-    // Back where the label editor came from; opened from the Save/Recall menu it has nowhere to go back to.
+    // Back where the label editor came from: under the reference menu, the side menu of the highlighted reference.
+    // Opened from the Save/Recall menu it has nowhere to go back to.
     if (menu != SideMenu::EditFileLabel || key != 5 || !WaitsForFileManager()) return;
     WaitForFileManager(false);
-    Menu_GoToSideMenu(std::exchange(SaveOriginMenu, SideMenu::None));
+    const SideMenu origin = std::exchange(SaveOriginMenu, SideMenu::None);
+    const int reference = MenuKeyState[BottomMenu::Reference].selectedKey;
+    const bool underReferences =
+        MenuState.bottom == BottomMenu::Reference && reference >= 1 && reference <= MaxReferences;
+    Menu_GoToSideMenu(underReferences ? SideMenu::Ref1 + (reference - 1) : origin);
 }
 
 void Save_LabelMenuKey(SideMenu menu, int key) {
