@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "scope/display/interface_colours.h"
@@ -65,6 +66,47 @@ TEST_F(LayoutCodes, EachCodeShowsItsOwnWindowsAndStrips) {
     for (const DrawableId strip : QuadStripWindow) EXPECT_FALSE(Exists(strip));
     EXPECT_TRUE(Mapped(MainWaveWindow));
     EXPECT_TRUE(Mapped(SingleStripWindow));
+}
+
+// An application view under an overview makes its three covers anew each time, and so paints them again; a
+// full-screen view keeps the covers it has; the histogram views have none. A Bode plot has its side windows.
+TEST_F(LayoutCodes, ApplicationViewsHaveTheirOwnCoversAndSideWindows) {
+    const std::array lower{&AppLeftCoverWindow, &AppRightCoverWindow, &AppBottomCoverWindow};
+    const std::array full{&FullLeftCoverWindow, &FullRightCoverWindow, &FullBottomCoverWindow};
+    const auto all = [](const auto& covers, bool (*test)(DrawableId)) {
+        return std::ranges::all_of(covers, [test](const DrawableId* window) { return test(*window); });
+    };
+    const auto none = [](const auto& covers) {
+        return std::ranges::none_of(covers, [](const DrawableId* window) { return Exists(*window); });
+    };
+    const auto trendStrip = static_cast<LayoutCode>(View::TrendStrip);
+    const auto trendFull = static_cast<LayoutCode>(View::TrendFull);
+
+    apply(trendStrip);
+    EXPECT_TRUE(all(lower, Mapped));
+    EXPECT_TRUE(none(full));
+    EXPECT_TRUE(Mapped(XyOverviewStripWindow));
+    EXPECT_EQ(GrGetWindowInfo(AppBottomCoverWindow).y, 421);
+    const DrawableId firstLeft = AppLeftCoverWindow;
+    apply(trendStrip);
+    EXPECT_NE(AppLeftCoverWindow, firstLeft);
+
+    apply(trendFull);
+    EXPECT_TRUE(all(full, Mapped));
+    EXPECT_TRUE(none(lower));
+    EXPECT_EQ(GrGetWindowInfo(FullBottomCoverWindow).y, 339);
+    const DrawableId fullLeft = FullLeftCoverWindow;
+    apply(trendFull);
+    EXPECT_EQ(FullLeftCoverWindow, fullLeft);
+
+    apply(static_cast<LayoutCode>(View::HistogramFull));
+    EXPECT_TRUE(none(lower));
+    EXPECT_TRUE(none(full));
+
+    apply(static_cast<LayoutCode>(View::BodeStrip));
+    EXPECT_TRUE(Mapped(FraRightSideWindow));
+    EXPECT_EQ(GrGetWindowInfo(FraRightSideWindow).x, FraRightSideX);
+    EXPECT_EQ(GrGetWindowInfo(FraLeftSideWindow).y, 99);
 }
 
 // A code outside the tables empties the waveform area and leaves the strips and covers as they were.
