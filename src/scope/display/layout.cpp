@@ -219,6 +219,17 @@ void DrawFrame(GrBox window, GrColour colour) {
     GrRect(LayoutPageWindow, Gui_GcDraw, window.x - 1, window.y - 1, window.width + 2, window.height + 2);
 }
 
+// A window made again, shown, holds none of the old grid's pixels. The markers that drew into it draw into the new one.
+void MakeWindowAgain(DrawableId& window, GrBox box) {
+    const bool overlayTarget = window != DrawableId::None && OverlayTargetWindow == window;
+    Gui_DestroyWindow(window);
+    EnsureWindow(window, LayoutPageWindow, box);
+    GrMapWindow(window);
+    if (overlayTarget) OverlayTargetWindow = window;
+}
+
+// A window cleared and drawn again: with another graticule type no pixel of the old one stays, by whatever way the
+// type was changed.
 void RedrawGrid(DrawableId window) {
     const GridImage* grid = ChooseGrid(window);
     if (!grid) return;
@@ -263,7 +274,11 @@ void Disp_ApplyLayout(LayoutCode code) {
 
 void Disp_RedrawGrids(DisplayLayout layout) {
     if (layout != DisplayLayout::Single) {
-        for (const DrawableId window : SplitWindows(layout)) RedrawGrid(window);
+        const std::span<DrawableId> windows = SplitWindows(layout);
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            MakeWindowAgain(windows[i], SplitBoxes(layout)[i]);
+            DrawOwnGrid(windows[i]);
+        }
         return;
     }
     // Without an FFT the trace twin is wiped with the grid: its labels would stand on the old grid.

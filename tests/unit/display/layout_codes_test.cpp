@@ -109,6 +109,31 @@ TEST_F(LayoutCodes, ApplicationViewsHaveTheirOwnCoversAndSideWindows) {
     EXPECT_EQ(GrGetWindowInfo(FraLeftSideWindow).y, 99);
 }
 
+// A change of graticule makes the split windows again: none of the old grid's pixels stays, and the markers draw into
+// the new upper window.
+TEST_F(LayoutCodes, TheSplitWindowsAreMadeAgainForANewGraticule) {
+    const auto axisDots = [] {  // along the centre row of the upper window
+        constexpr int LayoutPageTop = ScreenHeight;
+        const GrBox upper = DualWaveBoxes[0];
+        const auto from = Screen.begin() + (LayoutPageTop + upper.y + upper.height / 2) * ScreenWidth + upper.x + 100;
+        return std::count(from, from + 500, ToPixel(GraticuleColour));
+    };
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.graticuleType = GraticuleType::Full;
+    apply(static_cast<LayoutCode>(DisplayLayout::TwoWindows));
+    EXPECT_GT(axisDots(), 0);
+    const DrawableId before = DualWaveWindow[0];
+    EXPECT_EQ(OverlayTargetWindow, before);
+
+    DisplaySettings.graticuleType = GraticuleType::Frame;
+    Disp_RedrawGrids(DisplayLayout::TwoWindows);
+    EXPECT_NE(DualWaveWindow[0], before);
+    EXPECT_FALSE(Exists(before));
+    EXPECT_TRUE(Mapped(DualWaveWindow[0]) && Mapped(DualWaveWindow[1]));
+    EXPECT_EQ(OverlayTargetWindow, DualWaveWindow[0]);
+    EXPECT_EQ(axisDots(), 0);
+}
+
 // A code outside the tables empties the waveform area and leaves the strips and covers as they were.
 TEST_F(LayoutCodes, ACodeOutsideTheTablesOnlyClearsTheArea) {
     apply(static_cast<LayoutCode>(DisplayLayout::Single));
