@@ -438,7 +438,15 @@ void Awg_DrawArbSaveEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowTe
 
 namespace {
 
+constexpr int SaveKey = 4, FileUtilitiesKey = 5;  // of the load and save menus
+
 SideMenuDef LoadMenu() {
+    // A file picked in File Utilities is loaded at once.
+    Save_DeclareMenuFiles(S::GeneratorArbLoad, {.filter = LoadFileKind, .pick = [](const std::string& name) {
+                                                    Fm_RecallName(LoadFileKind()) = name;
+                                                    Editor().loadFromFile = 1;
+                                                    Recall_Execute(RecallItem::ArbWaveform);
+                                                }});
     return {.id = S::GeneratorArbLoad,
             .title = N_("Load Waveform"),
             .keys = {{{.label = N_("Source"),
@@ -468,15 +476,7 @@ SideMenuDef LoadMenu() {
                                 .drawText = Awg_DrawArbFileEntry}},
                       {},
                       {.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::ArbWaveform); }},
-                      {.label = N_("File Utilities"),
-                       .press =
-                           [] {
-                               Fm_OpenBrowser({.filter = LoadFileKind(), .pick = [](const std::string& name) {
-                                                   Fm_RecallName(LoadFileKind()) = name;
-                                                   Editor().loadFromFile = 1;
-                                                   Recall_Execute(RecallItem::ArbWaveform);
-                                               }});
-                           }}}},
+                      Save_FileUtilitiesMenuKey(S::GeneratorArbLoad, FileUtilitiesKey)}},
             // Without a file picked, the newest of each kind in the current folder is the one loaded.
             .opened = [] {
                 for (const FileKind kind : {FileKind::Uaw, FileKind::Csv}) {
@@ -486,6 +486,11 @@ SideMenuDef LoadMenu() {
 }
 
 SideMenuDef SaveMenu() {
+    // A file's name is asked for first, starting from the one suggested.
+    Save_DeclareMenuFiles(S::GeneratorArbSave,
+                          {.filter = FileKind::Uaw, .name = SaveName::Uaw, .toFile = SaveToFile, .save = [] {
+                               Save_Execute(SaveItem::ArbWaveform);
+                           }});
     return {.id = S::GeneratorArbSave,
             .title = N_("Save Waveform"),
             .keys = {{{.label = N_("Slot"),
@@ -502,15 +507,8 @@ SideMenuDef SaveMenu() {
                        .value = [] { return Fm_SuggestedName(SaveName::Uaw); },
                        .press = [] { ChoosePlace(Editor().saveToFile, ArbKey::FromFile, false); }},
                       {},
-                      {.label = N_("Save"),
-                       .press =
-                           [] {
-                               // A file's name is asked for first, starting from the one suggested.
-                               const auto save = [] { Save_Execute(SaveItem::ArbWaveform); };
-                               if (SaveToFile()) return Save_OpenNameEditor(SaveName::Uaw, save);
-                               save();
-                           }},
-                      Save_FileUtilitiesKey(FileKind::Uaw)}}};
+                      Save_SaveMenuKey(S::GeneratorArbSave, SaveKey),
+                      Save_FileUtilitiesMenuKey(S::GeneratorArbSave, FileUtilitiesKey)}}};
 }
 
 BottomMenuDef EditorMenu(int output) {

@@ -72,7 +72,7 @@ const GridImage& LargeGrid(GridShape shape) {
 
 // The markers and cursor lines draw into `window` from now on, with the image context of the grids.
 void SetOverlayTarget(DrawableId window) {
-    OverlayTarget = window;
+    OverlayTargetWindow = window;
     OverlayGc = Gui_GcImage;
 }
 
@@ -86,8 +86,8 @@ void ShowSingleLayout() {
         SetOverlayTarget(MainTimebase.zoomFocus == 1 ? ZoomWaveWindow : OverviewWindow);
     } else if (DisplayModeState == DisplayMode::Xy) {
         ShowWaveWindow(OverviewWindow, OverviewBox);
-        ShowWaveWindow(XyPlotWindow, XyWaveBox);
-        SetOverlayTarget(XyPlotWindow);
+        ShowWaveWindow(XyWaveWindow, XyWaveBox);
+        SetOverlayTarget(XyWaveWindow);
     } else if (DisplayModeState == DisplayMode::Course) {
         Course_ShowViewer(true);
     } else {
@@ -142,7 +142,7 @@ const GridImage& AppGrid(View view) {
 void ShowFraPanels(View view, GrBox plot) {
     if (IsBodeView(view)) {
         EnsureWindow(FraLeftSideWindow, OverlayPageWindow, {plot.x, plot.y, 70, plot.height});
-        EnsureWindow(FraRightSideWindow, OverlayPageWindow, {723, plot.y, 53, plot.height});
+        EnsureWindow(FraRightSideWindow, OverlayPageWindow, {FraRightSideX, plot.y, 53, plot.height});
         Show(FraLeftSideWindow);
         Show(FraRightSideWindow);
     }
@@ -194,7 +194,7 @@ void ShowAppView(View view) {
 
 void ClearWaveformArea() {
     for (const DrawableId window : {MainWaveWindow, MainTraceWindow, OverviewWindow, ZoomWaveWindow, ZoomTraceWindow,
-                                    XyPlotWindow, FraInfoBarWindow})
+                                    XyWaveWindow, FraInfoBarWindow})
         GrUnmapWindow(window);
     for (const DrawableId window : DualWaveWindow) GrUnmapWindow(window);
     for (const DrawableId window : QuadWaveWindow) GrUnmapWindow(window);
@@ -219,6 +219,17 @@ void DrawFrame(GrBox window, GrColour colour) {
     GrRect(LayoutPageWindow, Gui_GcDraw, window.x - 1, window.y - 1, window.width + 2, window.height + 2);
 }
 
+// A window made again, shown, holds none of the old grid's pixels. The markers that drew into it draw into the new one.
+void MakeWindowAgain(DrawableId& window, GrBox box) {
+    const bool overlayTarget = window != DrawableId::None && OverlayTargetWindow == window;
+    Gui_DestroyWindow(window);
+    EnsureWindow(window, LayoutPageWindow, box);
+    GrMapWindow(window);
+    if (overlayTarget) OverlayTargetWindow = window;
+}
+
+// A window cleared and drawn again: with another graticule type no pixel of the old one stays, by whatever way the
+// type was changed.
 void RedrawGrid(DrawableId window) {
     const GridImage* grid = ChooseGrid(window);
     if (!grid) return;
@@ -252,7 +263,7 @@ void Disp_ApplyLayout(LayoutCode code) {
 
     if (code >= FirstAppViewCode) {
         Gui_DestroyWindow(XyPanelWindow);
-        Gui_DestroyWindow(XyPlotWindow);
+        Gui_DestroyWindow(XyWaveWindow);
         if (code <= static_cast<LayoutCode>(View::ImpedanceFull)) ShowAppView(static_cast<View>(code));
     } else if (code == static_cast<LayoutCode>(DisplayLayout::Single)) {
         ShowSingleLayout();
@@ -263,7 +274,11 @@ void Disp_ApplyLayout(LayoutCode code) {
 
 void Disp_RedrawGrids(DisplayLayout layout) {
     if (layout != DisplayLayout::Single) {
-        for (const DrawableId window : SplitWindows(layout)) RedrawGrid(window);
+        const std::span<DrawableId> windows = SplitWindows(layout);
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            MakeWindowAgain(windows[i], SplitBoxes(layout)[i]);
+            DrawOwnGrid(windows[i]);
+        }
         return;
     }
     // Without an FFT the trace twin is wiped with the grid: its labels would stand on the old grid.
@@ -274,7 +289,7 @@ void Disp_RedrawGrids(DisplayLayout layout) {
     if (Disp_IsSplitView()) {
         redrawWithTwin(ZoomWaveWindow, ZoomTraceWindow, ZoomWaveBox);
     } else if (Disp_IsXyMode()) {
-        RedrawGrid(XyPlotWindow);
+        RedrawGrid(XyWaveWindow);
     } else {
         redrawWithTwin(MainWaveWindow, MainTraceWindow, MainWaveBox);
     }
@@ -296,7 +311,7 @@ const GridImage* Disp_GridOf(DrawableId window) {
     if (window == MainWaveWindow) return &LargeGrid(GridShape::Main);
     if (window == ZoomWaveWindow) return &LargeGrid(GridShape::Zoom);
     if (window == OverviewWindow) return &OverviewGridImage();
-    if (window == XyPlotWindow) return &Graticule(GridShape::Xy);
+    if (window == XyWaveWindow) return &Graticule(GridShape::Xy);
     if (std::ranges::count(DualWaveWindow, window) > 0) return &Graticule(GridShape::Dual);
     if (std::ranges::count(QuadWaveWindow, window) > 0) return &Graticule(GridShape::Quad);
     for (int code = FirstAppViewCode; code <= static_cast<int>(View::ImpedanceFull); ++code)

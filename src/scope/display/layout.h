@@ -33,7 +33,7 @@ inline DrawableId LayoutPageWindow;
 inline DrawableId MainWaveWindow;
 inline DrawableId OverviewWindow;  // the low window above a zoom, XY, spectrum or application plot
 inline DrawableId ZoomWaveWindow;
-inline DrawableId XyPlotWindow;
+inline DrawableId XyWaveWindow;
 inline std::array<DrawableId, 2> DualWaveWindow;
 inline std::array<DrawableId, MaxWaveWindows> QuadWaveWindow;
 
@@ -42,7 +42,7 @@ inline DrawableId MainTraceWindow;
 inline DrawableId ZoomTraceWindow;
 
 // The window or pixmap that the markers and cursor lines draw into, with OverlayGc.
-inline DrawableId OverlayTarget;
+inline DrawableId OverlayTargetWindow;
 
 // The strips left of the waveform windows, for the position markers.
 inline DrawableId SingleStripWindow;
@@ -54,6 +54,15 @@ inline DrawableId XyOverviewStripWindow;
 inline std::array<DrawableId, 2> DualStripWindow;
 inline std::array<DrawableId, MaxWaveWindows> QuadStripWindow;
 
+// The covers around the plot of an application view, on which the view draws its axes: left, right and bottom of a
+// plot under an overview, and of a full-screen plot.
+inline DrawableId AppLeftCoverWindow;
+inline DrawableId AppRightCoverWindow;
+inline DrawableId AppBottomCoverWindow;
+inline DrawableId FullLeftCoverWindow;
+inline DrawableId FullRightCoverWindow;
+inline DrawableId FullBottomCoverWindow;
+
 // The plot of an application view, and its black twin on the trace page. None for the scope view.
 DrawableId AppPlotWindow(View view);
 DrawableId AppPlotTwinWindow(View view);
@@ -61,6 +70,8 @@ DrawableId AppPlotTwinWindow(View view);
 // The scale panels over the ends of a Bode plot, and the bar under the frequency-response plots.
 inline DrawableId FraLeftSideWindow;
 inline DrawableId FraRightSideWindow;
+// The left edge of FraRightSideWindow, at the right end of a Bode plot.
+inline int FraRightSideX = 723;
 inline DrawableId FraInfoBarWindow;
 
 // ---- What the scope view shows

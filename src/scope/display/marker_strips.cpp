@@ -68,10 +68,12 @@ const std::array Strips{
 // Left, right and bottom of the plot: the order of AppView_DrawArea's layers.
 struct Covers {
     std::array<GrBox, 3> boxes;
-    std::array<DrawableId, 3> windows{};
+    std::array<DrawableId*, 3> windows;
 };
-Covers LowerCovers{{{{0, 98, 23, 323}, {776, 98, 24, 323}, {0, 421, 800, 25}}}};
-Covers FullCovers{{{{0, 16, 23, 323}, {776, 16, 24, 323}, {0, 339, 800, 25}}}};
+const Covers LowerCovers{{{{0, 98, 23, 323}, {776, 98, 24, 323}, {0, 421, 800, 25}}},
+                         {&AppLeftCoverWindow, &AppRightCoverWindow, &AppBottomCoverWindow}};
+const Covers FullCovers{{{{0, 16, 23, 323}, {776, 16, 24, 323}, {0, 339, 800, 25}}},
+                        {&FullLeftCoverWindow, &FullRightCoverWindow, &FullBottomCoverWindow}};
 
 // True when the window is new.
 bool ShowOnLayoutPage(DrawableId& window, GrBox box) {
@@ -80,14 +82,14 @@ bool ShowOnLayoutPage(DrawableId& window, GrBox box) {
     return created;
 }
 
-void Destroy(Covers& covers) {
-    for (DrawableId& window : covers.windows) Gui_DestroyWindow(window);
+void Destroy(const Covers& covers) {
+    for (DrawableId* window : covers.windows) Gui_DestroyWindow(*window);
 }
 
-void Show(Covers& covers) {
+void Show(const Covers& covers) {
     for (std::size_t layer = 0; layer < covers.windows.size(); ++layer)
-        if (ShowOnLayoutPage(covers.windows[layer], covers.boxes[layer]))
-            AppView_DrawArea(covers.windows[layer], static_cast<int>(layer));
+        if (ShowOnLayoutPage(*covers.windows[layer], covers.boxes[layer]))
+            AppView_DrawArea(*covers.windows[layer], static_cast<int>(layer));
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ void Disp_HideMarkerStrips() {
 
 void Disp_HideCoverWindows() {
     for (const Covers* covers : {&LowerCovers, &FullCovers})
-        for (const DrawableId window : covers->windows) GrUnmapWindow(window);
+        for (const DrawableId* window : covers->windows) GrUnmapWindow(*window);
 }
 
 void Disp_ApplyMarkerStrips(LayoutCode code) {
@@ -125,6 +127,6 @@ void Disp_ApplyMarkerStrips(LayoutCode code) {
 DrawableId Disp_CoverWindow(int layer) {
     if (layer < 0 || layer >= static_cast<int>(FullCovers.windows.size())) return DrawableId::None;
     const auto index = static_cast<std::size_t>(layer);
-    if (HasFullCovers()) return FullCovers.windows[index];
-    return HasLowerCovers() ? LowerCovers.windows[index] : DrawableId::None;
+    if (HasFullCovers()) return *FullCovers.windows[index];
+    return HasLowerCovers() ? *LowerCovers.windows[index] : DrawableId::None;
 }

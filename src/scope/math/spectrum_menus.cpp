@@ -754,7 +754,7 @@ void Save_DrawOtherSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawList
 
 namespace {
 
-constexpr int SaveFileKey = 3, SaveKey = 4;
+constexpr int SaveFileKey = 3, SaveKey = 4, SaveFileUtilitiesKey = 5;
 
 std::string SaveValueText(int key) {
     if (key == SaveFileKey) return Fm_SuggestedName(SpectrumSaveName());
@@ -781,6 +781,12 @@ MenuKey SaveValueKey(MenuKey key, int number) {
 
 // The traces as a CSV file in the current folder: one of them, or all that are shown.
 SideMenuDef SaveMenu() {
+    Save_DeclareMenuFiles(SideMenu::SaveSpectrumWaveform,
+                          {.filter = FileKind::Csv, .name = SpectrumSaveName, .toFile = true, .save = [] {
+                               Save_Execute(SaveItem::SpectrumCsv);
+                           }});
+    MenuKey save = Save_SaveMenuKey(SideMenu::SaveSpectrumWaveform, SaveKey);
+    save.greyed = Save_LaSourceEmpty;
     return {.id = SideMenu::SaveSpectrumWaveform,
             .title = N_("Save Waveform"),
             .keys = {{
@@ -793,10 +799,8 @@ SideMenuDef SaveMenu() {
                              SaveTraceKey),
                 {},
                 SaveValueKey({.label = N_("To File"), .chosen = true}, SaveFileKey),
-                {.label = N_("Save"),
-                 .greyed = Save_LaSourceEmpty,
-                 .press = [] { Save_OpenNameEditor(SpectrumSaveName(), [] { Save_Execute(SaveItem::SpectrumCsv); }); }},
-                Save_FileUtilitiesKey(FileKind::Csv),
+                save,
+                Save_FileUtilitiesMenuKey(SideMenu::SaveSpectrumWaveform, SaveFileUtilitiesKey),
             }},
             .knob = Save_SpectrumMenuKnob};
 }

@@ -114,8 +114,19 @@ bool OverviewGatesRecord(const SampleRecord& record, MeasGatingMode mode, const 
            OverviewGates(*inputs.overview);
 }
 
+// The zoom window's cursors both stand on its display points; a pair off them gates nothing of the zoom window.
+bool ZoomCursorsOnWindow(const CursorSet& cursors) {
+    const auto onWindow = [](int position) { return position - 1 >= 0 && position - 1 < WindowPoints; };
+    return onWindow(cursors.timePosA) && onWindow(cursors.timePosB);
+}
+
 GateArray ArrayOf(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
     if (OverviewGatesRecord(record, mode, inputs)) return GateArray::Record;
+    // With the zoom window's cursors off its points a channel's cursor gate falls back to its record, and to the main
+    // window's time base; a math record has nothing but its points.
+    if (IsZoomLayout(record) && mode == MeasGatingMode::Cursor && record.source != TraceSource::Math &&
+        !ZoomCursorsOnWindow(inputs.cursors))
+        return GateArray::Record;
     // A math record has nothing but its points; a channel whose display interpolates shows its points, while the
     // whole record is still its samples.
     if (record.flags.test(SampleFlag::UsesPoints) && (IsWindowed(mode) || record.source == TraceSource::Math))

@@ -1,10 +1,11 @@
 #include "scope/measure/levels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <complex>
-#include <numbers>
+#include <vector>
 
+#include "scope/math/fft_tone.h"
 #include "scope/measure/sample_kernels.h"
 
 namespace {
@@ -18,20 +19,21 @@ MeasValue ExtremeValue(int code, int zero, ClipRule rule) {
 
 // How far the histogram departs from a flat one: the first Fourier coefficient of its cumulative deviation from the
 // mean bin count, against the number of bins and samples. A triangle's histogram is flat, a square wave's is not.
+// Fewer than three bins run no recurrence, and the coefficient keeps the unit size of its phasor.
 bool HasTwoLevels(const CodeHistogram& bins, OccupiedBins occupied, std::size_t sampleCount) {
     constexpr double FlatnessLimit = -1.8;  // log10 of the ratio
+    constexpr float FirstHarmonic = 1;
     const int n = occupied.highest - occupied.lowest + 1;
-    double magnitude = 1;
-    if (n >= 3) {
-        const auto mean = static_cast<std::int64_t>(sampleCount) / n;
-        std::int64_t running = 0;
-        std::complex<double> coefficient;
-        for (int i = 0; i < n; ++i) {
-            running += static_cast<std::int64_t>(bins[static_cast<std::size_t>(occupied.lowest + i)]) - mean;
-            coefficient += static_cast<double>(running) * std::polar(1.0, -2 * std::numbers::pi * i / n);
-        }
-        magnitude = std::abs(coefficient);
+    const auto mean = static_cast<std::int64_t>(sampleCount) / n;
+    std::vector<float> deviation(static_cast<std::size_t>(n));
+    std::int64_t running = 0;
+    for (int i = 0; i < n; ++i) {
+        running += static_cast<std::int64_t>(bins[static_cast<std::size_t>(occupied.lowest + i)]) - mean;
+        deviation[static_cast<std::size_t>(i)] = static_cast<float>(running);
     }
+    std::array<float, 2> coefficient = Fft_ToneCoefficient(FirstHarmonic, static_cast<float>(n));
+    Fft_Goertzel(deviation, coefficient);
+    const double magnitude = std::hypot(double{coefficient[0]}, double{coefficient[1]});
     const double ratio = magnitude / (static_cast<double>(n) * static_cast<double>(sampleCount));
     return std::log10(ratio) >= FlatnessLimit;
 }

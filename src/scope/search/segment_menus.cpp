@@ -133,8 +133,8 @@ void DrawSaveSourceValue(const MenuCanvas& key) {
         Menu_DrawKeySourceBox(key, source - SegmentSaveFirstDigital);
 }
 constexpr int SegmentSaveSourceCount = SegmentSaveFirstDigital + MaxDigitalChannels;
-constexpr int SaveSourceKey = 1, RangeKey = 2, FileNameKey = 3;  // of the segment save menu
-constexpr int StartKey = 1, EndKey = 2;                          // of its range page
+constexpr int SaveSourceKey = 1, RangeKey = 2, FileNameKey = 3, SaveKey = 4, FileUtilitiesKey = 5;  // of the save menu
+constexpr int StartKey = 1, EndKey = 2;                                                             // of its range page
 
 // The model's channels, and the digital channels of the probe that is plugged in.
 bool Save_IsSegmentSourceAvailable(int source) {
@@ -269,6 +269,10 @@ MenuKey GreyedWhileCapturing(MenuKey key) {
 }
 
 SideMenuDef SaveMenu() {
+    Save_DeclareMenuFiles(SideMenu::SaveSegments,
+                          {.filter = FileKind::Csv, .name = SaveName::Csv, .toFile = true, .save = [] {
+                               Save_Execute(SaveItem::Segments);
+                           }});
     MenuList sources = SourceChoiceList(SegmentSaveSources, [] { return int{SaveRecallSettings.segmentSaveSource}; },
                                         SaveSourceName, {});
     sources.drawText = Save_DrawSegSourceEntry;
@@ -287,10 +291,8 @@ SideMenuDef SaveMenu() {
             // Segments are saved as CSV files only: the key shows the file and is greyed, as there is nothing to
             // choose.
             SaveSegmentsKey({.label = N_("To File"), .chosen = true, .greyed = true}, FileNameKey),
-            {.label = N_("Save"),
-             .greyed = IsCapturing,
-             .press = [] { Save_OpenNameEditor(SaveName::Csv, [] { Save_Execute(SaveItem::Segments); }); }},
-            GreyedWhileCapturing(Save_FileUtilitiesKey(FileKind::Csv)),
+            GreyedWhileCapturing(Save_SaveMenuKey(SideMenu::SaveSegments, SaveKey)),
+            GreyedWhileCapturing(Save_FileUtilitiesMenuKey(SideMenu::SaveSegments, FileUtilitiesKey)),
         }},
         .knob = Save_SegmentSourceKnob,
         // Segments are saved as CSV only, so an LSF choice of the waveform save becomes the Detail form here.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "scope/display/interface_colours.h"
@@ -65,6 +66,72 @@ TEST_F(LayoutCodes, EachCodeShowsItsOwnWindowsAndStrips) {
     for (const DrawableId strip : QuadStripWindow) EXPECT_FALSE(Exists(strip));
     EXPECT_TRUE(Mapped(MainWaveWindow));
     EXPECT_TRUE(Mapped(SingleStripWindow));
+}
+
+// An application view under an overview makes its three covers anew each time, and so paints them again; a
+// full-screen view keeps the covers it has; the histogram views have none. A Bode plot has its side windows.
+TEST_F(LayoutCodes, ApplicationViewsHaveTheirOwnCoversAndSideWindows) {
+    const std::array lower{&AppLeftCoverWindow, &AppRightCoverWindow, &AppBottomCoverWindow};
+    const std::array full{&FullLeftCoverWindow, &FullRightCoverWindow, &FullBottomCoverWindow};
+    const auto all = [](const auto& covers, bool (*test)(DrawableId)) {
+        return std::ranges::all_of(covers, [test](const DrawableId* window) { return test(*window); });
+    };
+    const auto none = [](const auto& covers) {
+        return std::ranges::none_of(covers, [](const DrawableId* window) { return Exists(*window); });
+    };
+    const auto trendStrip = static_cast<LayoutCode>(View::TrendStrip);
+    const auto trendFull = static_cast<LayoutCode>(View::TrendFull);
+
+    apply(trendStrip);
+    EXPECT_TRUE(all(lower, Mapped));
+    EXPECT_TRUE(none(full));
+    EXPECT_TRUE(Mapped(XyOverviewStripWindow));
+    EXPECT_EQ(GrGetWindowInfo(AppBottomCoverWindow).y, 421);
+    const DrawableId firstLeft = AppLeftCoverWindow;
+    apply(trendStrip);
+    EXPECT_NE(AppLeftCoverWindow, firstLeft);
+
+    apply(trendFull);
+    EXPECT_TRUE(all(full, Mapped));
+    EXPECT_TRUE(none(lower));
+    EXPECT_EQ(GrGetWindowInfo(FullBottomCoverWindow).y, 339);
+    const DrawableId fullLeft = FullLeftCoverWindow;
+    apply(trendFull);
+    EXPECT_EQ(FullLeftCoverWindow, fullLeft);
+
+    apply(static_cast<LayoutCode>(View::HistogramFull));
+    EXPECT_TRUE(none(lower));
+    EXPECT_TRUE(none(full));
+
+    apply(static_cast<LayoutCode>(View::BodeStrip));
+    EXPECT_TRUE(Mapped(FraRightSideWindow));
+    EXPECT_EQ(GrGetWindowInfo(FraRightSideWindow).x, FraRightSideX);
+    EXPECT_EQ(GrGetWindowInfo(FraLeftSideWindow).y, 99);
+}
+
+// A change of graticule makes the split windows again: none of the old grid's pixels stays, and the markers draw into
+// the new upper window.
+TEST_F(LayoutCodes, TheSplitWindowsAreMadeAgainForANewGraticule) {
+    const auto axisDots = [] {  // along the centre row of the upper window
+        constexpr int LayoutPageTop = ScreenHeight;
+        const GrBox upper = DualWaveBoxes[0];
+        const auto from = Screen.begin() + (LayoutPageTop + upper.y + upper.height / 2) * ScreenWidth + upper.x + 100;
+        return std::count(from, from + 500, ToPixel(GraticuleColour));
+    };
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.graticuleType = GraticuleType::Full;
+    apply(static_cast<LayoutCode>(DisplayLayout::TwoWindows));
+    EXPECT_GT(axisDots(), 0);
+    const DrawableId before = DualWaveWindow[0];
+    EXPECT_EQ(OverlayTargetWindow, before);
+
+    DisplaySettings.graticuleType = GraticuleType::Frame;
+    Disp_RedrawGrids(DisplayLayout::TwoWindows);
+    EXPECT_NE(DualWaveWindow[0], before);
+    EXPECT_FALSE(Exists(before));
+    EXPECT_TRUE(Mapped(DualWaveWindow[0]) && Mapped(DualWaveWindow[1]));
+    EXPECT_EQ(OverlayTargetWindow, DualWaveWindow[0]);
+    EXPECT_EQ(axisDots(), 0);
 }
 
 // A code outside the tables empties the waveform area and leaves the strips and covers as they were.

@@ -170,6 +170,22 @@ TEST(MeasureGate, InTheZoomViewTheOverviewCursorsGateTheMainRecordWhileOneStands
     EXPECT_EQ(Gated(zoom.record, MeasGatingMode::Screen, lower, ZoomTimebase, &outside).size(), 1000u);
 }
 
+TEST(MeasureGate, ZoomWindowCursorsOffItsPointsGateTheMainRecordAtItsOwnTimeBase) {
+    ZoomRecordFixture zoom;
+    constexpr int ZoomTimebase = 9;
+    // Position 0 stands before the zoom window's first point.
+    const CursorSet off{.timePosA = 0, .timePosB = 751};
+    const std::span<const Code> gate = Gated(zoom.record, MeasGatingMode::Cursor, off, ZoomTimebase);
+    EXPECT_EQ(gate.data(), zoom.codes.data());
+    EXPECT_EQ(gate.size(), 7510u);  // main points 0..750, ten samples each
+    EXPECT_EQ(Meas_GetSourceTimebaseIndex(zoom.record, MeasGatingMode::Cursor, Inputs(off, ZoomTimebase)), 12);
+    // On its points the pair gates the zoom window's own samples.
+    const CursorSet on{.timePosA = 1, .timePosB = 751};
+    EXPECT_EQ(Gated(zoom.record, MeasGatingMode::Cursor, on, ZoomTimebase).data(),
+              zoom.codes.data() + ZoomRecordFixture::Length);
+    EXPECT_EQ(Meas_GetSourceTimebaseIndex(zoom.record, MeasGatingMode::Cursor, Inputs(on, ZoomTimebase)), ZoomTimebase);
+}
+
 TEST(MeasureGate, OnDisplayPointsTheGateCountsAHundredADivision) {
     SampleRecord record;
     record.source = TraceSource::Math;

@@ -123,6 +123,25 @@ TEST(MeasureItems, TopAndBaseFollowTheMethod) {
     EXPECT_EQ(minMax.result[High], minMax.result[Max]);
 }
 
+// A flat trace fills one bin: its coefficient keeps the unit size, so it counts as two levels only while it has fewer
+// than 64 samples, and either way its levels are its one code.
+TEST(MeasureItems, AFlatTraceIsTwoLevelOnlyWhenShort) {
+    struct Case {
+        std::size_t samples;
+        bool twoLevel;
+    };
+    for (const Case c : {Case{60, true}, Case{64, false}, Case{10'000, false}}) {
+        const std::vector<Code> flat(c.samples, TestZero + 20);
+        MeasLevels levels = Meas_ComputeMaxMin(flat, TestZero, ClipRule::Clamp);
+        Meas_ComputeTopBase(flat, TestZero, MeasTopBaseMethod::Auto, ClipRule::Clamp, levels);
+        EXPECT_EQ(levels.twoLevel, c.twoLevel) << c.samples;
+        EXPECT_EQ(levels.high, 20.0f) << c.samples;
+        EXPECT_EQ(levels.low, 20.0f) << c.samples;
+        EXPECT_EQ(levels.amplitude, 0.0f) << c.samples;
+        EXPECT_FALSE(Meas_ComputeRefLevels(levels, TestZero, {}).has_value()) << c.samples;
+    }
+}
+
 // The channel's pass over the samples of the voltmeter's takes its levels, crossings and period, and gives the same
 // results as a pass of its own.
 TEST(MeasureItems, APassThatLendsItsLevelsGivesTheSameResults) {

@@ -14,8 +14,10 @@
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/storage/files/browser.h"
+#include "scope/storage/files/keypad.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_actions.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_tables.h"
@@ -358,11 +360,68 @@ TEST_F(SaveLists, TheLabelEditorReturnsToTheMenuThatOpenedIt) {
     Save_LabelMenuSwitch(SideMenu::EditFileLabel, ReturnKey);  // the way back is taken once
     EXPECT_EQ(MenuState.pendingSide, SideMenu::None);
 
+    // Opened from a reference's side menu, it goes back to the side menu of the highlighted reference.
+    constexpr int EditRefLabelKey = 3;
+    const SideMenu ref3 = SideMenu::Ref1 + 2;
+    MenuState = {.bottom = BottomMenu::Reference, .side = ref3};
+    MenuKeyState[BottomMenu::Reference].selectedKey = 3;
+    Menu_KeyOf(ref3, EditRefLabelKey).press();
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::EditFileLabel);
+    EXPECT_EQ(SaveRecallSettings.labelTarget, LabelTarget::Ref3);
+    MenuState.side = SideMenu::EditFileLabel;
+    EXPECT_FALSE(Menu_KeyOf(SideMenu::EditFileLabel, ReturnKey).hidden());
+    Save_LabelMenuSwitch(SideMenu::EditFileLabel, ReturnKey);
+    EXPECT_EQ(MenuState.pendingSide, ref3);
+    MenuState = {};
+
     // Opened from the Save/Recall menu's own key, whatever a recalled setup said, it has no way back.
     SaveRecallSettings.fileManagerPending = 1;
     Menu_KeyOf(BottomMenu::SaveRecall, EditLabelKey).press();
     EXPECT_EQ(SaveRecallSettings.fileManagerPending, 0);
     EXPECT_TRUE(Menu_KeyOf(SideMenu::EditFileLabel, ReturnKey).hidden());
+}
+
+// The Save key of a menu runs its save at once, or first asks for the file's name, whose save then waits for it; File
+// Utilities opens on the menu's kind of file. A menu that declared nothing has keys that do nothing.
+TEST_F(SaveLists, TheSaveAndFileUtilitiesKeysFollowWhatTheirMenuDeclared) {
+    constexpr SideMenu Menu = SideMenu::MaskUser;
+    constexpr int SaveKey = 5, FileUtilitiesKey = 4;
+    int saves = 0;
+    bool toFile = false;
+    Save_DeclareMenuFiles(Menu, {.filter = FileKind::Msk,
+                                 .name = SaveName::Msk,
+                                 .toFile = [&toFile] { return toFile; },
+                                 .save = [&saves] { ++saves; }});
+    MenuState.side = Menu;
+    Save_SaveKey(Menu, SaveKey);
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(Fm_IsKeypadOpen());
+
+    toFile = true;
+    Save_SaveKey(Menu, SaveKey);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::FileKeypad);
+    Menu_CancelRequests();
+    Save_RunPendingSave();  // as the keypad does once it has the name
+    EXPECT_EQ(saves, 2);
+    Save_RunPendingSave();  // a save waits for one name only
+    EXPECT_EQ(saves, 2);
+
+    Save_FileUtilitiesKey(Menu, FileUtilitiesKey);
+    EXPECT_EQ(SaveRecallSettings.fileManagerPending, 1);
+    Fm_CloseBrowser();
+    Save_DeclareMenuFiles(Menu, {});
+    Save_SaveKey(Menu, SaveKey);
+    Save_FileUtilitiesKey(SideMenu::ApplicationList, FileUtilitiesKey);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(SaveRecallSettings.fileManagerPending, 0);
+}
+
+// A recall whose source is neither a Wave slot nor a file recalls nothing, and says it did not.
+TEST_F(SaveLists, ARecallFromNoSlotOrFileFails) {
+    SaveRecallSettings.recallWaveformFrom = StoragePlace::Reference;
+    EXPECT_EQ(Recall_WaveformAction(), RecallResult::Failed);
+    EXPECT_EQ(SaveRecallSettings.refSaved[SaveRecallSettings.targetReference], 0);
 }
 
 // File Utilities opened from a save or recall menu works for it until its side menu closes.

@@ -2,6 +2,7 @@
 #include "scope/storage/menus/save_menus.h"
 
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 #include "base/casts.h"
@@ -389,14 +390,15 @@ MenuKey SetupLabelKey(SideMenu menu) {
     return {.label = N_("Edit Label"), .press = [menu] { Save_LabelMenuSwitch(menu, 1); }};
 }
 
-MenuKey Save_SaveKey(MenuAction save, Dynamic<bool> toFile, Dynamic<SaveName> name) {
-    return {.label = N_("Save"), .press = [save, toFile, name] {
-                if (toFile()) return Save_OpenNameEditor(name(), save);
-                save();
-            }};
-}
+constexpr int SaveKeyNumber = 4;
+constexpr int FileUtilitiesKeyNumber = 5;
 
 SideMenuDef SaveImageMenu() {
+    const auto bmp = [] { return SaveRecallSettings.imageFormat == ImageFormat::Bmp; };
+    Save_DeclareMenuFiles(SideMenu::SaveImage, {.filter = [bmp] { return bmp() ? FileKind::Bmp : FileKind::Png; },
+                                                .name = [bmp] { return bmp() ? SaveName::Bmp : SaveName::Png; },
+                                                .toFile = true,
+                                                .save = [] { Save_Execute(SaveItem::Image); }});
     return {.id = SideMenu::SaveImage,
             .title = N_("Save Image"),
             .keys = {MenuKey{.label = N_("File Format"),
@@ -409,12 +411,8 @@ SideMenuDef SaveImageMenu() {
                              .choices = N_("Off|On"),
                              .choice = ChoiceOf(SaveRecallSettings.imageInkSaver),
                              .press = [] { Save_ImageMenuKey(SideMenu::SaveImage, 2); }},
-                     MenuKey{},
-                     Save_SaveKey([] { Save_Execute(SaveItem::Image); }, true,
-                                  SaveName::Png),  // the name editor picks the name of the format
-                     Save_FileUtilitiesKey([] {
-                         return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? FileKind::Bmp : FileKind::Png;
-                     })}};
+                     MenuKey{}, Save_SaveMenuKey(SideMenu::SaveImage, SaveKeyNumber),
+                     Save_FileUtilitiesMenuKey(SideMenu::SaveImage, FileUtilitiesKeyNumber)}};
 }
 
 // What a key of Save Waveform shows: the source, the reference or Wave slot, and the file name.
@@ -452,6 +450,15 @@ SideMenuDef SaveWaveformMenu() {
     const auto toFile = [] { return SaveRecallSettings.saveWaveformTo == StoragePlace::File; };
     MenuList targets{
         .count = SaveTargetCount, .index = SaveTargetRow, .text = SaveTargetName, .drawText = Save_DrawWaveTargetEntry};
+    Save_DeclareMenuFiles(SideMenu::SaveWaveform,
+                          {.filter =
+                               [] {
+                                   return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
+                                                                                                       : FileKind::Csv;
+                               },
+                           .name = WaveSaveName,
+                           .toFile = toFile,
+                           .save = [] { Save_Execute(SaveItem::Waveform); }});
     return {.id = SideMenu::SaveWaveform,
             .title = N_("Save Waveform"),
             .keys = {PaintedKey({.label = N_("From"),
@@ -470,11 +477,8 @@ SideMenuDef SaveWaveformMenu() {
                                  .press = [] { Save_TargetKey(SideMenu::SaveWaveform, FileKey); },
                                  .list = Save_FileFormatList(SaveRecallSettings.waveformFileType)},
                                 SaveWaveformValueText, Save_DrawSaveWaveformValue, FileKey),
-                     Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName),
-                     Save_FileUtilitiesKey([] {
-                         return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
-                                                                                             : FileKind::Csv;
-                     })},
+                     Save_SaveMenuKey(SideMenu::SaveWaveform, SaveKeyNumber),
+                     Save_FileUtilitiesMenuKey(SideMenu::SaveWaveform, FileUtilitiesKeyNumber)},
             .knob = Save_WaveformMenuKnob};
 }
 
@@ -516,26 +520,27 @@ void Save_DrawOtherTargetEntry(const MenuCanvas& row, int entry) { Menu_DrawList
 namespace {
 
 SideMenuDef SaveOtherMenu() {
-    return {
-        .id = SideMenu::SaveOther,
-        .title = N_("Save Other"),
-        .keys = {PaintedKey({.label = N_("From"),
-                             .press = [] { Save_SourceKey(SideMenu::SaveOther, SourceKey); },
-                             .list = SourceList()},
-                            SaveOtherValueText, Save_DrawSaveOtherValue, SourceKey),
-                 PaintedKey({.label = N_("To File"),
-                             .press = [] { Save_TargetKey(SideMenu::SaveOther, TargetKey); },
-                             .list = {.count = static_cast<int>(OtherFormatNames.size()),
-                                      .index = ChoiceOf(SaveRecallSettings.otherSaveFormat),
-                                      .text = OtherFormatText,
-                                      .drawText = Save_DrawOtherTargetEntry}},
-                            SaveOtherValueText, Save_DrawSaveOtherValue, TargetKey),
-                 MenuKey{},
-                 MenuKey{
-                     .label = N_("Save"),
-                     .press = [] { Save_OpenNameEditor(OtherSaveName(), [] { Save_Execute(SaveItem::CodeFile); }); }},
-                 Save_FileUtilitiesKey([] { return SavesOtherAsHex() ? FileKind::Hex : FileKind::Csv; })},
-        .knob = Save_OtherMenuKnob};
+    Save_DeclareMenuFiles(SideMenu::SaveOther,
+                          {.filter = [] { return SavesOtherAsHex() ? FileKind::Hex : FileKind::Csv; },
+                           .name = OtherSaveName,
+                           .toFile = true,
+                           .save = [] { Save_Execute(SaveItem::CodeFile); }});
+    return {.id = SideMenu::SaveOther,
+            .title = N_("Save Other"),
+            .keys = {PaintedKey({.label = N_("From"),
+                                 .press = [] { Save_SourceKey(SideMenu::SaveOther, SourceKey); },
+                                 .list = SourceList()},
+                                SaveOtherValueText, Save_DrawSaveOtherValue, SourceKey),
+                     PaintedKey({.label = N_("To File"),
+                                 .press = [] { Save_TargetKey(SideMenu::SaveOther, TargetKey); },
+                                 .list = {.count = static_cast<int>(OtherFormatNames.size()),
+                                          .index = ChoiceOf(SaveRecallSettings.otherSaveFormat),
+                                          .text = OtherFormatText,
+                                          .drawText = Save_DrawOtherTargetEntry}},
+                                SaveOtherValueText, Save_DrawSaveOtherValue, TargetKey),
+                     MenuKey{}, Save_SaveMenuKey(SideMenu::SaveOther, SaveKeyNumber),
+                     Save_FileUtilitiesMenuKey(SideMenu::SaveOther, FileUtilitiesKeyNumber)},
+            .knob = Save_OtherMenuKnob};
 }
 
 // What a key of Save Setup shows: the setup slot and the file name.
@@ -557,6 +562,10 @@ namespace {
 
 SideMenuDef SaveSetupMenu() {
     const auto toFile = [] { return SaveRecallSettings.saveSetupTo == StoragePlace::File; };
+    Save_DeclareMenuFiles(SideMenu::SaveSetup,
+                          {.filter = FileKind::Set, .name = SaveName::Set, .toFile = toFile, .save = [] {
+                               Save_Execute(SaveItem::Setup);
+                           }});
     return {.id = SideMenu::SaveSetup,
             .title = N_("Save Setup"),
             .keys = {SetupLabelKey(SideMenu::SaveSetup),
@@ -569,8 +578,8 @@ SideMenuDef SaveSetupMenu() {
                                  .chosen = toFile,
                                  .press = [] { Save_TargetKey(SideMenu::SaveSetup, FileKey); }},
                                 SaveSetupValueText, Save_DrawSaveSetupValue, FileKey),
-                     Save_SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
-                     Save_FileUtilitiesKey(FileKind::Set)},
+                     Save_SaveMenuKey(SideMenu::SaveSetup, SaveKeyNumber),
+                     Save_FileUtilitiesMenuKey(SideMenu::SaveSetup, FileUtilitiesKeyNumber)},
             .knob = Save_SetupSlotKnob};
 }
 
@@ -584,17 +593,11 @@ FileKind RecallWaveKind() {
 }
 
 // File Utilities of a recall menu: the file picked is recalled.
-MenuKey RecallFileUtilitiesKey(Dynamic<FileKind> filter, SideMenu origin) {
-    return {.label = N_("File Utilities"), .press = [filter, origin] {
-                WaitForFileManager(true);
-                Fm_OpenBrowser({.filter = filter(),
-                                .pick =
-                                    [filter, origin](const std::string& name) {
-                                        Fm_RecallName(filter()) = name;
-                                        Recall_RunPendingRecall(origin);
-                                    },
-                                .closed = [] { WaitForFileManager(false); }});
-            }};
+void DeclareRecallFiles(SideMenu origin, Dynamic<FileKind> filter) {
+    Save_DeclareMenuFiles(origin, {.filter = filter, .pick = [filter, origin](const std::string& name) {
+                                       Fm_RecallName(filter()) = name;
+                                       Recall_RunPendingRecall(origin);
+                                   }});
 }
 
 // The Wave slot to recall from; Save Waveform's target list shows it too.
@@ -647,6 +650,7 @@ SideMenuDef RecallWaveformMenu() {
         Recall_Execute(RecallItem::Waveform);
         Menu_RequestSideItemRedraw(FileKey);
     };
+    DeclareRecallFiles(SideMenu::RecallWaveform, RecallWaveKind);
     return {.id = SideMenu::RecallWaveform,
             .title = N_("Recall Waveform"),
             .keys = {PaintedKey({.label = N_("From"),
@@ -670,12 +674,13 @@ SideMenuDef RecallWaveformMenu() {
                                      Recall_DrawWaveTargetEntry)},
                                 RecallWaveformValueText, Recall_DrawRecallWaveformValue, FileKey),
                      MenuKey{.label = N_("Recall Now"), .press = recall},
-                     RecallFileUtilitiesKey(RecallWaveKind, SideMenu::RecallWaveform)},
+                     Save_FileUtilitiesMenuKey(SideMenu::RecallWaveform, FileUtilitiesKeyNumber)},
             .knob = Recall_WaveformMenuKnob};
 }
 
 SideMenuDef RecallSetupMenu() {
     const auto fromFile = [] { return SaveRecallSettings.recallSetupFrom == StoragePlace::File; };
+    DeclareRecallFiles(SideMenu::RecallSetup, FileKind::Set);
     return {.id = SideMenu::RecallSetup,
             .title = N_("Recall Setup"),
             .keys = {SetupLabelKey(SideMenu::RecallSetup),
@@ -689,7 +694,7 @@ SideMenuDef RecallSetupMenu() {
                                  .press = [] { Save_SourceKey(SideMenu::RecallSetup, FileKey); }},
                                 RecallSetupValueText, Recall_DrawRecallSetupValue, FileKey),
                      MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
-                     RecallFileUtilitiesKey(FileKind::Set, SideMenu::RecallSetup)},
+                     Save_FileUtilitiesMenuKey(SideMenu::RecallSetup, FileUtilitiesKeyNumber)},
             .knob = Save_SetupSlotKnob};
 }
 
@@ -1016,10 +1021,56 @@ NameEditorText Save_PrepareNameEditor(bool whole, std::string_view name) {
             .extension = std::string(name.substr(dot, ExtensionBytes))};
 }
 
-void Save_OpenNameEditor(SaveName name, MenuAction save) {
-    // The image and waveform names follow the format chosen.
-    if (name == SaveName::Png && SaveRecallSettings.imageFormat == ImageFormat::Bmp) name = SaveName::Bmp;
-    if (name == SaveName::Lsf && SaveRecallSettings.waveformFileType != WaveformFileType::Lsf) name = SaveName::Csv;
+namespace {
+
+std::unordered_map<SideMenu, SaveMenuFiles>& MenuFiles() {
+    static std::unordered_map<SideMenu, SaveMenuFiles> files;
+    return files;
+}
+
+const SaveMenuFiles* FilesOf(SideMenu menu) {
+    const auto found = MenuFiles().find(menu);
+    return found == MenuFiles().end() ? nullptr : &found->second;
+}
+
+// The menus whose Save key is greyed at times: while the segments are captured, and without the chosen trace.
+bool SaveKeyGreysAtTimes(SideMenu menu) {
+    return menu == SideMenu::SaveSegments || menu == SideMenu::SaveSpectrumWaveform;
+}
+
+}  // namespace
+
+void Save_DeclareMenuFiles(SideMenu menu, SaveMenuFiles files) { MenuFiles().insert_or_assign(menu, std::move(files)); }
+
+void Save_SaveKey(SideMenu menu, int key) {
+    const SaveMenuFiles* files = FilesOf(menu);
+    if (!files || !files->save) return;
+    if (SaveKeyGreysAtTimes(menu) && Menu_IsSideItemGreyed(key)) return;
+    if (files->toFile()) return Save_OpenNameEditor(menu, key);
+    files->save();
+}
+
+MenuKey Save_SaveMenuKey(SideMenu menu, int key) {
+    return {.label = N_("Save"), .press = [menu, key] { Save_SaveKey(menu, key); }};
+}
+
+void Save_FileUtilitiesKey(SideMenu menu, int key) {
+    const SaveMenuFiles* files = FilesOf(menu);
+    if (!files) return;
+    if (menu == SideMenu::SaveSegments && Menu_IsSideItemGreyed(key)) return;
+    WaitForFileManager(true);
+    Fm_OpenBrowser({.filter = files->filter(), .pick = files->pick, .closed = [] { WaitForFileManager(false); }});
+}
+
+MenuKey Save_FileUtilitiesMenuKey(SideMenu menu, int key) {
+    return {.label = N_("File Utilities"), .press = [menu, key] { Save_FileUtilitiesKey(menu, key); }};
+}
+
+void Save_OpenNameEditor(SideMenu menu, int /*key*/) {
+    const SaveMenuFiles* files = FilesOf(menu);
+    if (!files || !files->save) return;
+    const SaveName name = files->name();
+    MenuAction save = files->save;
     // The folder of a save of all waveforms has no extension to keep apart.
     const auto [base, extension] = Save_PrepareNameEditor(name == SaveName::AllFolder, Fm_SuggestedName(name));
     Fm_OpenKeypad({.title = N_("File Name"),
@@ -1052,13 +1103,6 @@ void Recall_RunPendingRecall(SideMenu origin) {
         break;
     default: break;
     }
-}
-
-MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter) {
-    return {.label = N_("File Utilities"), .press = [filter] {
-                WaitForFileManager(true);
-                Fm_OpenBrowser({.filter = filter(), .closed = [] { WaitForFileManager(false); }});
-            }};
 }
 
 std::optional<GrColour> Menu_LabelItemColour(SideMenu menu, int key) {
@@ -1190,10 +1234,15 @@ void Save_TargetKey(SideMenu menu, int key) {
 
 void Save_LabelMenuSwitch(SideMenu menu, int key) {
     if ((menu == SideMenu::SaveSetup || menu == SideMenu::RecallSetup) && key == 1) return Save_OpenLabelMenu();
-    // Back where the label editor came from; opened from the Save/Recall menu it has nowhere to go back to.
+    // Back where the label editor came from: under the reference menu, the side menu of the highlighted reference.
+    // Opened from the Save/Recall menu it has nowhere to go back to.
     if (menu != SideMenu::EditFileLabel || key != 5 || !WaitsForFileManager()) return;
     WaitForFileManager(false);
-    Menu_GoToSideMenu(std::exchange(SaveOriginMenu, SideMenu::None));
+    const SideMenu origin = std::exchange(SaveOriginMenu, SideMenu::None);
+    const int reference = MenuKeyState[BottomMenu::Reference].selectedKey;
+    const bool underReferences =
+        MenuState.bottom == BottomMenu::Reference && reference >= 1 && reference <= MaxReferences;
+    Menu_GoToSideMenu(underReferences ? SideMenu::Ref1 + (reference - 1) : origin);
 }
 
 void Save_LabelMenuKey(SideMenu menu, int key) {

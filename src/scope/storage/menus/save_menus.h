@@ -1,6 +1,9 @@
 // The Save/Recall menus, and what other menus borrow from them.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu_form.h"
@@ -44,17 +47,36 @@ struct NameEditorText {
 };
 NameEditorText Save_PrepareNameEditor(bool whole, std::string_view name);
 
-// Asks for a name on the keypad, starting from the suggested one; `save` waits until a name is accepted and finds it
-// there.
-void Save_OpenNameEditor(SaveName name, MenuAction save);
+// What the Save and File Utilities keys of a menu that saves or recalls files work with: the kind of file that File
+// Utilities lists, and what a file picked there does (without `pick` the browser's own way); for a save, the name it
+// suggests, whether it goes to a file, whose name the keypad asks for first, and the save itself.
+struct SaveMenuFiles {
+    Dynamic<FileKind> filter;
+    std::function<void(const std::string& name)> pick;
+    Dynamic<SaveName> name;
+    Dynamic<bool> toFile;
+    MenuAction save;
+};
+// Given by each such menu as it is built, and read by the key handlers below.
+void Save_DeclareMenuFiles(SideMenu menu, SaveMenuFiles files);
+
+// The Save key of a menu: a save into a file asks for the name first, any other runs at once. The segment and the
+// spectrum save do nothing while their key is greyed.
+void Save_SaveKey(SideMenu menu, int key);
+// The keypad with the menu's suggested name, its extension kept apart unless it names a folder; the menu's save waits
+// until a name is accepted and finds it there.
+void Save_OpenNameEditor(SideMenu menu, int key);
 // Once the keypad has accepted the name and its caller's menu is back: the save that waited for it.
 void Save_RunPendingSave();
 // Once File Utilities has picked a file for a recall menu (Recall Waveform or Recall Setup): that menu's recall from
 // the file.
 void Recall_RunPendingRecall(SideMenu origin);
+// File Utilities on the menu's kind of file, for the menu that waits for it to close.
+void Save_FileUtilitiesKey(SideMenu menu, int key);
 
-// The "File Utilities" key of a menu that saves or recalls this kind of file.
-MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter);
+// The keys that call the handlers above, as key `key` of the menu.
+MenuKey Save_SaveMenuKey(SideMenu menu, int key);
+MenuKey Save_FileUtilitiesMenuKey(SideMenu menu, int key);
 
 // The values of the keys of Save Waveform, Save Setup, Recall Waveform, Recall Setup, Edit Label and Save Other, each
 // on its key's value field (`key` 1..5): sources, slots, references and file names, in the colour that a label gives

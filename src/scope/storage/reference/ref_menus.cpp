@@ -219,8 +219,10 @@ SideMenuDef ReferenceMenu(int reference) {
          .greyed = spectrum, .press = [reference] { Ref_KnobTargetKey(reference, HorizontalKey); },
          .knob = TurnHorizontal},
         {.label = N_("Edit Label"),
-         .press = [reference] { SaveRecallSettings.labelTarget = Nth(LabelTarget::Ref1, reference); },
-         .opens = SideMenu::EditFileLabel},
+         .press = [reference] {
+             SaveRecallSettings.labelTarget = Nth(LabelTarget::Ref1, reference);
+             Save_OpenLabelMenu();
+         }},
         {.label = N_("Information"), .press = Ref_OpenInfoWindow},
         {.label = N_("Save to File"), .press = Ref_OpenSaveToFileMenu, .opens = SideMenu::SaveWaveform},
     }},
