@@ -200,7 +200,7 @@ std::string Fmt_SiTextToExponent(std::string_view text, int decimals) {
     return Format("%.*fE%+.2d", decimals, mantissa, exponent);
 }
 
-std::string Fmt_TrimTrailingZeros(std::string_view text) {
+std::string Fmt_StripTrailingZeros(std::string_view text) {
     while (text.ends_with('0')) text.remove_suffix(1);
     if (text.ends_with('.')) text.remove_suffix(1);
     return std::string(text);

@@ -57,7 +57,7 @@ float Fmt_TextToSiText(SiTextStyle style, std::string& text);
 std::string Fmt_SiTextToExponent(std::string_view text, int decimals = 3);
 
 // "1.500" gives "1.5" and "2.00" gives "2". Meant for texts with a point: "100" gives "1".
-std::string Fmt_TrimTrailingZeros(std::string_view text);
+std::string Fmt_StripTrailingZeros(std::string_view text);
 
 // Whole nanoseconds on the trigger's 4 ns grid, in groups of three: "1,234,564ns".
 std::string Fmt_GroupedNanoseconds(double seconds, std::string_view unit = "ns");

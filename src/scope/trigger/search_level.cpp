@@ -180,7 +180,7 @@ std::string MathLevelText(float value) {
     int prefix = NoPrefix;
     for (; std::abs(value) >= 1000.0f && prefix < family.lastPrefix; ++prefix) value /= 1000.0f;
     for (; std::abs(value) < 1.0f && prefix > family.firstPrefix; --prefix) value *= 1000.0f;
-    return Search_WriteLevelText(Fmt_TrimTrailingZeros(Format("%.3f", value)), prefix);
+    return Search_WriteLevelText(Fmt_StripTrailingZeros(Format("%.3f", value)), prefix);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ std::string Ref_FormatScale(const WaveformHeader& header) {
     if (value == 0) return "0";
     const SiMantissa number = Fmt_SiMantissa(value, start);
     const int prefix = std::clamp(number.prefix - start + Units, 0, int{Prefixes.size()} - 1);
-    return Fmt_TrimTrailingZeros(number.text) + Prefixes[static_cast<std::size_t>(prefix)];
+    return Fmt_StripTrailingZeros(number.text) + Prefixes[static_cast<std::size_t>(prefix)];
 }
 
 void Ref_StepFineScale(WaveformHeader& header, int step) {
