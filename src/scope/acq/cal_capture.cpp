@@ -38,6 +38,7 @@ struct CalCaptureSetup {
     int clockPreset = 0;  // the rate index
     int triggerOffsetA = 0;
     int triggerOffsetB = 0;
+    int triggerOffsetC = 0;     // kept beside the two that are written, at the same value
     Flags<AcqControl> options;  // set in the control image for the capture
 };
 CalCaptureSetup CalSetup;
@@ -97,8 +98,6 @@ void PlanCapture() {
 }
 
 void Acq_CalProgramCapture() {
-    Fpga_StopAndWait();
-    Fpga_RestartAcquisition();
     PlanCapture();
     Fpga_WriteMemBlockSize();
     Fpga_WriteImage6();
@@ -238,6 +237,13 @@ StageWord Acq_CalFinishStage(StageWord fetched) {
     return fetched;
 }
 
+// Each set-up halts the acquisition and starts it again with nothing to fetch, before the capture is programmed.
+void RestartWithoutFetching() {
+    AcqFetchSelect = 0;
+    Fpga_StopAndWait();
+    Fpga_RestartAcquisition();
+}
+
 // In place of the pipeline's own pair, until the next selection of the pipeline.
 void Acq_InstallCalStages() {
     AcqStageCallbacks.fetch = Acq_CalFetchStage;
@@ -250,6 +256,7 @@ void SetUpCentredCapture(Flags<AcqControl> options) {
     CalSetup = {.clockPreset = CalRangeRate(Range()),
                 .triggerOffsetA = CentredTriggerOffset,
                 .triggerOffsetB = CentredTriggerOffset,
+                .triggerOffsetC = CentredTriggerOffset,
                 .options = options};
 }
 
@@ -257,6 +264,7 @@ void SetUpCentredCapture(Flags<AcqControl> options) {
 // of a capture that ended after its requester had last looked, so that its wait sees only its own.
 void Acq_CalSetupLevel() {
     SetUpCentredCapture(AcqControl::CalibrationCapture);
+    RestartWithoutFetching();
     CalChannelMean.fill(NotMeasuredMean);
     AcqCalMeasureSem.waitFor(0us);
     Acq_InstallCalStages();
@@ -264,15 +272,19 @@ void Acq_CalSetupLevel() {
 
 void Acq_CalSetupWindow() {
     SetUpCentredCapture({});
+    RestartWithoutFetching();
     Acq_InstallCalStages();
 }
 
 // A peak capture triggers in the middle of a record of the user's length.
 void Acq_CalSetupPeak() {
     const int centred = -AcqMemoryLength / 2;
-    CalSetup = {
-        .clockPreset = CalPeakClockPreset(Timebase(), Column()), .triggerOffsetA = centred, .triggerOffsetB = centred};
+    CalSetup = {.clockPreset = CalPeakClockPreset(Timebase(), Column()),
+                .triggerOffsetA = centred,
+                .triggerOffsetB = centred,
+                .triggerOffsetC = centred};
     AcqCalMeasureState |= cal_measure::Pending | cal_measure::SetUp;
+    RestartWithoutFetching();
     CalPeakMax = CalPeakMin = CalPeakSpan = NotMeasuredPeak;
     Acq_InstallCalStages();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "scope/acq/engine_state.h"
@@ -9,6 +10,7 @@
 #include "scope/acq/redisplay.h"
 #include "scope/acq/saved_copies.h"
 #include "scope/core/physical_memory.h"
+#include "scope/hw/acq_images.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
 #include "sim/board.h"
@@ -81,6 +83,37 @@ TEST_F(Requests, ADecimatedRecordIsAlwaysReadAgain) {
     AcqRecordPoints = 1;
     unsigned channels = 0b0001;
     EXPECT_TRUE(Acq_TakeRereadRequests(AcqMainStream, channels));
+}
+
+// The held samples stand for the main window only where they are the whole undecimated record that the window reads,
+// no wider than the window; a request of rewritten offsets is taken by the question, and other requests are left.
+TEST_F(Requests, TheHeldSamplesStandForTheMainWindowOnlyWhileTheyAreWhatItShows) {
+    const int savedMemory = AcqMemoryLength;
+    struct Case {
+        const char* name;
+        int memory;
+        std::int64_t points, readLength, span;
+        Flags<Reread> raised;
+        bool reread;
+        Flags<Reread> left;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"held as read", 1000, 1000, 1000, 1000, Reread::Segment, false, Reread::Segment},
+             {"one point wider than the window", 1000, 1000, 1000, 1001, {}, true, {}},
+             {"another read length", 1000, 1000, 500, 1000, {}, true, {}},
+             {"a decimated readout", 2000, 1000, 1000, 1000, {}, true, {}},
+             {"offsets rewritten", 1000, 1000, 1000, 1000, Reread::Offsets | Reread::Segment, true, Reread::Segment},
+         }) {
+        SCOPED_TRACE(c.name);
+        AcqRecordPoints = 1000;
+        AcqMemoryLength = c.memory;
+        AcqRereadRequest = c.raised;
+        EXPECT_EQ(Acq_NeedsMainReread(true, c.points, c.readLength, c.span), c.reread);
+        EXPECT_EQ(AcqRereadRequest, c.left);
+    }
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    EXPECT_TRUE(Acq_NeedsMainReread(false, 1000, 1000, 1000)) << "the zoom window";
+    AcqMemoryLength = savedMemory;
 }
 
 // A record whose segment is no longer stored is neither read nor fitted: its readout has no step, and the window has
