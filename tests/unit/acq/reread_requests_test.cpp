@@ -305,4 +305,49 @@ TEST(SavedCopies, EachChannelThatIsOnKeepsItsRecordUnlessItWasRedrawn) {
     AcqChannelState = savedChannels;
 }
 
+// A stopped average is redrawn from its copy where each readout sample lies in memory: a slower time base takes every
+// other sample of it, the zoom window the part under it, and a readout past the copy's end repeats its last sample.
+// A copy handed back as it is would put the samples of one time base on the points of another.
+TEST(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
+    constexpr int Column = 15;
+    const int length = Acq_ColumnMemoryLength(Column);
+    const auto savedRecord = AcqDisplayRecords[0];
+    const auto savedChannels = AcqChannelState;
+    const auto savedCopies = AcqSavedCopy;
+    const unsigned savedWorkMask = AcqWorkBufferMask;
+    std::vector<Code> ramp(static_cast<std::size_t>(length)), copy(ramp.size());
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<Code>(i % 4096);
+    AcqDisplayRecords[0] = {.source = ChannelSource(0), .updateCount = 1, .recordLength = length, .column = Column};
+    AcqDisplayRecords[0].preDecimation = 1;
+    AcqDisplayRecords[0].samples = ramp;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+    AcqSavedCopy[0] = copy;
+    AcqWorkBufferMask = 0;
+    Acq_SaveChannelCopies();
+    ASSERT_EQ(AcqSavedCopyLength[0], length);
+
+    struct Case {
+        const char* name;
+        int first, step, count;
+        std::vector<int> expected;  // the first samples of the rebuilt readout, as sample numbers of the record
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a slower time base", 0, 2, 4, {0, 2, 4, 6}},
+             {"the zoom window's part", 4000, 1, 3, {4000, 4001, 4002}},
+             {"past the copy's end", length - 2, 1, 4, {length - 2, length - 1, length - 1, length - 1}},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<Code> out(static_cast<std::size_t>(c.count));
+        Acq_RebuildFromSavedCopies(0, {.step = c.step, .length = c.count, .first = c.first}, out);
+        for (std::size_t k = 0; k < out.size(); ++k)
+            EXPECT_EQ(out[k], ramp[static_cast<std::size_t>(c.expected[k])]) << k;
+    }
+
+    Acq_DropChannelCopies();
+    AcqWorkBufferMask = savedWorkMask;
+    AcqSavedCopy = savedCopies;
+    AcqDisplayRecords[0] = savedRecord;
+    AcqChannelState = savedChannels;
+}
+
 }  // namespace
