@@ -1,6 +1,7 @@
 #include "scope/acq/cal_capture.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <numeric>
 #include <optional>
@@ -38,6 +39,7 @@ struct CalCaptureSetup {
     int clockPreset = 0;  // the rate index
     int triggerOffsetA = 0;
     int triggerOffsetB = 0;
+    int triggerOffsetC = 0;     // kept beside the two that are written, at the same value
     Flags<AcqControl> options;  // set in the control image for the capture
 };
 CalCaptureSetup CalSetup;
@@ -72,13 +74,34 @@ bool IsValid(std::uint32_t request) {
 
 bool MeasuresPair() { return Kind() == CalCapture::Level && Range() == InterleavedRange; }
 
+// The sample-clock set-ups of a peak capture, by the length of the user's record; the capture takes the column of the
+// last. A 100k record is searched at 10k, after the set-up of its own first column.
+struct PeakClockSetups {
+    int memoryLength;
+    int leading;  // set up first, or NoLeadingSetup
+    int column;
+};
+constexpr int NoLeadingSetup = -1;
+constexpr std::array<PeakClockSetups, 5> PeakSetups{{
+    {10'000'000, NoLeadingSetup, 0},
+    {1'000'000, NoLeadingSetup, 6},
+    {100'000, 12, TenThousandPointColumn},
+    {10'000, NoLeadingSetup, TenThousandPointColumn},
+    {1000, NoLeadingSetup, 21},
+}};
+
+const PeakClockSetups* PeakSetupsFor(int usersColumn) {
+    const int length = Acq_ColumnMemoryLength(usersColumn);
+    const auto row = std::ranges::find(PeakSetups, length, &PeakClockSetups::memoryLength);
+    return row == PeakSetups.end() ? nullptr : &*row;
+}
+
+// Level and window captures take the 10k column of their range's clock; a record length without set-ups keeps the
+// user's column.
 int CaptureColumn(int usersColumn) {
     if (Kind() != CalCapture::Peak) return TenThousandPointColumn + std::max(CalRangeRate(Range()) - 1, 0);
-    // The first column of the user's record length; 100k records are searched with 10k.
-    const int length = Acq_ColumnMemoryLength(usersColumn);
-    if (length == RecordPoints(RecordLength::Points100k)) return TenThousandPointColumn;
-    const int column = Acq_ColumnForZoom(usersColumn, false);
-    return column - (Acq_GetRangeClass(column, RangeClass::RateCeiling) - 1);
+    const PeakClockSetups* setups = PeakSetupsFor(usersColumn);
+    return setups ? setups->column : usersColumn;
 }
 
 void PlanCapture() {
@@ -86,6 +109,10 @@ void PlanCapture() {
     const int usersColumn = stillOwn ? Borrowed->usersColumn : AcqCtrlImages.plannedColumn;
     const int column = CaptureColumn(usersColumn);
     Borrowed = {usersColumn, column};
+    if (Kind() == CalCapture::Peak) {
+        const PeakClockSetups* setups = PeakSetupsFor(usersColumn);
+        if (setups && setups->leading != NoLeadingSetup) Hw_SetupSampleClock(setups->leading);
+    }
     Hw_SetupSampleClock(column);
     Acq_ApplyRateIndex(CalSetup.clockPreset);
 
@@ -97,8 +124,6 @@ void PlanCapture() {
 }
 
 void Acq_CalProgramCapture() {
-    Fpga_StopAndWait();
-    Fpga_RestartAcquisition();
     PlanCapture();
     Fpga_WriteMemBlockSize();
     Fpga_WriteImage6();
@@ -238,6 +263,13 @@ StageWord Acq_CalFinishStage(StageWord fetched) {
     return fetched;
 }
 
+// Each set-up halts the acquisition and starts it again with nothing to fetch, before the capture is programmed.
+void RestartWithoutFetching() {
+    AcqFetchSelect = 0;
+    Fpga_StopAndWait();
+    Fpga_RestartAcquisition();
+}
+
 // In place of the pipeline's own pair, until the next selection of the pipeline.
 void Acq_InstallCalStages() {
     AcqStageCallbacks.fetch = Acq_CalFetchStage;
@@ -250,6 +282,7 @@ void SetUpCentredCapture(Flags<AcqControl> options) {
     CalSetup = {.clockPreset = CalRangeRate(Range()),
                 .triggerOffsetA = CentredTriggerOffset,
                 .triggerOffsetB = CentredTriggerOffset,
+                .triggerOffsetC = CentredTriggerOffset,
                 .options = options};
 }
 
@@ -257,6 +290,7 @@ void SetUpCentredCapture(Flags<AcqControl> options) {
 // of a capture that ended after its requester had last looked, so that its wait sees only its own.
 void Acq_CalSetupLevel() {
     SetUpCentredCapture(AcqControl::CalibrationCapture);
+    RestartWithoutFetching();
     CalChannelMean.fill(NotMeasuredMean);
     AcqCalMeasureSem.waitFor(0us);
     Acq_InstallCalStages();
@@ -264,15 +298,19 @@ void Acq_CalSetupLevel() {
 
 void Acq_CalSetupWindow() {
     SetUpCentredCapture({});
+    RestartWithoutFetching();
     Acq_InstallCalStages();
 }
 
 // A peak capture triggers in the middle of a record of the user's length.
 void Acq_CalSetupPeak() {
     const int centred = -AcqMemoryLength / 2;
-    CalSetup = {
-        .clockPreset = CalPeakClockPreset(Timebase(), Column()), .triggerOffsetA = centred, .triggerOffsetB = centred};
+    CalSetup = {.clockPreset = CalPeakClockPreset(Timebase(), Column()),
+                .triggerOffsetA = centred,
+                .triggerOffsetB = centred,
+                .triggerOffsetC = centred};
     AcqCalMeasureState |= cal_measure::Pending | cal_measure::SetUp;
+    RestartWithoutFetching();
     CalPeakMax = CalPeakMin = CalPeakSpan = NotMeasuredPeak;
     Acq_InstallCalStages();
 }

@@ -121,7 +121,7 @@ void Acq_ClearChannelDisplays() {
 }
 
 void Acq_ApplyFrontEnd() {
-    const Flags<FrontEndChange> changes = FrontEndPending.take();
+    const Flags<FrontEndChange> changes = AcqFrontEndPending.take();
     AcqFrontEndChangeTime = platform::NowSeconds();
     const unsigned touched = Changed(changes, FrontEndChange::Touched);
     const unsigned gains = Changed(changes, FrontEndChange::Gain);

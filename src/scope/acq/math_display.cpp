@@ -507,9 +507,12 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
         AcqSampleRecords[static_cast<std::size_t>(std::clamp(Index(source), 0, MaxChannels - 1))];
     const bool fft = FftKind();
     const bool spectrum = fft && AcqWindowState() == DisplayMode::Spectrum;
-    const bool valid =
-        IsChannel(source) && from.sequence != 0 && (spectrum ? SpectrumPublishable() : MathDataValid.load()) &&
-        (MathSettings.type == MathType::Advanced || Index(Math_GetFunctionIndex()) <= Index(MathOperation::Integrate));
+    const bool advanced = MathSettings.type == MathType::Advanced;
+    // A formula whose evaluation has reported an error has no result to stand on, whatever it left in the buffer.
+    const bool formulaFailed = advanced && MathErrorBits.load().any();
+    const bool valid = IsChannel(source) && from.sequence != 0 &&
+                       (spectrum ? SpectrumPublishable() : MathDataValid.load()) && !formulaFailed &&
+                       (advanced || Index(Math_GetFunctionIndex()) <= Index(MathOperation::Integrate));
     record.source = TraceSource::Math;
     record.sourceKind = static_cast<std::uint8_t>(Math_GetFunctionIndex());
     record.flags = Flags<SampleFlag>{};

@@ -11,7 +11,7 @@ bool Acq_SettingsPass();
 // ---- Front end, trigger and display
 
 // Each step serves its own request word, which it takes.
-void Acq_ApplyFrontEnd();  // FrontEndPending
+void Acq_ApplyFrontEnd();  // AcqFrontEndPending
 void Acq_ApplyTempCompensation();
 void Acq_WriteTriggerRegisters();  // AcqTriggerRequest
 void Acq_ResetChannelRecords();

@@ -161,15 +161,24 @@ unsigned FilteredChannels() {
 
 bool IsDecimated(const DisplayRecord& record) { return Acq_ColumnMemoryLength(record.column) > AcqRecordPoints; }
 
-// Whether a window must be read out of memory again. The held samples stand for it only where they are the whole
-// record at full rate, as long as the readout that it needs and no wider than the window, outside the zoom window and
-// with the digital channels off; and where a step has not asked for it (a filter, a segment or rewritten display
-// offsets invalidate what the records hold) and the readout is the one that the record holds.
-bool Acq_NeedsMainReread(const SegmentRecord& readout, const DisplayRecord& record, int readLength, bool requested) {
+}  // namespace
+
+bool Acq_NeedsMainReread(bool, std::int64_t recordPoints, std::int64_t readLength, std::int64_t spanPoints) {
+    // Each is asked on every call, and the request of rewritten offsets is taken whatever the others say.
     const bool offsetsRewritten = AcqRereadRequest.take(Reread::Offsets).any();
-    return requested || IsDecimated(record) || record.recordLength != readLength ||
-           record.result.spanPoints > WindowPoints || IsZoomed() || La_AnyDigitalChannelOn() || La_AnyAnalogViewOn() ||
-           offsetsRewritten || !IsSameReadout(readout, record.readout);
+    const bool digitalShown = La_AnyDigitalChannelOn();
+    const bool analogViewShown = La_AnyAnalogViewOn();
+    return AcqMemoryLength > AcqRecordPoints || recordPoints != readLength || spanPoints > WindowPoints || IsZoomed() ||
+           digitalShown || analogViewShown || offsetsRewritten;
+}
+
+namespace {
+
+// Whether a window must be read out of memory again: where the held samples do not stand for it, where a step has
+// asked for it, where the record was taken decimated, or where the readout is not the one that the record holds.
+bool NeedsReread(const SegmentRecord& readout, const DisplayRecord& record, int readLength, bool requested) {
+    const bool notHeld = Acq_NeedsMainReread(false, record.recordLength, readLength, record.result.spanPoints);
+    return notHeld || requested || IsDecimated(record) || !IsSameReadout(readout, record.readout);
 }
 
 // Stores a window's placement in the record: in its copy of the segment record, and in its WindowResult. In the main
@@ -238,7 +247,7 @@ std::optional<PlacedReadout> PlanStoredReadout(const WindowPlan& window, Display
     }
     const ReadoutPlacement placement = plan(window, record, HeldSamples(record, *stored));
     const SegmentRecord readout = ReadoutFor(record, *stored, placement);
-    return PlacedReadout{readout, placement, Acq_NeedsMainReread(readout, record, placement.length, requested),
+    return PlacedReadout{readout, placement, NeedsReread(readout, record, placement.length, requested),
                          ProgramOf(window, record, *stored, readout)};
 }
 
@@ -386,9 +395,10 @@ bool Acq_TakeRereadRequests(const ReadoutBuffer& readout, unsigned& channels) {
     // Behind the averages, which are taken first.
     if (requests.take(Reread::RecordLength)) asked = true;
     if (zoomed) return true;
+    // A stored record of another record length than the one applied is judged by its own.
     const auto first = ChannelsIn(channels);
-    const bool decimated = first.begin() != first.end() && IsDecimated(AcqDisplayRecords[*first.begin()]);
-    return asked || decimated;
+    const bool recordDecimated = first.begin() != first.end() && IsDecimated(AcqDisplayRecords[*first.begin()]);
+    return asked || AcqMemoryLength > AcqRecordPoints || recordDecimated;
 }
 
 void Acq_RereadChannelWindows() {

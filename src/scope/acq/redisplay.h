@@ -1,6 +1,7 @@
 // Redraws the stored record after a change of the settings that no new acquisition has followed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "scope/acq/display_record.h"
@@ -31,6 +32,13 @@ bool Acq_PlaceReadoutKind16(const WindowPlan& window, DisplayRecord& record, uns
 // `channels` keeps the channels that are to be read, of those that it held. A request of a channel's average is
 // taken one a call; a request of the zoom window's stays for it. Zoomed, every window is read again.
 bool Acq_TakeRereadRequests(const ReadoutBuffer& readout, unsigned& channels);
+
+// Whether the samples that a record holds cannot stand for its main window: the readout is decimated, the record of
+// `recordPoints` is not the `readLength` that the window reads, it spans more than the window's points, the zoom
+// window is shown, digital channels or their analog views are on, or every display offset was rewritten (that
+// request is taken). The first argument, the caller's whole-segment flag, does not count.
+bool Acq_NeedsMainReread(bool wholeSegment, std::int64_t recordPoints, std::int64_t readLength,
+                         std::int64_t spanPoints);
 
 // Draws the result and clears AcqChannelRedisplay.
 void Acq_RefreshChannelDisplays();

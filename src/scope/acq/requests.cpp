@@ -48,8 +48,8 @@ PassTicket DrawTicket() {
 
 void Acq_RequestFrontEnd(int channel, Flags<FrontEndChange> changes) {
     const auto perChannel = (changes | FrontEndChange::Touched).without(FrontEndChange::Shared);
-    FrontEndPending.raise(Flags<FrontEndChange>::fromBits(perChannel.bits() << channel) |
-                          (changes & FrontEndChange::Shared));
+    AcqFrontEndPending.raise(Flags<FrontEndChange>::fromBits(perChannel.bits() << channel) |
+                             (changes & FrontEndChange::Shared));
     AcqRequest.raise(AcqJob::FrontEnd);
 }
 

@@ -10,7 +10,7 @@
 
 enum class AcqJob : std::uint32_t {
     // These halt the capture while they are served.
-    FrontEnd = 0x1,  // with FrontEndPending
+    FrontEnd = 0x1,  // with AcqFrontEndPending
     Timebase = 0x2,  // with AcqTimebaseRequest
     Trigger = 0x4,   // with AcqTriggerRequest
     FullPass = 0x8,  // nothing of its own: halts the capture and chooses the pipeline again
@@ -106,7 +106,7 @@ enum class PassRequest : std::uint16_t { Pass = 0x1 };
 inline FlagWord<PassRequest> AcqPassRequest;
 
 inline FlagWord<AcqJob> AcqRequest;
-inline FlagWord<FrontEndChange> FrontEndPending;
+inline FlagWord<FrontEndChange> AcqFrontEndPending;
 inline FlagWord<TimebaseChange> AcqTimebaseRequest;
 inline FlagWord<DisplayChange> AcqDisplayRequest;
 inline FlagWord<TriggerChange> AcqTriggerRequest;
@@ -134,7 +134,7 @@ inline std::atomic<bool> AcqRunControlWaiting{false};
 
 // Set for good once the UI thread has brought all settings to the hardware at start-up. Until then the acquisition
 // thread serves only settings passes.
-inline std::atomic<bool> UiReady{false};
+inline std::atomic<bool> AcqStartGate{false};
 
 // Each of these raises a job together with its details, and returns at once.
 void Acq_RequestFrontEnd(int channel, Flags<FrontEndChange> changes);

@@ -154,7 +154,7 @@ void StartUi() {
     Sys_ShowStartupBusy(true);
     Search_RefreshSettingTexts();
     Lan_Start();
-    UiReady = true;
+    AcqStartGate = true;
     RecordBarFlags.raise(RecordBar::Refresh);
     Sys_SetupUsbDevicePort();
     Disp_RequestPersistenceUpdate();
@@ -328,7 +328,7 @@ void Sys_RestartUiCountdowns() {
 
 void Sys_SaveBeforePowerOff() {
     constexpr auto LongestWait = 3s;
-    if (!UiReady) return;
+    if (!AcqStartGate) return;
     PowerOffRequested = true;
     ReadyForPowerOff.waitFor(LongestWait);
 }

@@ -142,7 +142,7 @@ void Hw_RequestChannelFrontEnd(int channel) {
 }
 
 void Hw_RequestFrontEndCommon() {
-    FrontEndPending.raise(FrontEndChange::Shared);
+    AcqFrontEndPending.raise(FrontEndChange::Shared);
     AcqRequest.raise(AcqJob::FrontEnd);
 }
 

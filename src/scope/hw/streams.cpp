@@ -105,10 +105,7 @@ void Hw_SetStreamSegmentRange(int column, int newest, int count, const SegmentRe
     }
 }
 
-void Hw_ClearSlot(SegmentRing& slot) {
-    slot.newest = NoSegment;
-    slot.count = 0;
-}
+void Hw_ClearSlot(SegmentRing& slot) { static_cast<SegmentSelection&>(slot) = Acq_CreateSegmentSelection(); }
 
 SegmentRing* Hw_PushSlotRecord(SegmentRing* slot, const SegmentRecord& record) {
     if (slot) Acq_PushSegmentRecord(*slot, record);

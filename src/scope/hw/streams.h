@@ -26,10 +26,16 @@ static_assert(sizeof(SegmentRecord) == 28);
 
 inline constexpr int NoSegment = -1;
 
-// A ring of segment records; its capacity is the size of `records`.
-struct SegmentRing {
+// Which stored segments a ring holds: the slot of the newest, and how many.
+struct SegmentSelection {
     int newest = NoSegment;
     int count = 0;
+};
+// A selection of no segments, as a new or emptied ring has.
+constexpr SegmentSelection Acq_CreateSegmentSelection() { return {}; }
+
+// A ring of segment records; its capacity is the size of `records`.
+struct SegmentRing : SegmentSelection {
     std::span<SegmentRecord> records;
 
     int capacity() const { return static_cast<int>(records.size()); }
@@ -74,7 +80,9 @@ void Hw_ClearSlot(SegmentRing& slot);
 SegmentRing* Hw_PushSlotRecord(SegmentRing* slot, const SegmentRecord& record);
 // An empty ring over `records`, which it keeps: its capacity.
 constexpr SegmentRing Acq_CreateSegmentRing(std::span<SegmentRecord> records) {
-    return {.newest = NoSegment, .count = 0, .records = records};
+    SegmentRing ring;
+    ring.records = records;
+    return ring;
 }
 void Acq_PushSegmentRecord(SegmentRing& slot, const SegmentRecord& record);
 // The slot of the newest record, or NoSegment while the ring is empty.

@@ -30,7 +30,7 @@ using namespace platform::display;
 
 // The front-end step as the pass runs it: on the changes that the setters have raised.
 void ApplyFrontEnd(Flags<FrontEndChange> changes) {
-    FrontEndPending.raise(changes);
+    AcqFrontEndPending.raise(changes);
     Acq_ApplyFrontEnd();
 }
 

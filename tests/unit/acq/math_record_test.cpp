@@ -143,23 +143,29 @@ protected:
     const decltype(AcqSampleRecords) savedRecords = AcqSampleRecords;
 };
 
-// A result that cannot be published is only marked: its source is no channel, its channel was never acquired, or the
-// math engine has no valid result.
+// A result that cannot be published is only marked: its source is no channel, its channel was never acquired, the
+// math engine has no valid result, or the formula's evaluation reported an error.
 TEST_F(MathRecord, AnInvalidResultIsMarkedAndNothingElseOfItChanges) {
     struct Case {
         const char* name;
         TraceSource source;
         int sequence;
         bool valid;
+        MathType type = MathType::Dual;
+        Flags<MathError> errors{};
     };
     for (const Case c :
          {Case{"a reference", TraceSource::Ref1, 3, true}, Case{"never acquired", TraceSource::Ch1, 0, true},
-          Case{"no result", TraceSource::Ch1, 3, false}}) {
+          Case{"no result", TraceSource::Ch1, 3, false},
+          Case{"a formula that failed", TraceSource::Ch1, 3, true, MathType::Advanced, MathError::LengthsDiffer}}) {
         SCOPED_TRACE(c.name);
         MathSource = c.source;
         AcqSampleRecords[0].sequence = c.sequence;
         MathDataValid = c.valid;
+        MathSettings.type = c.type;
+        MathErrorBits.store(c.errors);
         const SampleRecord& math = Build();
+        MathErrorBits.clear();
         EXPECT_TRUE(math.flags.test(SampleFlag::Invalid));
         EXPECT_EQ(math.source, TraceSource::Math);
         EXPECT_EQ(math.count, 7);

@@ -206,8 +206,8 @@ TEST(RecordHeader, ARedescribedRecordTakesTheNewScaleOnlyWhenItIsDrawnAgainForIt
     AcqWorkBufferMask = savedMasks[2];
 }
 
-// A grounded channel's new record is published flat at its ground level, whatever the converter read. A channel that
-// is off is not described again, and its request waits until it is on.
+// A grounded channel's record is published flat at its ground level, whatever the converter read, when it is new and
+// when it is described again. A channel that is off is not described again, and its request waits until it is on.
 TEST(RecordHeader, AGroundedChannelIsPublishedFlatAndAnOffChannelKeepsItsRescaleRequest) {
     constexpr int Points = 100;
     const auto savedPublished = AcqSampleRecords;
@@ -237,6 +237,17 @@ TEST(RecordHeader, AGroundedChannelIsPublishedFlatAndAnOffChannelKeepsItsRescale
         std::all_of(published.begin(), published.begin() + Points, [](Code code) { return code == CentreCode + 20; }));
     EXPECT_EQ(AcqSampleRecords[0].sequence, 6);
     EXPECT_EQ(AcqSampleRecords[1].sequence, 2) << "a channel that is off is not described";
+    EXPECT_EQ(AcqChannelRescale, 0x2u);
+    AcqSnapshotRequest.take();
+
+    // Described again at another ground level, the flat record moves with it: left where it was, it would read as a
+    // voltage.
+    record.position = 40;
+    AcqChannelRescale |= 0x1;
+    Acq_ProcessChannelRecords();
+    EXPECT_TRUE(
+        std::all_of(published.begin(), published.begin() + Points, [](Code code) { return code == CentreCode + 40; }));
+    EXPECT_EQ(AcqSampleRecords[0].position, 40);
     EXPECT_EQ(AcqChannelRescale, 0x2u);
     AcqSnapshotRequest.take();
 

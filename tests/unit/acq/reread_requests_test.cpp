@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "scope/acq/engine_state.h"
@@ -9,6 +10,7 @@
 #include "scope/acq/redisplay.h"
 #include "scope/acq/saved_copies.h"
 #include "scope/core/physical_memory.h"
+#include "scope/hw/acq_images.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
 #include "sim/board.h"
@@ -81,6 +83,37 @@ TEST_F(Requests, ADecimatedRecordIsAlwaysReadAgain) {
     AcqRecordPoints = 1;
     unsigned channels = 0b0001;
     EXPECT_TRUE(Acq_TakeRereadRequests(AcqMainStream, channels));
+}
+
+// The held samples stand for the main window only where they are the whole undecimated record that the window reads,
+// no wider than the window; a request of rewritten offsets is taken by the question, and other requests are left.
+TEST_F(Requests, TheHeldSamplesStandForTheMainWindowOnlyWhileTheyAreWhatItShows) {
+    const int savedMemory = AcqMemoryLength;
+    struct Case {
+        const char* name;
+        int memory;
+        std::int64_t points, readLength, span;
+        Flags<Reread> raised;
+        bool reread;
+        Flags<Reread> left;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"held as read", 1000, 1000, 1000, 1000, Reread::Segment, false, Reread::Segment},
+             {"one point wider than the window", 1000, 1000, 1000, 1001, {}, true, {}},
+             {"another read length", 1000, 1000, 500, 1000, {}, true, {}},
+             {"a decimated readout", 2000, 1000, 1000, 1000, {}, true, {}},
+             {"offsets rewritten", 1000, 1000, 1000, 1000, Reread::Offsets | Reread::Segment, true, Reread::Segment},
+         }) {
+        SCOPED_TRACE(c.name);
+        AcqRecordPoints = 1000;
+        AcqMemoryLength = c.memory;
+        AcqRereadRequest = c.raised;
+        EXPECT_EQ(Acq_NeedsMainReread(true, c.points, c.readLength, c.span), c.reread);
+        EXPECT_EQ(AcqRereadRequest, c.left);
+    }
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    EXPECT_TRUE(Acq_NeedsMainReread(false, 1000, 1000, 1000)) << "the zoom window";
+    AcqMemoryLength = savedMemory;
 }
 
 // A record whose segment is no longer stored is neither read nor fitted: its readout has no step, and the window has
@@ -269,6 +302,51 @@ TEST(SavedCopies, EachChannelThatIsOnKeepsItsRecordUnlessItWasRedrawn) {
     AcqWorkBufferMask = savedWorkMask;
     AcqSavedCopy = savedCopies;
     AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+}
+
+// A stopped average is redrawn from its copy where each readout sample lies in memory: a slower time base takes every
+// other sample of it, the zoom window the part under it, and a readout past the copy's end repeats its last sample.
+// A copy handed back as it is would put the samples of one time base on the points of another.
+TEST(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
+    constexpr int Column = 15;
+    const int length = Acq_ColumnMemoryLength(Column);
+    const auto savedRecord = AcqDisplayRecords[0];
+    const auto savedChannels = AcqChannelState;
+    const auto savedCopies = AcqSavedCopy;
+    const unsigned savedWorkMask = AcqWorkBufferMask;
+    std::vector<Code> ramp(static_cast<std::size_t>(length)), copy(ramp.size());
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<Code>(i % 4096);
+    AcqDisplayRecords[0] = {.source = ChannelSource(0), .updateCount = 1, .recordLength = length, .column = Column};
+    AcqDisplayRecords[0].preDecimation = 1;
+    AcqDisplayRecords[0].samples = ramp;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+    AcqSavedCopy[0] = copy;
+    AcqWorkBufferMask = 0;
+    Acq_SaveChannelCopies();
+    ASSERT_EQ(AcqSavedCopyLength[0], length);
+
+    struct Case {
+        const char* name;
+        int first, step, count;
+        std::vector<int> expected;  // the first samples of the rebuilt readout, as sample numbers of the record
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a slower time base", 0, 2, 4, {0, 2, 4, 6}},
+             {"the zoom window's part", 4000, 1, 3, {4000, 4001, 4002}},
+             {"past the copy's end", length - 2, 1, 4, {length - 2, length - 1, length - 1, length - 1}},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<Code> out(static_cast<std::size_t>(c.count));
+        Acq_RebuildFromSavedCopies(0, {.step = c.step, .length = c.count, .first = c.first}, out);
+        for (std::size_t k = 0; k < out.size(); ++k)
+            EXPECT_EQ(out[k], ramp[static_cast<std::size_t>(c.expected[k])]) << k;
+    }
+
+    Acq_DropChannelCopies();
+    AcqWorkBufferMask = savedWorkMask;
+    AcqSavedCopy = savedCopies;
+    AcqDisplayRecords[0] = savedRecord;
     AcqChannelState = savedChannels;
 }
 

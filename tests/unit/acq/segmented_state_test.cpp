@@ -141,7 +141,8 @@ TEST(CompareStreams, NamesTheClassesInWhichTwoColumnsDiffer) {
     }
 }
 
-// A new ring is empty; its records go in from slot 0 on, and once it is full the newest replaces the oldest.
+// A new ring is empty; its records go in from slot 0 on, and once it is full the newest replaces the oldest. An
+// emptied ring starts from slot 0 again.
 TEST(SegmentRing, ANewRingFillsFromItsFirstSlotAndThenOverwritesTheOldest) {
     std::array<SegmentRecord, 3> records{};
     SegmentRing ring = Acq_CreateSegmentRing(records);
@@ -153,6 +154,14 @@ TEST(SegmentRing, ANewRingFillsFromItsFirstSlotAndThenOverwritesTheOldest) {
     EXPECT_EQ(ring.count, 3);
     EXPECT_EQ((std::array{records[0].interval, records[1].interval, records[2].interval}), (std::array{4u, 2u, 3u}));
     EXPECT_EQ(Acq_GetSegmentRecord(ring, 3), nullptr);
+
+    // Emptied, it selects no segment again and keeps its records for the next capture.
+    Hw_ClearSlot(ring);
+    EXPECT_EQ(Acq_NewestSegmentSlot(ring), NoSegment);
+    EXPECT_EQ(ring.count, 0);
+    EXPECT_EQ(ring.capacity(), 3);
+    Acq_PushSegmentRecord(ring, SegmentRecord{.interval = 5});
+    EXPECT_EQ(Acq_NewestSegmentSlot(ring), 0);
 }
 
 // A capture of a set number stops once the ring holds them; one that overwrites the ring goes on for ever.

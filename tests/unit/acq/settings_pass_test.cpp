@@ -321,4 +321,26 @@ TEST_F(LevelCapture, ReadsThePartnerCoreWithTheChannelsGain) {
     Acq_SettingsPass();
 }
 
+// A peak capture sets the sample clock up by the length of the user's record and takes the column of that set-up:
+// 10M records at the first 10M column, 1M at the first 1M column, 100k and 10k at the 10k column, 1k at the last 1k
+// group.
+using PeakCapture = RedisplayRequests;
+TEST_F(PeakCapture, TakesTheColumnOfItsClockSetUpByTheUsersRecordLength) {
+    Hw_CreateStreamObjects();
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    const int savedColumn = AcqCtrlImages.plannedColumn;
+    for (const auto& [users, captured] : {std::pair{1, 0}, {9, 6}, {12, 15}, {16, 15}, {18, 21}, {22, 21}}) {
+        SCOPED_TRACE(users);
+        AcqCtrlImages.plannedColumn = users;
+        Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Peak, .channel = 0, .index = 10, .column = users}));
+        ASSERT_TRUE(Acq_SettingsPass());
+        EXPECT_EQ(AcqCtrlImages.appliedColumn, captured);
+        Acq_RequestCalMeasure(0);
+        Acq_SettingsPass();
+    }
+    AcqCtrlImages.plannedColumn = savedColumn;
+    Acq_ReplanRecord();
+}
+
 }  // namespace

@@ -447,12 +447,12 @@ TEST_F(SignalPath, AScaleBeyondTheTableLeavesTheAttenuatorAndRaisesNothing) {
     ASSERT_TRUE(Hw_SetInputAttenuator(1, 9));
     EXPECT_EQ(platform::io::AttenuatorField(1).get(IoCtrlWord), Index(platform::io::Attenuator::By50));
     AcqRequest.clear();
-    FrontEndPending.clear();
+    AcqFrontEndPending.clear();
 
     EXPECT_FALSE(Hw_SetInputAttenuator(1, ScaleIndexCount));
     EXPECT_EQ(platform::io::AttenuatorField(1).get(IoCtrlWord), Index(platform::io::Attenuator::By50));
     EXPECT_FALSE(AcqRequest.load().any());
-    EXPECT_FALSE(FrontEndPending.load().any());
+    EXPECT_FALSE(AcqFrontEndPending.load().any());
     IoCtrlWord = savedWord;
 }
 
