@@ -47,10 +47,10 @@ protected:
 
     static void clearRequests() {
         AcqRequest.clear();
-        FrontEndPending.clear();
+        AcqFrontEndPending.clear();
         AcqTriggerRequest.clear();
     }
-    static std::uint32_t pending() { return FrontEndPending.take().bits(); }
+    static std::uint32_t pending() { return AcqFrontEndPending.take().bits(); }
 
     sim::Board board{4};
     IoFpga ioFpga;
