@@ -9,6 +9,7 @@
 #include "base/casts.h"
 #include "platform/clock.h"
 #include "scope/acq/acquire_menu.h"
+#include "scope/acq/display_mode.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/requests.h"
@@ -967,6 +968,23 @@ void ReturnToZoom(int timebase) {
     WithZoomFocus(1, [zoom] { Hor_StepZoomWindowScale(zoom - ZoomTimebase.index); });
 }
 
+// The spectrum and FFT views plan the acquisition for their span, which the search cannot use: it works in the time
+// view, and the view is entered again with the channels set up. The settings that the view keeps for the way back to
+// the time view stay kept meanwhile.
+bool RunFromFrequencyView() {
+    return AutosetState.savedDisplayState == DisplayMode::Spectrum ||
+           AutosetState.savedDisplayState == DisplayMode::Fft;
+}
+
+void LeaveFrequencyView() {
+    if (RunFromFrequencyView()) Hw_SetDisplayMode(ViewKind::Normal);
+}
+
+void ReturnToFrequencyView() {
+    if (AutosetState.savedDisplayState == DisplayMode::Spectrum) Menu_EnterSpectrumView();
+    if (AutosetState.savedDisplayState == DisplayMode::Fft) Menu_EnterFftView();
+}
+
 // The screen as the run found it: its display mode and layout, and the windows picked in it.
 void SaveDisplayState() {
     AutosetState.savedDisplayState = DisplayModeState;
@@ -1100,6 +1118,7 @@ AutosetResult Autoset_Procedure() {
     const bool split = RunFromSplitWindows();
     LeaveSplitWindows();
     LeaveZoom();
+    LeaveFrequencyView();
     // The search takes what auto sweep gives at once, and does not wait for slow triggers.
     Hw_SetAcqControlBit3(0, true);
     const unsigned dcMask = Autoset_Prepare(mask, options);
@@ -1146,6 +1165,7 @@ AutosetResult Autoset_Procedure() {
     if (IsChannel(Trigger.source) && AutosetState.hfRejectNeeded[static_cast<std::size_t>(Trigger.source)]) {
         Trigger.coupling = TriggerCoupling::HfReject;
     }
+    ReturnToFrequencyView();
     Trig_ApplyAll();
     if (split) ReturnToSplitWindows(mask, options);
     return result;

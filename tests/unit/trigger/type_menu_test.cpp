@@ -6,6 +6,7 @@
 #include "scope/autoset/autoset_feed.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/hw/trigger_registers.h"
+#include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
@@ -138,6 +139,25 @@ TEST_F(TypeMenu, OnlyTheModeKeysOutsideTheDelayMenuEndAutoranging) {
         EXPECT_EQ(Trigger.sweep, Sweep::Normal);
         EXPECT_TRUE(Trigger.sequenceFlags & NormalSweepChosen);
         EXPECT_EQ(AutorangeOn, menu == BottomMenu::TriggerDelay) << Index(menu);
+    }
+}
+
+// With the knob on the external input's attenuation, a clockwise turn goes one probe down the list and any other
+// report, a still one too, one probe up; the ends of the list hold.
+TEST_F(TypeMenu, TheAttenuationKnobGoesDownTheListClockwiseAndUpOtherwise) {
+    constexpr int LastProbe = 18;
+    MenuState.side = MenuState.pendingSide = SideMenu::TriggerSource;
+    Trigger.source = TriggerSource::Ext;
+    Menu_SetKnobKey(ExtAttenuationKey);
+    struct Case {
+        int from, steps, to;
+    };
+    for (const Case& c :
+         {Case{9, 3, 8}, Case{9, -1, 10}, Case{9, 0, 10}, Case{0, 1, 0}, Case{LastProbe, 0, LastProbe}}) {
+        Trigger.extProbeIndex = static_cast<std::int8_t>(c.from);
+        Menu_DispatchKnob(c.steps);
+        EXPECT_EQ(Trigger.extProbeIndex, c.to) << c.from << " by " << c.steps;
+        EXPECT_EQ(Trigger.extProbeIndex2, c.to);
     }
 }
 
