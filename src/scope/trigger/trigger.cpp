@@ -204,19 +204,20 @@ void Trig_SetPolarity(Polarity polarity) {
 }
 
 // The roll mode follows the sweep; a change of it plans the timebase again, which waits for the acquisition itself.
-// The mode key of the delay menu shares its side menu with the holdoff, and a sweep chosen there leaves autoranging
-// on.
+// The mode key of the delay menu shares its side menu with the holdoff: a sweep chosen there leaves autoranging on,
+// and the timebase is not planned again.
 void Trig_ModeMenuKey(int key) {
     const auto sweep = static_cast<Sweep>(key - 1);
     const bool changed = std::exchange(Trigger.sweep, sweep) != sweep;
-    if (changed && MenuState.bottom != BottomMenu::TriggerDelay) Autorange_Cancel(ManualChange::Any);
+    const bool delayMenu = MenuState.bottom == BottomMenu::TriggerDelay;
+    if (changed && !delayMenu) Autorange_Cancel(ManualChange::Any);
     Trigger.sequenceFlags = static_cast<std::uint8_t>((Trigger.sequenceFlags & ~NormalSweepChosen) |
                                                       (sweep == Sweep::Normal ? NormalSweepChosen : 0));
     Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
     const bool rolled = MainTimebase.roll;
     Trig_SetSweepMode(sweep);
     PanelPaintFlags.raise(Panel::Trigger);
-    if (changed && rolled != static_cast<bool>(MainTimebase.roll) && Hor_StepScale(0)) return;
+    if (changed && !delayMenu && rolled != static_cast<bool>(MainTimebase.roll) && Hor_StepScale(0)) return;
     Acq_RestartAndWait();
 }
 
