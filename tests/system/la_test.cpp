@@ -1222,6 +1222,22 @@ TEST(LogicAnalyzer, SegmentsOfADigitalChannelGoToOneFile) {
     EXPECT_THAT(drawn, testing::Not(testing::Contains("D0")));
 }
 
+// The trigger source list's knob reaches the probe's channels: a digital source is DC coupled, and its threshold is
+// shown in place of the channel's level.
+TEST(LogicAnalyzer, TheSourceKnobTakesADigitalChannelIntoTheTriggerReadout) {
+    Instrument scope = WithProbe(8);
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TRIGger:COUPle AC");
+    scope.texts();
+    scope.press("trigger bmenu2 rmenu1");
+    ASSERT_TRUE(scope.shows("CH4"));
+    for (int row = 0; row < 5; ++row) scope.turn("variable", -1);  // from CH1 past CH4 and AC line to D0
+    ASSERT_TRUE(Eventually([&] { return scpi.query("TRIGger:SOURce?") == "D0"; })) << scpi.query("TRIGger:SOURce?");
+    EXPECT_EQ(scpi.query("TRIGger:COUPle?"), "DC");
+    const std::string threshold = Format("%.2fV", scpi.number("D0:THReshold?"));
+    EXPECT_TRUE(scope.shows(threshold)) << threshold;
+}
+
 // The save menu offers the probe's channels, and a digital channel is saved only as a CSV file.
 TEST(LogicAnalyzer, TheSaveMenuOffersTheProbesChannels) {
     Instrument scope = WithProbe(8);

@@ -134,12 +134,12 @@ bool FollowWithTriggerLevel(int channel, unsigned windows) {
 void Autorange_Start() {
     Hor_SetAutorangeLed(true);
     AutorangeOn = false;
-    Flags<AutosetOption> options;
-    if (!Axes(AutorangeAxes::Vertical)) options.raise(AutosetOption::Horizontal);
-    if (!Axes(AutorangeAxes::Horizontal)) options.raise(AutosetOption::Vertical);
+    AutosetOptions = AutosetChannelBits;
+    if (!Axes(AutorangeAxes::Vertical)) AutosetOptions.raise(AutosetOption::Horizontal);
+    if (!Axes(AutorangeAxes::Horizontal)) AutosetOptions.raise(AutosetOption::Vertical);
     AutosetState.fitMode = Autoset_FitModeOfSetting();
     AutosetState.overlayLayout = Disp_IsSplitLayout() ? OverlayLayout::WholeHeight : OverlayLayout::Bands;
-    Autoset_Run(AllChannelsMask, options);
+    Autoset_Run();
     for (auto& fresh : MeasFastFreshCount) fresh = 0;
     SmoothedFrequency = -1;
     AutorangeOn = true;

@@ -9,6 +9,7 @@
 #include "base/casts.h"
 #include "platform/clock.h"
 #include "scope/acq/acquire_menu.h"
+#include "scope/acq/display_mode.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/requests.h"
@@ -121,8 +122,6 @@ struct AutosetChannelResult {
     Coupling savedCoupling = Coupling::Dc;
     bool savedDisplay = false;
     VerdictWord verdictWord = NotEvaluated;  // of the last evaluation
-    bool fineDone = false;                   // the AC search gave it its fine scale, which it does once a run
-    bool hfRejectNeeded = false;             // a slow, small signal: the trigger counts it only without its noise
     LevelJudgement judgement() const { return Autoset_JudgementOf(verdictWord); }
     bool changed() const { return Autoset_ChangedSetting(verdictWord); }
 };
@@ -361,17 +360,9 @@ unsigned ChannelsOn() {
     return mask;
 }
 
-// Saved at the start and put back at the end.
-struct SavedSettings {
-    TriggerSource triggerSource = TriggerSource::Ch1;
-    std::int8_t noiseReject = 0;
-    AcquireSettings acquire;
-    int timebase = 0;
-};
-
 // Switches the adjusted channels on, gives them a neutral start, and the instrument a searching timebase and trigger.
 // Returns the channels that need a search with DC coupling.
-unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& saved) {
+unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options) {
     // The wide search reaches one scale more sensitive and one timebase slower.
     constexpr int UsualMinScale = 2, WideMinScale = 1;          // 2 mV/div, 1 mV/div
     constexpr int UsualMaxTimebase = 22, WideMaxTimebase = 23;  // 20 ms/div, 50 ms/div
@@ -419,11 +410,11 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Sys_ReapplyChannels();
     Autoset_AwaitSettingsPass();
 
-    saved.timebase = MainTimebase.index;
+    AutosetState.savedTimebase = MainTimebase.index;
     Autoset_SetTimebase(SearchTimebase);
     CentreTrigger();
-    saved.triggerSource = Trigger.source;
-    saved.noiseReject = Trigger.noiseReject;
+    AutosetState.savedTriggerSource = Trigger.source;
+    AutosetState.savedNoiseReject = Trigger.noiseReject;
     // The wide search counts small signals too, which the noise rejection would hide.
     Trigger.noiseReject = InstalledModules[FunctionModule::WideAutoset] ? 0 : 1;
     // A free-running rising edge on CH1 at 0 V. The record's other choices that the search depends on go back to their
@@ -442,7 +433,10 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Trigger.holdoff = 0;
     Trig_ApplyAll();
     // A short record in peak detect: each look is quick, and a fast signal still shows its extremes.
-    saved.acquire = Acquire;
+    AutosetState.savedAcqMode = Acquire.mode;
+    AutosetState.savedAverage = Acquire.averageIndex;
+    AutosetState.savedInterpolation = Acquire.interpolation;
+    AutosetState.savedRecordLength = Acquire.recordLength;
     Acquire.recordLength = RecordLength::Points10k;
     Hor_StepScale(0);
     Acquire.mode = AcquireMode::PeakDetect;
@@ -453,6 +447,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     if (Hor_IsStopped()) Hor_RunStop(RunRequest::Run);
     Hor_HaltAndWait();
     platform::Sleep(SearchSettle);
+    AutosetState.hfRejectNeeded.fill(false);
     return dcMask;
 }
 
@@ -472,9 +467,9 @@ void SetFineScale(int channel, FineScale fine) {
 // its scale.
 bool FitFineAc(int ch, const ChannelExtremes& extremes) {
     constexpr float SevenDivisions = 7 * PixelsPerDivision;
-    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
-    if (search.fineDone) return false;
-    search.fineDone = true;
+    bool& done = AutosetState.fineDone[static_cast<std::size_t>(ch)];
+    if (done) return false;
+    done = true;
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     const float target =
         static_cast<float>(extremes.max - extremes.min) * Autoset_VoltsPerDiv(settings.scaleIndex) / SevenDivisions;
@@ -546,19 +541,20 @@ float Autoset_CounterFrequency(int ch, unsigned start) {
 // A slow signal on a sensitive scale: with the wide search it is sampled rather than peak-detected and triggered with
 // HF reject at the end; without it, it is counted again through HF reject.
 void CountSlowSignal(int ch) {
-    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
+    const auto channel = static_cast<std::size_t>(ch);
+    AutosetChannelResult& search = ChannelResults[channel];
     const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
     const bool slow = search.frequency < SlowSignal;
     if (InstalledModules[FunctionModule::WideAutoset]) {
         const bool sampled = slow && scale <= SmallScales;
-        if (sampled && Trigger.coupling != TriggerCoupling::HfReject) search.hfRejectNeeded = true;
+        if (sampled && Trigger.coupling != TriggerCoupling::HfReject) AutosetState.hfRejectNeeded[channel] = true;
         Acquire.mode = sampled ? AcquireMode::Sample : AcquireMode::PeakDetect;
         Sys_ReapplyDisplayMode();
         return;
     }
     if (!slow || scale != AutosetState.minSearchScale || Trigger.coupling == TriggerCoupling::HfReject) return;
     constexpr auto CountSettle = 150ms;
-    search.hfRejectNeeded = true;
+    AutosetState.hfRejectNeeded[channel] = true;
     Trigger.noiseReject = 0;
     Trigger.coupling = TriggerCoupling::HfReject;
     Trig_WriteCoupling(SharedTriggerSlot, Trigger);
@@ -571,16 +567,13 @@ void CountSlowSignal(int ch) {
     Autoset_AwaitSettingsPass();
 }
 
-// What the search of the run in progress may change, and what it came from. Autoset_Procedure sets it.
-struct SearchRun {
-    Flags<AutosetOption> options;
-    int savedTimebase = 0;
-    bool split = false;  // the screen was split before the run
-    bool verticalOnly() const {
-        return options.test(AutosetOption::Vertical) && !options.test(AutosetOption::Horizontal);
-    }
-};
-SearchRun ThisRun;
+// The run in progress may change the scales but not the timebase.
+bool VerticalOnly() {
+    return AutosetOptions.test(AutosetOption::Vertical) && !AutosetOptions.test(AutosetOption::Horizontal);
+}
+
+// The screen was split before the run.
+bool RunFromSplitWindows() { return AutosetState.savedDisplayState == DisplayMode::Split; }
 
 // One look at an AC-coupled channel's last acquisition, and the scale it asks for. A judgement is made without the
 // vertical adjustment too, so that a channel without a signal is known as such; only nothing is changed then.
@@ -591,7 +584,7 @@ VerdictWord Autoset_EvaluateAc(int ch) {
     const auto word = [&step](EvaluationChange change) {
         return Autoset_VerdictWord(step.judgement, ChangeBits(change));
     };
-    if (!ThisRun.options.test(AutosetOption::Vertical)) return word(EvaluationChange::None);
+    if (!AutosetOptions.test(AutosetOption::Vertical)) return word(EvaluationChange::None);
     if (step.judgement == LevelJudgement::Spans && FineScales() && AutosetState.fitMode == FitMode::AcPriority) {
         // Once a run; afterwards the fine scale stays.
         return word(FitFineAc(ch, ExtremesOf(ch)) ? EvaluationChange::Scale : EvaluationChange::None);
@@ -606,12 +599,12 @@ using Evaluation = VerdictWord (*)(int ch);
 // Vertical only: the timebase stays the user's, and each channel is looked at with the trigger on itself, in its own
 // window's timebase where the screen was split.
 void SearchEachChannelInTurn(unsigned start, Evaluation evaluate, AutosetVerdict AutosetChannelResult::*verdict) {
-    if (!ThisRun.split) Autoset_SetTimebase(ThisRun.savedTimebase);
+    if (!RunFromSplitWindows()) Autoset_SetTimebase(AutosetState.savedTimebase);
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         for (int c = 0; c < MaxChannels; ++c) {
             if (!HasChannel(mask, c)) continue;
-            if (ThisRun.split) Autoset_SetTimebase(WindowTimebases[static_cast<std::size_t>(c)].index);
+            if (RunFromSplitWindows()) Autoset_SetTimebase(WindowTimebases[static_cast<std::size_t>(c)].index);
             Autoset_TriggerOnChannel(c, Autoset_TriggerLevelFor(c));
             platform::Sleep(SearchSettle);
             Autoset_AcquireFresh(start);
@@ -631,7 +624,7 @@ void SearchEachChannelInTurn(unsigned start, Evaluation evaluate, AutosetVerdict
 int Autoset_AcSearch(unsigned start) {
     if (start == 0) return 1;
     Acq_CopyRateIndexes(AutosetState.timebaseRateList, AcqCtrlImages.plannedColumn);
-    if (ThisRun.verticalOnly()) {
+    if (VerticalOnly()) {
         SearchEachChannelInTurn(start, Autoset_EvaluateAc, &AutosetChannelResult::acVerdict);
         return 0;
     }
@@ -761,7 +754,7 @@ VerdictWord Autoset_EvaluateDc(int ch) {
     const ScaleLimits limits = LimitsOf(ch);
     const DcStep step = Autoset_JudgeDcLevels(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
                                               Chan_PositionLimit(settings));
-    if (!ThisRun.options.test(AutosetOption::Vertical)) return Autoset_VerdictWord(step.judgement, 0);
+    if (!AutosetOptions.test(AutosetOption::Vertical)) return Autoset_VerdictWord(step.judgement, 0);
     return Autoset_VerdictWord(step.judgement, ApplyDcStep(ch, step));
 }
 
@@ -811,7 +804,7 @@ void JudgeOther(AutosetChannelResult& search, int timebase) {
 int Autoset_DcSearch(unsigned start) {
     if (start == 0) return -1;
     CoupleForDcSearch(start);
-    if (ThisRun.verticalOnly()) {
+    if (VerticalOnly()) {
         SearchEachChannelInTurn(start, Autoset_EvaluateDc, &AutosetChannelResult::dcVerdict);
         return 0;
     }
@@ -952,8 +945,10 @@ std::optional<int> BestChannel(unsigned mask) {
 
 // The search and the choice of the timebase work on the main window; a zoom is left for them and entered again.
 // Not by the zoom key, which leaves the view only from its own menu and under another one opens that menu.
-void LeaveZoom(bool zoomed) {
-    if (zoomed) Menu_ZoomOff();
+bool RunFromZoom() { return AutosetState.savedDisplayState == DisplayMode::Zoom; }
+
+void LeaveZoom() {
+    if (RunFromZoom()) Menu_ZoomOff();
 }
 
 // The zoom focus flag says which window the timebase readout and the overlays follow; it is `focus` during `step`.
@@ -964,8 +959,8 @@ void WithZoomFocus(std::uint8_t focus, Step step) {
     MainTimebase.zoomFocus = kept;
 }
 
-void ReturnToZoom(bool zoomed, int timebase) {
-    if (!zoomed) return StepToTimebase(timebase);
+void ReturnToZoom(int timebase) {
+    if (!RunFromZoom()) return StepToTimebase(timebase);
     // The zoom window gets the chosen timebase, the overview above it one step more.
     WithZoomFocus(0, [timebase] { Autoset_SetTimebase(std::max<int>(timebase + 1, ZoomMinMainIndex)); });
     Key_ZoomAction();
@@ -973,23 +968,37 @@ void ReturnToZoom(bool zoomed, int timebase) {
     WithZoomFocus(1, [zoom] { Hor_StepZoomWindowScale(zoom - ZoomTimebase.index); });
 }
 
-// A split screen as the run found it. The search works in the single window; the screen is split again afterwards,
-// and each window gets a trigger on its own channel and a timebase for that channel's frequency.
-struct SplitView {
-    bool on = false;
-    TraceSource selected = TraceSource::Ch1;
-    std::uint8_t ofTwo = 0;
-    std::uint8_t ofFour = 0;
-};
+// The spectrum and FFT views plan the acquisition for their span, which the search cannot use: it works in the time
+// view, and the view is entered again with the channels set up. The settings that the view keeps for the way back to
+// the time view stay kept meanwhile.
+bool RunFromFrequencyView() {
+    return AutosetState.savedDisplayState == DisplayMode::Spectrum ||
+           AutosetState.savedDisplayState == DisplayMode::Fft;
+}
 
-SplitView LeaveSplitWindows() {
-    if (!Disp_IsSplitLayout()) return {};
-    const SplitView view{.on = true,
-                         .selected = DisplaySettings.selectedTrace,
-                         .ofTwo = DisplaySettings.selectedOfTwoWindows,
-                         .ofFour = DisplaySettings.selectedOfFourWindows};
-    Menu_DropSplitWindows(DisplayMode::Normal);
-    return view;
+void LeaveFrequencyView() {
+    if (RunFromFrequencyView()) Hw_SetDisplayMode(ViewKind::Normal);
+}
+
+void ReturnToFrequencyView() {
+    if (AutosetState.savedDisplayState == DisplayMode::Spectrum) Menu_EnterSpectrumView();
+    if (AutosetState.savedDisplayState == DisplayMode::Fft) Menu_EnterFftView();
+}
+
+// The screen as the run found it: its display mode and layout, and the windows picked in it.
+void SaveDisplayState() {
+    AutosetState.savedDisplayState = DisplayModeState;
+    AutosetState.savedLayout = DisplaySettings.layout;
+    AutosetState.savedSelectedTrace = DisplaySettings.selectedTrace;
+    AutosetState.savedSelectedWaveWindow = {DisplaySettings.selectedOfTwoWindows,
+                                            DisplaySettings.selectedOfFourWindows};
+    AutosetState.savedSplitWindowSource = DisplaySettings.splitWindowSource;
+}
+
+// The search works in the single window; a split screen is split again afterwards, and each window gets a trigger on
+// its own channel and a timebase for that channel's frequency.
+void LeaveSplitWindows() {
+    if (RunFromSplitWindows()) Menu_DropSplitWindows(DisplayMode::Normal);
 }
 
 // Makes the window of `channel` the picked one, with its own settings as the working ones.
@@ -1030,15 +1039,15 @@ void SetUpWindow(int channel, Flags<AutosetOption> options) {
     Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
 }
 
-void ReturnToSplitWindows(const SplitView& view, unsigned mask, Flags<AutosetOption> options) {
+void ReturnToSplitWindows(unsigned mask, Flags<AutosetOption> options) {
     Menu_EnterSplitWindows(false);
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         if (HasChannel(mask, ch) && Channels[static_cast<std::size_t>(ch)].display) SetUpWindow(ch, options);
     }
     // The window that was picked before is the picked one again, with its trigger as the working one.
-    DisplaySettings.selectedTrace = view.selected;
-    DisplaySettings.selectedOfTwoWindows = view.ofTwo;
-    DisplaySettings.selectedOfFourWindows = view.ofFour;
+    DisplaySettings.selectedTrace = AutosetState.savedSelectedTrace;
+    DisplaySettings.selectedOfTwoWindows = AutosetState.savedSelectedWaveWindow[0];
+    DisplaySettings.selectedOfFourWindows = AutosetState.savedSelectedWaveWindow[1];
     Menu_LoadModeSlotSettings(BottomMenu::None);
     Autoset_AwaitSettingsPass();
     LayoutRequestFlags.raise(LayoutRequest::Switch);
@@ -1094,29 +1103,39 @@ float TriggerOnOtherInput(TriggerSource source) {
     return Hor_ReadFrequencyCounter(CounterRead::Fast);
 }
 
-AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
-    SavedSettings saved;
-    const SplitView split = LeaveSplitWindows();
-    const bool zoomed = DisplayModeState == DisplayMode::Zoom;
-    LeaveZoom(zoomed);
+// The acquisition as the run found it, but for its timebase.
+void RestoreAcquisition() {
+    Acquire.mode = AutosetState.savedAcqMode;
+    Acquire.averageIndex = AutosetState.savedAverage;
+    Acquire.interpolation = AutosetState.savedInterpolation;
+    Acquire.recordLength = AutosetState.savedRecordLength;
+}
+
+AutosetResult Autoset_Procedure() {
+    const Flags<AutosetOption> options = AutosetOptions;
+    unsigned mask = (AutosetOptions & AutosetChannelBits).bits();
+    if (mask == 0) mask = AllChannelsMask;
+    const bool split = RunFromSplitWindows();
+    LeaveSplitWindows();
+    LeaveZoom();
+    LeaveFrequencyView();
     // The search takes what auto sweep gives at once, and does not wait for slow triggers.
     Hw_SetAcqControlBit3(0, true);
-    const unsigned dcMask = Autoset_Prepare(mask, options, saved);
+    const unsigned dcMask = Autoset_Prepare(mask, options);
     mask &= ChannelsOn();
-    ThisRun = {.options = options, .savedTimebase = saved.timebase, .split = split.on};
     Autoset_AcSearch(AcSearchChannels() & mask);
     Autoset_DcSearch(dcMask & mask);
     Hw_SetAcqControlBit3(0, false);
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
-        Autoset_ArrangeChannels(mask, split.on);
+        Autoset_ArrangeChannels(mask, split);
         if (options.test(AutosetOption::Messages) && (mask & ~noSignal) == 0) result = AutosetResult::NoSignal;
     }
     Hor_RunStop(RunRequest::Run);
 
     // The trigger on the best channel, or on the one it was on; the timebase from that channel's frequency.
-    const std::optional<int> trigger = TriggerChannel(mask, options, saved.triggerSource);
+    const std::optional<int> trigger = TriggerChannel(mask, options, AutosetState.savedTriggerSource);
     float frequency = 0;
     if (trigger) {
         Autoset_TriggerOnChannel(*trigger, Autoset_TriggerLevelFor(*trigger));
@@ -1124,30 +1143,31 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
         // The procedure has set the acquisition running again.
         if (options.test(AutosetOption::Full)) Hor_SetRunStopLeds(RunMode::Running);
     } else {
-        frequency = TriggerOnOtherInput(saved.triggerSource);
+        frequency = TriggerOnOtherInput(AutosetState.savedTriggerSource);
     }
     // A full autoset shows a little more than two periods; autoranging keeps two.
     const double periods = options.test(AutosetOption::Full) ? ShownPeriods : WindowPeriods;
     const int timebase = options.test(AutosetOption::Horizontal)
                              ? Autoset_TimebaseForFrequency(periods, frequency, true)
-                             : saved.timebase;
-    Acquire = saved.acquire;
+                             : AutosetState.savedTimebase;
+    RestoreAcquisition();
     Menu_UpdateTimebaseLimits();
     Hor_StepScale(0);
     Sys_ReapplyDisplayMode();
-    ReturnToZoom(zoomed, timebase);
-    if (!split.on) CentreTrigger();
+    ReturnToZoom(timebase);
+    if (!split) CentreTrigger();
     if (DisplayModeState == DisplayMode::Xy) {
         // The channels' new scales change the XY picture, which is laid out again for them.
         Menu_RefreshAfterLayoutChange();
         LayoutRequestFlags.raise(LayoutRequest::Switch);
     }
-    Trigger.noiseReject = saved.noiseReject;
-    if (IsChannel(Trigger.source) && ChannelResults[static_cast<std::size_t>(Trigger.source)].hfRejectNeeded) {
+    Trigger.noiseReject = AutosetState.savedNoiseReject;
+    if (IsChannel(Trigger.source) && AutosetState.hfRejectNeeded[static_cast<std::size_t>(Trigger.source)]) {
         Trigger.coupling = TriggerCoupling::HfReject;
     }
+    ReturnToFrequencyView();
     Trig_ApplyAll();
-    if (split.on) ReturnToSplitWindows(split, mask, options);
+    if (split) ReturnToSplitWindows(mask, options);
     return result;
 }
 
@@ -1223,9 +1243,12 @@ void Autoset_CloseSysInfo() {
     SysUtil_HideSysInfo();
 }
 
-AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
-    Autoset_SaveUndo();
+AutosetResult Autoset_Run() {
+    const Flags<AutosetOption> options = AutosetOptions;
     AutosetRunning = true;
+    AutosetState.fineDone.fill(false);
+    SaveDisplayState();
+    Autoset_SaveUndo();
     Autoset_CloseSysInfo();
     Disp_CloseValuePopup();
     Disp_CloseBeeperPopup();
@@ -1238,7 +1261,7 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     }
     Key_SetLed(false, Led::Single);  // the run ends running
     Msg_DrawBox();
-    const AutosetResult result = Autoset_Procedure(channels & AllChannelsMask ? channels : AllChannelsMask, options);
+    const AutosetResult result = Autoset_Procedure();
     AutosetRunning = false;
     // The "processing" box was drawn at once; the request that showing it raised would draw it again once the box is
     // closed.
@@ -1256,8 +1279,9 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
 void Autoset_Start() {
     AutosetState.fitMode = Autoset_FitModeOfSetting();
     AutosetState.overlayLayout = OverlayLayout::Bands;
-    Autoset_Run(AllChannelsMask, Flags<AutosetOption>(AutosetOption::Vertical) | AutosetOption::Horizontal |
-                                     AutosetOption::Full | AutosetOption::Messages);
+    AutosetOptions = AutosetChannelBits | AutosetOption::Vertical | AutosetOption::Horizontal | AutosetOption::Full |
+                     AutosetOption::Messages;
+    Autoset_Run();
 }
 
 void Autoset_DropUndo() { UndoDropped = true; }

@@ -10,8 +10,12 @@
 #include "scope/autoset/autoset_rules.h"
 #include "scope/remote/commands/shapes.h"
 
-// What a run may change.
+// What a run may change: the channels that it may adjust (none of them: all four), and how.
 enum class AutosetOption : std::uint16_t {
+    Ch1 = 0x1,
+    Ch2 = 0x2,
+    Ch3 = 0x4,
+    Ch4 = 0x8,
     Vertical = 0x200,    // scales, positions and coupling
     Horizontal = 0x400,  // the timebase, from the measured frequency
     Full = 0x800,        // the trigger source too: the channel of the best frequency
@@ -20,8 +24,14 @@ enum class AutosetOption : std::uint16_t {
 
 enum class AutosetResult : std::int8_t { Completed = 1, NoSignal = -2 };
 
-// The channels in `channels` (0: all) with what `options` allows.
-AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options);
+inline constexpr Flags<AutosetOption> AutosetChannelBits =
+    AutosetOption::Ch1 | AutosetOption::Ch2 | AutosetOption::Ch3 | AutosetOption::Ch4;
+
+// What the next run may change. Its caller sets it, with the fit and the layout of AutosetState, before each run.
+inline Flags<AutosetOption> AutosetOptions;
+
+// A run with AutosetOptions.
+AutosetResult Autoset_Run();
 
 // The autoset key's run: everything, with messages.
 void Autoset_Start();

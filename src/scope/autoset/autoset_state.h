@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "scope/autoset/autoset_rules.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/trigger/trigger_settings.h"
 
 // How the channels that a run places share the screen's height.
 enum class OverlayLayout : std::uint8_t { Bands = 1, WholeHeight };
@@ -22,6 +25,26 @@ struct AutosetStateRecord {
     OverlayLayout overlayLayout = OverlayLayout::Bands;
     // The sample-rate index of each timebase at the record length of the search, which the channel counters step by.
     std::array<std::uint8_t, TimebaseCount> timebaseRateList{};
+
+    // Taken at the start of a run and put back at its end: the user's timebase, trigger and acquisition, and the
+    // screen as the run found it, split or zoomed, with the windows that were picked.
+    int savedTimebase = 0;
+    TriggerSource savedTriggerSource = TriggerSource::Ch1;
+    std::int8_t savedNoiseReject = 0;
+    AcquireMode savedAcqMode = AcquireMode::Sample;
+    std::int8_t savedAverage = 0;
+    Interpolation savedInterpolation = Interpolation::Sinc;
+    RecordLength savedRecordLength = RecordLength::Points10k;
+    DisplayMode savedDisplayState = DisplayMode::Normal;
+    DisplayLayout savedLayout = DisplayLayout::Single;
+    TraceSource savedSelectedTrace = TraceSource::Ch1;
+    std::array<std::uint8_t, 2> savedSelectedWaveWindow{};  // of two windows, of four
+    std::array<TraceSource, 2> savedSplitWindowSource{};
+
+    // Per channel: its slow, small signal is counted only with the trigger's HF rejection, which the final trigger on
+    // it keeps; and the AC search gave it its fine scale, which it does once a run.
+    std::array<bool, MaxChannels> hfRejectNeeded{};
+    std::array<bool, MaxChannels> fineDone{};
 };
 inline AutosetStateRecord AutosetState;
 

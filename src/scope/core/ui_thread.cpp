@@ -93,7 +93,6 @@ void OpenScreen() {
     Menu_RegisterAll();
     Menu_PrepareLanguage();
     Gui_SetLanguageFont();
-    Disp_RestartScreenSaver();
     Disp_ApplyLayout(static_cast<LayoutCode>(DisplaySettings.layout));
 }
 
@@ -137,7 +136,7 @@ void Sys_ShowStartupBusy(bool busy) {
 }
 
 void StartUi() {
-    Hor_InitTimers();
+    Timer_CreateUiTimers();
     Hw_InitPsTuning();
     OpenScreen();
     Sys_PrepareUiThread();

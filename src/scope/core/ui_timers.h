@@ -1,5 +1,5 @@
-// The timers of the UI thread's turn. The thread gives them their start counts when it starts (Hor_InitTimers), so
-// that each counts from there and not from the start of the process.
+// The timers of the UI thread's turn. The thread gives them their start counts when it starts (Timer_CreateUiTimers),
+// so that each counts from there and not from the start of the process.
 #pragma once
 
 #include "base/soft_timer.h"
@@ -12,6 +12,6 @@ inline SoftTimer SegmentPlayTimer;                             // the auto-play 
 inline SoftTimer SearchRequestTimer{SearchRequestDelayTicks};  // the pause before a search or decode is handed over
 inline SoftTimer NotesBlinkTimer;                              // the notes editor's cursor
 
-// The timers and their start counts: the search request waits out its pause from the thread's start, the others have
-// nothing to time yet.
-void Hor_InitTimers();
+// The timers and their start counts, once before the UI loop: the date and time tick waits its second, the screen
+// saver its minutes and the search request its pause; the others have nothing to time yet.
+void Timer_CreateUiTimers();

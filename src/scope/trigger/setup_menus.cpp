@@ -1,7 +1,6 @@
 // The side menus that most trigger types share: type, source, coupling, level and mode.
 #include "base/casts.h"
 #include "scope/autoset/autoset.h"
-#include "scope/core/key_state.h"
 #include "scope/display/display_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/setup/bus_settings.h"
@@ -70,10 +69,10 @@ bool StepSource(int count) {
 
 bool IsOtherType() { return Trigger.type > TriggerType::Video; }
 
-// What the Others key stands for: the type in force, or else the one that it chose last.
+// What the Others key stands for: the type in force, or else the one that it chose last, the first before any.
 TriggerType OtherType() {
     if (Trig_TypeEntryAvailable(Trigger.type)) return Trigger.type;
-    const int row = std::min(TriggerTypeListPos, Menu_CountSourceListEntries(OtherTypes) - 1);
+    const int row = std::clamp(TriggerTypeListPos, 0, Menu_CountSourceListEntries(OtherTypes) - 1);
     return static_cast<TriggerType>(Menu_MapSourceListIndex(OtherTypes, row, SourceListMap::CodeAtPosition));
 }
 
@@ -90,8 +89,9 @@ void Trig_TypeKnob(int count) {
     if (Menu_StepTriggerListKnob(count, OthersKey, OtherTypes, code, position)) ChooseOtherType(code);
 }
 
-// The key applies its type even when that type is in force already.
+// The key applies its type even when that type is in force already. Before any choice it takes the first row.
 void PressOthersKey() {
+    TriggerTypeListPos = std::max(TriggerTypeListPos, 0);
     Menu_ToggleSideList(OthersKey);
     const TriggerType type = OtherType();
     if (type != Trigger.type) return ChooseOtherType(Index(type));
@@ -203,11 +203,12 @@ void SelectAnalogSource() {
 
 constexpr int LevelBottomKey = 5, CouplingBottomKey = 3;  // of the trigger bottom menus
 
-// With the knob on the attenuation key and the external input as the source: that input's probe, one step a turn.
-// The attenuation shows on its key and in the level of the bottom menu.
+// With the knob on the attenuation key and the external input as the source: that input's probe, one step a turn,
+// down the list for a clockwise turn and up it otherwise. The attenuation shows on its key and in the level of the
+// bottom menu.
 bool StepExtAttenuation(int count) {
     if (Menu_KnobKey() != AttenuationKey || Trigger.source != TriggerSource::Ext) return false;
-    Trig_SetExtProbeIndex(Trigger.extProbeIndex - Key_LimitCount(count));
+    Trig_SetExtProbeIndex(Trigger.extProbeIndex + (count > 0 ? -1 : 1));
     Menu_RequestSideItemRedraw(AttenuationKey);
     Menu_RequestBottomItemRedraw(LevelBottomKey);
     return true;
@@ -326,6 +327,11 @@ void Menu_SyncTypeListSelection() {
         break;
     default: break;
     }
+}
+
+int Trig_TypeListPosOf(TriggerType type) {
+    if (!Trig_TypeEntryAvailable(type)) return NoTypeListPos;
+    return Menu_MapSourceListIndex(OtherTypes, Index(type), SourceListMap::PositionOfCode);
 }
 
 MenuKey Trig_PresetKey(LevelPreset preset) {

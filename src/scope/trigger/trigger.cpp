@@ -59,6 +59,15 @@ void ReapplyTimebase() {
     Hor_ApplyShownPositions();
 }
 
+// A type just chosen goes to the hardware, with its level line; the timebase follows a sweep that came with it, as
+// each delay stage has its own.
+void ApplyNewType(Sweep oldSweep) {
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
+    if (Trigger.sweep != oldSweep) ReapplyTimebase();
+    Ovl_ShowTriggerLevel();
+    Trig_FinishChange();
+}
+
 // The level's code depends on the coupling and the slope, for the external input.
 void WriteCouplingAndLevels(int slot) {
     Trig_WriteCoupling(slot, Trigger);
@@ -95,10 +104,7 @@ bool Trig_SetType(TriggerType type) {
     ChangeType(type);
     if (type == TriggerType::Bus) Bus_PrepareTrigger();
     if (Trig_IsTriggerMenu(MenuState.bottom)) Menu_SwitchBottomMenu(Trig_MenuOfType(type));
-    Trig_ApplyType(SharedTriggerSlot, Trigger);
-    if (Trigger.sweep != oldSweep) ReapplyTimebase();  // each delay stage has its own
-    Ovl_ShowTriggerLevel();
-    Trig_FinishChange();
+    ApplyNewType(oldSweep);
     return true;
 }
 
@@ -115,7 +121,14 @@ void Trig_ReapplyType() {
     Trig_FinishChange();
 }
 
-void Trig_ResetToEdge() { Trig_SetType(TriggerType::Edge); }
+// The delay type gives way to the digital channels: its first stage comes back as an edge trigger. The bottom menu in
+// force is that of the digital channels, so no trigger menu is switched.
+void Trig_ResetToEdge() {
+    if (Trigger.type == TriggerType::Edge) return;
+    const Sweep oldSweep = Trigger.sweep;
+    ChangeType(TriggerType::Edge);
+    ApplyNewType(oldSweep);
+}
 
 void Trig_FixSourceForType() {
     if (NeedsAnalogChannel(Trigger.type) && !IsChannel(Trigger.source)) {
@@ -190,16 +203,22 @@ void Trig_SetPolarity(Polarity polarity) {
     });
 }
 
-// The roll mode follows the sweep; a change of it plans the timebase again.
+// The roll mode follows the sweep; a change of it plans the timebase again, which waits for the acquisition itself.
+// The mode key of the delay menu shares its side menu with the holdoff: a sweep chosen there leaves autoranging on,
+// and the timebase is not planned again.
 void Trig_ModeMenuKey(int key) {
     const auto sweep = static_cast<Sweep>(key - 1);
-    if (std::exchange(Trigger.sweep, sweep) != sweep) Autorange_Cancel(ManualChange::Any);
+    const bool changed = std::exchange(Trigger.sweep, sweep) != sweep;
+    const bool delayMenu = MenuState.bottom == BottomMenu::TriggerDelay;
+    if (changed && !delayMenu) Autorange_Cancel(ManualChange::Any);
     Trigger.sequenceFlags = static_cast<std::uint8_t>((Trigger.sequenceFlags & ~NormalSweepChosen) |
                                                       (sweep == Sweep::Normal ? NormalSweepChosen : 0));
+    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
     const bool rolled = MainTimebase.roll;
     Trig_SetSweepMode(sweep);
-    if (rolled != static_cast<bool>(MainTimebase.roll)) Hor_StepScale(0);
-    Trig_FinishChange();
+    PanelPaintFlags.raise(Panel::Trigger);
+    if (changed && !delayMenu && rolled != static_cast<bool>(MainTimebase.roll) && Hor_StepScale(0)) return;
+    Acq_RestartAndWait();
 }
 
 void Trig_SetAlternate(bool on) {

@@ -7,8 +7,12 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/trigger/trigger_settings.h"
 
-// The row of the list of other types that was chosen last.
-inline int TriggerTypeListPos = 0;
+// The row of the list of other types that was chosen last; NoTypeListPos until one is.
+inline constexpr int NoTypeListPos = -1;
+inline int TriggerTypeListPos = NoTypeListPos;
+
+// The row of the type in force in the list of other types, NoTypeListPos for a type that the list does not hold.
+int Trig_TypeListPosOf(TriggerType type);
 
 // Loads the type's bitstream and writes all of its registers. The next settings pass sends them.
 void Trig_ApplyType(int slot, const TriggerSettings& record);
@@ -35,6 +39,7 @@ bool Trig_SendIoCtrl(std::uint32_t word);
 bool Trig_SetType(TriggerType type);  // false when delay is asked for from another type than edge
 // Brings the type in force to the hardware again, as a change to it would, with its level line.
 void Trig_ReapplyType();
+// Leaves any type for the edge trigger, the delay for its first stage, without a change of bottom menu.
 void Trig_ResetToEdge();
 void Trig_SetSource(TriggerSource source);
 // The coupling menu's keys: 1-4 DC, AC, HF reject and LF reject, where the source takes them; 5 noise rejection on or

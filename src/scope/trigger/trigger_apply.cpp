@@ -135,7 +135,7 @@ void Trig_ApplyType(int slot, const TriggerSettings& record) {
 }
 
 void Trig_ApplyAll() {
-    Menu_SyncTypeListSelection();
+    TriggerTypeListPos = Trig_TypeListPosOf(Trigger.type);
     Trig_RebuildDerived();
     Trigger.sensitivity.fill(NormalSensitivity);
     for (int channel = 0; channel < MaxChannels; ++channel)

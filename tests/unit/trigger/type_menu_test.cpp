@@ -6,6 +6,7 @@
 #include "scope/autoset/autoset_feed.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/hw/trigger_registers.h"
+#include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
@@ -83,6 +84,81 @@ TEST_F(TypeMenu, LeavingTheDelayTypeKeepsTheExternalProbe) {
     press(EdgeKey);
     EXPECT_EQ(Trigger.slope, Slope::Falling) << "the first stage";
     EXPECT_EQ(Trigger.extProbeIndex, 12);
+}
+
+// A recalled type puts the Others list on its own row when the list holds it; any other type leaves the list
+// unchosen, and the key then takes the first row.
+TEST_F(TypeMenu, ARecalledTypeSetsTheOthersRowAndAnUnchosenListStartsAtTheTop) {
+    struct Case {
+        TriggerType recalled;
+        int row;
+        TriggerType othersChooses;
+    };
+    using enum TriggerType;
+    for (const Case& c :
+         {Case{Edge, NoTypeListPos, Runt}, Case{Delay, NoTypeListPos, Runt}, Case{SetupHold, NoTypeListPos, Runt},
+          Case{RiseFall, 1, RiseFall}, Case{Timeout, 2, Timeout}}) {
+        Trigger = {};
+        TriggerTypeListPos = 1;
+        Trigger.type = c.recalled;
+        Trig_ApplyAll();
+        EXPECT_EQ(TriggerTypeListPos, c.row) << Index(c.recalled);
+        if (c.recalled == Delay) Trigger.type = Edge;  // as the first stage would have it
+        press(OthersKey);
+        EXPECT_EQ(Trigger.type, c.othersChooses) << Index(c.recalled);
+        Menu_RequestListClose();
+    }
+    TriggerTypeListPos = NoTypeListPos;
+}
+
+// The digital channels end the delay type from their own menu: the first stage comes back as an edge trigger on the
+// hardware, and their menu stays.
+TEST_F(TypeMenu, ResetToEdgeBringsBackTheFirstStageUnderAnotherMenu) {
+    Trigger.slope = Slope::Falling;
+    press(DelayKey);
+    ASSERT_EQ(Trigger.type, TriggerType::Delay);
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::LogicAnalyzer;
+    Trig_ResetToEdge();
+    EXPECT_EQ(Trigger.type, TriggerType::Edge);
+    EXPECT_EQ(Trigger.slope, Slope::Falling) << "the first stage";
+    EXPECT_EQ(TrigShadowRegs.typeCode, fpga::TrigMode::Edge);
+    EXPECT_EQ(MenuState.bottom, BottomMenu::LogicAnalyzer);
+}
+
+// A sweep chosen in the delay menu leaves autoranging on; in the other trigger menus it ends it. Either way the sweep
+// reaches the hardware and the single-shot return sweep follows it.
+TEST_F(TypeMenu, OnlyTheModeKeysOutsideTheDelayMenuEndAutoranging) {
+    constexpr int NormalKey = 2;
+    for (const BottomMenu menu : {BottomMenu::TriggerDelay, BottomMenu::TriggerEdge}) {
+        Trigger.sweep = Sweep::Auto;
+        MenuState.bottom = MenuState.pendingBottom = menu;
+        MenuState.side = MenuState.pendingSide =
+            menu == BottomMenu::TriggerDelay ? SideMenu::TriggerModeHoldoff : SideMenu::TriggerMode;
+        AutorangeOn = true;
+        press(NormalKey);
+        EXPECT_EQ(Trigger.sweep, Sweep::Normal);
+        EXPECT_TRUE(Trigger.sequenceFlags & NormalSweepChosen);
+        EXPECT_EQ(AutorangeOn, menu == BottomMenu::TriggerDelay) << Index(menu);
+    }
+}
+
+// With the knob on the external input's attenuation, a clockwise turn goes one probe down the list and any other
+// report, a still one too, one probe up; the ends of the list hold.
+TEST_F(TypeMenu, TheAttenuationKnobGoesDownTheListClockwiseAndUpOtherwise) {
+    constexpr int LastProbe = 18;
+    MenuState.side = MenuState.pendingSide = SideMenu::TriggerSource;
+    Trigger.source = TriggerSource::Ext;
+    Menu_SetKnobKey(ExtAttenuationKey);
+    struct Case {
+        int from, steps, to;
+    };
+    for (const Case& c :
+         {Case{9, 3, 8}, Case{9, -1, 10}, Case{9, 0, 10}, Case{0, 1, 0}, Case{LastProbe, 0, LastProbe}}) {
+        Trigger.extProbeIndex = static_cast<std::int8_t>(c.from);
+        Menu_DispatchKnob(c.steps);
+        EXPECT_EQ(Trigger.extProbeIndex, c.to) << c.from << " by " << c.steps;
+        EXPECT_EQ(Trigger.extProbeIndex2, c.to);
+    }
 }
 
 }  // namespace
