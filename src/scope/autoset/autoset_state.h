@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "scope/acq/source.h"
 #include "scope/autoset/autoset_rules.h"
 #include "scope/horizontal/horizontal_settings.h"
 
@@ -22,6 +23,8 @@ struct AutosetStateRecord {
     OverlayLayout overlayLayout = OverlayLayout::Bands;
     // The sample-rate index of each timebase at the record length of the search, which the channel counters step by.
     std::array<std::uint8_t, TimebaseCount> timebaseRateList{};
+    // The volts per code of each channel's fit-screen fine scale, as the arrangement computed it; 0 for none.
+    std::array<float, MaxChannels> fineVoltsPerCode{};
 };
 inline AutosetStateRecord AutosetState;
 

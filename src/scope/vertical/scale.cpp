@@ -24,6 +24,7 @@
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_slots.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/position.h"
@@ -148,7 +149,7 @@ void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount) {
 
     Trig_RescaleChannelLevels(channel, oldIndex, oldFineCount);
     Trig_WriteChannelLevels(channel);
-    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
+    Menu_StoreModeSlotSettings(MenuState.bottom);
     PanelPaintFlags.raise(Panel::Trigger);
     if (SearchSettings.on) Search_RescaleChannelLevels(Nth(SearchSource::Ch1, channel), oldIndex, oldFineCount);
 }
