@@ -205,4 +205,4 @@ void Menu_Update();       // late: opens and paints
 // The acquisition's trigger state is taken once, at the start of the turn, so that every painter of the turn shows
 // the same state while the acquisition thread goes on changing it.
 void Menu_SnapshotAcqStatus();
-Flags<TriggerState> Menu_AcqStatusSnapshot();
+inline Flags<TriggerState> TriggerStateWord;
