@@ -180,7 +180,7 @@ void Key_NotesDrawWindow() {
     CurrentLine().enter();
     CurrentLine().allSelected = true;
 
-    NotesState.window = GrNewWindowEx(OverlayPageWindow, WindowBox, SeeThroughColour);
+    NotesState.window = GrNewWindowEx(DrawableId::Root, WindowBox, SeeThroughColour);
     GrMapWindow(NotesState.window);
     Gui_DrawBevelBox(NotesState.window, Colour::DarkGrey, 0, 0, WindowBox.width, WindowBox.height);
     for (int field = 0; field < FieldCount; ++field) {
