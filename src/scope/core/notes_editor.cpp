@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/casts.h"
+#include "base/csv_text.h"
 #include "base/flags.h"
 #include "base/soft_timer.h"
 #include "base/text.h"
@@ -327,6 +328,12 @@ void StepField(int direction) {
     Ask(direction > 0 ? NotesRequest::NextField : NotesRequest::PrevField);
 }
 
+// A line of the notes file, ended by CR LF as the CSV exports end theirs.
+void Key_NotesAppendLine(std::string& text, std::string_view line) {
+    text.append(line);
+    Fmt_CsvEndLine(text);
+}
+
 // Where the notes go on the screen, in pixels: left of the trace, a little below its zero level.
 struct NoteRows {
     int first;
@@ -426,7 +433,8 @@ void Key_NotesWriteFile(std::string_view imagePath) {
     if (extension == std::string_view::npos) return;
     std::string text;
     for (int field = 0; field < FieldCount; ++field) {
-        if (FieldExists(field)) text += Format("%s : %s\r\n", Fields[field].name, NotesTexts[field].c_str());
+        if (FieldExists(field))
+            Key_NotesAppendLine(text, Format("%s : %s", Fields[field].name, NotesTexts[field].c_str()));
     }
     const std::string path = std::string(imagePath.substr(0, extension)) + ".txt";
     if (!platform::WriteFile(path, AsBytes(text))) Msg_Show(Message::WriteFileError);
