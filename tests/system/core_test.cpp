@@ -312,6 +312,28 @@ TEST(UsbKeyboard, TheHardcopyWritesTheNotesBesideItsPicture) {
     EXPECT_TRUE(std::filesystem::exists(scope.path("/home/dso/Disk/DS0002.PNG")));
 }
 
+// The editing keys, seen in the file that a hardcopy writes: Tab skips the missing channels of the two-channel model, a
+// full field takes no more characters, and Backspace at the start or Delete at the end changes nothing.
+TEST(UsbKeyboard, TheNotesEditorKeepsToItsFieldsAndTheirLengths) {
+    Instrument scope({.channels = 2});
+    PlugKeyboard(scope);
+    scope.sim("keyboard press ctrl+f1");
+    ASSERT_TRUE(scope.shows("Project A"));
+    scope.sim("keyboard press right backspace");  // out of the selection, then its last character
+    scope.sim("keyboard press tab");
+    scope.sim("keyboard type " + std::string(32, 'x'));
+    scope.sim("keyboard press delete tab tab");  // nothing after the cursor; Ch2, then the note
+    scope.sim("keyboard type N");
+    scope.sim("keyboard press left left backspace up");  // nothing before the cursor; back to Ch2
+    scope.sim("keyboard type C");
+    scope.sim("keyboard press f10");
+    ASSERT_TRUE(scope.shows("Complete!"));
+    scope.press("hardcopy");
+    const std::string notes = scope.path("/home/dso/Disk/DS0001.txt");
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(notes); }));
+    EXPECT_EQ(Content(notes), "Project : Project \r\nCh1 : " + std::string(30, 'x') + "\r\nCh2 : C\r\nNote : N\r\n");
+}
+
 // The notes stand beside the traces only while the picture is taken, also when the key saves no picture and so no
 // notes file either.
 TEST(UsbKeyboard, TheNotesLeaveTheTracesAfterEverySave) {

@@ -817,4 +817,24 @@ TEST(MathCommands, AHugeHorizontalPositionStopsAtTheLimit) {
     EXPECT_TRUE(ValueOf(scpi.query("MATH:HORizontal:POSition?")).has_value());
 }
 
+// A square root has no value where its source is below zero: the trace leaves a gap there, with no lines down to the
+// foot of the screen.
+TEST(MathDisplay, ASquareRootLeavesAGapWhereItsSourceIsNegative) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=2"}});
+    scope.scpi().set("DISPlay:WAVEform VECTor;:MATH:TYPe ADVanced;:MATH:ADVanced:SOURce CH1");
+    scope.scpi().set("MATH:ADVanced:OPERator SQRT;:MATH:DISPlay ON");
+    const auto redIn = [&](int first, int last) {
+        const Picture screen = scope.screenshot();
+        int count = 0;
+        for (int y = first; y <= last; ++y)
+            for (int x = 30; x < 770; ++x) count += IsDimMathColour(screen.at(x, y));
+        return count;
+    };
+    const int zeroRow = static_cast<int>(FullWindow.centreRow);
+    ASSERT_TRUE(Eventually([&] { return redIn(FullWindow.first, zeroRow - 10) > 200; }, 10s))
+        << "the root of the positive half-periods";
+    EXPECT_TRUE(Eventually([&] { return redIn(zeroRow + 10, FullWindow.last) == 0; }, 10s))
+        << redIn(zeroRow + 10, FullWindow.last);
+}
+
 }  // namespace

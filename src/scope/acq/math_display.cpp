@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "base/casts.h"
 #include "scope/acq/engine_state.h"
@@ -21,6 +22,7 @@
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
+#include "scope/math/formula/formula_program.h"
 #include "scope/math/math_converters.h"
 #include "scope/math/math_interp.h"
 #include "scope/math/math_request.h"
@@ -68,15 +70,33 @@ constexpr unsigned FreshDrawing = 2;  // persistence off
 constexpr unsigned NotWritten = ~0u;
 unsigned MathDrawMode = NotWritten;
 
+// While the FFT restarts, its trace is drawn afresh too.
 void FollowChannelDrawMode() {
     const TraceSource source = MathSource;
-    const bool fresh = !IsChannel(source) || AcqDisplayRecords[Index(source)].updateCount < 2;
+    const bool fresh = !IsChannel(source) || AcqDisplayRecords[Index(source)].updateCount < 2 ||
+                       MathRequestWord.test(MathRequest::FftRestart);
     const unsigned mode = fresh ? FreshDrawing : Hw_ChannelDrawMode();
     // The device takes the word only while it is open: until then it is written on every turn.
     if (mode == MathDrawMode) return;
     MathDrawMode = Hw_IsWfrmDeviceOpen(TraceSource::Math) ? mode : NotWritten;
     Hw_SetDisplayCtrlBit(TraceSource::Math, DisplayCtrlField::WholeWord, mode);
     Hw_ApplyDisplayCtrl(TraceSource::Math);
+}
+
+// A square root has no value below its source's zero, and marks those samples with code 0: the math plane then has the
+// device leave zeros out, so that they leave gaps in the trace and no lines down to them.
+bool MathPlaneWanted() {
+    return MathSettings.type != MathType::Fft && Index(Math_GetFunctionIndex()) == FormulaKind::SquareRoot;
+}
+
+// Written when it changes, and on every turn until the device is open to take it.
+std::optional<bool> MathPlaneWritten;
+
+void Acq_EnableMathPlane(bool on) {
+    if (MathPlaneWritten == on) return;
+    Hw_SetSourceEnableImage(TraceSource::Math, on);
+    Hw_ApplyDisplayCtrl(TraceSource::Math);
+    MathPlaneWritten = Hw_IsWfrmDeviceOpen(TraceSource::Math) ? std::optional(on) : std::nullopt;
 }
 
 // In the analysis views the zoom stream carries no channel, so math takes its place in the main stream. `wipe`
@@ -281,6 +301,7 @@ MathWindowTrace Acq_PlaceMathTrace(bool zoomWindow) {
 
 void Acq_MathDisplayNormal() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    Acq_EnableMathPlane(MathPlaneWanted());
     FollowChannelDrawMode();
     const MathWindowTrace placed = Acq_PlaceMathTrace(false);
     Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count, placed.moves);
@@ -288,6 +309,7 @@ void Acq_MathDisplayNormal() {
 
 void Acq_MathDisplayZoom() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    Acq_EnableMathPlane(MathPlaneWanted());
     FollowChannelDrawMode();
     // For the FFT, the zoom window magnifies the part of the spectrum under its box in the main window.
     const MathWindowTrace main = Acq_PlaceMathTrace(false);
@@ -299,6 +321,7 @@ void Acq_MathDisplayZoom() {
 // The FFT view: only an FFT is shown, below the waveform window when there is one.
 void Acq_MathDisplayAppView() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    Acq_EnableMathPlane(MathPlaneWanted());
     FollowChannelDrawMode();
     MathWindowTrace placed;
     if (AcqWindowState() == DisplayMode::Spectrum) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <optional>
 
+#include "base/byte_order.h"
 #include "base/casts.h"
 #include "platform/clock.h"
 #include "scope/acq/acquire_menu.h"
@@ -76,11 +77,19 @@ constexpr double ShownPeriods = 2.1;
 constexpr double WindowPeriods = 2;
 
 // The setup from before the last run, with what a setup does not hold: the run state of the single window and of
-// each split window, and the bottom menu that was open.
-std::optional<SetupImage> UndoImage;
-RunMode UndoRunState = RunMode::Running;
-std::uint8_t UndoWindowRunBits = 0;
-BottomMenu UndoBottomMenu = BottomMenu::None;
+// each split window, and the bottom menu that was open. The image is laid out as a setup image: a header of zeros but
+// for the run-state bit, then every setup block in the order of registration.
+struct AutosetUndoSnapshot {
+    SetupImage undoImage{};
+    RunMode runState = RunMode::Running;
+    std::uint8_t channelRunBits = 0;
+    BottomMenu bottomMenu = BottomMenu::None;
+};
+AutosetUndoSnapshot UndoSnapshot;
+constexpr std::size_t UndoRunStateOffset = 8;  // a 16-bit word of the header
+constexpr std::uint16_t UndoStoppedBit = 1;
+// Before the first run there is nothing to put back; a manual change of the vertical settings drops the snapshot too.
+bool UndoTaken = false;
 std::atomic<bool> UndoDropped{false};
 
 // What the search keeps of each channel.
@@ -281,13 +290,21 @@ void Autoset_TriggerOnChannel(int channel, int level) {
     Autoset_AwaitSettingsPass();
 }
 
+// A fit-screen fine scale is placed by the volts per code that the arrangement chose, which the channel's stored fine
+// scale only comes near.
+float TriggerVoltsPerCode(int channel) {
+    const float fine = AutosetState.fineVoltsPerCode[static_cast<std::size_t>(channel)];
+    const bool fineFit = SystemSettings.fineScaleMode != 0 && AutosetState.fitMode == FitMode::FitScreen && fine != 0;
+    return fineFit ? fine : VoltsPerCode(channel);
+}
+
 }  // namespace
 
 // In codes from 0 V at the channel's present scale, between the levels of its coupling. A side that autoranging marked
 // as beyond the screen gives a level inside the other one.
 int Autoset_TriggerLevelFor(int channel) {
     const AutosetLevelSet& set = LevelsOf(channel);
-    const float perCode = VoltsPerCode(channel);
+    const float perCode = TriggerVoltsPerCode(channel);
     const auto code = [perCode](float volts) -> std::optional<int> {
         if (std::abs(volts) == ClippedLevel) return std::nullopt;
         return int{SaturateCast<std::int16_t>(volts / perCode)};
@@ -855,6 +872,7 @@ void FitFineSpan(int ch, int span, int position, int placedScale) {
     const bool outside = std::abs(position) > half;
     const float room = std::max(1.0f, HalfHeight - (outside ? static_cast<float>((std::abs(position) - half) / 2) : 0));
     const float volts = Autoset_VoltsPerDiv(placedScale) * static_cast<float>(half) / room;
+    AutosetState.fineVoltsPerCode[static_cast<std::size_t>(ch)] = volts / PixelsPerDivision;
     const int before = settings.position;
     SetFineScale(ch, Autoset_FineScaleFor(volts));
     if (outside) {
@@ -880,10 +898,12 @@ int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middl
 // Gives each adjusted channel its band of the screen. A channel that has a window of its own has the whole height; so
 // has every channel in the whole-height layout, which fine scales ask for. The XY picture takes its axes from the
 // bands, as the time view shows them.
+// A mask of 0 stands for all four channels.
 void Autoset_ArrangeChannels(unsigned mask, bool splitWindows) {
     int bands = 0;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) bands += Channels[static_cast<std::size_t>(ch)].display != 0;
     if (bands == 0) return;
+    if (mask == 0) mask = AllChannelsMask;
     if (FineScales()) AutosetState.overlayLayout = OverlayLayout::WholeHeight;
     const FitMode fit = AutosetState.fitMode;
     const bool wholeHeight = splitWindows || AutosetState.overlayLayout == OverlayLayout::WholeHeight;
@@ -1123,6 +1143,7 @@ AutosetResult Autoset_Procedure() {
     Hw_SetAcqControlBit3(0, true);
     const unsigned dcMask = Autoset_Prepare(mask, options);
     mask &= ChannelsOn();
+    AutosetState.fineVoltsPerCode.fill(0);
     Autoset_AcSearch(AcSearchChannels() & mask);
     Autoset_DcSearch(dcMask & mask);
     Hw_SetAcqControlBit3(0, false);
@@ -1204,22 +1225,31 @@ void ShowTraces(const HiddenTraces& hidden) {
     PanelPaintFlags.raise(Panel::Math);
 }
 
-enum class CopyDirection { ToSnapshot, FromSnapshot };
+enum class CopyDirection : std::uint8_t { IntoLive = 0, IntoBuffer = 1 };
 
-// Every block of the setup image, between the live settings and the undo snapshot. False when there is no snapshot to
-// copy from, or it does not fit the blocks.
-bool Autoset_CopySetupBlocks(CopyDirection direction) {
-    if (direction == CopyDirection::ToSnapshot) {
-        UndoImage = Setup_PackImage();
-        return true;
+// Every registered setup block, in the order of registration, between its live settings and the consecutive bytes of
+// `buffer` from its start.
+void Autoset_CopySetupBlocks(CopyDirection direction, std::span<std::uint8_t> buffer) {
+    std::size_t at = 0;
+    for (const SetupBlock& block : Setup_Blocks()) {
+        const std::span<std::uint8_t> stored = buffer.subspan(at, block.live.size());
+        if (direction == CopyDirection::IntoBuffer) {
+            std::ranges::copy(block.live, stored.begin());
+        } else {
+            std::ranges::copy(stored, block.live.begin());
+        }
+        at += block.live.size();
     }
-    return UndoImage && Setup_UnpackImage(*UndoImage);
 }
 
-// The setup of the undo snapshot put back, with the run state it was taken in. False when there is none to put back.
+std::span<std::uint8_t> UndoBlocks() { return std::span(UndoSnapshot.undoImage).subspan(SetupHeaderSize); }
+
+// The setup of the undo snapshot put back, with the run state that its header holds. False when there is none.
 bool Autoset_RestoreSetupBlocks() {
-    if (UndoDropped || !Autoset_CopySetupBlocks(CopyDirection::FromSnapshot)) return false;
-    RunState = UndoRunState;
+    if (!UndoTaken || UndoDropped) return false;
+    Autoset_CopySetupBlocks(CopyDirection::IntoLive, UndoBlocks());
+    const auto header = std::span(UndoSnapshot.undoImage).subspan(UndoRunStateOffset);
+    RunState = LoadLittleEndian<std::uint16_t>(header) & UndoStoppedBit ? RunMode::Stopped : RunMode::Running;
     return true;
 }
 
@@ -1230,11 +1260,16 @@ FitMode Autoset_FitModeOfSetting() {
 }
 
 void Autoset_SaveUndo() {
-    Autoset_CopySetupBlocks(CopyDirection::ToSnapshot);
+    UndoSnapshot.undoImage.fill(0);
+    Autoset_CopySetupBlocks(CopyDirection::IntoBuffer, UndoBlocks());
+    const bool stopped = RunState == RunMode::Stopped;
+    StoreLittleEndian(std::span(UndoSnapshot.undoImage).subspan(UndoRunStateOffset),
+                      static_cast<std::uint16_t>(stopped ? UndoStoppedBit : 0));
+    UndoSnapshot.bottomMenu = MenuState.bottom;
+    UndoSnapshot.runState = RunState;
+    UndoSnapshot.channelRunBits = WindowRunBits;
+    UndoTaken = true;
     UndoDropped = false;
-    UndoRunState = RunState;
-    UndoWindowRunBits = WindowRunBits;
-    UndoBottomMenu = MenuState.bottom;
 }
 
 // The system information window would hide the traces while the run takes the screen.
@@ -1288,11 +1323,12 @@ void Autoset_DropUndo() { UndoDropped = true; }
 
 void Autoset_Undo() {
     if (!Autoset_RestoreSetupBlocks()) return;
-    WindowRunBits = UndoWindowRunBits;
+    RunState = UndoSnapshot.runState;
+    WindowRunBits = UndoSnapshot.channelRunBits;
     Sys_ApplyAllSettings();
     // The menu of before comes back. Opening the menu in use closes it: without a menu before, or with this very
     // menu, the undo leaves the screen without the autoset menu, as it was before the run.
-    Menu_Open(IsValid(UndoBottomMenu) ? UndoBottomMenu : MenuState.bottom);
+    Menu_Open(IsValid(UndoSnapshot.bottomMenu) ? UndoSnapshot.bottomMenu : MenuState.bottom);
     // The layout is made anew, over the panels, so they are made anew too.
     Disp_RebuildAllPanels();
     OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers | OverlayRefresh::AllLabels);

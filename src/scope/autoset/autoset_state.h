@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "scope/acq/source.h"
 #include "scope/autoset/autoset_rules.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -45,6 +46,9 @@ struct AutosetStateRecord {
     // it keeps; and the AC search gave it its fine scale, which it does once a run.
     std::array<bool, MaxChannels> hfRejectNeeded{};
     std::array<bool, MaxChannels> fineDone{};
+
+    // The volts per code of each channel's fit-screen fine scale, as the arrangement computed it; 0 for none.
+    std::array<float, MaxChannels> fineVoltsPerCode{};
 };
 inline AutosetStateRecord AutosetState;
 

@@ -21,11 +21,11 @@ constexpr GrXy SingleBadgePlace{550, 0};
 constexpr std::array<GrXy, 2> DualBadgePlaces{{{715, 28}, {715, 292}}};
 constexpr std::array<GrXy, MaxWaveWindows> QuadBadgePlaces{{{330, 28}, {730, 28}, {330, 292}, {730, 292}}};
 
-std::array<DrawableId, MaxChannels> BadgeWindows;
+std::array<DrawableId, MaxChannels> AcqStateBadgeWindow;
 Flags<TriggerState> ShownTriggerState;
 SoftTimer FollowTimer;
 
-DrawableId ModeWindow;
+DrawableId AcqModeBoxWindow;
 DrawableId ZoomPlayIndicatorWindow;
 Blinker ZoomPlayBlinker;
 
@@ -39,7 +39,7 @@ std::string_view RunningStateText() {
 void ShowBadge(TraceSource source, GrXy place) {
     if (!IsChannel(source)) return;
     const int channel = ChannelOf(source);
-    ShowPanelWindow(BadgeWindows[channel], {place.x, place.y, BadgeWidth, BadgeHeight});
+    ShowPanelWindow(AcqStateBadgeWindow[channel], {place.x, place.y, BadgeWidth, BadgeHeight});
     Panel_DrawAcqStateBadge(channel);
 }
 
@@ -68,8 +68,8 @@ bool IsZoomPlaying() { return DisplayModeState == DisplayMode::Zoom && ZoomPlayS
 void Panel_DrawAcqStateBadge(int channel) {
     const bool ownRunState = DisplayModeState == DisplayMode::Split;
     const bool stopped = ownRunState ? Hor_IsWindowStopped(channel) : Hor_IsStopped();
-    if (stopped) AcqStopBadgeRequest.clear(ownRunState ? StopMarkOf(channel) : AllStopMarks);
-    ShownTriggerState = Menu_AcqStatusSnapshot();
+    if (stopped) StopMarkFlags.clear(ownRunState ? StopMarkOf(channel) : AllStopMarks);
+    ShownTriggerState = TriggerStateWord;
 
     const bool framed = Disp_IsSplitLayout();
     const PanelCanvas canvas(BadgeWidth, framed ? BadgeHeight : BadgeHeight - 1, SeeThroughColour);
@@ -79,11 +79,11 @@ void Panel_DrawAcqStateBadge(int channel) {
     const GrColour running = framed ? Colour::White : Disp_InterfaceColour(ColourId::YellowGreen);
     canvas.text(BadgeWidth / 2 - CellWidth / 2, TopRowBaseline, stopped ? "Stop" : RunningStateText(),
                 stopped ? Colour::Red : running);
-    canvas.showIn(ClampedAt(BadgeWindows, channel));
+    canvas.showIn(ClampedAt(AcqStateBadgeWindow, channel));
 }
 
 void Panel_PaintAcqStateBadges() {
-    if (!Disp_IsSplitLayout() && !AppView_IsFullScreen()) AcqStopBadgeRequest.clear();
+    if (!Disp_IsSplitLayout() && !AppView_IsFullScreen()) StopMarkFlags.clear();
     PaintBadges(false);
 }
 
@@ -92,18 +92,18 @@ void Panel_RefreshAcqStateBadges() { PaintBadges(true); }
 void Panel_FollowTriggerState() {
     constexpr int Ticks = 2;
     const bool anyShown =
-        std::ranges::any_of(BadgeWindows, [](DrawableId window) { return window != DrawableId::None; });
-    if (anyShown && Menu_AcqStatusSnapshot() != ShownTriggerState && Timer_Start(FollowTimer, Ticks))
+        std::ranges::any_of(AcqStateBadgeWindow, [](DrawableId window) { return window != DrawableId::None; });
+    if (anyShown && TriggerStateWord != ShownTriggerState && Timer_Start(FollowTimer, Ticks))
         PanelPaintFlags.raise(Panel::AcqStateAll);
 }
 
 void Panel_DestroyUnusedAcqStateBadges() {
     for (int channel = 0; channel < MaxChannels; ++channel)
-        if (!Channels[channel].display) Gui_DestroyWindow(BadgeWindows[channel]);
+        if (!Channels[channel].display) Gui_DestroyWindow(AcqStateBadgeWindow[channel]);
 }
 
 void Panel_DestroyAcqStateBadges() {
-    for (DrawableId& window : BadgeWindows) Gui_DestroyWindow(window);
+    for (DrawableId& window : AcqStateBadgeWindow) Gui_DestroyWindow(window);
 }
 
 void Panel_PaintAcqModeBox() {
@@ -113,15 +113,15 @@ void Panel_PaintAcqModeBox() {
     const GrBox box{IsZoomPlaying() ? 480 : 500, 0, 38, 17};
     const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
     canvas.glyph(7, 2, Glyphs::Acquisition(Acquire.mode), Disp_InterfaceColour(ColourId::Mint));
-    ShowPanelWindow(ModeWindow, box);
-    canvas.showIn(ModeWindow);
+    ShowPanelWindow(AcqModeBoxWindow, box);
+    canvas.showIn(AcqModeBoxWindow);
 }
 
 void Panel_DestroyUnusedAcqModeBoxes() {
     if (!Channels[0].display) Panel_DestroyAcqModeBoxes();
 }
 
-void Panel_DestroyAcqModeBoxes() { Gui_DestroyWindow(ModeWindow); }
+void Panel_DestroyAcqModeBoxes() { Gui_DestroyWindow(AcqModeBoxWindow); }
 
 void Panel_ServiceZoomPlayIndicator() {
     if (IsZoomPlaying() != (ZoomPlayIndicatorWindow != DrawableId::None)) PanelPaintFlags.raise(Panel::AcqMode);

@@ -105,7 +105,7 @@ inline FlagWord<AppPanel> AppPanelEraseFlags;
 inline FlagWord<RecordBar> RecordBarFlags;
 inline FlagWord<WaveArea> WaveAreaRequestFlags;
 inline FlagWord<LayoutRequest> LayoutRequestFlags;
-inline FlagWord<StopMark> AcqStopBadgeRequest;
+inline FlagWord<StopMark> StopMarkFlags;
 // Set when the side menu column closes: the single window's measurement bar is filled again at its next paint.
 inline bool MeasBarRefillFlag = false;
 

@@ -42,6 +42,8 @@ std::string MainTagText() { return "M " + Hor_TimebaseText(MainTimebase.index) +
 void PaintScopeBox() {
     const bool zoom = DisplayModeState == DisplayMode::Zoom;
     const bool zoomFocus = zoom && MainTimebase.zoomFocus == 1;
+    // Written whatever the focus: kept from a turn with the zoom focus, the tag would go on telling a main timebase
+    // that the knob has changed since.
     if (zoom) ShowTag(ZoomTagBox, 1, TextMode::Left, "M " + Hor_TimebaseText(MainTimebase.index), SeeThroughColour);
 
     const PanelCanvas canvas = NewBox();
@@ -66,11 +68,17 @@ void PaintAppViewBox() {
         ShowWideTag(ViewCode == View::TrendFull ? "D " + Dlog_TimebaseText() + " / H " + Dlog_PositionText() : "");
 }
 
-void Panel_DrawWindowTimebase(const BoxBar& bar, int channel) {
-    const PanelCanvas canvas(BarPlace.width, BarPlace.height, bar.colour);
-    canvas.text(30, PanelBaseline, Hor_TimebaseText(WindowTimebases[channel].index), Colour::White);
+// The timebase part of a window's box bar: the timebase of its horizontal settings and its position text.
+void Panel_DrawWindowTimebase(const PanelCanvas& canvas, const HorizontalSettings& block,
+                              std::string_view positionText) {
+    canvas.text(30, PanelBaseline, Hor_TimebaseText(block.index), Colour::White);
     canvas.glyph(61, 3, Glyphs::HorizontalBadge, Colour::White);
-    canvas.text(117, PanelBaseline, HorPositionTexts[1 + channel], Colour::White);
+    canvas.text(117, PanelBaseline, positionText, Colour::White);
+}
+
+void PaintWindowBar(const BoxBar& bar, int channel) {
+    const PanelCanvas canvas(BarPlace.width, BarPlace.height, bar.colour);
+    Panel_DrawWindowTimebase(canvas, WindowTimebases[channel], HorPositionTexts[1 + channel]);
     canvas.showIn(bar.window, BarPlace.x, BarPlace.y);
 }
 
@@ -82,6 +90,5 @@ void Panel_PaintTimebaseBox() {
     if (Disp_IsSplitView() && DisplayModeState != DisplayMode::Zoom) return ShowWideTag(MainTagText());
     if (!Disp_IsSplitLayout()) return PaintScopeBox();
     for (int window = 0; window < Disp_WaveWindowCount(); ++window)
-        if (const BoxBar bar = Panel_BoxBar(window); bar.settingsChannel)
-            Panel_DrawWindowTimebase(bar, *bar.settingsChannel);
+        if (const BoxBar bar = Panel_BoxBar(window); bar.settingsChannel) PaintWindowBar(bar, *bar.settingsChannel);
 }

@@ -297,6 +297,10 @@ void Help_RedrawLinks() {
 
 }  // namespace
 
+void Help_RequestPageRedraw() {
+    if (Help_IsOpen()) HelpState.requests.raise(HelpRequest::RedrawPage);
+}
+
 void Help_Service() {
     if (!HelpState.open) return;
     // Nothing is painted over the page before the screen is there.

@@ -205,4 +205,4 @@ void Menu_Update();       // late: opens and paints
 // The acquisition's trigger state is taken once a turn, before its remote command, so that the command and every
 // painter of the turn see the same state while the acquisition thread goes on changing it.
 void Menu_SnapshotAcqStatus();
-Flags<TriggerState> Menu_AcqStatusSnapshot();
+inline Flags<TriggerState> TriggerStateWord;

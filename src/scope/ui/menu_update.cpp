@@ -36,7 +36,6 @@ bool ChangeNoted = false;
 platform::Duration LastCheck{};
 std::optional<platform::Duration> FlashEnd;
 bool EditLedLit = false;
-Flags<TriggerState> AcqStatusSnapshot;
 
 void Run(const MenuAction& action) {
     if (action) action();
@@ -249,5 +248,4 @@ void Menu_Update() {
     if (MenuRequests.take(MenuRequest::DrawListMarker)) Menu_DrawListMarker();
 }
 
-void Menu_SnapshotAcqStatus() { AcqStatusSnapshot = AcqTriggerState.load(); }
-Flags<TriggerState> Menu_AcqStatusSnapshot() { return AcqStatusSnapshot; }
+void Menu_SnapshotAcqStatus() { TriggerStateWord = AcqTriggerState.load(); }

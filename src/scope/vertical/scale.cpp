@@ -1,6 +1,7 @@
 #include "scope/vertical/scale.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/casts.h"
@@ -24,6 +25,8 @@
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_slots.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/position.h"
@@ -33,6 +36,47 @@
 namespace {
 
 bool IsAdjustable(int channel) { return channel >= 0 && channel < Sys_AnalogChannelCount && Channels[channel].display; }
+
+template <class T, std::size_t N>
+bool IsOneOf(T value, const std::array<T, N>& values) {
+    return std::ranges::find(values, value) != values.end();
+}
+
+// The keys of other menus that show a channel's scale: the math scale, and the limits of the compensation and of the
+// mask test.
+void RedrawMathScaleKey() {
+    constexpr int MathScaleKey = 5;
+    constexpr std::array MathSideMenus{SideMenu::Math, SideMenu::Fft, SideMenu::MathOperator};
+    if (MenuState.bottom == BottomMenu::Math && IsOneOf(MenuState.side, MathSideMenus))
+        Menu_RequestSideItemRedraw(MathScaleKey);
+}
+
+void RedrawScaleSideKeys() {
+    constexpr std::array<std::pair<SideMenu, int>, 3> ScaleKeys{
+        {{SideMenu::TriggerCompensation, 1}, {SideMenu::MaskTolerance, 3}, {SideMenu::MaskVertex, 4}}};
+    for (const auto& [menu, key] : ScaleKeys)
+        if (MenuState.side == menu) Menu_RequestSideItemRedraw(key);
+}
+
+// The level texts of the trigger source, with the keys and the readout that show them.
+void RedrawTriggerLevels(TriggerSource source) {
+    constexpr int LevelBottomKey = 5, LevelSideKey = 1;
+    constexpr std::array LevelMenus{BottomMenu::TriggerEdge, BottomMenu::TriggerDelay,    BottomMenu::TriggerPulseWidth,
+                                    BottomMenu::TriggerRunt, BottomMenu::TriggerRiseFall, BottomMenu::TriggerTimeout};
+    Trig_FormatLevelText(source, LevelKind::Main);
+    Trig_FormatLevelText(source, LevelKind::Low);
+    if (IsOneOf(MenuState.bottom, LevelMenus)) Menu_RequestBottomItemRedraw(LevelBottomKey);
+    const bool levelSideMenu =
+        MenuState.side == SideMenu::TriggerLevel &&
+        (MenuState.bottom == BottomMenu::TriggerEdge || MenuState.bottom == BottomMenu::TriggerTimeout);
+    if (MenuState.side == SideMenu::TriggerThreshold || levelSideMenu) Menu_RequestSideItemRedraw(LevelSideKey);
+    PanelPaintFlags.raise(Panel::Trigger);
+}
+
+void RedrawFirstStageLevel(TriggerSource source) {
+    Trig_FormatLevelText(source, LevelKind::FirstStage);
+    PanelPaintFlags.raise(Panel::Trigger);
+}
 
 // Lets `change` alter the scale of the record, and carries out all that follows unless it answers false.
 template <class Change>
@@ -45,7 +89,11 @@ bool ChangeScale(int channel, Change change) {
 
     Chan_UpdateVoltsPerDiv(channel);
     Chan_ApplyScaleChange(channel, oldIndex, oldFineCount);
-    if (Hor_IsRunning() && !AcqStopFlags) Chan_RescaleMath();
+    if (Hor_IsRunning() && !AcqStopFlags) {
+        Chan_RescaleMath();
+        RedrawMathScaleKey();
+    }
+    RedrawScaleSideKeys();
     PanelPaintFlags.raise(Panel::Channels);
     Cal_RequestAdjustRedraw();
     return true;
@@ -148,8 +196,10 @@ void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount) {
 
     Trig_RescaleChannelLevels(channel, oldIndex, oldFineCount);
     Trig_WriteChannelLevels(channel);
-    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
-    PanelPaintFlags.raise(Panel::Trigger);
+    Menu_StoreModeSlotSettings(MenuState.bottom);
+    const TriggerSource source = TriggerSourceOf(channel);
+    if (Trigger.source == source) RedrawTriggerLevels(source);
+    if (Trigger.type == TriggerType::Delay && TriggerFirstStage.source == source) RedrawFirstStageLevel(source);
     if (SearchSettings.on) Search_RescaleChannelLevels(Nth(SearchSource::Ch1, channel), oldIndex, oldFineCount);
 }
 
