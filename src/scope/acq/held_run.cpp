@@ -127,7 +127,14 @@ void Acq_PublishSequenceRecords() {
         return;
     }
 
-    if (std::exchange(AcqNewDisplayData, 0) && Single.recordsLeft > 0) --Single.recordsLeft;
+    const bool newData = std::exchange(AcqNewDisplayData, 0) != 0;
+    // A stopped acquisition takes no record: the single one ends empty rather than wait for ever. In the alternate
+    // layout each channel stops after its own turn, so there the turns go on.
+    if (!newData && Single.recordsLeft > 0 && !IsAlternating() && !IsAcquiring()) {
+        EndSingle(false);
+        return;
+    }
+    if (newData && Single.recordsLeft > 0) --Single.recordsLeft;
     if (Single.recordsLeft > 0) return;
     // The record stays as it is until it can be published.
     AcqArmEnable = false;
