@@ -185,6 +185,7 @@ void Acq_ResetAcquisitionStages() {
 
 void Acq_InstallDefaultPipeline() {
     Acq_ApplyClockPreset();
+    Meas_ResultHolder = Meas_NewStatControl();
     Acq_ResetAcquisitionStages();
     AcqRefDisplayStage = Acq_RefDisplayNormal;
     Acq_ForgetRecords();

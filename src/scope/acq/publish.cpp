@@ -184,7 +184,7 @@ void FinishPublish(Flags<Snapshot> request, void (*buildMathRecord)()) {
         MathRequestWord.clear(MathRequest::DisplayCopy);
         buildMathRecord();
     }
-    request.set(Snapshot::RestartStatistics, std::exchange(AcqStatisticsRestart, false));
+    request.set(Snapshot::RestartStatistics, Meas_ResultHolder.flags.take(MeasStatFlag::RestartUpdate).any());
     std::scoped_lock lock(AcqSampleMutex);
     AcqSnapshotRequest.raise(request);
 }

@@ -117,7 +117,8 @@ void RedrawStoredRecord() {
 void PublishRecords() {
     if (AcqHoldFlags.test(HoldFlag::Held)) {
         Acq_PublishSequenceRecords();
-    } else if ((AcqNewData || (AcqStatisticsRestart && !CalRunning)) && !AcqSnapshotRequest.any()) {
+    } else if ((AcqNewData || (Meas_ResultHolder.flags.test(MeasStatFlag::RestartUpdate) && !CalRunning)) &&
+               !AcqSnapshotRequest.any()) {
         Acq_ProcessChannelRecords();
     }
     if (AcqSegState.viewFlag && !IsAcquiring() && !AcqSnapshotRequest.any()) Acq_ReadSegmentStatistics(AcqSegState);
