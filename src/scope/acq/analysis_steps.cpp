@@ -2,6 +2,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/sample_record.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/wfrm_devices.h"
 #include "scope/math/fft_settings.h"
@@ -64,11 +65,18 @@ void Acq_SwitchFiltersOff() {
 }
 
 void Acq_UpdateMeasGate() {
-    static int weightingInForce = 0;
-    const bool reweighted = weightingInForce != MeasOptions.statisticsWeighting;
-    weightingInForce = MeasOptions.statisticsWeighting;
-    AcqStatisticsRestart |= Meas_TakeStatisticsReset() || reweighted;
-    if (AcqStatisticsRestart && Hor_IsStopped()) AcqRepublishRequest = true;
+    MeasStatControl& request = Meas_ResultHolder;
+    // A weighting of 0 is never taken, and would otherwise restart the statistics at every pass.
+    const int weighting = MeasOptions.statisticsWeighting;
+    if (weighting != 0 && request.weighting != static_cast<std::uint32_t>(weighting)) {
+        // The measurement thread reads the weighting under the same lock when it takes the restart.
+        const std::scoped_lock lock(AcqSampleMutex);
+        Meas_SetRequestItems(request, weighting);
+        request.flags.raise(MeasStatFlag::RestartUpdate);
+    }
+    if (Meas_TakeStatisticsReset()) request.flags.raise(MeasStatFlag::RestartUpdate);
+    // A stopped record brings no new acquisition that would carry the restart to the measurements.
+    if (request.flags.test(MeasStatFlag::RestartUpdate) && Hor_IsStopped()) AcqRepublishRequest = true;
 }
 
 void Acq_ApplyMathSettings() {

@@ -272,8 +272,8 @@ void RestartWithoutFetching() {
 
 // In place of the pipeline's own pair, until the next selection of the pipeline.
 void Acq_InstallCalStages() {
-    AcqStageCallbacks.fetch = Acq_CalFetchStage;
-    AcqStageCallbacks.finish = Acq_CalFinishStage;
+    AcqFetchStage = Acq_CalFetchStage;
+    AcqFinishStage = Acq_CalFinishStage;
 }
 
 // Level and window captures take the rate of their range and trigger in the middle of their 10k points.

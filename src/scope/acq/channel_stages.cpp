@@ -105,7 +105,7 @@ void Acq_NoteHeaderRefreshed(int channel, float samplesPerPoint) {
     AcqHeaderRefreshed |= ChannelBit(channel);
     // The published record takes the new horizontal scale at once; the next publish describes the rest.
     std::scoped_lock lock(AcqSampleMutex);
-    AcqSampleRecords[channel].view.samplesPerDiv = PointsPerDivision * samplesPerPoint;
+    AcqSampleRecords[channel].samplesPerDiv = PointsPerDivision * samplesPerPoint;
 }
 
 WindowGeometry PlannedGeometry(const HorizontalRecord& plan) {

@@ -9,6 +9,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/status.h"
 #include "scope/hw/acq_images.h"
+#include "scope/measure/statistics.h"
 
 // ---- Channel masks
 
@@ -120,7 +121,9 @@ inline bool AcqViewShowsWaveform = false;  // the spectrum or FFT view has a wav
 // ---- Publishing
 
 inline bool AcqRepublishRequest = false;
-inline bool AcqStatisticsRestart = false;
+// The measurements' statistics as the acquisition asks for them: the weighting to hand on, and RestartUpdate while a
+// restart waits for the next publish.
+inline MeasStatControl Meas_ResultHolder;
 
 // Reasons why the samples in the display records will not do for a redraw. The filter and average requests are a
 // channel's: channel ch has the bit ch places above the first (RereadOf).

@@ -97,7 +97,7 @@ void ReadMainWindow(const SegmentRecord& record, unsigned channels) {
     // The plain stage owes the new record's samples in place of the old.
     unsigned plain = 0;
     for (int channel : ChannelsIn(channels)) {
-        if (AcqStageCallbacks.channelStages[channel] == Acq_ChannelStage) plain |= ChannelBit(channel);
+        if (AcqChannelStages[channel] == Acq_ChannelStage) plain |= ChannelBit(channel);
     }
     if (plain) Hw_CarryWidening(AcqMainStream, plain);
     Hw_SetupSegmentReadout(AcqCtrlImages.appliedColumn, record, channels, AcqMainStream);
@@ -109,8 +109,8 @@ FetchResult RunSegmentStages(const SegmentRecord& record, unsigned channels, boo
     if (withZoom) ReadZoomWindow(record, channels);
     const bool digital = La_FetchRecord();
 
-    FetchResult results = RunStages(AcqStageCallbacks.channelStages, channels, AcqTriggerSource);
-    if (withZoom) results += RunStages(AcqStageCallbacks.zoomChannelStages, channels, AcqTriggerSource);
+    FetchResult results = RunStages(AcqChannelStages, channels, AcqTriggerSource);
+    if (withZoom) results += RunStages(AcqZoomChannelStages, channels, AcqTriggerSource);
     return results + (digital ? 1 : 0);
 }
 
@@ -264,8 +264,7 @@ FetchResult Acq_FetchSegmented() {
         Hw_PushSlotRecord(&stream.slots[channel], record);
         ReadMainWindow(record, ChannelBit(channel));
     }
-    const FetchResult result =
-        RunStages(AcqStageCallbacks.channelStages, ChannelBit(channel), TriggerSourceOf(channel));
+    const FetchResult result = RunStages(AcqChannelStages, ChannelBit(channel), TriggerSourceOf(channel));
     PassTurnOn(channel);
     return result;
 }

@@ -26,7 +26,8 @@ constexpr auto TempCompPoll = 1ms;
 struct SingleRequest {
     std::atomic<int> channel{0};
     std::atomic<int> timeoutTicks{0};
-    int recordsLeft = 0;
+    // The completed turns still to wait for before the publish: one, or as many records as the average takes.
+    std::uint16_t channelTurnCountdown = 0;
 };
 SingleRequest Single;
 
@@ -50,7 +51,7 @@ void StartSingle() {
     AcqHoldFlags.set(HoldFlag::NoTimeout, Single.timeoutTicks == 0);
     AcqChannelCursor = IsAlternating() ? Single.channel % MaxChannels : 0;
     const bool averages = AcqChannelAcqSettings[AcqChannelCursor].mode == AcquireMode::Average;
-    Single.recordsLeft = averages ? 1 << Acq_AverageExponent(AcqChannelCursor) : 1;
+    Single.channelTurnCountdown = static_cast<std::uint16_t>(averages ? 1 << Acq_AverageExponent(AcqChannelCursor) : 1);
     AcqScriptSingleTimer.count = Single.timeoutTicks.load();
     AcqNewDisplayData = 0;
 }
@@ -122,13 +123,20 @@ void Acq_PublishSequenceRecords() {
     // Once its time is up the acquisition ends empty, even with a record that came in this turn; a record that was
     // complete before only waits for the measurements.
     const bool timedOut = Timer_Expired(AcqScriptSingleTimer) && !AcqHoldFlags.test(HoldFlag::NoTimeout);
-    if (Single.recordsLeft > 0 && (Lua_IsAbortRequested() || timedOut)) {
+    if (Single.channelTurnCountdown > 0 && (Lua_IsAbortRequested() || timedOut)) {
         EndSingle(false);
         return;
     }
 
-    if (std::exchange(AcqNewDisplayData, 0) && Single.recordsLeft > 0) --Single.recordsLeft;
-    if (Single.recordsLeft > 0) return;
+    const bool newData = std::exchange(AcqNewDisplayData, 0) != 0;
+    // A stopped acquisition takes no record: the single one ends empty rather than wait for ever. In the alternate
+    // layout each channel stops after its own turn, so there the turns go on.
+    if (!newData && Single.channelTurnCountdown > 0 && !IsAlternating() && !IsAcquiring()) {
+        EndSingle(false);
+        return;
+    }
+    if (newData && Single.channelTurnCountdown > 0) --Single.channelTurnCountdown;
+    if (Single.channelTurnCountdown > 0) return;
     // The record stays as it is until it can be published.
     AcqArmEnable = false;
     if (!measurementsIdle) return;

@@ -261,7 +261,7 @@ void Acq_ReplanRecord() {
 
 void Acq_RedisplayStoppedRecord() {
     const bool keepsRecord = IsAcquiring() && (Hor_IsStopped() || AcqPauseFlag);
-    if (AcqStageCallbacks.fetch == Acq_FetchRoll) {
+    if (AcqFetchStage == Acq_FetchRoll) {
         // The samples since the last fetch have replaced the oldest ones in memory, so the trace must take them in.
         if (keepsRecord && AcqFetchSelect && Acq_FetchFinishes(Acq_FetchRoll())) {
             Acq_FinishRollDisplay(NothingFetched);
@@ -276,7 +276,7 @@ void Acq_RedisplayStoppedRecord() {
 
     // From here on the picture comes from the display records, which must hold the record that it shows.
     AcqNeedsProcessing = true;
-    if (Acq_ProcessSegment(record)) AcqStageCallbacks.finish(SegmentShown);
+    if (Acq_ProcessSegment(record)) AcqFinishStage(SegmentShown);
     Hw_ForgetWidened(AcqMainStream);
     Acq_NoteNewRecord();
 }

@@ -420,7 +420,7 @@ void DescribeFft(SampleRecord& record, int bins) {
     const std::uint16_t* cells = MathRecordBuffer;
     if (FftZoomActive) {
         record.count = record.recordLength = bins;
-        record.view = ZoomTransformView(bins);
+        Acq_SetMainView(record, ZoomTransformView(bins));
         CopyCells(cells, 0, bins, record.samples);
         return;
     }
@@ -428,7 +428,7 @@ void DescribeFft(SampleRecord& record, int bins) {
     const FftPlacement placement = PlaceSpectrum(view, bins);
     const bool points = placement.ratio < 1;
     record.recordLength = bins;
-    record.view = FftViewOf(placement);
+    Acq_SetMainView(record, FftViewOf(placement));
     record.count = points ? WindowPoints : placement.result.recordSamples;
     record.flags.set(SampleFlag::UsesPoints, points);
     if (points) CopySpread(view, FftPoints, record);
@@ -441,7 +441,8 @@ void DescribeFftZoom(SampleRecord& record, int bins) {
     const std::uint16_t* cells = MathRecordBuffer;
     if (FftZoomActive) {
         record.count = record.recordLength = bins;
-        record.view = record.zoom = ZoomTransformView(bins);
+        Acq_SetMainView(record, ZoomTransformView(bins));
+        Acq_SetZoomView(record, ZoomTransformView(bins));
         CopyCells(cells, 0, bins, record.samples);
         return;
     }
@@ -449,16 +450,16 @@ void DescribeFftZoom(SampleRecord& record, int bins) {
     const FftView zoomView = Acq_FftZoomView();
     const FftPlacement zoom = PlaceSpectrum(zoomView, bins);
     record.recordLength = bins;
-    record.view = FftViewOf(main);
+    Acq_SetMainView(record, FftViewOf(main));
     const WindowGeometry columns = FftColumns(zoomView);
     const float m2 = std::max(zoom.ratio, 1.0f);
     const int zoomPoints = (columns.lastPixel - columns.firstPixel + 1) * WindowPoints / Columns;
-    record.zoom = {.start = zoom.result.dataFirst,
-                   .span = static_cast<int>(static_cast<float>(zoomPoints) * m2),
-                   .firstPoint = columns.firstPixel * WindowPoints / Columns,
-                   .points = zoomPoints,
-                   .samplesPerPoint = m2,
-                   .samplesPerDiv = PointsPerDivision * m2};
+    Acq_SetZoomView(record, {.start = zoom.result.dataFirst,
+                             .span = static_cast<int>(static_cast<float>(zoomPoints) * m2),
+                             .firstPoint = columns.firstPixel * WindowPoints / Columns,
+                             .points = zoomPoints,
+                             .samplesPerPoint = m2,
+                             .samplesPerDiv = PointsPerDivision * m2});
     const bool zoomPointsShown = zoom.ratio < 1;
     record.count = zoomPointsShown ? WindowPoints : zoom.result.recordSamples;
     CopyCells(cells, 0, bins, record.samples);
@@ -479,12 +480,12 @@ void DescribeSpectrum(SampleRecord& record) {
     const std::span<const std::uint16_t> trace = Spec_SelectedScreen();
     const auto length = static_cast<int>(std::min(trace.size(), record.samples.size()));
     record.count = record.recordLength = length;
-    record.view = {.start = 0,
-                   .span = length,
-                   .firstPoint = 0,
-                   .points = length,
-                   .samplesPerPoint = 1,
-                   .samplesPerDiv = PointsPerDivision};
+    Acq_SetMainView(record, {.start = 0,
+                             .span = length,
+                             .firstPoint = 0,
+                             .points = length,
+                             .samplesPerPoint = 1,
+                             .samplesPerDiv = PointsPerDivision});
     // Hertz between two points of the grid that the traces were made on.
     record.sampleRate = Spec_GridOf(*SpecLiveState).spacing();
     const float zero = static_cast<float>(CentreCode + SpectrumSettings.position);
@@ -501,9 +502,9 @@ void DescribeTime(SampleRecord& record, const SampleRecord& from, bool zoomWindo
     const bool points = Math_SourceUsesDisplayRecord(source) && MathRequestWord.test(MathRequest::TraceReady);
     const bool tail = Math_SourceIsTailRecord(source);
     record.recordLength = std::min(from.recordLength, length);
-    record.view = from.view;
-    record.view.samplesPerDiv = PointsPerDivision * from.view.samplesPerPoint;
-    if (zoomWindow) record.zoom = from.zoom;
+    Acq_SetMainView(record, Acq_MainView(from));
+    record.samplesPerDiv = PointsPerDivision * from.samplesPerPoint;
+    if (zoomWindow) Acq_SetZoomView(record, Acq_ZoomView(from));
     record.flags.set(SampleFlag::UsesPoints, points);
     const std::uint16_t* cells = MathRecordBuffer;
     if (points) {

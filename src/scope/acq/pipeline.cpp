@@ -41,24 +41,24 @@ DigitalLayout DigitalStagesLayout() {
     return IsZoomed() ? DigitalLayout::Zoom : DigitalLayout::Normal;
 }
 
-void SelectRollStages(Pipeline& stages) {
-    stages.fetch = Acq_FetchRoll;
-    stages.channelStages = AllChannels(Acq_RollChannelStage);
-    stages.finish = Acq_FinishRollDisplay;
+void SelectRollStages() {
+    AcqFetchStage = Acq_FetchRoll;
+    AcqChannelStages = AllChannels(Acq_RollChannelStage);
+    AcqFinishStage = Acq_FinishRollDisplay;
 }
 
-void SelectZoomStages(Pipeline& stages) {
-    stages.fetch = Acq_FetchZoom;
-    stages.channelStages = AllChannels(Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage);
+void SelectZoomStages() {
+    AcqFetchStage = Acq_FetchZoom;
+    AcqChannelStages = AllChannels(Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage);
     // The zoom window shows nothing but its display points while it interpolates, and only its own stage fills them:
     // a stored segment is interpolated there as a live record is.
     if (AcqZoomHorizontal.intRatio < 1) {
-        stages.zoomChannelStages =
+        AcqZoomChannelStages =
             AllChannels(Averages() ? Acq_InterpolateZoomChannelAveraged : Acq_InterpolateZoomChannel);
     } else {
-        stages.zoomChannelStages = AllChannels(Averages() ? Acq_ZoomChannelStageAveraged : Acq_ZoomChannelStage);
+        AcqZoomChannelStages = AllChannels(Averages() ? Acq_ZoomChannelStageAveraged : Acq_ZoomChannelStage);
     }
-    stages.finish = Acq_FinishZoomDisplay;
+    AcqFinishStage = Acq_FinishZoomDisplay;
 }
 
 // A split window interpolates by its own timebase, whatever the other windows do.
@@ -74,55 +74,54 @@ ChannelStages SplitWindowStages() {
     return stages;
 }
 
-void SelectChannelTurnStages(Pipeline& stages);
+void SelectChannelTurnStages();
 
-void SelectSingleWindowStages(Pipeline& stages) {
+void SelectSingleWindowStages() {
     // The XY figure is drawn from the interpolated points too, so that a fast timebase gives a smooth curve.
     if (AcqWindowState() == DisplayMode::Split && !AnyFilterOn()) {
-        stages.channelStages = SplitWindowStages();
+        AcqChannelStages = SplitWindowStages();
     } else if (Interpolates(AcqSourceHorizontal[0])) {
-        stages.channelStages = AllChannels(Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel);
-        stages.finish = Acq_FinishInterpolatedDisplay;
+        AcqChannelStages = AllChannels(Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel);
+        AcqFinishStage = Acq_FinishInterpolatedDisplay;
     } else if (AnyFilterOn()) {
-        stages.channelStages = AllChannels(Acq_ChannelStageFiltered);
+        AcqChannelStages = AllChannels(Acq_ChannelStageFiltered);
     } else if (Averages()) {
-        stages.channelStages = AllChannels(Acq_ChannelStageAveraged);
+        AcqChannelStages = AllChannels(Acq_ChannelStageAveraged);
     }
-    SelectChannelTurnStages(stages);
+    SelectChannelTurnStages();
 }
 
 // The spectrum and FFT views interpolate only for the waveform window above them, and average before they filter.
-void SelectAppViewStages(Pipeline& stages) {
+void SelectAppViewStages() {
     if (AcqMainTimebase.roll) {
-        SelectRollStages(stages);
-        stages.finish = Acq_FinishAppViewRoll;
+        SelectRollStages();
+        AcqFinishStage = Acq_FinishAppViewRoll;
         return;
     }
     if (AcqViewShowsWaveform && Interpolates(AcqSourceHorizontal[0])) {
-        stages.channelStages = AllChannels(Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel);
-        stages.finish = Acq_FinishAppViewInterpolated;
+        AcqChannelStages = AllChannels(Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel);
+        AcqFinishStage = Acq_FinishAppViewInterpolated;
     } else {
-        stages.channelStages = AllChannels(Averages()      ? Acq_ChannelStageAveraged
-                                           : AnyFilterOn() ? Acq_ChannelStageFiltered
-                                                           : Acq_ChannelStage);
-        stages.finish = Acq_FinishAppViewDisplay;
+        AcqChannelStages = AllChannels(Averages()      ? Acq_ChannelStageAveraged
+                                       : AnyFilterOn() ? Acq_ChannelStageFiltered
+                                                       : Acq_ChannelStage);
+        AcqFinishStage = Acq_FinishAppViewDisplay;
     }
-    SelectChannelTurnStages(stages);
+    SelectChannelTurnStages();
 }
 
-void SelectChannelTurnStages(Pipeline& stages) {
+void SelectChannelTurnStages() {
     if (IsAlternating()) {
-        stages.fetch = Acq_FetchSegmented;
-        stages.finish = Acq_FinishChannelTurnDisplay;
+        AcqFetchStage = Acq_FetchSegmented;
+        AcqFinishStage = Acq_FinishChannelTurnDisplay;
     }
 }
 
 // The math stages by the window state; the states that show no math waveform run none.
 void Acq_SelectDisplayStages() {
-    Pipeline& stages = AcqStageCallbacks;
-    const auto use = [&](void (*math)(), void (*display)()) {
-        stages.math = math;
-        stages.mathDisplay = display;
+    const auto use = [](RecordStage math, RecordStage display) {
+        AcqMathStage = math;
+        AcqMathDisplayStage = display;
     };
     use(Acq_NoStage, Acq_NoStage);
     switch (AcqWindowState()) {
@@ -140,10 +139,10 @@ void Acq_SelectDisplayStages() {
 void Acq_SelectRefDisplayStage() {
     if (Disp_IsSplitLayout() || DisplaySettings.xyActiveFlag) return;
     switch (DisplayModeState) {
-    case DisplayMode::Normal: AcqStageCallbacks.refDisplay = Acq_RefDisplayNormal; break;
-    case DisplayMode::Zoom: AcqStageCallbacks.refDisplay = Acq_RefDisplayZoom; break;
-    case DisplayMode::Fft: AcqStageCallbacks.refDisplay = Acq_RefDisplayAppView; break;
-    default: AcqStageCallbacks.refDisplay = Acq_NoStage; break;
+    case DisplayMode::Normal: AcqRefDisplayStage = Acq_RefDisplayNormal; break;
+    case DisplayMode::Zoom: AcqRefDisplayStage = Acq_RefDisplayZoom; break;
+    case DisplayMode::Fft: AcqRefDisplayStage = Acq_RefDisplayAppView; break;
+    default: AcqRefDisplayStage = Acq_NoStage; break;
     }
 }
 
@@ -162,9 +161,9 @@ bool SegmentsGoThroughStages() {
 }
 
 // The display hardware can draw a plain record by itself, unless somebody has to see every one.
-bool NeedsProcessing(const Pipeline& stages) {
-    const bool changesSamples = stages.channelStages != AllChannels(Acq_ChannelStage) ||
-                                stages.zoomChannelStages != AllChannels(Acq_ZoomChannelStage) || IsAlternating() ||
+bool NeedsProcessing() {
+    const bool changesSamples = AcqChannelStages != AllChannels(Acq_ChannelStage) ||
+                                AcqZoomChannelStages != AllChannels(Acq_ZoomChannelStage) || IsAlternating() ||
                                 SegmentsGoThroughStages();
     const bool sweepsFrequency =
         AcqWindowState() == DisplayMode::Xy && (AppView_IsFraView() || AppView_IsImpedanceView());
@@ -177,9 +176,18 @@ bool NeedsProcessing(const Pipeline& stages) {
 
 }  // namespace
 
+void Acq_ResetAcquisitionStages() {
+    AcqFetchStage = Acq_FetchNormal;
+    AcqChannelStages = AllChannels(Acq_ChannelStage);
+    AcqZoomChannelStages = AllChannels(Acq_ZoomChannelStage);
+    AcqFinishStage = Acq_FinishDisplay;
+}
+
 void Acq_InstallDefaultPipeline() {
     Acq_ApplyClockPreset();
-    AcqStageCallbacks = {.refDisplay = Acq_RefDisplayNormal};
+    Meas_ResultHolder = Meas_NewStatControl();
+    Acq_ResetAcquisitionStages();
+    AcqRefDisplayStage = Acq_RefDisplayNormal;
     Acq_ForgetRecords();
     Acq_RestartRecords(AllChannelsMask);
 }
@@ -190,26 +198,24 @@ void Acq_SelectPipeline() {
         return;
     }
     // The acquisition stages start from the plain record's; the reference stage stays where its choice keeps it.
-    Pipeline& stages = AcqStageCallbacks;
-    stages = {.refDisplay = stages.refDisplay};
+    Acq_ResetAcquisitionStages();
     Acq_SelectDisplayStages();
     Acq_SelectRefDisplayStage();
     La_SelectAcqStages(DigitalStagesLayout());
 
     // The FFT view rolls within its own stages; the spectrum view rolls as the normal layout does.
     if (AcqMainTimebase.roll && AcqWindowState() != DisplayMode::Fft) {
-        SelectRollStages(stages);
+        SelectRollStages();
     } else if (IsAnalysisView()) {
-        SelectAppViewStages(stages);
+        SelectAppViewStages();
     } else if (IsZoomed()) {
-        SelectZoomStages(stages);
+        SelectZoomStages();
     } else {
-        SelectSingleWindowStages(stages);
+        SelectSingleWindowStages();
     }
-    if (IsAnalysisView() && AnyFilterOn() && stages.channelStages[0] != Acq_ChannelStageFiltered)
-        Acq_SwitchFiltersOff();
+    if (IsAnalysisView() && AnyFilterOn() && AcqChannelStages[0] != Acq_ChannelStageFiltered) Acq_SwitchFiltersOff();
 
-    AcqNeedsProcessing = NeedsProcessing(stages);
+    AcqNeedsProcessing = NeedsProcessing();
     // The pass leaves the mask test's start or stop here. NeedsProcessing() already keeps every record going through
     // the stages for as long as the test runs, not only in the pass that started it.
     AcqRequest.clear(AcqJob::MaskTest);

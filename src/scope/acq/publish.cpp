@@ -65,23 +65,23 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
     record.count = record.recordLength = valid;
     record.place = Acq_MemoryPlaceOf(source.readout, Hw_GetStreamObject(source.column).recordLength);
     record.triggerSample = source.triggerSample;
-    record.view = Acq_ViewOfRecord(source);
+    Acq_SetMainView(record, Acq_ViewOfRecord(source));
     if (source.wholeRatio > 0) return;
     if (IsZoomed()) {
         // The display points are the zoom window's; the main window stands for the whole record.
-        record.view.start = length - valid;
-        record.view.span = valid;
+        record.viewStart = length - valid;
+        record.viewSpan = valid;
     } else {
         FillPoints(record, source);
-        record.count = record.view.points;
+        record.count = record.viewPoints;
         record.flags.raise(SampleFlag::UsesPoints);
     }
 }
 
 void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redrawn) {
-    record.zoom = Acq_ViewOfRecord(zoom);
-    record.zoom.samplesPerPoint = std::max(record.zoom.samplesPerPoint, 1.0f);
-    record.zoom.samplesPerDiv = PointsPerDivision * record.zoom.samplesPerPoint;
+    Acq_SetZoomView(record, Acq_ViewOfRecord(zoom));
+    record.zoomSamplesPerPoint = std::max(record.zoomSamplesPerPoint, 1.0f);
+    record.zoomSamplesPerDiv = PointsPerDivision * record.zoomSamplesPerPoint;
     if (zoom.wholeRatio == 0) {
         FillPoints(record, zoom);
         record.flags.raise(SampleFlag::UsesPoints);
@@ -142,6 +142,42 @@ Flags<Snapshot> PublishChannels() {
 
 }  // namespace
 
+RecordView Acq_MainView(const SampleRecord& record) {
+    return {.start = record.viewStart,
+            .span = record.viewSpan,
+            .firstPoint = record.viewFirstPoint,
+            .points = record.viewPoints,
+            .samplesPerPoint = record.samplesPerPoint,
+            .samplesPerDiv = record.samplesPerDiv};
+}
+
+RecordView Acq_ZoomView(const SampleRecord& record) {
+    return {.start = record.zoomStart,
+            .span = record.zoomSpan,
+            .firstPoint = record.zoomFirstPoint,
+            .points = record.zoomPoints,
+            .samplesPerPoint = record.zoomSamplesPerPoint,
+            .samplesPerDiv = record.zoomSamplesPerDiv};
+}
+
+void Acq_SetMainView(SampleRecord& record, const RecordView& view) {
+    record.viewStart = view.start;
+    record.viewSpan = view.span;
+    record.viewFirstPoint = SaturateCast<std::int16_t>(view.firstPoint);
+    record.viewPoints = SaturateCast<std::int16_t>(view.points);
+    record.samplesPerPoint = view.samplesPerPoint;
+    record.samplesPerDiv = view.samplesPerDiv;
+}
+
+void Acq_SetZoomView(SampleRecord& record, const RecordView& view) {
+    record.zoomStart = view.start;
+    record.zoomSpan = view.span;
+    record.zoomFirstPoint = SaturateCast<std::int16_t>(view.firstPoint);
+    record.zoomPoints = SaturateCast<std::int16_t>(view.points);
+    record.zoomSamplesPerPoint = view.samplesPerPoint;
+    record.zoomSamplesPerDiv = view.samplesPerDiv;
+}
+
 float Acq_RecordVoltsPerDiv(const SampleRecord& record) {
     if (record.flags.test(SampleFlag::OwnScale)) return record.voltsPerDiv;
     return Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(record.vScaleIndex, 0), record.probeIndex);
@@ -184,7 +220,7 @@ void FinishPublish(Flags<Snapshot> request, void (*buildMathRecord)()) {
         MathRequestWord.clear(MathRequest::DisplayCopy);
         buildMathRecord();
     }
-    request.set(Snapshot::RestartStatistics, std::exchange(AcqStatisticsRestart, false));
+    request.set(Snapshot::RestartStatistics, Meas_ResultHolder.flags.take(MeasStatFlag::RestartUpdate).any());
     std::scoped_lock lock(AcqSampleMutex);
     AcqSnapshotRequest.raise(request);
 }

@@ -90,7 +90,7 @@ FetchResult Acq_FetchRoll() {
     const SegmentRecord held = NewestSamples(stream, HeldRollSamples());
     Hw_SetStreamSegmentRange(stream.column, 0, 1, &held);
     for (int channel : ChannelsIn(Acq_ShownChannels())) {
-        results += AcqStageCallbacks.channelStages[channel](channel, AcqSourceHorizontal[channel]) ? 1 : 0;
+        results += AcqChannelStages[channel](channel, AcqSourceHorizontal[channel]) ? 1 : 0;
         AcqDisplayRecords[channel].readout = held;
     }
     AcqRollCount %= AcqRecordPoints;

@@ -57,18 +57,29 @@ struct SampleRecord {
     std::uint8_t mathUnitIndex = 0;
     DisplayMode windowState = DisplayMode::Normal;
     std::int16_t position = 0;  // codes
+    int viewStart = 0;          // the sample shown at viewFirstPoint
     int count = 0;              // samples, or display points, copied for the main window
     int recordLength = 0;
+    int viewSpan = 0;  // samples that the covered display points span
     std::uint16_t sourceBit = 0;
-    RecordView view;
-    RecordView zoom;  // only while windowState is Zoom
+    std::int16_t viewPoints = 0;       // display points covered; 0 when the record is off the screen
+    std::int16_t viewFirstPoint = -1;  // -1 when the record is off the screen
+    // The same for the zoom window, only while windowState is Zoom.
+    std::int16_t zoomFirstPoint = -1;
+    std::int16_t zoomPoints = 0;
+    int zoomSpan = 0;
+    int zoomStart = 0;
     Flags<SampleFlag> flags;
     float sampleRate = 0;           // Sa/s; for an FFT the Hz between two points
     int sequence = 0;               // changes with every acquisition; 0 before the first
     std::uint32_t acquisition = 0;  // the number of the record taken (see AcqTakenRecords)
-    float voltsPerDiv = 0;          // at the probe tip
-    MemoryPlace place;              // of `samples`, for a channel
-    int triggerSample = 0;          // index in `samples` of the trigger point, for a channel
+    float samplesPerDiv = 0;
+    float samplesPerPoint = 0;  // below 1 when the display interpolates
+    float zoomSamplesPerDiv = 0;
+    float zoomSamplesPerPoint = 0;
+    float voltsPerDiv = 0;  // at the probe tip
+    MemoryPlace place;      // of `samples`, for a channel
+    int triggerSample = 0;  // index in `samples` of the trigger point, for a channel
     std::array<Code, PointCapacity> points{};
     std::span<Code> samples;  // SampleCapacity codes, given at start-up; empty for the references
 };
@@ -96,6 +107,12 @@ inline FlagWord<Snapshot> AcqSnapshotRequest;
 
 // The main loop raises this about five times a second to have the newest acquisition published.
 inline std::atomic<bool> AcqNewData{false};
+
+// The part of the record in the main or in the zoom window, for the readers that serve either.
+RecordView Acq_MainView(const SampleRecord& record);
+RecordView Acq_ZoomView(const SampleRecord& record);
+void Acq_SetMainView(SampleRecord& record, const RecordView& view);
+void Acq_SetZoomView(SampleRecord& record, const RecordView& view);
 
 // Units per division at the probe tip.
 float Acq_RecordVoltsPerDiv(const SampleRecord& record);

@@ -41,9 +41,9 @@ void DescribeSegmentRecord(int channel) {
     SampleRecord& record = AcqSegmentSampleRecords[channel];
     Acq_DescribeAcquisition(record, AcqDisplayRecords[channel]);
     record.count = record.recordLength = AcqDisplayRecords[channel].recordLength;
-    record.view = AcqSampleRecords[channel].view;
-    record.view.samplesPerPoint = AcqDisplayRecords[channel].samplesPerPoint;
-    record.view.samplesPerDiv = PointsPerDivision * record.view.samplesPerPoint;
+    Acq_SetMainView(record, Acq_MainView(AcqSampleRecords[channel]));
+    record.samplesPerPoint = AcqDisplayRecords[channel].samplesPerPoint;
+    record.samplesPerDiv = PointsPerDivision * record.samplesPerPoint;
 }
 
 }  // namespace

@@ -96,17 +96,21 @@ using ChannelStages = std::array<ChannelStage, MaxChannels>;
 
 constexpr ChannelStages AllChannels(ChannelStage stage) { return {stage, stage, stage, stage}; }
 
-struct Pipeline {
-    FetchResult (*fetch)() = Acq_FetchNormal;
-    ChannelStages channelStages = AllChannels(Acq_ChannelStage);
-    ChannelStages zoomChannelStages = AllChannels(Acq_ZoomChannelStage);
-    FinishStage finish = Acq_FinishDisplay;
-    void (*math)() = Acq_NoStage;
-    void (*mathDisplay)() = Acq_NoStage;
-    void (*refDisplay)() = Acq_NoStage;
-};
+// The stage slots of the pipeline, each chosen by Acq_SelectPipeline for the settings in force and written on the
+// acquisition thread only.
+using FetchStage = FetchResult (*)();
+// The math, math display and reference display stages work on the records in place.
+using RecordStage = void (*)();
+inline FetchStage AcqFetchStage = Acq_FetchNormal;
+inline ChannelStages AcqChannelStages = AllChannels(Acq_ChannelStage);
+inline ChannelStages AcqZoomChannelStages = AllChannels(Acq_ZoomChannelStage);
+inline FinishStage AcqFinishStage = Acq_FinishDisplay;
+inline RecordStage AcqMathStage = Acq_NoStage;
+inline RecordStage AcqMathDisplayStage = Acq_NoStage;
+inline RecordStage AcqRefDisplayStage = Acq_NoStage;
 
-inline Pipeline AcqStageCallbacks;
+// The slots of the acquisition itself go back to the plain record's: fetch, channel stages and finishing stage.
+void Acq_ResetAcquisitionStages();
 
 // Runs the math stage and its display stage when math has work, and drops the requests that the run served.
 void Acq_RunMathStages();

@@ -48,7 +48,7 @@ constexpr int CheapRecordLength = 10'000;
 constexpr Flags<MathRequest> MathWork =
     MathRequest::Recompute | MathRequest::FftRecompute | MathRequest::FftRestart | MathRequest::Advanced;
 
-bool IsRolling() { return AcqStageCallbacks.fetch == Acq_FetchRoll; }
+bool IsRolling() { return AcqFetchStage == Acq_FetchRoll; }
 
 void StartUp() {
     AcqRecordReadyWord = AllSourcesReady;
@@ -84,8 +84,8 @@ bool IsRecordDue(Flags<fpga::StatusBit> status) {
 }
 
 void TakeRecord() {
-    const FetchResult result = AcqStageCallbacks.fetch();
-    if (Acq_FetchFinishes(result)) AcqStageCallbacks.finish(static_cast<StageWord>(result));
+    const FetchResult result = AcqFetchStage();
+    if (Acq_FetchFinishes(result)) AcqFinishStage(static_cast<StageWord>(result));
     // What the channel stages noted of the samples holds only for their own finishing stage.
     Hw_ForgetWidened(AcqMainStream);
     if (Acq_CalMeasureActive()) return;
@@ -117,7 +117,8 @@ void RedrawStoredRecord() {
 void PublishRecords() {
     if (AcqHoldFlags.test(HoldFlag::Held)) {
         Acq_PublishSequenceRecords();
-    } else if ((AcqNewData || (AcqStatisticsRestart && !CalRunning)) && !AcqSnapshotRequest.any()) {
+    } else if ((AcqNewData || (Meas_ResultHolder.flags.test(MeasStatFlag::RestartUpdate) && !CalRunning)) &&
+               !AcqSnapshotRequest.any()) {
         Acq_ProcessChannelRecords();
     }
     if (AcqSegState.viewFlag && !IsAcquiring() && !AcqSnapshotRequest.any()) Acq_ReadSegmentStatistics(AcqSegState);
@@ -140,7 +141,7 @@ void RunTurn() {
     if (Sys_AcqPassPending()) return;
     Acq_RunMathStages();
     if (Sys_AcqPassPending()) return;
-    AcqStageCallbacks.refDisplay();
+    AcqRefDisplayStage();
     if (CalRunning) return;
     if (IsAcquiring()) Fft_MeasureTone();
     PublishRecords();
@@ -158,8 +159,8 @@ platform::Duration PauseAfterTurn() {
 void Acq_RunMathStages() {
     const Flags<MathRequest> served = MathRequestWord.load();
     if (!served.test(MathWork)) return;
-    AcqStageCallbacks.math();
-    AcqStageCallbacks.mathDisplay();
+    AcqMathStage();
+    AcqMathDisplayStage();
     if (Fft_TakeRefreshNotice()) PanelPaintFlags.raise(Panel::Math);
     // Only what the run began with is done: a request posted while it ran waits for the next turn. The traces it
     // made, and the traces it asked for, were news to this run's display stage alone.

@@ -108,13 +108,12 @@ void Acq_EndWindowUpdate(WaveWindow window) { Acq_BeginWindowUpdate(window); }
 StageWord Acq_MakeWord64(StageWord word) { return word; }
 
 void Acq_ReplaceFinishStage() {
-    if (AcqStageCallbacks.finish != Acq_MakeWord64)
-        AcqReplacedFinishStage = std::exchange(AcqStageCallbacks.finish, Acq_MakeWord64);
+    if (AcqFinishStage != Acq_MakeWord64) AcqReplacedFinishStage = std::exchange(AcqFinishStage, Acq_MakeWord64);
 }
 
 void Acq_EndFreeRun() {
     AcqFreeRunning = false;
-    if (AcqStageCallbacks.finish == Acq_MakeWord64) AcqStageCallbacks.finish = AcqReplacedFinishStage;
+    if (AcqFinishStage == Acq_MakeWord64) AcqFinishStage = AcqReplacedFinishStage;
 }
 
 bool Acq_TransfersSamples() { return !AcqFreeRunning; }

@@ -106,7 +106,8 @@ std::optional<BusTraceSpan> AnalogSpan(bool zoom) {
         if (!Channels[c].display) continue;
         const SampleRecord& record = AcqSampleRecords[c];
         if (record.sequence == 0 || record.recordLength <= 0) return std::nullopt;
-        return SpanOfView(zoom && record.windowState == DisplayMode::Zoom ? record.zoom : record.view);
+        return SpanOfView(zoom && record.windowState == DisplayMode::Zoom ? Acq_ZoomView(record)
+                                                                          : Acq_MainView(record));
     }
     return std::nullopt;
 }
@@ -146,7 +147,8 @@ std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zo
     for (std::size_t c = 0; c < Channels.size(); ++c) {
         const SampleRecord& record = AcqSampleRecords[c];
         if (!Channels[c].display || record.sequence == 0 || record.recordLength <= 0) continue;
-        const RecordView& view = zoom && record.windowState == DisplayMode::Zoom ? record.zoom : record.view;
+        const RecordView view =
+            zoom && record.windowState == DisplayMode::Zoom ? Acq_ZoomView(record) : Acq_MainView(record);
         if (view.points <= 0) return std::nullopt;
         // Decoded samples are placed by their time from the trigger point, which the two records share.
         const double recordRate = record.sampleRate / record.place.step;

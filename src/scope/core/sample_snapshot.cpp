@@ -4,6 +4,7 @@
 
 #include "base/casts.h"
 #include "platform/log.h"
+#include "scope/acq/engine_state.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
 #include "scope/core/physical_memory.h"
@@ -77,6 +78,7 @@ SnapshotNews Sys_TakeSnapshot() {
         news.sources |= SourceBit(TraceSource::Math);
     }
     news.segments = news.served.test(Snapshot::Segments) && CopySegments();
+    if (news.served.test(Snapshot::RestartStatistics)) news.statisticsWeighting = Meas_ResultHolder.weighting;
     return news;
 }
 

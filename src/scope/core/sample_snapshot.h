@@ -15,6 +15,7 @@ struct SnapshotNews {
     Flags<Snapshot> served;
     unsigned sources = 0;  // SourceBit of the channels and of math
     bool segments = false;
+    std::uint32_t statisticsWeighting = 0;  // with RestartStatistics: the weighting that the acquisition asks for
 };
 
 // Gives the live records and their snapshots their sample buffers. Once, before the threads start.

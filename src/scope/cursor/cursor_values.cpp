@@ -388,8 +388,9 @@ std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSe
             ? std::span<const Code>(record.samples)
                   .subspan(std::min<std::size_t>(static_cast<std::size_t>(record.recordLength), record.samples.size()))
             : std::span<const Code>(record.points);
-    std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, record.zoom, set.timePosA),
-                                             Cursor_SampleAt(data, record.zoom, set.timePosB)};
+    const RecordView zoom = Acq_ZoomView(record);
+    std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, zoom, set.timePosA),
+                                             Cursor_SampleAt(data, zoom, set.timePosB)};
     if (record.source == TraceSource::Math && MathSettings.type == MathType::Advanced) DropMissing(codes);
     return codes;
 }
@@ -490,7 +491,7 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
         return Cursor_ReadAtCursors(ChannelLookup(record, ChannelOf(source)), points,
                                     Cursor_GetSourceTimeOffset(set.source), sub);
     }
-    const RecordView& view = record.view;
+    const RecordView view = Acq_MainView(record);
     std::span<const Code> data = record.samples;
     if (record.windowState != DisplayMode::Zoom && view.samplesPerPoint < 1) {
         data = record.points;  // the display interpolates: the data are its points

@@ -144,7 +144,7 @@ MeasGateWindow WindowOf(std::span<const Code> array, std::span<const Code> part)
 
 // The main record's view, counted from its first valid sample.
 RecordView ValidView(const SampleRecord& record) {
-    RecordView view = record.view;
+    RecordView view = Acq_MainView(record);
     view.start -= static_cast<int>(DataOffset(record));
     return view;
 }
@@ -189,7 +189,7 @@ MeasGateWindow OverviewWindow(const SampleRecord& record, MeasGatingMode mode, c
     const int zoomPoint = std::min(inputs.cursors.timePosA, inputs.cursors.timePosB) - 1;
     const auto zoomStart =
         static_cast<long>(static_cast<float>(overview.firstPoint - view.firstPoint) * SamplesPerPoint(view));
-    const auto cursorOffset = static_cast<long>(static_cast<float>(zoomPoint) * record.zoom.samplesPerPoint);
+    const auto cursorOffset = static_cast<long>(static_cast<float>(zoomPoint) * record.zoomSamplesPerPoint);
     return WindowOf(data, Within(data, view.start + zoomStart + cursorOffset, static_cast<long>(gate.size())));
 }
 
@@ -231,8 +231,8 @@ MeasGateWindow Meas_GetZoomGateWindow(const SampleRecord& record, MeasGatingMode
     }
     case GateArray::ZoomRecord: {
         const std::span<const Code> zoom = Meas_GetSourceSamples(record, mode, inputs);
-        if (mode == MeasGatingMode::Screen) return WindowOf(zoom, Within(zoom, record.zoom.start, record.zoom.span));
-        return WindowOf(zoom, BetweenCursors(zoom, record.zoom, inputs.cursors));
+        if (mode == MeasGatingMode::Screen) return WindowOf(zoom, Within(zoom, record.zoomStart, record.zoomSpan));
+        return WindowOf(zoom, BetweenCursors(zoom, Acq_ZoomView(record), inputs.cursors));
     }
     case GateArray::Record:
         // Without samples of its own the zoom window shows the main record's samples under the zoom box; a
@@ -269,11 +269,11 @@ int Meas_GetSourceTimebaseIndex(const SampleRecord& record, MeasGatingMode mode,
 float Meas_GetSourcePointsPerDiv(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
     switch (ArrayOf(record, mode, inputs)) {
     case GateArray::Points: return PointsPerDivision;
-    case GateArray::ZoomRecord: return record.zoom.samplesPerDiv;
+    case GateArray::ZoomRecord: return record.zoomSamplesPerDiv;
     case GateArray::Record:
     case GateArray::Trimmed: break;
     }
-    return record.view.samplesPerDiv;
+    return record.samplesPerDiv;
 }
 
 bool Meas_IsSpectrumRecord(const SampleRecord& record) { return IsSpectrum(record); }

@@ -573,7 +573,7 @@ void RunTurn() {
         if (measured) La_MeasureDigitalTiming();
         MeasStatControl& control = Meas_StatControl();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
-        if (restart) Meas_SetRequestItems(control, MeasOptions.statisticsWeighting);
+        if (restart) Meas_SetRequestItems(control, static_cast<int>(news.statisticsWeighting));
         control.flags.set(MeasStatFlag::StatisticsOn, settings.statisticsOn);
         entries = TakeEntries();
         if (measured || restart) {

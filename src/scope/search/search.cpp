@@ -65,7 +65,7 @@ struct RecordPlace {
     int sequence = 0;
     std::vector<int> events;  // sample indices
 
-    bool describes(const SampleRecord& record) const { return sameAs(record.sequence, record.view); }
+    bool describes(const SampleRecord& record) const { return sameAs(record.sequence, Acq_MainView(record)); }
     bool sameAs(int otherSequence, const RecordView& other) const {
         return sequence == otherSequence && view.start == other.start && view.firstPoint == other.firstPoint &&
                view.samplesPerPoint == other.samplesPerPoint;
@@ -164,7 +164,7 @@ Findings RunBus() {
     const SampleRecord* record = Search_BusRecord();
     if (record == nullptr) return found;
     found.place.sequence = record->sequence;
-    found.place.view = record->view;
+    found.place.view = Acq_MainView(*record);
     found.place.events = Search_BusMarkSamples(*record);
     for (const int event : found.place.events) found.positions.push_back(PointOf(found.place.view, event));
     found.valid = true;
@@ -189,19 +189,19 @@ Findings Run() {
     found.place.sequence = record->sequence;
     if (!record->shown || record->sequence == 0) return found;
     if (SearchSettings.type == SearchType::FftPeak) {
-        found.place.view = record->view;
+        found.place.view = Acq_MainView(*record);
         // The spectrum's samples are all its bins from 0 Hz; the view tells which of them the window shows, and
         // where. While the window spreads fewer bins than points over its display points, the view counts those, and
         // the FFT's own view gives the bins a point.
         const auto bins =
             std::span<const Code>(record->samples)
                 .first(std::min(static_cast<std::size_t>(std::max(record->recordLength, 0)), record->samples.size()));
-        if (bins.empty() || record->view.points <= 0) return found;
+        if (bins.empty() || record->viewPoints <= 0) return found;
         const bool spread = record->flags.test(SampleFlag::UsesPoints);
         const FftView fft = Acq_FftMainView();
-        const double binsPerPoint = spread ? fft.binsPerPoint : std::max(record->view.samplesPerPoint, 1.0f);
+        const double binsPerPoint = spread ? fft.binsPerPoint : std::max(record->samplesPerPoint, 1.0f);
         const double binZero = spread ? static_cast<double>(fft.firstPoint) * binsPerPoint
-                                      : record->view.start - record->view.firstPoint * binsPerPoint;
+                                      : record->viewStart - record->viewFirstPoint * binsPerPoint;
         const std::vector<float> spectrum(bins.begin(), bins.end());
         const PeakQuery query{.method = SearchSettings.peakMethod,
                               .count = SearchSettings.peakCount,
@@ -220,7 +220,7 @@ Findings Run() {
     if (!SearchesShape() || record->sampleRate <= 0) return found;
     const auto samples = std::span<const Code>(record->samples).first(std::max(record->recordLength, 0));
     RecordPlace& place = found.place;
-    place.view = record->view;
+    place.view = Acq_MainView(*record);
     place.events = Search_FindEvents(samples, ConditionFor(*record), 1.0 / record->sampleRate);
     for (const int event : place.events) found.positions.push_back(PointOf(place.view, event));
     found.valid = true;

@@ -52,7 +52,8 @@ protected:
             record.window = {.lastSample = Points - 1, .stepWhole = 1, .lastPixel = 749};
             AcqSourceHorizontal[channel].intRatio = 1;
         }
-        AcqStageCallbacks = {};
+        Acq_ResetAcquisitionStages();
+        AcqMathStage = AcqMathDisplayStage = AcqRefDisplayStage = Acq_NoStage;
         AcqGeometryPending = true;
         AcqChannelRedisplay = RedisplayFor(Redisplay::Main) | RedisplayFor(Redisplay::Vertical);
         AcqNeedsProcessing = true;
@@ -66,7 +67,8 @@ protected:
             AcqChannelState[channel].display = shown_[channel];
             AcqDisplayRecords[channel] = {};
         }
-        AcqStageCallbacks = {};
+        Acq_ResetAcquisitionStages();
+        AcqMathStage = AcqMathDisplayStage = AcqRefDisplayStage = Acq_NoStage;
         AcqGeometryPending = false;
         AcqChannelRedisplay = 0;
         AcqNeedsProcessing = false;
@@ -102,30 +104,30 @@ TEST_F(FinishStages, TheFirstRecordSinceAPassHandsTheFollowingOnesToTheBoardUnle
         for (const bool processed : {true, false}) {
             SCOPED_TRACE(std::string(test.name) + (processed ? " processed" : " drawn by the board"));
             AcqMainTimebase.displayMode = test.mode;
-            AcqStageCallbacks.finish = test.stage;
+            AcqFinishStage = test.stage;
             AcqNeedsProcessing = processed;
             AcqGeometryPending = true;
             AcqChannelRedisplay = RedisplayFor(Redisplay::Main);
 
-            const StageWord status = AcqStageCallbacks.finish(Fetched);
+            const StageWord status = AcqFinishStage(Fetched);
             EXPECT_FALSE(AcqGeometryPending);
             EXPECT_EQ(AcqChannelRedisplay, 0u);
             if (processed) {
                 EXPECT_EQ(status, RecordWritten);
-                EXPECT_EQ(AcqStageCallbacks.finish, test.stage);
+                EXPECT_EQ(AcqFinishStage, test.stage);
                 EXPECT_FALSE(AcqFreeRunning);
                 continue;
             }
             EXPECT_EQ(status, FreeRunStarted);
             EXPECT_TRUE(AcqFreeRunning);
             EXPECT_EQ(AcqCtrlImages.commandState, CaptureCommandState::FreeRunning);
-            ASSERT_EQ(AcqStageCallbacks.finish, Acq_MakeWord64);
-            EXPECT_EQ(AcqStageCallbacks.finish(Fetched), Fetched);
+            ASSERT_EQ(AcqFinishStage, Acq_MakeWord64);
+            EXPECT_EQ(AcqFinishStage(Fetched), Fetched);
             EXPECT_EQ(AcqCtrlImages.commandState, CaptureCommandState::FreeRunning);
 
             Acq_EndFreeRun();
             EXPECT_FALSE(AcqFreeRunning);
-            EXPECT_EQ(AcqStageCallbacks.finish, test.stage);
+            EXPECT_EQ(AcqFinishStage, test.stage);
             Hw_SetAcqCtrlImageBit(AcqControl::Stepped, true);
         }
     }
@@ -148,13 +150,13 @@ TEST_F(FinishStages, OnlyARecordThatReachesTheDevicesIsReportedWritten) {
 TEST_F(FinishStages, AViewWithoutItsWaveformAreaStepsAside) {
     AcqMainTimebase.displayMode = DisplayMode::Fft;
     for (const FinishStage stage : {Acq_FinishAppViewDisplay, Acq_FinishAppViewInterpolated}) {
-        AcqStageCallbacks.finish = stage;
+        AcqFinishStage = stage;
         AcqGeometryPending = true;
         AcqChannelRedisplay = RedisplayFor(Redisplay::Main);
-        EXPECT_EQ(AcqStageCallbacks.finish(Fetched), Fetched);
+        EXPECT_EQ(AcqFinishStage(Fetched), Fetched);
         EXPECT_FALSE(AcqGeometryPending);
         EXPECT_EQ(AcqChannelRedisplay, 0u);
-        EXPECT_EQ(AcqStageCallbacks.finish, Acq_MakeWord64);
+        EXPECT_EQ(AcqFinishStage, Acq_MakeWord64);
         EXPECT_FALSE(AcqFreeRunning);
         EXPECT_EQ(AcqCtrlImages.commandState, CaptureCommandState::Armed);
     }

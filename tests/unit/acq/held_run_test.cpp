@@ -159,4 +159,61 @@ TEST(HeldRun, ASingleAcquisitionThatIsCompleteOutlastsItsTimeOut) {
     AcqChannelRescale = savedMasks[1];
 }
 
+// A stopped acquisition brings no record, so a single acquisition that waits without a time-out ends empty at once;
+// while the acquisition runs it waits for its record. In the alternate layout the channels stop after their turns, and
+// the acquisition goes on waiting.
+TEST(HeldRun, ASingleAcquisitionEndsEmptyWhenTheAcquisitionIsStopped) {
+    using namespace std::chrono_literals;
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedSettings = AcqChannelAcqSettings;
+    const AcqLayout savedLayout = AcqLayoutCode;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqIndependentMask};
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        AcqChannelState[channel].display = channel == 0;
+        AcqChannelAcqSettings[channel].mode = AcquireMode::Sample;
+    }
+    struct Case {
+        AcqLayout layout;
+        unsigned running;
+        bool ends;
+    };
+    for (const Case test : {Case{AcqLayout::Normal, 0, true}, Case{AcqLayout::Normal, AcqRunning, false},
+                            Case{AcqLayout::Alternate, 0, false}}) {
+        SCOPED_TRACE(static_cast<int>(test.layout) * 10 + static_cast<int>(test.running));
+        AcqLayoutCode = test.layout;
+        AcqIndependentMask = test.running;
+        bool published = true;
+        std::jthread script([&] { published = Acq_AcquireSingleAndWait(0, 0); });
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!Sys_AcqPassPending() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        Acq_ApplyRunControl();
+        Acq_EndPass(Acq_BeginPass(), false);
+
+        AcqNewDisplayData = 0;
+        AcqSnapshotRequest.store({});
+        Acq_PublishSequenceRecords();
+        EXPECT_EQ(!AcqHoldFlags.test(HoldFlag::SinglePending), test.ends);
+        if (AcqHoldFlags.test(HoldFlag::SinglePending)) {
+            // The record comes after all.
+            AcqNewDisplayData = 1;
+            Acq_PublishSequenceRecords();
+        }
+        script.join();
+        EXPECT_EQ(published, !test.ends);
+    }
+
+    AcqSnapshotRequest.store({});
+    AcqHoldFlags.store({});
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+    AcqIndependentMask = savedMasks[2];
+    AcqLayoutCode = savedLayout;
+    AcqChannelState = savedChannels;
+    AcqChannelAcqSettings = savedSettings;
+}
+
 }  // namespace

@@ -105,8 +105,8 @@ protected:
         AcqSampleRecords[0] = {};
         AcqSampleRecords[0].sequence = 3;
         AcqSampleRecords[0].count = AcqSampleRecords[0].recordLength = ResultLength;
-        AcqSampleRecords[0].view = {
-            .start = 0, .span = ResultLength, .firstPoint = 200, .points = 600, .samplesPerPoint = 1};
+        Acq_SetMainView(AcqSampleRecords[0],
+                        {.start = 0, .span = ResultLength, .firstPoint = 200, .points = 600, .samplesPerPoint = 1});
     }
     void TearDown() override {
         MathRecordBuffer = nullptr;
@@ -179,7 +179,7 @@ TEST_F(MathRecord, DualMathFollowsItsChannelThroughDisplayPointsOrSamples) {
     const SampleRecord& sampled = Build();
     EXPECT_FALSE(sampled.flags.test(SampleFlag::Invalid));
     EXPECT_FALSE(sampled.flags.test(SampleFlag::UsesPoints));
-    EXPECT_EQ((std::array{sampled.count, sampled.recordLength, sampled.view.firstPoint, sampled.view.points}),
+    EXPECT_EQ((std::array<int, 4>{sampled.count, sampled.recordLength, sampled.viewFirstPoint, sampled.viewPoints}),
               (std::array{ResultLength, ResultLength, 200, 600}));
     EXPECT_EQ(sampled.samples[ResultLength - 1], (ResultLength - 1) % 200);
 
@@ -206,11 +206,11 @@ TEST_F(MathRecord, TheZoomTransformLiesAgainstTheRightEdgeForANegativePosition) 
     for (const int position : {0, -5}) {
         MathSettings.fftPosition = static_cast<std::int16_t>(position);
         const SampleRecord& math = Build();
-        EXPECT_EQ(math.view.firstPoint, position < 0 ? WindowPoints - ResultLength : 0) << position;
-        EXPECT_EQ((std::array{math.count, math.recordLength, math.view.points, math.view.span}),
+        EXPECT_EQ(math.viewFirstPoint, position < 0 ? WindowPoints - ResultLength : 0) << position;
+        EXPECT_EQ((std::array<int, 4>{math.count, math.recordLength, math.viewPoints, math.viewSpan}),
                   (std::array{ResultLength, ResultLength, ResultLength, ResultLength}));
-        EXPECT_EQ(math.view.start, 0);
-        EXPECT_FLOAT_EQ(math.view.samplesPerDiv, PointsPerDivision);
+        EXPECT_EQ(math.viewStart, 0);
+        EXPECT_FLOAT_EQ(math.samplesPerDiv, PointsPerDivision);
     }
 }
 

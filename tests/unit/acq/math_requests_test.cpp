@@ -10,7 +10,7 @@ namespace {
 class MathRequests : public testing::Test {
 protected:
     ~MathRequests() override {
-        AcqStageCallbacks = {};
+        AcqMathStage = Acq_NoStage;
         MathRequestWord.clear();
         MathSettings = saved_;
     }
@@ -19,14 +19,14 @@ protected:
 
 TEST_F(MathRequests, ARecomputePostedWhileTheStageRunsWaitsForTheNextTurn) {
     MathRequestWord.store(MathRequest::FftRestart | MathRequest::DeviceRefresh);
-    AcqStageCallbacks.math = [] {
+    AcqMathStage = [] {
         MathRequestWord.raise(MathRequest::TraceReady);
         MathRequestWord.raise(MathRequest::Recompute);  // the user changes the formula meanwhile
     };
     Acq_RunMathStages();
     EXPECT_EQ(MathRequestWord.load(), MathRequest::Recompute | MathRequest::DeviceRefresh);
 
-    AcqStageCallbacks.math = Acq_NoStage;
+    AcqMathStage = Acq_NoStage;
     Acq_RunMathStages();
     EXPECT_EQ(MathRequestWord.load(), MathRequest::DeviceRefresh) << "served, and the kept request stays";
 }

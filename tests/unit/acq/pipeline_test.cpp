@@ -42,7 +42,8 @@ protected:
         AcqSourceHorizontal[0] = savedMain_;
         AcqZoomHorizontal = savedZoom_;
         AcqLayoutCode = savedLayout_;
-        AcqStageCallbacks = {};
+        Acq_ResetAcquisitionStages();
+        AcqMathStage = AcqMathDisplayStage = AcqRefDisplayStage = Acq_NoStage;
     }
 
 private:
@@ -76,13 +77,13 @@ TEST_F(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPo
         AcqSourceHorizontal[0].intRatio = test.mainRatio;
         AcqZoomHorizontal.intRatio = test.zoomRatio;
         Acq_SelectPipeline();
-        EXPECT_EQ(AcqStageCallbacks.channelStages[0], test.channel);
+        EXPECT_EQ(AcqChannelStages[0], test.channel);
         if (test.mode == DisplayMode::Zoom) {
-            EXPECT_EQ(AcqStageCallbacks.zoomChannelStages[0], test.zoomChannel);
+            EXPECT_EQ(AcqZoomChannelStages[0], test.zoomChannel);
         }
-        EXPECT_EQ(AcqStageCallbacks.finish, test.finish);
+        EXPECT_EQ(AcqFinishStage, test.finish);
         // The display hardware cannot interpolate: the records must go through the stages.
-        if (test.channel != Acq_ChannelStage || AcqStageCallbacks.zoomChannelStages[0] != Acq_ZoomChannelStage) {
+        if (test.channel != Acq_ChannelStage || AcqZoomChannelStages[0] != Acq_ZoomChannelStage) {
             EXPECT_TRUE(AcqNeedsProcessing);
         }
     }
@@ -114,8 +115,8 @@ TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
         AcqViewShowsWaveform = test.waveform;
         AcqSourceHorizontal[0].intRatio = test.ratio;
         Acq_SelectPipeline();
-        EXPECT_EQ(AcqStageCallbacks.channelStages[0], test.channel);
-        EXPECT_EQ(AcqStageCallbacks.finish, test.finish);
+        EXPECT_EQ(AcqChannelStages[0], test.channel);
+        EXPECT_EQ(AcqFinishStage, test.finish);
     }
     AcqViewShowsWaveform = savedWaveform;
 }
@@ -141,20 +142,20 @@ TEST_F(PipelineSelection, MathAndReferenceStagesFollowTheWindowState) {
         SCOPED_TRACE(static_cast<int>(test.mode));
         AcqMainTimebase.displayMode = DisplayModeState = test.mode;
         Acq_SelectPipeline();
-        EXPECT_EQ(AcqStageCallbacks.math, test.math);
-        EXPECT_EQ(AcqStageCallbacks.mathDisplay, test.mathDisplay);
-        EXPECT_EQ(AcqStageCallbacks.refDisplay, test.refDisplay);
+        EXPECT_EQ(AcqMathStage, test.math);
+        EXPECT_EQ(AcqMathDisplayStage, test.mathDisplay);
+        EXPECT_EQ(AcqRefDisplayStage, test.refDisplay);
     }
     AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Zoom;
     Acq_SelectPipeline();
     DisplaySettings.layout = DisplayLayout::TwoWindows;
     AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Normal;
     Acq_SelectPipeline();
-    EXPECT_EQ(AcqStageCallbacks.refDisplay, Acq_RefDisplayZoom) << "split windows";
+    EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayZoom) << "split windows";
     DisplaySettings.layout = DisplayLayout::Single;
     DisplaySettings.xyActiveFlag = true;
     Acq_SelectPipeline();
-    EXPECT_EQ(AcqStageCallbacks.refDisplay, Acq_RefDisplayZoom) << "xy figure";
+    EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayZoom) << "xy figure";
     DisplaySettings = savedDisplay;
     DisplayModeState = savedLive;
 }
@@ -164,7 +165,7 @@ TEST_F(PipelineSelection, ASingleShotSendsThePlainRecordThroughTheStages) {
     for (const Flags<SingleShot> mask : {Flags<SingleShot>{}, Flags<SingleShot>{SingleShot::Sweep}}) {
         AcqSingleShotMask = mask;
         Acq_SelectPipeline();
-        ASSERT_EQ(AcqStageCallbacks.channelStages[0], Acq_ChannelStage);
+        ASSERT_EQ(AcqChannelStages[0], Acq_ChannelStage);
         EXPECT_FALSE(AcqNeedsProcessing) << "the sweep alone arms nothing";
     }
     AcqSingleShotMask = SingleShot::Armed;
@@ -205,7 +206,7 @@ TEST_F(PipelineSelection, StoredSegmentsGoThroughTheStagesUnlessTheRingIsOverwri
         AcqSegState.viewFlag = c.shown;
         AcqSegState.flags.store(c.flags);
         Acq_SelectPipeline();
-        ASSERT_EQ(AcqStageCallbacks.channelStages[0], Acq_ChannelStage);
+        ASSERT_EQ(AcqChannelStages[0], Acq_ChannelStage);
         EXPECT_EQ(AcqNeedsProcessing, c.processed) << c.shown << " " << c.flags.bits();
     }
 }

@@ -131,13 +131,13 @@ TEST(RecordHeader, ARefreshedHeaderPublishesTheNewScaleAtOnce) {
     };
     for (const Case c : {Case{2.5f, HeaderScale::PlannedSamples, 250}, Case{0.2f, HeaderScale::PlannedSamples, 20},
                          Case{0.2f, HeaderScale::DisplayPoints, 100}}) {
-        AcqSampleRecords[1].view.samplesPerDiv = 1;
+        AcqSampleRecords[1].samplesPerDiv = 1;
         AcqSourceHorizontal[1].ratio = c.ratio;
         AcqHeaderRefreshPending |= 2u;
         Acq_CountRecord(1, AcqSourceHorizontal[1], c.scale);
-        EXPECT_FLOAT_EQ(AcqSampleRecords[1].view.samplesPerDiv, c.samplesPerDiv) << c.ratio;
+        EXPECT_FLOAT_EQ(AcqSampleRecords[1].samplesPerDiv, c.samplesPerDiv) << c.ratio;
         Acq_CountRecord(1, AcqSourceHorizontal[1], c.scale);
-        EXPECT_FLOAT_EQ(AcqSampleRecords[1].view.samplesPerDiv, c.samplesPerDiv) << "only a refresh writes it";
+        EXPECT_FLOAT_EQ(AcqSampleRecords[1].samplesPerDiv, c.samplesPerDiv) << "only a refresh writes it";
     }
     EXPECT_FALSE(AcqSnapshotRequest.any()) << "nothing is handed to the measurement thread";
     AcqSampleRecords[1] = savedPublished;

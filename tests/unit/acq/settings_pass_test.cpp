@@ -286,7 +286,7 @@ TEST_F(LevelCapture, MeasuresThePartnerCoreOnlyAtTheInterleavedRange) {
         Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = range}));
         ASSERT_TRUE(Acq_SettingsPass());
         now += 1;
-        EXPECT_NE(AcqStageCallbacks.fetch(), NothingFetched);
+        EXPECT_NE(AcqFetchStage(), NothingFetched);
         ASSERT_TRUE(Acq_WaitCalMeasure(0s));
         EXPECT_GT(CalChannelSpan[1], 20) << "CH1's square wave";
         EXPECT_EQ(CalChannelMean[0] != -1, partnerMeasured);
@@ -309,7 +309,7 @@ TEST_F(LevelCapture, ReadsThePartnerCoreWithTheChannelsGain) {
         Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = 1}));
         ASSERT_TRUE(Acq_SettingsPass());
         now += 1;
-        EXPECT_NE(AcqStageCallbacks.fetch(), NothingFetched);
+        EXPECT_NE(AcqFetchStage(), NothingFetched);
         ASSERT_TRUE(Acq_WaitCalMeasure(0s));
         partnerSpans.push_back(CalChannelSpan[0]);
         EXPECT_EQ(ChannelScalingImages[1].gain, partnersGain);

@@ -35,11 +35,11 @@ protected:
         Search_UpdateScreenMapping();
     }
     static void Show(int start, int firstPoint, float samplesPerPoint) {
-        AcqSampleRecords[0].view = {.start = start,
-                                    .span = static_cast<int>(WindowPoints * samplesPerPoint),
-                                    .firstPoint = firstPoint,
-                                    .points = WindowPoints - firstPoint,
-                                    .samplesPerPoint = samplesPerPoint};
+        Acq_SetMainView(AcqSampleRecords[0], {.start = start,
+                                              .span = static_cast<int>(WindowPoints * samplesPerPoint),
+                                              .firstPoint = firstPoint,
+                                              .points = WindowPoints - firstPoint,
+                                              .samplesPerPoint = samplesPerPoint});
         Search_UpdateScreenMapping();
     }
 
@@ -108,7 +108,8 @@ TEST_F(ScreenMappingTest, TheZoomPassPlacesSamplesByTheZoomWindowsScaleAndPositi
     const HorizontalSettings main = MainTimebase, zoom = ZoomTimebase;
     DisplayModeState = DisplayMode::Zoom;
     MainTimebase.index = ZoomTimebase.index + 6;  // 100 times the zoom window's time a division
-    AcqSampleRecords[0].zoom = {.start = 123, .span = 10, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.01f};
+    Acq_SetZoomView(AcqSampleRecords[0],
+                    {.start = 123, .span = 10, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.01f});
     struct Case {
         int mainPosition, zoomPosition;
         double held, point;

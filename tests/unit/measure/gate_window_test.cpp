@@ -29,8 +29,9 @@ struct RecordFixture {
     explicit RecordFixture(int length) : codes(static_cast<std::size_t>(length), 128) {
         record.samples = codes;
         record.recordLength = length;
-        record.view = {
-            .start = 100, .span = 500, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.5f, .samplesPerDiv = 50};
+        Acq_SetMainView(
+            record,
+            {.start = 100, .span = 500, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.5f, .samplesPerDiv = 50});
     }
 };
 
@@ -41,17 +42,19 @@ TEST(MeasureGate, StaysInsideTheRecord) {
     EXPECT_EQ(Gated(small.record, MeasGatingMode::Off, cursors, 0).size(), 150u);
 
     RecordFixture record(10'000);
-    record.record.view = {
-        .start = 2000, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1, .samplesPerDiv = 100};
+    Acq_SetMainView(
+        record.record,
+        {.start = 2000, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1, .samplesPerDiv = 100});
     const std::span<const Code> between = Gated(record.record, MeasGatingMode::Cursor, cursors, 0);
     EXPECT_EQ(between.data(), record.codes.data() + 2250);
     EXPECT_EQ(between.size(), 501u);
     // Cursors beyond the points that the record covers measure nothing.
-    record.record.view.points = 200;
+    record.record.viewPoints = 200;
     EXPECT_TRUE(Gated(record.record, MeasGatingMode::Cursor, cursors, 0).empty());
     // Where the display interpolates, the screen holds fewer samples than points.
-    record.record.view = {
-        .start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.05f, .samplesPerDiv = 5};
+    Acq_SetMainView(
+        record.record,
+        {.start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.05f, .samplesPerDiv = 5});
     EXPECT_EQ(Gated(record.record, MeasGatingMode::Screen, cursors, 0).size(), 50u);
     // Those samples keep their own division: a time over them is not read at 100 points a division.
     EXPECT_EQ(Meas_GetSourcePointsPerDiv(record.record, MeasGatingMode::Screen, Inputs(cursors)), 5.0f);
@@ -71,8 +74,9 @@ TEST(MeasureGate, ARollRecordThatIsFillingMeasuresItsValidSamples) {
     EXPECT_EQ(whole.size(), 600u);
 
     // The screen shows the whole readout: only its valid part is measured, in both windowed modes.
-    roll.record.view = {
-        .start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1, .samplesPerDiv = 100};
+    Acq_SetMainView(
+        roll.record,
+        {.start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1, .samplesPerDiv = 100});
     for (const MeasGatingMode mode : {MeasGatingMode::Screen, MeasGatingMode::Cursor}) {
         const std::span<const Code> shown = Gated(roll.record, mode, cursors, 0);
         EXPECT_EQ(shown.data(), roll.codes.data() + 400) << static_cast<int>(mode);
@@ -90,8 +94,9 @@ TEST(MeasureGate, ASpectrumTakenWhileRollingMeasuresItsBinsFromTheStart) {
     fft.record.source = TraceSource::Math;
     fft.record.sourceKind = static_cast<std::uint8_t>(MathOperation::Fft);
     fft.record.recordLength = 600;
-    fft.record.view = {
-        .start = 0, .span = 600, .firstPoint = 0, .points = 600, .samplesPerPoint = 1, .samplesPerDiv = 100};
+    Acq_SetMainView(
+        fft.record,
+        {.start = 0, .span = 600, .firstPoint = 0, .points = 600, .samplesPerPoint = 1, .samplesPerDiv = 100});
     const CursorSet cursors{.timePosA = 1, .timePosB = 1000};
     for (const MeasGatingMode mode : {MeasGatingMode::Off, MeasGatingMode::Screen, MeasGatingMode::Cursor}) {
         const std::span<const Code> gated = Gated(fft.record, mode, cursors, 0);
@@ -113,10 +118,15 @@ struct ZoomRecordFixture {
         record.windowState = DisplayMode::Zoom;
         record.timebaseIndex = 12;
         record.flags.raise(SampleFlag::ZoomFollows);
-        record.view = {
-            .start = 0, .span = Length, .firstPoint = 0, .points = 1000, .samplesPerPoint = 10, .samplesPerDiv = 1000};
-        record.zoom = {
-            .start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1, .samplesPerDiv = 100};
+        Acq_SetMainView(record, {.start = 0,
+                                 .span = Length,
+                                 .firstPoint = 0,
+                                 .points = 1000,
+                                 .samplesPerPoint = 10,
+                                 .samplesPerDiv = 1000});
+        Acq_SetZoomView(
+            record,
+            {.start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1, .samplesPerDiv = 100});
     }
 };
 
@@ -192,7 +202,7 @@ TEST(MeasureGate, OnDisplayPointsTheGateCountsAHundredADivision) {
     record.flags.raise(SampleFlag::UsesPoints);
     record.count = WindowPoints;
     record.timebaseIndex = 12;
-    record.view.samplesPerDiv = 1000;
+    record.samplesPerDiv = 1000;
     const CursorSet all{.timePosA = 1, .timePosB = 1000};
     constexpr int ZoomTimebase = 9;
     EXPECT_EQ(Gated(record, MeasGatingMode::Cursor, all).size(), 1000u);

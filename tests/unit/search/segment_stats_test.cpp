@@ -37,8 +37,12 @@ struct PulseRecord {
         record.recordLength = Length;
         record.position = 0;
         record.vScaleIndex = 7;
-        record.view = {
-            .start = 0, .span = Length, .firstPoint = 0, .points = Length, .samplesPerPoint = 1, .samplesPerDiv = 100};
+        Acq_SetMainView(record, {.start = 0,
+                                 .span = Length,
+                                 .firstPoint = 0,
+                                 .points = Length,
+                                 .samplesPerPoint = 1,
+                                 .samplesPerDiv = 100});
     }
 };
 
