@@ -183,8 +183,7 @@ void StorePlacement(DisplayRecord& record, const SegmentRecord& readout, const R
     }
     record.readout = readout;
     record.recordLength = placement.length;
-    record.result.overshoot = placement.overshoot;
-    record.result.overlap = placement.overlap;
+    record.result = placement.result;
 }
 
 // An average is rebuilt from the copies that it was made of, at the window's step.
