@@ -302,8 +302,9 @@ bool RereadWindows(unsigned channels, Window window, unsigned requested) {
     std::array<std::span<Code>, MaxChannels> samples{};
     for (int channel : ChannelsIn(read)) samples[channel] = TakeReadSamples(channel, window);
     // The main window's samples are filtered as the channel stages filter them; those of the zoom window, which its
-    // stages do not filter, are not. Samples that were not read again were filtered when they were taken.
-    if (!window.zoom) Acq_ApplyDisplayFilters(read, samples);
+    // stages do not filter, are not, nor are those of channels taken in turn. Samples that were not read again were
+    // filtered when they were taken.
+    if (!window.zoom && first.layoutCode != AcqLayout::Alternate) Acq_ApplyDisplayFilters(read, samples);
     return true;
 }
 
