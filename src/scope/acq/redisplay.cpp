@@ -113,8 +113,8 @@ std::array<Code, WindowPoints + SinxTaps> AcqSparseScratch;
 
 // The display points of a record that holds fewer samples than points, from the samples that the window's points lie
 // between: those, and only those, are fitted to the settings in force before they are interpolated.
-void Acq_InterpolateSparseRecord(int channel, Window window) {
-    DisplayRecord& record = window.record(channel);
+void Acq_InterpolateSparseRecord(DisplayRecord& record) {
+    const int channel = ChannelOf(record.source);
     // An interpolated acquisition knows where between its samples the trigger was.
     const DisplayRecord& acquired = AcqDisplayRecords[channel];
     const float acquiredShift = static_cast<float>(acquired.pointShift) / record.timeRatio;
@@ -317,7 +317,7 @@ void Replan(int channel, Window window, const SegmentRecord& stored) {
     const bool sparse = record.wholeRatio == 0;
     if (sparse && record.expansion > MaxFirstExpansion) return;
     Acq_RescaleRecordPoints(record, window.work(channel));
-    if (sparse) Acq_InterpolateSparseRecord(channel, window);
+    if (sparse) Acq_InterpolateSparseRecord(record);
 }
 
 WindowTraces RedrawnTraces(unsigned channels, Window window) {
