@@ -170,7 +170,7 @@ void Acq_FilterBandOffsetClamp(std::span<Code> samples, BandPassCoefs coefficien
     Acq_OffsetClampSamples(Hw_BandPassZeroPhase(samples, coefficients), ground);
 }
 
-void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleRate, int ground) {
+void Acq_FilterChannelPoints(int channel, std::span<Code> samples, float sampleRate, int ground) {
     const ChannelFilter filter = AcqDisplayFilter[channel];
     if (!filter.enabled || !(sampleRate > 0)) return;
     const auto normalised = [sampleRate](double hertz) { return static_cast<float>(hertz) / sampleRate; };
@@ -188,6 +188,15 @@ void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleR
                                   ground);
         break;
     case FilterType::BandReject: break;
+    }
+}
+
+void Acq_ApplyDisplayFilters(unsigned channels, const std::array<std::span<Code>, MaxChannels>& points) {
+    for (int channel : ChannelsIn(channels)) {
+        if (points[channel].empty()) continue;
+        const DisplayRecord& record = AcqDisplayRecords[channel];
+        const float rate = record.sampleRate / static_cast<float>(std::max<int>(record.readout.step, 1));
+        Acq_FilterChannelPoints(channel, points[channel], rate, GroundCode(record.position));
     }
 }
 
@@ -218,7 +227,7 @@ bool Acq_ChannelStageAveraged(int channel, const HorizontalRecord& plan) {
 bool Acq_ChannelStageFiltered(int channel, const HorizontalRecord& plan) {
     WidenMainReadout(channel, AcqTriggerFraction);
     const float rate = plan.sampleRate / static_cast<float>(AcqReadoutDecimation.factor);
-    Acq_ApplyDisplayFilters(channel, ReadoutOf(AcqDisplayRecords[channel]), rate,
+    Acq_FilterChannelPoints(channel, ReadoutOf(AcqDisplayRecords[channel]), rate,
                             GroundCode(AcqChannelState[channel].position));
     if (IsAveraging()) Acq_AverageMainRecord(channel);
     Acq_CountRecord(channel, plan);

@@ -1,6 +1,7 @@
 // What the channel stages share.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -38,8 +39,14 @@ inline std::uint16_t AcqTriggerFraction = 0;
 // The fetch sets it before the channel stages run: to 0 where the trigger is taken on a whole sample.
 inline void Acq_SetTriggerFraction(std::uint16_t fraction) { AcqTriggerFraction = fraction; }
 
-// Runs the channel's display filter, if it is on. `ground` is the code that a filter without DC swings around.
-void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleRate, int ground);
+// Runs the channel's display filter over samples taken at `sampleRate`, if it is on. `ground` is the code that a
+// filter without DC swings around.
+void Acq_FilterChannelPoints(int channel, std::span<Code> samples, float sampleRate, int ground);
+
+// The display filters of the channels in `channels` over their points in `points`, in place: each at the rate at which
+// its main record's readout took the points, around the ground line they were taken with. A channel whose filter is
+// off, or whose points are empty, is left alone.
+void Acq_ApplyDisplayFilters(unsigned channels, const std::array<std::span<Code>, MaxChannels>& points);
 
 // A filter that takes out the DC, and the samples put back around `ground` within the converter's range.
 void Acq_FilterOffsetClamp(std::span<Code> samples, float coefficient, int ground);

@@ -115,7 +115,7 @@ bool Math_SourceIsTailRecord(TraceSource source) {
 void Acq_FilterChannelSamples(int channel, std::span<Code> samples) {
     const DisplayRecord& record = AcqDisplayRecords[channel];
     const float rate = record.sampleRate / static_cast<float>(record.preDecimation);
-    Acq_ApplyDisplayFilters(channel, samples, rate, GroundCode(record.position));
+    Acq_FilterChannelPoints(channel, samples, rate, GroundCode(record.position));
 }
 
 int Acq_ReadOutChannel(int channel, std::span<Code> out) {

@@ -265,6 +265,8 @@ Decimation ReadDecimation(const WindowPlan& window, const DisplayRecord& record)
 // in the middle of it and is counted from the start of the window.
 struct RollAxes {
     bool wide = false;
+    int64_t span = 0;        // points of the whole record
+    int64_t dataPoints = 0;  // of them, those of the data
     Range data;
     Range window;
 };
@@ -277,6 +279,8 @@ RollAxes RollAxesOf(const WindowPlan& window, const DisplayRecord& record, int h
     const int64_t windowStart = WindowOffset(window, record) + (span - WindowPoints) / 2;
     const int64_t origin = wide ? 0 : windowStart;
     return {.wide = wide,
+            .span = span,
+            .dataPoints = dataPoints,
             .data = {span - dataPoints - origin, span - 1 - origin},
             .window = {windowStart - origin, windowStart - origin + LastPoint}};
 }
@@ -434,7 +438,7 @@ ReadoutPlacement PlaceSparseRoll(const WindowPlan& window, const DisplayRecord& 
             .step = step,
             .length = shownLength,
             .first = static_cast<int>(first),
-            .overshoot = OvershootOf(window, record, first, shownLength, step, ratio * step)};
+            .result = {.overshoot = OvershootOf(window, record, first, shownLength, step, ratio * step)}};
 }
 
 // Display points that a record of `samples` spans at `ratio` of them a point.
@@ -457,6 +461,27 @@ int64_t ShiftSparseWithinRecord(int64_t& points, int64_t room, Fraction grid) {
     const std::int32_t samples = Acq_ClampPosition(points, grid.numerator, grid.denominator, 0, room);
     if (!cut) points /= grid.denominator;
     return samples;
+}
+
+// The WindowResult of a roll record's placement. A wide record is counted from the start of its span, with the
+// data at its end; one no wider than the window sits in the middle of the window's 1000 points, which then lie
+// `offset` points from them.
+WindowResult RollResultOf(const RollAxes& axes, int64_t offset, Overlap overlap, int64_t recordSamples, int overshoot) {
+    Range data = axes.data;
+    Range window = axes.window;
+    if (!axes.wide) {
+        data.last = axes.span / 2 + HalfWindow - 1;
+        data.first = data.last - axes.dataPoints + 1;
+        window = {offset, offset + LastPoint};
+    }
+    return {.overlap = overlap,
+            .dataFirst = SaturateCast<int>(data.first),
+            .dataLast = SaturateCast<int>(data.last),
+            .windowFirst = SaturateCast<int>(window.first),
+            .windowLast = SaturateCast<int>(window.last),
+            .spanPoints = SaturateCast<int>(axes.span),
+            .recordSamples = SaturateCast<int>(recordSamples),
+            .overshoot = overshoot};
 }
 
 bool IsFractionallyPlaced(Overlap overlap) {
@@ -496,7 +521,7 @@ ReadoutPlacement Acq_PlanReadout(const WindowPlan& window, const DisplayRecord& 
             .step = step,
             .length = length,
             .first = static_cast<int>(first),
-            .overshoot = SaturateCast<int>(overshoot)};
+            .result = {.overshoot = SaturateCast<int>(overshoot)}};
 }
 
 ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
@@ -513,7 +538,9 @@ ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRe
         const bool fractional = IsFractionallyPlaced(overlap) && !(full && overlap == Overlap::RollWindowOverStart);
         ReadoutPlacement placement = fractional ? PlaceSparseRoll(window, record, heldSamples, decimation, ratio)
                                                 : Acq_PlanReadout(window, record, heldSamples);
-        placement.overlap = overlap == Overlap::WindowInside ? Overlap::WindowWellInside : overlap;
+        placement.result = RollResultOf(axes, WindowOffset(window, record),
+                                        overlap == Overlap::WindowInside ? Overlap::WindowWellInside : overlap,
+                                        Acq_ColumnMemoryLength(record.column) / step, placement.result.overshoot);
         return placement;
     }
 
@@ -560,8 +587,7 @@ ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRe
             .step = step,
             .length = SaturateCast<int>(length),
             .first = SaturateCast<int>(first),
-            .overshoot = 0,
-            .overlap = overlap};
+            .result = RollResultOf(axes, WindowOffset(window, record), overlap, depth / step, 0)};
 }
 
 namespace {
@@ -643,18 +669,9 @@ void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record
     if (step == 0) return;
     const double ratio = record.shownRatio;
     const RollAxes axes = RollAxesOf(window, record, heldSamples, step, ratio);
-    const int depth = Acq_ColumnMemoryLength(record.column);
 
-    // The class is the one that the readout placement found.
+    // The class and the axes are those that the readout placement stored.
     WindowResult& result = record.result;
-    result = {.overlap = result.overlap,
-              .dataFirst = SaturateCast<int>(axes.data.first),
-              .dataLast = SaturateCast<int>(axes.data.last),
-              .windowFirst = SaturateCast<int>(axes.window.first),
-              .windowLast = SaturateCast<int>(axes.window.last),
-              .spanPoints = SaturateCast<int>(Trunc(depth / step / ratio)),
-              .recordSamples = depth / step,
-              .overshoot = result.overshoot};
     // Nothing was read: a roll record before its first samples, or one that its readout cannot hold.
     const bool nothingRead = record.readout.length <= 0 || record.readout.length > window.readoutLength;
     if (result.overlap == Overlap::None || nothingRead) {

@@ -28,10 +28,11 @@ struct WindowPlan {
 struct ReadoutPlacement {
     int decimationCode = 0;
     int step = 1;
-    int length = 0;     // less than the readout's only for a roll record, whose samples then go to the end of it
-    int first = 0;      // counted from the first sample of a whole record
-    int overshoot = 0;  // display points from the middle of the readout to the middle of the window
-    Overlap overlap = Overlap::None;  // of a roll record: how the window lies over its data
+    int length = 0;  // less than the readout's only for a roll record, whose samples then go to the end of it
+    int first = 0;   // counted from the first sample of a whole record
+    // Of any record its overshoot: display points from the middle of the readout to the middle of the window. Of a
+    // roll record also how the window lies over its data, on the axes of the record span.
+    WindowResult result;
 };
 
 // Works out the samples of a stored record that a window needs. `heldSamples` are valid at the end of the record: all

@@ -70,16 +70,14 @@ bool IsInvertedSinceAcquisition(int channel) {
     return AcqDisplayRecords[channel].invert != (AcqChannelState[channel].invert != 0);
 }
 
-// The window's samples of a channel, from the readout just programmed. The main window's samples are filtered as the
-// channel stages filter them; those of the zoom window, which its stages do not filter, are not.
-void TakeReadSamples(int channel, Window window) {
+// The window's samples of a channel, from the readout just programmed: the samples that the record holds, at the end of
+// its readout.
+std::span<Code> TakeReadSamples(int channel, Window window) {
     DisplayRecord& record = window.record(channel);
     const auto samples = ReadoutOf(record).last(record.recordLength);
     std::ranges::fill(ReadoutOf(record).first(AcqRecordPoints - record.recordLength), 0);
     Acq_WidenSamplesNeon(samples, window.buffer().samples(channel));
-    if (window.zoom) return;
-    Acq_ApplyDisplayFilters(channel, samples, record.sampleRate / static_cast<float>(record.readout.step),
-                            GroundCode(record.position));
+    return samples;
 }
 
 // From the vertical settings of the acquisition to those in force.
@@ -89,7 +87,8 @@ VerticalMap MapToSettings(int channel) {
     return {.fromGround = GroundCode(record.position),
             .toGround = GroundCode(settings.position),
             .gain = Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent) /
-                    Hw_VoltsPerDivFine(settings.scaleIndex, settings.finePercent)};
+                    Hw_VoltsPerDivFine(settings.scaleIndex, settings.finePercent),
+            .seriesSteps = record.finePercent == settings.finePercent};
 }
 
 // Samples of `channel` taken with the vertical settings of its acquisition, as the settings in force show them. `out`
@@ -114,8 +113,8 @@ std::array<Code, WindowPoints + SinxTaps> AcqSparseScratch;
 
 // The display points of a record that holds fewer samples than points, from the samples that the window's points lie
 // between: those, and only those, are fitted to the settings in force before they are interpolated.
-void Acq_InterpolateSparseRecord(int channel, Window window) {
-    DisplayRecord& record = window.record(channel);
+void Acq_InterpolateSparseRecord(DisplayRecord& record) {
+    const int channel = ChannelOf(record.source);
     // An interpolated acquisition knows where between its samples the trigger was.
     const DisplayRecord& acquired = AcqDisplayRecords[channel];
     const float acquiredShift = static_cast<float>(acquired.pointShift) / record.timeRatio;
@@ -193,8 +192,7 @@ void StorePlacement(DisplayRecord& record, const SegmentRecord& readout, const R
     }
     record.readout = readout;
     record.recordLength = placement.length;
-    record.result.overshoot = placement.overshoot;
-    record.result.overlap = placement.overlap;
+    record.result = placement.result;
 }
 
 // An average is rebuilt from the copies that it was made of, at the window's step.
@@ -310,7 +308,12 @@ bool RereadWindows(unsigned channels, Window window, unsigned requested) {
     }
     if (!read) return true;
     Hw_SetupSegmentReadout(first.column, *placed->program, read, window.buffer());
-    for (int channel : ChannelsIn(read)) TakeReadSamples(channel, window);
+    std::array<std::span<Code>, MaxChannels> samples{};
+    for (int channel : ChannelsIn(read)) samples[channel] = TakeReadSamples(channel, window);
+    // The main window's samples are filtered as the channel stages filter them; those of the zoom window, which its
+    // stages do not filter, are not, nor are those of channels taken in turn. Samples that were not read again were
+    // filtered when they were taken.
+    if (!window.zoom && first.layoutCode != AcqLayout::Alternate) Acq_ApplyDisplayFilters(read, samples);
     return true;
 }
 
@@ -323,7 +326,7 @@ void Replan(int channel, Window window, const SegmentRecord& stored) {
     const bool sparse = record.wholeRatio == 0;
     if (sparse && record.expansion > MaxFirstExpansion) return;
     Acq_RescaleRecordPoints(record, window.work(channel));
-    if (sparse) Acq_InterpolateSparseRecord(channel, window);
+    if (sparse) Acq_InterpolateSparseRecord(record);
 }
 
 WindowTraces RedrawnTraces(unsigned channels, Window window) {
@@ -404,7 +407,13 @@ bool Acq_TakeRereadRequests(const ReadoutBuffer& readout, unsigned& channels) {
 void Acq_RereadChannelWindows() {
     const unsigned channels = RedisplayedChannels(AcqChannelRedisplay) & Acq_ChannelsWithData();
     if (!channels) return;
-    if (!IsAcquiring() && AcqSegState.viewFlag) Acq_CheckDigitalReread();
+    // Search and decoding look again at a stopped record that they have not seen, and at a stored segment that is
+    // shown while the capture runs.
+    if (!IsAcquiring()) {
+        if (Acq_CheckDigitalReread()) Acq_RereadDigitalSegment();
+    } else if (AcqSegState.viewFlag && AcqCtrlImages.appliedColumn < RecordColumnCount) {
+        Acq_CheckDigitalReread();
+    }
     // While the channels run, what the records hold may not have been filtered yet.
     if (IsAcquiring()) AcqRereadRequest.raise(RereadOfChannels(Reread::Filter, channels & FilteredChannels()));
     unsigned mainChannels = channels;

@@ -112,7 +112,7 @@ void Acq_MapPoints(std::span<Code> out, std::span<const Code> samples, const Ver
     if (gain < 1) {
         const auto q15 = static_cast<int>(gain * 32767.0f);
         MapAboutGround(out, samples, map, [q15](int distance) { return (distance * q15 + 16384) >> 15; });
-    } else if (std::abs(2 * gain - halves) < 0.01f) {
+    } else if (map.seriesSteps && std::abs(2 * gain - halves) < 0.01f) {
         // The ratios of the 1-2-5 series are whole numbers of halves.
         const auto factor = static_cast<int>(halves);
         MapAboutGround(out, samples, map, [factor](int distance) { return (distance * factor + 1) >> 1; });

@@ -47,6 +47,9 @@ struct VerticalMap {
     int fromGround = CentreCode;
     int toGround = CentreCode;
     float gain = 1;  // old volts per division over new; negative to invert
+    // Both settings are steps of the 1-2-5 series at the same fine percent, so that a gain above 1 is a whole number
+    // of halves and is applied exactly; otherwise it is applied in single precision.
+    bool seriesSteps = true;
 };
 
 // Takes samples from one vertical setting to another; `out` may be `samples`.

@@ -49,21 +49,22 @@ bool Program(WaveWindow window, const WindowTraces& traces, Wipe wipe, TraceSour
     return Acq_TransfersSamples() && traces.count > 0 && Hw_OpenChannelDevices(traces.channels) != 0;
 }
 
-// A plan's window counted in samples of memory, of which the hardware sees all, and not of the thinned readout.
-WindowGeometry Acq_CentredWindowGeometry(const HorizontalRecord& plan, int factor) {
-    WindowGeometry geometry = PlannedGeometry(plan);
-    const auto inMemory = [factor](int sample) {
-        return AcqMemoryLength / 2 + (sample - AcqRecordPoints / 2) * factor;
-    };
-    geometry.firstSample = inMemory(geometry.firstSample);
-    geometry.lastSample = inMemory(geometry.lastSample + 1) - 1;
-    const Q4 step = Hw_RatioToQ4(plan.ratio * static_cast<float>(factor));
+}  // namespace
+
+std::uint32_t Acq_CentredWindowGeometry(WindowGeometry& geometry, const HorizontalRecord* plan, int factor) {
+    const HorizontalRecord& record = plan ? *plan : AcqSourceHorizontal[0];
+    geometry = PlannedGeometry(record);
+    // Counted as the board counts them, unsigned.
+    const float samplesPerPoint = record.ratio * static_cast<float>(factor);
+    const auto half = static_cast<std::uint32_t>(samplesPerPoint * HalfWindowPoints);
+    const std::uint32_t middle = static_cast<std::uint32_t>(AcqMemoryLength) / 2;
+    geometry.firstSample = static_cast<std::int32_t>(middle - half);
+    geometry.lastSample = static_cast<std::int32_t>(middle + half - 1);
+    const Q4 step = Hw_RatioToQ4(samplesPerPoint);
     geometry.stepWhole = static_cast<std::int32_t>(step.whole);
     geometry.stepSixteenths = static_cast<std::int32_t>(step.sixteenths);
-    return geometry;
+    return step.sixteenths;
 }
-
-}  // namespace
 
 WindowGeometry Acq_CopyWindowGeometryNarrow(WindowGeometry geometry) {
     geometry.firstPixel = 0;
@@ -155,12 +156,13 @@ WindowTraces Acq_PointTraces(unsigned channels, bool zoom) {
 }
 
 StageWord Acq_StartFreeRun() {
-    const WindowGeometry main = Acq_CentredWindowGeometry(AcqSourceHorizontal[0], AcqReadoutDecimation.factor);
+    WindowGeometry main;
+    Acq_CentredWindowGeometry(main, &AcqSourceHorizontal[0], AcqReadoutDecimation.factor);
     WindowGeometry lower = PlaceholderGeometry;
     std::int64_t zoomOffset = 0;
     if (IsZoomed()) {
-        lower = Acq_FitWindowToDisplayWidth(
-            Acq_CentredWindowGeometry(AcqZoomHorizontal, AcqCtrlImages.appliedZoomDecimation.factor));
+        Acq_CentredWindowGeometry(lower, &AcqZoomHorizontal, AcqCtrlImages.appliedZoomDecimation.factor);
+        lower = Acq_FitWindowToDisplayWidth(lower);
         zoomOffset = Acq_ZoomWindowOffset();
     } else if (AcqWindowState() == DisplayMode::Xy) {
         lower = Acq_CopyWindowGeometryNarrow(main);

@@ -1,10 +1,12 @@
 // Hands the channels' samples to the waveform windows of the layout in force.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "scope/acq/display_record.h"
 #include "scope/acq/stages.h"
+#include "scope/horizontal/horizontal_record.h"
 #include "scope/hw/wave_window.h"
 
 // Each waveform window has one record through which it is programmed, also for math and the references: made at
@@ -47,6 +49,11 @@ bool Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wip
 
 // The display points of the main or zoom records, ready to be drawn in the style in force.
 WindowTraces Acq_PointTraces(unsigned channels, bool zoom);
+
+// The geometry of a window centred on the middle of acquisition memory, which the display hardware shows by itself:
+// the plan's columns, and its step at `factor` samples of memory a readout sample. Without a plan, that of the first
+// channel, which also places the digital channels. Returns the step's sixteenths.
+std::uint32_t Acq_CentredWindowGeometry(WindowGeometry& geometry, const HorizontalRecord* plan, int factor);
 
 // A window narrower than the display's 750 columns: from the readout's start, as many samples as its columns show at
 // its step. A full-width window is returned as it is.

@@ -53,10 +53,11 @@ void Hw_SetDelayOffsetImage(int delay) { Images.commonDelay = fpga::DelayField.g
 
 void Hw_SetCountImage(int points) { Images.displayPoints = std::clamp(points, 1, MaxDisplayPoints); }
 
-void Hw_SetChannelLevelImage(ChannelLevelImage image, int channel, int value) {
-    if (channel < 0 || channel >= MaxChannels) return;
-    if (image == ChannelLevelImage::Level) Images.triggerCode[channel] = std::clamp(value, 0, MaxCode);
-    if (image == ChannelLevelImage::Direction) Images.triggerDirection[channel] = value;
+void Hw_SetTriggerCodeImage(TriggerCodeImage kind, int value) {
+    const int code = static_cast<int>(kind) - static_cast<int>(TriggerCodeImage::Ch1Code);
+    const int slope = static_cast<int>(kind) - static_cast<int>(TriggerCodeImage::Ch1Slope);
+    if (code >= 0 && code < MaxChannels) Images.triggerCode[code] = std::clamp(value, 0, MaxCode);
+    if (slope >= 0 && slope < MaxChannels) Images.triggerDirection[slope] = value;
 }
 
 void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, bool twoWindows) {

@@ -120,9 +120,26 @@ void Hw_SetChannelDelayImage(int channel, int delay);
 void Hw_SetDelayOffsetImage(int delay);
 void Hw_SetCountImage(int points);
 inline void Hw_SetSegmentedFlagImage(bool on) { AcqCtrlImages.segmented = on; }
-// For the search of a channel's trigger point: the level, limited to 0..255, and the direction of the crossing.
-enum class ChannelLevelImage { Level, Direction };
-void Hw_SetChannelLevelImage(ChannelLevelImage image, int channel, int value);
+// For the search of a channel's trigger point: the comparator code of its level, limited to 0..255, and the sign of
+// the slope of the crossing (1 rising, -1 falling, 0 either). The kinds are those of the board's image table.
+enum class TriggerCodeImage : int {
+    Ch1Code = 2,
+    Ch2Code,
+    Ch3Code,
+    Ch4Code,
+    Ch1Slope,
+    Ch2Slope,
+    Ch3Slope,
+    Ch4Slope,
+};
+constexpr TriggerCodeImage CodeImageOf(int channel) {
+    return static_cast<TriggerCodeImage>(static_cast<int>(TriggerCodeImage::Ch1Code) + channel);
+}
+constexpr TriggerCodeImage SlopeImageOf(int channel) {
+    return static_cast<TriggerCodeImage>(static_cast<int>(TriggerCodeImage::Ch1Slope) + channel);
+}
+// A kind outside the table is ignored.
+void Hw_SetTriggerCodeImage(TriggerCodeImage kind, int value);
 // `twoWindows`: the display shows zoom, XY or a view beside the main window.
 void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, bool twoWindows);
 

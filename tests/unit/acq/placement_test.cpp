@@ -24,8 +24,7 @@ ReadoutPlacement Place(DisplayRecord& record, const WindowPlan& window, int held
                                            ? Acq_PlanReadoutKind16(window, record, heldSamples)
                                            : Acq_PlanReadout(window, record, heldSamples);
     record.readout = {.step = static_cast<std::uint16_t>(placement.step), .length = placement.length};
-    record.result.overshoot = placement.overshoot;
-    record.result.overlap = placement.overlap;
+    record.result = placement.result;
     Acq_PlanRecordExpansion(window, record);
     Acq_PlanDisplayWindow(window, record, heldSamples);
     return placement;
@@ -75,6 +74,32 @@ TEST(Placement, TheWindowResultPutsRecordAndWindowOnOneAxis) {
         DisplayRecord record = Acquired(15, 12);
         Place(record, {{c.timebase, c.position}, 10'000}, 10'000);
         const WindowResult& r = record.result;
+        EXPECT_EQ(r.overlap, c.result.overlap);
+        EXPECT_EQ(std::tie(r.dataFirst, r.dataLast, r.windowFirst, r.windowLast, r.spanPoints, r.recordSamples),
+                  std::tie(c.result.dataFirst, c.result.dataLast, c.result.windowFirst, c.result.windowLast,
+                           c.result.spanPoints, c.result.recordSamples));
+    }
+}
+
+// A roll record's placement classifies the window against the data at the end of the record's span and notes both on
+// one axis: that of the span when it is wider than the window, else that of the window's 1000 points, in whose middle
+// the record then lies.
+TEST(Placement, ARollPlacementNotesHowTheWindowLiesOverTheData) {
+    struct Case {
+        int timebase, position;
+        WindowResult result;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {12, 0, {Overlap::RecordInside, 700, 999, 0, 999, 1000, 10'000, 0}},
+             {12, 800, {Overlap::RecordOverRight, 700, 999, 800, 1799, 1000, 10'000, 0}},
+             {11, 0, {Overlap::RollWindowOverStart, 1400, 1999, 500, 1499, 2000, 10'000, 0}},
+             {11, 700, {Overlap::RollDataInside, 1400, 1999, 1200, 2199, 2000, 10'000, 0}},
+             {11, 1000, {Overlap::RollWindowOverEnd, 1400, 1999, 1500, 2499, 2000, 10'000, 0}},
+         }) {
+        SCOPED_TRACE(testing::Message() << "timebase " << c.timebase << ", position " << c.position);
+        const ReadoutPlacement placement =
+            Acq_PlanReadoutKind16({{c.timebase, c.position}, 10'000}, Acquired(15, 12, 0, AcqLayout::Roll), 3000);
+        const WindowResult& r = placement.result;
         EXPECT_EQ(r.overlap, c.result.overlap);
         EXPECT_EQ(std::tie(r.dataFirst, r.dataLast, r.windowFirst, r.windowLast, r.spanPoints, r.recordSamples),
                   std::tie(c.result.dataFirst, c.result.dataLast, c.result.windowFirst, c.result.windowLast,
@@ -256,7 +281,7 @@ TEST(Placement, TheReadoutFollowsTheWindowWithinTheRecord) {
         const ReadoutPlacement read = Acq_PlanReadout({{c.timebase, c.position}, 1000}, Acquired(15, 12), 10'000);
         EXPECT_EQ(read.length, 1000);
         EXPECT_EQ(read.first, c.first);
-        EXPECT_EQ(read.overshoot, c.overshoot);
+        EXPECT_EQ(read.result.overshoot, c.overshoot);
     }
 }
 

@@ -11,8 +11,10 @@
 #include "scope/acq/saved_copies.h"
 #include "scope/core/physical_memory.h"
 #include "scope/hw/acq_images.h"
+#include "scope/core/search_request.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
+#include "scope/search/search_settings.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
 
@@ -348,6 +350,37 @@ TEST(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
     AcqSavedCopy = savedCopies;
     AcqDisplayRecords[0] = savedRecord;
     AcqChannelState = savedChannels;
+}
+
+// A stopped record that is drawn again is offered to search and decoding, which read its overview at once when they
+// have not seen it; while the capture runs they wait for the records that it brings.
+TEST_F(Requests, ARedrawnStoppedRecordIsOfferedToSearchAndDecoding) {
+    sim::Board board{MaxChannels};
+    platform::InstallBoard(board);
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedSearch = SearchSettings.on;
+    const unsigned savedRun = AcqIndependentMask;
+    Hw_CreateStreamObjects();
+    for (auto& channel : AcqChannelState) channel.display = 0;
+    AcqChannelState[1].display = 1;
+    AcqDisplayRecords[1] = {.source = TraceSource::Ch2, .updateCount = 3};
+    SearchSettings.on = 1;
+    DriveModeLongRecord = true;
+    for (const unsigned run : {0u, AcqRunning}) {
+        AcqIndependentMask = run;
+        Acq_FetchedDataState.clear(DataState::HeldAnalog);
+        AcqChannelRedisplay = RedisplayFor(Redisplay::Main, ChannelBit(1));
+        Acq_RereadChannelWindows();
+        EXPECT_EQ(Acq_FetchedDataState.test(DataState::HeldAnalog), run == 0) << "run " << run;
+    }
+    DriveModeLongRecord = false;
+    Acq_FetchedDataState.clear(DataState::HeldAnalog);
+    AcqChannelRedisplay = 0;
+    AcqIndependentMask = savedRun;
+    SearchSettings.on = savedSearch;
+    AcqChannelState = savedChannels;
+    AcqDisplayRecords = savedRecords;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "scope/acq/applied.h"
 #include "scope/acq/channel_stages.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/resampler.h"
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/sinx.h"
@@ -212,7 +213,7 @@ TEST(Filters, TheLowPassDisplayFilterKeepsTheConverterRange) {
         Hw_LowPassZeroPhase(bare, Hw_FilterCoefFromFreq(49.5e6f / SampleRate));
         ASSERT_TRUE(std::ranges::min(bare) < 0 || std::ranges::max(bare) > MaxCode);
         Codes shown = record;
-        Acq_ApplyDisplayFilters(0, shown, SampleRate, 128);
+        Acq_FilterChannelPoints(0, shown, SampleRate, 128);
         EXPECT_GE(std::ranges::min(shown), 0);
         EXPECT_LE(std::ranges::max(shown), MaxCode);
     }
@@ -258,11 +259,53 @@ TEST(Filters, TheDisplayFilterCutsAtItsFrequencyAtEverySampleRate) {
                                .lowerFreq = c.type == FilterType::HighPass ? 1e6 : 2e6};
         for (const float rate : {200e6f, 100e6f, 50e6f}) {
             Codes codes = Sine(40'000, c.signal / rate);
-            Acq_ApplyDisplayFilters(1, codes, rate, 128);
+            Acq_FilterChannelPoints(1, codes, rate, 128);
             EXPECT_NEAR(Amplitude(codes) / 100, c.gain, 0.03) << "type " << static_cast<int>(c.type) << " at " << rate;
         }
     }
     AcqDisplayFilter[1] = saved;
+}
+
+// The redraw of stored records filters the points of the channels it names, each at the rate at which its readout took
+// them: here every second sample of a 200 MS/s record, so that a 1 MHz sine lies at the 1 MHz cut-off. A channel that
+// is not named, whose filter is off, or whose points are missing is left as it is.
+TEST(Filters, DisplayFiltersRunOnTheNamedChannelsAtTheirReadoutRate) {
+    const auto savedFilters = AcqDisplayFilter;
+    const DisplayRecord savedRecords[]{AcqDisplayRecords[0], AcqDisplayRecords[1], AcqDisplayRecords[2]};
+    const Codes sine = Sine(40'000, 1e6 / 100e6);
+    std::array<Codes, MaxChannels> points{sine, sine, sine, {}};
+    for (int channel = 0; channel < 3; ++channel) {
+        AcqDisplayRecords[channel].sampleRate = 200e6f;
+        AcqDisplayRecords[channel].readout.step = 2;
+        AcqDisplayFilter[channel] = {.enabled = channel != 2, .type = FilterType::LowPass, .upperFreq = 1e6};
+    }
+    AcqDisplayFilter[3] = AcqDisplayFilter[0];
+
+    std::array<std::span<Code>, MaxChannels> buffers{points[0], points[1], points[2], points[3]};
+    Acq_ApplyDisplayFilters(0b1101, buffers);
+    EXPECT_NEAR(Amplitude(points[0]) / 100, 0.707, 0.03);
+    EXPECT_EQ(points[1], sine);  // not named
+    EXPECT_EQ(points[2], sine);  // filter off
+    AcqDisplayFilter = savedFilters;
+    for (int channel = 0; channel < 3; ++channel) AcqDisplayRecords[channel] = savedRecords[channel];
+}
+
+// The window that the display hardware shows by itself lies in the middle of memory, as wide as the plan's step at
+// the readout's factor makes it; the plan's columns stay. Without a plan the first channel's places it.
+TEST(WindowGeometry, TheCentredWindowLiesInTheMiddleOfMemory) {
+    const int savedLength = AcqMemoryLength;
+    const HorizontalRecord savedFirst = AcqSourceHorizontal[0];
+    AcqMemoryLength = 100'000;
+    const HorizontalRecord plan{.ratio = 2.5f, .firstPixel = 3, .lastPixel = 700};
+    WindowGeometry geometry;
+    EXPECT_EQ(Acq_CentredWindowGeometry(geometry, &plan, 4), 0u);
+    EXPECT_EQ(geometry, (WindowGeometry{45'000, 54'999, 10, 0, 3, 700}));
+
+    AcqSourceHorizontal[0] = {.ratio = 0.75f, .firstPixel = 0, .lastPixel = 749};
+    EXPECT_EQ(Acq_CentredWindowGeometry(geometry, nullptr, 2), 8u);
+    EXPECT_EQ(geometry, (WindowGeometry{49'250, 50'749, 1, 8, 0, 749}));
+    AcqSourceHorizontal[0] = savedFirst;
+    AcqMemoryLength = savedLength;
 }
 
 TEST(SampleOps, AverageApproachesANewLevelAtItsRate) {
@@ -291,6 +334,10 @@ TEST(SampleOps, RescaleKeepsVolts) {
     EXPECT_THAT(mapped({138, 100, 0.005f / 0.002f}), ElementsAre(0, 50, 100, 150, 255));
     EXPECT_THAT(mapped({138, 138, 1.25f}), ElementsAre(0, 113, 138, 163, 255));
     EXPECT_THAT(mapped({138, 138, -1}), ElementsAre(255, 158, 138, 118, 21));
+    // A gain of whole halves is rounded between two 1-2-5 steps, and truncated between settings of different fine
+    // percents, whose gain is exact only in single precision.
+    EXPECT_THAT(mapped({127, 128, 2.5f}), ElementsAre(0, 106, 156, 206, 255));
+    EXPECT_THAT(mapped({127, 128, 2.5f, false}), ElementsAre(0, 106, 155, 205, 255));
 }
 
 TEST(SampleOps, DotsKeepOnlyRealSamples) {
