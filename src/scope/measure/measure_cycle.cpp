@@ -56,7 +56,7 @@ struct SourceState {
     bool measured = false;
     int zero = CentreCode;
     SourceMeasurement measurement;
-    MeasEdgeList lastCrossings;  // from the end of the window, with the second mid level
+    LastCrossingList lastCrossings;  // with the second mid level
     SourceScale scale;
     std::span<const Code> gate;  // the samples measured, in the snapshot, which only the thread rewrites
 };
@@ -149,8 +149,9 @@ struct TurnSettings {
 };
 
 TurnSettings CopySettings() {
+    MeasRefLevelRecords.global = Meas_LoadRefLevels(MeasRefLevels);
     return {.pass = {.method = MeasOptions.topBaseMethod,
-                     .reference = Meas_LoadRefLevels(MeasRefLevels),
+                     .reference = MeasRefLevelRecords.global,
                      .clipRule = SystemSettings.commandSet == CommandSet::Native ? ClipRule::Refuse : ClipRule::Clamp},
             .gating = MeasOptions.gating,
             .cursors = Meas_SnapshotCursorGates(),
@@ -188,7 +189,6 @@ struct MeasVoltmeterSlot {
     VoltmeterLevels levels = VoltmeterLevels::Fixed;
 };
 std::array<MeasVoltmeterSlot, MaxChannels> VoltmeterSlots;
-constexpr MeasRefLevelWork VoltmeterRefLevels{};
 
 void Meas_UpdateVoltmeterSlots() {
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -197,7 +197,7 @@ void Meas_UpdateVoltmeterSlots() {
 }
 
 const MeasRefLevelWork& SlotRefLevels(const MeasVoltmeterSlot& slot, const MeasPassSettings& turn) {
-    return slot.levels == VoltmeterLevels::Working ? turn.reference : VoltmeterRefLevels;
+    return slot.levels == VoltmeterLevels::Working ? turn.reference : MeasRefLevelRecords.voltmeter;
 }
 
 struct VoltmeterPass {
@@ -249,7 +249,7 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
                             ? Meas_RunMathPipeline(record, samples, state.zero, settings.pass, state.measurement)
                             : Meas_RunChannelPipeline(samples, state.zero, settings.pass, reused);
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
-    state.lastCrossings = mid2 ? Meas_FindLastCrossings(samples, *mid2) : MeasEdgeList{};
+    state.lastCrossings = mid2 ? Meas_FindLastCrossings(samples, *mid2) : LastCrossingList{};
     state.gate = samples;
     state.measured = true;
 }
@@ -609,6 +609,7 @@ void RunTurn() {
 
 // Every result of every source back to nothing, before the thread's first turn.
 void Meas_ResetAll() {
+    Meas_SetDefaultRefLevels();
     Meas_CreateStatControl();
     La_ResetDigitalTiming();
     const std::scoped_lock states(StateMutex);

@@ -52,7 +52,8 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
     if (!reused) FindLevelsAndCrossings(m, samples, zero, settings);
 
     const bool rmsAllowed = settings.clipRule == ClipRule::Clamp || (m.levels.max && m.levels.min);
-    const std::optional<SampleSpan> cycle = Meas_GetFirstCycle(m.crossings);
+    const std::optional<MeasCycle> first = Meas_GetFirstCycle(m.crossings);
+    const std::optional<SampleSpan> cycle = first ? std::optional(first->span) : std::nullopt;
     r[Rms] = Meas_ComputeRms(samples, zero, rmsAllowed);
     r[CycleRms] = Meas_ComputeCycleRms(samples, zero, cycle, rmsAllowed);
     const MeasMeanArea whole = Meas_ComputeMeanArea(samples, zero);

@@ -8,6 +8,7 @@
 #include "scope/core/sample_snapshot.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/item_texts.h"
+#include "scope/measure/levels.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/storage/setup/option_settings.h"
@@ -56,6 +57,27 @@ struct MeasurementTurn : testing::Test {
 
     MeasValue PeakToPeak() const { return Meas_ScaledValue(MeasSource::Ch1, MeasItemId::PeakToPeak); }
 };
+
+// A measuring turn works with the settings' levels as they were at its start; the reset takes both working records
+// back to 10, 50 and 90 %.
+TEST_F(MeasurementTurn, ATurnLoadsTheSettingsLevelsAndTheResetRestoresTheDefaults) {
+    const MeasRefLevelsRecord saved = MeasRefLevels;
+    MeasRefLevels.high = 800;
+    MeasRefLevels.mid2 = 300;
+    Turn(100, true);
+    EXPECT_EQ(MeasRefLevelRecords.global.high, 800);
+    EXPECT_EQ(MeasRefLevelRecords.global.mid2, 300);
+    MeasRefLevelRecords.voltmeter.low = 200;
+    Meas_ResetAll();
+    for (const MeasRefLevelWork& levels : {MeasRefLevelRecords.global, MeasRefLevelRecords.voltmeter}) {
+        EXPECT_EQ(levels.mode, 0);
+        EXPECT_EQ(levels.high, 900);
+        EXPECT_EQ(levels.low, 100);
+        EXPECT_EQ(levels.mid, 500);
+        EXPECT_EQ(levels.mid2, 500);
+    }
+    MeasRefLevels = saved;
+}
 
 TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
     Turn(100, true);
