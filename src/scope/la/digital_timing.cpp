@@ -168,8 +168,9 @@ void La_FormatDigitalTiming(const std::array<DigitalTiming, MaxDigitalChannels>&
 
 }  // namespace
 
-void La_MeasureDigitalTiming() {
+bool La_MeasureDigitalTiming() {
     std::array<DigitalTiming, MaxDigitalChannels> results{};
+    bool measured = false;
     const double rate = La_DigitalSampleRate();
     const double secondsPerSample = rate > 0 ? 1 / rate : 0;
     const MeasGatingMode gating = MeasOptions.gating;
@@ -182,12 +183,14 @@ void La_MeasureDigitalTiming() {
         const DigitalMeasurementSnapshot& snapshot = LaMeasurementSnapshot;
         const DigitalRecord& record = zoomed && snapshot.zoomed ? snapshot.zoom : snapshot.main;
         if (record.sequence != 0 && (!zoomed || snapshot.zoomed)) {
+            measured = true;
             const auto edges = La_FindEdges(record, GatedRange(record, gating, cursors));
             for (std::size_t channel = 0; channel < edges.size(); ++channel)
                 results[channel] = La_TimingOfEdges(edges[channel], secondsPerSample);
         }
     }
     La_FormatDigitalTiming(results);
+    return measured;
 }
 
 void La_ResetDigitalTiming() {

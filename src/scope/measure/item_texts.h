@@ -67,8 +67,8 @@ void Meas_FormatPhaseText(std::string& destination, int index, MeasValue degrees
 void Meas_FormatItemText(std::string& destination, MeasItemId item, MeasValue value, const SourceScale& scale,
                          TextForm form = TextForm::Full);
 
-// The voltmeter's frequency and duty texts: the frequency with five digits in hertz, the duty with one decimal.
-// Other items give no text.
+// The voltmeter's frequency and duty texts, from a frequency in hertz and a duty in percent: the frequency with five
+// digits, the duty with one decimal. Other items give no text.
 std::string Meas_FormatVoltmeterText(MeasItemId item, MeasValue value, const SourceScale& scale,
                                      TextForm form = TextForm::Full);
 

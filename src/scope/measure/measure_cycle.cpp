@@ -9,6 +9,7 @@
 #include "base/soft_timer.h"
 #include "platform/threads.h"
 #include "scope/autoset/autoset_feed.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/system_settings.h"
@@ -173,8 +174,9 @@ std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasRe
     texts[static_cast<int>(DvmMode::DcRms)] = Meas_FormatAmplitudeText(MeasItemId::Rms, rms, scale);
     texts[static_cast<int>(DvmMode::Duty)] =
         Meas_FormatVoltmeterText(MeasItemId::DutyCycle, result[MeasItemId::DutyCycle], scale);
-    texts[static_cast<int>(DvmMode::Frequency)] =
-        Meas_FormatVoltmeterText(MeasItemId::Frequency, result[MeasItemId::Frequency], scale);
+    texts[static_cast<int>(DvmMode::Frequency)] = Meas_FormatVoltmeterText(
+        MeasItemId::Frequency, Meas_ScaleResultItem(MeasItemId::Frequency, result[MeasItemId::Frequency], scale),
+        scale);
     return texts;
 }
 
@@ -528,6 +530,10 @@ void ServeRemoteRequest() {
     MeasResultSem.post();
 }
 
+bool CarriesChannelRecords(const SnapshotNews& news) {
+    return news.served.test(Snapshot::AcquiredChannels | Snapshot::AllChannels | Snapshot::ChangedChannels);
+}
+
 bool AnyShown() {
     for (int code = 0; code < MeasuredSourceCount; ++code) {
         if (IsShown(static_cast<MeasSource>(code))) return true;
@@ -569,8 +575,9 @@ void RunTurn() {
             MeasureSource(MeasSource::Math, settings);
             measured = true;
         }
-        // The digital record is read with the analog one.
-        if (measured) La_MeasureDigitalTiming();
+        const bool analogMeasured = measured;
+        // The digital record comes with the channel records, but not while a calibration drives the inputs.
+        if (CarriesChannelRecords(news) && !Cal_InProgress() && La_MeasureDigitalTiming()) measured = true;
         MeasStatControl& control = Meas_StatControl();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
         if (restart) Meas_SetRequestItems(control, MeasOptions.statisticsWeighting);
@@ -587,8 +594,9 @@ void RunTurn() {
         } else {
             Seg_ReleaseStatTablesWhenOff();
         }
-        // The buses decode the same records, while the snapshot still holds them.
-        if (measured) Bus_DecodeNewData();
+        // The buses decode the same records, while the snapshot still holds them. A turn that measured only the
+        // digital record leaves it to the buses' own service, which decodes each new digital record.
+        if (analogMeasured) Bus_DecodeNewData();
         Sys_ReleaseSnapshot(news);
     }
     const bool refresh = Timer_Start(MeasRefreshTimer, MeasRefreshTicks);

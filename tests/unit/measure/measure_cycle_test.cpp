@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <vector>
 
+#include "scope/acq/applied.h"
 #include "scope/acq/sample_record.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_snapshot.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/levels.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/option_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "unit/measure/measure_signals.h"
@@ -77,6 +83,38 @@ TEST_F(MeasurementTurn, ATurnLoadsTheSettingsLevelsAndTheResetRestoresTheDefault
         EXPECT_EQ(levels.mid2, 500);
     }
     MeasRefLevels = saved;
+}
+
+// The digital record is measured with the channel records even when no analog record holds an acquisition, and not
+// while a calibration runs.
+TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
+    const LaSettingsRecord settings = LaSettingsBlock;
+    const HorizontalRecord horizontal = AcqSourceHorizontal[0];
+    HwPresence.laModule = true;
+    LaChannelCount = 8;
+    LaSettingsBlock.channels[2].on = true;
+    AcqSourceHorizontal[0].sampleRate = 1e6f;
+    std::vector<std::uint16_t> square(200);
+    for (std::size_t k = 0; k < square.size(); ++k) square[k] = k % 100 < 30 ? 0x4 : 0x0;
+    {
+        const std::scoped_lock lock(LaSnapshotMutex);
+        LaMeasurementSnapshot.main.samples = square;
+        LaMeasurementSnapshot.main.length = 200;
+        LaMeasurementSnapshot.main.sequence = 1;
+        LaMeasurementSnapshot.zoomed = false;
+    }
+    for (const bool calibrating : {true, false}) {
+        CalRunning = calibrating;
+        Turn(100, false);
+        EXPECT_EQ(La_DigitalTimingValue(2, DigitalTimingKind::Period).has_value(), !calibrating) << calibrating;
+    }
+    CalRunning = false;
+    La_ResetDigitalTiming();
+    LaMeasurementSnapshot = {};
+    HwPresence.laModule = false;
+    LaChannelCount = 0;
+    LaSettingsBlock = settings;
+    AcqSourceHorizontal[0] = horizontal;
 }
 
 TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {

@@ -352,8 +352,8 @@ TEST(MeasureTexts, EachFamilyTakesItsOwnUnit) {
 // and two.
 TEST(MeasureTexts, TheVoltmetersFrequencyAndDutyHaveTheirOwnDigits) {
     const SourceScale scale{.shown = true, .timebaseIndex = 18, .samplesPerDiv = 100};
-    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, 0.0123456f, scale), "1.2345kHz");
-    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, 0.0123456f, scale, TextForm::Compact), "1.2345k");
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, 1234.56f, scale), "1.2345kHz");
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, 1234.56f, scale, TextForm::Compact), "1.2345k");
     EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::DutyCycle, 49.654f, scale), "49.7%");
     EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, std::nullopt, scale), "?");
     EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::DutyCycle, 30.0f, {}), "Ch Off");
