@@ -160,20 +160,26 @@ TurnSettings CopySettings() {
             .statisticsOn = MeasOptions.statisticsOn != 0};
 }
 
-// The voltmeter's five texts from its pass: AC RMS, mean, RMS, duty and frequency, over whole periods where there
-// are any.
-std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasResult& result,
+// The voltmeter's five texts from its pass over `samples`, which found the levels, crossings and period: AC RMS,
+// mean, RMS, duty and frequency, over the first whole period where there is one.
+std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(std::span<const Code> samples, int zero,
+                                                                    const SourceMeasurement& pass, ClipRule clipRule,
                                                                     const SourceScale& scale) {
+    const MeasResult& result = pass.result;
+    const bool rmsAllowed = Meas_IsRmsAllowed(pass.levels, clipRule);
+    const std::optional<MeasCycle> first = Meas_GetFirstCycle(pass.crossings);
+    const std::optional<SampleSpan> cycle = first ? std::optional(first->span) : std::nullopt;
     const bool periodic = result[MeasItemId::Frequency].has_value();
-    const MeasValue rms = result[periodic ? MeasItemId::CycleRms : MeasItemId::Rms];
-    const MeasValue mean = result[periodic ? MeasItemId::CycleMean : MeasItemId::Mean];
+    const MeasValue rms =
+        periodic ? Meas_ComputeCycleRms(samples, zero, cycle, rmsAllowed) : Meas_ComputeRms(samples, zero, rmsAllowed);
+    const MeasValue mean = periodic ? Meas_ComputeCycleMean(samples, zero, cycle) : Meas_ComputeMean(samples, zero);
+    const MeasValue duty = Meas_ComputeDutyCycle(Meas_ComputePositiveWidth(pass.crossings), result[MeasItemId::Period]);
     const MeasValue ac = Meas_AcRms(mean, rms);
     std::array<std::string, DvmModeCount> texts;
     texts[static_cast<int>(DvmMode::AcRms)] = Meas_FormatAmplitudeText(MeasItemId::Rms, ac, scale);
     texts[static_cast<int>(DvmMode::Dc)] = Meas_FormatAmplitudeText(MeasItemId::Mean, mean, scale);
     texts[static_cast<int>(DvmMode::DcRms)] = Meas_FormatAmplitudeText(MeasItemId::Rms, rms, scale);
-    texts[static_cast<int>(DvmMode::Duty)] =
-        Meas_FormatVoltmeterText(MeasItemId::DutyCycle, result[MeasItemId::DutyCycle], scale);
+    texts[static_cast<int>(DvmMode::Duty)] = Meas_FormatVoltmeterText(MeasItemId::DutyCycle, duty, scale);
     texts[static_cast<int>(DvmMode::Frequency)] = Meas_FormatVoltmeterText(
         MeasItemId::Frequency, Meas_ScaleResultItem(MeasItemId::Frequency, result[MeasItemId::Frequency], scale),
         scale);
@@ -211,11 +217,16 @@ VoltmeterPass Meas_RunVoltmeterPipeline(const SampleRecord& record, int zero, co
                                         const MeasVoltmeterSlot& slot, const MeasPassSettings& turn) {
     const MeasPassSettings pass{
         .method = slot.method, .reference = SlotRefLevels(slot, turn), .clipRule = turn.clipRule};
-    SourceMeasurement measurement = Meas_RunChannelPipeline(Meas_GetGateSamples(record, slot.gating, {}), zero, pass);
+    // The levels, crossings and period; the readouts take the rest from them.
+    const std::span<const Code> samples = Meas_GetGateSamples(record, slot.gating, {});
+    SourceMeasurement measurement;
+    Meas_FindLevelsAndCrossings(measurement, samples, zero, pass);
+    measurement.result[MeasItemId::Period] = Meas_ComputePeriod(measurement.crossings);
+    measurement.result[MeasItemId::Frequency] = Meas_ComputeFrequency(measurement.result[MeasItemId::Period]);
     SourceScale scale = recordScale;
     scale.timebaseIndex = Meas_GetSourceTimebaseIndex(record, slot.gating, {});
     scale.samplesPerDiv = Meas_GetSourcePointsPerDiv(record, slot.gating, {});
-    auto texts = Meas_ComputeVoltmeterReadouts(measurement.result, scale);
+    auto texts = Meas_ComputeVoltmeterReadouts(samples, zero, measurement, pass.clipRule, scale);
     return {.measurement = std::move(measurement), .texts = std::move(texts)};
 }
 

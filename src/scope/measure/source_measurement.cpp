@@ -3,11 +3,8 @@
 #include "scope/measure/edge_counter.h"
 #include "scope/measure/integrals.h"
 
-namespace {
-
-// The levels and both crossing lists of the samples.
-void FindLevelsAndCrossings(SourceMeasurement& m, std::span<const Code> samples, int zero,
-                            const MeasPassSettings& settings) {
+void Meas_FindLevelsAndCrossings(SourceMeasurement& m, std::span<const Code> samples, int zero,
+                                 const MeasPassSettings& settings) {
     using enum MeasItemId;
     MeasResult& r = m.result;
     m.levels = Meas_ComputeMaxMin(samples, zero, settings.clipRule);
@@ -25,6 +22,12 @@ void FindLevelsAndCrossings(SourceMeasurement& m, std::span<const Code> samples,
         m.crossings = Meas_FindCrossings(samples, Meas_CrossingLevels(m.levels, *m.thresholds, zero, false));
     }
 }
+
+bool Meas_IsRmsAllowed(const MeasLevels& levels, ClipRule rule) {
+    return rule == ClipRule::Clamp || (levels.max && levels.min);
+}
+
+namespace {
 
 // What a pass lends another over the same samples: its levels, crossings, period and frequency.
 SourceMeasurement LentBy(const SourceMeasurement& pass) {
@@ -49,9 +52,9 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
     SourceMeasurement m = reused ? LentBy(*reused) : SourceMeasurement{};
     MeasResult& r = m.result;
     using enum MeasItemId;
-    if (!reused) FindLevelsAndCrossings(m, samples, zero, settings);
+    if (!reused) Meas_FindLevelsAndCrossings(m, samples, zero, settings);
 
-    const bool rmsAllowed = settings.clipRule == ClipRule::Clamp || (m.levels.max && m.levels.min);
+    const bool rmsAllowed = Meas_IsRmsAllowed(m.levels, settings.clipRule);
     const std::optional<MeasCycle> first = Meas_GetFirstCycle(m.crossings);
     const std::optional<SampleSpan> cycle = first ? std::optional(first->span) : std::nullopt;
     r[Rms] = Meas_ComputeRms(samples, zero, rmsAllowed);

@@ -159,6 +159,17 @@ TEST(MeasureItems, ADcLevelHasAmplitudeItemsButNoTimeItems) {
     EXPECT_EQ(Meas_AcRms(m.result[Mean], m.result[Rms]), 0.0f);
 }
 
+// The voltmeter's means alone: over the window, and over the span of a cycle, both samples included; nothing over an
+// empty window or without a cycle.
+TEST(MeasureItems, TheMeansAloneCoverTheWindowOrTheCycle) {
+    std::vector<Code> codes(10, TestZero);
+    for (int i = 0; i < 4; ++i) codes[static_cast<std::size_t>(i)] = static_cast<Code>(TestZero + 10);
+    EXPECT_EQ(Meas_ComputeMean(codes, TestZero), 4.0f);
+    EXPECT_EQ(Meas_ComputeCycleMean(codes, TestZero, SampleSpan{2, 5}), 5.0f);
+    EXPECT_FALSE(Meas_ComputeMean({}, TestZero).has_value());
+    EXPECT_FALSE(Meas_ComputeCycleMean(codes, TestZero, std::nullopt).has_value());
+}
+
 TEST(MeasureItems, AcRmsOfMeanAndRms) {
     EXPECT_EQ(Meas_AcRms(3.0f, 5.0f), 4.0f);
     EXPECT_FALSE(Meas_AcRms(std::nullopt, 5.0f).has_value());
