@@ -13,6 +13,8 @@
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/measure/statistics.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/vertical/reference_properties.h"
 
@@ -184,7 +186,9 @@ void FinishPublish(Flags<Snapshot> request, void (*buildMathRecord)()) {
         MathRequestWord.clear(MathRequest::DisplayCopy);
         buildMathRecord();
     }
-    request.set(Snapshot::RestartStatistics, std::exchange(AcqStatisticsRestart, false));
+    const bool restart = std::exchange(AcqStatisticsRestart, false);
+    if (restart) Meas_SetRequestItems(AcqStatControl, MeasOptions.statisticsWeighting);
+    request.set(Snapshot::RestartStatistics, restart);
     std::scoped_lock lock(AcqSampleMutex);
     AcqSnapshotRequest.raise(request);
 }

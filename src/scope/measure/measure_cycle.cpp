@@ -591,7 +591,7 @@ void RunTurn() {
         if (CarriesChannelRecords(news) && !Cal_InProgress() && La_MeasureDigitalTiming()) measured = true;
         MeasStatControl& control = Meas_StatControl();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
-        if (restart) Meas_SetRequestItems(control, MeasOptions.statisticsWeighting);
+        if (restart) Meas_SetRequestItems(control, static_cast<int>(AcqStatControl.weighting));
         control.flags.set(MeasStatFlag::StatisticsOn, settings.statisticsOn);
         entries = TakeEntries();
         if (measured || restart) {

@@ -24,6 +24,9 @@ struct MeasStatControl {
 };
 
 MeasStatControl Meas_NewStatControl();
+// The acquisition thread's record: it hands the weighting in force on with every statistics restart that it
+// publishes, and the measurement thread takes it from there. Written only while no snapshot request stands.
+inline MeasStatControl AcqStatControl;  // a new record until the first restart
 // The measurement thread's record, made new when the thread starts. Only that thread touches it.
 MeasStatControl& Meas_StatControl();
 void Meas_CreateStatControl();

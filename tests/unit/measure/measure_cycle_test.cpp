@@ -15,6 +15,7 @@
 #include "scope/measure/levels.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/measure/statistics.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/option_settings.h"
@@ -50,7 +51,7 @@ struct MeasurementTurn : testing::Test {
 
     // Publishes a record of a square wave of `amplitude` codes, holding an acquisition or not, and runs one turn that
     // takes what `news` announces.
-    void Turn(double amplitude, bool holdsAcquisition, Snapshot news = Snapshot::AllChannels) {
+    void Turn(double amplitude, bool holdsAcquisition, Flags<Snapshot> news = Snapshot::AllChannels) {
         const std::vector<Code> wave = MakeRecord({Shape::Square, amplitude, 100}, Length);
         std::ranges::copy(wave, codes.begin());
         SampleRecord& live = AcqSampleRecords[0];
@@ -115,6 +116,22 @@ TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
     LaChannelCount = 0;
     LaSettingsBlock = settings;
     AcqSourceHorizontal[0] = horizontal;
+}
+
+// A statistics restart takes the weighting that the acquisition handed on with it, not the one in force now; a turn
+// without a restart leaves the weighting alone.
+TEST_F(MeasurementTurn, ARestartTakesTheAcquisitionsWeighting) {
+    const MeasStatControl acquisition = AcqStatControl;
+    const std::int16_t weighting = MeasOptions.statisticsWeighting;
+    MeasOptions.statisticsWeighting = 7;
+    Meas_SetRequestItems(AcqStatControl, 100);
+    Turn(100, true, Snapshot::AllChannels | Snapshot::RestartStatistics);
+    EXPECT_EQ(Meas_StatControl().weighting, 100U);
+    Meas_SetRequestItems(AcqStatControl, 40);
+    Turn(100, true);
+    EXPECT_EQ(Meas_StatControl().weighting, 100U);
+    AcqStatControl = acquisition;
+    MeasOptions.statisticsWeighting = weighting;
 }
 
 TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
