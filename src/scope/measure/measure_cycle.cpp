@@ -68,7 +68,7 @@ std::mutex StateMutex;
 // What the readers see. MeasTextLock is held only while finished texts and values are copied in, so a reader that
 // takes it sees whole texts of one pass.
 struct PublishedSource {
-    std::array<std::string, SingleSourceItemCount> texts;
+    MeasItemTexts texts;
     MeasResult scaled;
     MeasResult raw;
     SourceScale scale;  // of the pass that the values come from
@@ -436,7 +436,7 @@ PublishedSource Meas_FormatSourceTexts(MeasSource source) {
     for (int i = 0; i < SingleSourceItemCount; ++i) {
         const auto item = static_cast<MeasItemId>(i);
         const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
-        Meas_FormatItemText(published.texts[static_cast<std::size_t>(i)], item, value, state.scale);
+        Meas_FormatItemText(published.texts[item], item, value, state.scale);
         published.raw[item] = state.scale.shown ? value : std::nullopt;
     }
     published.scaled = Meas_ScaleSourceResults(state);
@@ -518,7 +518,7 @@ void MeasureCounts(MeasSource source) {
         std::string text;
         Meas_FormatCountText(text, item, value, state.scale);
         const std::scoped_lock lock(MeasTextLock);
-        published.texts[static_cast<std::size_t>(Index(item))] = std::move(text);
+        published.texts[item] = std::move(text);
         published.raw[item] = published.scaled[item] = state.scale.shown ? value : std::nullopt;
     }
 }
@@ -667,7 +667,7 @@ std::string Meas_ItemText(MeasSource source, MeasItemId item) {
     if (!IsMeasuredSource(source)) return Meas_NoSourceText();
     if (!IsSingleSourceItem(item)) return std::string(InvalidText);
     const std::scoped_lock lock(MeasTextLock);
-    const std::string& text = Published[static_cast<std::size_t>(source)].texts[static_cast<std::size_t>(Index(item))];
+    const std::string& text = Published[static_cast<std::size_t>(source)].texts[item];
     return text.empty() ? std::string(IsShown(source) ? InvalidText : NoSourceText) : text;
 }
 
