@@ -13,6 +13,7 @@
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
+#include "scope/measure/measure_result.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/ui/language.h"
 
@@ -203,7 +204,8 @@ std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind) 
     if (!La_IsChannelShown(channel)) return std::nullopt;
     const std::scoped_lock lock(ResultsMutex);
     const float value = Results[static_cast<std::size_t>(channel)][kind];
-    return value == NoTimingResult ? std::nullopt : std::optional(value);
+    const auto item = static_cast<MeasItemId>(Index(MeasItemId::DigitalFrequency) + static_cast<int>(kind));
+    return Meas_IsInvalidValue(item, value) ? std::nullopt : std::optional(value);
 }
 
 std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropUnit) {

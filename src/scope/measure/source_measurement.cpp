@@ -90,14 +90,14 @@ void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> 
     using enum MeasItemId;
     MeasResult& r = measurement.result;
     const MeasEdgeCounts counts = Meas_CountPulsesAndEdges(samples, measurement.levels, measurement.thresholds, zero);
-    const auto count = [&](std::uint32_t MeasEdgeCounts::*field) {
-        const std::uint32_t n = counts.*field;
-        return n != NotCounted ? MeasValue(static_cast<float>(n)) : std::nullopt;
+    const auto count = [&](MeasItemId item, std::uint32_t MeasEdgeCounts::*field) {
+        const auto n = static_cast<float>(counts.*field);
+        r[item] = Meas_IsInvalidValue(item, n) ? std::nullopt : MeasValue(n);
     };
-    r[PositivePulses] = count(&MeasEdgeCounts::positivePulses);
-    r[NegativePulses] = count(&MeasEdgeCounts::negativePulses);
-    r[PositiveEdges] = count(&MeasEdgeCounts::risingEdges);
-    r[NegativeEdges] = count(&MeasEdgeCounts::fallingEdges);
+    count(PositivePulses, &MeasEdgeCounts::positivePulses);
+    count(NegativePulses, &MeasEdgeCounts::negativePulses);
+    count(PositiveEdges, &MeasEdgeCounts::risingEdges);
+    count(NegativeEdges, &MeasEdgeCounts::fallingEdges);
 }
 
 SourceMeasurement Meas_RunMathPipeline(const SampleRecord& record, std::span<const Code> samples, int zero,

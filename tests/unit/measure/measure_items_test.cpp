@@ -170,6 +170,32 @@ TEST(MeasureItems, TheMeansAloneCoverTheWindowOrTheCycle) {
     EXPECT_FALSE(Meas_ComputeCycleMean(codes, TestZero, std::nullopt).has_value());
 }
 
+// Each family has its own mark; a count's mark is all ones read as a float, which saturates back to all ones.
+TEST(MeasureItems, EachItemKnowsItsInvalidMark) {
+    using enum MeasItemId;
+    struct Case {
+        MeasItemId item;
+        float value;
+        bool invalid;
+    };
+    for (const Case c : {Case{PeakToPeak, 30000, true},
+                         {CycleArea, 600, false},
+                         {RiseOvershoot, 600, true},
+                         {DutyCycle, 30000, false},
+                         {NegativeEdges, 4294967296.0f, true},
+                         {PositiveEdges, 7, false},
+                         {PositivePulses, 0, false},
+                         {PercentFlicker, 600, false},
+                         {FlickerIndex, 30000, true},
+                         {DigitalFrequency, 600, true},
+                         {Phase, 600, true},
+                         {static_cast<MeasItemId>(43), 600, false}}) {
+        EXPECT_EQ(Meas_IsInvalidValue(c.item, c.value), c.invalid) << Index(c.item) << " " << c.value;
+    }
+    EXPECT_EQ(Meas_SaturatedCount(-3), 0U);
+    EXPECT_EQ(Meas_SaturatedCount(1e12f), 0xFFFF'FFFFU);
+}
+
 TEST(MeasureItems, AcRmsOfMeanAndRms) {
     EXPECT_EQ(Meas_AcRms(3.0f, 5.0f), 4.0f);
     EXPECT_FALSE(Meas_AcRms(std::nullopt, 5.0f).has_value());
