@@ -13,6 +13,8 @@
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/measure/statistics.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/vertical/reference_properties.h"
 

@@ -155,7 +155,7 @@ void Key_MeasureAction() {
         Meas_RequestSummaryClose();
         MeasOptions.summarySource = MeasSource::None;
         MeasOptions.summaryListSelection = MeasOptionsRecord{}.summaryListSelection;
-        Meas_StoreOptionsInSetup();
+        Meas_StoreSelectionInSetup();
     }
     if (Meas_IsStatisticsWindowShown()) Menu_RequestListClose();
 }

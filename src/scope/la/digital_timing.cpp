@@ -13,6 +13,7 @@
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
+#include "scope/measure/measure_result.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/ui/language.h"
 
@@ -168,8 +169,9 @@ void La_FormatDigitalTiming(const std::array<DigitalTiming, MaxDigitalChannels>&
 
 }  // namespace
 
-void La_MeasureDigitalTiming() {
+bool La_MeasureDigitalTiming() {
     std::array<DigitalTiming, MaxDigitalChannels> results{};
+    bool measured = false;
     const double rate = La_DigitalSampleRate();
     const double secondsPerSample = rate > 0 ? 1 / rate : 0;
     const MeasGatingMode gating = MeasOptions.gating;
@@ -182,12 +184,14 @@ void La_MeasureDigitalTiming() {
         const DigitalMeasurementSnapshot& snapshot = LaMeasurementSnapshot;
         const DigitalRecord& record = zoomed && snapshot.zoomed ? snapshot.zoom : snapshot.main;
         if (record.sequence != 0 && (!zoomed || snapshot.zoomed)) {
+            measured = true;
             const auto edges = La_FindEdges(record, GatedRange(record, gating, cursors));
             for (std::size_t channel = 0; channel < edges.size(); ++channel)
                 results[channel] = La_TimingOfEdges(edges[channel], secondsPerSample);
         }
     }
     La_FormatDigitalTiming(results);
+    return measured;
 }
 
 void La_ResetDigitalTiming() {
@@ -200,7 +204,8 @@ std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind) 
     if (!La_IsChannelShown(channel)) return std::nullopt;
     const std::scoped_lock lock(ResultsMutex);
     const float value = Results[static_cast<std::size_t>(channel)][kind];
-    return value == NoTimingResult ? std::nullopt : std::optional(value);
+    const auto item = static_cast<MeasItemId>(Index(MeasItemId::DigitalFrequency) + static_cast<int>(kind));
+    return Meas_IsInvalidValue(item, value) ? std::nullopt : std::optional(value);
 }
 
 std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropUnit) {

@@ -48,19 +48,36 @@ std::span<const Passed> PassedBetween(int from, int to) {
 
 }  // namespace
 
-void Meas_AppendCrossing(MeasEdgeList& list, MeasCrossingKind kind, float position) {
+namespace {
+
+// The rule of both lists: a crossing that continues the cycle of kinds takes the next slot; a repeated low-rising or
+// high-falling crossing moves the one recorded to this later place; any other is dropped.
+template <class Interpolate>
+void AppendToCycle(MeasEdgeList& list, MeasCrossingKind kind, Interpolate position) {
     if (list.count == 0) {
-        list.slots[0] = {kind, position};
+        list.slots[0] = {kind, position()};
         list.count = 1;
         return;
     }
     Crossing& last = list.slots[static_cast<std::size_t>(list.count - 1)];
     const auto expected = static_cast<MeasCrossingKind>((static_cast<int>(last.kind) + 1) % CrossingKindCount);
     if (kind == expected) {
-        if (list.count < EdgeListCapacity) list.slots[static_cast<std::size_t>(list.count++)] = {kind, position};
+        if (list.count < EdgeListCapacity) list.slots[static_cast<std::size_t>(list.count++)] = {kind, position()};
     } else if (kind == last.kind && (kind == MeasCrossingKind::RisingLow || kind == MeasCrossingKind::FallingHigh)) {
-        last.position = position;
+        last.position = position();
     }
+}
+
+}  // namespace
+
+void Meas_AppendCrossing(MeasEdgeList& list, MeasCrossingKind kind, std::span<const Code> samples, int i,
+                         float threshold) {
+    AppendToCycle(list, kind, [&] { return Meas_InterpolateCrossing(samples, i, threshold); });
+}
+
+void Meas_AppendLastCrossing(LastCrossingList& list, MeasCrossingKind kind, std::span<const Code> samples, int i,
+                             float threshold) {
+    AppendToCycle(list, kind, [&] { return Meas_InterpolateLastCrossing(samples, i, threshold); });
 }
 
 float Meas_InterpolateCrossing(std::span<const Code> samples, int i, float threshold) {
@@ -71,6 +88,7 @@ float Meas_InterpolateCrossing(std::span<const Code> samples, int i, float thres
 }
 
 float Meas_InterpolateLastCrossing(std::span<const Code> samples, int i, float threshold) {
+    if (i == 0) return 0.0f;
     const auto after = static_cast<float>(samples[static_cast<std::size_t>(i + 1)]);
     const auto at = static_cast<float>(samples[static_cast<std::size_t>(i)]);
     return static_cast<float>(i + 1) - (threshold - after) / (at - after);
@@ -81,9 +99,9 @@ namespace {
 constexpr int StopAfter = 13;
 constexpr std::size_t ZoneLine = 64;  // samples looked at together
 
-template <class Step>
-MeasEdgeList Search(std::span<const Code> samples, const CrossingLevels& levels, bool backwards, Step interpolate) {
-    MeasEdgeList list;
+template <class List, class Append>
+List Search(std::span<const Code> samples, const CrossingLevels& levels, bool backwards, Append append) {
+    List list;
     const ZoneLimits limits{.t0 = static_cast<int>(levels.low),
                             .t1 = static_cast<int>(levels.mid),
                             .t2 = static_cast<int>(levels.high),
@@ -102,7 +120,7 @@ MeasEdgeList Search(std::span<const Code> samples, const CrossingLevels& levels,
         if (backwards && i == 0) return false;
         // Scanning backwards, a move up in the scan is a move down in time; the kinds follow the scan.
         for (const Passed& passed : PassedBetween(zone, next)) {
-            Meas_AppendCrossing(list, passed.kind, interpolate(i, exact[passed.threshold]));
+            append(list, passed.kind, samples, i, exact[passed.threshold]);
         }
         zone = next;
         return list.count <= StopAfter;
@@ -143,13 +161,11 @@ CrossingLevels Meas_CrossingLevels(const MeasLevels& levels, const MeasLevelSet&
 }
 
 MeasEdgeList Meas_FindCrossings(std::span<const Code> samples, const CrossingLevels& levels) {
-    return Search(samples, levels, false,
-                  [samples](int i, float threshold) { return Meas_InterpolateCrossing(samples, i, threshold); });
+    return Search<MeasEdgeList>(samples, levels, false, Meas_AppendCrossing);
 }
 
-MeasEdgeList Meas_FindLastCrossings(std::span<const Code> samples, const CrossingLevels& levels) {
-    return Search(samples, levels, true,
-                  [samples](int i, float threshold) { return Meas_InterpolateLastCrossing(samples, i, threshold); });
+LastCrossingList Meas_FindLastCrossings(std::span<const Code> samples, const CrossingLevels& levels) {
+    return Search<LastCrossingList>(samples, levels, true, Meas_AppendLastCrossing);
 }
 
 namespace {
@@ -186,7 +202,7 @@ constexpr int LastTimingSlot = 9;
 
 }  // namespace
 
-std::optional<SampleSpan> Meas_GetFirstCycle(const MeasEdgeList& list) {
+std::optional<MeasCycle> Meas_GetFirstCycle(const MeasEdgeList& list) {
     for (int i = 0; i < list.count; ++i) {
         const Crossing& start = list.slots[static_cast<std::size_t>(i)];
         if (!IsMidCrossing(start.kind)) continue;
@@ -195,8 +211,9 @@ std::optional<SampleSpan> Meas_GetFirstCycle(const MeasEdgeList& list) {
         if (end.kind != start.kind) return std::nullopt;
         const int first = static_cast<int>(start.position);
         const int last = static_cast<int>(end.position);
+        if (start.position == EmptyCrossingPosition || end.position == EmptyCrossingPosition) return std::nullopt;
         if (first < 0 || last < first) return std::nullopt;
-        return SampleSpan{first, last};
+        return MeasCycle{.kind = start.kind, .span = {first, last}};
     }
     return std::nullopt;
 }

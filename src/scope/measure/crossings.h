@@ -22,9 +22,12 @@ enum class MeasCrossingKind : std::int8_t {
 };
 inline constexpr int CrossingKindCount = 6;  // the kinds of a cycle
 
+// The position of a slot that no crossing has filled.
+inline constexpr float EmptyCrossingPosition = 600.0f;
+
 struct Crossing {
     MeasCrossingKind kind = MeasCrossingKind::Empty;
-    float position = 0;  // samples from the first sample searched, with the fraction of the crossing
+    float position = EmptyCrossingPosition;  // samples from the first sample searched, with the crossing's fraction
 };
 
 // The search stops once it holds this many.
@@ -45,30 +48,43 @@ struct CrossingLevels {
 };
 CrossingLevels Meas_CrossingLevels(const MeasLevels& levels, const MeasLevelSet& thresholds, int zero, bool mid2);
 
+// The crossings found from the end of a window towards its start, from which the last-edge delays take the last
+// rising or falling crossing. Kinds are named in the direction of the scan: a RisingMid here is a mid crossing that
+// falls in time, a FallingMid one that rises. Positions are still samples from the first sample.
+struct LastCrossingList : MeasEdgeList {};
+
 // Forward, in time order.
 MeasEdgeList Meas_FindCrossings(std::span<const Code> samples, const CrossingLevels& levels);
+// Backwards; the first sample is never visited.
+LastCrossingList Meas_FindLastCrossings(std::span<const Code> samples, const CrossingLevels& levels);
 
-// From the end towards the start. Kinds are named in the direction of the scan: a RisingMid here is a mid crossing
-// that falls in time, a FallingMid one that rises. Positions are still samples from the first sample.
-MeasEdgeList Meas_FindLastCrossings(std::span<const Code> samples, const CrossingLevels& levels);
-
-// Records a crossing that a scan met, on a list of either scan. It continues the cycle of kinds, or moves the last
-// low-rising or high-falling crossing to this later one, or is dropped; a full list takes no more.
-void Meas_AppendCrossing(MeasEdgeList& list, MeasCrossingKind kind, float position);
+// Records a crossing of `threshold` that a scan met on entering a new zone at sample i: it continues the cycle of
+// kinds, or moves the last low-rising or high-falling crossing to this later one, or is dropped; a full list takes no
+// more. Its position is interpolated only when it is recorded: before sample i on the forward list, after it on the
+// last-crossing list.
+void Meas_AppendCrossing(MeasEdgeList& list, MeasCrossingKind kind, std::span<const Code> samples, int i,
+                         float threshold);
+void Meas_AppendLastCrossing(LastCrossingList& list, MeasCrossingKind kind, std::span<const Code> samples, int i,
+                             float threshold);
 
 // Where the trace crosses the threshold, on the straight line between sample i and the one before it (a forward
 // scan; 0 at the first sample) or after it (a backward scan).
 float Meas_InterpolateCrossing(std::span<const Code> samples, int i, float threshold);
 float Meas_InterpolateLastCrossing(std::span<const Code> samples, int i, float threshold);
 
-// The first whole period: from the first mid crossing to the one of the same kind six crossings later, in whole
-// samples, both included.
+// Samples first..last, both included.
 struct SampleSpan {
     int first = 0;
     int last = 0;
     int count() const { return last - first + 1; }
 };
-std::optional<SampleSpan> Meas_GetFirstCycle(const MeasEdgeList& list);
+// The first whole period: from the first mid crossing to the one of the same kind six crossings later, in whole
+// samples, and whether it starts on a rising or a falling crossing.
+struct MeasCycle {
+    MeasCrossingKind kind = MeasCrossingKind::RisingMid;  // RisingMid or FallingMid
+    SampleSpan span;
+};
+std::optional<MeasCycle> Meas_GetFirstCycle(const MeasEdgeList& list);
 
 // The timing items of a list, in samples, cycles a sample and percent.
 // Between two mid crossings of one kind a cycle apart, or over the list's first whole cycle.

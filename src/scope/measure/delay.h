@@ -15,7 +15,7 @@ struct DelaySource {
     int code = 0;                        // sources are the same when their codes are
     const MeasEdgeList* main = nullptr;  // with its own mid level
     const MeasEdgeList* mid2 = nullptr;  // with the second mid level
-    const MeasEdgeList* last = nullptr;  // the same searched from the end
+    const LastCrossingList* last = nullptr;
 
     MeasValue period;
 };

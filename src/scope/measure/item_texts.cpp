@@ -256,9 +256,7 @@ std::string Meas_FormatVoltmeterText(MeasItemId item, MeasValue value, const Sou
     const bool compact = form == TextForm::Compact;
     if (item == MeasItemId::DutyCycle) return Format(compact ? "%.1f" : "%.1f%%", *value);
     if (item != MeasItemId::Frequency) return {};
-    const MeasValue hertz = Meas_ScaleResultItem(item, value, scale);
-    if (!hertz) return std::string(InvalidText);
-    std::string text = Fmt_SiValue(*hertz, "Hz", FrequencyDigits);
+    std::string text = Fmt_SiValue(*value, "Hz", FrequencyDigits);
     if (text.empty()) return std::string(InvalidText);
     if (compact) text.resize(text.size() - 2);
     return text;

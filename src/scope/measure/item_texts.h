@@ -2,6 +2,7 @@
 // and the unit of the item.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,15 @@ struct SourceScale {
 enum class TextForm : std::uint8_t {
     Full,
     Compact,  // the prefix letter without the unit: "1.234k"
+};
+
+// The texts of every single-source item of one source, as the measurement thread last wrote them: its amplitude,
+// shoot, time, count and flicker texts, by item.
+struct MeasItemTexts {
+    std::array<std::string, SingleSourceItemCount> items;
+
+    std::string& operator[](MeasItemId item) { return items[static_cast<std::size_t>(item)]; }
+    const std::string& operator[](MeasItemId item) const { return items[static_cast<std::size_t>(item)]; }
 };
 
 // The text of a switched-off source. It is kept in English and translated where it is shown.
@@ -67,8 +77,8 @@ void Meas_FormatPhaseText(std::string& destination, int index, MeasValue degrees
 void Meas_FormatItemText(std::string& destination, MeasItemId item, MeasValue value, const SourceScale& scale,
                          TextForm form = TextForm::Full);
 
-// The voltmeter's frequency and duty texts: the frequency with five digits in hertz, the duty with one decimal.
-// Other items give no text.
+// The voltmeter's frequency and duty texts, from a frequency in hertz and a duty in percent: the frequency with five
+// digits, the duty with one decimal. Other items give no text.
 std::string Meas_FormatVoltmeterText(MeasItemId item, MeasValue value, const SourceScale& scale,
                                      TextForm form = TextForm::Full);
 

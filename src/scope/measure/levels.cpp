@@ -83,6 +83,8 @@ void Meas_ComputeTopBase(std::span<const Code> samples, int zero, MeasTopBaseMet
     if (levels.high && levels.low) levels.amplitude = *levels.high - *levels.low;
 }
 
+void Meas_SetDefaultRefLevels() { MeasRefLevelRecords = {.global = {}, .voltmeter = {}}; }
+
 MeasRefLevelWork Meas_LoadRefLevels(const MeasRefLevelsRecord& levels) {
     return {.mode = levels.mode, .high = levels.high, .low = levels.low, .mid = levels.mid, .mid2 = levels.mid2};
 }

@@ -48,6 +48,16 @@ struct MeasRefLevelWork {
 };
 MeasRefLevelWork Meas_LoadRefLevels(const MeasRefLevelsRecord& levels);
 
+// The two working records of the measurement thread: the settings' levels, loaded at the start of every turn that
+// measures, and the voltmeter's fixed levels. Only that thread touches them.
+struct MeasWorkingRefLevels {
+    MeasRefLevelWork global;
+    MeasRefLevelWork voltmeter;
+};
+inline MeasWorkingRefLevels MeasRefLevelRecords;
+// Both records back to 10, 50 and 90 % of the amplitude, at the measurement reset.
+void Meas_SetDefaultRefLevels();
+
 std::optional<MeasLevelSet> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,
                                                   const MeasRefLevelWork& reference);
 

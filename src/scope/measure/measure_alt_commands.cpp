@@ -155,7 +155,7 @@ MeasListEntry& SlotRecord(int slot) { return MeasSlotSettings.list.entries[stati
 
 bool InList(int slot) {
     const std::scoped_lock lock(MeasListMutex);
-    return MeasList_FindById(MeasSelection.main, slot).has_value();
+    return MeasList_FindById(MeasSelection.main, slot) != nullptr;
 }
 
 enum class SlotSource : std::uint8_t { Ch1, Ch2, Ch3, Ch4, Ref1, Ref2, Ref3, Ref4, Math, Math1, D0, D15 = D0 + 15 };
@@ -295,7 +295,9 @@ void SetSlotState(RemoteInterface& remote) {
 // The position of the slot in the measurement thread's copy of the list.
 std::optional<int> MeasuredPosition(int slot) {
     const MeasList measured = Meas_SelectedEntries();
-    return MeasList_FindById(measured, slot);
+    int position = 0;
+    if (!MeasList_FindById(measured, slot, &position)) return std::nullopt;
+    return position;
 }
 
 // A digital slot whose type has no digital form has no result, whatever its entry still measures.
@@ -363,7 +365,7 @@ void SetStatisticsMode(RemoteInterface& remote) {
 void SetWeighting(RemoteInterface& remote) {
     MeasOptions.statisticsWeighting =
         static_cast<std::int16_t>(std::clamp(Scpi_GetIntParam(remote), LeastWeighting, MostWeighting));
-    Meas_StoreOptionsInSetup();
+    Meas_StoreSelectionInSetup();
     Meas_RequestStatisticsReset();
     Acq_PlainPassAndWait();
     Menu_RequestSideItemRedraw(2);

@@ -111,7 +111,7 @@ ScpiCommands ScpiCmd_MeasureCommands() {
             [] { return MeasOptions.gating; },
             [](MeasGatingMode mode) {
                 MeasOptions.gating = mode;
-                Meas_StoreOptionsInSetup();
+                Meas_StoreSelectionInSetup();
             }),
         ChoiceCommand(
             {.path = "MEASure:METHod", .summary = "How the top and base levels are found"},

@@ -9,6 +9,7 @@
 #include "base/soft_timer.h"
 #include "platform/threads.h"
 #include "scope/autoset/autoset_feed.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/system_settings.h"
@@ -56,7 +57,7 @@ struct SourceState {
     bool measured = false;
     int zero = CentreCode;
     SourceMeasurement measurement;
-    MeasEdgeList lastCrossings;  // from the end of the window, with the second mid level
+    LastCrossingList lastCrossings;  // with the second mid level
     SourceScale scale;
     std::span<const Code> gate;  // the samples measured, in the snapshot, which only the thread rewrites
 };
@@ -67,7 +68,7 @@ std::mutex StateMutex;
 // What the readers see. MeasTextLock is held only while finished texts and values are copied in, so a reader that
 // takes it sees whole texts of one pass.
 struct PublishedSource {
-    std::array<std::string, SingleSourceItemCount> texts;
+    MeasItemTexts texts;
     MeasResult scaled;
     MeasResult raw;
     SourceScale scale;  // of the pass that the values come from
@@ -149,8 +150,9 @@ struct TurnSettings {
 };
 
 TurnSettings CopySettings() {
+    MeasRefLevelRecords.global = Meas_LoadRefLevels(MeasRefLevels);
     return {.pass = {.method = MeasOptions.topBaseMethod,
-                     .reference = Meas_LoadRefLevels(MeasRefLevels),
+                     .reference = MeasRefLevelRecords.global,
                      .clipRule = SystemSettings.commandSet == CommandSet::Native ? ClipRule::Refuse : ClipRule::Clamp},
             .gating = MeasOptions.gating,
             .cursors = Meas_SnapshotCursorGates(),
@@ -158,22 +160,29 @@ TurnSettings CopySettings() {
             .statisticsOn = MeasOptions.statisticsOn != 0};
 }
 
-// The voltmeter's five texts from its pass: AC RMS, mean, RMS, duty and frequency, over whole periods where there
-// are any.
-std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasResult& result,
+// The voltmeter's five texts from its pass over `samples`, which found the levels, crossings and period: AC RMS,
+// mean, RMS, duty and frequency, over the first whole period where there is one.
+std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(std::span<const Code> samples, int zero,
+                                                                    const SourceMeasurement& pass, ClipRule clipRule,
                                                                     const SourceScale& scale) {
+    const MeasResult& result = pass.result;
+    const bool rmsAllowed = Meas_IsRmsAllowed(pass.levels, clipRule);
+    const std::optional<MeasCycle> first = Meas_GetFirstCycle(pass.crossings);
+    const std::optional<SampleSpan> cycle = first ? std::optional(first->span) : std::nullopt;
     const bool periodic = result[MeasItemId::Frequency].has_value();
-    const MeasValue rms = result[periodic ? MeasItemId::CycleRms : MeasItemId::Rms];
-    const MeasValue mean = result[periodic ? MeasItemId::CycleMean : MeasItemId::Mean];
+    const MeasValue rms =
+        periodic ? Meas_ComputeCycleRms(samples, zero, cycle, rmsAllowed) : Meas_ComputeRms(samples, zero, rmsAllowed);
+    const MeasValue mean = periodic ? Meas_ComputeCycleMean(samples, zero, cycle) : Meas_ComputeMean(samples, zero);
+    const MeasValue duty = Meas_ComputeDutyCycle(Meas_ComputePositiveWidth(pass.crossings), result[MeasItemId::Period]);
     const MeasValue ac = Meas_AcRms(mean, rms);
     std::array<std::string, DvmModeCount> texts;
     texts[static_cast<int>(DvmMode::AcRms)] = Meas_FormatAmplitudeText(MeasItemId::Rms, ac, scale);
     texts[static_cast<int>(DvmMode::Dc)] = Meas_FormatAmplitudeText(MeasItemId::Mean, mean, scale);
     texts[static_cast<int>(DvmMode::DcRms)] = Meas_FormatAmplitudeText(MeasItemId::Rms, rms, scale);
-    texts[static_cast<int>(DvmMode::Duty)] =
-        Meas_FormatVoltmeterText(MeasItemId::DutyCycle, result[MeasItemId::DutyCycle], scale);
-    texts[static_cast<int>(DvmMode::Frequency)] =
-        Meas_FormatVoltmeterText(MeasItemId::Frequency, result[MeasItemId::Frequency], scale);
+    texts[static_cast<int>(DvmMode::Duty)] = Meas_FormatVoltmeterText(MeasItemId::DutyCycle, duty, scale);
+    texts[static_cast<int>(DvmMode::Frequency)] = Meas_FormatVoltmeterText(
+        MeasItemId::Frequency, Meas_ScaleResultItem(MeasItemId::Frequency, result[MeasItemId::Frequency], scale),
+        scale);
     return texts;
 }
 
@@ -188,7 +197,6 @@ struct MeasVoltmeterSlot {
     VoltmeterLevels levels = VoltmeterLevels::Fixed;
 };
 std::array<MeasVoltmeterSlot, MaxChannels> VoltmeterSlots;
-constexpr MeasRefLevelWork VoltmeterRefLevels{};
 
 void Meas_UpdateVoltmeterSlots() {
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -197,7 +205,7 @@ void Meas_UpdateVoltmeterSlots() {
 }
 
 const MeasRefLevelWork& SlotRefLevels(const MeasVoltmeterSlot& slot, const MeasPassSettings& turn) {
-    return slot.levels == VoltmeterLevels::Working ? turn.reference : VoltmeterRefLevels;
+    return slot.levels == VoltmeterLevels::Working ? turn.reference : MeasRefLevelRecords.voltmeter;
 }
 
 struct VoltmeterPass {
@@ -209,11 +217,16 @@ VoltmeterPass Meas_RunVoltmeterPipeline(const SampleRecord& record, int zero, co
                                         const MeasVoltmeterSlot& slot, const MeasPassSettings& turn) {
     const MeasPassSettings pass{
         .method = slot.method, .reference = SlotRefLevels(slot, turn), .clipRule = turn.clipRule};
-    SourceMeasurement measurement = Meas_RunChannelPipeline(Meas_GetGateSamples(record, slot.gating, {}), zero, pass);
+    // The levels, crossings and period; the readouts take the rest from them.
+    const std::span<const Code> samples = Meas_GetGateSamples(record, slot.gating, {});
+    SourceMeasurement measurement;
+    Meas_FindLevelsAndCrossings(measurement, samples, zero, pass);
+    measurement.result[MeasItemId::Period] = Meas_ComputePeriod(measurement.crossings);
+    measurement.result[MeasItemId::Frequency] = Meas_ComputeFrequency(measurement.result[MeasItemId::Period]);
     SourceScale scale = recordScale;
     scale.timebaseIndex = Meas_GetSourceTimebaseIndex(record, slot.gating, {});
     scale.samplesPerDiv = Meas_GetSourcePointsPerDiv(record, slot.gating, {});
-    auto texts = Meas_ComputeVoltmeterReadouts(measurement.result, scale);
+    auto texts = Meas_ComputeVoltmeterReadouts(samples, zero, measurement, pass.clipRule, scale);
     return {.measurement = std::move(measurement), .texts = std::move(texts)};
 }
 
@@ -249,7 +262,7 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
                             ? Meas_RunMathPipeline(record, samples, state.zero, settings.pass, state.measurement)
                             : Meas_RunChannelPipeline(samples, state.zero, settings.pass, reused);
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
-    state.lastCrossings = mid2 ? Meas_FindLastCrossings(samples, *mid2) : MeasEdgeList{};
+    state.lastCrossings = mid2 ? Meas_FindLastCrossings(samples, *mid2) : LastCrossingList{};
     state.gate = samples;
     state.measured = true;
 }
@@ -423,7 +436,7 @@ PublishedSource Meas_FormatSourceTexts(MeasSource source) {
     for (int i = 0; i < SingleSourceItemCount; ++i) {
         const auto item = static_cast<MeasItemId>(i);
         const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
-        Meas_FormatItemText(published.texts[static_cast<std::size_t>(i)], item, value, state.scale);
+        Meas_FormatItemText(published.texts[item], item, value, state.scale);
         published.raw[item] = state.scale.shown ? value : std::nullopt;
     }
     published.scaled = Meas_ScaleSourceResults(state);
@@ -505,7 +518,7 @@ void MeasureCounts(MeasSource source) {
         std::string text;
         Meas_FormatCountText(text, item, value, state.scale);
         const std::scoped_lock lock(MeasTextLock);
-        published.texts[static_cast<std::size_t>(Index(item))] = std::move(text);
+        published.texts[item] = std::move(text);
         published.raw[item] = published.scaled[item] = state.scale.shown ? value : std::nullopt;
     }
 }
@@ -526,6 +539,10 @@ void ServeRemoteRequest() {
     }
     Request.request = MeasRemoteRequest::None;
     MeasResultSem.post();
+}
+
+bool CarriesChannelRecords(const SnapshotNews& news) {
+    return news.served.test(Snapshot::AcquiredChannels | Snapshot::AllChannels | Snapshot::ChangedChannels);
 }
 
 bool AnyShown() {
@@ -569,8 +586,9 @@ void RunTurn() {
             MeasureSource(MeasSource::Math, settings);
             measured = true;
         }
-        // The digital record is read with the analog one.
-        if (measured) La_MeasureDigitalTiming();
+        const bool analogMeasured = measured;
+        // The digital record comes with the channel records, but not while a calibration drives the inputs.
+        if (CarriesChannelRecords(news) && !Cal_InProgress() && La_MeasureDigitalTiming()) measured = true;
         MeasStatControl& control = Meas_StatControl();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
         if (restart) Meas_SetRequestItems(control, static_cast<int>(news.statisticsWeighting));
@@ -587,8 +605,9 @@ void RunTurn() {
         } else {
             Seg_ReleaseStatTablesWhenOff();
         }
-        // The buses decode the same records, while the snapshot still holds them.
-        if (measured) Bus_DecodeNewData();
+        // The buses decode the same records, while the snapshot still holds them. A turn that measured only the
+        // digital record leaves it to the buses' own service, which decodes each new digital record.
+        if (analogMeasured) Bus_DecodeNewData();
         Sys_ReleaseSnapshot(news);
     }
     const bool refresh = Timer_Start(MeasRefreshTimer, MeasRefreshTicks);
@@ -609,6 +628,7 @@ void RunTurn() {
 
 // Every result of every source back to nothing, before the thread's first turn.
 void Meas_ResetAll() {
+    Meas_SetDefaultRefLevels();
     Meas_CreateStatControl();
     La_ResetDigitalTiming();
     const std::scoped_lock states(StateMutex);
@@ -647,7 +667,7 @@ std::string Meas_ItemText(MeasSource source, MeasItemId item) {
     if (!IsMeasuredSource(source)) return Meas_NoSourceText();
     if (!IsSingleSourceItem(item)) return std::string(InvalidText);
     const std::scoped_lock lock(MeasTextLock);
-    const std::string& text = Published[static_cast<std::size_t>(source)].texts[static_cast<std::size_t>(Index(item))];
+    const std::string& text = Published[static_cast<std::size_t>(source)].texts[item];
     return text.empty() ? std::string(IsShown(source) ? InvalidText : NoSourceText) : text;
 }
 

@@ -11,13 +11,8 @@ namespace {
 int SlotOf(const MeasListEntry& entry) { return entry.slotKey; }
 
 MeasSetupRecord DefaultSetupRecord(std::uint16_t capacity) {
-    MeasSetupRecord record;
-    for (MeasListEntry& entry : record.list.entries) {
-        entry = {.source = MeasSource::Ch1, .secondSource = MeasSource::Ch2, .group = MeasItemGroup::Amplitude};
-    }
-    record.list.count = 0;
+    MeasSetupRecord record = MeasSetupDefault;
     record.list.capacity = capacity;
-    record.options = {};
     return record;
 }
 
@@ -95,14 +90,19 @@ void MeasList_RemoveAt(MeasList& list, int position) {
 }
 
 void MeasList_RemoveById(MeasList& list, int slot) {
-    if (const auto position = MeasList_FindById(list, slot)) MeasList_RemoveAt(list, *position);
+    int position = 0;
+    if (MeasList_FindById(list, slot, &position)) MeasList_RemoveAt(list, position);
 }
 
-std::optional<int> MeasList_FindById(const MeasList& list, int slot) {
+const MeasListEntry* MeasList_FindById(const MeasList& list, int slot, int* position) {
+    if (position) *position = -1;
     for (int i = 0; i < list.count; ++i) {
-        if (SlotOf(list.entries[static_cast<std::size_t>(i)]) == slot) return i;
+        const MeasListEntry& entry = list.entries[static_cast<std::size_t>(i)];
+        if (SlotOf(entry) != slot) continue;
+        if (position) *position = i;
+        return &entry;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 void MeasList_Clear(MeasList& list) { list.count = 0; }
@@ -149,13 +149,15 @@ void Meas_ApplyOptionsFromSetup(const MeasSetupRecord& record) {
 
 void Meas_SetTopBaseMethod(MeasTopBaseMethod method) {
     MeasOptions.topBaseMethod = method;
-    Meas_StoreOptionsInSetup();
+    Meas_StoreOptionsInSetup(MeasMainSetup);
 }
 
-void Meas_StoreOptionsInSetup() {
+void Meas_StoreOptionsInSetup(MeasSetupRecord& record) { record.options = MeasOptions; }
+
+void Meas_StoreSelectionInSetup() {
     const std::scoped_lock lock(MeasListMutex);
-    MeasMainSetup.options = MeasOptions;
     MeasList_CopyToArray(MeasSelection.main, MeasMainSetup);
+    Meas_StoreOptionsInSetup(MeasMainSetup);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const auto c = static_cast<std::size_t>(channel);
         MeasList_CopyToArray(MeasSelection.channels[c], MeasChannelSetups[c]);

@@ -20,7 +20,8 @@ enum class MeasEntryFlag : std::uint16_t {
 bool MeasList_Add(MeasList& list, MeasListEntry entry);
 void MeasList_RemoveAt(MeasList& list, int position);
 void MeasList_RemoveById(MeasList& list, int slot);
-std::optional<int> MeasList_FindById(const MeasList& list, int slot);
+// The entry of the slot and, when `position` is given, its place in the list; none and -1 when the list lacks it.
+const MeasListEntry* MeasList_FindById(const MeasList& list, int slot, int* position = nullptr);
 // The entry at a position of the list; none beyond its last entry.
 const MeasListEntry* MeasList_GetAt(const MeasList& list, int position);
 void MeasList_Clear(MeasList& list);
@@ -39,7 +40,10 @@ bool Meas_IsValidEntry(const MeasListEntry& entry);
 void Meas_ResetMeasLists();
 void Meas_RestoreMeasLists();
 void Meas_ApplyOptionsFromSetup(const MeasSetupRecord& record);
-void Meas_StoreOptionsInSetup();
+// The live options into the option bytes of a stored record.
+void Meas_StoreOptionsInSetup(MeasSetupRecord& record);
+// After an edit: the live lists into their stored records and the options into the main one.
+void Meas_StoreSelectionInSetup();
 // A remote choice of how the top and base levels are found, kept in the setup.
 void Meas_SetTopBaseMethod(MeasTopBaseMethod method);
 

@@ -146,7 +146,7 @@ std::uint8_t& TwoSourceItem() { return MeasItemChoice.twoSourceItem; }
 
 // The measurements are taken again for what changed, also while the acquisition is stopped.
 void Refresh() {
-    Meas_StoreOptionsInSetup();
+    Meas_StoreSelectionInSetup();
     PanelPaintFlags.raise(Panel::MeasBars);
     PanelEraseFlags.raise(Panel::MeasBars);
     Acq_RepublishAndWait();
@@ -694,7 +694,7 @@ void Menu_MeasStatisticsKey(int key) {
 // The panel follows its source: it shows the new source's tag and values, or closes once the source is off.
 void Menu_MeasAllValuesSourceKnob() {
     Meas_RequestSummarySource();
-    Meas_StoreOptionsInSetup();
+    Meas_StoreSelectionInSetup();
 }
 
 namespace {
@@ -706,7 +706,7 @@ void StepStatisticsWeighting(int count) {
         std::clamp(MeasOptions.statisticsWeighting - Key_LimitCount(count), LeastWeighting, MostWeighting));
     if (weighting == MeasOptions.statisticsWeighting) return;
     MeasOptions.statisticsWeighting = weighting;
-    Meas_StoreOptionsInSetup();
+    Meas_StoreSelectionInSetup();
     Meas_RequestStatisticsReset();
     Acq_PlainPassAndWait();
     Menu_RequestSideItemRedraw(StatisticsKnobKey);
@@ -996,7 +996,7 @@ void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
         list.capacity = MeasSlotCount;
         if (on) {
             // A slot that the list holds takes the new item in its place, also when the list is full.
-            if (const auto at = MeasList_FindById(list, entry.slot)) MeasList_RemoveAt(list, *at);
+            MeasList_RemoveById(list, entry.slot);
             MeasList_Add(list, entry);
         } else {
             MeasList_RemoveById(list, entry.slot);
@@ -1006,7 +1006,7 @@ void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
         MeasBarFlags.set(MeasBar::Main, list.count > 0);
     }
     // Also called by the default setup, so it does not wait for the acquisition.
-    Meas_StoreOptionsInSetup();
+    Meas_StoreSelectionInSetup();
     PanelPaintFlags.raise(Panel::MeasBars);
     PanelEraseFlags.raise(Panel::MeasBars);
 }

@@ -31,6 +31,28 @@ constexpr bool IsDigitalItem(MeasItemId item) {
     return item >= MeasItemId::DigitalFrequency && item <= MeasItemId::DigitalDutyCycle;
 }
 
+// Where a value crosses in from a record that keeps plain numbers, a value that could not be measured carries the
+// mark of its item: 30000 for the amplitude and flicker items, 600 for the times, the digital channels' timing, the
+// delays and the phase, and all ones for a count.
+inline constexpr float AmplitudeInvalidMark = 30000.0f;
+inline constexpr float TimeInvalidMark = 600.0f;
+
+// A count read as a float, back to an unsigned count: saturated at both ends, 0 for anything not above 0.
+constexpr std::uint32_t Meas_SaturatedCount(float value) {
+    constexpr float Largest = 4294967295.0f;  // rounds to 2^32, as the all-ones count read as a float does
+    if (!(value > 0)) return 0;
+    if (value >= Largest) return 0xFFFF'FFFFU;
+    return static_cast<std::uint32_t>(value);
+}
+
+// Whether the value is the invalid mark of its item; never for an id beyond the phase.
+constexpr bool Meas_IsInvalidValue(MeasItemId item, float value) {
+    if (Index(item) >= MeasItemCount) return false;
+    if (IsCountItem(item)) return Meas_SaturatedCount(value) == 0xFFFF'FFFFU;
+    if (IsAmplitudeItem(item) || IsFlickerItem(item)) return value == AmplitudeInvalidMark;
+    return value == TimeInvalidMark;
+}
+
 struct MeasResult {
     std::array<MeasValue, SingleSourceItemCount> items{};
 

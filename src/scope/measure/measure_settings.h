@@ -116,6 +116,10 @@ static_assert(sizeof(MeasRefLevelsRecord) == 24 && sizeof(MeasSourceChoiceRecord
 static_assert(sizeof(MeasItemChoiceRecord) == 20 && offsetof(MeasItemChoiceRecord, digitalTimeItem) == 3 &&
               sizeof(MeasPipelineRecord) == 16);
 
+// What a stored record holds in a default setup: every entry CH1 Pk-Pk with CH2 as its second source, no entries in
+// use, a capacity of 2, gating over the screen, the summary off and the statistics off with a weighting of 2.
+inline constexpr MeasSetupRecord MeasSetupDefault{};
+
 // Stored with a setup.
 inline MeasSetupRecord MeasMainSetup;
 inline std::array<MeasSetupRecord, MaxChannels> MeasChannelSetups;  // of the split layouts
@@ -133,7 +137,9 @@ struct MeasSelectionLists {
     MeasList segments{.capacity = MeasSlotCount};
 };
 inline MeasSelectionLists MeasSelection;
-inline MeasOptionsRecord MeasOptions;
+// Until a setup is applied the statistics follow about the last 32 values.
+inline constexpr std::int16_t FirstStatisticsWeighting = 32;
+inline MeasOptionsRecord MeasOptions{.statisticsWeighting = FirstStatisticsWeighting};
 
 // The measurement bars that are shown. The single window's bar shows the main list. The two windows' bars are the
 // upper and the lower readout row. In four windows, window n shows channel n's list, so its bit tells that list has

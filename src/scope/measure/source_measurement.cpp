@@ -3,11 +3,8 @@
 #include "scope/measure/edge_counter.h"
 #include "scope/measure/integrals.h"
 
-namespace {
-
-// The levels and both crossing lists of the samples.
-void FindLevelsAndCrossings(SourceMeasurement& m, std::span<const Code> samples, int zero,
-                            const MeasPassSettings& settings) {
+void Meas_FindLevelsAndCrossings(SourceMeasurement& m, std::span<const Code> samples, int zero,
+                                 const MeasPassSettings& settings) {
     using enum MeasItemId;
     MeasResult& r = m.result;
     m.levels = Meas_ComputeMaxMin(samples, zero, settings.clipRule);
@@ -25,6 +22,12 @@ void FindLevelsAndCrossings(SourceMeasurement& m, std::span<const Code> samples,
         m.crossings = Meas_FindCrossings(samples, Meas_CrossingLevels(m.levels, *m.thresholds, zero, false));
     }
 }
+
+bool Meas_IsRmsAllowed(const MeasLevels& levels, ClipRule rule) {
+    return rule == ClipRule::Clamp || (levels.max && levels.min);
+}
+
+namespace {
 
 // What a pass lends another over the same samples: its levels, crossings, period and frequency.
 SourceMeasurement LentBy(const SourceMeasurement& pass) {
@@ -49,10 +52,11 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
     SourceMeasurement m = reused ? LentBy(*reused) : SourceMeasurement{};
     MeasResult& r = m.result;
     using enum MeasItemId;
-    if (!reused) FindLevelsAndCrossings(m, samples, zero, settings);
+    if (!reused) Meas_FindLevelsAndCrossings(m, samples, zero, settings);
 
-    const bool rmsAllowed = settings.clipRule == ClipRule::Clamp || (m.levels.max && m.levels.min);
-    const std::optional<SampleSpan> cycle = Meas_GetFirstCycle(m.crossings);
+    const bool rmsAllowed = Meas_IsRmsAllowed(m.levels, settings.clipRule);
+    const std::optional<MeasCycle> first = Meas_GetFirstCycle(m.crossings);
+    const std::optional<SampleSpan> cycle = first ? std::optional(first->span) : std::nullopt;
     r[Rms] = Meas_ComputeRms(samples, zero, rmsAllowed);
     r[CycleRms] = Meas_ComputeCycleRms(samples, zero, cycle, rmsAllowed);
     const MeasMeanArea whole = Meas_ComputeMeanArea(samples, zero);
@@ -86,14 +90,14 @@ void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> 
     using enum MeasItemId;
     MeasResult& r = measurement.result;
     const MeasEdgeCounts counts = Meas_CountPulsesAndEdges(samples, measurement.levels, measurement.thresholds, zero);
-    const auto count = [&](std::uint32_t MeasEdgeCounts::*field) {
-        const std::uint32_t n = counts.*field;
-        return n != NotCounted ? MeasValue(static_cast<float>(n)) : std::nullopt;
+    const auto count = [&](MeasItemId item, std::uint32_t MeasEdgeCounts::*field) {
+        const auto n = static_cast<float>(counts.*field);
+        r[item] = Meas_IsInvalidValue(item, n) ? std::nullopt : MeasValue(n);
     };
-    r[PositivePulses] = count(&MeasEdgeCounts::positivePulses);
-    r[NegativePulses] = count(&MeasEdgeCounts::negativePulses);
-    r[PositiveEdges] = count(&MeasEdgeCounts::risingEdges);
-    r[NegativeEdges] = count(&MeasEdgeCounts::fallingEdges);
+    count(PositivePulses, &MeasEdgeCounts::positivePulses);
+    count(NegativePulses, &MeasEdgeCounts::negativePulses);
+    count(PositiveEdges, &MeasEdgeCounts::risingEdges);
+    count(NegativeEdges, &MeasEdgeCounts::fallingEdges);
 }
 
 SourceMeasurement Meas_RunMathPipeline(const SampleRecord& record, std::span<const Code> samples, int zero,

@@ -28,6 +28,13 @@ struct SourceMeasurement {
 SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings,
                                           const SourceMeasurement* reused = nullptr);
 
+// The extremes, top and base, thresholds and both crossing lists of the samples.
+void Meas_FindLevelsAndCrossings(SourceMeasurement& measurement, std::span<const Code> samples, int zero,
+                                 const MeasPassSettings& settings);
+
+// Under the strict rule a clipped trace has no RMS.
+bool Meas_IsRmsAllowed(const MeasLevels& levels, ClipRule rule);
+
 // Whether two sets of reference levels are the same relative levels; absolute ones never compare equal.
 bool Meas_RefLevelsEqual(const MeasRefLevelWork& a, const MeasRefLevelWork& b);
 

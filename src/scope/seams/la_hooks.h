@@ -136,8 +136,9 @@ std::optional<std::vector<float>> La_FindLogicMarks();
 enum class DigitalTimingKind : std::uint8_t { Frequency, Period, PositiveWidth, NegativeWidth, Duty };
 inline constexpr int DigitalTimingKindCount = 5;
 
-// Measures every shown channel on the last digital record, over the range of the measurements' gating.
-void La_MeasureDigitalTiming();
+// Measures every shown channel on the last digital record, over the range of the measurements' gating. True when
+// there was a record holding a capture to measure.
+bool La_MeasureDigitalTiming();
 // Every channel's values back to none and its texts to "?", as before the first pass.
 void La_ResetDigitalTiming();
 // Of the last pass, in hertz, seconds or a fraction; none when the channel is off or there was no such value.

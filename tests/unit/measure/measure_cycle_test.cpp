@@ -3,13 +3,22 @@
 #include <algorithm>
 #include <vector>
 
+#include "scope/acq/applied.h"
+#include "scope/acq/engine_state.h"
 #include "scope/acq/sample_record.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_snapshot.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/item_texts.h"
+#include "scope/measure/levels.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/measure/statistics.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/option_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "unit/measure/measure_signals.h"
@@ -43,7 +52,7 @@ struct MeasurementTurn : testing::Test {
 
     // Publishes a record of a square wave of `amplitude` codes, holding an acquisition or not, and runs one turn that
     // takes what `news` announces.
-    void Turn(double amplitude, bool holdsAcquisition, Snapshot news = Snapshot::AllChannels) {
+    void Turn(double amplitude, bool holdsAcquisition, Flags<Snapshot> news = Snapshot::AllChannels) {
         const std::vector<Code> wave = MakeRecord({Shape::Square, amplitude, 100}, Length);
         std::ranges::copy(wave, codes.begin());
         SampleRecord& live = AcqSampleRecords[0];
@@ -56,6 +65,75 @@ struct MeasurementTurn : testing::Test {
 
     MeasValue PeakToPeak() const { return Meas_ScaledValue(MeasSource::Ch1, MeasItemId::PeakToPeak); }
 };
+
+// A measuring turn works with the settings' levels as they were at its start; the reset takes both working records
+// back to 10, 50 and 90 %.
+TEST_F(MeasurementTurn, ATurnLoadsTheSettingsLevelsAndTheResetRestoresTheDefaults) {
+    const MeasRefLevelsRecord saved = MeasRefLevels;
+    MeasRefLevels.high = 800;
+    MeasRefLevels.mid2 = 300;
+    Turn(100, true);
+    EXPECT_EQ(MeasRefLevelRecords.global.high, 800);
+    EXPECT_EQ(MeasRefLevelRecords.global.mid2, 300);
+    MeasRefLevelRecords.voltmeter.low = 200;
+    Meas_ResetAll();
+    for (const MeasRefLevelWork& levels : {MeasRefLevelRecords.global, MeasRefLevelRecords.voltmeter}) {
+        EXPECT_EQ(levels.mode, 0);
+        EXPECT_EQ(levels.high, 900);
+        EXPECT_EQ(levels.low, 100);
+        EXPECT_EQ(levels.mid, 500);
+        EXPECT_EQ(levels.mid2, 500);
+    }
+    MeasRefLevels = saved;
+}
+
+// The digital record is measured with the channel records even when no analog record holds an acquisition, and not
+// while a calibration runs.
+TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
+    const LaSettingsRecord settings = LaSettingsBlock;
+    const HorizontalRecord horizontal = AcqSourceHorizontal[0];
+    HwPresence.laModule = true;
+    LaChannelCount = 8;
+    LaSettingsBlock.channels[2].on = true;
+    AcqSourceHorizontal[0].sampleRate = 1e6f;
+    std::vector<std::uint16_t> square(200);
+    for (std::size_t k = 0; k < square.size(); ++k) square[k] = k % 100 < 30 ? 0x4 : 0x0;
+    {
+        const std::scoped_lock lock(LaSnapshotMutex);
+        LaMeasurementSnapshot.main.samples = square;
+        LaMeasurementSnapshot.main.length = 200;
+        LaMeasurementSnapshot.main.sequence = 1;
+        LaMeasurementSnapshot.zoomed = false;
+    }
+    for (const bool calibrating : {true, false}) {
+        CalRunning = calibrating;
+        Turn(100, false);
+        EXPECT_EQ(La_DigitalTimingValue(2, DigitalTimingKind::Period).has_value(), !calibrating) << calibrating;
+    }
+    CalRunning = false;
+    La_ResetDigitalTiming();
+    LaMeasurementSnapshot = {};
+    HwPresence.laModule = false;
+    LaChannelCount = 0;
+    LaSettingsBlock = settings;
+    AcqSourceHorizontal[0] = horizontal;
+}
+
+// A statistics restart takes the weighting that the acquisition handed on with it, not the one in force now; a turn
+// without a restart leaves the weighting alone.
+TEST_F(MeasurementTurn, ARestartTakesTheAcquisitionsWeighting) {
+    const MeasStatControl acquisition = Meas_ResultHolder;
+    const std::int16_t weighting = MeasOptions.statisticsWeighting;
+    MeasOptions.statisticsWeighting = 7;
+    Meas_SetRequestItems(Meas_ResultHolder, 100);
+    Turn(100, true, Snapshot::AllChannels | Snapshot::RestartStatistics);
+    EXPECT_EQ(Meas_StatControl().weighting, 100U);
+    Meas_SetRequestItems(Meas_ResultHolder, 40);
+    Turn(100, true);
+    EXPECT_EQ(Meas_StatControl().weighting, 100U);
+    Meas_ResultHolder = acquisition;
+    MeasOptions.statisticsWeighting = weighting;
+}
 
 TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
     Turn(100, true);

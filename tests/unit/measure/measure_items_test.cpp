@@ -178,6 +178,43 @@ TEST(MeasureItems, ADcLevelHasAmplitudeItemsButNoTimeItems) {
     EXPECT_EQ(Meas_AcRms(m.result[Mean], m.result[Rms]), 0.0f);
 }
 
+// The voltmeter's means alone: over the window, and over the span of a cycle, both samples included; nothing over an
+// empty window or without a cycle.
+TEST(MeasureItems, TheMeansAloneCoverTheWindowOrTheCycle) {
+    std::vector<Code> codes(10, TestZero);
+    for (int i = 0; i < 4; ++i) codes[static_cast<std::size_t>(i)] = static_cast<Code>(TestZero + 10);
+    EXPECT_EQ(Meas_ComputeMean(codes, TestZero), 4.0f);
+    EXPECT_EQ(Meas_ComputeCycleMean(codes, TestZero, SampleSpan{2, 5}), 5.0f);
+    EXPECT_FALSE(Meas_ComputeMean({}, TestZero).has_value());
+    EXPECT_FALSE(Meas_ComputeCycleMean(codes, TestZero, std::nullopt).has_value());
+}
+
+// Each family has its own mark; a count's mark is all ones read as a float, which saturates back to all ones.
+TEST(MeasureItems, EachItemKnowsItsInvalidMark) {
+    using enum MeasItemId;
+    struct Case {
+        MeasItemId item;
+        float value;
+        bool invalid;
+    };
+    for (const Case c : {Case{PeakToPeak, 30000, true},
+                         {CycleArea, 600, false},
+                         {RiseOvershoot, 600, true},
+                         {DutyCycle, 30000, false},
+                         {NegativeEdges, 4294967296.0f, true},
+                         {PositiveEdges, 7, false},
+                         {PositivePulses, 0, false},
+                         {PercentFlicker, 600, false},
+                         {FlickerIndex, 30000, true},
+                         {DigitalFrequency, 600, true},
+                         {Phase, 600, true},
+                         {static_cast<MeasItemId>(43), 600, false}}) {
+        EXPECT_EQ(Meas_IsInvalidValue(c.item, c.value), c.invalid) << Index(c.item) << " " << c.value;
+    }
+    EXPECT_EQ(Meas_SaturatedCount(-3), 0U);
+    EXPECT_EQ(Meas_SaturatedCount(1e12f), 0xFFFF'FFFFU);
+}
+
 TEST(MeasureItems, AcRmsOfMeanAndRms) {
     EXPECT_EQ(Meas_AcRms(3.0f, 5.0f), 4.0f);
     EXPECT_FALSE(Meas_AcRms(std::nullopt, 5.0f).has_value());
@@ -318,6 +355,62 @@ TEST(MeasureCrossings, KeepCyclicOrderThroughNoise) {
     // The slots behind the last crossing stay empty.
     ASSERT_LT(fall.count, EdgeListCapacity);
     EXPECT_EQ(fall.slots[static_cast<std::size_t>(fall.count)].kind, MeasCrossingKind::Empty);
+    EXPECT_EQ(fall.slots[static_cast<std::size_t>(fall.count)].position, EmptyCrossingPosition);
+}
+
+// A list of crossings at the positions given, as a scan would have recorded them.
+MeasEdgeList ListOf(std::initializer_list<Crossing> crossings) {
+    MeasEdgeList list;
+    for (const Crossing c : crossings) list.slots[static_cast<std::size_t>(list.count++)] = c;
+    return list;
+}
+
+// The append rule on both lists: the next kind of the cycle takes a slot at its interpolated place; a repeated
+// low-rising crossing moves to the later place; anything else is dropped without a position.
+TEST(MeasureCrossings, AppendFollowsTheCycleAndInterpolatesOnTheScansSide) {
+    using enum MeasCrossingKind;
+    const std::vector<Code> codes{100, 120, 140, 160};
+    MeasEdgeList forward;
+    Meas_AppendCrossing(forward, RisingLow, codes, 1, 110);   // between samples 0 and 1
+    Meas_AppendCrossing(forward, RisingLow, codes, 2, 130);   // the same kind again: moves
+    Meas_AppendCrossing(forward, FallingMid, codes, 3, 150);  // out of the cycle: dropped
+    Meas_AppendCrossing(forward, RisingMid, codes, 3, 150);
+    ASSERT_EQ(forward.count, 2);
+    EXPECT_FLOAT_EQ(forward.slots[0].position, 1.5f);
+    EXPECT_FLOAT_EQ(forward.slots[1].position, 2.5f);
+    EXPECT_EQ(forward.slots[2].kind, Empty);
+    EXPECT_EQ(forward.slots[2].position, EmptyCrossingPosition);
+
+    LastCrossingList backward;
+    Meas_AppendLastCrossing(backward, FallingHigh, codes, 2, 150);  // between samples 2 and 3
+    Meas_AppendLastCrossing(backward, FallingMid, codes, 1, 130);
+    ASSERT_EQ(backward.count, 2);
+    EXPECT_FLOAT_EQ(backward.slots[0].position, 2.5f);
+    EXPECT_FLOAT_EQ(backward.slots[1].position, 1.5f);
+
+    MeasEdgeList full;
+    for (int i = 0; i < 20; ++i) Meas_AppendCrossing(full, static_cast<MeasCrossingKind>(i % 6), codes, 1, 110);
+    EXPECT_EQ(full.count, EdgeListCapacity);
+}
+
+TEST(MeasureCrossings, FirstCycleRunsSixCrossingsOnFromTheFirstMidCrossing) {
+    using enum MeasCrossingKind;
+    const MeasEdgeList falling = ListOf({{FallingHigh, 3},
+                                         {FallingMid, 4.5f},
+                                         {FallingLow, 6},
+                                         {RisingLow, 20},
+                                         {RisingMid, 21},
+                                         {RisingHigh, 22},
+                                         {FallingHigh, 40},
+                                         {FallingMid, 41.7f}});
+    const std::optional<MeasCycle> cycle = Meas_GetFirstCycle(falling);
+    ASSERT_TRUE(cycle);
+    EXPECT_EQ(cycle->kind, FallingMid);
+    EXPECT_EQ(cycle->span.first, 4);
+    EXPECT_EQ(cycle->span.last, 41);
+    // Five crossings hold no whole cycle.
+    EXPECT_FALSE(Meas_GetFirstCycle(
+        ListOf({{RisingLow, 1}, {RisingMid, 2}, {RisingHigh, 3}, {FallingHigh, 9}, {FallingMid, 10}})));
 }
 
 TEST(MeasureCrossings, OneEdgeGivesRiseTimeButNoPeriod) {
@@ -385,15 +478,13 @@ TEST(MeasureCrossings, AnOvershootDownToTheConvertersFloorHasNoValue) {
 // Shoots are measured from the settled level itself, fraction and all; only the walk to it goes by whole codes.
 TEST(MeasureCrossings, ShootsAreMeasuredFromTheLevelWithItsFraction) {
     using enum MeasCrossingKind;
-    MeasEdgeList list;
-    for (const Crossing c : {Crossing{RisingLow, 10},
-                             {RisingMid, 11},
-                             {RisingHigh, 12},
-                             {FallingHigh, 30},
-                             {FallingMid, 31},
-                             {FallingLow, 32},
-                             {RisingLow, 50}})
-        Meas_AppendCrossing(list, c.kind, c.position);
+    const MeasEdgeList list = ListOf({{RisingLow, 10},
+                                      {RisingMid, 11},
+                                      {RisingHigh, 12},
+                                      {FallingHigh, 30},
+                                      {FallingMid, 31},
+                                      {FallingLow, 32},
+                                      {RisingLow, 50}});
     std::vector<Code> codes(60, TestZero - 50);
     for (int i = 12; i < 30; ++i) codes[static_cast<std::size_t>(i)] = TestZero + 50;
     codes[14] = TestZero + 62;  // over the high level, 11.5 codes above 50.5
@@ -421,10 +512,7 @@ TEST(MeasureCrossings, ShootsAreMeasuredFromTheLevelWithItsFraction) {
 // sample past the level, and a spike far along the top does not count.
 TEST(MeasureCrossings, WithoutAFourthCrossingTheOvershootIsTheFirstSamplePastTheLevel) {
     using enum MeasCrossingKind;
-    MeasEdgeList list;
-    for (const Crossing c : {Crossing{RisingHigh, 5}, {FallingHigh, 250}, {FallingMid, 251}})
-        Meas_AppendCrossing(list, c.kind, c.position);
-    ASSERT_EQ(list.count, 3);
+    const MeasEdgeList list = ListOf({{RisingHigh, 5}, {FallingHigh, 250}, {FallingMid, 251}});
     std::vector<Code> codes(400, TestZero - 50);
     for (int i = 5; i < 250; ++i) codes[static_cast<std::size_t>(i)] = TestZero + 50;
     codes[5] = TestZero + 56;    // 5.5 codes over the high level of 50.5, where the top starts
@@ -507,7 +595,7 @@ TEST(MeasureCounts, ANoisySineHasAnEdgeEachWayAPeriod) {
 
 struct Measured {
     SourceMeasurement m;
-    MeasEdgeList last;
+    LastCrossingList last;
 };
 
 Measured MeasureWithLast(const std::vector<Code>& samples) {

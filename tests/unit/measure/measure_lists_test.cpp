@@ -43,8 +43,13 @@ TEST(MeasureLists, KeepSlotsInOrderAndWithinCapacity) {
     EXPECT_EQ(list.count, 3);
     MeasList_RemoveById(list, 1);
     EXPECT_EQ(Slots(list), (std::vector{3, 5}));
-    EXPECT_EQ(MeasList_FindById(list, 5), 1);
-    EXPECT_FALSE(MeasList_FindById(list, 1));
+    int position = 0;
+    const MeasListEntry* found = MeasList_FindById(list, 5, &position);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->slot, 5);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(MeasList_FindById(list, 1, &position), nullptr);
+    EXPECT_EQ(position, -1);
     EXPECT_EQ(MeasList_GetAt(list, 1)->slot, 5);
     EXPECT_EQ(MeasList_GetAt(list, 2), nullptr);  // beyond the last
     EXPECT_EQ(MeasList_GetAt(MeasList{}, 0), nullptr);
@@ -75,6 +80,44 @@ TEST(MeasureLists, ARecalledListTakesOnlyWhatMakesSense) {
     record.options.statisticsWeighting = 1;  // would divide by zero
     Meas_ApplyOptionsFromSetup(record);
     EXPECT_EQ(MeasOptions.statisticsWeighting, LeastWeighting);
+}
+
+// A default setup empties the lists and gives their stored records the default record; an option change reaches the
+// stored record's options and leaves its entries alone.
+TEST(MeasureLists, ADefaultSetupLoadsTheDefaultRecordAndOptionsAreStoredApart) {
+    const MeasSelectionLists lists = MeasSelection;
+    const MeasSetupRecord main = MeasMainSetup;
+    const auto channels = MeasChannelSetups;
+    const MeasOptionsRecord options = MeasOptions;
+    MeasList_Add(MeasSelection.main, Entry(3));
+    MeasOptions.statisticsWeighting = 500;
+    MeasOptions.summarySource = MeasSource::Ch2;
+
+    Meas_ResetMeasLists();
+    EXPECT_EQ(MeasSelection.main.count, 0);
+    EXPECT_EQ(MeasSelection.main.capacity, MeasSlotCount);
+    EXPECT_EQ(MeasSelection.segments.capacity, MeasSlotCount);
+    EXPECT_EQ(MeasSelection.channels[2].capacity, 2);
+    EXPECT_EQ(MeasMainSetup.list.capacity, MeasSlotCount);
+    EXPECT_EQ(MeasChannelSetups[1].list.capacity, 2);
+    EXPECT_EQ(MeasChannelSetups[1].list.entries[7].secondSource, MeasSource::Ch2);
+    EXPECT_EQ(MeasOptions.gating, MeasGatingMode::Screen);
+    EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
+    EXPECT_EQ(MeasOptions.statisticsOn, 0);
+    EXPECT_EQ(MeasOptions.statisticsWeighting, 2);
+
+    MeasSetupRecord record = MeasSetupDefault;
+    record.list.entries[0] = Entry(6);
+    MeasOptions.topBaseMethod = MeasTopBaseMethod::MinMax;
+    Meas_StoreOptionsInSetup(record);
+    EXPECT_EQ(record.options.topBaseMethod, MeasTopBaseMethod::MinMax);
+    EXPECT_EQ(record.list.entries[0].slot, 6);
+    EXPECT_EQ(record.list.count, 0);
+
+    MeasSelection = lists;
+    MeasMainSetup = main;
+    MeasChannelSetups = channels;
+    MeasOptions = options;
 }
 
 TEST(MeasureStatistics, WeightedMeanAndDeviationFollowTheValues) {
@@ -309,8 +352,8 @@ TEST(MeasureTexts, EachFamilyTakesItsOwnUnit) {
 // and two.
 TEST(MeasureTexts, TheVoltmetersFrequencyAndDutyHaveTheirOwnDigits) {
     const SourceScale scale{.shown = true, .timebaseIndex = 18, .samplesPerDiv = 100};
-    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, 0.0123456f, scale), "1.2345kHz");
-    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, 0.0123456f, scale, TextForm::Compact), "1.2345k");
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, 1234.56f, scale), "1.2345kHz");
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, 1234.56f, scale, TextForm::Compact), "1.2345k");
     EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::DutyCycle, 49.654f, scale), "49.7%");
     EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, std::nullopt, scale), "?");
     EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::DutyCycle, 30.0f, {}), "Ch Off");

@@ -112,11 +112,13 @@ TEST_F(MeasureRemoveMenu, RemoteItemsTakeTheirSlotInPlaceAndKeepTheRemoveChoiceO
     ASSERT_EQ(MeasSelection.main.count, MeasSlotCount);
     Menu_SetMeasurementItem(true, {.source = MeasSource::Ch2, .slot = 3, .item = MeasItemId::Max});
     EXPECT_EQ(MeasSelection.main.count, MeasSlotCount);
-    const auto at = MeasList_FindById(MeasSelection.main, 3);
-    ASSERT_TRUE(at);
-    EXPECT_EQ(MeasSelection.main.entries[static_cast<std::size_t>(*at)].item, MeasItemId::Max);
-    EXPECT_EQ(MeasSelection.main.entries[static_cast<std::size_t>(*at)].source, MeasSource::Ch2);
-    EXPECT_EQ(MeasList_FindById(MeasSelection.main, 2), 2) << "the other slots stay in order";
+    const MeasListEntry* slot3 = MeasList_FindById(MeasSelection.main, 3);
+    ASSERT_NE(slot3, nullptr);
+    EXPECT_EQ(slot3->item, MeasItemId::Max);
+    EXPECT_EQ(slot3->source, MeasSource::Ch2);
+    int position = 0;
+    EXPECT_TRUE(MeasList_FindById(MeasSelection.main, 2, &position));
+    EXPECT_EQ(position, 2) << "the other slots stay in order";
 
     // Removing the last entries from outside keeps the remove list's choice on an entry that is left.
     const MenuList& removable = Menu_KeyOf(SideMenu::MeasureRemove, 1).list;
