@@ -134,7 +134,6 @@ int Save_SetupAction() {
     const std::string name = FmCurrentFileName;
     Msg_Show(Message::SetupSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(SaveName::Set);
-    Fm_SelectNewestFile(FileKind::Set);
     Fm_RecallName(FileKind::Set) = name;
     return Done;
 }
