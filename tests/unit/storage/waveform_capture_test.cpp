@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "platform/board/board.h"
+#include "sim/board.h"
+
 namespace {
 
 // Only the channels and the math waveform can be captured. Any other source leaves the record as it was and unmarked,
@@ -28,6 +31,8 @@ TEST(WaveformCapture, TheReferencesFollowTheWorkingRecord) {
 // A template takes the channel's header over the samples and position that were put into the record, as one screen of
 // points, and for any other source nothing at all.
 TEST(WaveformCapture, ATemplateKeepsItsOwnSamplesAndPositionAsOneScreen) {
+    static sim::Board board{4};  // the header's time stamp reads the clock
+    platform::InstallBoard(board);
     auto record = std::make_unique<WaveformRecord>();
     record->samples[0] = 90;
     record->samples[999] = 170;
