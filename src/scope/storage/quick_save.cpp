@@ -12,6 +12,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/screen_image.h"
 #include "scope/storage/setup/limit_test_settings.h"
+#include "scope/storage/setup_apply.h"
 #include "scope/storage/setup_files.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_capture.h"
@@ -156,6 +157,7 @@ bool Save_QuickSaveSetup(const std::string& folder, bool announce) {
     const BorrowedFileName borrowed;
     const std::string name = folder + "/" + std::string(QuickSetupName);
     FmCurrentFileName = name;
+    Setup_StampDigitalChannelCount();
     const bool saved = Setup_PackAndWrite(0, SetupFileKind::Named) == 0;
     if (saved && announce) Msg_Show(Message::SetupSaved, FmCurrentFolder.shownPathOf(name));
     return saved;

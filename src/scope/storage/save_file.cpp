@@ -86,6 +86,12 @@ bool Save_WriteFile(std::span<const std::uint8_t> bytes, std::string_view name, 
     return Save_Append(save, bytes) && Save_Commit(save);
 }
 
+bool Save_ProbeFile(std::string_view name) {
+    // An older file of the name is replaced whole, so finding one changes nothing.
+    [[maybe_unused]] const auto older = platform::InputFile::open(FmCurrentFolder.pathOf(name));
+    return true;
+}
+
 bool Save_MakeFolder(std::string_view name) {
     const std::string path = FmCurrentFolder.pathOf(name);
     if (!platform::Stat(path) && platform::MakeFolders(path)) return true;

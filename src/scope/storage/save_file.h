@@ -64,5 +64,8 @@ bool Save_Commit(SaveFile& save);
 // All at once. True when the file is in place.
 bool Save_WriteFile(std::span<const std::uint8_t> bytes, std::string_view name, SaveDestination destination);
 
+// Looks for `name` in the current folder before a save writes it. The save goes ahead whether it is there or not.
+bool Save_ProbeFile(std::string_view name);
+
 // Makes a folder in the current folder. False, with the message that it exists, when it is there already.
 bool Save_MakeFolder(std::string_view name);

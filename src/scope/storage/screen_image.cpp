@@ -165,18 +165,32 @@ bool Img_SavePngAt(const std::string& path) {
     return written;
 }
 
+namespace {
+
+// The picture in the chosen format; a format that the instrument does not know writes nothing.
+bool SaveInFormat(ImageFormat format, std::string_view name) {
+    switch (format) {
+    case ImageFormat::Bmp: return Img_SaveBmp(name);
+    case ImageFormat::Png: return Img_SavePng(name);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool Save_ImageFile() {
-    const bool bmp = SaveRecallSettings.imageFormat == ImageFormat::Bmp;
-    const SaveName kind = bmp ? SaveName::Bmp : SaveName::Png;
-    const std::string name = Fm_SuggestedName(kind);
+    const ImageFormat format = SaveRecallSettings.imageFormat;
+    const SaveName kind = format == ImageFormat::Bmp ? SaveName::Bmp : SaveName::Png;
     SaveRecallSettings.lastSaveKind = LastSaveKind::Image;
     bool saved = false;
     {
         SaveBusyScope busy;
         InkSaverRequest = SaveRecallSettings.imageInkSaver != 0;
-        saved = bmp ? Img_SaveBmp(name) : Img_SavePng(name);
+        FmCurrentFileName = Fm_SuggestedName(kind);
+        saved = Save_ProbeFile(FmCurrentFileName) && SaveInFormat(format, FmCurrentFileName);
         InkSaverRequest = false;
     }
+    const std::string name = FmCurrentFileName;
     if (!saved) {
         if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
         return false;

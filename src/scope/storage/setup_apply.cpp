@@ -131,7 +131,8 @@ void ResetOptionsAndApplications(SetupOrigin origin) {
     StopMaskTest();
     Dlog_ClampTimeSettings();
     Dlog_SplitTimeSettings();
-    Bus_RefreshDecodeLayout();
+    // A recall lays the decode windows out once the setup is in force (Setup_LoadAndApply).
+    if (origin != SetupOrigin::Recall) Bus_RefreshDecodeLayout();
     // The frequency axis of the response plot starts anew at power-on; a recalled setup brings its own.
     if (origin == SetupOrigin::PowerOn) Fra_ClearFrequencyAxis();
 }

@@ -13,6 +13,7 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/seams/dlog_hooks.h"
 #include "scope/search/search.h"
 #include "scope/storage/files/drives.h"
@@ -102,14 +103,16 @@ SetupLoad Setup_LoadAndApply(SetupImage image) {
     if (!Setup_ImageChecksum(image, ChecksumStep::Verify)) return SetupLoad::Refused;
     Setup_KeepInstrumentSettings();
     if (!Setup_UnpackImage(image)) return SetupLoad::Refused;
-    return Setup_ApplyAll(SetupOrigin::Recall) ? SetupLoad::Applied : SetupLoad::DefaultsFollow;
+    if (!Setup_ApplyAll(SetupOrigin::Recall)) return SetupLoad::DefaultsFollow;
+    Bus_RefreshDecodeLayout();
+    return SetupLoad::Applied;
 }
 
 int Save_SetupAction() {
+    Setup_StampDigitalChannelCount();
     const int slot = SelectedSlot();
     const StoragePlace place = SaveRecallSettings.saveSetupTo;
     if (place != StoragePlace::Slot && place != StoragePlace::File) return Done;
-    Setup_StampDigitalChannelCount();
     const bool toFile = place == StoragePlace::File;
     bool written = false;
     {
@@ -151,7 +154,8 @@ int Recall_SetupAction() {
         bare = shown = Setup_SlotFileName(slot);
         path = std::string(SetupFolder) + "/" + bare;
     } else {
-        bare = Fm_RecallName(FileKind::Set);
+        // The browser's pick is the recall name already; either way it becomes the current file name.
+        bare = FmCurrentFileName = Fm_RecallName(FileKind::Set);
         if (bare.empty()) {
             return RecallFailed(SetupRecallFailure::NotSaved, Message::SaveNamedSetupFirst,
                                 FmCurrentFolder.shownPathOf("DS0001.SET"));

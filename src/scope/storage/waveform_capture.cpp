@@ -118,8 +118,8 @@ void CaptureChannelPart(int channel, WaveformHeader& header) {
     header.mathOperation = 0;
     header.verticalUnitCode = current ? AmpereUnitCode : VoltUnitCode;
     header.verticalUnit = current ? "A" : "V";
-    // In the split layouts each channel's window keeps a trigger of its own.
-    const bool ownWindow = DisplaySettings.layout != DisplayLayout::Single;
+    // In the split layouts each channel's window keeps a trigger of its own; a reference that times math has none.
+    const bool ownWindow = DisplaySettings.layout != DisplayLayout::Single && channel < MaxChannels;
     header.triggerLevel =
         Trig_LevelText(ownWindow ? TriggerChannelRecords[static_cast<std::size_t>(channel)].source : Trigger.source);
 
@@ -157,6 +157,16 @@ void CaptureChannel(int channel, WaveformRecord& record) {
     if (record.horizontalMode != WaveformTimeMode::Roll) record.waveformLastDot = record.displayLastDot;
 }
 
+// The channel's header over the samples that the caller placed; their position is the caller's too.
+void CaptureTemplate(int channel, WaveformRecord& record) {
+    const std::int16_t position = record.verticalPosition;
+    CaptureChannelPart(channel, record);
+    record.verticalPosition = position;
+    record.kind = WaveformKind::Template;
+    record.displayLastDot = TemplateRecordPoints;
+    record.memoryLength = TemplateRecordPoints;
+}
+
 constexpr int DecibelUnitCode = 20;
 constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
 
@@ -180,8 +190,11 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.verticalScaleIndex =
         static_cast<std::int16_t>(decibel ? MathSettings.fftDbScaleIndex : MathSettings.fftLinearScaleIndex);
     record.mathOperation = decibel ? 1 : 0;
-    record.verticalUnit = decibel ? "dB" : "V";
-    record.verticalUnitCode = decibel ? DecibelUnitCode : VoltUnitCode;
+    // A linear spectrum is in the unit of its source, which the source's header has given the record.
+    if (decibel) {
+        record.verticalUnit = "dB";
+        record.verticalUnitCode = DecibelUnitCode;
+    }
     // Transform bins a screen point.
     record.displayStep = FftSpanMainCopy.binsPerPoint > 0 ? FftSpanMainCopy.binsPerPoint : 1;
     record.probeRatioIndex = UnitProbeIndex;
@@ -289,9 +302,14 @@ void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
         header.horizontalPositionText = header.horizontalOldPositionText = WholeRecordPositionText;
 }
 
-bool Save_CaptureWaveform(int source, WaveformRecord& record) {
+bool Save_CaptureWaveform(int source, WaveformRecord& record, CapturePurpose purpose) {
+    const bool channel = source >= 0 && source < MaxChannels;
+    if (purpose == CapturePurpose::Template) {
+        if (channel) CaptureTemplate(source, record);
+        return channel;
+    }
     if (source == MathCaptureSource) return CaptureMath(record);
-    if (source < 0 || source >= MaxChannels) return false;
+    if (!channel) return false;
     CaptureChannel(source, record);
     return true;
 }

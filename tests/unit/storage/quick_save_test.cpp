@@ -14,6 +14,7 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/ui/gui.h"
 #include "sim/board.h"
 #include "unit/temporary_root.h"
@@ -67,6 +68,15 @@ TEST_F(QuickSave, EachSetupGoesIntoANewFolderAndLeavesTheCurrentFileName) {
         for (const std::string& file : c.absent) EXPECT_FALSE(Exists(file)) << file;
         EXPECT_EQ(FmCurrentFileName, "KEPT.SET") << static_cast<int>(c.assignment);
     }
+}
+
+// A quick setup, like any setup save, carries the number of logic channels that are plugged in now: none here.
+TEST_F(QuickSave, ASetupCarriesTheLogicChannelsPluggedInNow) {
+    LaSettingsBlock.savedProbeChannels = 16;
+    SaveRecallSettings.hardcopyAssignment = HardcopyAssignment::Setup;
+    Save_QuickSave(HardcopyMode::Save, 0);
+    EXPECT_TRUE(Exists("ALL0001/A0001.SET"));
+    EXPECT_EQ(LaSettingsBlock.savedProbeChannels, 0);
 }
 
 // An assignment that names nothing saves nothing and makes no folder.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/board/board.h"
+#include "sim/board.h"
+
 namespace {
 
 // Only the channels and the math waveform can be captured. Any other source leaves the record as it was and unmarked,
@@ -21,6 +26,33 @@ TEST(WaveformCapture, ASourceBeyondTheMathWaveformLeavesTheRecordUnmarked) {
 TEST(WaveformCapture, TheReferencesFollowTheWorkingRecord) {
     for (int reference = 0; reference < MaxReferences; ++reference)
         EXPECT_EQ(&SaveWorkRecord() + 1 + reference, &RefRecords[static_cast<std::size_t>(reference)]) << reference;
+}
+
+// A template takes the channel's header over the samples and position that were put into the record, as one screen of
+// points, and for any other source nothing at all.
+TEST(WaveformCapture, ATemplateKeepsItsOwnSamplesAndPositionAsOneScreen) {
+    static sim::Board board{4};  // the header's time stamp reads the clock
+    platform::InstallBoard(board);
+    auto record = std::make_unique<WaveformRecord>();
+    record->samples[0] = 90;
+    record->samples[999] = 170;
+    record->samples[1000] = 7;
+    record->verticalPosition = -38;
+    ASSERT_TRUE(Save_CaptureWaveform(1, *record, CapturePurpose::Template));
+    EXPECT_EQ(record->kind, WaveformKind::Template);
+    EXPECT_EQ(record->memoryLength, TemplateRecordPoints);
+    EXPECT_EQ(record->displayLastDot, static_cast<std::uint32_t>(TemplateRecordPoints));
+    EXPECT_EQ(record->verticalPosition, -38);
+    EXPECT_EQ(record->validMark, ValidHeaderMark);
+    EXPECT_EQ(record->samples[0], 90);
+    EXPECT_EQ(record->samples[999], 170);
+    EXPECT_EQ(record->samples[1000], 7);  // no readout cleared or filled the area
+
+    auto other = std::make_unique<WaveformRecord>();
+    for (const int source : {MathCaptureSource, MathCaptureSource + 1, -1}) {
+        EXPECT_FALSE(Save_CaptureWaveform(source, *other, CapturePurpose::Template)) << source;
+        EXPECT_EQ(other->validMark, 0) << source;
+    }
 }
 
 }  // namespace

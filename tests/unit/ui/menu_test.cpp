@@ -14,6 +14,7 @@
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/dmm/dmm_state.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_menus.h"
@@ -404,6 +405,32 @@ TEST(KeyFace, MenuPaintersPaintTheValuesTheirKeysGiveRoomFor) {
     MenuState = {};
     Gui_DestroyWindow(paintedPixmap);
     Gui_DestroyWindow(plainPixmap);
+}
+
+// In the zoom window a reference's horizontal knob moves only its position: painting the reference's keys gives the
+// knob the position, whatever it had before.
+TEST(KeyFace, AReferenceInTheZoomWindowPaintsItsHorizontalKnobOntoThePosition) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const RefHorizontalTarget savedHorizontal = RefHorKnobTarget;
+    const DisplayMode savedMode = DisplayModeState;
+    MenuState.side = SideMenu::Ref2;
+    const MenuKey& vertical = Menu_KeyOf(SideMenu::Ref2, 1);
+    for (const auto& [mode, target] : {std::pair{DisplayMode::Normal, RefHorizontalTarget::Timebase},
+                                       std::pair{DisplayMode::Zoom, RefHorizontalTarget::Position}}) {
+        DisplayModeState = mode;
+        RefHorKnobTarget = RefHorizontalTarget::Timebase;
+        const KeyFace face = Menu_SideFaceOf(Menu_Definition(SideMenu::Ref2), 1, false);
+        Menu_PaintFace(pixmap, Width, Height, face, vertical);
+        EXPECT_EQ(RefHorKnobTarget, target) << static_cast<int>(mode);
+    }
+    DisplayModeState = savedMode;
+    RefHorKnobTarget = savedHorizontal;
+    MenuState = {};
+    Gui_DestroyWindow(pixmap);
 }
 
 // The keys that show a scale and a position side by side (the references' Vertical and Horizontal keys, the FFT's

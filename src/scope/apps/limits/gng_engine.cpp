@@ -28,6 +28,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/waveform_actions.h"
+#include "scope/storage/waveform_capture.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
 #include "scope/ui/language.h"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr std::string_view WaveFolder = "/home/dso/wave";
 constexpr int MostWaveSource = 20;
-constexpr int TemplatePoints = 1000;
+constexpr int TemplatePoints = TemplateRecordPoints;
 constexpr float CodesPerDivisionF = CodesPerDivision;
 // The units of an advanced-math square root and logarithm, which cannot be templates.
 constexpr std::int32_t SquareRootUnit = 10, LogarithmUnit = 7;
@@ -212,15 +213,16 @@ std::atomic<std::thread::id> UiThread{};
 }  // namespace
 
 bool Limits_ShowInReference(int reference, std::span<const std::int16_t, LimitColumns> table, int channel) {
-    if (!Ref_StoreChannel(reference, channel)) return false;
+    // A template is drawn over the channel's trace: without one there is nothing to lay it on.
+    if (channel < 0 || channel >= Sys_AnalogChannelCount || !Channels[channel].display ||
+        !AcqDisplayRecords[channel].hasData())
+        return false;
     auto aside = std::make_unique<WaveformRecord>();
-    static_cast<WaveformHeader&>(*aside) = RefRecords[reference];
-    aside->memoryLength = TemplatePoints;
+    for (int i = 0; i < TemplatePoints; ++i) aside->samples[i] = static_cast<std::uint16_t>(table[i]);
+    aside->verticalPosition = static_cast<std::int16_t>(table[0] - CentreCode);
+    if (!Save_CaptureWaveform(channel, *aside, CapturePurpose::Template)) return false;
     aside->displayStep = 1;
     aside->horizontalBase = TemplatePoints / 2;
-    aside->verticalPosition = static_cast<std::int16_t>(table[0] - CentreCode);
-    aside->verticalAdjustment = 0;
-    for (int i = 0; i < TemplatePoints; ++i) aside->samples[i] = static_cast<std::uint16_t>(table[i]);
     SaveRecallSettings.refShown[reference] = 1;
     if (!Ref_CommitRecord(reference, *aside)) return false;
     Disp_RequestFullRepaint();

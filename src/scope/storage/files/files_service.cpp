@@ -26,11 +26,13 @@ std::atomic<bool> MountLost{false};
 bool MountFailed = false;  // tried for the stick that is in; it is tried again once it has been out
 std::vector<std::function<void()>> AfterMenus;
 
-void StickInserted() {
-    if (MountFailed) return;
+// False in the turn in which the stick could not be mounted.
+bool StickInserted() {
+    if (MountFailed) return true;
     if (!platform::TheSystem().mountUsbStick()) {
         MountFailed = true;
-        return Msg_Show(Message::UsbFormatUnsupported);
+        Msg_Show(Message::UsbFormatUnsupported);
+        return false;
     }
     MountLost = false;
     platform::RemoveStaleSaves(platform::UsbMountPoint);
@@ -40,6 +42,7 @@ void StickInserted() {
     Popup_CloseImagePreview();  // the list moves under it
     Save_OnDiskMounted();
     Msg_Show(Message::UsbDetected);
+    return true;
 }
 
 void StickMountedAgain() {
@@ -98,8 +101,11 @@ void Fm_PollUsbDisk() {
 void Fm_ServiceUsbDisk() {
     const bool seen = StickSeen;
     if (!seen) MountFailed = false;
-    if (seen != Fm_IsDriveReady(Drive::Usb)) {
-        seen ? StickInserted() : StickRemoved();
+    if (seen && !Fm_IsDriveReady(Drive::Usb)) {
+        // The turn in which the mount fails ends here.
+        if (!StickInserted()) return;
+    } else if (!seen && Fm_IsDriveReady(Drive::Usb)) {
+        StickRemoved();
     } else if (seen && MountLost.exchange(false)) {
         StickMountedAgain();
     }

@@ -233,6 +233,8 @@ SideMenuDef ReferenceMenu(int reference) {
 }  // namespace
 
 void Ref_DrawSideKeyText(const MenuCanvas& canvas, const MenuValueSpot& at, int key, int value) {
+    // The zoom window moves only the horizontal position, so that is what the knob is given.
+    if (DisplayModeState == DisplayMode::Zoom) RefHorKnobTarget = RefHorizontalTarget::Position;
     if (key != VerticalKey && key != HorizontalKey) return;
     if (value < 0 || value >= static_cast<int>(std::tuple_size_v<KnobKeyValues>)) return;
     const KnobKeyValues values = KnobKeyValuesOf(CurrentReference(), key);

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "base/casts.h"
 #include "base/time_format.h"
-#include "platform/board/board.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_mode.h"
 #include "scope/acq/display_record.h"
@@ -193,44 +190,6 @@ void PublishProperties(int reference) {
         properties.spectrum ? SaturateCast<std::uint32_t>(Save_ScaleNumber(record.horizontalOldScale.view())) : 0;
 }
 
-std::unique_ptr<WaveformRecord> CaptureChannel(int channel) {
-    const DisplayRecord& live = AcqDisplayRecords[channel];
-    if (!Channels[channel].display || !live.hasData()) return nullptr;
-    std::vector<Code> readout(static_cast<std::size_t>(MaxWaveformPoints));
-    const int count = std::min(Acq_ReadOutChannel(channel, readout), MaxWaveformPoints);
-    if (count <= 0) return nullptr;
-
-    auto record = std::make_unique<WaveformRecord>();
-    Ref_ResetSlotHeader(*record);
-    record->kind = Nth(WaveformKind::Ch1, channel);
-    record->memoryLength = count;
-    record->verticalScaleIndex = static_cast<std::int16_t>(live.scaleIndex);
-    record->verticalFineNumber = static_cast<std::int16_t>(live.finePercent);
-    record->verticalPosition = static_cast<std::int16_t>(live.position);
-    record->probeRatioIndex = static_cast<std::int16_t>(live.probeIndex);
-    record->verticalUnit = Channels[channel].probeType == ProbeType::Voltage ? "V" : "A";
-    record->timebaseIndex = static_cast<std::int16_t>(live.timebaseIndex);
-    record->horizontalScale = record->horizontalOldScale = Hor_TimebaseText(live.timebaseIndex);
-    record->horizontalBase = live.horizontalPosition;
-    record->sampleRate = live.sampleRate;
-    record->sampleRateText = std::string(live.rateText);
-    for (int i = 0; i < count; ++i)
-        record->samples[static_cast<std::size_t>(i)] =
-            static_cast<std::uint16_t>(std::clamp<int>(readout[static_cast<std::size_t>(i)], 0, MaxCode));
-
-    const std::time_t now = platform::TheSystem().time();
-    std::tm calendar{};
-    gmtime_r(&now, &calendar);
-    std::array<char, 24> text{};
-    std::strftime(text.data(), text.size(), "%y-%m-%d", &calendar);
-    record->date = text.data();
-    std::strftime(text.data(), text.size(), "%H:%M:%S", &calendar);
-    record->time = text.data();
-    std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &calendar);
-    record->dateAndTime = text.data();
-    return record;
-}
-
 // Makes the reference the selected one with its side menu open. Pressing the key of the reference that already is
 // selected would close it instead.
 void SelectWithItsMenu(int reference) {
@@ -345,12 +304,6 @@ TraceSource SelectionAfterHiding(std::optional<TraceSource> fallback, int movedT
 }
 
 }  // namespace
-
-bool Ref_StoreChannel(int reference, int channel) {
-    if (channel < 0 || channel >= Sys_AnalogChannelCount) return false;
-    const auto record = CaptureChannel(channel);
-    return record && Ref_CommitRecord(reference, *record);
-}
 
 bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
     if (reference < 0 || reference >= MaxReferences || !IsSound(parsed)) return false;

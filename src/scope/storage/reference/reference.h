@@ -22,10 +22,6 @@ inline RefHorizontalTarget RefHorKnobTarget = RefHorizontalTarget::Timebase;
 // for that. Called after the slot received a new waveform.
 void Ref_RefreshDependentMath(int reference);
 
-// Captures what a channel shows now into the slot, through Ref_CommitRecord. False when the channel is off or has no
-// record yet.
-[[nodiscard]] bool Ref_StoreChannel(int reference, int channel);
-
 // What an empty slot carries.
 void Ref_ResetSlotHeader(int reference);
 void Ref_ResetSlotHeader(WaveformHeader& header);
