@@ -478,12 +478,10 @@ bool Save_AllWaveforms() {
         if (csv) {
             FmCurrentFileName = name;
             Save_BeginProgress(Message::AllWaveformsSavedToFile, FmCurrentFolder.shownPathOf(name));
-            {
-                // The records stay as captured until the file is closed.
-                const AcquisitionPause pause;
-                Save_CaptureAllHeaders();
-                Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
-            }
+            // The records stay as captured until the file is closed.
+            const AcquisitionPause pause;
+            Save_CaptureAllHeaders();
+            Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
             Save_EndProgress();
             saved = !FileErrorFlags.any();
         } else {

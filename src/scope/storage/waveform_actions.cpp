@@ -154,7 +154,10 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
                    ? 0
                    : 1;
     }
-    case LsfMode::Reference: return StoreReference(source % MaxReferences) ? 0 : 1;
+    case LsfMode::Reference:
+        // The panels that show the reference follow its new record.
+        PanelPaintFlags.raise(Panel::ShownPanels);
+        return StoreReference(source % MaxReferences) ? 0 : 1;
     case LsfMode::ReferenceToWaveSlot:
         return WriteReference(source % MaxReferences, Save_WaveSlotFileName(SelectedWaveSlot())) ? 0 : 1;
     case LsfMode::ReferenceToFile:
