@@ -361,12 +361,12 @@ void Spec_ProcessAcquisition(std::span<const Code> record) {
     if (!work.zoom || !work.zoom->object || work.zoom->object->lengthMode >= FftLengthModeCount || record.empty() ||
         source.sampleRate <= 0)
         return;
-    // The middle of the record, as long as the object's transform and the band zoom take; a shorter record is
-    // taken whole rather than read past its end.
+    // The record from its start, as far as the object's transform and the band zoom take; a shorter record is taken
+    // whole rather than read past its end.
     FftObject& object = *work.zoom->object;
     const std::uint32_t longest = std::min(object.points, SpecMaxInput);
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.size(), longest));
-    const std::span<const Code> samples = record.subspan((record.size() - n) / 2, n);
+    const std::span<const Code> samples = record.first(n);
     TakeObject(object, work);
     // The size class picks the level corrections; a length without a window table is not transformed.
     object.sizeClass = Spec_SizeClass(object, n);

@@ -34,13 +34,10 @@ bool Meas_FastLevelCheck(int channel) {
     if (!IsLaterAcquisition(record.acquisition, levels.acquisition)) return false;
     const std::uint32_t bit = 1U << slot;
     MeasFastBusyMask &= ~bit;
-    const std::optional<Extremes> extremes = Meas_GetWindowExtremes(record, MeasGatingMode::TrimmedRecord);
-    if (!Channels[slot].display || !extremes) {
-        levels.top = levels.bottom = OverRangeMark;
-    } else {
-        levels.top = FromMidScale(extremes->largest);
-        levels.bottom = FromMidScale(extremes->smallest);
-    }
+    // A hidden channel or an empty window gives the over-range mark on both sides.
+    const Extremes extremes = Meas_GetWindowExtremes(channel, MeasGatingMode::TrimmedRecord);
+    levels.top = FromMidScale(extremes.largest);
+    levels.bottom = FromMidScale(extremes.smallest);
     if (TempCalRunning) {
         if (const std::optional<float> mean = MeanFromGround(record)) MeasFastMean[slot] = *mean;
     }

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "scope/acq/engine_state.h"
+#include "scope/core/sample_snapshot.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
+#include "scope/measure/measure.h"
 
 namespace {
 
@@ -278,10 +280,11 @@ float Meas_GetSourcePointsPerDiv(const SampleRecord& record, MeasGatingMode mode
 
 bool Meas_IsSpectrumRecord(const SampleRecord& record) { return IsSpectrum(record); }
 
-std::optional<Extremes> Meas_GetWindowExtremes(const SampleRecord& record, MeasGatingMode mode,
-                                               const MeasGateInputs& inputs) {
-    const std::span<const Code> samples = Meas_GetGateSamples(record, mode, inputs);
-    if (samples.empty()) return std::nullopt;
+Extremes Meas_GetWindowExtremes(int slot, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    if (!Meas_IsSourceShown(slot)) return NoWindowExtremes;
+    const std::span<const Code> samples =
+        Meas_GetGateSamples(SampleSnapshot[static_cast<std::size_t>(slot)], mode, inputs);
+    if (samples.empty()) return NoWindowExtremes;
     return Meas_FindExtremes(samples);
 }
 

@@ -79,9 +79,12 @@ MeasCursorGates Meas_SnapshotCursorGates();
 // A math record of the FFT: its samples lie along a frequency axis.
 bool Meas_IsSpectrumRecord(const SampleRecord& record);
 
-// The largest and smallest code of the gate window; none when it holds no sample.
-std::optional<Extremes> Meas_GetWindowExtremes(const SampleRecord& record, MeasGatingMode mode,
-                                               const MeasGateInputs& inputs = {});
+// Both sides of a source's window that holds no measurable sample.
+inline constexpr Extremes NoWindowExtremes{.largest = 30000, .smallest = 30000};
+
+// The largest and smallest code of the gate window of a snapshot slot's record; NoWindowExtremes when the source is
+// not shown or the window holds no sample.
+Extremes Meas_GetWindowExtremes(int slot, MeasGatingMode mode, const MeasGateInputs& inputs = {});
 
 // The samples of the fast level check; empty for a record of 200 samples or fewer.
 std::span<const Code> Meas_FastLevelSamples(const SampleRecord& record);

@@ -60,13 +60,12 @@ void Meas_ComputeTopBase(std::span<const Code> samples, int zero, MeasTopBaseMet
         levels.low = levels.min;
     } else {
         CodeHistogram bins;
-        const OccupiedBins occupied = Meas_BuildHistogram(samples, bins);
+        const OccupiedBins occupied = Meas_BuildHistogram(samples, bins, TopBaseBounds);
         const int half = (occupied.highest - occupied.lowest) >> 1;
-        // Under the strict rule a search that starts in a clipped end bin finds no level: the trace left the range on
-        // that side, whatever peak lies further in.
         const auto peak = [&](int start, auto search) -> MeasValue {
-            if (rule == ClipRule::Refuse && (start < 1 || start > HistogramBinCount - 2)) return std::nullopt;
-            return search(bins, half, start) - static_cast<float>(zero);
+            const MeasValue code = search(bins, half, start, rule);
+            if (!code) return std::nullopt;
+            return *code - static_cast<float>(zero);
         };
         const MeasValue top = peak(occupied.highest, Meas_FindHistogramPeakBelow);
         const MeasValue base = peak(occupied.lowest, Meas_FindHistogramPeakAbove);

@@ -6,12 +6,7 @@
 #include "scope/acq/code.h"
 #include "scope/measure/measure_result.h"
 #include "scope/measure/measure_settings.h"
-
-// How the extremes treat clipped codes.
-enum class ClipRule : std::uint8_t {
-    Clamp,   // a clipped side reports the clip level
-    Refuse,  // a clipped side has no value
-};
+#include "scope/measure/sample_kernels.h"
 
 // Codes 4..252 are inside the converter's range; the others are clipped.
 inline constexpr int LowestValidCode = 4;

@@ -41,9 +41,15 @@ void CountBlock(const Code* data, std::size_t count, CodeCounts& counts) {
 
 }  // namespace
 
-OccupiedBins Meas_BuildHistogram(std::span<const Code> samples, CodeHistogram& bins) {
+OccupiedBins Meas_BuildHistogram(std::span<const Code> samples, std::span<std::uint32_t> bins, HistogramBounds bounds) {
+    // Bounds wider than the bins count their upper codes in the last bin.
+    const int lower = bounds.lower;
+    const int upper = std::min(int{bounds.upper}, lower + static_cast<int>(bins.size()) - 1);
+    const auto binOf = [lower, upper](int code) {
+        return static_cast<std::size_t>(std::clamp(code, lower, upper) - lower);
+    };
     CodeCounts counts{};
-    bins.fill(0);
+    std::ranges::fill(bins, 0);
     for (std::size_t first = 0; first < samples.size(); first += HistogramBlock) {
         const auto block = samples.subspan(first, std::min(HistogramBlock, samples.size() - first));
         const Extremes extremes = Meas_FindExtremes(block);
@@ -51,15 +57,10 @@ OccupiedBins Meas_BuildHistogram(std::span<const Code> samples, CodeHistogram& b
             CountBlock(block.data(), block.size(), counts);
             continue;
         }
-        for (const Code sample : block) {
-            ++bins[static_cast<std::size_t>(std::clamp<int>(sample, HistogramLowestCode, HistogramHighestCode) -
-                                            HistogramLowestCode)];
-        }
+        for (const Code sample : block) ++bins[binOf(sample)];
     }
     for (int code = 0; code <= MaxCode; ++code) {
-        const auto bin =
-            static_cast<std::size_t>(std::clamp(code, HistogramLowestCode, HistogramHighestCode) - HistogramLowestCode);
-        bins[bin] += counts[0][static_cast<std::size_t>(code)] + counts[1][static_cast<std::size_t>(code)];
+        bins[binOf(code)] += counts[0][static_cast<std::size_t>(code)] + counts[1][static_cast<std::size_t>(code)];
     }
     const auto occupied = [](std::uint32_t count) { return count != 0; };
     const auto first = std::find_if(bins.begin(), bins.end(), occupied);
@@ -70,7 +71,11 @@ OccupiedBins Meas_BuildHistogram(std::span<const Code> samples, CodeHistogram& b
 
 namespace {
 
-float PeakAlong(const CodeHistogram& bins, int span, int start, int direction) {
+// The bins of the end codes hold every clipped sample.
+constexpr bool IsClippedBin(int bin) { return bin < 1 || bin > HistogramBinCount - 2; }
+
+MeasValue PeakAlong(const CodeHistogram& bins, int span, int start, int direction, ClipRule rule) {
+    if (rule == ClipRule::Refuse && IsClippedBin(start)) return std::nullopt;
     std::uint32_t best = 0;
     int bestBin = direction > 0 ? 0 : start;
     for (int step = 0; step <= span; ++step) {
@@ -86,12 +91,12 @@ float PeakAlong(const CodeHistogram& bins, int span, int start, int direction) {
 
 }  // namespace
 
-float Meas_FindHistogramPeakAbove(const CodeHistogram& bins, int span, int start) {
-    return PeakAlong(bins, span, start, 1);
+MeasValue Meas_FindHistogramPeakAbove(const CodeHistogram& bins, int span, int start, ClipRule rule) {
+    return PeakAlong(bins, span, start, 1, rule);
 }
 
-float Meas_FindHistogramPeakBelow(const CodeHistogram& bins, int span, int start) {
-    return PeakAlong(bins, span, start, -1);
+MeasValue Meas_FindHistogramPeakBelow(const CodeHistogram& bins, int span, int start, ClipRule rule) {
+    return PeakAlong(bins, span, start, -1, rule);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/requests.h"
 #include "scope/core/model.h"
 #include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -236,12 +237,23 @@ WaveformRecord& Save_CaptureChannelHeaderSlot(int channel) {
     return record;
 }
 
+namespace {
+
+// Whether the math waveform held a result at the last capture of all headers.
+bool MathHeaderHeld = false;
+
+}  // namespace
+
 bool Save_CaptureAllHeaders() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (Channels[static_cast<std::size_t>(channel)].display != 0) Save_CaptureChannelHeaderSlot(channel);
     }
-    return Save_CaptureWaveform(MathCaptureSource, SaveWorkRecord());
+    MathHeaderHeld = Save_CaptureWaveform(MathCaptureSource, SaveWorkRecord());
+    return MathHeaderHeld;
 }
+
+AcquisitionPause::AcquisitionPause() : before_(AcqPauseFlag.exchange(true)) {}
+AcquisitionPause::~AcquisitionPause() { AcqPauseFlag = before_; }
 
 namespace {
 
@@ -262,8 +274,12 @@ std::string Save_FolderFileName(int number, std::string_view extension) {
 }
 
 std::vector<ShownWaveform> Save_ShownWaveforms() {
+    Save_CaptureAllHeaders();
+    return Save_CapturedWaveforms();
+}
+
+std::vector<ShownWaveform> Save_CapturedWaveforms() {
     std::vector<ShownWaveform> shown;
-    const bool mathHeld = Save_CaptureAllHeaders();
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (Channels[static_cast<std::size_t>(channel)].display == 0) continue;
         const std::string name = Format("CH%d", channel + 1);
@@ -275,7 +291,7 @@ std::vector<ShownWaveform> Save_ShownWaveforms() {
                          channel});
     }
     WaveformRecord& math = SaveWorkRecord();
-    if (mathHeld) {
+    if (MathHeaderHeld) {
         shown.push_back({&math,
                          {.formula = Save_MathFormulaText()},  // no label, as in its own file
                          Save_SourceName(math, Save_MathFormulaText()),
@@ -428,7 +444,7 @@ void Save_WriteAllChannelCsv(CsvForm form) {
     if (!Fm_NoteWriteResult(save.ok(), FileError::Open)) return;  // a name the folder cannot take
     const DigitalColumns digital = Save_ShownDigitalColumns();
     const bool complete = Save_FormatAllChannelCsv(
-        Save_ShownWaveforms(), form, Hw_HeaderClockText(),
+        Save_CapturedWaveforms(), form, Hw_HeaderClockText(),
         [&save](std::string_view text, int permille) {
             if (!Save_AppendWithRoom(save, text)) return false;
             Msg_ShowProgress(permille);
@@ -462,6 +478,9 @@ bool Save_AllWaveforms() {
         if (csv) {
             FmCurrentFileName = name;
             Save_BeginProgress(Message::AllWaveformsSavedToFile, FmCurrentFolder.shownPathOf(name));
+            // The records stay as captured until the file is closed.
+            const AcquisitionPause pause;
+            Save_CaptureAllHeaders();
             Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
             Save_EndProgress();
             saved = !FileErrorFlags.any();

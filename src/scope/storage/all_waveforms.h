@@ -37,9 +37,23 @@ WaveformRecord& Save_CaptureChannelHeaderSlot(int channel);
 // shown and holds a result.
 bool Save_CaptureAllHeaders();
 
-// The shown channels, captured now, the math waveform when it is shown and holds a result, then the shown references
-// that hold a waveform.
+// The shown channels as the last Save_CaptureAllHeaders took them, the math waveform when it held a result then, and
+// the shown references that hold a waveform.
+std::vector<ShownWaveform> Save_CapturedWaveforms();
+// The same, captured now.
 std::vector<ShownWaveform> Save_ShownWaveforms();
+
+// Holds the acquisition still, so that the display records stay as captured, and lets it go on as it was.
+class AcquisitionPause {
+public:
+    AcquisitionPause();
+    ~AcquisitionPause();
+    AcquisitionPause(const AcquisitionPause&) = delete;
+    AcquisitionPause& operator=(const AcquisitionPause&) = delete;
+
+private:
+    bool before_;
+};
 
 // A new folder in the current folder that a save fills with files. When the save fails, what it wrote goes again,
 // and the folder with it when nothing else has come into it.
@@ -78,9 +92,10 @@ std::string_view Save_DigitalModeText(bool roll, DisplayMode taken);
 bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
                               const CsvSink& sink, const DigitalColumns& digital = {});
 
-// Every waveform on the screen, captured now, side by side in one CSV file of the current folder under the current file
-// name, with the progress in the box the caller opened. Nothing is returned: a refusal or a failure leaves its
-// FileErrorFlags. Refused on the internal disk for a record of 1M points or more, and when a drive is already full.
+// Every waveform on the screen as Save_CaptureAllHeaders took it, side by side in one CSV file of the current folder
+// under the current file name, with the progress in the box the caller opened. Nothing is returned: a refusal or a
+// failure leaves its FileErrorFlags. Refused on the internal disk for a record of 1M points or more, and when a drive
+// is already full.
 void Save_WriteAllChannelCsv(CsvForm form);
 
 // The prefix of the LSF files in the folder of a quick save: "A0000CH1.LSF".

@@ -7,6 +7,8 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/save_file.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -20,6 +22,13 @@ constexpr int DonePermille = 1000;
 constexpr platform::Duration ProgressPause = 200ms;
 // The side key whose text names the last file written.
 constexpr int FileNameKey = 3;
+// The export key of the sweep applications' record menus: greyed while they hold no record.
+constexpr int ExportKey = 4;
+
+bool ExportKeyGreyed() {
+    const SideMenu shown = MenuState.side;
+    return (shown == SideMenu::FraRecordFile || shown == SideMenu::ImpRecordFile) && Menu_IsSideItemGreyed(ExportKey);
+}
 
 void ShowProgressAndPause(int permille) {
     Msg_ShowProgress(permille);
@@ -29,6 +38,7 @@ void ShowProgressAndPause(int permille) {
 }  // namespace
 
 bool Save_AppRecordCsv(AppRecord app) {
+    if (ExportKeyGreyed()) return true;
     const std::optional<std::string> name = App_RecordCsvName(app);
     if (!name) return !Fm_ShowFileErrorMessage();
     const std::string shown = FmCurrentFolder.shownPathOf(*name);

@@ -8,7 +8,8 @@
 
 #include "scope/seams/app_hooks.h"
 
-// False when the export failed, after the message of why; true when it was written or there was nothing to export.
+// False when the export failed, after the message of why; true when it was written or there was nothing to export,
+// as when the open record menu of a sweep application greys its export key.
 bool Save_AppRecordCsv(AppRecord app);
 
 // The record file `name` of the current folder, read by the application's `load`. The generator's built-in waveform

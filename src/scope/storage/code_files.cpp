@@ -466,18 +466,6 @@ void Save_HexAllToFolder() {
     }
 }
 
-// Holds the acquisition still, so that the display records stay as captured, and lets it go on as it was.
-class AcquisitionPause {
-public:
-    AcquisitionPause() : before_(AcqPauseFlag.exchange(true)) {}
-    ~AcquisitionPause() { AcqPauseFlag = before_; }
-    AcquisitionPause(const AcquisitionPause&) = delete;
-    AcquisitionPause& operator=(const AcquisitionPause&) = delete;
-
-private:
-    bool before_;
-};
-
 // The CSV file of codes of every shown waveform, the digital channels included, with room for as much again as the
 // file holds before each part. The acquisition is held from the capture of the columns until the file is closed.
 bool WriteAllShownCodeCsv(CodeForm form, const std::string& name) {

@@ -136,6 +136,7 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
         Msg_SetParam(1, shownFolder);
         Msg_SetBoxText(Message::AllWaveformsSavedToFile, BoxMode::Progress);
         Msg_DrawBox();
+        Save_CaptureAllHeaders();
         Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
         saved = !FileErrorFlags.any();
         Msg_CloseBox();

@@ -17,17 +17,21 @@
 
 namespace {
 
-// What a waveform save of a long record says first: a reference, a slot and an LSF file hold 1M points at most.
-// The "Please wait" box stays off the screens that timed saving keeps.
+void ShowBox(Message message) {
+    Msg_SetBoxText(message);
+    Msg_DrawBox();
+}
+
+// What a waveform save says first. A long record can only go whole into a CSV file of an analog source: a
+// reference, a slot, an LSF file and a digital CSV file hold 1M points at most. Any other save but a CSV file asks
+// to wait, except on the screens that timed saving keeps.
 void AnnounceWaveformSave() {
     const bool toCsvFile = SaveRecallSettings.saveWaveformTo == StoragePlace::File &&
                            SaveRecallSettings.waveformFileType != WaveformFileType::Lsf;
-    if (Acquire.recordLength > RecordLength::Points1M && !toCsvFile) {
-        Msg_SetBoxText(Message::Only1MRecord);
-        Msg_DrawBox();
+    if (Acquire.recordLength > RecordLength::Points1M) {
+        if (!toCsvFile || SaveRecallSettings.saveSource == SaveSource::D0) ShowBox(Message::Only1MRecord);
     } else if (!toCsvFile && !DlogRunning) {
-        Msg_SetBoxText(Message::PleaseWait);
-        Msg_DrawBox();
+        ShowBox(Message::PleaseWait);
     }
 }
 
@@ -62,7 +66,7 @@ bool UsesFolder(RecallItem item) {
 
 }  // namespace
 
-bool Save_Execute(SaveItem item) {
+bool Save_Execute(SaveItem item, DispatchCaller /*caller*/) {
     if (UsesFolder(item) && Fm_RefuseProtectedFolder()) return false;
     switch (item) {
     case SaveItem::Image: Save_ImageFile(); break;
@@ -83,15 +87,17 @@ bool Save_Execute(SaveItem item) {
     return true;
 }
 
-bool Recall_Execute(RecallItem item) {
-    if (UsesFolder(item) && Fm_RefuseProtectedFolder()) return false;
+int Recall_Execute(RecallItem item, DispatchCaller /*caller*/) {
+    if (UsesFolder(item) && Fm_RefuseProtectedFolder()) return 0;
+    int result = 0;
     switch (item) {
     case RecallItem::Waveform:
-        Msg_SetBoxText(Message::PleaseWait);
-        Msg_DrawBox();
-        return Recall_WaveformAction() == RecallResult::Recalled;
-    case RecallItem::Setup: return Recall_SetupAction() == 0;
-    case RecallItem::ArbWaveform: return Recall_ArbWaveform() != ArbRecallRefused;
+        ShowBox(Message::PleaseWait);
+        Recall_WaveformAction();
+        break;
+    case RecallItem::Setup: Recall_SetupAction(); break;
+    case RecallItem::ArbWaveform: result = Recall_ArbWaveform(); break;
     }
-    return false;
+    RecallPickedByBrowser = false;
+    return result;
 }

@@ -18,7 +18,11 @@ enum class SaveItem : std::uint16_t {
 
 enum class RecallItem : std::uint16_t { Waveform = 43, Setup = 44, ArbWaveform = 248 };
 
+// Who asks for the save or recall: a soft key, or a remote command (*SAV, *RCL). Both are served alike.
+enum class DispatchCaller : std::uint8_t { SoftKey = 0, Remote = 4 };
+
 // True when the save ran, whatever came of it; false when it was refused before.
-bool Save_Execute(SaveItem item);
-// True when the recall was done.
-bool Recall_Execute(RecallItem item);
+bool Save_Execute(SaveItem item, DispatchCaller caller = DispatchCaller::SoftKey);
+// 0, except for the arbitrary waveform, which gives what Recall_ArbWaveform gave (ArbRecalled or ArbRecallRefused).
+// A recall that a browser pick started forgets the pick afterwards, whatever came of it.
+int Recall_Execute(RecallItem item, DispatchCaller caller = DispatchCaller::SoftKey);

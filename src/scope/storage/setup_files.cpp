@@ -122,7 +122,10 @@ int Save_SetupAction() {
     }
     Menu_RequestSideItemRedraw(3);
     if (!written) {
-        if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+        if (!Fm_ShowFileErrorMessage()) {
+            Fm_NoteFailure(Message::WriteFileError);
+            Msg_Show(Message::WriteFileError);
+        }
         return Failed;
     }
     if (!toFile) {

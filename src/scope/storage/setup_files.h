@@ -56,5 +56,5 @@ enum class SetupRecallFailure : std::uint8_t {
 };
 SetupRecallFailure Recall_SetupFailure();
 
-// Set by the file manager when it picks the setup that the next recall reads.
+// Set by the file manager when it picks the setup that the next recall reads; every recall of the dispatcher clears it.
 inline bool RecallPickedByBrowser = false;

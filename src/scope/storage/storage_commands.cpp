@@ -12,6 +12,7 @@
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
+#include "scope/storage/save_dispatch.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/screen_image.h"
 #include "scope/storage/setup_files.h"
@@ -323,7 +324,8 @@ void SaveToSlot(RemoteInterface& remote) {
     SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot - 1);
     SaveRecallSettings.saveSetupTo = StoragePlace::Slot;
     Save_SyncPlaceKeys();
-    if (Save_SetupAction() != 0) Scpi_SetError(remote, ScpiError::MassStorage, Fm_FailureText());
+    Save_Execute(SaveItem::Setup, DispatchCaller::Remote);
+    if (!Fm_FailureText().empty()) Scpi_SetError(remote, ScpiError::MassStorage, Fm_FailureText());
     Menu_CloseAll();
 }
 
@@ -336,7 +338,9 @@ void RecallFromSlot(RemoteInterface& remote) {
     SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot - 1);
     SaveRecallSettings.recallSetupFrom = StoragePlace::Slot;
     Save_SyncPlaceKeys();
-    if (Recall_SetupAction() != 0) Scpi_SetError(remote, RecallError(Recall_SetupFailure()), Fm_FailureText());
+    Recall_Execute(RecallItem::Setup, DispatchCaller::Remote);
+    if (const SetupRecallFailure failure = Recall_SetupFailure(); failure != SetupRecallFailure::None)
+        Scpi_SetError(remote, RecallError(failure), Fm_FailureText());
     Menu_CloseAll();
 }
 

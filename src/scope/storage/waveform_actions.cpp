@@ -130,6 +130,18 @@ bool AwaitChannelRecord(int channel) {
     return acquired();
 }
 
+// A reference copied into another, its moves taken into its positions, then written as the target's own file.
+int CopyReference(int from, int target) {
+    const auto copy = std::make_unique<WaveformRecord>(RefRecords[static_cast<std::size_t>(from)]);
+    copy->verticalPosition = static_cast<std::int16_t>(copy->verticalPosition + copy->verticalAdjustment);
+    copy->horizontalBase += copy->horizontalAdjustment;
+    copy->verticalAdjustment = 0;
+    copy->horizontalAdjustment = 0;
+    copy->positionDifference = copy->horizontalBase - copy->horizontalOldPosition;
+    if (!CommitRecord(target, *copy)) return LsfCaptureRefused;
+    return Save_WriteLsfFile(LsfMode::Reference, target);
+}
+
 }  // namespace
 
 int Save_WriteLsfFile(LsfMode mode, int source) {
@@ -154,7 +166,16 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
                    ? 0
                    : 1;
     }
-    case LsfMode::Reference: return StoreReference(source % MaxReferences) ? 0 : 1;
+    case LsfMode::CaptureToReference: {
+        const int target = TargetReference();
+        if (!CommitRecord(target, RecordOf(static_cast<SaveSource>(source)))) return LsfCaptureRefused;
+        PanelPaintFlags.raise(Panel::ShownPanels);
+        return StoreReference(target) ? 0 : 1;
+    }
+    case LsfMode::Reference:
+        // The panels that show the reference follow its new record.
+        PanelPaintFlags.raise(Panel::ShownPanels);
+        return StoreReference(source % MaxReferences) ? 0 : 1;
     case LsfMode::ReferenceToWaveSlot:
         return WriteReference(source % MaxReferences, Save_WaveSlotFileName(SelectedWaveSlot())) ? 0 : 1;
     case LsfMode::ReferenceToFile:
@@ -169,30 +190,26 @@ bool Save_ToReference(SaveSource source) {
         ShowRefusal(Message::SourceIsDestination);
         return false;
     }
-    const auto copy = std::make_unique<WaveformRecord>(RecordOf(source));
-    // A copy of a moved reference takes its moves into its positions.
-    copy->verticalPosition = static_cast<std::int16_t>(copy->verticalPosition + copy->verticalAdjustment);
-    copy->horizontalBase += copy->horizontalAdjustment;
-    copy->verticalAdjustment = 0;
-    copy->horizontalAdjustment = 0;
-    copy->positionDifference = copy->horizontalBase - copy->horizontalOldPosition;
     // The slot takes the record before its file is written, and counts as saved only once the file is; whether it is
     // shown stays the user's choice.
     const auto index = static_cast<std::size_t>(target);
     const std::uint16_t wasSaved = SaveRecallSettings.refSaved[index];
-    if (!CommitRecord(target, *copy)) {
+    int result = 0;
+    {
+        SaveBusyScope busy;
+        result = IsReferenceSource(source) ? CopyReference(ReferenceOfSource(source), target)
+                                           : Save_WriteLsfFile(LsfMode::CaptureToReference, static_cast<int>(source));
+    }
+    if (result == LsfCaptureRefused) {
         ShowRefusal(Message::NotInThisMode);
         return false;
     }
+    SaveRecallSettings.refSaved[index] = wasSaved;
     Disp_RequestFullRepaint();
     Ref_RefreshDependentMath(target);
-    SaveRecallSettings.refSaved[index] = wasSaved;
-    {
-        SaveBusyScope busy;
-        if (!StoreReference(target)) {
-            ShowFailure();
-            return false;
-        }
+    if (result != 0) {
+        ShowFailure();
+        return false;
     }
     SaveRecallSettings.refSaved[index] = 1;
     Save_ShowSaved(Message::WaveformSaved, Format("REF%c", '1' + target));

@@ -16,6 +16,7 @@
 enum class LsfMode : std::uint8_t {
     WaveSlot = 0,             // a fresh capture of the source, into "Wave%d.LSF" of the selected internal slot
     File = 1,                 // a fresh capture of the source, under the current file name in the current folder
+    CaptureToReference = 2,   // a fresh capture of the source into the target reference, then its own file
     AllChannels = 3,          // a fresh capture of source 0..4 or reference source 5..8, into the folder that the
                               // current file name names, as Save_FolderFileName names it
     Reference = 4,            // the reference slot given as source, into its own file "Ref%d.LSF"
@@ -24,7 +25,9 @@ enum class LsfMode : std::uint8_t {
 };
 // One record as an LSF file, header and samples in pieces. The source is a capture source (0..3 the channels, 4 the
 // math waveform) or a reference slot 0..3, by the mode; in a folder also a reference 5..8. 0 when the file is in place,
-// else 1; the pending file error says why.
+// else 1; the pending file error says why. A capture that the target reference refuses gives LsfCaptureRefused and
+// leaves the reference as it was; one that it takes stays in it whether or not its file is written.
+inline constexpr int LsfCaptureRefused = 2;
 int Save_WriteLsfFile(LsfMode mode, int source);
 
 // A one-source CSV file of the Detail or the Fast form, under the current file name in the current folder, with the

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view LsfDataKey = "Waveform Data;\n";
+constexpr std::string_view LsfDataKey = Save_KeyText(HeaderKey::WaveformDataLine);
 constexpr std::string_view CsvDataKey = "Waveform Data,\r\n";
 constexpr std::string_view LineEnd = ",\r\n";
 
@@ -274,8 +274,8 @@ ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out) {
         return parsed;
     };
     const std::string_view head = file.substr(0, data);
-    if (head.find("\nMode,Fast,\r\n") == std::string_view::npos) return refuse("Mode,");
-    if (data == std::string_view::npos) return refuse("Waveform Data,");
+    if (head.find("\nMode,Fast,\r\n") == std::string_view::npos) return refuse(Save_KeyText(HeaderKey::Mode));
+    if (data == std::string_view::npos) return refuse(Save_KeyText(HeaderKey::WaveformData));
 
     static_cast<WaveformHeader&>(out) = parsed.header;
     std::ranges::fill(out.samples, 0);
@@ -285,7 +285,7 @@ ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out) {
     for (; point < points; ++point) {
         const std::size_t end = file.find(LineEnd, at);
         if (end == std::string_view::npos) break;
-        if (end - at > LongestCsvValue) return refuse("Waveform Data,");
+        if (end - at > LongestCsvValue) return refuse(Save_KeyText(HeaderKey::WaveformData));
         const std::string_view line = file.substr(at, end - at);
         at = end + LineEnd.size();
         if (line == "nan" || line == "Null") continue;
@@ -293,7 +293,7 @@ ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out) {
         const auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), value);
         const int code = value + parsed.header.verticalPosition + CentreCode;
         if (error != std::errc{} || stop != line.data() + line.size() || code < 0 || code > MaxCode) {
-            return refuse("Waveform Data,");
+            return refuse(Save_KeyText(HeaderKey::WaveformData));
         }
         out.samples[point] = static_cast<std::uint16_t>(code);
     }

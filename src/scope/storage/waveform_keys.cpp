@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "base/casts.h"
 #include "base/number_format.h"
@@ -134,38 +135,39 @@ std::string Save_FormatHeader(const WaveformHeader& header, const HeaderExtras& 
         return spectrum ? std::string(text) : Fmt_SiTextToExponent(text);
     };
     HeaderWriter out{form, {}};
-    out.add("Format,", WaveformFormatTag);
-    out.add("Memory Length,", header.memoryLength);
-    out.add("IntpDistance,", header.interpolationDistance);
-    out.add("Trigger Address,", header.triggerAddress);
-    out.add("Trigger Level,", Fmt_SiTextToExponent(header.triggerLevel.view()));
-    out.add("Source,", SourceName(header, extras));
-    out.add("Vertical Units,", header.verticalUnit.view());
-    out.add("Vertical Units Div,", header.mathOperation);
-    out.add("Vertical Units Extend Div,", header.verticalUnitCode);
-    out.add("Label,", extras.label.empty() ? std::string(" ") : extras.label);
-    out.add("Probe Type,", static_cast<int>(header.probeType));
-    out.add("Probe Ratio,", Fmt_SiTextToExponent(header.probeRatio.view()));
-    out.add("Vertical Scale,", Save_ScaleField(header));
-    out.add("Vertical Position,", PositionField(header, extras, form));
-    out.add("Horizontal Units,", header.horizontalUnit.view());
-    out.add("Horizontal Scale,", asStoredForSpectrum(header.horizontalScale.view()));
+    out.add(Save_KeyText(HeaderKey::Format), WaveformFormatTag);
+    out.add(Save_KeyText(HeaderKey::MemoryLength), header.memoryLength);
+    out.add(Save_KeyText(HeaderKey::IntpDistance), header.interpolationDistance);
+    out.add(Save_KeyText(HeaderKey::TriggerAddress), header.triggerAddress);
+    out.add(Save_KeyText(HeaderKey::TriggerLevel), Fmt_SiTextToExponent(header.triggerLevel.view()));
+    out.add(Save_KeyText(HeaderKey::Source), SourceName(header, extras));
+    out.add(Save_KeyText(HeaderKey::VerticalUnits), header.verticalUnit.view());
+    out.add(Save_KeyText(HeaderKey::VerticalUnitsDiv), header.mathOperation);
+    out.add(Save_KeyText(HeaderKey::VerticalUnitsExtendDiv), header.verticalUnitCode);
+    out.add(Save_KeyText(HeaderKey::Label), extras.label.empty() ? std::string(" ") : extras.label);
+    out.add(Save_KeyText(HeaderKey::ProbeType), static_cast<int>(header.probeType));
+    out.add(Save_KeyText(HeaderKey::ProbeRatio), Fmt_SiTextToExponent(header.probeRatio.view()));
+    out.add(Save_KeyText(HeaderKey::VerticalScale), Save_ScaleField(header));
+    out.add(Save_KeyText(HeaderKey::VerticalPosition), PositionField(header, extras, form));
+    out.add(Save_KeyText(HeaderKey::HorizontalUnits), header.horizontalUnit.view());
+    out.add(Save_KeyText(HeaderKey::HorizontalScale), asStoredForSpectrum(header.horizontalScale.view()));
     if (form == HeaderForm::CsvDetail && spectrum) {
-        out.add("Horizontal Position,", Fmt_SiTextToExponent("0"));
+        out.add(Save_KeyText(HeaderKey::HorizontalPosition), Fmt_SiTextToExponent("0"));
     } else {
-        out.add("Horizontal Position,", asStoredForSpectrum(header.horizontalPositionText.view()));
+        out.add(Save_KeyText(HeaderKey::HorizontalPosition), asStoredForSpectrum(header.horizontalPositionText.view()));
     }
-    out.add("Horizontal Mode,", Save_HorizontalModeName(header.horizontalMode));
+    out.add(Save_KeyText(HeaderKey::HorizontalMode), Save_HorizontalModeName(header.horizontalMode));
     if (header.horizontalMode == WaveformTimeMode::Roll) {
-        out.add("Display Last Dot Address,", header.displayLastDot);
-        out.add("Waveform Last Dot Address,", header.waveformLastDot);
+        out.add(Save_KeyText(HeaderKey::DisplayLastDotAddress), header.displayLastDot);
+        out.add(Save_KeyText(HeaderKey::WaveformLastDotAddress), header.waveformLastDot);
     }
-    out.add("SincET Mode,", Save_SincModeText(header.sincMode));
-    out.add("Sampling Period,", Format("%.3E", Save_SamplingPeriod(header, form)));
-    out.add("Horizontal Old Scale,", asStoredForSpectrum(header.horizontalOldScale.view()));
-    out.add("Horizontal Old Position,", asStoredForSpectrum(header.horizontalOldPositionText.view()));
-    out.add("Firmware,", header.firmware.view());
-    out.add("Time,", header.dateAndTime.view());
+    out.add(Save_KeyText(HeaderKey::SincEtMode), Save_SincModeText(header.sincMode));
+    out.add(Save_KeyText(HeaderKey::SamplingPeriod), Format("%.3E", Save_SamplingPeriod(header, form)));
+    out.add(Save_KeyText(HeaderKey::HorizontalOldScale), asStoredForSpectrum(header.horizontalOldScale.view()));
+    out.add(Save_KeyText(HeaderKey::HorizontalOldPosition),
+            asStoredForSpectrum(header.horizontalOldPositionText.view()));
+    out.add(Save_KeyText(HeaderKey::Firmware), header.firmware.view());
+    out.add(Save_KeyText(HeaderKey::Time), header.dateAndTime.view());
     return out.text;
 }
 
@@ -197,9 +199,9 @@ std::optional<std::string> Recall_FindCsvValue(std::string_view text, std::strin
 
 int Recall_TextToIndex(IndexTable table, std::string_view text, const WaveformHeader& record) {
     if (table == IndexTable::VerticalUnit) {
-        constexpr std::array<std::string_view, 4> Units{"V", "dB", "VV", "V/V"};
-        const auto found = std::ranges::find(Units, text);
-        return found == Units.end() ? 0 : static_cast<int>(found - Units.begin());
+        const auto units = std::span(WaveformHeaderKeys).first(VerticalUnitTextCount);
+        const auto found = std::ranges::find(units, text);
+        return found == units.end() ? 0 : static_cast<int>(found - units.begin());
     }
     constexpr double SameStep = 1e-3;  // relative: the files keep four significant digits
     const double value = NumberOf(Fmt_SiTextToExponent(text));
@@ -292,9 +294,9 @@ void Assign(FixedText<N>& field, std::string_view text) {
 }
 
 void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
-    const double scale = in.real("Vertical Scale,", true);
-    const std::string positionText = in.value("Vertical Position,");
-    const double position = in.real("Vertical Position,");
+    const double scale = in.real(Save_KeyText(HeaderKey::VerticalScale), true);
+    const std::string positionText = in.value(Save_KeyText(HeaderKey::VerticalPosition));
+    const double position = in.real(Save_KeyText(HeaderKey::VerticalPosition));
     if (in.failed()) return;
     if (HasOwnScale(header.kind)) {
         const double volts = scale / ratio;
@@ -330,11 +332,11 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
 // The scale and position. False when a value is missing or unreadable.
 bool ReadScaleAndPosition(HeaderReader& in, WaveformHeader& header) {
     const bool spectrum = !IsTimeDomain(header);
-    Assign(header.horizontalUnit, in.value("Horizontal Units,"));
-    const std::string scaleText = in.value("Horizontal Scale,");
-    const double scale = in.real("Horizontal Scale,", !spectrum);
-    const std::string positionText = in.value("Horizontal Position,");
-    const double position = in.real("Horizontal Position,");
+    Assign(header.horizontalUnit, in.value(Save_KeyText(HeaderKey::HorizontalUnits)));
+    const std::string scaleText = in.value(Save_KeyText(HeaderKey::HorizontalScale));
+    const double scale = in.real(Save_KeyText(HeaderKey::HorizontalScale), !spectrum);
+    const std::string positionText = in.value(Save_KeyText(HeaderKey::HorizontalPosition));
+    const double position = in.real(Save_KeyText(HeaderKey::HorizontalPosition));
     if (in.failed()) return false;
     if (spectrum) {
         header.timebaseIndex = 0;
@@ -356,7 +358,7 @@ bool ReadScaleAndPosition(HeaderReader& in, WaveformHeader& header) {
 // The time mode, and the last dots of a rolled record. False for a mode that a record cannot have.
 bool ReadTimeMode(HeaderReader& in, WaveformHeader& header) {
     const int points = header.memoryLength;
-    const std::string modeName = in.value("Horizontal Mode,");
+    const std::string modeName = in.value(Save_KeyText(HeaderKey::HorizontalMode));
     if (in.failed()) return false;
     const auto mode = std::ranges::find(HorizontalModeNames, modeName);
     if (mode == HorizontalModeNames.end() || *mode == "Scan Mode") {
@@ -365,8 +367,10 @@ bool ReadTimeMode(HeaderReader& in, WaveformHeader& header) {
     }
     header.horizontalMode = static_cast<WaveformTimeMode>(mode - HorizontalModeNames.begin());
     if (header.horizontalMode == WaveformTimeMode::Roll) {
-        header.displayLastDot = static_cast<std::uint32_t>(in.integer("Display Last Dot Address,", 0, points));
-        header.waveformLastDot = static_cast<std::uint32_t>(in.integer("Waveform Last Dot Address,", 0, points));
+        header.displayLastDot =
+            static_cast<std::uint32_t>(in.integer(Save_KeyText(HeaderKey::DisplayLastDotAddress), 0, points));
+        header.waveformLastDot =
+            static_cast<std::uint32_t>(in.integer(Save_KeyText(HeaderKey::WaveformLastDotAddress), 0, points));
         header.displayFull = !IsTimeDomain(header) || header.displayLastDot >= static_cast<std::uint32_t>(points);
     } else {
         header.displayLastDot = header.waveformLastDot = static_cast<std::uint32_t>(points);
@@ -376,7 +380,7 @@ bool ReadTimeMode(HeaderReader& in, WaveformHeader& header) {
 }
 
 void ReadSincMode(HeaderReader& in, WaveformHeader& header) {
-    const std::string sinc = in.value("SincET Mode,");
+    const std::string sinc = in.value(Save_KeyText(HeaderKey::SincEtMode));
     if (sinc == "ET") {
         header.sincMode = 0;
     } else if (sinc == "Real Time") {
@@ -390,12 +394,12 @@ void ReadSincMode(HeaderReader& in, WaveformHeader& header) {
 void ReadSampling(HeaderReader& in, WaveformHeader& header) {
     const bool spectrum = !IsTimeDomain(header);
     const int points = header.memoryLength;
-    const std::string periodText = in.value("Sampling Period,");
-    const double period = in.real("Sampling Period,", true);
-    const std::string oldScaleText = in.value("Horizontal Old Scale,");
-    const double oldScale = in.real("Horizontal Old Scale,", !spectrum);
-    const std::string oldPositionText = in.value("Horizontal Old Position,");
-    const double oldPosition = in.real("Horizontal Old Position,");
+    const std::string periodText = in.value(Save_KeyText(HeaderKey::SamplingPeriod));
+    const double period = in.real(Save_KeyText(HeaderKey::SamplingPeriod), true);
+    const std::string oldScaleText = in.value(Save_KeyText(HeaderKey::HorizontalOldScale));
+    const double oldScale = in.real(Save_KeyText(HeaderKey::HorizontalOldScale), !spectrum);
+    const std::string oldPositionText = in.value(Save_KeyText(HeaderKey::HorizontalOldPosition));
+    const double oldPosition = in.real(Save_KeyText(HeaderKey::HorizontalOldPosition));
     if (in.failed()) return;
     header.sampleRate = 1 / period;
     if (spectrum) {
@@ -436,24 +440,28 @@ void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
 ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style) {
     HeaderReader in{text, style};
     WaveformHeader& header = in.parsed.header;
-    const std::string format = in.value("Format,");
+    const std::string format = in.value(Save_KeyText(HeaderKey::Format));
     if (!in.failed() && format.find(WaveformFormatTag) == std::string::npos)
         in.parsed.fault = HeaderFault::NotWaveformFile;
     if (in.failed()) {
         in.parsed.fault = HeaderFault::NotWaveformFile;
         return in.parsed;
     }
-    header.memoryLength = static_cast<std::int32_t>(in.integer("Memory Length,", 1, MaxWaveformPoints));
-    header.interpolationDistance = static_cast<std::int16_t>(in.integer("IntpDistance,", -32768, 32767));
-    header.triggerAddress = static_cast<std::int32_t>(in.integer("Trigger Address,", INT32_MIN, INT32_MAX));
-    Assign(header.triggerLevel, in.value("Trigger Level,"));
-    header.kind = KindOfSource(in.value("Source,"));
-    Assign(header.verticalUnit, in.value("Vertical Units,"));
-    header.mathOperation = static_cast<std::int8_t>(in.integer("Vertical Units Div,", -128, 127));
-    header.verticalUnitCode = static_cast<std::int32_t>(in.integer("Vertical Units Extend Div,", 0, 255));
-    header.probeType = static_cast<WaveformProbeType>(in.integer("Probe Type,", 0, 2));
-    const std::string ratioText = in.value("Probe Ratio,");
-    const double ratio = in.real("Probe Ratio,", true);
+    header.memoryLength =
+        static_cast<std::int32_t>(in.integer(Save_KeyText(HeaderKey::MemoryLength), 1, MaxWaveformPoints));
+    header.interpolationDistance =
+        static_cast<std::int16_t>(in.integer(Save_KeyText(HeaderKey::IntpDistance), -32768, 32767));
+    header.triggerAddress =
+        static_cast<std::int32_t>(in.integer(Save_KeyText(HeaderKey::TriggerAddress), INT32_MIN, INT32_MAX));
+    Assign(header.triggerLevel, in.value(Save_KeyText(HeaderKey::TriggerLevel)));
+    header.kind = KindOfSource(in.value(Save_KeyText(HeaderKey::Source)));
+    Assign(header.verticalUnit, in.value(Save_KeyText(HeaderKey::VerticalUnits)));
+    header.mathOperation = static_cast<std::int8_t>(in.integer(Save_KeyText(HeaderKey::VerticalUnitsDiv), -128, 127));
+    header.verticalUnitCode =
+        static_cast<std::int32_t>(in.integer(Save_KeyText(HeaderKey::VerticalUnitsExtendDiv), 0, 255));
+    header.probeType = static_cast<WaveformProbeType>(in.integer(Save_KeyText(HeaderKey::ProbeType), 0, 2));
+    const std::string ratioText = in.value(Save_KeyText(HeaderKey::ProbeRatio));
+    const double ratio = in.real(Save_KeyText(HeaderKey::ProbeRatio), true);
     if (!in.failed()) {
         header.probeRatioIndex =
             static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::ProbeRatio, ratioText, header));
@@ -461,8 +469,8 @@ ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style) {
     }
     ReadVertical(in, header, ratio > 0 ? ratio : 1);
     ReadHorizontal(in, header);
-    Assign(header.firmware, in.value("Firmware,"));
-    const std::string time = in.value("Time,");
+    Assign(header.firmware, in.value(Save_KeyText(HeaderKey::Firmware)));
+    const std::string time = in.value(Save_KeyText(HeaderKey::Time));
     if (in.failed()) return in.parsed;
     Assign(header.dateAndTime, time);
     Assign(header.date, std::string_view(time).substr(0, 9));

@@ -2,6 +2,9 @@
 // and read back by their readers. Pure: the callers hand in the record and the texts that lie outside it.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +12,95 @@
 #include "scope/storage/waveform_record.h"
 
 inline constexpr std::string_view WaveformFormatTag = "5.0K";
+
+// The vocabulary of every waveform file's header, in one table: the vertical unit texts of the unit families 0..3
+// first, then the keys, each with its comma. The LSF file and the one-source CSV file carry neither the base scale
+// nor the fine number; the mode, data bit, fast and detail keys are the CSV files' own.
+enum class HeaderKey : std::uint8_t {
+    UnitVolt,
+    UnitDecibel,
+    UnitVoltVolt,
+    UnitVoltPerVolt,
+    Format,
+    MemoryLength,
+    IntpDistance,
+    TriggerAddress,
+    TriggerLevel,
+    Source,
+    VerticalUnits,
+    VerticalUnitsDiv,
+    VerticalUnitsExtendDiv,
+    Label,
+    ProbeType,
+    ProbeRatio,
+    VerticalScale,
+    VerticalBaseScale,
+    VerticalFineNumber,
+    VerticalPosition,
+    HorizontalUnits,
+    HorizontalScale,
+    HorizontalPosition,
+    HorizontalMode,
+    SincEtMode,
+    SamplingPeriod,
+    HorizontalOldScale,
+    HorizontalOldPosition,
+    Firmware,
+    Time,
+    Mode,
+    DataBit,
+    WaveformData,
+    WaveformDataEnd,
+    WaveformDataLine,
+    DisplayLastDotAddress,
+    WaveformLastDotAddress,
+    Fast,
+    Detail,
+};
+inline constexpr std::array<std::string_view, 39> WaveformHeaderKeys{
+    "V",
+    "dB",
+    "VV",
+    "V/V",
+    "Format,",
+    "Memory Length,",
+    "IntpDistance,",
+    "Trigger Address,",
+    "Trigger Level,",
+    "Source,",
+    "Vertical Units,",
+    "Vertical Units Div,",
+    "Vertical Units Extend Div,",
+    "Label,",
+    "Probe Type,",
+    "Probe Ratio,",
+    "Vertical Scale,",
+    "Vertical Base Scale,",
+    "Vertical Fine Number,",
+    "Vertical Position,",
+    "Horizontal Units,",
+    "Horizontal Scale,",
+    "Horizontal Position,",
+    "Horizontal Mode,",
+    "SincET Mode,",
+    "Sampling Period,",
+    "Horizontal Old Scale,",
+    "Horizontal Old Position,",
+    "Firmware,",
+    "Time,",
+    "Mode,",
+    "Data Bit,",
+    "Waveform Data,",
+    "Waveform Data;",
+    "Waveform Data;\n",
+    "Display Last Dot Address,",
+    "Waveform Last Dot Address,",
+    "Fast,",
+    "Detail,",
+};
+constexpr std::string_view Save_KeyText(HeaderKey key) { return WaveformHeaderKeys[static_cast<std::size_t>(key)]; }
+// The vertical unit text of a unit family.
+inline constexpr std::size_t VerticalUnitTextCount = 4;
 
 enum class HeaderForm : std::uint8_t { Lsf, CsvDetail, CsvFast };
 

@@ -236,18 +236,18 @@ TEST_F(WaveFolderOnScreen, TheSaveAndLoadKeysGoThroughTheDispatchers) {
     editor.loadFromFile = 1;
     Fm_RecallName(FileKind::Uaw) = name;
     AwgPanelRequest.clear();
-    EXPECT_TRUE(Recall_Execute(RecallItem::ArbWaveform));
+    EXPECT_EQ(Recall_Execute(RecallItem::ArbWaveform), ArbRecalled);
     EXPECT_EQ(editor.pointCount, 300u);
     EXPECT_TRUE(AwgPanelRequest.test(AwgPanel::ParamsOutput1 | AwgPanel::ShapeOutput2));  // the panel shows the wave
     Fm_RecallName(FileKind::Uaw) = "GONE.UAW";
     EXPECT_EQ(Recall_ArbWaveform(), ArbRecallRefused);
-    EXPECT_FALSE(Recall_Execute(RecallItem::ArbWaveform));
+    EXPECT_EQ(Recall_Execute(RecallItem::ArbWaveform), ArbRecallRefused);
 
     // A slot that was never saved asks for a save first and leaves the table as it was.
     editor.loadFromFile = 0;
     editor.loadSource = 2;
     PanelPaintFlags.clear(Panel::MessageBox);
-    EXPECT_FALSE(Recall_Execute(RecallItem::ArbWaveform));
+    EXPECT_EQ(Recall_Execute(RecallItem::ArbWaveform), ArbRecallRefused);
     EXPECT_TRUE(PanelPaintFlags.test(Panel::MessageBox));
     EXPECT_EQ(editor.pointCount, 300u);
 }

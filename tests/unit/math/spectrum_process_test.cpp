@@ -126,7 +126,7 @@ TEST_F(SpectrumPass, TheTransformFollowsTheRecordLength) {
              Case{1000, 1000, 10'000, FftMode1000, 0},               // a pass as long as the 1000-point mode
              Case{5000, 5000, 10'000, FftMode1000, SizeClassOther},  // no mode of its own
              Case{10'000, 10'000, 10'000, FftMode10k, 1}, Case{100'000, 100'000, 100'000, FftMode100k, 2},
-             Case{100'000, 10'000, 100'000, FftMode100k, SizeClassOther},  // the middle tenth of the record
+             Case{100'000, 10'000, 100'000, FftMode100k, SizeClassOther},  // the first tenth of the record
              Case{10'000, 10'000, 4000, FftMode10k, SizeClassOther},       // a shorter record, taken whole
          }) {
         Spec_SetTransformLength(c.recordPoints, c.transformPoints);
@@ -145,6 +145,23 @@ TEST_F(SpectrumPass, TheTransformFollowsTheRecordLength) {
         EXPECT_EQ(object.sizeClass, c.sizeClass) << c.recordPoints << " " << c.passSamples;
         EXPECT_EQ(object.points, c.transformPoints) << "a pass leaves the transform length as it was set";
     }
+}
+
+// A record longer than the transform is taken from its start: a louder tone after the transform's length is not seen.
+TEST_F(SpectrumPass, ALongRecordIsTakenFromItsStart) {
+    constexpr float Rate = 100e3f;
+    std::vector<Code> samples = Tone(2000, Rate);
+    samples.resize(20'000);
+    for (std::size_t i = 10'000; i < samples.size(); ++i)
+        samples[i] = static_cast<Code>(
+            CentreCode + std::lround(100 * std::sin(2 * std::numbers::pi * 3000 * static_cast<double>(i) / Rate)));
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, Rate, 1000, SpecPlanAgain);
+    Spec_SetSpanValue(*state, 10e3f);
+    Spec_SetRbwValue(*state, 10);
+    Spec_SetCentre(*state, 5000);
+    Spec_SetTraceShownMask(*state, 0, true);
+    ASSERT_TRUE(Pass(state, samples, Rate));
+    EXPECT_EQ(Loudest(*state), 200u);
 }
 
 // A pass of a length with no stored window and too long for a made one leaves the state as it was, its rate too.

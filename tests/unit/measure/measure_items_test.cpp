@@ -315,14 +315,37 @@ TEST(MeasureItems, SumsHoldAtAnyPosition) {
 
 TEST(MeasureItems, HistogramPeaksTieTowardsTheirStart) {
     CodeHistogram bins{};
-    EXPECT_EQ(Meas_FindHistogramPeakAbove(bins, 10, 5), 3.0f);
+    EXPECT_EQ(Meas_FindHistogramPeakAbove(bins, 10, 5, ClipRule::Clamp), 3.0f);
     bins[7] = bins[9] = 4;
-    EXPECT_EQ(Meas_FindHistogramPeakAbove(bins, 10, 5), 10.0f);
-    EXPECT_EQ(Meas_FindHistogramPeakBelow(bins, 10, 12), 12.0f);
+    EXPECT_EQ(Meas_FindHistogramPeakAbove(bins, 10, 5, ClipRule::Clamp), 10.0f);
+    EXPECT_EQ(Meas_FindHistogramPeakBelow(bins, 10, 12, ClipRule::Clamp), 12.0f);
+    // The strict rule finds no peak from a clipped end bin, and searches from any other as the clamping rule does.
+    for (const int start : {0, HistogramBinCount - 1}) {
+        EXPECT_FALSE(Meas_FindHistogramPeakAbove(bins, 10, start, ClipRule::Refuse)) << start;
+        EXPECT_FALSE(Meas_FindHistogramPeakBelow(bins, 10, start, ClipRule::Refuse)) << start;
+        EXPECT_TRUE(Meas_FindHistogramPeakAbove(bins, 10, start, ClipRule::Clamp)) << start;
+    }
+    EXPECT_EQ(Meas_FindHistogramPeakAbove(bins, 10, 1, ClipRule::Refuse), 10.0f);
+    EXPECT_EQ(Meas_FindHistogramPeakBelow(bins, 10, HistogramBinCount - 2, ClipRule::Refuse), 252.0f);
     const std::vector<Code> below(10, 1);
-    const OccupiedBins occupied = Meas_BuildHistogram(below, bins);
+    const OccupiedBins occupied = Meas_BuildHistogram(below, bins, TopBaseBounds);
     EXPECT_EQ(occupied.highest, 0);
     EXPECT_EQ(occupied.lowest, 0);
+}
+
+// Other bounds clamp into their own end bins, for codes inside the converter's range and beyond it alike.
+TEST(MeasureItems, AHistogramCountsEachCodeInTheBinOfItsBounds) {
+    std::array<std::uint32_t, 6> bins{};
+    bins.fill(99);
+    const std::vector<Code> codes{0, 5, 7, 12, 300, -4, 6};
+    const OccupiedBins occupied = Meas_BuildHistogram(codes, bins, {.upper = 10, .lower = 5});
+    EXPECT_EQ(bins, (std::array<std::uint32_t, 6>{3, 1, 1, 0, 0, 2}));
+    EXPECT_EQ(occupied.highest, 5);
+    EXPECT_EQ(occupied.lowest, 0);
+    const std::vector<Code> inside{6, 7, 7};
+    const OccupiedBins narrow = Meas_BuildHistogram(inside, bins, {.upper = 10, .lower = 5});
+    EXPECT_EQ(narrow.highest, 2);
+    EXPECT_EQ(narrow.lowest, 1);
 }
 
 MeasEdgeList CrossingsOf(const std::vector<Code>& codes) {

@@ -207,7 +207,7 @@ TEST(SampleWalks, AgreeWithPlainWalksOnRandomRecords) {
         EXPECT_EQ(extremes.largest, largest);
         EXPECT_EQ(extremes.smallest, smallest);
         CodeHistogram bins;
-        Meas_BuildHistogram(codes, bins);
+        Meas_BuildHistogram(codes, bins, TopBaseBounds);
         EXPECT_EQ(bins, plainBins);
         const OffsetSums sums = Meas_SumOffsetSamplesAndSquares(codes, Zero);
         EXPECT_EQ(sums.sum, sum);

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "scope/display/label_names.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/code_files.h"
@@ -73,9 +74,12 @@ TEST_F(OneSourceFiles, AReferenceIsWrittenWithItsOwnLabelUnderTheCurrentFileName
 TEST_F(OneSourceFiles, AReferenceIsWrittenAsLsfIntoItsOwnFileTheSlotOrTheCurrentFolder) {
     SaveRecallSettings.waveformSlot = 5;
     FmCurrentFileName = "REF3.LSF";
-    EXPECT_EQ(Save_WriteLsfFile(LsfMode::Reference, Reference), 0);
+    PanelPaintFlags.clear();
     EXPECT_EQ(Save_WriteLsfFile(LsfMode::ReferenceToWaveSlot, Reference), 0);
     EXPECT_EQ(Save_WriteLsfFile(LsfMode::ReferenceToFile, Reference), 0);
+    EXPECT_FALSE(PanelPaintFlags.test(Panel::ShownPanels)) << "a copy elsewhere leaves the panels as they are";
+    EXPECT_EQ(Save_WriteLsfFile(LsfMode::Reference, Reference), 0);
+    EXPECT_TRUE(PanelPaintFlags.test(Panel::ShownPanels)) << "the reference's own file has the panels painted again";
     SaveRecallSettings = {};
     for (const std::string& path : {std::string("/home/dso/wave/Ref3.LSF"), std::string("/home/dso/wave/Wave6.LSF"),
                                     FmCurrentFolder.pathOf("REF3.LSF")}) {
@@ -87,6 +91,19 @@ TEST_F(OneSourceFiles, AReferenceIsWrittenAsLsfIntoItsOwnFileTheSlotOrTheCurrent
     platform::SetVolume("/home/dso", {.freeBytes = SaveReserveBytes - 1});
     EXPECT_EQ(Save_WriteLsfFile(LsfMode::ReferenceToFile, Reference), 1);
     EXPECT_TRUE(FileErrorFlags.test(FileError::DiskFull));
+}
+
+// A moved reference writes its move into the position of every file it is written to, and stays where it was moved.
+TEST_F(OneSourceFiles, AMovedReferenceKeepsItsMoveAcrossWrites) {
+    RefRecords[Reference].verticalAdjustment = 15;
+    const std::string path = "/home/dso/wave/Ref3.LSF";
+    ASSERT_EQ(Save_WriteLsfFile(LsfMode::Reference, Reference), 0);
+    const std::string first = Written(path);
+    EXPECT_NE(first.find(";Vertical Position,1.000E+00;"), std::string::npos);
+    ASSERT_EQ(Save_WriteLsfFile(LsfMode::Reference, Reference), 0);
+    EXPECT_EQ(Written(path), first);
+    EXPECT_EQ(RefRecords[Reference].verticalAdjustment, 15);
+    EXPECT_EQ(RefRecords[Reference].verticalPosition, 10);
 }
 
 // Each refusal leaves its flag and no file; the caller learns of it from the flags alone.

@@ -825,6 +825,21 @@ TEST_F(WaveformRecallTest, ASlotRecallFillsSavesAndShowsTheTargetOnly) {
     EXPECT_TRUE(PanelPaintFlags.test(Panel::References));
 }
 
+// A channel saved into a reference is captured into it before its file is written: a failed write leaves the capture
+// in the reference, and a good one puts its own file beside it.
+TEST_F(WaveformRecallTest, AChannelCapturedIntoAReferenceStaysThereWhenItsFileFails) {
+    SaveRecallSettings.targetReference = 2;
+    BlockOwnFile(2);
+    EXPECT_EQ(Save_WriteLsfFile(LsfMode::CaptureToReference, 1), 1);
+    EXPECT_EQ(RefRecords[2].kind, WaveformKind::Ch2);
+    EXPECT_EQ(RefRecords[0].kind, Capture()->kind) << "no other reference is touched";
+    std::filesystem::remove_all(root_.path(Ref_OwnFilePath(2)));
+    PanelPaintFlags.clear();
+    EXPECT_EQ(Save_WriteLsfFile(LsfMode::CaptureToReference, 1), 0);
+    EXPECT_TRUE(platform::IsFile(Ref_OwnFilePath(2)));
+    EXPECT_TRUE(PanelPaintFlags.test(Panel::ShownPanels));
+}
+
 TEST_F(WaveformRecallTest, InTheXyViewTheReferenceIsSavedButNotSwitchedOn) {
     WriteSlot(0);
     RecallFromSlot(0, 3);
