@@ -51,7 +51,7 @@ void Acq_ApplyTriggerComparators() {
     if (IsAlternating()) {
         // Each channel triggers its own turn.
         for (int channel = 0; channel < MaxChannels; ++channel)
-            Hw_SetTriggerCodeImage(CodeImageOf(channel), LevelCode(channel));
+            Hw_SetChannelLevelImage(CodeImageOf(channel), LevelCode(channel));
     } else {
         // All channels are taken at the trigger of one; without a channel of its own there is no point to search.
         const TriggerSource source = AcqTriggerSource;
@@ -60,13 +60,13 @@ void Acq_ApplyTriggerComparators() {
             return;
         }
         for (int channel = 0; channel < MaxChannels; ++channel)
-            Hw_SetTriggerCodeImage(CodeImageOf(channel), LevelCode(ChannelOf(source)));
+            Hw_SetChannelLevelImage(CodeImageOf(channel), LevelCode(ChannelOf(source)));
     }
     const auto direction = SlopeDirection(Acq_TriggerSlopeSetting(Trigger));
     if (!direction) return;
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const int crossing = AcqChannelState[channel].invert ? -*direction : *direction;
-        Hw_SetTriggerCodeImage(SlopeImageOf(channel), crossing);
+        Hw_SetChannelLevelImage(SlopeImageOf(channel), crossing);
     }
 }
 

@@ -53,7 +53,7 @@ void Hw_SetDelayOffsetImage(int delay) { Images.commonDelay = fpga::DelayField.g
 
 void Hw_SetCountImage(int points) { Images.displayPoints = std::clamp(points, 1, MaxDisplayPoints); }
 
-void Hw_SetTriggerCodeImage(TriggerCodeImage kind, int value) {
+void Hw_SetChannelLevelImage(TriggerCodeImage kind, int value) {
     const int code = static_cast<int>(kind) - static_cast<int>(TriggerCodeImage::Ch1Code);
     const int slope = static_cast<int>(kind) - static_cast<int>(TriggerCodeImage::Ch1Slope);
     if (code >= 0 && code < MaxChannels) Images.triggerCode[code] = std::clamp(value, 0, MaxCode);

@@ -139,7 +139,7 @@ constexpr TriggerCodeImage SlopeImageOf(int channel) {
     return static_cast<TriggerCodeImage>(static_cast<int>(TriggerCodeImage::Ch1Slope) + channel);
 }
 // A kind outside the table is ignored.
-void Hw_SetTriggerCodeImage(TriggerCodeImage kind, int value);
+void Hw_SetChannelLevelImage(TriggerCodeImage kind, int value);
 // `twoWindows`: the display shows zoom, XY or a view beside the main window.
 void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, bool twoWindows);
 

@@ -108,12 +108,12 @@ TEST_F(TriggerComparators, TheSlopeByteOfTheTypeGivesTheDirection) {
 // The image table's kinds: the comparator codes of the four channels are held to the converter's range, their slope
 // signs are taken as given, and a kind outside the table changes nothing.
 TEST_F(TriggerComparators, CodeImagesAreLimitedAndSlopeImagesAreNot) {
-    Hw_SetTriggerCodeImage(CodeImageOf(0), -5);
-    Hw_SetTriggerCodeImage(TriggerCodeImage::Ch4Code, 300);
-    Hw_SetTriggerCodeImage(SlopeImageOf(1), -1);
-    Hw_SetTriggerCodeImage(TriggerCodeImage::Ch4Slope, 7);
-    Hw_SetTriggerCodeImage(static_cast<TriggerCodeImage>(1), 9);
-    Hw_SetTriggerCodeImage(static_cast<TriggerCodeImage>(10), 9);
+    Hw_SetChannelLevelImage(CodeImageOf(0), -5);
+    Hw_SetChannelLevelImage(TriggerCodeImage::Ch4Code, 300);
+    Hw_SetChannelLevelImage(SlopeImageOf(1), -1);
+    Hw_SetChannelLevelImage(TriggerCodeImage::Ch4Slope, 7);
+    Hw_SetChannelLevelImage(static_cast<TriggerCodeImage>(1), 9);
+    Hw_SetChannelLevelImage(static_cast<TriggerCodeImage>(10), 9);
     EXPECT_EQ(AcqCtrlImages.triggerCode, (std::array{0, Untouched, Untouched, 255}));
     EXPECT_EQ(AcqCtrlImages.triggerDirection, (std::array{Untouched, -1, Untouched, 7}));
 }
