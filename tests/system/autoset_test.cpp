@@ -163,6 +163,43 @@ TEST(Autoset, AutorangingInTheSplitWindowsStepsTheWindowOfEachChannel) {
     EXPECT_NE(scope.sim("leds").find("11"), std::string::npos) << "autoranging goes on";
 }
 
+// Two windows that show their channels out of channel order show them so again after autoset: CH3 above CH2, with
+// the lower window still the picked one.
+TEST(Autoset, TwoWindowsKeepTheirChannelsInPlace) {
+    Instrument scope({.script = {"signal CH2 sine freq=1e3 vpp=1", "signal CH3 triangle freq=2e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON");
+    scpi.set("TIMebase:MODe SPLit");
+    // CH1 leaves the upper window, which CH3 then takes.
+    scpi.set("CHANnel1:DISPlay OFF");
+    scpi.set("CHANnel3:DISPlay ON");
+    scpi.query("*OPC?");
+    const auto traceIn = [](const Picture& picture, int top, int bottom) {
+        int magenta = 0, cyan = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 30; x < 770; x += 2) {
+                const Rgb pixel = picture.at(x, y);
+                magenta += pixel.red > 180 && pixel.blue > 180 && pixel.green < 100;
+                cyan += pixel.green > 150 && pixel.blue > 150 && pixel.red < 100;
+            }
+        }
+        return magenta > 4 * cyan ? "CH3" : cyan > 4 * magenta ? "CH2" : "?";
+    };
+    constexpr int UpperTop = 20, UpperBottom = 250, LowerTop = 290, LowerBottom = 420;
+    const auto inPlace = [&] {
+        const Picture picture = scope.screenshot();
+        return std::string(traceIn(picture, UpperTop, UpperBottom)) == "CH3" &&
+               std::string(traceIn(picture, LowerTop, LowerBottom)) == "CH2";
+    };
+    ASSERT_TRUE(Eventually(inPlace)) << "before the run";
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scpi.query("*OPC?");
+    EXPECT_TRUE(Eventually(inPlace)) << "after the run";
+    EXPECT_EQ(scpi.query("WINDow:SOURce?"), "WIN2");
+}
+
 // Undo puts back the menu of before the run with the setup, and the layout is made anew for it: with the channel
 // menu open before, that menu comes back and the information strip stands above it; with no menu before, the undo
 // closes the autoset menu and the strip goes back to the foot of the screen.

@@ -88,7 +88,8 @@ struct AutosetUndoSnapshot {
 AutosetUndoSnapshot UndoSnapshot;
 constexpr std::size_t UndoRunStateOffset = 8;  // a 16-bit word of the header
 constexpr std::uint16_t UndoStoppedBit = 1;
-// Before the first run there is nothing to put back; a manual change of the vertical settings drops the snapshot too.
+// Before the first run there is nothing to put back. Entering the XY view, the timeout trigger, a foreign
+// acquisition command and a script drop the snapshot too (Autoset_DropUndo).
 bool UndoTaken = false;
 std::atomic<bool> UndoDropped{false};
 
@@ -1059,8 +1060,21 @@ void SetUpWindow(int channel, Flags<AutosetOption> options) {
     Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
 }
 
+// Entered again, two windows take their channels in channel order; they show them as before the run, where the user
+// had them the other way round. The display controller then learns again which window draws which channel.
+void RestoreTwoWindowSources() {
+    auto& sources = DisplaySettings.splitWindowSource;
+    const auto& saved = AutosetState.savedSplitWindowSource;
+    const bool twoWindows =
+        DisplaySettings.layout == DisplayLayout::TwoWindows && AutosetState.savedLayout == DisplayLayout::TwoWindows;
+    if (!twoWindows || sources == saved || !std::ranges::is_permutation(sources, saved)) return;
+    sources = saved;
+    Acq_RequestWindowMode(AcqLayout::SplitWindows);
+}
+
 void ReturnToSplitWindows(unsigned mask, Flags<AutosetOption> options) {
     Menu_EnterSplitWindows(false);
+    RestoreTwoWindowSources();
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         if (HasChannel(mask, ch) && Channels[static_cast<std::size_t>(ch)].display) SetUpWindow(ch, options);
     }

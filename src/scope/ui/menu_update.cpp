@@ -195,9 +195,7 @@ void UpdateEditLed() {
 
 }  // namespace
 
-void Menu_LightEditLed() {
-    if (!std::exchange(EditLedLit, true)) Hor_SetEditLed(true);
-}
+void Menu_LightEditLed() { SetEditLed(true); }
 
 namespace {
 
