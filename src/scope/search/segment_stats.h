@@ -25,8 +25,10 @@ inline constexpr int MaxStatSegments = 29'000;
 enum class SegmentStatRedraw : std::uint16_t {
     DrawAll = 0x1,
     Close = 0x2,
-    Body = 0x80,      // the selected row, bin or the divisions changed
-    NewData = 0x800,  // the measurement thread stored a segment
+    SideValues = 0x20,      // the side keys' values of the row, bin or divisions to repaint
+    SelectionMoved = 0x40,  // raised with Body by a move of the selection; the service drops it
+    Body = 0x80,            // the selected row, bin or the divisions changed
+    NewData = 0x800,        // the measurement thread stored a segment
 };
 inline FlagWord<SegmentStatRedraw> SegmentStatRedrawFlags;
 // The statistics window has been drawn whole since it opened: from then on new data redraws it as it stands.
