@@ -303,6 +303,10 @@ std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit) {
     return std::nullopt;
 }
 
+std::optional<int> Meas_SegmentUnitForRemote(MeasItemId item, ProbeType unit) {
+    return Meas_GetSegmentItemUnit(item, unit);
+}
+
 std::string Meas_UnitText(int unit) { return std::string(UnitTexts[static_cast<std::size_t>(unit)]); }
 
 namespace {

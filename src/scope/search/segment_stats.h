@@ -110,6 +110,8 @@ std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item);
 // The unit of an item's column, as an index of `UnitTexts`: "V" or "A" by the channel's probe, "%", "Hz", "s" or
 // degrees; none for the counts and the flicker items.
 std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit);
+// The same for the remote table reply.
+std::optional<int> Meas_SegmentUnitForRemote(MeasItemId item, ProbeType unit);
 std::string Meas_UnitText(int unit);
 
 // A line of the segment plot, padded with blanks to 25 characters; an empty text stays empty, a longer one as it is.
