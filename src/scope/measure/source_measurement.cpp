@@ -40,6 +40,18 @@ SourceMeasurement LentBy(const SourceMeasurement& pass) {
 
 }  // namespace
 
+SourceMeasurement Meas_MeasureLevelsAndPeriod(std::span<const Code> samples, int zero,
+                                              const MeasPassSettings& settings) {
+    SourceMeasurement m;
+    FindLevelsAndCrossings(m, samples, zero, settings);
+    m.result[MeasItemId::Period] = Meas_ComputePeriod(m.crossings);
+    return m;
+}
+
+bool Meas_RmsAllowed(const SourceMeasurement& measurement, const MeasPassSettings& settings) {
+    return settings.clipRule == ClipRule::Clamp || (measurement.levels.max && measurement.levels.min);
+}
+
 bool Meas_RefLevelsEqual(const MeasRefLevelWork& a, const MeasRefLevelWork& b) {
     return a.mode == 0 && b.mode == 0 && a.high == b.high && a.low == b.low && a.mid == b.mid && a.mid2 == b.mid2;
 }
@@ -51,7 +63,7 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
     using enum MeasItemId;
     if (!reused) FindLevelsAndCrossings(m, samples, zero, settings);
 
-    const bool rmsAllowed = settings.clipRule == ClipRule::Clamp || (m.levels.max && m.levels.min);
+    const bool rmsAllowed = Meas_RmsAllowed(m, settings);
     const std::optional<SampleSpan> cycle = Meas_GetFirstCycle(m.crossings);
     r[Rms] = Meas_ComputeRms(samples, zero, rmsAllowed);
     r[CycleRms] = Meas_ComputeCycleRms(samples, zero, cycle, rmsAllowed);

@@ -28,6 +28,13 @@ struct SourceMeasurement {
 SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings,
                                           const SourceMeasurement* reused = nullptr);
 
+// What every item of a record is measured from: its levels, its crossing lists and its period.
+SourceMeasurement Meas_MeasureLevelsAndPeriod(std::span<const Code> samples, int zero,
+                                              const MeasPassSettings& settings);
+
+// Whether the RMS items of the pass may be measured: clipped samples give none where the command set refuses them.
+bool Meas_RmsAllowed(const SourceMeasurement& measurement, const MeasPassSettings& settings);
+
 // Whether two sets of reference levels are the same relative levels; absolute ones never compare equal.
 bool Meas_RefLevelsEqual(const MeasRefLevelWork& a, const MeasRefLevelWork& b);
 
