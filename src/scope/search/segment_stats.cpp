@@ -189,12 +189,13 @@ SourceScale Meas_SegmentScale(int channel) {
     return Tables[static_cast<std::size_t>(channel)].scale;
 }
 
-void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, const SegmentRecords& records,
-                             MeasGatingMode gating, const MeasPassSettings& pass) {
-    if (segment == 0) {
-        MeasList_Assign(RunList, list);
-        Meas_AllocSegmentStatTables(segments, &RunList);
-    }
+void Meas_StartSegmentRun(int segments, const MeasList& list) {
+    MeasList_Assign(RunList, list);
+    Meas_AllocSegmentStatTables(segments, &RunList);
+}
+
+void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRecords& records, MeasGatingMode gating,
+                             const MeasPassSettings& pass) {
     std::array<std::optional<SegmentChannel>, MaxChannels> measured;
     std::array<SourceScale, MaxChannels> scales;
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -206,7 +207,7 @@ void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, co
         scales[static_cast<std::size_t>(channel)] = Meas_RecordScale(*record, gating, inputs, true);
     }
     std::array<SegmentStatRow, MaxChannels> rows{};
-    for (const MeasListEntry& entry : RunList.used()) {
+    for (const MeasListEntry& entry : list.used()) {
         const int channel = ChannelOf(entry.source);
         if (!IsStoredEntry(entry) || !measured[static_cast<std::size_t>(channel)]) continue;
         SegmentStatRow& row = rows[static_cast<std::size_t>(channel)];
@@ -239,7 +240,9 @@ void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& p
         const std::scoped_lock lock(MeasListMutex);
         list = MeasSelection.segments;
     }
-    Meas_RunSegmentPipeline(AcqSegState.statisticsSegment, AcqSegState.statisticsCount, list, records, gating, pass);
+    const int segment = AcqSegState.statisticsSegment;
+    if (segment == 0) Meas_StartSegmentRun(AcqSegState.statisticsCount, list);
+    Meas_RunSegmentPipeline(segment, RunList, records, gating, pass);
     // A window not yet drawn whole is drawn whole, and brought over the panels.
     if (SegmentSettings.statisticsOn)
         SegmentStatRedrawFlags.raise(SegmentViewDrawn ? SegmentStatRedraw::NewData : SegmentStatRedraw::DrawAll);

@@ -73,10 +73,13 @@ std::optional<SegmentStatRow> Meas_GetSegmentStatRow(int channel, int segment);
 // The segment records of the channels, none where a channel's record is not valid in this pass.
 using SegmentRecords = std::array<const SampleRecord*, MaxChannels>;
 
-// Measures segment `segment` of every channel in `records` and stores the values of the list's entries. At segment 0
-// the list becomes the one of the capture and the tables are made anew for `segments` segments.
-void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, const SegmentRecords& records,
-                             MeasGatingMode gating, const MeasPassSettings& pass);
+// The first segment of a capture: the list becomes the capture's segment-run list, and the tables are made anew from
+// it for `segments` segments, every row empty.
+void Meas_StartSegmentRun(int segments, const MeasList& list);
+// Measures segment `segment` of every channel in `records` and stores the values of the run list's entries into the
+// rows of that segment.
+void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRecords& records, MeasGatingMode gating,
+                             const MeasPassSettings& pass);
 
 // The measurement thread's part, with the snapshot of a new segment in hand.
 void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& pass);

@@ -71,7 +71,8 @@ protected:
     // Measures segment `segment` of a run over `segments`, as the statistics run counts them.
     void run(int segment, int segments, const SampleRecord* ch1) {
         AcqSegState.statisticsCount = segments;
-        Meas_RunSegmentPipeline(segment, segments, list, {ch1, nullptr, nullptr, nullptr}, MeasGatingMode::Off, {});
+        if (segment == 0) Meas_StartSegmentRun(segments, list);
+        Meas_RunSegmentPipeline(segment, list, {ch1, nullptr, nullptr, nullptr}, MeasGatingMode::Off, {});
     }
 
     MeasList list = ListOf({
