@@ -705,5 +705,8 @@ void Meas_ServiceSegmentStatistics() {
         if (Gui_WindowExists(Window)) GrCopyArea(Window, Gc, 0, 0, Place.width, Place.height, Pixmap, 0, 0);
     }
     // The table's rows go straight into the window, over what the pixmap last brought there.
-    if (bodyMoved && table && Gui_WindowExists(Window)) body(Window);
+    if (bodyMoved && table && Gui_WindowExists(Window)) {
+        MakePixmaps();
+        body(Window);
+    }
 }
