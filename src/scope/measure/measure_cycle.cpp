@@ -292,7 +292,7 @@ DigitalTimingKind DigitalKindOf(MeasItemId item) {
 }
 
 MeasValue EntryValue(const MeasListEntry& entry) {
-    if (IsDigitalEntry(entry)) return La_DigitalTimingValue(DigitalChannelOf(entry.source), DigitalKindOf(entry.item));
+    if (IsDigitalEntry(entry)) return Meas_GetResultItem(entry.item, entry.source);
     if (entry.group == MeasItemGroup::TwoSource) return TwoSourceValue(entry.item, entry.source, entry.secondSource);
     if (!IsMeasuredSource(entry.source)) return std::nullopt;
     return Meas_GetResultItem(entry.item, States[static_cast<std::size_t>(entry.source)].measurement.result);
@@ -619,6 +619,11 @@ void RunTurn() {
 }
 
 }  // namespace
+
+MeasValue Meas_GetResultItem(MeasItemId item, MeasSource digital) {
+    if (!IsDigitalItem(item) || digital < MeasSource::D0 || digital > MeasSource::D15) return std::nullopt;
+    return La_DigitalTimingValue(DigitalChannelOf(digital), DigitalKindOf(item));
+}
 
 // Every result of every source back to nothing, before the thread's first turn.
 void Meas_ResetAll() {
