@@ -286,6 +286,34 @@ TEST_F(SegmentStatisticsTest, ALongTitleOfThePlotPushesItsTagAlong) {
     EXPECT_TRUE(Eventually([&] { return LeftmostOf(scope.screenshot(), Ch1Colour, 230, 420, 28, 46) == 35 + 314; }));
 }
 
+// A move of the selection by the knob redraws only the body (the plot's bars and lines in its pixmap, the table's rows
+// straight in the window), and what it leaves is what a whole new drawing of the view shows: nothing of the text or the
+// highlight of the old selection remains.
+TEST_F(SegmentStatisticsTest, AMovedSelectionLeavesWhatAWholeDrawingShows) {
+    constexpr Rgb SelectedGrey{90, 89, 90};  // 88, 88, 88 as the 16-bit screen holds it
+    const auto window = [&] { return scope.screenshot().crop(35, 20, 620, 400); };
+    scope.scpi().set("SEGMents:MEASure:MODe PLOT");
+    ASSERT_TRUE(scope.shows("Measured: 100"));  // every segment measured
+    scope.press("bmenu4 rmenu2");               // Analyze Segments, Statistics
+    struct Spot {
+        int x, y;  // a pixel of the highlight of the first bin or row, in the window
+    };
+    for (const Spot first : {Spot{41 + 5, 265 + 5}, Spot{5 + 60, 135 - 12 + 7}}) {
+        if (first.y != 270) scope.press("rmenu1");  // the table
+        SCOPED_TRACE(first.y);
+        scope.press("rmenu4");  // the knob on Select
+        scope.turn("variable", 9);
+        ASSERT_TRUE(Eventually([&] { return window().at(first.x, first.y) != SelectedGrey; }));
+        scope.turn("variable", -9);
+        ASSERT_TRUE(Eventually([&] { return window().at(first.x, first.y) == SelectedGrey; }));
+        const Picture moved = window();
+        scope.press("rmenu1");  // the other view, and back
+        ASSERT_TRUE(Eventually([&] { return window() != moved; }));
+        scope.press("rmenu1");
+        EXPECT_TRUE(Eventually([&] { return window() == moved; }));
+    }
+}
+
 TEST_F(SegmentStatisticsTest, TheSummaryFileHoldsALineForEverySegment) {
     scope.scpi().set("SEGMents:MEASure:MODe TABle");
     ASSERT_TRUE(scope.shows("Segment Summary"));

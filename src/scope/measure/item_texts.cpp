@@ -287,8 +287,7 @@ MeasValue Meas_ScaleResultItem(MeasItemId item, MeasValue value, const SourceSca
         if (secondsPerSample == 0) return std::nullopt;
         return static_cast<float>(v * secondsPerSample);
     }
-    if (IsShootItem(item) || item == DutyCycle || IsCountItem(item) || IsFlickerItem(item) || item == Phase) {
-        return value;
-    }
+    if (IsShootItem(item) || item == DutyCycle || IsCountItem(item) || item == Phase) return value;
+    // The flicker items are ratios of their own, and a digital channel's timing is in seconds already.
     return std::nullopt;
 }

@@ -82,7 +82,8 @@ void Meas_FormatItemText(std::string& destination, MeasItemId item, MeasValue va
 std::string Meas_FormatVoltmeterText(MeasItemId item, MeasValue value, const SourceScale& scale,
                                      TextForm form = TextForm::Full);
 
-// The physical value: volts or amperes, seconds, hertz, volt-seconds; percent, degrees and counts as they are.
+// The physical value: volts or amperes, seconds, hertz, volt-seconds; percent, degrees and counts as they are. None
+// for the flicker and digital items, which have no scaled form.
 MeasValue Meas_ScaleResultItem(MeasItemId item, MeasValue value, const SourceScale& scale);
 
 // The prefix index from which a frequency text of this timebase starts: its group counts in ns, us, ms or s, so a

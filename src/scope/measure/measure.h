@@ -67,6 +67,10 @@ MeasEntryTexts Meas_EntryTexts(int position);
 // The main list as the measurement thread last saw it, with values and statistics.
 MeasList Meas_SelectedEntries();
 
+// A digital channel's timing item by its id, from the analyzer's five values of that channel (frequency, period, the
+// two widths, duty); none for any other item or source, and for a channel that is off.
+MeasValue Meas_GetResultItem(MeasItemId item, MeasSource digital);
+
 // The value of such an entry in volts or amperes, seconds, hertz, volt-seconds, percent, degrees or counts; none
 // without a value, and for the flicker and digital items.
 MeasValue Meas_GetEntryValue(const MeasListEntry& entry);

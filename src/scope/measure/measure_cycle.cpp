@@ -305,7 +305,7 @@ DigitalTimingKind DigitalKindOf(MeasItemId item) {
 }
 
 MeasValue EntryValue(const MeasListEntry& entry) {
-    if (IsDigitalEntry(entry)) return La_DigitalTimingValue(DigitalChannelOf(entry.source), DigitalKindOf(entry.item));
+    if (IsDigitalEntry(entry)) return Meas_GetResultItem(entry.item, entry.source);
     if (entry.group == MeasItemGroup::TwoSource) return TwoSourceValue(entry.item, entry.source, entry.secondSource);
     if (!IsMeasuredSource(entry.source)) return std::nullopt;
     return Meas_GetResultItem(entry.item, States[static_cast<std::size_t>(entry.source)].measurement.result);
@@ -346,6 +346,14 @@ void Meas_UpdateSelectedValues(MeasList& entries) {
     }
 }
 
+// The value of this pass that an entry's statistics take: a pair's as Meas_UpdateSelectedValues left it in the entry,
+// any other from its source's results or the digital channel's timing.
+MeasValue StatisticsValue(const MeasListEntry& entry) {
+    if (entry.group != MeasItemGroup::TwoSource) return EntryValue(entry);
+    const bool valid = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid);
+    return valid ? MeasValue(entry.value) : std::nullopt;
+}
+
 // The statistics of the main list's entries, with their values of this pass. `restart` starts them all again; an
 // entry whose source (or second source) was taken with new settings starts again by itself. The split layouts
 // measure their own lists, without statistics: the main list's stand still there.
@@ -357,11 +365,10 @@ void Meas_UpdateStatistics(MeasStatControl& control, MeasList& entries, bool res
         control.flags.raise(MeasStatFlag::RestartUpdate);
     }
     for (MeasListEntry& entry : std::span(entries.entries.data(), entries.count)) {
-        const bool valid = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid);
         control.flags.set(MeasStatFlag::RestartEntry,
                           SourceRestarted(entry.source) ||
                               (entry.group == MeasItemGroup::TwoSource && SourceRestarted(entry.secondSource)));
-        Meas_UpdateEntryStatistics(entry, valid ? MeasValue(entry.value) : std::nullopt, control);
+        Meas_UpdateEntryStatistics(entry, StatisticsValue(entry), control);
     }
     Meas_CountStatisticsUpdate(control);
 }
@@ -450,13 +457,19 @@ void PublishTexts(const MeasList& entries) {
         const auto source = static_cast<MeasSource>(code);
         if (IsMeasuredSource(source)) sources[static_cast<std::size_t>(code)] = Meas_FormatSourceTexts(source);
     }
-    std::array<MeasEntryTexts, MeasSlotCount> entryTexts;
     // The statistics are kept in the units of the samples: under the split layouts' own timebases their texts would
-    // read wrong, so they stand as they were.
+    // read wrong, so they stand as they were. Rows beyond the list keep theirs.
     const bool keepEntryTexts = Disp_IsSplitLayout();
-    for (int i = 0; i < entries.count && !keepEntryTexts; ++i) {
-        entryTexts[static_cast<std::size_t>(i)] =
-            Meas_FormatStatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
+    std::array<MeasEntryTexts, MeasSlotCount> entryTexts;
+    if (!keepEntryTexts) {
+        {
+            const std::scoped_lock lock(MeasTextLock);
+            entryTexts = PublishedEntryTexts;
+        }
+        for (int i = 0; i < entries.count; ++i) {
+            entryTexts[static_cast<std::size_t>(i)] =
+                Meas_FormatStatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
+        }
     }
     const PairResults pairs = PairValues();
     const std::scoped_lock lock(MeasTextLock);
@@ -625,6 +638,11 @@ void RunTurn() {
 }
 
 }  // namespace
+
+MeasValue Meas_GetResultItem(MeasItemId item, MeasSource digital) {
+    if (!IsDigitalItem(item) || digital < MeasSource::D0 || digital > MeasSource::D15) return std::nullopt;
+    return La_DigitalTimingValue(DigitalChannelOf(digital), DigitalKindOf(item));
+}
 
 // Every result of every source back to nothing, before the thread's first turn.
 void Meas_ResetAll() {

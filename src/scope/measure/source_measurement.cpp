@@ -43,6 +43,14 @@ SourceMeasurement LentBy(const SourceMeasurement& pass) {
 
 }  // namespace
 
+SourceMeasurement Meas_MeasureLevelsAndPeriod(std::span<const Code> samples, int zero,
+                                              const MeasPassSettings& settings) {
+    SourceMeasurement m;
+    Meas_FindLevelsAndCrossings(m, samples, zero, settings);
+    m.result[MeasItemId::Period] = Meas_ComputePeriod(m.crossings);
+    return m;
+}
+
 bool Meas_RefLevelsEqual(const MeasRefLevelWork& a, const MeasRefLevelWork& b) {
     return a.mode == 0 && b.mode == 0 && a.high == b.high && a.low == b.low && a.mid == b.mid && a.mid2 == b.mid2;
 }

@@ -35,6 +35,10 @@ void Meas_FindLevelsAndCrossings(SourceMeasurement& measurement, std::span<const
 // Under the strict rule a clipped trace has no RMS.
 bool Meas_IsRmsAllowed(const MeasLevels& levels, ClipRule rule);
 
+// What every item of a record is measured from: its levels, its crossing lists and its period.
+SourceMeasurement Meas_MeasureLevelsAndPeriod(std::span<const Code> samples, int zero,
+                                              const MeasPassSettings& settings);
+
 // Whether two sets of reference levels are the same relative levels; absolute ones never compare equal.
 bool Meas_RefLevelsEqual(const MeasRefLevelWork& a, const MeasRefLevelWork& b);
 

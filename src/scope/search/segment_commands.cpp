@@ -187,7 +187,7 @@ std::string TableSummaryLine(int channel, const SegmentStatRow& first) {
     for (const SegmentStatItem& item : first.used()) {
         const std::optional<SegmentItemLabel> label = Meas_SegmentLabelsForRemote(item.item);
         if (!label) continue;
-        const std::optional<int> unit = Meas_GetSegmentItemUnit(item.item, probe);
+        const std::optional<int> unit = Meas_SegmentUnitForRemote(item.item, probe);
         line += unit ? Format("%s %s(%s),", label->first.c_str(), label->second.c_str(), Meas_UnitText(*unit).c_str())
                      : Format("%s %s,", label->first.c_str(), label->second.c_str());
     }

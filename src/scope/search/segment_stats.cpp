@@ -12,7 +12,9 @@
 #include "scope/core/sample_snapshot.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/measure/crossings.h"
 #include "scope/measure/gate_window.h"
+#include "scope/measure/integrals.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_lists.h"
@@ -25,6 +27,12 @@
 #include "scope/vertical/channel_settings.h"
 
 namespace {
+
+// The first whole period of a crossing list, as the cycle items take it.
+std::optional<SampleSpan> FirstCycleSpan(const MeasEdgeList& crossings) {
+    const std::optional<MeasCycle> first = Meas_GetFirstCycle(crossings);
+    return first ? std::optional(first->span) : std::nullopt;
+}
 
 // The measurement thread replaces the tables at the first segment of a capture while the UI thread reads rows; every
 // access to them holds TableMutex, and a reader takes a copy of its row.
@@ -58,6 +66,83 @@ SegmentStatItem MeasList_CompactSegmentItem(const MeasListEntry& entry, MeasValu
             .item = entry.item,
             .slotKey = entry.slotKey,
             .value = value};
+}
+
+// One channel's segment record in this pass: its samples, its levels, crossings and period, and which of the steps
+// that serve several items have run.
+struct SegmentChannel {
+    std::span<const Code> samples;
+    int zero = 0;
+    bool rmsAllowed = true;
+    SourceMeasurement measured;
+    bool meanArea = false, cycleMeanArea = false, counts = false;
+};
+
+SegmentChannel MeasureSegmentChannel(std::span<const Code> samples, int zero, const MeasPassSettings& pass) {
+    SegmentChannel channel{
+        .samples = samples, .zero = zero, .measured = Meas_MeasureLevelsAndPeriod(samples, zero, pass)};
+    channel.rmsAllowed = Meas_IsRmsAllowed(channel.measured.levels, pass.clipRule);
+    return channel;
+}
+
+// An item of a channel's segment, after the step that computes it. The mean and area, the cycle's mean and area and the
+// counts run once for the channel however many entries need them; the other steps run for each entry. None for the
+// items that segments do not keep.
+MeasValue MeasureSegmentItem(SegmentChannel& c, MeasItemId item) {
+    using enum MeasItemId;
+    MeasResult& r = c.measured.result;
+    const MeasEdgeList& crossings = c.measured.crossings;
+    const MeasShootContext shoot{.samples = c.samples, .list = crossings, .levels = c.measured.levels, .zero = c.zero};
+    switch (item) {
+    case PeakToPeak:
+    case Max:
+    case Min:
+    case Amplitude:
+    case High:
+    case Low:
+    case Period: break;  // measured with the levels
+    case Mean:
+    case Area:
+        if (!std::exchange(c.meanArea, true)) {
+            const MeasMeanArea whole = Meas_ComputeMeanArea(c.samples, c.zero);
+            r[Mean] = whole.mean;
+            r[Area] = whole.area;
+        }
+        break;
+    case CycleMean:
+    case CycleArea:
+        if (!std::exchange(c.cycleMeanArea, true)) {
+            const MeasMeanArea cycle = Meas_ComputeCycleMeanArea(c.samples, c.zero, FirstCycleSpan(crossings));
+            r[CycleMean] = cycle.mean;
+            r[CycleArea] = cycle.area;
+        }
+        break;
+    case Rms: r[Rms] = Meas_ComputeRms(c.samples, c.zero, c.rmsAllowed); break;
+    case CycleRms:
+        r[CycleRms] = Meas_ComputeCycleRms(c.samples, c.zero, FirstCycleSpan(crossings), c.rmsAllowed);
+        break;
+    case RiseOvershoot: r[RiseOvershoot] = Meas_ComputeRiseOvershoot(shoot); break;
+    case FallOvershoot: r[FallOvershoot] = Meas_ComputeFallOvershoot(shoot); break;
+    case RisePreshoot: r[RisePreshoot] = Meas_ComputeRisePreshoot(shoot); break;
+    case FallPreshoot: r[FallPreshoot] = Meas_ComputeFallPreshoot(shoot); break;
+    case Frequency: r[Frequency] = Meas_ComputeFrequency(r[Period]); break;
+    case RiseTime: r[RiseTime] = Meas_ComputeRiseTime(crossings); break;
+    case FallTime: r[FallTime] = Meas_ComputeFallTime(crossings); break;
+    case PositiveWidth: r[PositiveWidth] = Meas_ComputePositiveWidth(crossings); break;
+    case NegativeWidth: r[NegativeWidth] = Meas_ComputeNegativeWidth(crossings); break;
+    case DutyCycle:
+        r[PositiveWidth] = Meas_ComputePositiveWidth(crossings);
+        r[DutyCycle] = Meas_ComputeDutyCycle(r[PositiveWidth], r[Period]);
+        break;
+    case PositivePulses:
+    case NegativePulses:
+    case PositiveEdges:
+    case NegativeEdges:
+        if (!std::exchange(c.counts, true)) Meas_StoreEdgeCounts(c.measured, c.samples, c.zero);
+        break;
+    default: return std::nullopt;
+    }
+    return r[item];
 }
 
 }  // namespace
@@ -110,31 +195,31 @@ SourceScale Meas_SegmentScale(int channel) {
     return Tables[static_cast<std::size_t>(channel)].scale;
 }
 
-void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, const SegmentRecords& records,
-                             MeasGatingMode gating, const MeasPassSettings& pass) {
-    if (segment == 0) {
-        MeasList_Assign(RunList, list);
-        Meas_AllocSegmentStatTables(segments, &RunList);
-    }
-    // Every item of a segment comes from one pass over its record, so that each kernel runs once per channel.
-    std::array<std::optional<SourceMeasurement>, MaxChannels> measured;
+void Meas_StartSegmentRun(int segments, const MeasList& list) {
+    MeasList_Assign(RunList, list);
+    Meas_AllocSegmentStatTables(segments, &RunList);
+}
+
+void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRecords& records, MeasGatingMode gating,
+                             const MeasPassSettings& pass) {
+    std::array<std::optional<SegmentChannel>, MaxChannels> measured;
     std::array<SourceScale, MaxChannels> scales;
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const SampleRecord* record = records[static_cast<std::size_t>(channel)];
         if (record == nullptr) continue;
         const MeasGateInputs inputs{.cursors = CursorSets.main, .zoomTimebaseIndex = ZoomTimebase.index};
         measured[static_cast<std::size_t>(channel)] =
-            Meas_RunChannelPipeline(Meas_GetGateSamples(*record, gating, inputs), GroundCode(record->position), pass);
+            MeasureSegmentChannel(Meas_GetGateSamples(*record, gating, inputs), GroundCode(record->position), pass);
         scales[static_cast<std::size_t>(channel)] = Meas_RecordScale(*record, gating, inputs, true);
     }
     std::array<SegmentStatRow, MaxChannels> rows{};
-    for (const MeasListEntry& entry : RunList.used()) {
+    for (const MeasListEntry& entry : list.used()) {
         const int channel = ChannelOf(entry.source);
         if (!IsStoredEntry(entry) || !measured[static_cast<std::size_t>(channel)]) continue;
         SegmentStatRow& row = rows[static_cast<std::size_t>(channel)];
         if (row.count >= MaxSegmentRowItems) continue;
         row.items[row.count++] = MeasList_CompactSegmentItem(
-            entry, Meas_GetResultItem(entry.item, measured[static_cast<std::size_t>(channel)]->result));
+            entry, MeasureSegmentItem(*measured[static_cast<std::size_t>(channel)], entry.item));
     }
     const std::scoped_lock lock(TableMutex);
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -161,7 +246,9 @@ void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& p
         const std::scoped_lock lock(MeasListMutex);
         list = MeasSelection.segments;
     }
-    Meas_RunSegmentPipeline(AcqSegState.statisticsSegment, AcqSegState.statisticsCount, list, records, gating, pass);
+    const int segment = AcqSegState.statisticsSegment;
+    if (segment == 0) Meas_StartSegmentRun(AcqSegState.statisticsCount, list);
+    Meas_RunSegmentPipeline(segment, RunList, records, gating, pass);
     // A window not yet drawn whole is drawn whole, and brought over the panels.
     if (SegmentSettings.statisticsOn)
         SegmentStatRedrawFlags.raise(SegmentViewDrawn ? SegmentStatRedraw::NewData : SegmentStatRedraw::DrawAll);
@@ -301,6 +388,10 @@ std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit) {
         return UnitSeconds + SecondsStep;
     if (item == Phase) return UnitDegrees;
     return std::nullopt;
+}
+
+std::optional<int> Meas_SegmentUnitForRemote(MeasItemId item, ProbeType unit) {
+    return Meas_GetSegmentItemUnit(item, unit);
 }
 
 std::string Meas_UnitText(int unit) { return std::string(UnitTexts[static_cast<std::size_t>(unit)]); }

@@ -25,8 +25,10 @@ inline constexpr int MaxStatSegments = 29'000;
 enum class SegmentStatRedraw : std::uint16_t {
     DrawAll = 0x1,
     Close = 0x2,
-    Body = 0x80,      // the selected row, bin or the divisions changed
-    NewData = 0x800,  // the measurement thread stored a segment
+    SideValues = 0x20,      // the side keys' values of the row, bin or divisions to repaint
+    SelectionMoved = 0x40,  // raised with Body by a move of the selection; the service drops it
+    Body = 0x80,            // the selected row, bin or the divisions changed
+    NewData = 0x800,        // the measurement thread stored a segment
 };
 inline FlagWord<SegmentStatRedraw> SegmentStatRedrawFlags;
 // The statistics window has been drawn whole since it opened: from then on new data redraws it as it stands.
@@ -71,10 +73,13 @@ std::optional<SegmentStatRow> Meas_GetSegmentStatRow(int channel, int segment);
 // The segment records of the channels, none where a channel's record is not valid in this pass.
 using SegmentRecords = std::array<const SampleRecord*, MaxChannels>;
 
-// Measures segment `segment` of every channel in `records` and stores the values of the list's entries. At segment 0
-// the list becomes the one of the capture and the tables are made anew for `segments` segments.
-void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, const SegmentRecords& records,
-                             MeasGatingMode gating, const MeasPassSettings& pass);
+// The first segment of a capture: the list becomes the capture's segment-run list, and the tables are made anew from
+// it for `segments` segments, every row empty.
+void Meas_StartSegmentRun(int segments, const MeasList& list);
+// Measures segment `segment` of every channel in `records` and stores the values of the run list's entries into the
+// rows of that segment.
+void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRecords& records, MeasGatingMode gating,
+                             const MeasPassSettings& pass);
 
 // The measurement thread's part, with the snapshot of a new segment in hand.
 void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& pass);
@@ -108,6 +113,8 @@ std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item);
 // The unit of an item's column, as an index of `UnitTexts`: "V" or "A" by the channel's probe, "%", "Hz", "s" or
 // degrees; none for the counts and the flicker items.
 std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit);
+// The same for the remote table reply.
+std::optional<int> Meas_SegmentUnitForRemote(MeasItemId item, ProbeType unit);
 std::string Meas_UnitText(int unit);
 
 // A line of the segment plot, padded with blanks to 25 characters; an empty text stays empty, a longer one as it is.

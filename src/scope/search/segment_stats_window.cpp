@@ -42,6 +42,7 @@
 namespace {
 
 constexpr GrBox Place{35, 20, 620, 400};
+constexpr GrColour WindowBackground = Rgb(255, 255, 232);  // under the pixmap, which covers it whole
 constexpr GrColour Back = Colour::DarkGrey;
 constexpr GrColour Selected = Colour::Grey;
 constexpr GrColour TitleColour = Colour::Selection;
@@ -73,9 +74,15 @@ constexpr int BinBoxTop = 265;  // the bin numbers' boxes under the bars
 constexpr int BinBoxHeight = 14;
 constexpr int BinNumberX = 50;  // the centre of the first bin's number
 constexpr int BinNumberY = 277;
+// What the body of the plot repaints when only the selection moved: the bars and the bin numbers under them.
+constexpr GrBox PlotArea{36, 52, 360, 230};
+// A table row is painted cell by cell in a pixmap of a whole row, then copied to its place.
+constexpr int TableColumns = 1 + MaxSegmentRowItems;
+constexpr int CellTextY = 12;  // the baseline in a cell
 
 DrawableId Window;
 DrawableId Pixmap;
+DrawableId CellPixmap;
 GcId Gc;
 // The values of the plotted column, one a segment; kept so that a drawing allocates nothing.
 bool MenuWanted = false;
@@ -100,13 +107,25 @@ void Text(int x, int y, std::string_view text, GrColour colour, TextMode mode = 
     Gui_DrawText(Pixmap, Gc, x, y, text, mode);
 }
 
+// A label or value that is written again in place: it goes over nine blanks and with its background painted grey, so
+// that nothing of the text that stood there shows through.
+void PatchedText(DrawableId target, int x, int y, std::string_view text, GrColour colour) {
+    constexpr std::string_view BlankPatch = "         ";
+    GrSetGCForeground(Gc, colour);
+    GrSetGCUseBackground(Gc, true);
+    Gui_DrawText(target, Gc, x, y, BlankPatch, TextMode::Left);
+    Gui_DrawText(target, Gc, x, y, text, TextMode::Left);
+    GrSetGCUseBackground(Gc, false);
+}
+void PatchedText(int x, int y, std::string_view text, GrColour colour) { PatchedText(Pixmap, x, y, text, colour); }
+
 void Fill(GrColour colour, GrBox box) { Gui_FillBox(Pixmap, colour, box); }
 
 bool IsTable() { return SegmentSettings.statisticsView == SegmentView::Table; }
 
 // The window on the screen, and the frame with the rules that divide title, body and status line.
 void DrawFrame(std::span<const int> rules) {
-    ShowPanelWindow(Window, Place, Back);
+    ShowPanelWindow(Window, Place, WindowBackground);
     Gui_DrawBevelBox(Pixmap, Back, 0, 0, Place.width, Place.height);
     GrSetGCForeground(Gc, Colour::White);
     for (const int y : rules) GrLine(Pixmap, Gc, 6, y, 613, y);
@@ -116,49 +135,60 @@ void Meas_DrawSegmentTableTitle() {
     const int channel = SegmentSettings.tableSource;
     Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), TableTag.x, TableTag.y,
                    SourceColour(static_cast<TraceSource>(channel)));
-    Text(TitleX, TitleY, Translate(N_("Segment Summary")), TitleColour);
+    PatchedText(TitleX, TitleY, Translate(N_("Segment Summary")), TitleColour);
     Text(15, 45, Translate(N_("View and examine measurement results for acquired segments.")), Colour::White);
 }
 
 void Meas_DrawSegmentPlotTitle() {
     const std::string title = Translate(N_("Segment Plot:"));
-    Text(TitleX, TitleY, title, TitleColour);
+    PatchedText(TitleX, TitleY, title, TitleColour);
     if (const std::optional<MeasListEntry> entry = SelectedEntry()) {
         const int channel = static_cast<int>(entry->source);
         const auto source = static_cast<TraceSource>(channel);
         // A long title pushes the tag and the item along, so that neither covers it.
         const int tagX = std::max(PlotTag.x, TitleX + CellWidth * GrTextCells(title) + PlotTagGap);
         Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), tagX, PlotTag.y, SourceColour(source));
-        Text(tagX + PlotItemAfterTag, TitleY, Translate(Meas_ItemName(entry->item)), SourceColour(source));
+        PatchedText(tagX + PlotItemAfterTag, TitleY, Translate(Meas_ItemName(entry->item)), SourceColour(source));
     }
     Text(15, 45, Translate(N_("Summary plot of measurement results for acquired segments.")), Colour::White);
 }
 
-void Meas_DrawSegmentTableColumns() {
-    const int channel = SegmentSettings.tableSource;
+void Meas_DrawSegmentTableColumns(int channel) {
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
     if (!first || first->count == 0) return;
-    Text(ColumnLeft, TableHeaderY, "  Seg.", Colour::White);
+    PatchedText(ColumnLeft, TableHeaderY, "  Seg.", Colour::White);
     const ProbeType probe = Channels[static_cast<std::size_t>(channel)].probeType;
     int x = ColumnLeft;
     for (const SegmentStatItem& item : first->used()) {
         x += ColumnWidth;
         const std::optional<SegmentItemLabel> label = Meas_GetSegmentItemLabels(item.item);
         if (!label) continue;
-        Text(x, TableHeaderY, label->first, Colour::White);
-        Text(x, TableHeaderY + 20, label->second, Colour::White);
+        PatchedText(x, TableHeaderY, label->first, Colour::White);
+        PatchedText(x, TableHeaderY + 20, label->second, Colour::White);
         if (const std::optional<int> unit = Meas_GetSegmentItemUnit(item.item, probe)) {
             const bool area = item.item == MeasItemId::Area || item.item == MeasItemId::CycleArea;
-            Text(x, TableHeaderY + 40, Format(area ? "(%ss)" : "(%s)", Meas_UnitText(*unit).c_str()), Colour::White);
+            PatchedText(x, TableHeaderY + 40, Format(area ? "(%ss)" : "(%s)", Meas_UnitText(*unit).c_str()),
+                        Colour::White);
         }
     }
 }
 
-// True when every row in view was there.
-bool Meas_DrawSegmentTableRows() {
+// One cell of a table row: painted in the cell pixmap, then copied into the target at column `x` of row `y`.
+void DrawTableCell(DrawableId target, int x, int y, std::string_view text, GrColour colour) {
+    Gui_FillBox(CellPixmap, colour, {0, 0, ColumnWidth, RowPitch});
+    GrSetGCForeground(Gc, Colour::White);
+    Gui_DrawText(CellPixmap, Gc, 0, CellTextY, text, TextMode::Left);
+    GrCopyArea(target, Gc, x, y - CellTextY, ColumnWidth, RowPitch, CellPixmap, 0, 0);
+}
+
+// Into the pixmap, or straight into the window when only the selected row moved. True when every row in view was
+// there, which the status line reads through the histogram's status.
+void Meas_DrawSegmentTableRows(DrawableId target) {
+    if (SegmentStatsHistogram) SegmentStatsHistogram->valid = false;
     const int segments = Segments();
+    if (segments == 0) return;
     int y = FirstRowY;
-    bool allThere = segments > 0;
+    bool allThere = true;
     // The rows of the range that starts at the first shown one; a missing row gives its place to the next.
     const int last = std::min(SegmentStatView.tableFirstRow + std::min(segments, TableRows), segments);
     for (int s = SegmentStatView.tableFirstRow; s < last; ++s) {
@@ -168,14 +198,13 @@ bool Meas_DrawSegmentTableRows() {
             continue;
         }
         const GrColour colour = s == SegmentSettings.tableRow ? Selected : Back;
-        Fill(colour, {ColumnLeft, y - 12, ColumnWidth * static_cast<int>(texts.size() + 1), RowPitch});
-        Text(ColumnLeft, y, Format("%4d", s + 1), Colour::White);
-        for (std::size_t j = 0; j < texts.size(); ++j) {
-            Text(ColumnLeft + ColumnWidth * static_cast<int>(j + 1), y, texts[j], Colour::White);
-        }
+        Gui_FillBox(CellPixmap, colour, {0, 0, ColumnWidth * static_cast<int>(texts.size() + 1), RowPitch});
+        DrawTableCell(target, ColumnLeft, y, Format("%4d", s + 1), colour);
+        for (std::size_t j = 0; j < texts.size(); ++j)
+            DrawTableCell(target, ColumnLeft + ColumnWidth * static_cast<int>(j + 1), y, texts[j], colour);
         y += RowPitch;
     }
-    return allThere;
+    if (allThere && SegmentStatsHistogram) SegmentStatsHistogram->valid = true;
 }
 
 std::string ValueText(const MeasListEntry& entry, MeasValue value) {
@@ -184,16 +213,18 @@ std::string ValueText(const MeasListEntry& entry, MeasValue value) {
     return text;
 }
 
-bool Meas_DrawSegmentPlotBars() {
+// Always into the pixmap: the plot's body reaches the window with the pixmap's copy.
+void Meas_DrawSegmentPlotBars(DrawableId /*target*/) {
+    if (SegmentStatsHistogram) SegmentStatsHistogram->valid = false;
     const std::optional<MeasListEntry> entry = SelectedEntry();
-    if (!entry || Segments() == 0) return false;
+    if (!entry || Segments() == 0) return;
     const int channel = static_cast<int>(entry->source);
     const int column = Meas_FindSegmentItemColumn(Meas_GetSegmentStatRow(channel, 0), *entry);
-    if (column < 0 || !SegmentStatsHistogram) return false;
+    if (column < 0 || !SegmentStatsHistogram) return;
     SegmentHistogram& histogram = *SegmentStatsHistogram;
     Meas_SetHistogramBins(histogram, static_cast<unsigned>(SegmentSettings.plotDivisions));
     Meas_ComputeSegmentHistogram(channel, column, histogram);
-    if (!histogram.valid) return false;
+    if (!histogram.valid) return;
 
     const int firstBin = SegmentStatView.plotFirstBin;
     const int chosenPosition = SegmentSettings.plotRow - firstBin;  // may lie outside the shown bars
@@ -252,10 +283,10 @@ bool Meas_DrawSegmentPlotBars() {
         {205, 365, N_("Unmeasured:"), PlotTexts.unmeasured, "%s %s"},
     };
     for (const Line& line : lines) {
-        Text(line.x, line.y, Meas_PadText25(Format(line.form, Translate(line.label).c_str(), line.value.c_str())),
-             Colour::White);
+        PatchedText(line.x, line.y,
+                    Meas_PadText25(Format(line.form, Translate(line.label).c_str(), line.value.c_str())),
+                    Colour::White);
     }
-    return true;
 }
 
 // The plot's fixed labels, in the places where the statistics lines of a finished capture overwrite them.
@@ -276,18 +307,20 @@ void Meas_DrawSegmentPlotLabels() {
         {5, 365, N_("Measured:")},
         {205, 365, N_("Unmeasured:")},
     };
-    for (const Label& label : Labels) Text(label.x, label.y, Translate(label.text), Colour::White);
+    for (const Label& label : Labels) PatchedText(label.x, label.y, Translate(label.text), Colour::White);
 }
 
-// `found`: the body found the data it shows.
-void Meas_DrawSegmentStatusLine(bool found) {
+// Whether the last drawing of the body found the data it shows.
+bool BodyFoundItsData() { return SegmentStatsHistogram && SegmentStatsHistogram->valid; }
+
+void Meas_DrawSegmentStatusLine() {
     static int spinner = 0;
     constexpr const char* Spinner[] = {"/", "\\", "|"};
     Fill(Back, {5, 375, 610, 16});
     if (!Seg_AnyChannelOn() || Segments() == 0) {
         return Text(5, 387, Translate(N_("No segment is available. Start segmented acquisition first!")), NoteColour);
     }
-    if (Seg_CountMeasItems() == 0 || (Complete && !found)) {
+    if (Seg_CountMeasItems() == 0 || (Complete && !BodyFoundItsData())) {
         return Text(5, 387, Translate(N_("No valid measurement exists!")), NoteColour);
     }
     if (Complete) return;
@@ -309,18 +342,19 @@ void Meas_DrawSegmentPlotFrame() {
 
 void Meas_DrawSegmentTableFrame() {
     DrawFrame(std::array{50, 120, 370});
-    Meas_DrawSegmentTableColumns();
+    Meas_DrawSegmentTableColumns(SegmentSettings.tableSource);
 }
 
 // The body of a view while the capture is still being measured.
-bool Meas_SegmentViewNoOp() { return false; }
+void Meas_SegmentViewNoOp(DrawableId /*target*/) {}
 
-// The four steps that draw a view, in their order. The body tells the status line whether it found its data.
+// The four steps that draw a view, in their order. The body tells the status line through the histogram's status
+// whether it found its data.
 struct SegmentViewSteps {
     void (*frame)();
     void (*title)();
-    bool (*body)();
-    void (*status)(bool found);
+    void (*body)(DrawableId target);
+    void (*status)();
 };
 
 // By SegmentView.
@@ -329,21 +363,30 @@ constexpr std::array<SegmentViewSteps, 2> SegmentStatViews{{
     {Meas_DrawSegmentTableFrame, Meas_DrawSegmentTableTitle, Meas_DrawSegmentTableRows, Meas_DrawSegmentStatusLine},
 }};
 
-// `raise`: the window comes over the bars and panels that were drawn since it opened.
-void Compose(bool raise) {
-    if (!Gui_WindowExists(Pixmap)) {
-        Pixmap = GrNewPixmap(Place.width, Place.height);
-        Gc = GrNewGC();
-        GrSetGCBackground(Gc, Back);
-        GrSetGCUseBackground(Gc, false);
-    }
-    const SegmentViewSteps& view = SegmentStatViews[IsTable() ? 1 : 0];
+// The window is composed off screen, in a pixmap made the first time it is needed and kept.
+void MakePixmaps() {
+    if (Gui_WindowExists(Pixmap)) return;
+    Pixmap = GrNewPixmap(Place.width, Place.height);
+    CellPixmap = GrNewPixmap(ColumnWidth * TableColumns, RowPitch);
+    Gc = GrNewGC();
+    GrSetGCBackground(Gc, Back);
+    GrSetGCUseBackground(Gc, false);
+}
+
+// The whole view into the pixmap. `raise`: the window comes over the bars and panels drawn since it opened.
+void Compose(const SegmentViewSteps& view, void (*body)(DrawableId), bool raise) {
     view.frame();
     if (raise) GrRaiseWindow(Window);
     view.title();
-    const bool found = (Complete ? view.body : Meas_SegmentViewNoOp)();
-    view.status(found);
-    GrCopyArea(Window, Gc, 0, 0, Place.width, Place.height, Pixmap, 0, 0);
+    if (SegmentStatsHistogram) SegmentStatsHistogram->valid = false;
+    body(Pixmap);
+    view.status();
+}
+
+// The body has its data once every segment has been measured, and only for a channel that the capture took.
+bool ViewCaptureComplete(const MeasListEntry& selected) {
+    const int channel = IsTable() ? int{SegmentSettings.tableSource} : static_cast<int>(selected.source);
+    return Complete && channel >= 0 && channel < MaxChannels && (AcqSegState.channelMask & (1U << channel)) != 0;
 }
 
 // The window stays while the segment menu is shown with the statistics on, unless another of its side menus is open.
@@ -397,7 +440,11 @@ void ChooseTableSource(int channel) {
 
 constexpr int PlotSourceListWidth = 133;
 
-constexpr int SourceKey = 3, SelectKey = 4;
+constexpr int SourceKey = 3, SelectKey = 4, DivisionsKey = 5;
+
+// A move of the table's row or the plot's bin, or new divisions: the body and the side keys' values are redrawn.
+constexpr auto SelectionMoves =
+    SegmentStatRedraw::Body | SegmentStatRedraw::SelectionMoved | SegmentStatRedraw::SideValues;
 
 // What the source key chooses from: the table's channels, or the plot's measurements.
 ::SourceList StatisticsSources() {
@@ -558,8 +605,7 @@ void Seg_StepTableSelection(int step) {
         int& first = SegmentStatView.plotFirstBin;
         first = std::clamp(first, row - PlotBars + 1, row);
     }
-    SegmentStatRedrawFlags.raise(SegmentStatRedraw::Body);
-    Menu_RequestSideItemRedraw(4);
+    SegmentStatRedrawFlags.raise(SelectionMoves);
 }
 
 void Seg_StepPlotDivisions(int step) {
@@ -568,9 +614,7 @@ void Seg_StepPlotDivisions(int step) {
     SegmentSettings.plotRow = static_cast<std::uint8_t>(std::min<int>(SegmentSettings.plotRow, divisions - 1));
     SegmentStatView.plotFirstBin = std::clamp(SegmentStatView.plotFirstBin, 0, std::max(divisions - PlotBars, 0));
     SegmentStatView.plotFirstBin = std::min<int>(SegmentStatView.plotFirstBin, SegmentSettings.plotRow);
-    SegmentStatRedrawFlags.raise(SegmentStatRedraw::Body);
-    Menu_RequestSideItemRedraw(4);
-    Menu_RequestSideItemRedraw(5);
+    SegmentStatRedrawFlags.raise(SelectionMoves);
 }
 
 void Seg_SaveResultTable() {
@@ -625,14 +669,44 @@ void Meas_ServiceSegmentStatistics() {
     const bool inMenu = InStatisticsMenu();
     if (inMenu && !WasInMenu) SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
     WasInMenu = inMenu;
+    if (SegmentStatRedrawFlags.take(SegmentStatRedraw::SideValues) && inMenu) {
+        Menu_RequestSideItemRedraw(SelectKey);
+        Menu_RequestSideItemRedraw(DivisionsKey);
+    }
+
+    constexpr auto Served = SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData |
+                            SegmentStatRedraw::SelectionMoved;
     if (!SegmentStatRedrawFlags.any()) return;
+    // Nothing is drawn without a selected measurement; the request waits for one.
+    const std::optional<MeasListEntry> selected = SelectedEntry();
+    if (!selected) return;
+    const bool complete = ViewCaptureComplete(*selected);
     if (!inMenu) {
-        SegmentStatRedrawFlags.clear(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData);
+        SegmentStatRedrawFlags.clear(Served);
         return;
     }
-    const auto taken =
-        SegmentStatRedrawFlags.take(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData);
-    if (!taken.any()) return;
-    Compose(taken.test(SegmentStatRedraw::DrawAll));
-    if (taken.test(SegmentStatRedraw::DrawAll)) SegmentViewDrawn = true;
+    const auto taken = SegmentStatRedrawFlags.take(Served);
+    const bool table = IsTable();
+    const SegmentViewSteps& view = SegmentStatViews[table ? 1 : 0];
+    void (*const body)(DrawableId) = complete ? view.body : Meas_SegmentViewNoOp;
+    const bool bodyMoved = taken.test(SegmentStatRedraw::Body);
+    if (taken.test(SegmentStatRedraw::DrawAll) || taken.test(SegmentStatRedraw::NewData) || (bodyMoved && !table)) {
+        MakePixmaps();
+        if (taken.test(SegmentStatRedraw::DrawAll)) {
+            Compose(view, body, true);
+            SegmentViewDrawn = true;
+        } else if (taken.test(SegmentStatRedraw::NewData) && Gui_WindowExists(Window)) {
+            Compose(view, body, false);
+        } else if (bodyMoved) {
+            // Only the bars and the statistics lines change, and the lines write over themselves.
+            Fill(Back, PlotArea);
+            body(Pixmap);
+        }
+        if (Gui_WindowExists(Window)) GrCopyArea(Window, Gc, 0, 0, Place.width, Place.height, Pixmap, 0, 0);
+    }
+    // The table's rows go straight into the window, over what the pixmap last brought there.
+    if (bodyMoved && table && Gui_WindowExists(Window)) {
+        MakePixmaps();
+        body(Window);
+    }
 }

@@ -731,6 +731,22 @@ TEST_F(Overlays, TheXyChannelMarkerPointsAtItsColumn) {
 }
 
 // A source beyond either edge of the plot lies on its side at that edge, its point on the arrow's middle row.
+// A hidden reference keeps the block of the place where its marker was drawn: moved while hidden, its erase still
+// takes the marker along from where it stood.
+TEST_F(Overlays, AHiddenReferenceKeepsTheBlockOfItsLastMarker) {
+    SaveRecallSettings.refShown[0] = 1;
+    RefRecords[0].verticalPosition = 60;
+    arrange(DisplayMode::Xy);
+    constexpr GrXy Inside{256, 12};  // a pixel of its tag
+    const GrPixel bare = Ovl_ExpandGrid(*Disp_GridOf(XyWaveWindow), {Inside.x, Inside.y, 1, 1}).front();
+    ASSERT_NE(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
+    SaveRecallSettings.refShown[0] = 0;
+    RefRecords[0].verticalPosition = -60;
+    Ovl_Update(OverlayId::XyRef1);
+    Ovl_Erase(OverlayId::XyRef1);
+    EXPECT_EQ(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
+}
+
 TEST_F(Overlays, AnXyChannelMarkerBeyondAnEdgePointsAlongIt) {
     struct Case {
         int row;

@@ -311,14 +311,15 @@ TEST(MeasureTexts, ScaledValuesAreInVoltsSecondsAndHertz) {
         MeasItemId item;
         float value, scaled;
     } cases[] = {
-        {MeasItemId::PeakToPeak, 50, 20},       // 2 divisions of 1 V with a 10:1 probe
-        {MeasItemId::Period, 250, 2.5e-6f},     // 2.5 divisions of 1 us
-        {MeasItemId::Frequency, 0.004f, 4e5f},  // a cycle every 250 samples
-        {MeasItemId::DelayLrf, 250, 2.5e-6f},   //
-        {MeasItemId::PositiveEdges, 7, 7},      // counts, percent, degrees and flicker as they are
-        {MeasItemId::DutyCycle, 25, 25},        //
-        {MeasItemId::Phase, 90, 90},            //
-        {MeasItemId::PercentFlicker, 12.5f, 12.5f},
+        {MeasItemId::PeakToPeak, 50, 20},         // 2 divisions of 1 V with a 10:1 probe
+        {MeasItemId::Period, 250, 2.5e-6f},       // 2.5 divisions of 1 us
+        {MeasItemId::Frequency, 0.004f, 4e5f},    // a cycle every 250 samples
+        {MeasItemId::DelayLrf, 250, 2.5e-6f},     //
+        {MeasItemId::PositiveEdges, 7, 7},        // counts, percent and degrees as they are
+        {MeasItemId::DutyCycle, 25, 25},          //
+        {MeasItemId::Phase, 90, 90},              //
+        {MeasItemId::PercentFlicker, 12.5f, -1},  // the flicker and digital items have no scaled form
+        {MeasItemId::DigitalPeriod, 250, -1},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(Meas_ScaleResultItem(c.item, c.value, probe).value_or(-1), c.scaled) << Index(c.item);

@@ -15,6 +15,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
+#include "scope/measure/source_measurement.h"
 #include "scope/search/segment_histogram.h"
 #include "scope/search/segment_settings.h"
 #include "scope/ui/language.h"
@@ -74,7 +75,8 @@ protected:
     // Measures segment `segment` of a run over `segments`, as the statistics run counts them.
     void run(int segment, int segments, const SampleRecord* ch1) {
         AcqSegState.statisticsCount = segments;
-        Meas_RunSegmentPipeline(segment, segments, list, {ch1, nullptr, nullptr, nullptr}, MeasGatingMode::Off, {});
+        if (segment == 0) Meas_StartSegmentRun(segments, list);
+        Meas_RunSegmentPipeline(segment, list, {ch1, nullptr, nullptr, nullptr}, MeasGatingMode::Off, {});
     }
 
     MeasList list = ListOf({
@@ -131,6 +133,31 @@ TEST_F(SegmentStats, RowsHoldTheChannelItemsOfEachMeasuredSegment) {
     AcqSegState.statisticsCount = 0;
     Meas_ComputeSegmentHistogram(0, 1, histogram);
     EXPECT_FALSE(histogram.valid);
+}
+
+// Each item kept per segment is measured by its own step, and reads what the whole pass over the same record reads;
+// an item whose step serves several (mean and area, the counts) reads the same after it as before.
+TEST_F(SegmentStats, EachItemOfASegmentReadsWhatTheWholePassReads) {
+    const PulseRecord pulses(100);
+    const SourceMeasurement whole = Meas_RunChannelPipeline(pulses.codes, GroundCode(0), {});
+    for (int first = 0; first < Index(MeasItemId::PercentFlicker); first += MaxSegmentRowItems) {
+        list = ListOf({});
+        const int last = std::min(first + MaxSegmentRowItems, Index(MeasItemId::PercentFlicker));
+        // From the last item back, so that a shared step runs first for the item that is not its first.
+        for (int id = last - 1; id >= first; --id) {
+            MeasListEntry e = Entry(MeasSource::Ch1, static_cast<MeasItemId>(id));
+            e.slot = e.slotKey = static_cast<std::uint8_t>(list.count);
+            list.entries[static_cast<std::size_t>(list.count++)] = e;
+        }
+        run(0, 1, &pulses.record);
+        const std::optional<SegmentStatRow> row = Meas_GetSegmentStatRow(0, 0);
+        ASSERT_TRUE(row);
+        ASSERT_EQ(row->count, static_cast<std::uint32_t>(last - first));
+        for (const SegmentStatItem& item : row->used()) {
+            EXPECT_EQ(item.value, whole.result[item.item]) << Index(item.item);
+            EXPECT_TRUE(item.value) << Index(item.item);
+        }
+    }
 }
 
 TEST_F(SegmentStats, TheNextCaptureStartsWithEmptyRowsAndSegmentsOffDropThem) {

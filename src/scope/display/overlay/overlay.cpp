@@ -156,7 +156,7 @@ constexpr OverlayObject CursorObject{Id,
                                      Enabled};
 
 template <OverlayId Id, TraceSource Source>
-constexpr OverlayObject XyObject{Id, [] { Ovl_EraseXyAxisMarker(Source); }, [] { Ovl_SaveXyAxisMarker(Source); },
+constexpr OverlayObject XyObject{Id, [] { Ovl_EraseXyAxisMarker(Source); }, [] { Ovl_UpdateXyAxisMarker(Source); },
                                  [] { Ovl_DrawXyAxisMarker(Source); }, ShownWhen<Disp_IsXyMode>};
 
 // By OverlayId. The trace dots take part only in the redraws that enable them.

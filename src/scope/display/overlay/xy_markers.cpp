@@ -85,7 +85,15 @@ void Ovl_SaveXyAxisMarker(TraceSource source) {
     Ovl_CaptureGrid(BlockOf(source), XyWaveWindow, FootprintAt(Ovl_PositionRow(source)));
 }
 
+void Ovl_UpdateXyAxisMarker(TraceSource source) {
+    if (IsReference(source) && !Ovl_IsSourceShown(source)) return;
+    Ovl_SaveXyAxisMarker(source);
+}
+
 void Ovl_SaveXyAxisMarkers() {
     if (ViewCode != View::Scope || !Disp_IsXyMode()) return;
-    for (const TraceSource source : XyAxisSources) Ovl_SaveXyAxisMarker(source);
+    for (const TraceSource source : XyAxisSources) {
+        ClampedAt(PositionMarkerY, Index(source)) = Ovl_PositionRow(source);
+        Ovl_SaveXyAxisMarker(source);
+    }
 }

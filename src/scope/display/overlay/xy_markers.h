@@ -16,7 +16,10 @@ void Ovl_EraseXyAxisMarker(TraceSource source);
 // Gives the grid blocks under the four markers their room, once, as the UI thread starts.
 void Ovl_ReserveXyMarkerBlocks();
 void Ovl_SaveXyAxisMarker(TraceSource source);
-// The saves of all four, in the scope's XY view only.
+// The update step of a marker's object: a reference that is hidden keeps the block of the place where its marker was
+// last drawn, so that the erase takes that marker along.
+void Ovl_UpdateXyAxisMarker(TraceSource source);
+// The saves of all four, in the scope's XY view only, each with the row of its position marker noted.
 void Ovl_SaveXyAxisMarkers();
 
 // The painters of the channels' and of the references' markers, for a source whose geometry has its row brought into
