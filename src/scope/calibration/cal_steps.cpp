@@ -12,6 +12,7 @@
 #include "scope/acq/cal_capture.h"
 #include "scope/acq/display_mode.h"
 #include "scope/acq/requests.h"
+#include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
@@ -54,8 +55,8 @@ constexpr std::array<const char*, ScaleIndexCount> ScaleNames{"500uV", "1mV",   
 
 void Wait(platform::Duration time) { platform::Sleep(time); }
 
-ZeroCal& ZeroEntry(int channel) { return ZeroCalTables[channel][Channels[channel].scaleIndex]; }
-CoreCal& CoreEntry(int channel) { return CoreCalTables[channel][Channels[channel].scaleIndex]; }
+ZeroCal& ZeroEntry(int channel) { return Cal_GetZeroTable(channel)[Channels[channel].scaleIndex]; }
+CoreCal& CoreEntry(int channel) { return Cal_GetCoreTable(channel)[Channels[channel].scaleIndex]; }
 
 void WritePositionDac(int channel, int code) {
     Hw_SetStateControl(platform::io::PositionControl[channel], std::clamp(code, -32768, 32767));
@@ -112,6 +113,12 @@ int Cal_GetMeasureSlot(int channel) {
 }
 
 unsigned Cal_GetCoreMask(int channel) { return 1u << Cal_GetMeasureSlot(channel); }
+
+CoreCalTable& Cal_GetCoreTable(int channel) { return CoreCalTables[static_cast<std::size_t>(channel)]; }
+ZeroCalTable& Cal_GetZeroTable(int channel) { return ZeroCalTables[static_cast<std::size_t>(channel)]; }
+SpcTable& Cal_GetSpcTable(int channel) { return SpcTables[static_cast<std::size_t>(channel)]; }
+
+bool Cal_ReadWriteSpc(CalFileAccess access) { return Cal_ReadWriteFile(CalFileId::Spc, access); }
 
 // ---- Presets
 
@@ -346,7 +353,7 @@ std::optional<float> Cal_MeasureLevelStep(int channel, int firstLevel) {
 
 bool Cal_DeriveHighScaleGains(int channel, int scaleIndex) {
     const int slot = Cal_GetMeasureSlot(channel);
-    const auto g = [&](int scale) { return std::int64_t{CoreCalTables[channel][scale].gain[slot]} + GainBase; };
+    const auto g = [&](int scale) { return std::int64_t{Cal_GetCoreTable(channel)[scale].gain[slot]} + GainBase; };
     float derived = 0;
     if (scaleIndex == 12)
         derived = static_cast<float>(g(7) * g(9)) / static_cast<float>(g(4));
@@ -356,7 +363,7 @@ bool Cal_DeriveHighScaleGains(int channel, int scaleIndex) {
         return true;
     const float code = derived - GainBase;
     if (code < 0 || code > MaxAdcGain) return false;
-    CoreCalTables[channel][scaleIndex].gain[slot] = static_cast<std::uint16_t>(code);
+    Cal_GetCoreTable(channel)[scaleIndex].gain[slot] = static_cast<std::uint16_t>(code);
     return true;
 }
 

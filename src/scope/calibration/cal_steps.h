@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "base/flags.h"
+#include "scope/calibration/cal_files.h"
+#include "scope/calibration/cal_tables.h"
 
 // Why a step failed; the reason texts are those of Cal_FormatFailure.
 enum class CalFailure {
@@ -23,6 +25,14 @@ enum class CalFailure {
 // The converter slot of a channel: CH1 1, CH2 0, CH3 3, CH4 2.
 int Cal_GetMeasureSlot(int channel);
 unsigned Cal_GetCoreMask(int channel);
+
+// The correction tables of a channel 0..3, as the calibration files store them.
+CoreCalTable& Cal_GetCoreTable(int channel);
+ZeroCalTable& Cal_GetZeroTable(int channel);
+SpcTable& Cal_GetSpcTable(int channel);
+
+// Reads or writes the signal path compensation file. False when the file could not be read or written.
+bool Cal_ReadWriteSpc(CalFileAccess access);
 
 // ---- Presets
 

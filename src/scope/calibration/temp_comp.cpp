@@ -302,7 +302,7 @@ void Cal_TcService() {
     if (result == RunResult::Stored) {
         Cal_ReadWriteFile(CalFileId::TempCompensation, CalFileAccess::Write);
         SpcMask = 0;
-        Cal_ReadWriteFile(CalFileId::Spc, CalFileAccess::Write);
+        Cal_ReadWriteSpc(CalFileAccess::Write);
         Cal_TcInit();
         ShowResult("TC cal. success.", "press CH1 to continue.", Key::Ch1, 1);
     } else {
