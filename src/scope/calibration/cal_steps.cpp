@@ -15,11 +15,13 @@
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/front_end.h"
@@ -131,6 +133,10 @@ void Cal_PresetTimebase(bool keepScale) {
     if (!keepScale) Hor_SetScale(DisplayMode::Normal, MainTimebase, MainHorizontal, CalTimebaseIndex);
     Hw_ResetDisplayMode();
     Sys_ReapplyHorizontal();
+    // Re-applying may have kept a position for the timebase: the trigger goes back to the centre of the record.
+    MainTimebase.position = 0;
+    LastKeyCode = Key::HorizontalPositionKnob;
+    Hor_StepPosition(0);
 }
 
 void Cal_PresetAcquisition() {
@@ -179,15 +185,15 @@ void Cal_SetChannelDefaults(int channel, int scaleIndex) {
 
 bool Cal_AcquirePass(int channel) {
     constexpr int LevelRate = 2;
-    Hw_RequestCalPathA(LevelRate, channel);
+    const bool measure = channel != NoCalChannel;
+    if (measure) {
+        Hw_RequestCalPathA(LevelRate, channel);
+    } else {
+        Acq_RequestCalMeasure({});
+    }
     Acq_RestartAndWait();
-    return Acq_WaitCalMeasure();
-}
-
-void Cal_EndMeasurement() {
-    Acq_RequestCalMeasure({});
-    Acq_RestartAndWait();
-    Acq_WaitCalMeasure();
+    // The acquisition answers the pass that ends the capture mode too; its answer carries no measurement.
+    return Acq_WaitCalMeasure() && measure;
 }
 
 namespace {
@@ -299,7 +305,7 @@ unsigned Cal_MatchCoreOffsets(int channel) {
     int offset = 0, marker = Unset;
     const auto first = Cal_Measure(channel);
     if (!first) {
-        Cal_EndMeasurement();
+        Cal_AcquirePass(NoCalChannel);
         return pending;
     }
     const int target = static_cast<int>(*first);
@@ -333,23 +339,21 @@ unsigned Cal_MatchCoreOffsets(int channel) {
         CoreEntry(channel).offset[slot] = EncodeOffset(offset);
         Chan_ApplyScale(channel);
     }
-    Cal_EndMeasurement();
+    Cal_AcquirePass(NoCalChannel);
     return pending;
 }
 
-namespace {
-
-// The amplitude between two CAL levels, in codes.
-std::optional<float> Cal_MeasureLevelStep(int channel, int firstLevel) {
+std::optional<CalSlotValues> Cal_MeasureLevelStep(int channel, int firstLevel) {
     Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[firstLevel]);
-    const auto first = Cal_Measure(channel);
+    if (!Cal_Measure(channel)) return std::nullopt;
+    const CalSlotValues first = CalChannelMean;
     Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[firstLevel + 1]);
-    const auto second = Cal_Measure(channel);
-    if (!first || !second) return std::nullopt;
-    return std::abs(*first - *second);
+    if (!Cal_Measure(channel)) return std::nullopt;
+    CalSlotValues amplitude{};
+    for (std::size_t slot = 0; slot < amplitude.size(); ++slot)
+        amplitude[slot] = std::abs(first[slot] - CalChannelMean[slot]);
+    return amplitude;
 }
-
-}  // namespace
 
 bool Cal_DeriveHighScaleGains(int channel, int scaleIndex) {
     const int slot = Cal_GetMeasureSlot(channel);
@@ -394,9 +398,10 @@ bool Cal_CalibrateGain(int channel) {
     for (int round = 0; round < GainRounds; ++round) {
         Hw_WriteAdcGainTrim(slot, static_cast<unsigned>(gain));
         Wait(30ms);
-        const auto amplitude = Cal_MeasureLevelStep(channel, level);
-        if (!amplitude) break;
-        const float error = *amplitude - target;
+        const auto amplitudes = Cal_MeasureLevelStep(channel, level);
+        if (!amplitudes) break;
+        const float amplitude = (*amplitudes)[static_cast<std::size_t>(slot)];
+        const float error = amplitude - target;
         if (std::abs(error) < tolerance) {
             CoreEntry(channel).gain[slot] = static_cast<std::uint16_t>(gain);
             return true;
@@ -404,7 +409,7 @@ bool Cal_CalibrateGain(int channel) {
         if (std::abs(error) < 3) {
             gain += error > 0 ? 1 : -1;
         } else {
-            gain = static_cast<int>(*amplitude * static_cast<float>(gain + GainBase) / target) - GainBase;
+            gain = static_cast<int>(amplitude * static_cast<float>(gain + GainBase) / target) - GainBase;
         }
         gain = std::clamp(gain, 0, MaxAdcGain);
     }

@@ -290,7 +290,7 @@ void Cal_TcService() {
         TempCalRunning = true;
         result = Cal_TcRun();
         TempCalRunning = false;
-        Cal_EndMeasurement();
+        Cal_AcquirePass(NoCalChannel);
     }
     CalServiceLevel = level;
     SpcActive = spc;

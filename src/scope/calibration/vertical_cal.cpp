@@ -355,7 +355,7 @@ int Cal_VerticalCalibration() {
             Msg_EndProgress();
             Msg_Show(Message::Complete, MessageTime::UntilClosed);
         }
-        Cal_EndMeasurement();
+        Cal_AcquirePass(NoCalChannel);
         ResumeTemperatureCompensation();
         if (SpcFileLoaded && AnySpcChannel()) SpcActive = true;
     }
@@ -534,7 +534,7 @@ void Cal_SpcCalibration() {
             cancelled = !CompensateChannel(channel);
         ZeroCalTables = factoryZeros;
         if (!cancelled) SpcActive = AnySpcChannel();
-        Cal_EndMeasurement();
+        Cal_AcquirePass(NoCalChannel);
         TempCompActive = TempCompState.enabled == 1;
     }
     RestoreUsersSettings();
