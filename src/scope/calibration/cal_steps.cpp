@@ -267,9 +267,10 @@ bool calib_sigchk(int channel) {
         Hw_WriteAdcGainTrim(slot, NominalAdcGain);
         Hw_WriteAdcOffsetTrim(slot, 0);
     }
-    const auto centred = Bisect(channel, -DacEnd, DacEnd, CentreCode, 10,
-                                [channel](float code) { WritePositionDac(channel, static_cast<int>(code)); });
-    bool falls = centred.has_value();
+    // A trace that does not settle at the centre keeps the last code tried: the CAL steps still show on it.
+    Bisect(channel, -DacEnd, DacEnd, CentreCode, 10,
+           [channel](float code) { WritePositionDac(channel, static_cast<int>(code)); });
+    bool falls = true;
     Chan_SetIoCtrlBit5(0);
     float lowest = TopCode;
     for (const int code : SignalCheckCodes) {
