@@ -12,13 +12,16 @@
 #include "scope/acq/cal_capture.h"
 #include "scope/acq/display_mode.h"
 #include "scope/acq/requests.h"
+#include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/front_end.h"
@@ -54,8 +57,8 @@ constexpr std::array<const char*, ScaleIndexCount> ScaleNames{"500uV", "1mV",   
 
 void Wait(platform::Duration time) { platform::Sleep(time); }
 
-ZeroCal& ZeroEntry(int channel) { return ZeroCalTables[channel][Channels[channel].scaleIndex]; }
-CoreCal& CoreEntry(int channel) { return CoreCalTables[channel][Channels[channel].scaleIndex]; }
+ZeroCal& ZeroEntry(int channel) { return Cal_GetZeroTable(channel)[Channels[channel].scaleIndex]; }
+CoreCal& CoreEntry(int channel) { return Cal_GetCoreTable(channel)[Channels[channel].scaleIndex]; }
 
 void WritePositionDac(int channel, int code) {
     Hw_SetStateControl(platform::io::PositionControl[channel], std::clamp(code, -32768, 32767));
@@ -113,6 +116,12 @@ int Cal_GetMeasureSlot(int channel) {
 
 unsigned Cal_GetCoreMask(int channel) { return 1u << Cal_GetMeasureSlot(channel); }
 
+CoreCalTable& Cal_GetCoreTable(int channel) { return CoreCalTables[static_cast<std::size_t>(channel)]; }
+ZeroCalTable& Cal_GetZeroTable(int channel) { return ZeroCalTables[static_cast<std::size_t>(channel)]; }
+SpcTable& Cal_GetSpcTable(int channel) { return SpcTables[static_cast<std::size_t>(channel)]; }
+
+bool Cal_ReadWriteSpc(CalFileAccess access) { return Cal_ReadWriteFile(CalFileId::Spc, access); }
+
 // ---- Presets
 
 void Cal_PresetTimebase(bool keepScale) {
@@ -124,6 +133,10 @@ void Cal_PresetTimebase(bool keepScale) {
     if (!keepScale) Hor_SetScale(DisplayMode::Normal, MainTimebase, MainHorizontal, CalTimebaseIndex);
     Hw_ResetDisplayMode();
     Sys_ReapplyHorizontal();
+    // Re-applying may have kept a position for the timebase: the trigger goes back to the centre of the record.
+    MainTimebase.position = 0;
+    LastKeyCode = Key::HorizontalPositionKnob;
+    Hor_StepPosition(0);
 }
 
 void Cal_PresetAcquisition() {
@@ -172,15 +185,15 @@ void Cal_SetChannelDefaults(int channel, int scaleIndex) {
 
 bool Cal_AcquirePass(int channel) {
     constexpr int LevelRate = 2;
-    Hw_RequestCalPathA(LevelRate, channel);
+    const bool measure = channel != NoCalChannel;
+    if (measure) {
+        Hw_RequestCalPathA(LevelRate, channel);
+    } else {
+        Acq_RequestCalMeasure({});
+    }
     Acq_RestartAndWait();
-    return Acq_WaitCalMeasure();
-}
-
-void Cal_EndMeasurement() {
-    Acq_RequestCalMeasure({});
-    Acq_RestartAndWait();
-    Acq_WaitCalMeasure();
+    // The acquisition answers the pass that ends the capture mode too; its answer carries no measurement.
+    return Acq_WaitCalMeasure() && measure;
 }
 
 namespace {
@@ -254,9 +267,10 @@ bool calib_sigchk(int channel) {
         Hw_WriteAdcGainTrim(slot, NominalAdcGain);
         Hw_WriteAdcOffsetTrim(slot, 0);
     }
-    const auto centred = Bisect(channel, -DacEnd, DacEnd, CentreCode, 10,
-                                [channel](float code) { WritePositionDac(channel, static_cast<int>(code)); });
-    bool falls = centred.has_value();
+    // A trace that does not settle at the centre keeps the last code tried: the CAL steps still show on it.
+    Bisect(channel, -DacEnd, DacEnd, CentreCode, 10,
+           [channel](float code) { WritePositionDac(channel, static_cast<int>(code)); });
+    bool falls = true;
     Chan_SetIoCtrlBit5(0);
     float lowest = TopCode;
     for (const int code : SignalCheckCodes) {
@@ -292,7 +306,7 @@ unsigned Cal_MatchCoreOffsets(int channel) {
     int offset = 0, marker = Unset;
     const auto first = Cal_Measure(channel);
     if (!first) {
-        Cal_EndMeasurement();
+        Cal_AcquirePass(NoCalChannel);
         return pending;
     }
     const int target = static_cast<int>(*first);
@@ -326,27 +340,25 @@ unsigned Cal_MatchCoreOffsets(int channel) {
         CoreEntry(channel).offset[slot] = EncodeOffset(offset);
         Chan_ApplyScale(channel);
     }
-    Cal_EndMeasurement();
+    Cal_AcquirePass(NoCalChannel);
     return pending;
 }
 
-namespace {
-
-// The amplitude between two CAL levels, in codes.
-std::optional<float> Cal_MeasureLevelStep(int channel, int firstLevel) {
+std::optional<CalSlotValues> Cal_MeasureLevelStep(int channel, int firstLevel) {
     Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[firstLevel]);
-    const auto first = Cal_Measure(channel);
+    if (!Cal_Measure(channel)) return std::nullopt;
+    const CalSlotValues first = CalChannelMean;
     Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[firstLevel + 1]);
-    const auto second = Cal_Measure(channel);
-    if (!first || !second) return std::nullopt;
-    return std::abs(*first - *second);
+    if (!Cal_Measure(channel)) return std::nullopt;
+    CalSlotValues amplitude{};
+    for (std::size_t slot = 0; slot < amplitude.size(); ++slot)
+        amplitude[slot] = std::abs(first[slot] - CalChannelMean[slot]);
+    return amplitude;
 }
-
-}  // namespace
 
 bool Cal_DeriveHighScaleGains(int channel, int scaleIndex) {
     const int slot = Cal_GetMeasureSlot(channel);
-    const auto g = [&](int scale) { return std::int64_t{CoreCalTables[channel][scale].gain[slot]} + GainBase; };
+    const auto g = [&](int scale) { return std::int64_t{Cal_GetCoreTable(channel)[scale].gain[slot]} + GainBase; };
     float derived = 0;
     if (scaleIndex == 12)
         derived = static_cast<float>(g(7) * g(9)) / static_cast<float>(g(4));
@@ -356,7 +368,7 @@ bool Cal_DeriveHighScaleGains(int channel, int scaleIndex) {
         return true;
     const float code = derived - GainBase;
     if (code < 0 || code > MaxAdcGain) return false;
-    CoreCalTables[channel][scaleIndex].gain[slot] = static_cast<std::uint16_t>(code);
+    Cal_GetCoreTable(channel)[scaleIndex].gain[slot] = static_cast<std::uint16_t>(code);
     return true;
 }
 
@@ -387,9 +399,10 @@ bool Cal_CalibrateGain(int channel) {
     for (int round = 0; round < GainRounds; ++round) {
         Hw_WriteAdcGainTrim(slot, static_cast<unsigned>(gain));
         Wait(30ms);
-        const auto amplitude = Cal_MeasureLevelStep(channel, level);
-        if (!amplitude) break;
-        const float error = *amplitude - target;
+        const auto amplitudes = Cal_MeasureLevelStep(channel, level);
+        if (!amplitudes) break;
+        const float amplitude = (*amplitudes)[static_cast<std::size_t>(slot)];
+        const float error = amplitude - target;
         if (std::abs(error) < tolerance) {
             CoreEntry(channel).gain[slot] = static_cast<std::uint16_t>(gain);
             return true;
@@ -397,7 +410,7 @@ bool Cal_CalibrateGain(int channel) {
         if (std::abs(error) < 3) {
             gain += error > 0 ? 1 : -1;
         } else {
-            gain = static_cast<int>(*amplitude * static_cast<float>(gain + GainBase) / target) - GainBase;
+            gain = static_cast<int>(amplitude * static_cast<float>(gain + GainBase) / target) - GainBase;
         }
         gain = std::clamp(gain, 0, MaxAdcGain);
     }

@@ -2,11 +2,14 @@
 // that each find one correction. They run on the UI thread and hold it. Every search has a bound and reports failure.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/flags.h"
+#include "scope/calibration/cal_files.h"
+#include "scope/calibration/cal_tables.h"
 
 // Why a step failed; the reason texts are those of Cal_FormatFailure.
 enum class CalFailure {
@@ -24,6 +27,14 @@ enum class CalFailure {
 int Cal_GetMeasureSlot(int channel);
 unsigned Cal_GetCoreMask(int channel);
 
+// The correction tables of a channel 0..3, as the calibration files store them.
+CoreCalTable& Cal_GetCoreTable(int channel);
+ZeroCalTable& Cal_GetZeroTable(int channel);
+SpcTable& Cal_GetSpcTable(int channel);
+
+// Reads or writes the signal path compensation file. False when the file could not be read or written.
+bool Cal_ReadWriteSpc(CalFileAccess access);
+
 // ---- Presets
 
 void Cal_PresetTimebase(bool keepScale = false);
@@ -34,13 +45,18 @@ void Cal_SetChannelDefaults(int channel, int scaleIndex);
 
 // ---- Measurement
 
-// One capture of the channel. False when no record came.
+// One capture of the channel. False when no record came. With NoCalChannel it leaves the capture mode and returns
+// false: no channel is measured.
+inline constexpr int NoCalChannel = -1;
 bool Cal_AcquirePass(int channel);
-// Leaves the capture mode.
-void Cal_EndMeasurement();
 // The mean level of the channel in converter codes (128 the centre), once a capture shows no more than a small
 // span. Nothing when the input stays unsteady, or the acquisition fails.
 std::optional<float> Cal_Measure(int channel);
+
+// By converter slot.
+using CalSlotValues = std::array<float, MaxChannels>;
+// The amplitude that each slot measures between the CAL levels `firstLevel` and the next, in codes.
+std::optional<CalSlotValues> Cal_MeasureLevelStep(int channel, int firstLevel);
 
 // Puts a level of CalLevelTable on the CAL output, with its range.
 void Cal_SetCalLevel(int level);

@@ -16,6 +16,7 @@
 #include "scope/acq/requests.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_output.h"
+#include "scope/calibration/cal_steps.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/phase_cal.h"
@@ -83,7 +84,7 @@ constexpr std::array<int, 4> ChannelOfPositionControl{2, 1, 3, 0};
 
 std::int16_t& ZeroCodeOf(int channel) {
     const ChannelSettings& settings = Channels[channel];
-    ZeroCodes& codes = ZeroCalTables[channel][settings.scaleIndex].zero;
+    ZeroCodes& codes = Cal_GetZeroTable(channel)[settings.scaleIndex].zero;
     return settings.coupling == Coupling::Ac ? codes.other : codes.dc;
 }
 
@@ -311,7 +312,7 @@ int Cal_StepDebugValue(int index, int direction) {
     case DebugKind::Hidden: return 0;
     case DebugKind::Step:
     case DebugKind::StepN: {
-        ZeroCal& cal = ZeroCalTables[item.target][Channels[item.target].scaleIndex];
+        ZeroCal& cal = Cal_GetZeroTable(item.target)[Channels[item.target].scaleIndex];
         std::int32_t& value = item.kind == DebugKind::Step ? cal.step : cal.stepN;
         if (!ChannelAcquired(item.target)) return value;
         StepClamped(value, direction, -StepLimit, StepLimit);
@@ -321,7 +322,7 @@ int Cal_StepDebugValue(int index, int direction) {
     case DebugKind::AdcGain: {
         const int channel = ChannelOfSlot(item.target);
         if (channel < 0) return 0;
-        std::uint16_t& gain = CoreCalTables[channel][Channels[channel].scaleIndex].gain[item.target];
+        std::uint16_t& gain = Cal_GetCoreTable(channel)[Channels[channel].scaleIndex].gain[item.target];
         StepClamped(gain, direction, 0, AdcGainHigh);
         Hw_WriteAdcGainTrim(item.target, gain);
         return gain;

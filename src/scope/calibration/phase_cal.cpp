@@ -298,7 +298,7 @@ unsigned Cal_AdcPhaseRun() {
         SetTimebase();
         results[1] = run(SamplingMode::TwoGiga);
     }
-    Cal_EndMeasurement();
+    Cal_AcquirePass(NoCalChannel);
 
     unsigned failed = 0;
     std::string letters;

@@ -290,7 +290,7 @@ void Cal_TcService() {
         TempCalRunning = true;
         result = Cal_TcRun();
         TempCalRunning = false;
-        Cal_EndMeasurement();
+        Cal_AcquirePass(NoCalChannel);
     }
     CalServiceLevel = level;
     SpcActive = spc;
@@ -302,7 +302,7 @@ void Cal_TcService() {
     if (result == RunResult::Stored) {
         Cal_ReadWriteFile(CalFileId::TempCompensation, CalFileAccess::Write);
         SpcMask = 0;
-        Cal_ReadWriteFile(CalFileId::Spc, CalFileAccess::Write);
+        Cal_ReadWriteSpc(CalFileAccess::Write);
         Cal_TcInit();
         ShowResult("TC cal. success.", "press CH1 to continue.", Key::Ch1, 1);
     } else {

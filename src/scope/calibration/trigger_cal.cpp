@@ -78,7 +78,7 @@ std::int16_t& Entry(TriggerSource source) {
 int Cal_TrigMeasure(int kind) {
     if (kind < 0) {
         CalRunning = false;
-        Cal_EndMeasurement();
+        Cal_AcquirePass(NoCalChannel);
         return 0;
     }
     const int window = MainTimebase.index == SlowTimebase ? 2 : 1;

@@ -127,9 +127,9 @@ void ShowOnlyChannel(int channel) {
 void Cal_ResetChannelCalTables(int channel) {
     const int slot = Cal_GetMeasureSlot(channel);
     for (int scale = 0; scale < ScaleIndexCount; ++scale) {
-        ZeroCalTables[channel][scale].zero = {DefaultZeroCode, DefaultZeroCode};
-        CoreCalTables[channel][scale].gain[slot] = NominalAdcGain;
-        CoreCalTables[channel][scale].offset[slot] = 0;
+        Cal_GetZeroTable(channel)[scale].zero = {DefaultZeroCode, DefaultZeroCode};
+        Cal_GetCoreTable(channel)[scale].gain[slot] = NominalAdcGain;
+        Cal_GetCoreTable(channel)[scale].offset[slot] = 0;
     }
 }
 
@@ -246,8 +246,8 @@ bool CalibrateChannel(int channel) {
         return ReportNoSignal(channel);
     }
     // Restored on failure; the file may be missing, so the copy is kept here.
-    const auto core = CoreCalTables[channel];
-    const auto zero = ZeroCalTables[channel];
+    const auto core = Cal_GetCoreTable(channel);
+    const auto zero = Cal_GetZeroTable(channel);
     const auto aux = AuxScaleWords[channel];
     if (Attended()) {
         CalProgress.restart();
@@ -259,7 +259,7 @@ bool CalibrateChannel(int channel) {
         Cal_ReadWriteFile(CalFileId::FrontEnd, CalFileAccess::Write);
         Cal_ReadWriteFile(CalFileId::VerticalTemps, CalFileAccess::Write);
         SpcMask &= static_cast<std::uint8_t>(~ChannelBit(channel));
-        Cal_ReadWriteFile(CalFileId::Spc, CalFileAccess::Write);
+        Cal_ReadWriteSpc(CalFileAccess::Write);
         if (Attended()) {
             SetInsertTexts(Translate(ChannelNames[channel]), N_("Complete."));
             platform::Sleep(1s);
@@ -268,8 +268,8 @@ bool CalibrateChannel(int channel) {
         }
         return true;
     }
-    CoreCalTables[channel] = core;
-    ZeroCalTables[channel] = zero;
+    Cal_GetCoreTable(channel) = core;
+    Cal_GetZeroTable(channel) = zero;
     AuxScaleWords[channel] = aux;
     ResetPosition(channel);
     return ReportChannelFailure(channel);
@@ -314,7 +314,7 @@ void Ovl_LoadConfirmKeyStates(ConfirmKeyRow row) {
 }
 
 void Cal_LoadSpc() {
-    SpcFileLoaded = Cal_ReadWriteFile(CalFileId::Spc, CalFileAccess::Read);
+    SpcFileLoaded = Cal_ReadWriteSpc(CalFileAccess::Read);
     SpcActive = SpcFileLoaded && AnySpcChannel();
 }
 
@@ -355,7 +355,7 @@ int Cal_VerticalCalibration() {
             Msg_EndProgress();
             Msg_Show(Message::Complete, MessageTime::UntilClosed);
         }
-        Cal_EndMeasurement();
+        Cal_AcquirePass(NoCalChannel);
         ResumeTemperatureCompensation();
         if (SpcFileLoaded && AnySpcChannel()) SpcActive = true;
     }
@@ -475,7 +475,7 @@ bool CompensateChannel(int channel) {
     if (code == 0) {
         SpcMask |= static_cast<std::uint8_t>(ChannelBit(channel));
         Cal_CopyZerosToSpc(channel);
-        Cal_ReadWriteFile(CalFileId::Spc, CalFileAccess::Write);
+        Cal_ReadWriteSpc(CalFileAccess::Write);
         return true;
     }
     SpcTables = spcTables;
@@ -534,7 +534,7 @@ void Cal_SpcCalibration() {
             cancelled = !CompensateChannel(channel);
         ZeroCalTables = factoryZeros;
         if (!cancelled) SpcActive = AnySpcChannel();
-        Cal_EndMeasurement();
+        Cal_AcquirePass(NoCalChannel);
         TempCompActive = TempCompState.enabled == 1;
     }
     RestoreUsersSettings();

@@ -1,4 +1,6 @@
 // What the LEVEL knob, the presets and the 50 % key do to a trigger level.
+#include <initializer_list>
+
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/requests.h"
@@ -14,6 +16,7 @@
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_slots.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/scale.h"
@@ -103,6 +106,30 @@ void CentreLevel(int channel, const TriggerSettings& stage) {
     FinishLevelChange(TriggerSourceOf(channel), LevelPreset::None);
 }
 
+// The open side menu's items that show the level which the LEVEL knob moves, and the level key of the trigger menu.
+void RedrawLevelItems() {
+    constexpr int LevelKey = 5;  // of the trigger menus that show the level
+    if (Trig_MenuShowsLevel(MenuState.bottom)) Menu_RequestBottomItemRedraw(LevelKey);
+    using enum SideMenu;
+    const SideMenu side = MenuState.side;
+    const auto redraw = [](std::initializer_list<int> keys, bool withList) {
+        for (const int key : keys) Menu_RequestSideItemRedraw(key);
+        if (withList && Menu_IsListShown()) Menu_RequestListRedraw();
+    };
+    if (side == TriggerLevel) {
+        const BottomMenu bottom = MenuState.bottom;
+        const bool firstStage = bottom == BottomMenu::TriggerDelay && Trigger.source == TriggerFirstStage.source;
+        if (bottom == BottomMenu::TriggerEdge || bottom == BottomMenu::TriggerTimeout || firstStage) redraw({1}, false);
+    } else if (side == TriggerThreshold) {
+        redraw({1}, false);
+    } else if (side == TriggerDigitalLevel || side == TriggerDigitalThreshold) {
+        redraw({1, 2}, true);
+    } else if (side == DigitalThresholds || side == Bus1ParallelThreshold || side == Bus2ParallelThreshold ||
+               Bus_IsThresholdMenuShown()) {
+        redraw({2, 3}, true);
+    }
+}
+
 }  // namespace
 
 TriggerSource Trig_EditedLevelSource() { return UsesInputRows() ? Trigger.thresholdSource : Trigger.source; }
@@ -117,6 +144,7 @@ void Trig_LevelKnob(int steps) {
 
     PanelPaintFlags.raise(Panel::Trigger);
     if (!Trig_MenuShowsLevel(MenuState.bottom)) PanelPaintFlags.raise(Panel::TriggerLevelPopup);
+    RedrawLevelItems();
     if (Hor_GetDeferredAction() == DeferredAction::None) Acq_RestartAndWait();
 }
 

@@ -110,7 +110,7 @@ SideMenuDef ProbeMenu(int ch) {
         {.label = N_("Set to 10X"), .press = [ch] { Chan_ProbeMenuKey(ch, TenXKey); }},
         {.label = N_("Deskew"), .value = [ch] { return Chan_DeskewText(ch); },
          .drawValue = [ch](const MenuCanvas& key, const MenuValueSpot& at) { Chan_DrawDeskewText(key, at, ch); },
-         .press = [ch] { Menu_ProbeDeskewKey(ch, DeskewKey); }, .knob = [ch](int count) { Chan_StepDeskew(ch, -count); }},
+         .press = [ch] { Menu_ProbeDeskewKey(ch, DeskewKey); }, .knob = [](int count) { Chan_StepDeskew(-count); }},
         {.label = N_("Set to 0s"), .press = [ch] { Menu_ProbeDeskewKey(ch, DeskewZeroKey); }},
     }}};
 }

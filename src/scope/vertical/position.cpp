@@ -1,13 +1,13 @@
 #include "scope/vertical/position.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/core/deferred_action.h"
-#include "scope/core/key_state.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/overlay.h"
@@ -29,6 +29,12 @@ namespace {
 
 constexpr int FirstThresholdKey = 2, SecondThresholdKey = 3;
 constexpr int DeskewKey = 4;  // of the probe menu
+
+// The deskew knob's acceleration, in 10 ps, for knob counts -16..+16.
+constexpr int MaxDeskewCount = 16;
+constexpr std::array<int, 2 * MaxDeskewCount + 1> DeskewStep{
+    -900, -900, -900, -900, -900, -800, -700, -600, -500, -400, -300, -200, -50, -10, -3,  -1, 0,
+    1,    3,    10,   50,   200,  300,  400,  500,  600,  700,  800,  900,  900, 900, 900, 900};
 
 void MoveAndShow(int channel, int pixels) {
     OffsetReadoutChannel = channel;
@@ -112,9 +118,9 @@ float Chan_FineScaleFactor(int scaleIndex, int finePercent) {
     return NominalVoltsPerDiv[scaleIndex] / Hw_VoltsPerDivFine(scaleIndex, finePercent);
 }
 
-void Chan_SetDeskew(int channel, int deskew) {
+bool Chan_SetDeskew(int channel, int deskew) {
     deskew = std::clamp(deskew, -MaxDeskew, MaxDeskew);
-    if (std::exchange(Channels[channel].deskew, deskew) == deskew) return;
+    if (std::exchange(Channels[channel].deskew, deskew) == deskew) return false;
     // Where each channel has its own timing, only this one's changes.
     if (Disp_IsSplitLayout() || Trigger.alternate) {
         Hor_ApplyPosition(DisplayMode::Split, channel);
@@ -123,10 +129,15 @@ void Chan_SetDeskew(int channel, int deskew) {
     }
     Menu_RequestSideItemRedraw(DeskewKey);
     Acq_RestartAndWait();
+    return true;
 }
 
-void Chan_StepDeskew(int channel, int steps) {
-    Chan_SetDeskew(channel, Channels[channel].deskew + Key_CurveStep(KnobCurve::Steep900, steps));
+int Chan_StepDeskew(int steps) {
+    const int channel = MenuState.side - SideMenu::Ch1Probe;
+    if (channel < 0 || channel >= MaxChannels) return DeskewUnchanged;
+    const int step =
+        DeskewStep[static_cast<std::size_t>(std::clamp(steps, -MaxDeskewCount, MaxDeskewCount) + MaxDeskewCount)];
+    return Chan_SetDeskew(channel, Channels[channel].deskew + step) ? 0 : DeskewUnchanged;
 }
 
 std::string Chan_DeskewText(int channel) {

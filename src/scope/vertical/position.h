@@ -40,8 +40,10 @@ int Chan_GetSourcePosition(TraceSource source);
 // How much taller the fine adjustment makes a trace.
 float Chan_FineScaleFactor(int scaleIndex, int finePercent);
 
-// Sets the deskew, in 10 ps and limited to MaxDeskew, or steps it by accelerated knob steps.
-void Chan_SetDeskew(int channel, int deskew);
-void Chan_StepDeskew(int channel, int steps);
+// Sets the deskew, in 10 ps and limited to MaxDeskew. False when it stays as it was.
+bool Chan_SetDeskew(int channel, int deskew);
+// The deskew knob of the open probe menu, with accelerated knob steps. DeskewUnchanged when the deskew stays.
+inline constexpr int DeskewUnchanged = 16;
+int Chan_StepDeskew(int steps);
 // The value of the deskew item of the channel's probe menu: "0 s", "-50ps", "1.50ns", "1.00us".
 std::string Chan_DeskewText(int channel);

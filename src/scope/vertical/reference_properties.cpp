@@ -18,11 +18,13 @@ bool WithField(Record& record, int kind, Use use) {
     case ReferenceProperty::Unit: use(record.unit); return true;
     case ReferenceProperty::Spectrum: use(record.spectrum); return true;
     case ReferenceProperty::TimebaseIndex: use(record.timebaseIndex); return true;
+    case ReferenceProperty::SpareByte: use(record.spareByte); return true;
     case ReferenceProperty::Position: use(record.position); return true;
     case ReferenceProperty::HorizontalPosition: use(record.horizontalPosition); return true;
     case ReferenceProperty::ZoomPosition: use(record.zoomPosition); return true;
     case ReferenceProperty::RecordLength: use(record.recordLength); return true;
     case ReferenceProperty::HertzPerDiv: use(record.hertzPerDiv); return true;
+    case ReferenceProperty::SpareWord: use(record.spareWord); return true;
     }
     return false;
 }

@@ -15,12 +15,14 @@ struct ReferencePropertyRecord {
     std::uint8_t unit = 0;
     bool spectrum = false;
     std::int8_t timebaseIndex = 0;
-    std::int16_t position = 0;  // pixels
+    std::uint8_t spareByte = 0;  // carried for the header, which gives it no meaning here
+    std::int16_t position = 0;   // pixels
     std::int32_t horizontalPosition = 0;
     std::int32_t zoomPosition = 0;
     std::int32_t recordLength = 0;
     const std::int16_t* displaySamples = nullptr;
     std::uint32_t hertzPerDiv = 0;  // of a spectrum
+    std::int32_t spareWord = 0;     // carried for the header, which gives it no meaning here
 };
 
 inline std::array<ReferencePropertyRecord, MaxReferences> ReferenceProperties;
@@ -33,8 +35,8 @@ inline ReferencePropertyRecord& Chan_SourceProperties(TraceSource source) {
     return ReferenceProperties[static_cast<std::size_t>(ReferenceOf(source))];
 }
 
-// The settings of a reference by their keys, for the code that handles any source alike. Keys 8 and 14 name no
-// setting: no waveform carries one there.
+// The settings of a reference by their keys, for the code that handles any source alike. Keys 8 and 14 hold what the
+// waveform header carries there, which no setting reads.
 enum class ReferenceProperty : int {
     Kind = 0,
     ScaleIndex = 1,
@@ -44,14 +46,16 @@ enum class ReferenceProperty : int {
     Unit = 5,
     Spectrum = 6,
     TimebaseIndex = 7,
+    SpareByte = 8,
     Position = 9,
     HorizontalPosition = 10,
     ZoomPosition = 11,
     RecordLength = 12,
     HertzPerDiv = 13,
+    SpareWord = 14,
 };
 inline constexpr int LastReferenceProperty = 14;
 
-// False, with nothing written, for a source that is not a reference and for a key that the record does not hold.
+// False, with nothing written, for a source that is not a reference and for a key above LastReferenceProperty.
 bool Chan_SetSourceProperty(TraceSource source, int kind, std::int32_t value);
 bool Chan_GetSourceProperty(TraceSource source, int kind, std::int32_t& value);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/files.h"
+#include "scope/calibration/cal_steps.h"
 #include "scope/calibration/cal_tables.h"
 #include "unit/temporary_root.h"
 
@@ -137,6 +138,18 @@ TEST_F(CalFiles, RandomBytesOrAnotherSizeAreRefused) {
 
     ASSERT_TRUE(write(CalFileId::FrontEnd));
     EXPECT_TRUE(read(CalFileId::FrontEnd));
+    Cal_ForgetRefusedFiles();
+}
+
+// The compensation file says whether it was read, so that a damaged one does not switch the compensation on.
+TEST_F(CalFiles, TheCompensationFileReportsWhetherItCouldBeRead) {
+    Cal_ForgetRefusedFiles();
+    ASSERT_TRUE(Cal_ReadWriteSpc(CalFileAccess::Write));
+    EXPECT_TRUE(Cal_ReadWriteSpc(CalFileAccess::Read));
+    auto file = platform::ReadFile("/home/dso/SPC.dat").value();
+    file[3] = 1;  // a spare byte
+    ASSERT_TRUE(platform::WriteFile("/home/dso/SPC.dat", file));
+    EXPECT_FALSE(Cal_ReadWriteSpc(CalFileAccess::Read));
     Cal_ForgetRefusedFiles();
 }
 

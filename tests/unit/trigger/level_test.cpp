@@ -9,6 +9,8 @@
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/vertical/position.h"
 #include "scope/vertical/scale.h"
 #include "unit/sim/capture_rig.h"
@@ -325,6 +327,33 @@ TEST_F(LevelAction, InvertingAChannelKeepsTheComparatorOnTheSameVoltage) {
     Trig_InvertChannelLevels(0);
     EXPECT_EQ(Trig_GetLevelValue(Ch1), -30 * Trig_LevelStepValue(Ch1)) << "the marker moves to the mirrored place";
     EXPECT_EQ(read(fpga::TrigLevel[0]), before);
+}
+
+// The LEVEL knob repaints the open side items that show the level it moves, and the trigger menu's level key.
+TEST_F(LevelAction, TheLevelKnobRepaintsTheItemsThatShowTheLevel) {
+    using enum BottomMenu;
+    const struct {
+        BottomMenu bottom;
+        SideMenu side;
+        std::uint32_t items, keys;
+    } cases[] = {
+        {TriggerEdge, SideMenu::TriggerLevel, 0b001, 0b10000},
+        {TriggerPulseWidth, SideMenu::TriggerThreshold, 0b001, 0b10000},
+        {TriggerEdge, SideMenu::DigitalThresholds, 0b110, 0b10000},
+        {TriggerEdge, SideMenu::Bus1CanThreshold, 0b110, 0b10000},
+        {TriggerEdge, SideMenu::TriggerDigitalLevel, 0b011, 0b10000},
+        {Measure, SideMenu::TriggerLevel, 0, 0},
+    };
+    for (const auto& c : cases) {
+        MenuState = {.bottom = c.bottom, .side = c.side};
+        MenuRequestState = {};
+        Trig_LevelKnob(1);
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, c.items) << Index(c.side);
+        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, c.keys) << Index(c.side);
+    }
+    MenuState = {};
+    MenuRequestState = {};
+    MenuRequests.take();
 }
 
 }  // namespace

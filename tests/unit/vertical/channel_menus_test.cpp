@@ -9,6 +9,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/channel.h"
+#include "scope/vertical/position.h"
 #include "sim/board.h"
 
 namespace {
@@ -52,6 +53,36 @@ TEST(ChannelMenus, ThePositionKeyAndThePushBothResetButOnlyTheKeyIsHighlighted) 
     }
     MenuKeyState[BottomMenu::Ch3] = {};
     Channels[2] = saved;
+    MenuRequests.take();
+}
+
+// The deskew knob of a probe menu steps that menu's channel, faster the faster it turns, and stops at 1 us.
+TEST(ChannelMenus, TheDeskewKnobStepsTheProbeMenusChannelWithinOneMicrosecond) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();
+    const auto saved = Channels;
+    MenuState = {.side = SideMenu::Ch3Probe};
+    const struct {
+        int before, steps, after, result;
+    } cases[] = {{0, 2, 3, 0},
+                 {0, -1, -1, 0},
+                 {0, 12, 900, 0},
+                 {0, -11, -800, 0},
+                 {0, 40, 900, 0},
+                 {99'950, 4, MaxDeskew, 0},
+                 {MaxDeskew, 3, MaxDeskew, DeskewUnchanged},
+                 {500, 0, 500, DeskewUnchanged}};
+    for (const auto& c : cases) {
+        Channels[2].deskew = c.before;
+        EXPECT_EQ(Chan_StepDeskew(c.steps), c.result) << c.before << " by " << c.steps;
+        EXPECT_EQ(Channels[2].deskew, c.after) << c.before << " by " << c.steps;
+        EXPECT_EQ(Channels[0].deskew, 0);
+    }
+    MenuState = {.side = SideMenu::Ch1Bandwidth};
+    EXPECT_EQ(Chan_StepDeskew(5), DeskewUnchanged) << "outside a probe menu";
+    Channels = saved;
+    MenuState = {};
     MenuRequests.take();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "base/casts.h"
 #include "scope/vertical/draw_order.h"
 #include "scope/vertical/position.h"
@@ -168,9 +170,11 @@ TEST(ReferenceProperties, EveryKeyOfTheWaveformHeaderReachesItsField) {
     std::int32_t value = 0;
     ASSERT_TRUE(Chan_GetSourceProperty(ref4, Index(ReferenceProperty::HorizontalPosition), value));
     EXPECT_EQ(value, -70'000);
-    for (const int spare : {8, 14}) {
-        EXPECT_FALSE(Chan_SetSourceProperty(ref4, spare, 1)) << spare;
-        EXPECT_FALSE(Chan_GetSourceProperty(ref4, spare, value)) << spare;
+    // The two keys that no setting reads still keep what the header carries, at their widths.
+    for (const auto& [spare, stored, read] : {std::tuple{8, 0x1FF, 0xFF}, {14, -123'456, -123'456}}) {
+        EXPECT_TRUE(Chan_SetSourceProperty(ref4, spare, stored)) << spare;
+        EXPECT_TRUE(Chan_GetSourceProperty(ref4, spare, value)) << spare;
+        EXPECT_EQ(value, read) << spare;
     }
 }
 
