@@ -20,7 +20,7 @@ void Menu_EnterSpectrumView();
 void Menu_SaveNormalViewSettings();
 void Menu_LeaveSpectrumView();
 void Menu_ZoomKey();  // enters or leaves zoom; in zoom under another menu it opens the zoom menu
-void Menu_ZoomOff();     // leaves zoom, under any menu
+void Menu_ZoomOff();  // leaves zoom, under any menu
 void Menu_RefreshAfterLayoutChange();
 
 // The halves of entering zoom and the spectrum view that applying a whole setup needs too. No menu is opened.
