@@ -396,7 +396,7 @@ void Cal_PhaseKnob(int steps) {
 void Cal_ShowCalWindow(CalWindowMode mode) {
     switch (mode) {
     case CalWindowMode::Create:
-        if (!Gui_WindowExists(CalWindow)) CalWindow = GrNewWindowEx(OverlayPageWindow, WindowBox, PageColour);
+        if (!Gui_WindowExists(CalWindow)) CalWindow = GrNewWindowEx(MainWindow, WindowBox, PageColour);
         RequestPage();
         return;
     case CalWindowMode::Close: Gui_DestroyWindow(CalWindow); return;

@@ -94,7 +94,7 @@ void Key_NotesDrawField(int field) {
 }
 
 void Key_NotesDrawWindow() {
-    NotesState.window = GrNewWindowEx(OverlayPageWindow, WindowBox, SeeThroughColour);
+    NotesState.window = GrNewWindowEx(MainWindow, WindowBox, SeeThroughColour);
     GrMapWindow(NotesState.window);
     Gui_DrawBevelBox(NotesState.window, Colour::DarkGrey, 0, 0, WindowBox.width, WindowBox.height);
     for (int field = 0; field < FieldCount; ++field) {

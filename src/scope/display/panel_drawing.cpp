@@ -13,7 +13,7 @@ bool EnsureWindow(DrawableId& window, DrawableId parent, GrBox box, GrColour bac
 }
 
 void ShowPanelWindow(DrawableId& window, GrBox box, GrColour background) {
-    if (!EnsureWindow(window, OverlayPageWindow, box, background)) {
+    if (!EnsureWindow(window, MainWindow, box, background)) {
         GrMoveWindow(window, box.x, box.y);
         GrResizeWindow(window, box.width, box.height);
     }
@@ -33,7 +33,7 @@ PanelCanvas PanelCanvas::framed(int width, int height, GrColour background) {
 // The shared scratch pixmap is a little too narrow for a panel that spans the grid.
 DrawableId PanelCanvas::drawable() const {
     static DrawableId widePixmap = DrawableId::None;
-    if (width_ <= GrGetWindowInfo(PanelScratchPixmap).width) return PanelScratchPixmap;
+    if (width_ <= GrGetWindowInfo(ScratchPixmap).width) return ScratchPixmap;
     if (!Gui_WindowExists(widePixmap)) widePixmap = GrNewPixmap(ScreenWidth, PanelHeight);
     return widePixmap;
 }

@@ -53,13 +53,13 @@ std::array<GrPixel, std::size_t{2} * ScratchWidth * ScratchHeight> ScratchPixmap
 // In the order of creation. The marker strips are as tall as the composition of every layout needs, and the eight
 // plot areas lie between the search marks' strip and the bars' backgrounds.
 const PixmapDef Pixmaps[] = {
-    {PanelScratchPixmap, ScratchWidth, ScratchHeight, ScratchPixmapMemory},
+    {ScratchPixmap, ScratchWidth, ScratchHeight, ScratchPixmapMemory},
     {Gui_Pixmap415x18, 415, 18},
     {MarkerStripPixmap, 20, 506},
     {QuadMarkerStripPixmap, 36, 506},
-    {EventStripPixmap, 751, 12},
-    {ZoomEventStripPixmap, 751, 24},
-    {XyEventStripPixmap, 751, 12},
+    {Gui_Pixmap751x12a, 751, 12},
+    {Gui_Pixmap751x24, 751, 24},
+    {Gui_Pixmap751x12b, 751, 12},
     {Gui_Pixmap26x582a, 26, 582},
     {Gui_Pixmap500x120, 500, 120},
     {Gui_Pixmap751x20, 751, 20},
@@ -76,9 +76,9 @@ const PixmapDef Pixmaps[] = {
     {Gui_Pixmap300x100, 300, 100},
     {Gui_Pixmap750x100, 750, 100},
     {Gui_Pixmap516x284, 516, 284},
-    {SplitTracePixmap, 750, 321},
-    {OverviewTracePixmap, 750, 80},
-    {FullTracePixmap, 750, 401},
+    {Gui_PixmapWave750x321, 750, 321},
+    {Gui_PixmapWave750x80, 750, 80},
+    {Gui_PixmapWave750x401, 750, 401},
 };
 
 constexpr int BottomKeyPitch = 112;
@@ -117,8 +117,8 @@ void Gui_CreateGraphicsContexts() {
 void Gui_CreateWindows() {
     for (const PixmapDef& def : Pixmaps) def.pixmap = GrNewPixmap(def.width, def.height, def.memory);
 
-    OverlayPageWindow = NewPage(0);
-    TracePageWindow = NewPage(2);
+    MainWindow = NewPage(0);
+    SecondScreenWindow = NewPage(2);
 
     BottomMenuBar = GrNewWindowEx(DrawableId::Root, 0, BottomMenuBarTop, ScreenWidth, 58, SeeThroughColour);
     BottomTabWindow = GrNewWindowEx(BottomMenuBar, 0, 0, 14, 58, SeeThroughColour);
@@ -128,9 +128,20 @@ void Gui_CreateWindows() {
     NewWindows(SideItemWindows, DrawableId::Root, {670, 38, 126, 75}, {0, SideItemPitch}, Colour::Grey);
     NewWindows(SideConnectorWindows, DrawableId::Root, {670, 107, 126, 13}, {0, SideItemPitch}, Colour::DarkGrey);
 
-    NewWindows(std::span(Gui_ChannelTagWindows).first(Sys_AnalogChannelCount), OverlayPageWindow, {25, 300, 100, 16},
-               {}, Colour::Black);
+    NewWindows(std::span(Gui_ChannelTagWindows).first(Sys_AnalogChannelCount), MainWindow, {25, 300, 100, 16}, {},
+               Colour::Black);
     Bus_CreateDecodeWindows();
+}
+
+int Gui_GetWindowInfo(DrawableId window, WindowInfo kind) {
+    const GrWindowInfo info = GrGetWindowInfo(window);
+    switch (kind) {
+    case WindowInfo::Mapped: return info.mapped ? 1 : 0;
+    case WindowInfo::Id: return static_cast<int>(info.id);
+    case WindowInfo::X: return info.x;
+    case WindowInfo::Y: return info.y;
+    }
+    return 0;
 }
 
 void Gui_DestroyWindow(DrawableId& window) {
@@ -144,11 +155,11 @@ void Gui_FillBox(DrawableId drawable, GrColour colour, GrBox box) {
 }
 
 ScratchPixmapShape::ScratchPixmapShape(int width, int height) {
-    GrDestroyWindow(PanelScratchPixmap);
-    PanelScratchPixmap = GrNewPixmap(width, height, ScratchPixmapMemory);
+    GrDestroyWindow(ScratchPixmap);
+    ScratchPixmap = GrNewPixmap(width, height, ScratchPixmapMemory);
 }
 
 ScratchPixmapShape::~ScratchPixmapShape() {
-    GrDestroyWindow(PanelScratchPixmap);
-    PanelScratchPixmap = GrNewPixmap(ScratchWidth, ScratchHeight, ScratchPixmapMemory);
+    GrDestroyWindow(ScratchPixmap);
+    ScratchPixmap = GrNewPixmap(ScratchWidth, ScratchHeight, ScratchPixmapMemory);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/kit/kit.h"
 #include "scope/display/interface_colours.h"
@@ -30,8 +31,8 @@ inline GcId Gui_GcDecode;                // the bus decode window's
 // ---- Pixmaps
 
 // 747 x 100. Soft keys and panels are composed here and copied to their window, so none ever shows half drawn.
-inline DrawableId PanelScratchPixmap;
-// For as long as it lives, PanelScratchPixmap is `width` x `height`, over the same memory (at most twice the area of
+inline DrawableId ScratchPixmap;
+// For as long as it lives, ScratchPixmap is `width` x `height`, over the same memory (at most twice the area of
 // the usual one); then it is 747 x 100 again. What was composed in it before is lost each time. UI thread only.
 class ScratchPixmapShape {
 public:
@@ -42,21 +43,22 @@ public:
 };
 inline DrawableId Gui_Pixmap415x18;                          // a row of the measurement statistics
 inline DrawableId MarkerStripPixmap, QuadMarkerStripPixmap;  // position marker strips; the second for four windows
-inline DrawableId EventStripPixmap;                          // the top rows of a waveform window, with the search marks
+inline DrawableId Gui_Pixmap751x12a;                         // the top rows of a waveform window, with the search marks
 inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;      // event tables: bus, search
 inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;      // function generator
 inline DrawableId Gui_Pixmap751x20;                          // timebase panel
 inline DrawableId Gui_Pixmap591x16;                          // search marks and applications
 inline std::array<DrawableId, 8> Gui_PixmapPlot;             // 751 x 321 each
 inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;      // backgrounds of the cursor and measurement bars
-inline DrawableId SplitTracePixmap, OverviewTracePixmap, FullTracePixmap;
+// The traces of the waveform area: a window of a split layout, the overview of the zoom display, the full window.
+inline DrawableId Gui_PixmapWave750x321, Gui_PixmapWave750x80, Gui_PixmapWave750x401;
 // The strips of search marks of the zoom display (the overview's 12 rows above the lower window's) and the XY view.
-inline DrawableId ZoomEventStripPixmap, XyEventStripPixmap;
+inline DrawableId Gui_Pixmap751x24, Gui_Pixmap751x12b;
 
 // ---- Fixed windows. The arrays count from 0.
 
-inline DrawableId OverlayPageWindow;  // the overlay page, in front
-inline DrawableId TracePageWindow;    // the trace page, behind the layout page
+inline DrawableId MainWindow;          // the overlay page, in front
+inline DrawableId SecondScreenWindow;  // the trace page, behind the layout page
 inline DrawableId BottomMenuBar;
 inline constexpr int BottomMenuBarTop = 422;  // the screen row of its top edge, while it is shown
 inline DrawableId BottomTabWindow;
@@ -70,9 +72,11 @@ inline std::array<DrawableId, 4> Gui_ChannelTagWindows;  // channel labels of ha
 void Gui_CreateGraphicsContexts();
 void Gui_CreateWindows();
 
-inline GrWindowInfo Gui_GetWindowInfo(DrawableId window) { return GrGetWindowInfo(window); }
-inline bool Gui_WindowExists(DrawableId window) { return GrGetWindowInfo(window).id != DrawableId::None; }
-inline bool Gui_IsWindowMapped(DrawableId window) { return GrGetWindowInfo(window).mapped; }
+// One field of what the kit knows of a window: whether it is mapped (1 or 0), its id (0 when there is no such window),
+// or its place in its parent.
+enum class WindowInfo : std::uint8_t { Mapped = 1, Id = 2, X = 3, Y = 4 };
+int Gui_GetWindowInfo(DrawableId window, WindowInfo kind);
+inline bool Gui_WindowExists(DrawableId window) { return Gui_GetWindowInfo(window, WindowInfo::Id) != 0; }
 
 // Destroys a window or pixmap when it exists, and clears the handle.
 void Gui_DestroyWindow(DrawableId& window);

@@ -215,10 +215,11 @@ bool Msg_HasTimedOut() {
     return Msg_IsBoxShown() && Timer_Expired(MessageBoxState.timer) && MessageBoxState.timer.count != NoTimeOut;
 }
 
-MessageBoxLift::MessageBoxLift() : lifted_(Gui_IsWindowMapped(MessageBoxState.window.window())) {
+MessageBoxLift::MessageBoxLift() : lifted_(Gui_GetWindowInfo(MessageBoxState.window.window(), WindowInfo::Mapped)) {
     if (lifted_) TakeOffScreen();
 }
 
 MessageBoxLift::~MessageBoxLift() {
-    if (lifted_ && Msg_IsBoxShown() && !Gui_IsWindowMapped(MessageBoxState.window.window())) PutOnScreen();
+    if (lifted_ && Msg_IsBoxShown() && !Gui_GetWindowInfo(MessageBoxState.window.window(), WindowInfo::Mapped))
+        PutOnScreen();
 }

@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(Popup, TheProgressBarFillsAndTheBoxLeavesTheScreenAsItWas) {
-    Gui_FillBox(OverlayPageWindow, Colour::Red, {200, 100, 300, 100});
+    Gui_FillBox(MainWindow, Colour::Red, {200, 100, 300, 100});
     const std::vector<GrPixel> before = read();
     Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
     EXPECT_FALSE(Msg_IsBoxShown()) << "the text and mode are set; the caller draws the box";
@@ -125,7 +125,7 @@ TEST_F(Popup, AFreeTextStaysUntilClosedForEveryTimeButTheUsualOne) {
 // Autoset and calibration paint their screens afresh, so the pixels saved under the box would be stale.
 TEST_F(Popup, ClosingDuringAutosetOrCalibrationLeavesThePixels) {
     for (const bool autoset : {true, false}) {
-        Gui_FillBox(OverlayPageWindow, Colour::Red, {200, 100, 300, 100});
+        Gui_FillBox(MainWindow, Colour::Red, {200, 100, 300, 100});
         const std::vector<GrPixel> before = read();
         Msg_SetBoxText(Message::PleaseWait);
         Msg_DrawBox();

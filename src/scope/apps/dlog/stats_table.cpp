@@ -113,14 +113,14 @@ void Dlog_DrawStatsFrame() {
     const int height = TableHeight();
     const int y = (DlogSettings.fullScreen ? FullScreenBottom : SplitBottom) - height;
     if (Gui_WindowExists(StatsWindow)) {
-        if (Gui_GetWindowInfo(StatsWindow).y != y || Gui_GetWindowInfo(StatsWindow).height != height) {
+        if (GrGetWindowInfo(StatsWindow).y != y || GrGetWindowInfo(StatsWindow).height != height) {
             GrUnmapWindow(StatsWindow);
             GrResizeWindow(StatsWindow, TableWidth, height);
             GrMoveWindow(StatsWindow, TableX, y);
             GrMapWindow(StatsWindow);
         }
     } else {
-        StatsWindow = GrNewWindowEx(OverlayPageWindow, TableX, y, TableWidth, height, SeeThroughColour);
+        StatsWindow = GrNewWindowEx(MainWindow, TableX, y, TableWidth, height, SeeThroughColour);
         GrMapWindow(StatsWindow);
     }
     Gui_DrawBevelBox(StatsWindow, TableFill, 0, 0, TableWidth, height);
@@ -191,7 +191,7 @@ void Dlog_ServiceStatsWindow() {
 
 void Dlog_DrawOverviewFrame() {
     if (!Gui_WindowExists(OverviewWindow)) {
-        OverviewWindow = GrNewWindowEx(OverlayPageWindow, OverviewBox, SeeThroughColour);
+        OverviewWindow = GrNewWindowEx(MainWindow, OverviewBox, SeeThroughColour);
         GrMapWindow(OverviewWindow);
     }
     const DrawableId w = OverviewWindow;
