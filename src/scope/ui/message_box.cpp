@@ -80,8 +80,12 @@ void Msg_RenderText(DrawableId canvas, const std::vector<MessageLine>& lines) {
     for (int y = FirstLineTop; const MessageLine& line : lines) {
         for (int x = TextLeft; const MessageRun& run : line) {
             GrSetGCForeground(Gui_GcText, run.colour);
-            GrText(canvas, Gui_GcText, x, y, run.text);
-            x += CellWidth * GrTextCells(run.text);
+            if (run.parameter) {
+                x += Msg_DrawParamText(canvas, run.text, x, y);
+            } else {
+                GrText(canvas, Gui_GcText, x, y, run.text);
+                x += CellWidth * GrTextCells(run.text);
+            }
         }
         y += LinePitch;
     }
@@ -123,6 +127,16 @@ void DrawProgressBar(DrawableId canvas, int permille) {
 }
 
 }  // namespace
+
+int Msg_DrawParamText(DrawableId canvas, std::string_view text, int x, int y) {
+    int advance = 0;
+    for (; !text.empty(); text.remove_prefix(GrFirstCharacter(text).size())) {
+        const std::string_view character = GrFirstCharacter(text);
+        GrText(canvas, Gui_GcText, x + advance, y, character);
+        advance += CellWidth * GrTextCells(character);
+    }
+    return advance;
+}
 
 void Msg_SetParam(int number, std::string_view text) {
     if (number < 1 || number > std::ssize(MessageParams)) return;
