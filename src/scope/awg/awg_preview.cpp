@@ -353,7 +353,8 @@ void HideBusRows() {
     bool shown = false;
     for (const BusDecodeView& view : BusDecodeViews) {
         for (const auto* windows : {&view.rowWindows, &view.paneWindows}) {
-            for (const BackedWindow& window : *windows) shown = shown || Gui_IsWindowMapped(window.window());
+            for (const BackedWindow& window : *windows)
+                shown = shown || Gui_GetWindowInfo(window.window(), WindowInfo::Mapped);
         }
     }
     if (!shown) return;

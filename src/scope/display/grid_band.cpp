@@ -38,7 +38,7 @@ std::optional<BandPlace> FindBandPlace() {
 
 bool StripCoversGrid() {
     if (ViewCode != View::Scope) return IsViewWithBand() || ViewCode == View::BodeStrip;
-    return DisplayModeState != DisplayMode::Xy && Gui_GetWindowInfo(InfoStripWindow).y == InfoStripRaisedY;
+    return DisplayModeState != DisplayMode::Xy && Gui_GetWindowInfo(InfoStripWindow, WindowInfo::Y) == InfoStripRaisedY;
 }
 
 // The gap that the rounded corners of two neighbouring boxes leave; the first notch is a column wider at its foot.

@@ -72,5 +72,7 @@ void Search_RegisterMenus();
 struct MenuCanvas;
 struct MenuValueSpot;
 void Search_DrawEventCount(const MenuCanvas& key, const MenuValueSpot& at);
+// The painter of the rows of the search type list: the type at list position `entry`, in its row of the open list.
+void Menu_DrawSourceListImage(const MenuCanvas& row, int entry);
 // The painter of the rows of the search source list: the source at list position `entry`, in its row of the open list.
 void Trig_DrawSourceEntry2(const MenuCanvas& row, int entry);

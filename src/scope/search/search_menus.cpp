@@ -155,15 +155,23 @@ void StepSearchSource(int count) {
     if (code != Index(SearchSettings.source)) Search_SelectSource(static_cast<SearchSource>(code));
 }
 
+std::string TypeRowName(int code) { return TypeNames[static_cast<std::size_t>(code)]; }
+
+}  // namespace
+
+void Menu_DrawSourceListImage(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, TypeRowName(Menu_ListedSourceCodeAt(ListedSearchTypes, entry)));
+}
+
+namespace {
+
 // The knob walks both lists through their menus' knobs, so the lists choose nothing themselves.
 SideMenuDef TypeMenu() {
+    MenuList list = SourceChoiceList(ListedSearchTypes, [] { return Index(SearchSettings.type); }, TypeRowName, {});
+    list.drawText = Menu_DrawSourceListImage;
     return {.id = SideMenu::SearchType,
             .title = N_("Search Type"),
-            .keys = {{{.label = N_("Type"),
-                       .value = TypeName,
-                       .list = SourceChoiceList(
-                           ListedSearchTypes, [] { return Index(SearchSettings.type); },
-                           [](int code) { return std::string(TypeNames[static_cast<std::size_t>(code)]); }, {})}}},
+            .keys = {{{.label = N_("Type"), .value = TypeName, .list = list}}},
             .knob = Search_StepTypeList};
 }
 

@@ -162,7 +162,7 @@ std::string OtherTypeName(int code) { return Trig_TypeName(static_cast<TriggerTy
 
 }  // namespace
 
-void Menu_DrawTrigTypeEntry(const MenuCanvas& row, int entry) {
+void Menu_DrawSourceListImage20(const MenuCanvas& row, int entry) {
     Menu_DrawListRowText(row, OtherTypeName(Menu_ListedSourceCodeAt(OtherTypes, entry)));
 }
 
@@ -172,7 +172,7 @@ namespace {
 MenuList OthersList() {
     MenuList list = SourceChoiceList(OtherTypes, OtherType, OtherTypeName, ChooseOtherType);
     list.choose = {};
-    list.drawText = Menu_DrawTrigTypeEntry;
+    list.drawText = Menu_DrawSourceListImage20;
     return list;
 }
 

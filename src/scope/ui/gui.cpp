@@ -133,6 +133,17 @@ void Gui_CreateWindows() {
     Bus_CreateDecodeWindows();
 }
 
+int Gui_GetWindowInfo(DrawableId window, WindowInfo kind) {
+    const GrWindowInfo info = GrGetWindowInfo(window);
+    switch (kind) {
+    case WindowInfo::Mapped: return info.mapped ? 1 : 0;
+    case WindowInfo::Id: return static_cast<int>(info.id);
+    case WindowInfo::X: return info.x;
+    case WindowInfo::Y: return info.y;
+    }
+    return 0;
+}
+
 void Gui_DestroyWindow(DrawableId& window) {
     GrDestroyWindow(window);
     window = DrawableId::None;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/kit/kit.h"
 #include "scope/display/interface_colours.h"
@@ -49,6 +50,7 @@ inline DrawableId Gui_Pixmap751x20;                          // timebase panel
 inline DrawableId Gui_Pixmap591x16;                          // search marks and applications
 inline std::array<DrawableId, 8> Gui_PixmapPlot;             // 751 x 321 each
 inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;      // backgrounds of the cursor and measurement bars
+// The traces of the waveform area: a window of a split layout, the overview of the zoom display, the full window.
 inline DrawableId SplitTracePixmap, OverviewTracePixmap, FullTracePixmap;
 // The strips of search marks of the zoom display (the overview's 12 rows above the lower window's) and the XY view.
 inline DrawableId ZoomEventStripPixmap, XyEventStripPixmap;
@@ -70,9 +72,11 @@ inline std::array<DrawableId, 4> Gui_ChannelTagWindows;  // channel labels of ha
 void Gui_CreateGraphicsContexts();
 void Gui_CreateWindows();
 
-inline GrWindowInfo Gui_GetWindowInfo(DrawableId window) { return GrGetWindowInfo(window); }
-inline bool Gui_WindowExists(DrawableId window) { return GrGetWindowInfo(window).id != DrawableId::None; }
-inline bool Gui_IsWindowMapped(DrawableId window) { return GrGetWindowInfo(window).mapped; }
+// One field of what the kit knows of a window: whether it is mapped (1 or 0), its id (0 when there is no such window),
+// or its place in its parent.
+enum class WindowInfo : std::uint8_t { Mapped = 1, Id = 2, X = 3, Y = 4 };
+int Gui_GetWindowInfo(DrawableId window, WindowInfo kind);
+inline bool Gui_WindowExists(DrawableId window) { return Gui_GetWindowInfo(window, WindowInfo::Id) != 0; }
 
 // Destroys a window or pixmap when it exists, and clears the handle.
 void Gui_DestroyWindow(DrawableId& window);

@@ -670,12 +670,12 @@ ValueColours Menu_SetValueHighlight(ValueColours colours, int selected, int item
     return colours;
 }
 
-void Menu_DrawValueBox(const MenuCanvas& key, GrBox box) {
-    Menu_DrawValueField(key, box, Menu_SetBottomValueColours(key.greyed, key.selected));
-}
+void Menu_DrawValueBox(const MenuCanvas& key, GrBox box) { Menu_DrawValueBoxColour(key, box, Colour::ValueBlue); }
 
+// A greyed key's field is grey whether or not it is the selected one.
 void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal) {
-    ValueColours colours = Menu_SetBottomValueColours(key.greyed, key.selected);
+    if (key.greyed) return Gui_DrawGreyValueBox(key.drawable, box.x, box.y, box.width, box.height);
+    ValueColours colours = Menu_SetBottomValueColours(false, key.selected);
     if (!key.selected) colours.background = normal;
     Menu_DrawValueField(key, box, colours);
 }

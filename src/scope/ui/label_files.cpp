@@ -25,9 +25,34 @@ struct BmpHeader {
 };
 #pragma pack(pop)
 
+// Where the ink of a label lies, y counted from the top. A label without ink has the empty extents at 0, 0.
+struct InkExtents {
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    int width() const { return maxX - minX + 1; }
+    int height() const { return maxY - minY + 1; }
+};
+
+InkExtents MeasureInkExtents(const MWIMAGEHDR& image) {
+    GrXy first{image.width, image.height}, last{-1, -1};
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.at(x, y) != InkIndex) continue;
+            first = {std::min(first.x, x), std::min(first.y, y)};
+            last = {std::max(last.x, x), std::max(last.y, y)};
+        }
+    }
+    if (last.x < 0) return {};
+    return {first.x, first.y, last.x, last.y};
+}
+
+// The highlight box round the ink: two columns and one row of margin, within the label.
+GrBox HighlightBox(const InkExtents& ink) {
+    return {std::max(ink.minX - 2, 0), std::max(ink.minY - 1, 0), ink.width() + 4, ink.height() + 2};
+}
+
 // Both by file name, which is also the caption of the picture.
 std::map<std::string, MWIMAGEHDR> MenuBitmapTable;
-std::map<std::string, GrBox> InkBoxCache;  // measured once, since every paint of the key needs it
+std::map<std::string, InkExtents> InkBoxCache;  // measured once, since every paint of the key needs it
 
 }  // namespace
 
@@ -69,7 +94,7 @@ bool Menu_LoadMenuBitmap(const std::string& fileName) {
 }
 
 void Menu_CacheInkBox(const MWIMAGEHDR& image) {
-    InkBoxCache.insert_or_assign(image.caption, Menu_MeasureBitmapInk(image));
+    InkBoxCache.insert_or_assign(image.caption, MeasureInkExtents(image));
 }
 
 const MWIMAGEHDR* Menu_FindMenuBitmap(std::string_view englishLabel) {
@@ -82,21 +107,10 @@ GrBox Menu_GetCachedInkBox(const MWIMAGEHDR& image) {
     const auto table = MenuBitmapTable.find(image.caption);
     const auto cached = InkBoxCache.find(image.caption);
     const bool ours = table != MenuBitmapTable.end() && &table->second == &image && cached != InkBoxCache.end();
-    return ours ? cached->second : Menu_MeasureBitmapInk(image);
+    return ours ? HighlightBox(cached->second) : Menu_MeasureBitmapInk(image);
 }
 
-GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image) {
-    GrXy first{image.width, image.height}, last{-1, -1};
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            if (image.at(x, y) != InkIndex) continue;
-            first = {std::min(first.x, x), std::min(first.y, y)};
-            last = {std::max(last.x, x), std::max(last.y, y)};
-        }
-    }
-    if (last.x < 0) first = last = {};
-    return {std::max(first.x - 2, 0), std::max(first.y - 1, 0), last.x - first.x + 5, last.y - first.y + 3};
-}
+GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image) { return HighlightBox(MeasureInkExtents(image)); }
 
 void Menu_DrawLabelImage(DrawableId drawable, GrXy topLeft, MWIMAGEHDR image, ColourId colour) {
     GrDrawImageBits(drawable, Gui_GcImage, topLeft.x, topLeft.y, Disp_SetImageColor(image, PaperIndex, colour));

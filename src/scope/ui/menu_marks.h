@@ -29,8 +29,8 @@ ValueColours Menu_SetBottomValueColours(bool greyed, bool selected);
 // field; the others keep their colour and lose the field.
 ValueColours Menu_SetValueHighlight(ValueColours colours, int selected, int item);
 
-// A value field in the colour that suits the state of the key: none while it is greyed (the value stands on the
-// key's body), light blue while it is the selected bottom key.
+// A value field in the colour that suits the state of the key: grey while it is greyed, light blue while it is the
+// selected bottom key, else value blue (or the caller's colour).
 void Menu_DrawValueBox(const MenuCanvas& key, GrBox box);
 void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);
 

@@ -75,13 +75,23 @@ void DrawPlayKey(DrawableId canvas, const std::vector<MessageLine>& lines) {
     Disp_DrawGlyph(canvas, Glyphs::RunThenPause, x + 6, 35, PlayKeyInk);
 }
 
+// A message is set character by character in whole cells, whatever the font's own widths. Returns the width drawn.
+int DrawCharacters(DrawableId canvas, std::string_view text, int x, int y) {
+    int advance = 0;
+    for (; !text.empty(); text.remove_prefix(GrFirstCharacter(text).size())) {
+        const std::string_view character = GrFirstCharacter(text);
+        GrText(canvas, Gui_GcText, x + advance, y, character);
+        advance += CellWidth * GrTextCells(character);
+    }
+    return advance;
+}
+
 void Msg_RenderText(DrawableId canvas, const std::vector<MessageLine>& lines) {
     GrSetGCUseBackground(Gui_GcText, false);
     for (int y = FirstLineTop; const MessageLine& line : lines) {
         for (int x = TextLeft; const MessageRun& run : line) {
             GrSetGCForeground(Gui_GcText, run.colour);
-            GrText(canvas, Gui_GcText, x, y, run.text);
-            x += CellWidth * GrTextCells(run.text);
+            x += run.parameter ? Msg_DrawParamText(canvas, run.text, x, y) : DrawCharacters(canvas, run.text, x, y);
         }
         y += LinePitch;
     }
@@ -123,6 +133,10 @@ void DrawProgressBar(DrawableId canvas, int permille) {
 }
 
 }  // namespace
+
+int Msg_DrawParamText(DrawableId canvas, std::string_view text, int x, int y) {
+    return DrawCharacters(canvas, text, x, y);
+}
 
 void Msg_SetParam(int number, std::string_view text) {
     if (number < 1 || number > std::ssize(MessageParams)) return;
@@ -215,10 +229,11 @@ bool Msg_HasTimedOut() {
     return Msg_IsBoxShown() && Timer_Expired(MessageBoxState.timer) && MessageBoxState.timer.count != NoTimeOut;
 }
 
-MessageBoxLift::MessageBoxLift() : lifted_(Gui_IsWindowMapped(MessageBoxState.window.window())) {
+MessageBoxLift::MessageBoxLift() : lifted_(Gui_GetWindowInfo(MessageBoxState.window.window(), WindowInfo::Mapped)) {
     if (lifted_) TakeOffScreen();
 }
 
 MessageBoxLift::~MessageBoxLift() {
-    if (lifted_ && Msg_IsBoxShown() && !Gui_IsWindowMapped(MessageBoxState.window.window())) PutOnScreen();
+    if (lifted_ && Msg_IsBoxShown() && !Gui_GetWindowInfo(MessageBoxState.window.window(), WindowInfo::Mapped))
+        PutOnScreen();
 }

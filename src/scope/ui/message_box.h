@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/flags.h"
+#include "platform/kit/types.h"
 #include "scope/ui/message_ids.h"
 
 enum class MessageTime : std::uint8_t {
@@ -16,6 +17,10 @@ enum class MessageTime : std::uint8_t {
 
 // Sets what "<S1>" to "<S10>" stand for. A text of more than 99 bytes is cut.
 void Msg_SetParam(int number, std::string_view text);
+
+// Draws a parameter's text where "<S1>" to "<S10>" stood in a box's line whose top is y, character by character in
+// the colour of the message's text there, as markup never: its "<" are text. Returns the width drawn.
+int Msg_DrawParamText(DrawableId canvas, std::string_view text, int x, int y);
 
 // Asks for a message; it is drawn later in the same turn.
 void Msg_Show(Message id, MessageTime time = MessageTime::Normal);

@@ -19,9 +19,10 @@ std::optional<int> TagNumber(std::string_view tag, char letter, int first, int l
     return number && *number >= first && *number <= last ? std::optional(static_cast<int>(*number)) : std::nullopt;
 }
 
-void Append(MessageLine& line, std::string_view text, GrColour colour) {
+void Append(MessageLine& line, std::string_view text, GrColour colour, bool parameter = false) {
     if (text.empty()) return;
-    if (line.empty() || line.back().colour != colour) line.push_back({"", colour});
+    if (parameter || line.empty() || line.back().colour != colour || line.back().parameter)
+        line.push_back({"", colour, parameter});
     line.back().text += text;
 }
 
@@ -36,8 +37,8 @@ int CellsOf(const MessageLine& line) {
 std::vector<MessageLine> Msg_ParseMarkup(std::string_view markup, std::span<const std::string> parameters) {
     std::vector<MessageLine> lines;
     GrColour colour = Plain;
-    const auto add = [&](std::string_view text) {
-        if (!lines.empty()) Append(lines.back(), text, colour);
+    const auto add = [&](std::string_view text, bool parameter = false) {
+        if (!lines.empty()) Append(lines.back(), text, colour, parameter);
     };
     while (!markup.empty()) {
         const std::size_t close = markup.starts_with('<') ? markup.find('>') : markup.npos;
@@ -49,7 +50,7 @@ std::vector<MessageLine> Msg_ParseMarkup(std::string_view markup, std::span<cons
         } else if (const auto digit = TagNumber(tag, 'C', 0, 9)) {
             colour = *digit == 0 ? Plain : *digit == 1 ? Emphasis : *digit == 9 ? Warning : colour;
         } else if (const auto number = TagNumber(tag, 'S', 1, static_cast<int>(parameters.size()))) {
-            add(parameters[*number - 1]);
+            add(parameters[*number - 1], true);
         } else {
             used = 1;
             add(markup.substr(0, used));
@@ -68,11 +69,11 @@ std::vector<MessageLine> Msg_WrapLines(const std::vector<MessageLine>& lines, in
             while (GrTextCells(rest) > cells - CellsOf(wrapped.back())) {
                 std::string_view head = GrFirstCells(rest, cells - CellsOf(wrapped.back()));
                 if (const std::size_t blank = head.rfind(' '); blank != head.npos) head = head.substr(0, blank + 1);
-                Append(wrapped.back(), head, run.colour);
+                Append(wrapped.back(), head, run.colour, run.parameter);
                 rest.remove_prefix(head.size());
                 wrapped.emplace_back();
             }
-            Append(wrapped.back(), rest, run.colour);
+            Append(wrapped.back(), rest, run.colour, run.parameter);
         }
     }
     return wrapped;

@@ -15,6 +15,7 @@
 struct MessageRun {
     std::string text;
     GrColour colour;
+    bool parameter = false;  // the text of a parameter, which is a run of its own
     bool operator==(const MessageRun&) const = default;
 };
 using MessageLine = std::vector<MessageRun>;

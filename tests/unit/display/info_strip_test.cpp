@@ -57,17 +57,17 @@ protected:
 // rows once, a show that moves nothing asks for nothing.
 TEST_F(InfoStrips, TheStripMovesWithTheBottomMenuAndAsksForTheGridRowsOncePerMove) {
     EXPECT_TRUE(ShowRaisesRefresh());  // a new strip
-    EXPECT_EQ(Gui_GetWindowInfo(InfoStripWindow).y, InfoStripLowY);
+    EXPECT_EQ(Gui_GetWindowInfo(InfoStripWindow, WindowInfo::Y), InfoStripLowY);
     EXPECT_FALSE(ShowRaisesRefresh());
 
     MenuState.pendingBottom = BottomMenu::Applications;
     EXPECT_TRUE(ShowRaisesRefresh());
-    EXPECT_EQ(Gui_GetWindowInfo(InfoStripWindow).y, InfoStripRaisedY);
+    EXPECT_EQ(Gui_GetWindowInfo(InfoStripWindow, WindowInfo::Y), InfoStripRaisedY);
     EXPECT_FALSE(ShowRaisesRefresh());
 
     MenuState.pendingBottom = BottomMenu::None;
     EXPECT_TRUE(ShowRaisesRefresh());
-    EXPECT_EQ(Gui_GetWindowInfo(InfoStripWindow).y, InfoStripLowY);
+    EXPECT_EQ(Gui_GetWindowInfo(InfoStripWindow, WindowInfo::Y), InfoStripLowY);
 }
 
 // A new strip finds the composed rows of the grid see-through, whatever an earlier strip left in them.

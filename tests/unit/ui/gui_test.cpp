@@ -160,8 +160,8 @@ TEST_F(Gui, AValueFieldTakesTheColourOfItsKeysState) {
     for (const Case& c :
          {Case{false, false, Colour::ValueBlue, Colour::ValueBlue},
           Case{false, true, Colour::ValueBlue, Colour::SelectedValueBlue},
-          Case{true, false, Colour::ValueBlue, Untouched}, Case{true, true, Colour::ValueBlue, Untouched},
-          Case{false, false, Caller, Caller}, Case{true, false, Caller, Untouched}}) {
+          Case{true, false, Colour::ValueBlue, Colour::Grey}, Case{true, true, Colour::ValueBlue, Colour::Grey},
+          Case{false, false, Caller, Caller}, Case{true, false, Caller, Colour::Grey}}) {
         SCOPED_TRACE(testing::Message() << "greyed " << c.greyed << " selected " << c.selected);
         pixels.fill(ToPixel(Untouched));
         Menu_DrawValueBoxColour({pixmap, 0, 0, Width, Height, c.greyed, c.selected}, {4, 4, 10, 6}, c.normal);
@@ -225,6 +225,27 @@ TEST_F(Gui, AChannelArrowTagPointsRightFromTwoRowsDown) {
     EXPECT_EQ(row(8).substr(15), "#####..") << "the point, at x + 18";
     EXPECT_EQ(row(14), "################......");
     EXPECT_NE(std::ranges::find(pixels, ToPixel(ChannelColour(1))), pixels.end()) << "CH2's colour";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuiWindowInfo, AnswersOneFieldOfTheWindow) {
+    static std::vector<GrPixel> screen(std::size_t{ScreenWidth} * ScreenHeight * 3);  // the kit keeps drawing on it
+    GrOpen(screen);
+    DrawableId window = GrNewWindowEx(DrawableId::Root, 30, 40, 10, 10, Colour::Black);
+    EXPECT_EQ(Gui_GetWindowInfo(window, WindowInfo::Mapped), 0);
+    GrMapWindow(window);
+    EXPECT_EQ(Gui_GetWindowInfo(window, WindowInfo::Mapped), 1);
+    EXPECT_EQ(Gui_GetWindowInfo(window, WindowInfo::Id), static_cast<int>(window));
+    EXPECT_EQ(Gui_GetWindowInfo(window, WindowInfo::X), 30);
+    EXPECT_EQ(Gui_GetWindowInfo(window, WindowInfo::Y), 40);
+
+    const DrawableId destroyed = window;
+    Gui_DestroyWindow(window);
+    EXPECT_EQ(Gui_GetWindowInfo(destroyed, WindowInfo::Id), 0);
+    EXPECT_FALSE(Gui_WindowExists(destroyed));
 }
 
 }  // namespace

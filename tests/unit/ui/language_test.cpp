@@ -57,6 +57,7 @@ TEST(Translation, ACatalogueThatIsCutShortIsRefused) {
 TEST(LabelPicture, IsMeasuredByItsInkAndMustBeWhole) {
     Bytes file = LabelFile();
     EXPECT_EQ(Menu_MeasureBitmapInk(Menu_ParseLabelFile(file).value()), (GrBox{8, 19, 55, 13}));
+    EXPECT_EQ(Menu_MeasureBitmapInk(GrNewImage(110, 58)), (GrBox{0, 0, 5, 3})) << "a label without ink";
     file.resize(100'000);
     EXPECT_EQ(Menu_ParseLabelFile(file).value().bits.size(), 58u * 16);
     file.resize(500);

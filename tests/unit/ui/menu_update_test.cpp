@@ -88,14 +88,14 @@ TEST_F(MenuUpdate, AChannelMenuShowsItsTabAndAMenuWithoutOneHidesIt) {
     std::array<GrPixel, Width * Height> shown{};
     Menu_Open(BottomMenu::Ch2);
     turn();
-    ASSERT_TRUE(Gui_IsWindowMapped(BottomTabWindow));
+    ASSERT_TRUE(Gui_GetWindowInfo(BottomTabWindow, WindowInfo::Mapped));
     GrReadArea(BottomTabWindow, 0, 0, Width, Height, shown);
     EXPECT_GT(std::ranges::count(shown, ToPixel(ChannelColour(1))), Width * Height / 2);
     EXPECT_GT(std::ranges::count(shown, ToPixel(Colour::Black)), 3 * 10) << "three characters";
     EXPECT_EQ(std::ranges::count(shown, ToPixel(SeeThroughColour)), 0);
     Menu_Open(BottomMenu::Acquire);
     turn();
-    EXPECT_FALSE(Gui_IsWindowMapped(BottomTabWindow));
+    EXPECT_FALSE(Gui_GetWindowInfo(BottomTabWindow, WindowInfo::Mapped));
 }
 
 // A title that the language pictures shows its picture at the top left of its field, its ink in the key text's
@@ -175,7 +175,7 @@ TEST_F(MenuUpdate, ConnectorsJoinOnlyItemsInLineAndShown) {
     const auto shown = [] {
         std::vector<int> connectors;
         for (int k = 1; k < SideKeyCount; ++k)
-            if (Gui_IsWindowMapped(SideConnectorWindows[k - 1])) connectors.push_back(k);
+            if (Gui_GetWindowInfo(SideConnectorWindows[k - 1], WindowInfo::Mapped)) connectors.push_back(k);
         return connectors;
     };
     const struct {

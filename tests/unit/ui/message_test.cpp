@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "scope/ui/gui.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_markup.h"
 
@@ -16,9 +17,9 @@ std::vector<MessageLine> Lines(int count, int cells) {
 
 TEST(MessageMarkup, ParametersArePlainTextAndUnknownTagsAreToo) {
     const std::vector<std::string> parameters{"a<L>b<E>"};
-    EXPECT_THAT(
-        Msg_ParseMarkup("<L>To <C1><S1><C2>!<C0> 1<2 <S7><L>é<E>after", parameters),
-        ElementsAre(MessageLine{{"To ", Black}, {"a<L>b<E>!", Blue}, {" 1<2 <S7>", Black}}, MessageLine{{"é", Black}}));
+    EXPECT_THAT(Msg_ParseMarkup("<L>To <C1><S1><C2>!<C0> 1<2 <S7><L>é<E>after", parameters),
+                ElementsAre(MessageLine{{"To ", Black}, {"a<L>b<E>", Blue, true}, {"!", Blue}, {" 1<2 <S7>", Black}},
+                            MessageLine{{"é", Black}}));
     EXPECT_THAT(Msg_ParseMarkup("no line<E>", parameters), testing::IsEmpty());
 }
 
@@ -35,6 +36,16 @@ TEST(MessageMarkup, ALineWiderThanTheScreenIsBroken) {
     EXPECT_THAT(Msg_WrapLines({{{"saved to ", Black}, {"0123456789abc", Blue}}, {{"one two three four", Black}}}, 12),
                 ElementsAre(MessageLine{{"saved to ", Black}, {"012", Blue}}, MessageLine{{"3456789abc", Blue}},
                             MessageLine{{"one two ", Black}}, MessageLine{{"three four", Black}}));
+}
+
+TEST(MessageMarkup, AParameterIsDrawnCharacterByCharacter) {
+    Gui_CreateGraphicsContexts();
+    std::array<GrPixel, 80 * 20> pixels{};
+    DrawableId canvas = GrNewPixmap(80, 20, pixels);
+    GrTakeDrawnTexts();
+    EXPECT_EQ(Msg_DrawParamText(canvas, "a<é", 15, 12), 3 * CellWidth);
+    EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre("a<é"));
+    Gui_DestroyWindow(canvas);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ void Dlog_DrawStatsFrame() {
     const int height = TableHeight();
     const int y = (DlogSettings.fullScreen ? FullScreenBottom : SplitBottom) - height;
     if (Gui_WindowExists(StatsWindow)) {
-        if (Gui_GetWindowInfo(StatsWindow).y != y || Gui_GetWindowInfo(StatsWindow).height != height) {
+        if (GrGetWindowInfo(StatsWindow).y != y || GrGetWindowInfo(StatsWindow).height != height) {
             GrUnmapWindow(StatsWindow);
             GrResizeWindow(StatsWindow, TableWidth, height);
             GrMoveWindow(StatsWindow, TableX, y);

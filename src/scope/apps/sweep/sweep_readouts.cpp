@@ -299,10 +299,10 @@ void Sweep_DrawDifferenceBoxes() {
 }
 
 void Sweep_LiftDifferenceBoxes(DrawableId plot) {
-    const GrWindowInfo place = Gui_GetWindowInfo(plot);
+    const GrWindowInfo place = GrGetWindowInfo(plot);
     const GridImage* grid = Sweep_ViewMarks(plot).background;
     for (const DrawableId box : {ValueDifferenceBox, FrequencyDifferenceBox}) {
-        const GrWindowInfo info = Gui_GetWindowInfo(box);
+        const GrWindowInfo info = GrGetWindowInfo(box);
         if (!info.mapped) continue;
         GrUnmapWindow(box);
         // Where the box stood, in the plot's own pixels; the rest of it lay beside the plot.
