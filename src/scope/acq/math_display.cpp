@@ -38,9 +38,6 @@ namespace {
 constexpr int Columns = platform::display::WaveColumns;
 constexpr int HalfWindow = WindowPoints / 2;
 
-// Set once the math buffers have been cleared for a switched-off or failed math, until a result is shown again.
-bool MathBlanked = false;
-
 // The FFT traces of the main and the zoom window when a display point covers less than one bin.
 std::array<Code, WindowPoints> FftPoints{}, FftZoomPoints{};
 
@@ -52,14 +49,14 @@ constexpr std::uint16_t BlankCode = 0;
 // Clears the results once when there is nothing valid to show.
 bool BlankWhenInvalid() {
     if (MathDataValid) {
-        MathBlanked = false;
+        MathDisplayBlanked = false;
         return false;
     }
-    if (!MathBlanked && MathRecordBuffer) {
+    if (!MathDisplayBlanked && MathRecordBuffer) {
         std::fill_n(MathRecordBuffer, MathRecordCells, BlankCode);
         MathTrace.fill(BlankCode);
         Math_PostUpdate(MathUpdate::DeviceRefresh);
-        MathBlanked = true;
+        MathDisplayBlanked = true;
     }
     return true;
 }

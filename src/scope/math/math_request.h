@@ -32,6 +32,9 @@ inline std::atomic<bool> MathDataValid{false};
 // Set once the screen has been told of the current FFT refresh.
 inline std::atomic<bool> FftRefreshNoticed{false};
 
+// Set once the display step has cleared the math buffers for a missing result, until it shows a valid one again.
+inline std::atomic<bool> MathDisplayBlanked{false};
+
 enum class MathUpdate : std::uint8_t {
     Recompute = 0,
     FftRecompute = 3,

@@ -718,7 +718,7 @@ bool Fft_TakeRefreshNotice() {
 
 void Math_RequestDataRefresh(bool force) {
     const bool timeSources = IsChannel(Math_GetPrimarySource()) || IsChannel(Math_GetSecondarySource());
-    if (!force && MathSettings.shown && !timeSources && MathDataValid) return;
+    if (!force && MathSettings.shown && !timeSources && !MathDisplayBlanked) return;
     if (Hw_IsWfrmDeviceOpen(TraceSource::Math)) Hw_DrawWfrmSources(SourceBit(TraceSource::Math));
 }
 

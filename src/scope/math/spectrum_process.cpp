@@ -168,81 +168,111 @@ SpectrumCorrection Spec_Correction(int window, std::uint32_t convolution, std::u
 
 namespace {
 
+// What turns a pass's levels into volts: the source's volts a division and the window's corrections.
+struct SpectrumConversion {
+    float voltsPerDiv = 1;
+    SpectrumCorrection correction{};
+};
+
+// What the held traces of a stop were converted with: the stopped image's levels keep it.
+SpectrumConversion HeldConversion;
+
+// The conversion of a state's levels, as its source channel and band zoom give it now; none for a state other than
+// the first, or without its band zoom and object.
+std::optional<SpectrumConversion> LiveConversionOf(const SpectrumState& state) {
+    if (state.instance != 0) return std::nullopt;
+    const FftBandZoom* zoom = FftBandZoomList[0];
+    if (!zoom || !zoom->object) return std::nullopt;
+    return SpectrumConversion{
+        .voltsPerDiv = Math_SourceVoltsPerDiv(ChannelSource(state.source)),
+        .correction = Spec_CorrectionOf(Index(state.window), zoom->object->sizeClass,
+                                        static_cast<std::uint32_t>(std::max(zoom->convLength, 0)),
+                                        static_cast<std::uint32_t>(std::max(zoom->inputLength, 0)))};
+}
+
+// The converters' common set-up; none when the state cannot be converted.
+std::optional<SpectrumConversion> ConversionOf(const SpectrumState* state, const SpectrumTrace* trace) {
+    if (!state || !trace) return std::nullopt;
+    std::optional<SpectrumConversion> conversion = LiveConversionOf(*state);
+    // The stopped image's levels were measured before the stop, under the volts a division and window of then.
+    if (conversion && state == SpecStoppedState.get()) conversion = HeldConversion;
+    return conversion;
+}
+
 // The values of a trace that a conversion writes: from `first`, `count` of them, as far as both arrays reach.
 std::uint32_t ConvertedEnd(const SpectrumTrace& trace) {
     return std::min<std::uint32_t>(trace.first + trace.count,
                                    static_cast<std::uint32_t>(std::min(trace.value.size(), trace.screen.size())));
 }
 
-void ConvertDecibels(SpectrumUnit unit, bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
-                     const SpectrumConversion& conversion) {
-    const auto offset = static_cast<float>(trace.position + positionDelta + CentreCode);
+float OffsetOf(const SpectrumTrace& trace, int positionDelta) {
+    return static_cast<float>(trace.position + positionDelta + CentreCode);
+}
+
+void ConvertDecibels(SpectrumUnit unit, const SpectrumState* state, SpectrumTrace* trace, int scaleIndex,
+                     int positionDelta) {
+    const std::optional<SpectrumConversion> conversion = ConversionOf(state, trace);
+    if (!conversion) return;
+    const bool startsAtDc = state->start <= 0;
+    const float offset = OffsetOf(*trace, positionDelta);
     const float pointsPerBel = ClampedAt(PointsPerBel, scaleIndex);
-    for (std::uint32_t i = trace.first, end = ConvertedEnd(trace); i < end; ++i) {
-        const bool atDc = startsAtDc && i == trace.first;
-        trace.screen[i] = ScreenCode(
-            pointsPerBel * LevelOf(unit, trace.value[i], atDc, conversion.voltsPerDiv, conversion.correction) + offset);
+    for (std::uint32_t i = trace->first, end = ConvertedEnd(*trace); i < end; ++i) {
+        const bool atDc = startsAtDc && i == trace->first;
+        trace->screen[i] = ScreenCode(
+            pointsPerBel * LevelOf(unit, trace->value[i], atDc, conversion->voltsPerDiv, conversion->correction) +
+            offset);
     }
 }
 
 }  // namespace
 
-void Spec_ConvertTraceDbv(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
-                          const SpectrumConversion& conversion) {
-    ConvertDecibels(SpectrumUnit::DbV, startsAtDc, trace, scaleIndex, positionDelta, conversion);
+void Spec_ConvertTraceDbv(const SpectrumState* state, SpectrumTrace* trace, int scaleIndex, int positionDelta) {
+    ConvertDecibels(SpectrumUnit::DbV, state, trace, scaleIndex, positionDelta);
 }
 
-void Spec_ConvertTraceDbm(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
-                          const SpectrumConversion& conversion) {
-    ConvertDecibels(SpectrumUnit::DbM, startsAtDc, trace, scaleIndex, positionDelta, conversion);
+void Spec_ConvertTraceDbm(const SpectrumState* state, SpectrumTrace* trace, int scaleIndex, int positionDelta) {
+    ConvertDecibels(SpectrumUnit::DbM, state, trace, scaleIndex, positionDelta);
 }
 
 // Volts rms round to the nearest code, where the dB units truncate.
-void Spec_ConvertTraceVrms(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
-                           const SpectrumConversion& conversion) {
-    const auto offset = static_cast<float>(trace.position + positionDelta + CentreCode);
-    const SpectrumCorrection& correction = conversion.correction;
+void Spec_ConvertTraceVrms(const SpectrumState* state, SpectrumTrace* trace, int scaleIndex, int positionDelta) {
+    const std::optional<SpectrumConversion> conversion = ConversionOf(state, trace);
+    if (!conversion) return;
+    const bool startsAtDc = state->start <= 0;
+    const float offset = OffsetOf(*trace, positionDelta);
+    const SpectrumCorrection& correction = conversion->correction;
     const float pointsPerVolt = ClampedAt(PointsPerVolt, scaleIndex);
-    for (std::uint32_t i = trace.first, end = ConvertedEnd(trace); i < end; ++i) {
-        const bool atDc = startsAtDc && i == trace.first;
+    for (std::uint32_t i = trace->first, end = ConvertedEnd(*trace); i < end; ++i) {
+        const bool atDc = startsAtDc && i == trace->first;
         const float volts =
-            std::sqrt(trace.value[i]) * conversion.voltsPerDiv * (atDc ? correction.dcFactor : correction.binFactor);
-        trace.screen[i] = ScreenCode(pointsPerVolt * volts + offset + 0.5f);
+            std::sqrt(trace->value[i]) * conversion->voltsPerDiv * (atDc ? correction.dcFactor : correction.binFactor);
+        trace->screen[i] = ScreenCode(pointsPerVolt * volts + offset + 0.5f);
     }
 }
 
 namespace {
 
-void ConvertCodes(SpectrumUnit unit, bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
-                  const SpectrumConversion& conversion) {
-    ClampedAt(SpecTraceHandlers, Index(unit))(startsAtDc, trace, scaleIndex, positionDelta, conversion);
+// The converter of the state's unit, with the scale index of that unit.
+void ConvertCodes(const SpectrumState& state, SpectrumTrace& trace, int positionDelta) {
+    const int scale = state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)];
+    ClampedAt(SpecTraceHandlers, Index(state.unitKind))(&state, &trace, scale, positionDelta);
 }
 
-// What the last pass converted its levels with, and what the held traces of a stop were converted with.
+// What the last pass converted its levels with.
 SpectrumConversion LastConversion;
-SpectrumConversion HeldConversion;
 
-// What a pass takes from its source channel's display record: the samples' 0 V code, the volts a division of its
-// levels and the rate the samples were taken at.
+// What a pass takes from its source channel's display record: the samples' 0 V code and the rate the samples were
+// taken at.
 struct SourceRecord {
     int zero = CentreCode;
-    float voltsPerDiv = 1;
     float sampleRate = 0;
 };
 SourceRecord SourceRecordOf(const SpectrumState& state) {
     const DisplayRecord& display = AcqDisplayRecords[state.source];
-    return {.zero = GroundCode(display.position),
-            .voltsPerDiv = Math_SourceVoltsPerDiv(ChannelSource(state.source)),
-            .sampleRate = display.sampleRate};
+    return {.zero = GroundCode(display.position), .sampleRate = display.sampleRate};
 }
 
 }  // namespace
-
-void Spec_ConvertTrace(const SpectrumState& state, SpectrumTrace& trace, int scaleIndex, float voltsPerDiv,
-                       const SpectrumCorrection& correction) {
-    ConvertCodes(state.unitKind, state.start <= 0, trace, scaleIndex, 0,
-                 {.voltsPerDiv = voltsPerDiv, .correction = correction});
-}
 
 float Spec_LevelOfCode(float code) {
     const SpectrumSettingsRecord& view = SpectrumSettings;
@@ -258,9 +288,8 @@ namespace {
 
 // The average trace by screen averaging: the pass's codes go into the first half of its screen and are averaged with
 // the history that the second half keeps.
-void AverageScreenCodes(const SpectrumState& state, SpectrumTrace& average, int scale, float voltsPerDiv,
-                        const SpectrumCorrection& correction) {
-    Spec_ConvertTrace(state, average, scale, voltsPerDiv, correction);
+void AverageScreenCodes(const SpectrumState& state, SpectrumTrace& average) {
+    ConvertCodes(state, average, 0);
     std::scoped_lock lock(MathDataMutex);
     bool restart = state.flags & SpecRestartTraces;
     if (average.flags & TraceRestart) {
@@ -393,10 +422,7 @@ void Spec_ProcessAcquisition(std::span<const Code> record) {
     const auto first = static_cast<std::uint32_t>(state.startIndex);
     Spec_UpdateTraces(state, levels.data(), first, static_cast<std::uint32_t>(produced));
 
-    const SpectrumCorrection correction =
-        Spec_CorrectionOf(Index(state.window), object.sizeClass, work.zoom->convLength, n);
-    LastConversion = {.voltsPerDiv = source.voltsPerDiv, .correction = correction};
-    const int scale = state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)];
+    LastConversion = LiveConversionOf(state).value_or(LastConversion);
     // With screen averaging the average trace is fed by its own codes below, not by the conversion of the others.
     const bool screenAverage = state.config & SpecScreenAverage;
     constexpr auto AverageTrace = static_cast<std::uint8_t>(SpectrumTraceKind::Average);
@@ -404,14 +430,14 @@ void Spec_ProcessAcquisition(std::span<const Code> record) {
         SpectrumTrace* trace = state.traces[index];
         if (!trace || trace->count == 0 || (screenAverage && index == AverageTrace)) continue;
         std::scoped_lock lock(MathDataMutex);
-        Spec_ConvertTrace(state, *trace, scale, source.voltsPerDiv, correction);
+        ConvertCodes(state, *trace, 0);
         if (trace->flags & TraceRestart) trace->sweeps = 0;
         trace->flags = static_cast<std::uint8_t>((trace->flags & ~TraceRestart) | TraceNewCodes);
         trace->sweeps = std::max(trace->sweeps + 1, 1);
     }
     if (SpectrumTrace* average = state.traces[AverageTrace];
         screenAverage && average && (state.shownMask & (1u << AverageTrace)) && average->count)
-        AverageScreenCodes(state, *average, scale, source.voltsPerDiv, correction);
+        AverageScreenCodes(state, *average);
 }
 
 bool Spec_PassDrew(const SpectrumState& state) { return (state.flags & SpecPassComplete) && state.producedPoints > 0; }
@@ -625,9 +651,9 @@ void Acq_MapSpectrumPass(SpectrumState& state) {
         // ones from the held levels before they are mapped onto the grid.
         SpectrumTrace& redrawn = RedrawnCopy(*held);
         const SpecGrid stopped = StoppedGrid();
-        ConvertCodes(state.unitKind, stopped.start <= 0, redrawn,
-                     state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)],
-                     trace->position - redrawn.position, HeldConversion);
+        ClampedAt(SpecTraceHandlers, Index(state.unitKind))(
+            SpecStoppedState.get(), &redrawn, state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)],
+            trace->position - redrawn.position);
         const std::uint32_t mode = Acq_MapStoppedSpectrum(stopped, state, redrawn);
         state.stoppedMapMode = mode;
         if (stopped.spacing() > 0)

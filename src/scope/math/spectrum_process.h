@@ -44,29 +44,18 @@ std::uint16_t Spec_SizeClass(const FftObject& object, std::uint32_t inputLength)
 SpectrumCorrection Spec_CorrectionOf(int window, std::uint16_t sizeClass, std::uint32_t convolution,
                                      std::uint32_t input);
 
-// What turns a pass's levels into volts: the source's volts a division and the window's corrections.
-struct SpectrumConversion {
-    float voltsPerDiv = 1;
-    SpectrumCorrection correction{};
-};
-
 // The converters of a trace's levels into screen codes, by unit kind: 25 codes a division, 128 at the trace's
 // position moved by `positionDelta` (a held trace is drawn at the position of the trace it stands for); the first value
-// is the 0 Hz one when the band starts there.
-using SpecTraceConverter = void (*)(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
-                                    const SpectrumConversion& conversion);
-void Spec_ConvertTraceDbv(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
-                          const SpectrumConversion& conversion);
-void Spec_ConvertTraceVrms(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
-                           const SpectrumConversion& conversion);
-void Spec_ConvertTraceDbm(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, int positionDelta,
-                          const SpectrumConversion& conversion);
+// is the 0 Hz one when the state's band starts there. Each takes the volts a division of the state's source channel
+// and the corrections of its window and band zoom; the stopped image's levels keep those they were measured with.
+// Only the first state, with its band zoom and object made, is converted; otherwise nothing is written.
+using SpecTraceConverter = void (*)(const SpectrumState* state, SpectrumTrace* trace, int scaleIndex,
+                                    int positionDelta);
+void Spec_ConvertTraceDbv(const SpectrumState* state, SpectrumTrace* trace, int scaleIndex, int positionDelta);
+void Spec_ConvertTraceVrms(const SpectrumState* state, SpectrumTrace* trace, int scaleIndex, int positionDelta);
+void Spec_ConvertTraceDbm(const SpectrumState* state, SpectrumTrace* trace, int scaleIndex, int positionDelta);
 inline constexpr std::array<SpecTraceConverter, 3> SpecTraceHandlers{Spec_ConvertTraceDbv, Spec_ConvertTraceVrms,
                                                                      Spec_ConvertTraceDbm};
-
-// Screen codes of a trace's levels in the state's unit: 25 codes a division, 128 at its position.
-void Spec_ConvertTrace(const SpectrumState& state, SpectrumTrace& trace, int scaleIndex, float voltsPerDiv,
-                       const SpectrumCorrection& correction);
 
 // The level that a screen code of the view stands for, in its unit: dB for dBV and dBm, V rms for the linear unit.
 float Spec_LevelOfCode(float code);

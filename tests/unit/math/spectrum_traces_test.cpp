@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "base/casts.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
 
 namespace {
@@ -92,30 +96,108 @@ TEST(SpectrumTraces, ScreenAveraging) {
 
 namespace {
 
+// The band zoom that the converters take their corrections from: the first state's, with its object, of the
+// 1000-point class.
+struct ConversionFixture {
+    ConversionFixture() { FftBandZoomList[0] = &zoom; }
+    ~ConversionFixture() { FftBandZoomList[0] = saved; }
+    FftObject object{.sizeClass = 0};
+    FftBandZoom zoom{.object = &object};
+    FftBandZoom* saved = FftBandZoomList[0];
+};
+
+// A state on CH1 with a rectangular window that the converters serve, and the power that shows `bels` above 1 V rms
+// at its points other than 0 Hz (or at 0 Hz), and the power of `volts` rms there.
+struct ConvertedState {
+    ConvertedState() {
+        state->instance = 0;
+        state->source = 0;
+        state->window = FftWindow::Rectangular;
+    }
+    float voltsPerDiv() const { return Math_SourceVoltsPerDiv(TraceSource::Ch1); }
+    SpectrumCorrection correction() const { return Spec_CorrectionOf(Index(FftWindow::Rectangular), 0, 0, 0); }
+    float powerOfBels(double bels, bool atDc = false) const {
+        const double shift = atDc ? correction().dc : -correction().bin;
+        return static_cast<float>(std::pow(10.0, bels + shift) / (voltsPerDiv() * voltsPerDiv()));
+    }
+    float powerOfVolts(double volts) const {
+        const double root = volts / (voltsPerDiv() * correction().binFactor);
+        return static_cast<float>(root * root);
+    }
+    std::unique_ptr<SpectrumState> state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 1e9f, 1000, 0);
+};
+
 // Levels to codes: 12.5 codes a bel at 20 dB a division, the trace's position above the centre.
 TEST(SpectrumUnits, DecibelsAndVolts) {
-    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 1e9f, 1000, 0);
-    state->start = 1e6f;  // no 0 Hz point
-    SpectrumTrace& trace = *Spec_GetTrace(*state, 0);
+    ConversionFixture zoom;
+    ConvertedState converted;
+    SpectrumState& state = *converted.state;
+    state.start = 1e6f;  // no 0 Hz point
+    SpectrumTrace& trace = *Spec_GetTrace(state, 0);
     trace.first = 0;
     trace.count = 3;
-    trace.value[0] = 0;    // nothing: the floor, -150 dB
-    trace.value[1] = 100;  // 2 bels, which the bin correction takes back to 0 dBV
-    trace.value[2] = 1e4f;
-    const SpectrumCorrection correction{.dc = 0, .bin = -2, .dcFactor = 1, .binFactor = 1e-2f};
+    trace.value[0] = 0;                            // nothing: the floor, -150 dB
+    trace.value[1] = converted.powerOfBels(0.04);  // 0.4 dBV
+    trace.value[2] = converted.powerOfVolts(1.0);  // 1 V rms
 
-    state->unitKind = SpectrumUnit::DbV;
-    Spec_ConvertTrace(*state, trace, 0, 1, correction);
+    SpecTraceHandlers[Index(SpectrumUnit::DbV)](&state, &trace, 0, 0);
     EXPECT_EQ(trace.screen[0], 0);  // 128 - 187.5, clamped
     EXPECT_EQ(trace.screen[1], 128);
-    state->unitKind = SpectrumUnit::DbM;
-    Spec_ConvertTrace(*state, trace, 0, 1, correction);
-    EXPECT_EQ(trace.screen[1], 144);  // 13.01 dB above: 16.26 codes, cut
+    SpecTraceHandlers[Index(SpectrumUnit::DbM)](&state, &trace, 0, 0);
+    EXPECT_EQ(trace.screen[1], 144);  // 13.01 dB above: 16.26 codes more, cut
     EXPECT_EQ(trace.screen[0], 0);
-    state->unitKind = SpectrumUnit::VoltsRms;
-    Spec_ConvertTrace(*state, trace, 8, 1, correction);  // 1 V a division; sqrt(1e4) x 1e-2 = 1 V
+    SpecTraceHandlers[Index(SpectrumUnit::VoltsRms)](&state, &trace, 8, 0);  // 1 V a division
     EXPECT_EQ(trace.screen[2], 128 + 25);
     EXPECT_EQ(trace.screen[0], 128);  // rounded to the nearest code: 0 V
+}
+
+// A band from 0 Hz takes its first value with the correction of the 0 Hz point; a band above it takes none so.
+TEST(SpectrumUnits, OnlyThe0HzPointTakesTheDcCorrection) {
+    ConversionFixture zoom;
+    ConvertedState converted;
+    SpectrumState& state = *converted.state;
+    SpectrumTrace& trace = *Spec_GetTrace(state, 0);
+    trace.first = 0;
+    trace.count = 2;
+    trace.value[0] = converted.powerOfBels(1.06, true);
+    trace.value[1] = converted.powerOfBels(1.06);
+    for (const float start : {0.0f, 1.0f}) {
+        state.start = start;
+        Spec_ConvertTraceDbv(&state, &trace, 0, 0);
+        EXPECT_EQ(trace.screen[1], 141) << start;  // 10.6 dBV at 20 dB a division
+        if (start <= 0)
+            EXPECT_EQ(trace.screen[0], 141);
+        else
+            EXPECT_NE(trace.screen[0], 141);
+    }
+}
+
+// Only the first state, with its band zoom and the zoom's object, is converted: otherwise nothing is written.
+TEST(SpectrumUnits, NothingIsWrittenWithoutTheFirstStatesBandZoom) {
+    ConversionFixture zoom;
+    ConvertedState converted;
+    SpectrumState& state = *converted.state;
+    SpectrumTrace& trace = *Spec_GetTrace(state, 0);
+    trace.first = 0;
+    trace.count = 1;
+    trace.value[0] = converted.powerOfBels(0.04);
+    constexpr std::uint16_t Untouched = 77;
+    const auto unchanged = [&](const char* what) {
+        trace.screen[0] = Untouched;
+        for (const SpecTraceConverter convert : SpecTraceHandlers) convert(&state, &trace, 0, 0);
+        EXPECT_EQ(trace.screen[0], Untouched) << what;
+    };
+    state.instance = 1;
+    unchanged("a second state");
+    state.instance = 0;
+    zoom.zoom.object = nullptr;
+    unchanged("a band zoom without its object");
+    FftBandZoomList[0] = nullptr;
+    unchanged("no band zoom");
+    for (const SpecTraceConverter convert : SpecTraceHandlers) {
+        convert(nullptr, &trace, 0, 0);
+        convert(&state, nullptr, 0, 0);
+    }
 }
 
 }  // namespace
@@ -148,23 +230,27 @@ std::unique_ptr<SpectrumTrace> RampTrace() {
 
 // A held trace keeps the position of the stop; the converters draw it at the position of the trace it stands for now.
 TEST(SpectrumUnits, AHeldTraceIsDrawnAtThePositionOfTheTraceItStandsFor) {
-    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 1e9f, 1000, 0);
-    SpectrumTrace& held = *Spec_GetTrace(*state, 0);
+    ConversionFixture zoom;
+    ConvertedState converted;
+    SpectrumState& state = *converted.state;
+    state.start = 1e6f;
+    SpectrumTrace& held = *Spec_GetTrace(state, 0);
     held.first = 0;
     held.count = 2;
-    held.value[0] = 400;   // 6 dBV, 0.2 V rms with the corrections below
-    held.value[1] = 1e4f;  // 20 dBV, 1 V rms
-    const SpectrumConversion conversion{.voltsPerDiv = 1,
-                                        .correction = {.dc = 0, .bin = -2, .dcFactor = 1, .binFactor = 1e-2f}};
     struct Case {
         SpectrumUnit unit;
         int scale;
+        float values[2];
         std::uint16_t codes[2];
     };
     // Held at -20 codes, drawn at +10, so that 0 dBV and 0 V lie at 138: at 10 dB a division and at 1 V a division.
-    for (const Case& c : {Case{SpectrumUnit::DbV, 1, {153, 188}}, Case{SpectrumUnit::VoltsRms, 8, {143, 163}}}) {
+    for (const Case& c :
+         {Case{SpectrumUnit::DbV, 1, {converted.powerOfBels(-1.396), converted.powerOfBels(0.004)}, {103, 138}},
+          Case{SpectrumUnit::VoltsRms, 8, {converted.powerOfVolts(0.2), converted.powerOfVolts(1.0)}, {143, 163}}}) {
         held.position = -20;
-        SpecTraceHandlers[Index(c.unit)](false, held, c.scale, 30, conversion);
+        held.value[0] = c.values[0];
+        held.value[1] = c.values[1];
+        SpecTraceHandlers[Index(c.unit)](&state, &held, c.scale, 30);
         EXPECT_EQ(held.screen[0], c.codes[0]) << Index(c.unit);
         EXPECT_EQ(held.screen[1], c.codes[1]) << Index(c.unit);
         EXPECT_EQ(held.position, -20);  // the held record keeps the position of the stop

@@ -426,7 +426,7 @@ void Expr_RegisterMenus() {
             {.label = N_("Unit/div"),
              .value = Math_ScaleValueText,
              .drawValue = Math_PaintScaleItem,
-             .knob = [](int count) { Expr_StepAdvScaleIndex(std::clamp(count, -1, 1)); }},
+             .knob = Math_StepScale},
         }},
         .opened = Expr_CompileStoredFormula,
     });
