@@ -17,13 +17,28 @@
 
 namespace {
 
+// Each test leaves the engine's records, channel states, layout and masks as it found them.
+class HeldRun : public testing::Test {
+protected:
+    ~HeldRun() override {
+        AcqHeaderRefreshed = savedHeaderRefreshed;
+        AcqChannelRescale = savedRescale;
+        AcqIndependentMask = savedIndependent;
+    }
+
+    decltype(AcqSampleRecords) savedPublished = AcqSampleRecords;
+    decltype(AcqDisplayRecords) savedRecords = AcqDisplayRecords;
+    decltype(AcqChannelState) savedChannels = AcqChannelState;
+    decltype(AcqChannelAcqSettings) savedSettings = AcqChannelAcqSettings;
+    AcqLayout savedLayout = AcqLayoutCode;
+    unsigned savedHeaderRefreshed = AcqHeaderRefreshed;
+    unsigned savedRescale = AcqChannelRescale;
+    unsigned savedIndependent = AcqIndependentMask;
+};
+
 // A script's continuous acquisition publishes each new record once, but never over the records that the measurements
 // are still working on: those share their samples with the snapshot, and a publish would change them under it.
-TEST(HeldRun, AContinuousAcquisitionPublishesEachNewRecordOnceTheMeasurementsHaveTheirSnapshot) {
-    const auto savedPublished = AcqSampleRecords;
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale};
+TEST_F(HeldRun, AContinuousAcquisitionPublishesEachNewRecordOnceTheMeasurementsHaveTheirSnapshot) {
     for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
     AcqHeaderRefreshed = AcqChannelRescale = 0;
     AcqDisplayRecords[0].updateCount = 6;
@@ -52,24 +67,13 @@ TEST(HeldRun, AContinuousAcquisitionPublishesEachNewRecordOnceTheMeasurementsHav
 
     AcqSnapshotRequest.store({});
     AcqHoldFlags.store({});
-    AcqSampleRecords = savedPublished;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
-    AcqHeaderRefreshed = savedMasks[0];
-    AcqChannelRescale = savedMasks[1];
 }
 
 // A script's single acquisition hands its record over as a new one, even where the record was described before (its
 // description would otherwise stand as it is). In the alternate layout that is the record of the channel whose turn
 // it was; every other channel that is on keeps its description.
-TEST(HeldRun, ASingleAcquisitionHandsOverTheRecordOfItsTurnAsNew) {
+TEST_F(HeldRun, ASingleAcquisitionHandsOverTheRecordOfItsTurnAsNew) {
     using namespace std::chrono_literals;
-    const auto savedPublished = AcqSampleRecords;
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const auto savedSettings = AcqChannelAcqSettings;
-    const AcqLayout savedLayout = AcqLayoutCode;
-    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale};
     AcqHeaderRefreshed = AcqChannelRescale = 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
         AcqChannelState[channel].display = channel < 2;
@@ -103,25 +107,13 @@ TEST(HeldRun, ASingleAcquisitionHandsOverTheRecordOfItsTurnAsNew) {
 
     AcqSnapshotRequest.store({});
     AcqHoldFlags.store({});
-    AcqLayoutCode = savedLayout;
-    AcqSampleRecords = savedPublished;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
-    AcqChannelAcqSettings = savedSettings;
-    AcqHeaderRefreshed = savedMasks[0];
-    AcqChannelRescale = savedMasks[1];
 }
 
 // The measurements may still hold the last snapshot when a single acquisition's record is complete; it then waits for
 // them, and its time running out meanwhile does not throw it away. Time that runs out before the record is complete
 // ends the acquisition empty.
-TEST(HeldRun, ASingleAcquisitionThatIsCompleteOutlastsItsTimeOut) {
+TEST_F(HeldRun, ASingleAcquisitionThatIsCompleteOutlastsItsTimeOut) {
     using namespace std::chrono_literals;
-    const auto savedPublished = AcqSampleRecords;
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const auto savedSettings = AcqChannelAcqSettings;
-    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale};
     AcqHeaderRefreshed = AcqChannelRescale = 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
         AcqChannelState[channel].display = channel == 0;
@@ -151,25 +143,13 @@ TEST(HeldRun, ASingleAcquisitionThatIsCompleteOutlastsItsTimeOut) {
 
     AcqSnapshotRequest.store({});
     AcqHoldFlags.store({});
-    AcqSampleRecords = savedPublished;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
-    AcqChannelAcqSettings = savedSettings;
-    AcqHeaderRefreshed = savedMasks[0];
-    AcqChannelRescale = savedMasks[1];
 }
 
 // A stopped acquisition brings no record, so a single acquisition that waits without a time-out ends empty at once;
 // while the acquisition runs it waits for its record. In the alternate layout the channels stop after their turns, and
 // the acquisition goes on waiting.
-TEST(HeldRun, ASingleAcquisitionEndsEmptyWhenTheAcquisitionIsStopped) {
+TEST_F(HeldRun, ASingleAcquisitionEndsEmptyWhenTheAcquisitionIsStopped) {
     using namespace std::chrono_literals;
-    const auto savedPublished = AcqSampleRecords;
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const auto savedSettings = AcqChannelAcqSettings;
-    const AcqLayout savedLayout = AcqLayoutCode;
-    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqIndependentMask};
     for (int channel = 0; channel < MaxChannels; ++channel) {
         AcqChannelState[channel].display = channel == 0;
         AcqChannelAcqSettings[channel].mode = AcquireMode::Sample;
@@ -206,14 +186,6 @@ TEST(HeldRun, ASingleAcquisitionEndsEmptyWhenTheAcquisitionIsStopped) {
 
     AcqSnapshotRequest.store({});
     AcqHoldFlags.store({});
-    AcqSampleRecords = savedPublished;
-    AcqDisplayRecords = savedRecords;
-    AcqHeaderRefreshed = savedMasks[0];
-    AcqChannelRescale = savedMasks[1];
-    AcqIndependentMask = savedMasks[2];
-    AcqLayoutCode = savedLayout;
-    AcqChannelState = savedChannels;
-    AcqChannelAcqSettings = savedSettings;
 }
 
 }  // namespace

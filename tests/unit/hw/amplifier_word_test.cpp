@@ -1,28 +1,13 @@
 // The gain amplifiers' image words: which device each goes to, and what the caller is told.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "scope/hw/front_end.h"
 #include "sim/board.h"
+#include "unit/hw/recording_device.h"
 
 namespace {
-
-// Keeps each request and its word; refuses all while `refuses` is set.
-struct Amplifier : platform::Device {
-    struct Request {
-        std::uint32_t code, word;
-    };
-    std::vector<Request> requests;
-    bool refuses = false;
-    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
-        std::uint32_t word = 0;
-        std::memcpy(&word, argument.data(), sizeof word);
-        requests.push_back({code, word});
-        return refuses ? -1 : 0;
-    }
-};
 
 // Only the second channel's amplifier is fitted.
 class AmplifierWords : public testing::Test {
@@ -32,7 +17,7 @@ protected:
         platform::InstallBoard(board);
     }
     sim::Board board{4};
-    Amplifier second;
+    RecordingDevice second;
 };
 
 TEST_F(AmplifierWords, TheWordGoesToItsChannelsAmplifierWithTheWriteRequest) {

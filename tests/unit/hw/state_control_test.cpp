@@ -1,30 +1,15 @@
 // The I/O FPGA's state controls: which request each value goes out with, and what the caller is told.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "scope/hw/front_end.h"
 #include "sim/board.h"
+#include "unit/hw/recording_device.h"
 
 namespace {
 
 using platform::io::StateControl;
-
-// Keeps each request and its word; refuses all while `refuses` is set.
-struct IoFpga : platform::Device {
-    struct Request {
-        std::uint32_t code, word;
-    };
-    std::vector<Request> requests;
-    bool refuses = false;
-    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
-        std::uint32_t word = 0;
-        std::memcpy(&word, argument.data(), sizeof word);
-        requests.push_back({code, word});
-        return refuses ? -1 : 0;
-    }
-};
 
 class StateControls : public testing::Test {
 protected:
@@ -33,7 +18,7 @@ protected:
         platform::InstallBoard(board);
     }
     sim::Board board{4};
-    IoFpga device;
+    RecordingDevice device;
 };
 
 TEST_F(StateControls, EachControlGoesOutWithItsOwnRequestAndItsNumberAboveTheValue) {
