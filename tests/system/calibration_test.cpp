@@ -187,11 +187,15 @@ void EnterServiceLevel(Instrument& scope) {
     ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; })) << "RUN is out";
 }
 
-// The factory level; the acquisition is left running.
+// The factory level; the acquisition is left running. The seventh key of the sequence stops it, and the keys may
+// still be on their way when the last one has been read: the acquisition starts again once RUN has gone out.
 void EnterFactoryLevel(Instrument& scope) {
+    const auto runLit = [&] { return scope.sim("leds").find('6') != std::string::npos; };
     scope.press(
         "ch1 clearmenu ch1 rmenu5 rmenu5 rmenu4 rmenu4 rmenu3 rmenu3 rmenu2 rmenu2 rmenu1 rmenu1 rmenu5 rmenu1");
-    if (scope.sim("leds").find('6') == std::string::npos) scope.press("runstop");
+    ASSERT_TRUE(Eventually([&] { return !runLit(); })) << "the sequence stops the acquisition";
+    scope.press("runstop");
+    ASSERT_TRUE(Eventually(runLit)) << "RUN again";
 }
 
 // The peer on the serial adapter, the lines it has received, and the CAL output's volts.

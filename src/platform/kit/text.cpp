@@ -15,14 +15,28 @@ namespace {
 
 constexpr size_t MaxRecordedTexts = 4096;
 
+// A drawn text, and how much of it the last take has given already: a text still being drawn then is given again,
+// whole, once it has grown.
+struct Entry {
+    std::string text;
+    std::size_t taken = 0;
+};
+using TextList = std::list<Entry>;
+
+// A text that single characters drawn next to each other on one drawable still make longer.
+struct Run {
+    TextList::iterator text;
+    GrBox end;  // where its last character went
+};
+
 struct TextRecord {
-    std::list<std::string> texts;  // in the order of drawing; the last one may still grow by the characters of its run
-    // How often each text stands in the record. When the record is full, the oldest text that stands again later goes
-    // first, so that readouts that a fast clock repaints many times over cannot push out a message drawn only once.
+    TextList texts;  // in the order of drawing
+    // How often each finished text stands in the record. When the record is full, the oldest text that stands again
+    // later goes first, so that readouts that a fast clock repaints many times over cannot push out a message drawn
+    // only once.
     std::unordered_map<std::string, int> counts;
-    // Where the last text went, when that was a single character that the next one may continue.
-    DrawableId runDrawable = DrawableId::None;
-    GrBox runEnd;
+    // The open runs, one per drawable: another thread's painter may draw between two characters of a message.
+    std::unordered_map<DrawableId, Run> runs;
 };
 
 TextRecord& DrawnTexts() {
@@ -35,17 +49,27 @@ bool Adjoins(GrBox previous, GrBox next) {
     return next.y == previous.y && std::abs(next.x - (previous.x + previous.width)) <= Slack;
 }
 
-// The last text can no longer grow: it is counted.
-void CountLast(TextRecord& record) {
-    if (!record.texts.empty()) ++record.counts[record.texts.back()];
+bool IsOpen(const TextRecord& record, TextList::const_iterator text) {
+    return std::ranges::any_of(record.runs, [&](const auto& run) { return run.second.text == text; });
+}
+
+// The run of the drawable can no longer grow: its text is counted.
+void CloseRun(TextRecord& record, DrawableId drawable) {
+    if (const auto run = record.runs.find(drawable); run != record.runs.end()) {
+        ++record.counts[run->second.text->text];
+        record.runs.erase(run);
+    }
 }
 
 void DropOne(TextRecord& record) {
-    const auto last = std::prev(record.texts.end());  // not counted yet
-    auto drop =
-        std::find_if(record.texts.begin(), last, [&](const std::string& text) { return record.counts[text] > 1; });
-    if (drop == last) drop = record.texts.begin();
-    if (const auto count = record.counts.find(*drop); count != record.counts.end() && --count->second == 0)
+    auto drop = std::ranges::find_if(record.texts, [&](const Entry& entry) {
+        const auto count = record.counts.find(entry.text);
+        return count != record.counts.end() && count->second > 1;
+    });
+    // A text still growing is not counted, so it never stands as a repeat; the oldest text goes otherwise.
+    if (drop == record.texts.end() || IsOpen(record, drop)) drop = record.texts.begin();
+    std::erase_if(record.runs, [&](const auto& run) { return run.second.text == drop; });
+    if (const auto count = record.counts.find(drop->text); count != record.counts.end() && --count->second == 0)
         record.counts.erase(count);
     record.texts.erase(drop);
 }
@@ -56,22 +80,41 @@ void platform::kit::RecordText(DrawableId drawable, GrBox place, std::string_vie
     if (text.empty()) return;
     TextRecord& record = DrawnTexts();
     const bool isCharacter = drawable != DrawableId::None && GrFirstCharacter(text) == text;
-    const bool continues = isCharacter && drawable == record.runDrawable && Adjoins(record.runEnd, place);
-    record.runDrawable = isCharacter ? drawable : DrawableId::None;
-    record.runEnd = place;
-    if (continues) {
-        record.texts.back() += text;
-        return;
+    if (const auto run = record.runs.find(drawable); isCharacter && run != record.runs.end()) {
+        if (Adjoins(run->second.end, place)) {
+            run->second.text->text += text;
+            run->second.end = place;
+            return;
+        }
     }
-    CountLast(record);
-    record.texts.emplace_back(text);
+    CloseRun(record, drawable);
+    record.texts.push_back(Entry{std::string(text)});
+    if (isCharacter) {
+        record.runs[drawable] = Run{std::prev(record.texts.end()), place};
+    } else {
+        ++record.counts[record.texts.back().text];
+    }
     if (record.texts.size() > MaxRecordedTexts) DropOne(record);
 }
 
 std::vector<std::string> GrTakeDrawnTexts() {
     const auto lock = Lock();
-    const TextRecord record = std::exchange(DrawnTexts(), {});
-    return {record.texts.begin(), record.texts.end()};
+    TextRecord& record = DrawnTexts();
+    std::vector<std::string> drawn;
+    for (const Entry& entry : record.texts) {
+        if (entry.text.size() > entry.taken) drawn.push_back(entry.text);
+    }
+    // The texts that grew since the last take stay open, so that the characters still to come join them.
+    TextRecord next;
+    for (const auto& [drawable, run] : record.runs) {
+        if (run.text->text.size() == run.text->taken) continue;
+        next.texts.push_back(Entry{run.text->text, run.text->text.size()});
+        next.runs[drawable] = Run{std::prev(next.texts.end()), run.end};
+    }
+    record.texts.swap(next.texts);  // a swap keeps the runs' iterators valid
+    record.runs.swap(next.runs);
+    record.counts.clear();
+    return drawn;
 }
 
 void GrText(DrawableId drawable, GcId gc, int x, int y, std::string_view text) {

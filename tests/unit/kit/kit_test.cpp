@@ -240,6 +240,26 @@ TEST_F(Kit, RecordsWhatWasDrawn) {
     EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre());
 }
 
+// A message set character by character stays one text when another painter draws elsewhere between two of its
+// characters; a character that does not adjoin starts a text of its own.
+TEST_F(Kit, CharactersOfOneDrawableJoinAcrossOtherDrawings) {
+    const DrawableId box = shown(root, {100, 100, 200, 40}, Black);
+    GrText(box, gc, 0, 0, "S");
+    GrText(box, gc, 8, 0, "e");
+    GrText(root, gc, 0, 0, "<2Hz");
+    GrText(box, gc, 16, 0, "l");
+    GrText(root, gc, 300, 0, "1");
+    GrText(box, gc, 0, 20, "x");
+    EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre("Sel", "<2Hz", "1", "x"));
+
+    // A take while a text is being drawn gives what there is; the text comes again, whole, once it has grown.
+    GrText(box, gc, 8, 20, "y");
+    EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre("xy"));
+    GrText(box, gc, 16, 20, "z");
+    EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre("xyz"));
+    EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre());
+}
+
 // When the record is full, readouts repainted thousands of times give way before a message drawn once; until then
 // every drawing stands, in its order.
 TEST_F(Kit, AFullRecordOfTextsDropsRepaintedReadoutsFirst) {
