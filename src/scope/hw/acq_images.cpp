@@ -60,9 +60,10 @@ void Hw_SetChannelLevelImage(TriggerCodeImage kind, int value) {
     if (slope >= 0 && slope < MaxChannels) Images.triggerDirection[slope] = value;
 }
 
-void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, bool twoWindows) {
+void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, DisplayCtrlMode mode) {
     const std::uint32_t weight = Sys_BoardVariantFlag ? channelCount : channelCount * channelCount;
-    const std::uint32_t bits = segmentSize * weight * (twoWindows ? 2 : 1) * 8;
+    const std::uint32_t windows = mode == DisplayCtrlMode::TwoWindows || mode == DisplayCtrlMode::Split ? 2 : 1;
+    const std::uint32_t bits = segmentSize * weight * windows * 8;
     Images.memorySpan = -static_cast<std::int32_t>(bits / 4);
 }
 

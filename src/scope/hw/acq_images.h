@@ -140,8 +140,10 @@ constexpr TriggerCodeImage SlopeImageOf(int channel) {
 }
 // A kind outside the table is ignored.
 void Hw_SetChannelLevelImage(TriggerCodeImage kind, int value);
-// `twoWindows`: the display shows zoom, XY or a view beside the main window.
-void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, bool twoWindows);
+// How the display controller divides the screen: one window, two (zoom, XY or a view beside the main window), or the
+// split layouts.
+enum class DisplayCtrlMode : std::uint16_t { OneWindow = 0, TwoWindows = 1, Split = 5 };
+void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, DisplayCtrlMode mode);
 
 // ---- Writers
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/casts.h"
+#include "platform/clock.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
@@ -161,6 +162,24 @@ TEST_F(WfrmDraw, AnXyPairIsDrawnByOneRequestOnlyWhenBothItsChannelsAreOpen) {
         EXPECT_EQ(log.draws, test.draws);
         for (int channel = 0; channel < MaxChannels; ++channel) Hw_CloseWfrmSource(ChannelSource(channel));
     }
+}
+
+// New persistence values need a frame to settle in each device that got them, before the next draw of that source.
+TEST_F(WfrmDraw, EachSourceWithNewPersistenceSettlesOnceAtItsNextDraw) {
+    using namespace std::chrono_literals;
+    open(2);
+    Hw_MarkPersistPending(TraceSource::Ch1);
+    Hw_MarkPersistPending(TraceSource::Ch2);
+    const auto start = platform::Now();
+    Hw_DrawWfrmPairs(0b0011);
+    EXPECT_GE(platform::Now() - start, 2 * 16ms);
+    EXPECT_FALSE(Hw_IsPersistPending(TraceSource::Ch1));
+    EXPECT_FALSE(Hw_IsPersistPending(TraceSource::Ch2));
+
+    Hw_MarkPersistPending(TraceSource::Ch2);
+    Hw_DrawWfrmSources(0b0001);
+    EXPECT_TRUE(Hw_IsPersistPending(TraceSource::Ch2));
+    Hw_ClearPersistPending(TraceSource::Ch2);
 }
 
 TEST_F(WfrmDraw, ABufferOfTheSameSizeStaysAndANewSizeIsMappedAfterTheOldOneIsDropped) {
