@@ -101,6 +101,14 @@ void Fpga_WriteMemBlockSize() {
     Images.appliedBlocks = Images.plannedBlocks;
 }
 
+void Fpga_WriteStreamBlockSize(int blocks) {
+    if (blocks == Images.appliedBlocks) return;
+    const int planned = Images.plannedBlocks;
+    Hw_SetMemBlockSizeImage(blocks);
+    Fpga_WriteMemBlockSize();
+    Hw_SetMemBlockSizeImage(planned);
+}
+
 void Fpga_WriteAcqMode() {
     const unsigned enabled = Images.channelEnable;
     Hw_SetConverterChannelBits(enabled);

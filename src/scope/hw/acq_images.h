@@ -154,6 +154,9 @@ void Fpga_StopAndWait();
 void Fpga_RestartAcquisition();
 
 void Fpga_WriteMemBlockSize();
+// Gives the memory writer the segment size of a stream that is read now, in blocks, when the applied one differs; the
+// planned image stays as the planner left it.
+void Fpga_WriteStreamBlockSize(int blocks);
 void Fpga_WriteAcqMode();  // the channel-enable word
 void Fpga_WriteTrigOffsetA();
 void Fpga_WriteTrigOffsetB();
