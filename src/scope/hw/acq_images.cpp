@@ -133,7 +133,7 @@ void Fpga_WriteImages7And8() {
 
 void Fpga_WriteDelays() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-        FpgaRegs.write(fpga::ChannelDelay[channel], Images.channelDelay[channel]);
+        FpgaRegs.write(fpga::ChannelRegPtrs[channel], Images.channelDelay[channel]);
     }
     FpgaRegs.write(fpga::CommonDelay, Images.commonDelay);
 }
