@@ -85,7 +85,7 @@ inline constexpr auto ChannelInhibit = ByteRegister(248);  // channels whose mem
 inline constexpr auto PreTrigger = WordRegister(66);       // minus the samples before the trigger
 inline constexpr auto PostTrigger = WordRegister(67);      // minus the samples after it
 inline constexpr int MinTriggerMargin = 4;                 // the least that either may count
-inline constexpr ChannelHalves ChannelDelay{208};          // ns
+inline constexpr ChannelHalves ChannelRegPtrs{208};        // the delay of each channel, in ns
 inline constexpr auto CommonDelay = WordRegister(56);      // ns; cancels the latency of the trigger path
 inline constexpr BitField DelayField{0, 11};               // two's complement
 

@@ -113,7 +113,6 @@ inline bool AcqGeometryPending = false;  // the next record is the first since a
 inline bool AcqClearDisplaysFlag = false;
 // How the display controller lays the windows of the acquisition layout out: one window, a window over another (the
 // zoom, or an analysis view over its waveform), or the split windows. The XY figure keeps the mode it found.
-enum class DisplayCtrlMode : std::uint16_t { OneWindow = 0, TwoWindows = 1, Split = 5 };
 inline DisplayCtrlMode AcqDisplayCtrlMode = DisplayCtrlMode::OneWindow;
 
 inline bool AcqViewShowsWaveform = false;  // the spectrum or FFT view has a waveform window above it

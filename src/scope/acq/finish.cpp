@@ -73,7 +73,7 @@ StageWord Acq_FinishAppViewDisplay(StageWord fetched) {
         return Finished(first, Acq_ShowAppViewWindows(RecordTraces(FreshChannels(), false), Wipe::No), fetched);
     // The view hides the waveform area: the board is told to show nothing there, and the stage has nothing to draw
     // until the view changes.
-    Hw_WriteWindowRegsA(PlaceholderGeometry);
+    Hw_WriteWindowRegsA(PlaceholderGeometry, ChannelRegisterSet);
     Acq_ReplaceFinishStage();
     return Finished(first, false, fetched);
 }

@@ -174,10 +174,14 @@ void Acq_ApplyTempCompensation() {
 void Acq_WriteTriggerRegisters() {
     Flags<TriggerChange> changes = AcqTriggerRequest.take();
     AcqTriggerSource = Trigger.source;
-    if (changes.take(TriggerChange::ExternalInput)) Trig_SendIoCtrl(IoCtrlWord);
+    const unsigned slots = changes.bits() & Acq_FittedChannels();
+    // The I/O FPGA takes the external input's control word with each trigger that changed.
+    if (changes.take(TriggerChange::ExternalInput)) {
+        for ([[maybe_unused]] int slot : ChannelsIn(slots)) Trig_SendIoCtrl(IoCtrlWord);
+    }
     // The channels' own trigger takes over from the module's; the digital trigger below may hand it back.
     TrigFlagWord.clear(fpga::TrigFlag::BusFromModule);
-    for (int slot : ChannelsIn(changes.bits() & Acq_FittedChannels())) {
+    for (int slot : ChannelsIn(slots)) {
         Acq_WriteTriggerRegs(Disp_IsSplitLayout() ? TriggerChannelRecords[slot] : Trigger);
     }
     La_PrepareTriggerData();

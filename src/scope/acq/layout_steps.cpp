@@ -252,8 +252,7 @@ void Acq_ReplanRecord() {
     WriteSampling();
 
     const int channelCount = std::popcount(Acq_ShownChannels());
-    Hw_SetMemorySpanImage(images.appliedBlocks * fpga::BlockSize, channelCount,
-                          AcqDisplayCtrlMode != DisplayCtrlMode::OneWindow);
+    Hw_SetMemorySpanImage(images.appliedBlocks * fpga::BlockSize, channelCount, AcqDisplayCtrlMode);
     Fpga_WriteMemorySpan();
     Hw_SetAcqModeCode(channelCount, IsZoomed());
     La_PrepareTriggerData();

@@ -73,7 +73,7 @@ WindowGeometry Acq_CopyWindowGeometryNarrow(WindowGeometry geometry) {
 }
 
 void Acq_ProgramXyRegisters(const WindowGeometry& main) {
-    Hw_WriteWindowRegsB(Acq_CopyWindowGeometryNarrow(main));
+    Hw_WriteWindowRegsB(Acq_CopyWindowGeometryNarrow(main), ChannelRegisterSet);
     AcqCtrlImages.zoomOffset = 0;
     Fpga_ClearWord70();
 }
@@ -167,8 +167,8 @@ StageWord Acq_StartFreeRun() {
     } else if (AcqWindowState() == DisplayMode::Xy) {
         lower = Acq_CopyWindowGeometryNarrow(main);
     }
-    Hw_WriteWindowRegsA(IsAnalysisView() && !AcqViewShowsWaveform ? PlaceholderGeometry : main);
-    Hw_WriteWindowRegsB(lower);
+    Hw_WriteWindowRegsA(IsAnalysisView() && !AcqViewShowsWaveform ? PlaceholderGeometry : main, ChannelRegisterSet);
+    Hw_WriteWindowRegsB(lower, ChannelRegisterSet);
     AcqCtrlImages.zoomOffset = SaturateCast<std::int32_t>(zoomOffset);
     FpgaRegs.write(fpga::ZoomOffset, AcqCtrlImages.zoomOffset);
 

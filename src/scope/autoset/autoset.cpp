@@ -1154,13 +1154,13 @@ AutosetResult Autoset_Procedure() {
     LeaveZoom();
     LeaveFrequencyView();
     // The search takes what auto sweep gives at once, and does not wait for slow triggers.
-    Hw_SetAcqControlBit3(0, true);
+    Trig_SetAutosetFlag(0, true);
     const unsigned dcMask = Autoset_Prepare(mask, options);
     mask &= ChannelsOn();
     AutosetState.fineVoltsPerCode.fill(0);
     Autoset_AcSearch(AcSearchChannels() & mask);
     Autoset_DcSearch(dcMask & mask);
-    Hw_SetAcqControlBit3(0, false);
+    Trig_SetAutosetFlag(0, false);
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {

@@ -324,7 +324,7 @@ int Cal_VerticalCalibration() {
     Seg_SetDisplayAll(false);
     BackupStatus();
     // The FPGA keeps its autoset flag up for the whole run, as it does during an autoset.
-    Hw_SetAcqControlBit3(0, true);
+    Trig_SetAutosetFlag(0, true);
     PauseCompensation();
     La_AllDigitalOff();
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
@@ -359,7 +359,7 @@ int Cal_VerticalCalibration() {
         ResumeTemperatureCompensation();
         if (SpcFileLoaded && AnySpcChannel()) SpcActive = true;
     }
-    Hw_SetAcqControlBit3(0, false);
+    Trig_SetAutosetFlag(0, false);
     RestoreUsersSettings();
     DropPendingKeys();
     return 0;

@@ -83,8 +83,8 @@ void ResetDisplayWindows() {
         record.lastPixel = whole.lastPixel;
     }
     Spec_RequestScreenRefresh();
-    Hw_WriteWindowRegsA(whole);
-    Hw_WriteWindowRegsB(whole);
+    Hw_WriteWindowRegsA(whole, ChannelRegisterSet);
+    Hw_WriteWindowRegsB(whole, ChannelRegisterSet);
     Hw_SetCountImage(1'000'000);
 }
 

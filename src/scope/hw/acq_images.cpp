@@ -60,9 +60,10 @@ void Hw_SetChannelLevelImage(TriggerCodeImage kind, int value) {
     if (slope >= 0 && slope < MaxChannels) Images.triggerDirection[slope] = value;
 }
 
-void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, bool twoWindows) {
+void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, DisplayCtrlMode mode) {
     const std::uint32_t weight = Sys_BoardVariantFlag ? channelCount : channelCount * channelCount;
-    const std::uint32_t bits = segmentSize * weight * (twoWindows ? 2 : 1) * 8;
+    const std::uint32_t windows = mode == DisplayCtrlMode::TwoWindows || mode == DisplayCtrlMode::Split ? 2 : 1;
+    const std::uint32_t bits = segmentSize * weight * windows * 8;
     Images.memorySpan = -static_cast<std::int32_t>(bits / 4);
 }
 
@@ -100,6 +101,14 @@ void Fpga_WriteMemBlockSize() {
     Images.appliedBlocks = Images.plannedBlocks;
 }
 
+void Fpga_WriteStreamBlockSize(int blocks) {
+    if (blocks == Images.appliedBlocks) return;
+    const int planned = Images.plannedBlocks;
+    Hw_SetMemBlockSizeImage(blocks);
+    Fpga_WriteMemBlockSize();
+    Hw_SetMemBlockSizeImage(planned);
+}
+
 void Fpga_WriteAcqMode() {
     const unsigned enabled = Images.channelEnable;
     Hw_SetConverterChannelBits(enabled);
@@ -124,7 +133,7 @@ void Fpga_WriteImages7And8() {
 
 void Fpga_WriteDelays() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-        FpgaRegs.write(fpga::ChannelDelay[channel], Images.channelDelay[channel]);
+        FpgaRegs.write(fpga::ChannelRegPtrs[channel], Images.channelDelay[channel]);
     }
     FpgaRegs.write(fpga::CommonDelay, Images.commonDelay);
 }

@@ -140,8 +140,10 @@ constexpr TriggerCodeImage SlopeImageOf(int channel) {
 }
 // A kind outside the table is ignored.
 void Hw_SetChannelLevelImage(TriggerCodeImage kind, int value);
-// `twoWindows`: the display shows zoom, XY or a view beside the main window.
-void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, bool twoWindows);
+// How the display controller divides the screen: one window, two (zoom, XY or a view beside the main window), or the
+// split layouts.
+enum class DisplayCtrlMode : std::uint16_t { OneWindow = 0, TwoWindows = 1, Split = 5 };
+void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, DisplayCtrlMode mode);
 
 // ---- Writers
 
@@ -152,6 +154,9 @@ void Fpga_StopAndWait();
 void Fpga_RestartAcquisition();
 
 void Fpga_WriteMemBlockSize();
+// Gives the memory writer the segment size of a stream that is read now, in blocks, when the applied one differs; the
+// planned image stays as the planner left it.
+void Fpga_WriteStreamBlockSize(int blocks);
 void Fpga_WriteAcqMode();  // the channel-enable word
 void Fpga_WriteTrigOffsetA();
 void Fpga_WriteTrigOffsetB();

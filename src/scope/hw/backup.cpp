@@ -102,7 +102,7 @@ std::optional<SetupImage> LoadBackup() {
 void BackupStatus() {
     SetupImage image = Setup_PackImage();
     StoreBigEndian(image, BackupSum(image));
-    const std::scoped_lock lock(SharedFileLock);
+    const std::scoped_lock lock(BackupLock);
     StoreBackup(image, "BackupStatus");
 }
 

@@ -10,7 +10,7 @@
 
 // Taken by the backup while it compresses the settings and stores them, and by the reading of a waveform file from its
 // read to its last sample, so that the two never run side by side.
-inline std::mutex SharedFileLock;
+inline std::mutex BackupLock;
 
 // Stores the settings in force. A backup that cannot be stored is logged and leaves the previous one in place.
 void BackupStatus();

@@ -124,6 +124,7 @@ void Hw_SetInvertMaskBit(int channel, bool inverted) { BitField{channel, 1}.set(
 void Hw_WriteInvertMask() { DispCtrlRegs.write(readout::InvertMask, InvertMaskImage); }
 
 std::int32_t Hw_DivideByGainRatio(std::int32_t value, int channel) {
+    if (!IsChannelIndex(channel)) return value;
     const float ratio = ChannelScalingImages[channel].fineRatio;
     return ratio == 1 ? value : SaturateCast<std::int32_t>(static_cast<float>(value) / ratio);
 }

@@ -35,6 +35,7 @@ void Hw_WriteChannelGain(int channel, std::uint32_t gain);
 std::uint32_t Hw_ToQ14(float x);
 void Hw_SetInvertMaskBit(int channel, bool inverted);
 void Hw_WriteInvertMask();
+// A channel outside 0..3 leaves the value as it is.
 std::int32_t Hw_DivideByGainRatio(std::int32_t value, int channel);
 
 // The gain ratio in the form a raw 32-bit word carries it, as the saved images hold it.

@@ -66,14 +66,8 @@ public:
     }
 
 private:
-    // The planned size is the planner's, and may be ahead of what is applied: it is lent for the write and given back.
     static void setMemoryLayout(int blocks, int mode) {
-        if (blocks != Images.appliedBlocks) {
-            const int planned = Images.plannedBlocks;
-            Hw_SetMemBlockSizeImage(blocks);
-            Fpga_WriteMemBlockSize();
-            Hw_SetMemBlockSizeImage(planned);
-        }
+        Fpga_WriteStreamBlockSize(blocks);
         if (mode != Images.memoryMode) Fpga_WriteMemoryModeFlag(mode);
     }
 

@@ -71,7 +71,7 @@ void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject&
     }
 
     // The window's register set goes with the current record, after the others.
-    if (geometry) Hw_WriteWindowRegs(window.window, *geometry);
+    if (geometry) Hw_WriteWindowRegs(window, *geometry);
     if (!window.control.test(WaveWindowControl::CallersSamples)) {
         // Not one of the ring's, the current segment always goes through the readout buffer.
         AcqWindowRecord through = window;

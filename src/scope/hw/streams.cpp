@@ -39,6 +39,9 @@ void RefreshFromHeader(const StreamObject& stream, int segment) {
     record = stream.records[0];
     record.triggerFraction = triggerFraction;
     record.base = SegmentBlocks(stream.column) * segment;
+    // The segment is selected with its own stream's size, which may not be the one the capture now runs with.
+    const int appliedBlocks = AcqCtrlImages.appliedBlocks;
+    Fpga_WriteStreamBlockSize(stream.recordLength / static_cast<int>(fpga::BlockSize));
     SelectSegment(record.base);
 
     std::uint32_t trigger = 0;
@@ -46,6 +49,7 @@ void RefreshFromHeader(const StreamObject& stream, int segment) {
     Acq_ReadSegmentHeader(stream.column, segment, SegmentHeaderField::Interval, record.interval);
     record.triggerAddress = static_cast<std::int32_t>(trigger);
     record.readoutStart = Hw_WrapAddress(stream, record.triggerAddress - record.length / 2 * record.step + 1);
+    Fpga_WriteStreamBlockSize(appliedBlocks);
 }
 
 void LimitSegmentCount() {

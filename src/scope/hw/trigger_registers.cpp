@@ -279,7 +279,7 @@ std::int64_t Trig_WriteTimeout(int slot) {
     return Shadow.timeoutCount;
 }
 
-void Hw_SetAcqControlBit3(int slot, bool on) {
+void Trig_SetAutosetFlag(int slot, bool on) {
     TrigFlagWord.set(fpga::TrigFlag::Autoset, on);
     Acq_RequestTrigger(slot);
     Acq_PlainPassAndWait();

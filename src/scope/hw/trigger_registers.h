@@ -67,7 +67,7 @@ std::int64_t Trig_WritePulseTime(int slot);
 std::int64_t Trig_WriteTimeout(int slot);
 // The flag that a search of the signals raises while it runs: auto sweep then takes what comes instead of waiting
 // for a slow trigger. Waits until the flag is in the FPGA.
-void Hw_SetAcqControlBit3(int slot, bool on);
+void Trig_SetAutosetFlag(int slot, bool on);
 // Setup and hold has no registers of its own in the main FPGA: its bitstream is the edge one, and only the holdoff is
 // copied for it. These change nothing and return their argument.
 int Trig_WriteSetupTime(int value);

@@ -24,10 +24,8 @@ void WriteRegisters(const WindowRegisters& registers, const WindowGeometry& geom
     DispCtrlRegs.write(registers.lastColumn, geometry.lastPixel);
 }
 
-// The source whose persistence word governs the window.
-TraceSource PersistenceOwner(const AcqWindowRecord& window) {
-    return window.source == TraceSource::None ? TraceSource::Ref1 : window.source;
-}
+// The source that a window draws as: one without devices draws as the first reference, with its persistence word.
+TraceSource DrawnAs(TraceSource source) { return source == TraceSource::None ? TraceSource::Ref1 : source; }
 
 // The sources, as SourceBit()s, whose samples go through their devices. None while the display controller draws the
 // channels from capture memory by itself.
@@ -102,13 +100,13 @@ void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& sa
     const unsigned sources = TransferredSources(window);
     const auto destinations = window.stream->destination;
     Hw_PrepareWindowDevices(window, sources, geometry, count);
-    if (geometry && IsChannel(window.source)) Hw_WriteWindowRegs(window.window, *geometry);
+    if (geometry) Hw_WriteWindowRegs(window, *geometry);
 
     if (Hw_ConvertSamples16To8(*window.stream, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
         {
             std::optional<PersistencePause> pause;
             if (window.control.test(WaveWindowControl::WipeBefore | WaveWindowControl::WipeDuring))
-                pause.emplace(PersistenceOwner(window));
+                pause.emplace(DrawnAs(window.source));
             if (window.control.test(WaveWindowControl::WipeBefore)) {
                 Disp_WaitUntilZero(DrawBusy);
                 pause.reset();
@@ -135,11 +133,11 @@ void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* ge
         Hw_SetImageSlot17(window.channelMask);
         Hw_WriteImageSlot17();
     }
-    if (geometry && IsChannel(window.source)) Hw_WriteWindowRegs(window.window, *geometry);
+    if (geometry) Hw_WriteWindowRegs(window, *geometry);
     const int savedCount = AcqCtrlImages.displayPoints;
     Hw_SetCountImage(SaturateCast<int>(count));
     {
-        const PersistencePause pause(PersistenceOwner(window));
+        const PersistencePause pause(DrawnAs(window.source));
         Disp_WaitUntilZero(DrawBusy);
     }
     if (newChannels) {
@@ -149,11 +147,22 @@ void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* ge
     Hw_SetCountImage(savedCount);
 }
 
-void Hw_WriteWindowRegsA(const WindowGeometry& geometry) { WriteRegisters(MainWindowRegs, geometry); }
-void Hw_WriteWindowRegsB(const WindowGeometry& geometry) { WriteRegisters(ZoomWindowRegs, geometry); }
+void Hw_WriteWindowRegsA(const WindowGeometry& geometry, int index) {
+    if (index == ChannelRegisterSet) WriteRegisters(MainWindowRegs, geometry);
+}
 
-void Hw_WriteWindowRegs(WaveWindow window, const WindowGeometry& geometry) {
-    WriteRegisters(window == WaveWindow::Zoom ? ZoomWindowRegs : MainWindowRegs, geometry);
+void Hw_WriteWindowRegsB(const WindowGeometry& geometry, int index) {
+    if (index == ChannelRegisterSet) WriteRegisters(ZoomWindowRegs, geometry);
+}
+
+int Hw_RegisterSetIndex(TraceSource source) {
+    const TraceSource drawn = DrawnAs(source);
+    return IsChannel(drawn) ? ChannelRegisterSet : Index(drawn);
+}
+
+void Hw_WriteWindowRegs(const AcqWindowRecord& window, const WindowGeometry& geometry) {
+    const auto write = window.window == WaveWindow::Zoom ? Hw_WriteWindowRegsB : Hw_WriteWindowRegsA;
+    write(geometry, Hw_RegisterSetIndex(window.source));
 }
 
 void Hw_SetSegInfoBoth(std::uint32_t info, int count, std::uint32_t bytes, TraceSource source) {

@@ -54,11 +54,15 @@ void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& 
 void Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& stream, int slot);
 
 // What the display controller shows of the channels when it draws them by itself: A in the main, B in the zoom window.
-void Hw_WriteWindowRegsA(const WindowGeometry& geometry);
-void Hw_WriteWindowRegsB(const WindowGeometry& geometry);
+// Only the channels' windows have a register set, which is ChannelRegisterSet; any other index writes nothing.
+inline constexpr int ChannelRegisterSet = 0;
+void Hw_WriteWindowRegsA(const WindowGeometry& geometry, int index);
+void Hw_WriteWindowRegsB(const WindowGeometry& geometry, int index);
+// The register set of a source's window; a window without devices draws as the first reference.
+int Hw_RegisterSetIndex(TraceSource source);
 
-// Set B for the zoom window, else set A.
-void Hw_WriteWindowRegs(WaveWindow window, const WindowGeometry& geometry);
+// Set B for the zoom window, else set A, with the register set of the window's source.
+void Hw_WriteWindowRegs(const AcqWindowRecord& window, const WindowGeometry& geometry);
 
 // Those channels of a mask whose devices are open.
 unsigned Hw_OpenChannelDevices(unsigned channels);

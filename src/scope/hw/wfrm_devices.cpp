@@ -149,9 +149,7 @@ void DrawTogether(unsigned sources, unsigned also = 0) {
     Disp_WaitUntilZero(DrawRequest);
     ForEachSource(sources, Hw_RearmWfrmRegisters);
     DispCtrlRegs.write(DrawRequest, sources | also);
-    bool settling = false;
-    ForEachSource(sources, [&](TraceSource source) { settling |= WfrmPersistPending.take(source); });
-    if (settling) platform::Sleep(PersistenceSettleTime);
+    ForEachSource(sources, Hw_SettlePersist);
     Disp_WaitUntilZero(DrawRequest);
 }
 

@@ -411,7 +411,7 @@ namespace {
 
 std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
     // An LSF file is read and its samples copied out while the backup keeps away.
-    std::unique_lock<std::mutex> shared(SharedFileLock, std::defer_lock);
+    std::unique_lock<std::mutex> shared(BackupLock, std::defer_lock);
     if (!csv) shared.lock();
     const auto bytes = platform::ReadFile(path, csv ? LargestCsvFile : 4 * MaxWaveformPoints);
     if (!bytes) return nullptr;

@@ -34,7 +34,7 @@ bool IsPlanRegister(std::uint32_t offset) {
                                  PostTrigger.offset,    RingBlocks.offset,  LastSegmentBase.offset,
                                  ChannelInhibit.offset, CommonDelay.offset, TrigFlags.offset};
     return std::ranges::count(Offsets, offset) != 0 ||
-           (offset >= ChannelDelay[0].offset && offset <= ChannelDelay[ChannelCount - 1].offset);
+           (offset >= ChannelRegPtrs[0].offset && offset <= ChannelRegPtrs[ChannelCount - 1].offset);
 }
 
 double DelaySeconds(std::uint32_t word) { return DelayField.getSigned(word) * 1e-9; }
@@ -52,7 +52,7 @@ Sampling SamplingOf(const RegisterFile& registers, FrontEnd& frontEnd) {
     sampling.reduction = ReductionOf(Flags<ControlBit>::fromBits(registers[Control]));
     for (int channel = 0; channel < ChannelCount; ++channel) {
         sampling.channels[channel] = frontEnd.channel(channel);
-        sampling.delays[channel] = DelaySeconds(registers[ChannelDelay[channel]]);
+        sampling.delays[channel] = DelaySeconds(registers[ChannelRegPtrs[channel]]);
     }
     return sampling;
 }

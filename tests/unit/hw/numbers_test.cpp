@@ -1,15 +1,19 @@
 // The arithmetic of the hardware layer: scales, ratios, drift, trigger point and frequency estimate.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/status.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/core/model.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/display_images.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/freq_estimator.h"
 #include "scope/hw/ratio.h"
@@ -54,6 +58,35 @@ TEST(Ratio, BecomesPointsPerSample) {
                                           {0.0f, {1, 1}}}) {
         EXPECT_EQ(Hw_DecimationFraction(ratio), fraction) << ratio;
     }
+}
+
+// Minus the bits of memory that one capture spans: each channel's segment, for each window that shares the memory;
+// the first board counts the channels once more.
+TEST(MemorySpan, CountsTheWindowsAndOnTheFirstBoardTheChannelsTwice) {
+    struct Case {
+        bool variant;
+        std::uint32_t channels;
+        DisplayCtrlMode mode;
+        std::int32_t span;
+    };
+    constexpr std::uint32_t Segment = 10 * 1024;
+    for (const Case& test :
+         {Case{false, 2, DisplayCtrlMode::OneWindow, -81920}, Case{false, 1, DisplayCtrlMode::Split, -40960},
+          Case{true, 4, DisplayCtrlMode::TwoWindows, -163840}, Case{true, 2, DisplayCtrlMode::OneWindow, -40960}}) {
+        Sys_BoardVariantFlag = test.variant;
+        Hw_SetMemorySpanImage(Segment, test.channels, test.mode);
+        EXPECT_EQ(AcqCtrlImages.memorySpan, test.span) << test.channels << " channels, mode " << Index(test.mode);
+    }
+    Sys_BoardVariantFlag = false;
+}
+
+TEST(GainRatio, DividesOnlyForAChannelThatHasOne) {
+    Hw_SetChannelGainRatio(1, std::bit_cast<std::uint32_t>(2.5f));
+    EXPECT_EQ(Hw_DivideByGainRatio(100, 1), 40);
+    EXPECT_EQ(Hw_DivideByGainRatio(-101, 1), -40);
+    EXPECT_EQ(Hw_DivideByGainRatio(100, 4), 100);
+    EXPECT_EQ(Hw_DivideByGainRatio(100, -1), 100);
+    Hw_SetChannelGainRatio(1, std::bit_cast<std::uint32_t>(1.0f));
 }
 
 TEST(FpgaRevision, GivesItsLatencyOverTheNewest) {

@@ -470,6 +470,26 @@ TEST_F(SignalPath, AnImageWordReachesOnlyTheAmplifierOfItsChannel) {
     EXPECT_NEAR(height(0, 0, Length), 25, 1);
 }
 
+// The external input's relays reach the I/O FPGA with every trigger of the pass, and not without a change of them.
+TEST_F(SignalPath, TheTriggerPassSendsTheExternalInputWordForEachTriggerThatChanged) {
+    struct CountingIoFpga : platform::Device {
+        int sends = 0;
+        int request(std::uint32_t code, std::span<std::uint8_t>) override {
+            if (code == platform::io::ControlRequest) ++sends;
+            return 0;
+        }
+    } io;
+    board.attach(platform::IoFpgaDevice, io);
+    Acq_RequestTrigger(0, TriggerChange::ExternalInput);
+    Acq_RequestTrigger(2);
+    Acq_WriteTriggerRegisters();
+    EXPECT_EQ(io.sends, 2);
+
+    Acq_RequestTrigger(0);
+    Acq_WriteTriggerRegisters();
+    EXPECT_EQ(io.sends, 2);
+}
+
 // The trigger pass gives the logic-analyzer module the sweep that the writer was given, calibration or not.
 TEST_F(SignalPath, TheTriggerPassGivesTheModuleItsSweepDuringACalibrationToo) {
     board.attach(platform::PeriphRegs.base, platform::PeriphRegs.size,

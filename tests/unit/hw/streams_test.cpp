@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/board/board.h"
 #include "platform/board/registers.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/hw/acq_images.h"
 #include "sim/board.h"
 
 namespace {
@@ -109,6 +113,35 @@ TEST_F(SegmentHeaders, AColumnOrAFieldBeyondTheLastLeavesTheAnswerAlone) {
     EXPECT_EQ(field(RecordColumnCount, 0, SegmentHeaderField::TriggerAddress), Untouched);
     EXPECT_EQ(field(-1, 0, SegmentHeaderField::TriggerAddress), Untouched);
     EXPECT_EQ(field(0, 0, SegmentHeaderField{5}), Untouched);
+}
+
+// The capture registers that a segment's loading writes, in order.
+struct CaptureWrites : sim::AddressRange {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;  // offset, value
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t offset, int, std::uint32_t value) override { writes.emplace_back(offset, value); }
+};
+
+// A segment of a stream that the capture does not run with now is selected with that stream's segment size, and the
+// capture's own size comes back after it.
+TEST_F(SegmentHeaders, ASegmentIsSelectedWithTheSizeOfItsOwnStream) {
+    CaptureWrites capture;
+    board.attach(platform::FpgaRegs.base, platform::FpgaRegs.size, capture);
+    Hw_CreateStreamObjects();
+    AcqCtrlImages.appliedBlocks = AcqCtrlImages.plannedBlocks = 100;  // a record of 100,000 samples
+    using platform::fpga::RingBlocks, platform::fpga::SegmentSelect;
+
+    ASSERT_NE(Hw_LoadSegmentInfo(LongestColumn, 1), nullptr);
+    EXPECT_EQ(capture.writes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                                  {RingBlocks.offset, 9999}, {SegmentSelect.offset, 10000}, {RingBlocks.offset, 99}}));
+    EXPECT_EQ(AcqCtrlImages.appliedBlocks, 100);
+    EXPECT_EQ(AcqCtrlImages.plannedBlocks, 100);
+
+    capture.writes.clear();
+    AcqCtrlImages.appliedBlocks = 1;
+    ASSERT_NE(Hw_LoadSegmentInfo(ShortestColumn, 7), nullptr);
+    EXPECT_EQ(capture.writes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{SegmentSelect.offset, 7}}));
+    AcqCtrlImages.appliedBlocks = AcqCtrlImages.plannedBlocks = 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/casts.h"
+#include "platform/clock.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
@@ -35,8 +36,10 @@ struct DrawLog : sim::AddressRange {
     const TransferFlagLog& flag;
     std::vector<std::uint32_t> draws;
     std::vector<bool> flagAtDraw;
+    std::vector<std::uint32_t> spans;  // the window register sets written, by the place of their span
     std::uint32_t load(std::uint32_t, int) override { return 0; }
     void store(std::uint32_t offset, int, std::uint32_t value) override {
+        if (offset == MainWindowRegs.span.offset || offset == ZoomWindowRegs.span.offset) spans.push_back(offset);
         if (offset != DrawRequest.offset) return;
         draws.push_back(value);
         flagAtDraw.push_back(flag.raised());
@@ -163,6 +166,24 @@ TEST_F(WfrmDraw, AnXyPairIsDrawnByOneRequestOnlyWhenBothItsChannelsAreOpen) {
     }
 }
 
+// New persistence values need a frame to settle in each device that got them, before the next draw of that source.
+TEST_F(WfrmDraw, EachSourceWithNewPersistenceSettlesOnceAtItsNextDraw) {
+    using namespace std::chrono_literals;
+    open(2);
+    Hw_MarkPersistPending(TraceSource::Ch1);
+    Hw_MarkPersistPending(TraceSource::Ch2);
+    const auto start = platform::Now();
+    Hw_DrawWfrmPairs(0b0011);
+    EXPECT_GE(platform::Now() - start, 2 * 16ms);
+    EXPECT_FALSE(Hw_IsPersistPending(TraceSource::Ch1));
+    EXPECT_FALSE(Hw_IsPersistPending(TraceSource::Ch2));
+
+    Hw_MarkPersistPending(TraceSource::Ch2);
+    Hw_DrawWfrmSources(0b0001);
+    EXPECT_TRUE(Hw_IsPersistPending(TraceSource::Ch2));
+    Hw_ClearPersistPending(TraceSource::Ch2);
+}
+
 TEST_F(WfrmDraw, ABufferOfTheSameSizeStaysAndANewSizeIsMappedAfterTheOldOneIsDropped) {
     ASSERT_TRUE(Hw_OpenWfrmSource(TraceSource::Ch1));
     const auto full = Hw_GetSegBuffer(TraceSource::Ch1);
@@ -260,6 +281,29 @@ TEST_F(WfrmDraw, AReferenceWindowGoesOnlyThroughItsOwnDevice) {
     EXPECT_EQ(Hw_GetSegBuffer(TraceSource::Ref2)[999], 200);
     EXPECT_THAT(log.draws, ElementsAre(SourceBit(TraceSource::Ref2)));
     Hw_CloseWfrmSource(TraceSource::Ref2);
+}
+
+// The display controller draws the channels by itself from its register sets, which other sources leave alone.
+TEST_F(WfrmDraw, OnlyAChannelWindowWritesItsRegisterSet) {
+    struct Case {
+        WaveWindow window;
+        TraceSource source;
+        std::vector<std::uint32_t> spans;
+    };
+    std::vector<std::uint8_t> memory(1000);
+    readout.data[0] = memory;
+    const std::vector<std::int16_t> samples(1000, 150);
+    const WindowGeometry geometry{0, 999, 1, 0, 0, 749};
+    for (const Case& test :
+         {Case{WaveWindow::Full, TraceSource::Ch2, {MainWindowRegs.span.offset}},
+          Case{WaveWindow::Zoom, TraceSource::Ch1, {ZoomWindowRegs.span.offset}},
+          Case{WaveWindow::Full, TraceSource::Ref1, {}}, Case{WaveWindow::Zoom, TraceSource::Math, {}},
+          Case{WaveWindow::Full, TraceSource::None, {}}}) {
+        SCOPED_TRACE(Index(test.source));
+        log.spans.clear();
+        Hw_ProgramWaveWindow({test.window, 0b1, test.source, {}, &readout}, {samples.data()}, &geometry, 1000);
+        EXPECT_EQ(log.spans, test.spans);
+    }
 }
 
 TEST_F(WfrmDraw, ARedrawPlacesNoSamplesSoTheTransferFlagStaysDown) {

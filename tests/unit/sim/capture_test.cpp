@@ -78,7 +78,7 @@ TEST_F(Capture, DelaysAChannelByNanosecondsAndSamplesOutOfStepWithTheTrigger) {
     bench("signal CH2 sine freq=10e6 vpp=0.8");
     write(fpga::ClockMode, 0);
     write(fpga::ClockDivider, 1);
-    write(fpga::ChannelDelay[1], 25);
+    write(fpga::ChannelRegPtrs[1], 25);
 
     Codes atCentre;
     for (int record = 0; record < 40; ++record) {

@@ -191,7 +191,7 @@ TEST_F(Display, WhileTheBoardRunsFreelyEachSplitWindowDrawsItsChannel) {
     DispCtrlRegs.write(Layout, SplitLayout);
     WriteSplitWindow(0, UpperWindow);
     WriteSplitWindow(1, LowerWindow);
-    Hw_WriteWindowRegsA({0, 99'999, 100, 0, 0, 749});
+    Hw_WriteWindowRegsA({0, 99'999, 100, 0, 0, 749}, ChannelRegisterSet);
     feed.running = true;
     ASSERT_TRUE(soon([&] { return display.traceCount(0) > 2 && display.traceCount(1) > 2; }));
     EXPECT_THAT(litRows(100), ElementsAre(165, 429));
@@ -247,8 +247,8 @@ TEST_F(Display, TracesDrawnOnTopPileUpUntilAPlainDraw) {
 TEST_F(Display, WhileTheBoardRunsFreelyItDrawsFromMemoryByItself) {
     DispCtrlRegs.write(ChannelEnable, 1);
     DispCtrlRegs.write(Layout, ZoomLayout);
-    Hw_WriteWindowRegsA({0, 99'999, 100, 0, 0, 749});
-    Hw_WriteWindowRegsB({0, 7499, 7, 8, 0, 749});
+    Hw_WriteWindowRegsA({0, 99'999, 100, 0, 0, 749}, ChannelRegisterSet);
+    Hw_WriteWindowRegsB({0, 7499, 7, 8, 0, 749}, ChannelRegisterSet);
     feed.zoom = 1005;  // the step is 100.5 columns left of the zoom window's centre
     feed.running = true;
     ASSERT_TRUE(soon([&] { return display.traceCount(0) > 2; }));

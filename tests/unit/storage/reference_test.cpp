@@ -357,7 +357,7 @@ TEST_F(ReferenceSlotTest, AFileIsReadOnlyOutsideTheBackup) {
                                     Save_EncodeLsf(*Capture(1000), HeaderExtras{})));
     std::future<bool> read;
     {
-        const std::scoped_lock backup(SharedFileLock);
+        const std::scoped_lock backup(BackupLock);
         read = std::async(std::launch::async,
                           [] { return Recall_ReadWaveformFile(Ref_OwnFilePath(0), 0, RefStore::Keep); });
         EXPECT_EQ(read.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
