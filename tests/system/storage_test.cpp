@@ -922,6 +922,26 @@ TEST(SaveRecall, ALongRollRecordStillFillingStartsWithItsMissingPoints) {
     EXPECT_LE(firstHeld, zeros / 2);
 }
 
+// A user preset chosen for the math label in the label editor of the save and recall menu becomes the label and is
+// shown beside the math trace at once.
+TEST(SaveRecall, AUserPresetForMathFromTheSaveMenuShowsItsLabel) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISPlay ON");
+    scope.press("saverecall bmenu6 rmenu1");  // Edit Label, its Label For list
+    ASSERT_TRUE(scope.shows("Label For"));
+    for (int step = 0; step < 32; ++step) scope.turn("variable", -1);  // down to Math, the last entry
+    scope.press("rmenu2");                                             // User Preset
+    scope.turn("variable", -1);                                        // ACK to AD0
+    ASSERT_TRUE(Eventually([&] { return scpi.query("MATH:LABel?") == "AD0"; }));
+
+    // Drawn again with the trace, the label is there.
+    scope.press("clearmenu");
+    scope.texts();
+    scpi.set("MATH:DISPlay OFF;:MATH:DISPlay ON");
+    EXPECT_TRUE(scope.shows("AD0"));
+}
+
 // The reference chosen as the target of a recall becomes the reference that Save Waveform's To key saves into.
 TEST(SaveRecall, TheRecallTargetIsTheSaveTargetToo) {
     Instrument scope;
