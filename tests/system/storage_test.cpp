@@ -922,6 +922,45 @@ TEST(SaveRecall, ALongRollRecordStillFillingStartsWithItsMissingPoints) {
     EXPECT_LE(firstHeld, zeros / 2);
 }
 
+// A CSV file that outgrows the room left on the stick stops there and is reported as a full stick, not as a write
+// error; nothing of it is left behind.
+TEST(SaveRecall, ACsvFileThatOutgrowsTheStickReportsItFull) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=0.5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ACQuire:POINts 1000000;:SAVe:WAVEform:FILEFormat DCSV");
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    scope.sim("disk usb 3000000");  // the reserve of a save, but not the tens of megabytes of the file
+    std::string error;
+    ASSERT_TRUE(Eventually([&] {  // once the record of a million points is there
+        scpi.write("*CLS;:SAVe:WAVEform CH1,\"USB:/big.CSV\"");
+        error = scpi.query(":SYSTem:ERRor?");
+        return !error.starts_with("-241");
+    }));
+    EXPECT_EQ(error, "-221, \"Settings conflict;Not enough USB disk space.\"");
+    EXPECT_FALSE(std::filesystem::exists(scope.path("/mnt/usb/big.CSV")));
+}
+
+// A user preset chosen for the math label in the label editor of the save and recall menu becomes the label and is
+// shown beside the math trace at once.
+TEST(SaveRecall, AUserPresetForMathFromTheSaveMenuShowsItsLabel) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISPlay ON");
+    scope.press("saverecall bmenu6 rmenu1");  // Edit Label, its Label For list
+    ASSERT_TRUE(scope.shows("Label For"));
+    for (int step = 0; step < 32; ++step) scope.turn("variable", -1);  // down to Math, the last entry
+    scope.press("rmenu2");                                             // User Preset
+    scope.turn("variable", -1);                                        // ACK to AD0
+    ASSERT_TRUE(Eventually([&] { return scpi.query("MATH:LABel?") == "AD0"; }));
+
+    // Drawn again with the trace, the label is there.
+    scope.press("clearmenu");
+    scope.texts();
+    scpi.set("MATH:DISPlay OFF;:MATH:DISPlay ON");
+    EXPECT_TRUE(scope.shows("AD0"));
+}
+
 // The reference chosen as the target of a recall becomes the reference that Save Waveform's To key saves into.
 TEST(SaveRecall, TheRecallTargetIsTheSaveTargetToo) {
     Instrument scope;

@@ -80,10 +80,20 @@ std::string Seg_SegmentLines(const WaveformHeader& header, const CsvLines& lines
 
 namespace {
 
+// Asks the acquisition thread whether the capture has stamped its segments, then has it load one. False when either
+// could not be done: the segmented capture is not complete.
+bool LoadSegmentWhenReady(int segment, unsigned channels) {
+    for (const SegmentLoad pass : {SegmentLoad::CheckReady, SegmentLoad::Samples}) {
+        Hw_RequestSegmentLoad(pass, segment - 1, channels);
+        Acq_RestartAndWait();
+        if (AcqSegmentLoadRecord.busy) return false;
+    }
+    return true;
+}
+
 // Has the acquisition thread read one stored segment into the readout buffer.
 std::optional<std::span<const std::uint8_t>> LoadSegment(int channel, int segment) {
-    Hw_RequestSegmentLoad(SegmentLoad::Samples, segment - 1, 1u << channel);
-    Acq_RestartAndWait();
+    if (!LoadSegmentWhenReady(segment, 1u << channel)) return std::nullopt;
     const SegmentCursor& cursor = AcqSegmentLoadRecord;
     if (cursor.busy || cursor.destination == nullptr) return std::nullopt;
     const ReadoutBuffer& buffer = *cursor.destination;
@@ -105,11 +115,12 @@ std::vector<std::uint8_t> Filtered(int channel, std::span<const std::uint8_t> co
 
 enum class Outcome { Saved, Incomplete, FileFailed };
 
-Outcome Save_WriteChannelSegments(const std::string& path, int channel) {
-    // Segments are saved as CSV only: the Detail form when it is chosen, else the Fast one. The segment save menu
-    // turns an LSF choice into the Detail form as it opens, so the Fast form of LSF is left to remote saves.
-    const CsvForm form =
-        SaveRecallSettings.waveformFileType == WaveformFileType::DetailCsv ? CsvForm::Detail : CsvForm::Fast;
+std::string CurrentFilePath() { return FmCurrentFolder.pathOf(FmCurrentFileName); }
+
+// The range of the analog save source into the current file, in the form given.
+Outcome Save_WriteChannelSegments(CsvForm form) {
+    const int channel = SaveRecallSettings.segmentSaveSource;
+    const std::string path = CurrentFilePath();
     WaveformHeader header;
     Save_CaptureChannelHeader(channel, header);
     const CsvLines lines = Save_CsvLines(header, form, ",");
@@ -138,18 +149,18 @@ const SegmentedState& DigitalStampState() {
     return Acq_ShownChannels() & AllChannelsMask ? AcqSegState : AcqDigitalSegState;
 }
 
-// The digital channels are saved in the Detail form only, read from the module where each segment's load places it.
-Outcome Save_WriteDigitalSegments(const std::string& path, int channel) {
+// The range of the digital save source into the current file, in the Detail form only, read from the module where
+// each segment's load places it.
+Outcome Save_WriteDigitalSegments() {
+    const int channel = SaveRecallSettings.segmentSaveSource - SegmentSaveFirstDigital;
+    const std::string path = CurrentFilePath();
     std::optional<platform::OutputFile> file = platform::OutputFile::create(path);
     if (!file) {
         Fm_RaiseFileError(path, FileError::Open);
         return Outcome::FileFailed;
     }
     const auto load = [](int segment) -> std::optional<double> {
-        Hw_RequestSegmentLoad(SegmentLoad::Samples, segment - 1, 0);
-        Acq_RestartAndWait();
-        const SegmentCursor& cursor = AcqSegmentLoadRecord;
-        if (cursor.busy || cursor.record == nullptr) return std::nullopt;
+        if (!LoadSegmentWhenReady(segment, 0) || AcqSegmentLoadRecord.record == nullptr) return std::nullopt;
         float stamp = 0;
         SegmentedState_GetTimeStamp(DigitalStampState(), segment - 1, stamp);
         return stamp;
@@ -230,15 +241,18 @@ void Save_SegmentsAction() {
         return;
     }
     KeepRange();
-    const std::string name = Fm_SuggestedName(SaveName::Csv);
-    const std::string path = FmCurrentFolder.pathOf(name);
+    const std::string name = FmCurrentFileName = Fm_SuggestedName(SaveName::Csv);
+    // Segments are saved as CSV only: the Detail form when it is chosen, else the Fast one. The segment save menu
+    // turns an LSF choice into the Detail form as it opens, so the Fast form of LSF is left to remote saves.
+    const CsvForm form =
+        SaveRecallSettings.waveformFileType == WaveformFileType::DetailCsv ? CsvForm::Detail : CsvForm::Fast;
     Outcome outcome = Outcome::FileFailed;
     {
         const SaveBusyScope busy;
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
         Msg_SetBoxText(Message::SegmentsSaved, BoxMode::Progress);
         Msg_DrawBox();
-        outcome = digital >= 0 ? Save_WriteDigitalSegments(path, digital) : Save_WriteChannelSegments(path, source);
+        outcome = digital >= 0 ? Save_WriteDigitalSegments() : Save_WriteChannelSegments(form);
         Msg_CloseBox();
     }
     switch (outcome) {

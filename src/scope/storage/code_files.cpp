@@ -426,8 +426,7 @@ int Save_CodeFileSource(int reference) {
             const bool progress = ShowsProgress(form);
             if (progress) {
                 Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-                Msg_SetBoxText(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile,
-                               BoxMode::Progress);
+                Msg_SetBoxText(Message::WaveformSavedToFile, BoxMode::Progress);
                 Msg_DrawBox();
             }
             if (longRecord) {

@@ -268,11 +268,13 @@ TEST_F(SaveLists, APresetLabelOfATraceIsShownAtOnce) {
     EXPECT_FALSE(OverlayRefreshBits.test(OverlayRefresh::AllLabels));
     EXPECT_EQ(CursorBarRebuildFlag, 0);
 
-    // The math label is shown at once only from a math menu.
+    // The math label is shown at once only from the save and recall menu or a math menu; the label editor of a
+    // reference's menu leaves it as it was.
     auto& mathShown = SaveRecallSettings.mathLabelShown;
     const std::uint8_t wasShown = mathShown;
     const BottomMenu bottom = MenuState.bottom;
-    for (const auto& [menu, shows] : {std::pair{BottomMenu::SaveRecall, false}, std::pair{BottomMenu::Math, true}}) {
+    for (const auto& [menu, shows] : {std::pair{BottomMenu::Reference, false}, std::pair{BottomMenu::SaveRecall, true},
+                                      std::pair{BottomMenu::Math, true}}) {
         mathShown = 0;
         MenuState.bottom = menu;
         presetFor(LabelTarget::Math);

@@ -741,8 +741,8 @@ void Save_ApplyLabelPreset(int preset) {
     const LabelTarget target = SaveRecallSettings.labelTarget;
     // A label file that cannot be written is not reported: the label holds until power-off.
     (void)Label_WriteAnalog(LabelIndexOfTarget(target), LabelPresets[static_cast<std::size_t>(preset)]);
-    // The math label shows at once only from a math menu.
-    const bool mathShown = MenuState.bottom == BottomMenu::Math;
+    // The math label shows at once only from the save and recall menu or a math menu.
+    const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall || MenuState.bottom == BottomMenu::Math;
     if (LabelShown(target) && (target != LabelTarget::Math || mathShown)) {
         ShowLabelTag(target, 1);
         // The cursor bar of the window is built anew over the label that appeared.
