@@ -14,10 +14,12 @@ void CountAlarm() { ++Alarms; }
 TEST(IntervalAlarm, WaitsForItsFirstExpiryAndThenRepeats) {
     const platform::Duration start = platform::Now();
     ASSERT_TRUE(platform::StartIntervalAlarm(300ms, 10ms, CountAlarm));
-    ASSERT_TRUE(platform::WaitFor("the first alarm", 10s, [] { return Alarms > 0; }, 1ms));
+    ASSERT_TRUE(platform::WaitFor(
+        "the first alarm", 10s, [] { return Alarms > 0; }, 1ms));
     EXPECT_GE(platform::Now() - start, 300ms);
     const int first = Alarms;
-    EXPECT_TRUE(platform::WaitFor("more alarms", 10s, [first] { return Alarms >= first + 5; }, 1ms));
+    EXPECT_TRUE(platform::WaitFor(
+        "more alarms", 10s, [first] { return Alarms >= first + 5; }, 1ms));
 }
 
 }  // namespace
