@@ -22,6 +22,14 @@ struct SoftTimer {
     // Ticks left; any thread may store a value to restart or stop the timer. The tick leaves a negative count alone,
     // which lets a user mark "no time-out".
     std::atomic<int> count;
+
+    // The neighbours in the list of ticked timers, in the order the timers were made. Under TimerLock.
+    SoftTimer* prev = nullptr;
+    SoftTimer* next = nullptr;
+
+    // The list's head, which is no timer of its own and is never ticked.
+    struct ListHead {};
+    constexpr explicit SoftTimer(ListHead) : count(0) {}
 };
 
 // A timer of its own, expired, that is ticked until Timer_Free; null when there is no memory for it.

@@ -34,6 +34,20 @@ bool SchedulingAccepted(const Scheduling& scheduling) {
 
 void ScheduleThisThread(Scheduling) {}
 
+// The simulated board keeps the timer on a thread of its own, so that it runs on the scaled clock.
+bool StartIntervalAlarm(Duration first, Duration period, void (*alarm)()) {
+    return StartThread("alarm", [first, period, alarm] {
+        for (Duration next = Now() + first;; next += period) {
+            if (const Duration now = Now(); now < next) {
+                Sleep(next - now);
+            } else {
+                next = now;  // late: the next alarm is a whole period away
+            }
+            alarm();
+        }
+    });
+}
+
 void Semaphore::post() {
     const std::scoped_lock lock(lock_);
     ++count_;

@@ -29,6 +29,11 @@ bool SchedulingAccepted(const Scheduling& scheduling);
 // Asks for the calling thread's scheduling. The threads that it starts without a class of their own inherit it.
 void ScheduleThisThread(Scheduling scheduling);
 
+// The process's interval timer: `alarm` runs once `first` has passed and then every `period`, in instrument time.
+// Like a signal handler it may come between any two steps of any thread, so it must only raise a flag. An alarm
+// that a stalled process missed is not made up. False when the system has no timer to give.
+[[nodiscard]] bool StartIntervalAlarm(Duration first, Duration period, void (*alarm)());
+
 class Semaphore {
 public:
     void post();

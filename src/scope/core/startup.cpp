@@ -73,9 +73,12 @@ constexpr int PassesBetweenRecordRefreshes = 20;
 // The soft timers are first ticked this long after start-up begins, so a timer started during the start-up keeps its
 // count until then.
 constexpr platform::Duration FirstTickDelay = 5s;
-platform::Duration FirstTick;
 
-void Timer_Init() { FirstTick = platform::Now() + FirstTickDelay; }
+// The alarm of every tick period, which the main loop turns into the ticks of the soft timers.
+void Timer_Init() {
+    if (!platform::StartIntervalAlarm(FirstTickDelay, TimerTickPeriod, Timer_OnAlarm))
+        platform::Fatal("no interval timer for the soft timers");
+}
 
 void Sys_AllocStartupBuffers() {
     Sys_OpenPhysMem();
@@ -284,13 +287,7 @@ SoftTimer* NewPollTimer() {
 }
 
 [[noreturn]] void MainLoop(SoftTimer& pollTimer, SoftTimer* moduleTimer) {
-    platform::Duration nextTick = FirstTick;
     for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
-        // The alarm of the tick period. Ticks that a stalled process missed are dropped, and not made up in a burst.
-        if (const platform::Duration now = platform::Now(); now >= nextTick) {
-            Timer_OnAlarm();
-            nextTick = std::max<platform::Duration>(nextTick + TimerTickPeriod, now);
-        }
         Timer_TickAll();
         if (!CalRunning) {
             if (passesToRefresh > 0) {

@@ -2,10 +2,12 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
 
+#include "base/numeric.h"
 #include "platform/files.h"
 #include "scope/display/interface_colours.h"
 #include "scope/hw/wfrm_devices.h"
@@ -23,7 +25,9 @@ namespace {
 constexpr std::uint32_t BmpHeaderBytes = 54;
 constexpr std::uint32_t BmpInfoBytes = 40;
 constexpr int BmpBitsPerPixel = 24;
-constexpr GrColour InkSaverWhite = Colour::White;
+// The ink saver prints the black background white.
+constexpr GrPixel InkSaverBlack = ToPixel(Colour::Black);
+constexpr GrPixel InkSaverWhite = ToPixel(Colour::White);
 
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
@@ -43,6 +47,14 @@ bool SaveEncoded(const std::vector<std::uint8_t>& bytes, std::string_view name) 
     return Save_WriteFile(bytes, name, SaveDestination::SaveFolder);
 }
 
+// The picture on the LCD: 800 x 480 pixels of RGB565, top row first.
+std::optional<std::vector<GrPixel>> CaptureFrame() {
+    std::vector<GrPixel> frame(static_cast<std::size_t>(ScreenImageWidth) * ScreenImageHeight);
+    if (!Hw_FbIoctlBuffer(frame)) return std::nullopt;
+    if (InkSaverRequest) std::ranges::replace(frame, InkSaverBlack, InkSaverWhite);
+    return frame;
+}
+
 template <class Encode>
 bool SaveScreen(std::string_view name, Encode encode) {
     const auto screen = Img_CaptureScreen();
@@ -56,14 +68,11 @@ bool SaveScreen(std::string_view name, Encode encode) {
 }  // namespace
 
 std::optional<platform::kit::Bitmap> Img_CaptureScreen() {
-    std::vector<std::uint16_t> frame(static_cast<std::size_t>(ScreenImageWidth) * ScreenImageHeight);
-    if (!Hw_FbIoctlBuffer(frame)) return std::nullopt;
+    const auto frame = CaptureFrame();
+    if (!frame) return std::nullopt;
     platform::kit::Bitmap bitmap{ScreenImageWidth, ScreenImageHeight, {}};
-    bitmap.pixels.reserve(frame.size());
-    for (const std::uint16_t pixel : frame) {
-        const GrColour colour = ToColour(pixel);
-        bitmap.pixels.push_back(InkSaverRequest && pixel == 0 ? InkSaverWhite : colour);
-    }
+    bitmap.pixels.reserve(frame->size());
+    for (const std::uint16_t pixel : *frame) bitmap.pixels.push_back(ToColour(pixel));
     return bitmap;
 }
 
@@ -136,13 +145,10 @@ bool CompressJpeg(const std::vector<std::uint8_t>& rgb, int quality, unsigned ch
 }  // namespace
 
 bool Img_SaveJpeg(std::string_view path, int quality) {
-    const auto screen = Img_CaptureScreen();
-    if (!screen) return false;
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(screen->pixels.size() * 3);
-    for (const GrColour colour : screen->pixels) {
-        rgb.insert(rgb.end(), {RedOf(colour), GreenOf(colour), BlueOf(colour)});
-    }
+    const auto frame = CaptureFrame();
+    if (!frame) return false;
+    std::vector<std::uint8_t> rgb(frame->size() * 3);
+    Sys_Rgb565ToRgb888(rgb, *frame);
     unsigned char* bytes = nullptr;
     unsigned long size = 0;
     const bool compressed = CompressJpeg(rgb, std::clamp(quality, 1, 100), &bytes, &size);

@@ -242,12 +242,15 @@ std::optional<VertInputParam> Chan_GetVertInputParam(TraceSource source) {
 }
 
 std::string Chan_FormatScaleValue(TraceSource source) {
-    constexpr std::array Prefixes{"n", "u", "m", "", "k"};
-    constexpr int NoPrefix = 3;
+    constexpr std::array Prefixes{"a", "f", "p", "n", "u", "m", "", "k", "M", "G", "T", "P"};
+    constexpr int NoPrefix = 6;
     // The factor keeps a product such as 0.1 x 0.01 from falling just short of its decade.
     const float voltsPerDiv = Chan_GetVoltsPerDiv(source) * 1.000001f;
-    const SiMantissa number = Fmt_SiMantissa(voltsPerDiv, NoPrefix, Prefixes.size() - 1, NoPrefix);
-    return Chan_TrimNumberText(number.text) + Prefixes[number.prefix];
+    // The mantissa starts from as many thousands as the value lies below 1: its index then counts from that prefix.
+    const int steps = Fmt_SiStepCount(voltsPerDiv);
+    const SiMantissa number = Fmt_SiMantissa(voltsPerDiv, steps);
+    const int prefix = std::clamp(number.prefix - steps + NoPrefix, 0, static_cast<int>(Prefixes.size()) - 1);
+    return Chan_TrimNumberText(number.text) + Prefixes[static_cast<std::size_t>(prefix)];
 }
 
 std::string Chan_FormatScaleText(TraceSource source) {

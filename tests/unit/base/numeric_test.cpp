@@ -97,6 +97,26 @@ TEST(SoftTimer, AMadeTimerStartsExpiredAndIsTickedUntilFreed) {
     Timer_Free(nullptr);
 }
 
+// Freeing a timer from the middle or the end of the list keeps every other timer ticking, and one made afterwards too.
+TEST(SoftTimer, FreeingAnyTimerLeavesTheOthersTicked) {
+    SoftTimer* const first = Timer_New();
+    SoftTimer* const middle = Timer_New();
+    SoftTimer* const last = Timer_New();
+    for (SoftTimer* timer : {first, middle, last}) timer->count = 10;
+    Timer_Free(middle);
+    TickTimersOnce();
+    EXPECT_EQ(first->count, 9);
+    EXPECT_EQ(last->count, 9);
+    Timer_Free(last);
+    SoftTimer* const later = Timer_New();
+    later->count = 10;
+    TickTimersOnce();
+    EXPECT_EQ(first->count, 8);
+    EXPECT_EQ(later->count, 9);
+    Timer_Free(first);
+    Timer_Free(later);
+}
+
 TEST(SoftTimer, ADifferenceBorrowsASecondForTheNanoseconds) {
     const std::timespec borrowed =
         Timer_Diff({.tv_sec = 5, .tv_nsec = 900'000'000}, {.tv_sec = 7, .tv_nsec = 100'000'000});

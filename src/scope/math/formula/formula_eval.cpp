@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <numbers>
 
 #include "base/casts.h"
+#include "base/numeric.h"
 #include "scope/acq/status.h"
 #include "scope/core/physical_memory.h"
 #include "scope/math/math_request.h"
@@ -31,8 +31,6 @@ constexpr double Pi = static_cast<float>(std::numbers::pi);
 constexpr double LargestResult = 3.4e38;
 double Limited(double r) { return r >= LargestResult || r <= -LargestResult ? 0.0 : r; }
 bool Truth(double x) { return x != 0.0; }
-// A sample code of 0 or below is loaded as the smallest normal float, so that no loaded code is an exact zero.
-constexpr float LowestLoadedCode = FLT_MIN;
 
 // The screen code of 0 V of the math waveform.
 int MathZeroCode() {
@@ -509,8 +507,8 @@ private:
 
     void Math_LoadWaveOperand(std::span<const Code> codes, Side side) {
         float* cells = buffer(side == Side::A ? WorkBuffer::OperandA : WorkBuffer::OperandB);
-        for (std::size_t j = 0; j < codes.size(); ++j)
-            cells[j] = codes[j] <= 0 ? LowestLoadedCode : static_cast<float>(codes[j]);
+        // No loaded code is an exact zero or negative, so that a logarithm can take every one of them.
+        Sys_Int16ToFloatClamped(std::span(cells, codes.size()), codes);
         setOperand(side, cells, {static_cast<int>(codes.size()), nullptr});
     }
     void Math_LoadScalarOperand(double value, Side side) {
