@@ -6,6 +6,7 @@
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/hw/front_end.h"
+#include "scope/ui/menu_state.h"
 #include "sim/board.h"
 
 namespace {
@@ -44,6 +45,20 @@ TEST(CalWindow, TheExtendedLevelSkipsTheUnnamedEntriesAndCountsRowsByColumn) {
     EXPECT_EQ(Cal_DebugItemNav(ItemNav::Row, LastServiceItem), LastServiceItem);
     EXPECT_EQ(Cal_DebugItemNav(ItemNav::Row, DebugItemBase + 4), 2);
     EXPECT_EQ(Cal_DebugItemNav(ItemNav::Previous, 0), 0);
+}
+
+// The phase page walks its own items, of which the spare one never shows.
+TEST(CalWindow, ThePhasePageWalksItsThreePhases) {
+    const Level factory(FactoryLevel, false);
+    MenuState.side = SideMenu::DelayTime;
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Visible, 2), 1);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Visible, 3), 0);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, 1), 2);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, 2), 2) << "the walk stops before the spare";
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Previous, 0), 0);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Row, 2), 2);
+    MenuState.side = SideMenu::None;
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, 1), AdjCal) << "the adjustment page's walk again";
 }
 
 TEST(CalWindow, AStepIsTheSignOfTheTurnTimesTheStepSizeAndStaysInRange) {
