@@ -236,6 +236,7 @@ bool ReportNoSignal(int channel) {
 // The channel's results stay only when it passed; otherwise its stored calibration comes back.
 bool CalibrateChannel(int channel) {
     CalTextBuffer = Translate(ConnectPrompt);
+    Msg_EndProgress();  // a prompt has no bar; the measurement that follows has
     if (Attended()) {
         AskInBox(Translate(ChannelNames[channel]), CalTextBuffer, VerticalKey);
     } else if (CalExtendedService) {
@@ -250,11 +251,13 @@ bool CalibrateChannel(int channel) {
     const auto core = Cal_GetCoreTable(channel);
     const auto zero = Cal_GetZeroTable(channel);
     const auto aux = AuxScaleWords[channel];
+    Msg_BeginProgress();
     if (Attended()) {
         CalProgress.restart();
         SetInsertTexts(Translate(ChannelNames[channel]), " ");
     }
     const std::uint16_t code = Cal_VerticalCalChannel(channel);
+    Msg_EndProgress();
     VerticalCalFailures |= code;
     if (code == 0) {
         Cal_ReadWriteFile(CalFileId::FrontEnd, CalFileAccess::Write);
@@ -474,6 +477,7 @@ bool CompensateChannel(int channel) {
     const auto spcTables = SpcTables;
     const std::uint8_t spcMask = SpcMask;
     if (Attended()) {
+        Msg_BeginProgress();
         CalProgress.restart();
         SetInsertTexts(Translate(ChannelNames[channel]), " ");
     }
@@ -491,6 +495,7 @@ bool CompensateChannel(int channel) {
     Cal_ReadWriteSpc(CalFileAccess::Read);
     if (static_cast<CalStep>(code & ~SpcBit) == CalStep::Cancelled) return false;
     if (Attended()) {
+        Msg_EndProgress();
         AskInBox(Translate(ChannelNames[channel]),
                  Format("%s, %s", Translate(FailedText).c_str(), Translate(SpcContinuePrompt).c_str()), VerticalKey);
     }
