@@ -88,11 +88,6 @@ std::int16_t& ZeroCodeOf(int channel) {
     return settings.coupling == Coupling::Ac ? codes.other : codes.dc;
 }
 
-std::int16_t& TrigLevelValue() {
-    const int row = std::clamp(static_cast<int>(Trigger.source), 0, static_cast<int>(TriggerSource::Line));
-    return ExtTrigCalTable[Trigger.slope == Slope::Rising ? 0 : 1][row][Cal_TrigLevelEntry()];
-}
-
 template <class T>
 int StepClamped(T& value, int direction, int low, int high) {
     value = static_cast<T>(
@@ -280,7 +275,7 @@ int Cal_StepServiceValue(int item, int direction) {
             edge.type = TriggerType::Edge;
             return edge;
         }());
-        value = StepClamped(TrigLevelValue(), direction, Int16Low, Int16High);
+        value = StepClamped(Cal_TrigLevelEntry(Trigger.source), direction, Int16Low, Int16High);
     } else if (item == static_cast<int>(StateControl::CalOutput)) {
         Chan_SetIoCtrlBit5(CalLevelIndex);
         value = StepClamped(CalLevelTable[CalLevelIndex], direction, Int16Low, Int16High);
