@@ -88,11 +88,6 @@ std::int16_t& ZeroCodeOf(int channel) {
     return settings.coupling == Coupling::Ac ? codes.other : codes.dc;
 }
 
-std::int16_t& TrigLevelValue() {
-    const int row = std::clamp(static_cast<int>(Trigger.source), 0, static_cast<int>(TriggerSource::Line));
-    return ExtTrigCalTable[Trigger.slope == Slope::Rising ? 0 : 1][row][Cal_TrigLevelEntry()];
-}
-
 template <class T>
 int StepClamped(T& value, int direction, int low, int high) {
     value = static_cast<T>(
@@ -178,18 +173,8 @@ bool IsPhaseVisible(int item) {
     return item >= 0 && item <= LastPhaseItem && PhaseItems[item].value && Shows(FactoryAlways);
 }
 
-// The nearest visible phase item that way, or `item` when there is none.
-int NextPhaseItem(int item, int direction) {
-    for (int next = item + direction; next >= 0 && next <= LastPhaseItem; next += direction)
-        if (IsPhaseVisible(next)) return next;
-    return item;
-}
-
-int PhaseRow(int item) {
-    int row = 0;
-    for (int other = 0; other <= item; ++other) row += IsPhaseVisible(other) ? 1 : 0;
-    return std::max(row - 1, 0);
-}
+// The items of the page that the side menu in force shows: the phase page's, or the adjustment page's.
+bool OnPhasePage() { return MenuState.side == SideMenu::DelayTime; }
 
 // ---- The window
 
@@ -223,7 +208,7 @@ void DrawRow(int item, bool highlighted) {
 }
 
 void DrawPhaseRow(int item, bool highlighted) {
-    const int y = (PhaseRow(item) + 1) * RowHeight;
+    const int y = (Cal_DebugItemNav(ItemNav::Row, item) + 1) * RowHeight;
     Cal_DrawDebugText(ServiceColumn.label, y, Format("%12s =", PhaseItems[item].label), highlighted && !CalEditMode);
     Cal_DrawDebugText(ServiceColumn.value, y, Format("%6ld", static_cast<long>(Cal_StepPhaseValue(item, 0))),
                       highlighted && CalEditMode);
@@ -253,7 +238,7 @@ void Cal_DrawAdjustPage(CalWindowMode mode) {
 
 void SelectFirstPhaseItem() {
     if (IsPhaseVisible(CalPhaseSelection)) return;
-    CalPhaseSelection = IsPhaseVisible(0) ? 0 : NextPhaseItem(0, 1);
+    CalPhaseSelection = IsPhaseVisible(0) ? 0 : Cal_DebugItemNav(ItemNav::Next, 0);
     if (!IsPhaseVisible(CalPhaseSelection)) CalPhaseSelection = NoItem;
 }
 
@@ -290,7 +275,7 @@ int Cal_StepServiceValue(int item, int direction) {
             edge.type = TriggerType::Edge;
             return edge;
         }());
-        value = StepClamped(TrigLevelValue(), direction, Int16Low, Int16High);
+        value = StepClamped(Cal_TrigLevelEntry(Trigger.source), direction, Int16Low, Int16High);
     } else if (item == static_cast<int>(StateControl::CalOutput)) {
         Chan_SetIoCtrlBit5(CalLevelIndex);
         value = StepClamped(CalLevelTable[CalLevelIndex], direction, Int16Low, Int16High);
@@ -338,13 +323,17 @@ int Cal_StepDebugValue(int index, int direction) {
     return 0;
 }
 
+// The phase page has one column of items 0..3; the adjustment page runs 0..12 and then 256..276, in two columns.
 int Cal_DebugItemNav(ItemNav kind, int item) {
+    const bool phase = OnPhasePage();
+    const auto visible = [phase](int other) { return phase ? IsPhaseVisible(other) : IsVisible(other); };
+    const int last = phase ? LastPhaseItem : LastDebugItem;
     switch (kind) {
-    case ItemNav::Visible: return IsVisible(item) ? 1 : 0;
+    case ItemNav::Visible: return visible(item) ? 1 : 0;
     case ItemNav::Row: {
-        const int first = item < DebugItemBase ? 0 : DebugItemBase;
+        const int first = phase || item < DebugItemBase ? 0 : DebugItemBase;
         int row = 0;
-        for (int other = first; other <= item; ++other) row += IsVisible(other) ? 1 : 0;
+        for (int other = first; other <= item; ++other) row += visible(other) ? 1 : 0;
         return std::max(row - 1, 0);
     }
     case ItemNav::Next:
@@ -352,12 +341,12 @@ int Cal_DebugItemNav(ItemNav kind, int item) {
     }
     const bool forward = kind == ItemNav::Next;
     int next = item;
-    while (forward ? next != LastDebugItem : next != 0) {
+    while (forward ? next < last : next > 0) {
         if (forward)
-            next = next == LastServiceItem ? DebugItemBase : next + 1;
+            next = !phase && next == LastServiceItem ? DebugItemBase : next + 1;
         else
-            next = next == DebugItemBase ? LastServiceItem : next - 1;
-        if (IsVisible(next)) return next;
+            next = !phase && next == DebugItemBase ? LastServiceItem : next - 1;
+        if (visible(next)) return next;
     }
     return item;
 }
@@ -388,7 +377,7 @@ void Cal_PhaseKnob(int steps) {
         if (CalEditMode) {
             Cal_StepPhaseValue(CalPhaseSelection, -steps);
         } else if (steps != 0) {
-            CalPhaseSelection = NextPhaseItem(CalPhaseSelection, steps > 0 ? 1 : -1);
+            CalPhaseSelection = Cal_DebugItemNav(steps > 0 ? ItemNav::Next : ItemNav::Previous, CalPhaseSelection);
         }
     }
     RequestPage();

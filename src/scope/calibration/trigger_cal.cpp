@@ -2,6 +2,7 @@
 // trigger condition, the level code at which the instrument triggers at the triangle's centre.
 #include "scope/calibration/trigger_cal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -68,11 +69,6 @@ const char* ImpedanceName(Impedance impedance) {
     return ClampedAt(Names, Index(impedance));
 }
 
-// The entry of the source's row that the current slope, coupling and noise reject choose.
-std::int16_t& Entry(TriggerSource source) {
-    return ExtTrigCalTable[Trigger.slope == Slope::Rising ? 0 : 1][Index(source)][Cal_TrigLevelEntry()];
-}
-
 // One capture of the display channel around the trigger: 0, or -1 after ten attempts without one. A negative kind
 // ends the measurement mode instead.
 int Cal_TrigMeasure(int kind) {
@@ -111,7 +107,7 @@ bool Missed() { return ++Failures <= MaxFailures; }
 // The level code where the error crosses 0, from a point just above the centre and one just below it, into the
 // source's entry. False when the step failed.
 bool Cal_TrigFindLevel(TriggerSource source) {
-    int x = Entry(source) - 200;
+    int x = Cal_TrigLevelEntry(source) - 200;
     std::optional<std::pair<int, float>> above, below;
     for (int round = 0; round < ApproachRounds && !above; ++round) {
         bool missed = false;
@@ -153,7 +149,7 @@ bool Cal_TrigFindLevel(TriggerSource source) {
     const int x0 = SaturateCast<int>(std::trunc(crossing));
     bool ignored = false;
     Cal_TrigMeasureAt(x0, ignored);
-    Entry(source) = SaturateCast<std::int16_t>(x0);
+    Cal_TrigLevelEntry(source) = SaturateCast<std::int16_t>(x0);
     return true;
 }
 
@@ -287,14 +283,15 @@ bool Cal_TrigExtCalibrate(std::optional<SerialPort>& port, TriggerSource source)
 
 }  // namespace
 
-int Cal_TrigLevelEntry() {
+std::int16_t& Cal_TrigLevelEntry(TriggerSource source) {
     const auto coupling = Index(Trigger.coupling);
     const int ac = coupling == 1 || coupling > 2 ? 1 : 0;
     int filter = 0;
     if (coupling == 2 || (coupling > 2 && Trigger.reject == TriggerReject::Hf)) filter = 1;
     if (coupling > 2 && Trigger.reject == TriggerReject::Lf) filter = 2;
     const int noise = Trigger.noiseReject == 1 ? 1 : 0;
-    return 4 * filter + 2 * noise + ac;
+    const int row = std::clamp(Index(source), 0, Index(TriggerSource::Line));
+    return ExtTrigCalTable[Trigger.slope == Slope::Rising ? 0 : 1][row][4 * filter + 2 * noise + ac];
 }
 
 int TriggerCal() {

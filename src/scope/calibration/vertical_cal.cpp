@@ -13,6 +13,7 @@
 #include "scope/core/model.h"
 #include "scope/core/panel_reader.h"
 #include "scope/core/reapply.h"
+#include "scope/display/redraw.h"
 #include "scope/display/value_popup.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/hw/backup.h"
@@ -235,6 +236,7 @@ bool ReportNoSignal(int channel) {
 // The channel's results stay only when it passed; otherwise its stored calibration comes back.
 bool CalibrateChannel(int channel) {
     CalTextBuffer = Translate(ConnectPrompt);
+    Msg_EndProgress();  // a prompt has no bar; the measurement that follows has
     if (Attended()) {
         AskInBox(Translate(ChannelNames[channel]), CalTextBuffer, VerticalKey);
     } else if (CalExtendedService) {
@@ -245,15 +247,17 @@ bool CalibrateChannel(int channel) {
         VerticalCalFailures |= NoCalSignalBit;
         return ReportNoSignal(channel);
     }
-    // Restored on failure; the file may be missing, so the copy is kept here.
+    // Restored on failure from the file; a missing or unsound file would leave the reset tables, so a copy stands in.
     const auto core = Cal_GetCoreTable(channel);
     const auto zero = Cal_GetZeroTable(channel);
     const auto aux = AuxScaleWords[channel];
+    Msg_BeginProgress();
     if (Attended()) {
         CalProgress.restart();
         SetInsertTexts(Translate(ChannelNames[channel]), " ");
     }
     const std::uint16_t code = Cal_VerticalCalChannel(channel);
+    Msg_EndProgress();
     VerticalCalFailures |= code;
     if (code == 0) {
         Cal_ReadWriteFile(CalFileId::FrontEnd, CalFileAccess::Write);
@@ -271,9 +275,14 @@ bool CalibrateChannel(int channel) {
     Cal_GetCoreTable(channel) = core;
     Cal_GetZeroTable(channel) = zero;
     AuxScaleWords[channel] = aux;
+    Cal_ReadWriteFile(CalFileId::FrontEnd, CalFileAccess::Read);
     ResetPosition(channel);
     return ReportChannelFailure(channel);
 }
+
+// The box is drawn at once while a procedure holds the UI thread; a repaint asked for meanwhile would draw it again
+// over what the procedure shows next.
+void DropBoxRedraw() { PanelPaintFlags.clear(Panel::MessageBox); }
 
 void DropPendingKeys() {
     while (Key_TakeEvent()) platform::Sleep(30ms);
@@ -347,6 +356,7 @@ int Cal_VerticalCalibration() {
             if (!CalibrateChannel(channel)) break;
         }
         if (VerticalCalFailures == 0) Cal_WriteVerticalStatus("Pass", 1);
+        DropBoxRedraw();
         if (Attended()) {
             Msg_ShowProgress(0, ProgressDraw::Close);
         } else if (CalExtendedService) {
@@ -467,6 +477,7 @@ bool CompensateChannel(int channel) {
     const auto spcTables = SpcTables;
     const std::uint8_t spcMask = SpcMask;
     if (Attended()) {
+        Msg_BeginProgress();
         CalProgress.restart();
         SetInsertTexts(Translate(ChannelNames[channel]), " ");
     }
@@ -478,10 +489,13 @@ bool CompensateChannel(int channel) {
         Cal_ReadWriteSpc(CalFileAccess::Write);
         return true;
     }
+    // The file's codes stay in force; without a sound file, those the channel had.
     SpcTables = spcTables;
     SpcMask = spcMask;
+    Cal_ReadWriteSpc(CalFileAccess::Read);
     if (static_cast<CalStep>(code & ~SpcBit) == CalStep::Cancelled) return false;
     if (Attended()) {
+        Msg_EndProgress();
         AskInBox(Translate(ChannelNames[channel]),
                  Format("%s, %s", Translate(FailedText).c_str(), Translate(SpcContinuePrompt).c_str()), VerticalKey);
     }
@@ -496,6 +510,7 @@ void Cal_SpcCalibration() {
     SysUtil_HideSysInfo();
     Msg_SetBoxText(Message::SpcPrepare);
     Msg_DrawBox();
+    DropBoxRedraw();
     Key_FlushEvents();
     Ovl_LoadConfirmKeyStates(ConfirmKeyRow::Ask);
     ShowSpcMenu();
@@ -528,17 +543,20 @@ void Cal_SpcCalibration() {
             Msg_CloseBox();
         }
 
-        // The factory zero codes are measured over; the file brings them back afterwards.
+        // The factory zero codes are measured over; the file brings them back afterwards, or the copy where it is
+        // missing.
         const auto factoryZeros = ZeroCalTables;
         for (int channel = 0; channel < Sys_AnalogChannelCount && !cancelled; ++channel)
             cancelled = !CompensateChannel(channel);
         ZeroCalTables = factoryZeros;
+        Cal_ReadWriteFile(CalFileId::FrontEnd, CalFileAccess::Read);
         if (!cancelled) SpcActive = AnySpcChannel();
         Cal_AcquirePass(NoCalChannel);
         TempCompActive = TempCompState.enabled == 1;
     }
     RestoreUsersSettings();
     Key_FlushEvents();
+    DropBoxRedraw();
     if (Attended()) Msg_RequestClose();
     Ovl_LoadConfirmKeyStates(ConfirmKeyRow::Blank);
     BackToSystemPage();

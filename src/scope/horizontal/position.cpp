@@ -39,20 +39,22 @@ void StepMainWindow(int delta) {
 
 bool Hor_MainWindowHasFocus() { return LastKeyCode == Key::VariableKnob; }
 
-void Hor_StepPosition(int delta) {
+DeferredAction Hor_StepPosition(int delta) {
     if (Disp_IsSplitLayout()) {
         if (const int channel = Menu_GetModeChannel(); channel >= 0) StepWindow(channel, delta);
     } else if (DisplayModeState == DisplayMode::Zoom) {
         Hor_StepZoomView(delta);
     } else if (Hor_IsRolling()) {
-        return;
+        return DeferredAction::None;
     } else {
         StepMainWindow(delta);
     }
     Cursor_UpdateReadouts();
     OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
     RecordBarFlags.raise(RecordBar::PickBasis);
-    if (Hor_GetDeferredAction() == DeferredAction::None) Acq_PlainPassAndWait();
+    const DeferredAction deferred = Hor_GetDeferredAction();
+    if (deferred == DeferredAction::None) Acq_PlainPassAndWait();
+    return deferred;
 }
 
 void Hor_SetPosition(HorizontalSettings& settings, HorizontalRecord& record, std::int32_t position, int channel) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "scope/core/deferred_action.h"
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/ui/menu_ids.h"
 
@@ -22,8 +23,9 @@ bool Hor_MainWindowHasFocus();
 // The record that a stopped instrument shows, if there is one.
 const DisplayRecord* Hor_HeldRecord();
 
-// Moves the window that has the knob's focus, and waits for the acquisition unless an action is deferred.
-void Hor_StepPosition(int delta);
+// Moves the window that has the knob's focus, and waits for the acquisition unless an action is deferred. Returns the
+// deferred action that stood in for the wait, or DeferredAction::None.
+DeferredAction Hor_StepPosition(int delta);
 
 // Stores a position, unchecked, and remembers it for the timebase in force.
 void Hor_SetPosition(HorizontalSettings& settings, HorizontalRecord& record, std::int32_t position, int channel = 0);
@@ -55,14 +57,17 @@ void Hor_ClearSavedPositions(HorizontalRecord& record);
 void Hor_SetZoomPosition(std::int64_t position);
 void Hor_ClampZoomPosition(std::int64_t position);
 
-// Moves the main window and takes the zoom window along.
-void Hor_MoveMainKeepZoom(std::int64_t position);
+// Moves the main window and takes the zoom window along. Returns the zoom window's new position, or ZoomUnchanged.
+inline constexpr std::int64_t ZoomUnchanged = NoSavedPosition;
+std::int64_t Hor_MoveMainKeepZoom(std::int64_t position);
 
 // Moves the zoom view by a knob step; Hor_StepPosition does the rest.
 void Hor_StepZoomView(int delta);
 
 void Hor_UpdateZoomMarker();
+// No position goes beyond 1,100,000,000 points either way.
 std::int32_t Hor_CapPosition(std::int64_t position);
+float Hor_CapPositionF(float position);
 
 // The key number of a reset that no soft key asked for: the push of the position knob.
 inline constexpr int NoSoftKey = -1;

@@ -119,3 +119,8 @@ std::int32_t Hor_ClampMainPosition(std::int64_t position) {
 std::int32_t Hor_CapPosition(std::int64_t position) {
     return static_cast<std::int32_t>(std::clamp(position, -PositionCap, PositionCap));
 }
+
+float Hor_CapPositionF(float position) {
+    constexpr auto Cap = static_cast<float>(PositionCap);
+    return std::clamp(position, -Cap, Cap);
+}

@@ -51,15 +51,29 @@ void SetInterpolatedOffsets(int channel, const HorizontalSettings& window, Trigg
         static_cast<std::int32_t>(rest / NanosecondsPerDivision(window.index));  // 10 ps a point at 1 ns/div
 }
 
-// The samples that the channel's record takes before and after the trigger, for a position of `samples` from the
-// middle of its planned depth.
-void Hor_ChannelTriggerWindow(HorizontalRecord& record, std::int64_t samples) {
+// The samples that a record takes before and after the trigger, for a position of `samples` from the middle of its
+// planned depth.
+void SetTriggerWindow(HorizontalRecord& record, std::int64_t samples) {
     const std::int64_t halfRecord = AcqCtrlImages.plannedDepth / 2;
     record.trigWindowA = SaturateCast<std::int32_t>(samples - halfRecord);
     record.trigWindowB = SaturateCast<std::int32_t>(-halfRecord - samples);
 }
 
-// Places the channel's planned record about the trigger of `trigger`, by the position of `window`.
+// The channel's trigger window under the main window: its position, at the main record's samples per point.
+void Hor_ChannelTriggerWindow(int channel) {
+    SetTriggerWindow(HorizontalRecords[channel],
+                     SamplesOf(MainTimebase.position, MainHorizontal.ratio, MainHorizontal.preDecimation));
+}
+
+// The trigger window of a channel that keeps a record of its own: its window's position, at its record's samples per
+// point.
+void Hor_OwnTriggerWindow(int channel, const HorizontalSettings& window) {
+    HorizontalRecord& record = HorizontalRecords[channel];
+    SetTriggerWindow(record, SamplesOf(window.position, record.ratio, record.preDecimation));
+}
+
+// Places the channel's planned record about the trigger of `trigger`, by the position of `window`. The caller sets its
+// trigger window.
 void PlaceChannel(int channel, const HorizontalSettings& window, TriggerSource trigger, bool triggersItself) {
     HorizontalRecord& record = HorizontalRecords[channel];
     const std::int32_t position = window.position;
@@ -74,11 +88,11 @@ void PlaceChannel(int channel, const HorizontalSettings& window, TriggerSource t
         record.readStart = static_cast<std::int32_t>(samples);
         record.readOffset = SaturateCast<std::int32_t>(record.coarseOffset + samples + 1 - halfRecord);
     }
-    Hor_ChannelTriggerWindow(record, samples);
     Acq_RequestTimebase(TimebaseChange::Position);
 }
 
-// Under alternate triggering every channel takes the main window's plan and position.
+// Every channel takes the main window's plan and position: in the main window, and under alternate triggering, where
+// each channel keeps its copy as a record of its own.
 void ApplyToChannel(int channel, bool triggersItself) {
     HorizontalRecords[channel] = MainHorizontal;
     PlaceChannel(channel, MainTimebase, Trigger.source, triggersItself);
@@ -127,8 +141,10 @@ int LastShownChannel() {
 bool IsTriggerSource(int channel) { return Trigger.source == TriggerSourceOf(channel); }
 
 void ApplyMain() {
-    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         ApplyToChannel(channel, IsTriggerSource(channel));
+        Hor_ChannelTriggerWindow(channel);
+    }
     Hor_WriteTriggerOffsets();
 }
 
@@ -165,10 +181,12 @@ void Hor_ApplyPosition(DisplayMode kind, int channel) {
     } else if (Disp_IsSplitLayout()) {
         // Each window has its own plan, position and trigger, and the acquisition takes them in turn.
         PlaceChannel(channel, WindowTimebases[channel], TriggerChannelRecords[channel].source, true);
+        Hor_OwnTriggerWindow(channel, WindowTimebases[channel]);
         const HorizontalRecord& record = HorizontalRecords[channel];
         WriteTriggerOffsets(Hor_TriggerOffsets(record), record);
     } else if (Trigger.alternate) {
         ApplyToChannel(channel, true);
+        Hor_OwnTriggerWindow(channel, MainTimebase);
         if (channel == LastShownChannel()) Hor_WriteTriggerOffsets();
     }
 }

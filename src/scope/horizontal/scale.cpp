@@ -210,8 +210,8 @@ bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalReco
     if (const std::int32_t saved = record.savedPositions[index]; saved != NoSavedPosition) {
         Hor_SetPosition(settings, record, saved, channel);
     } else {
-        const float exact =
-            Hor_ClampPositionF(index, settings.exactPosition * stretch, record.ratio, Acquire.delayRange, channel);
+        const float exact = Hor_CapPositionF(
+            Hor_ClampPositionF(index, settings.exactPosition * stretch, record.ratio, Acquire.delayRange, channel));
         Hor_SetPosition(settings, record, Hor_CapPosition(SaturateCast<std::int64_t>(exact)), channel);
         settings.exactPosition = exact;
     }

@@ -17,6 +17,7 @@
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
@@ -52,17 +53,23 @@ void Hor_StepZoomView(int delta) {
     Cursor_ShiftByZoomCentre(SaturateCast<int>(ZoomCentre - oldCentre));
 }
 
-void Hor_MoveMainKeepZoom(std::int64_t position) {
+std::int64_t Hor_MoveMainKeepZoom(std::int64_t position) {
+    constexpr int ZoomPositionKeys[]{1, 2};
     const std::int32_t before = MainTimebase.position;
     Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(position));
     Hor_ApplyPosition(DisplayMode::Normal);
 
     const std::int64_t delta = std::int64_t{MainTimebase.position} - before;
-    if (delta == 0) return;
-    Search_ShiftMarks(SaturateCast<int>(delta));
-    // Both ends are rounded, so the half points of a magnification of 2.5 never add up to a drift.
+    if (delta != 0) Search_ShiftMarks(SaturateCast<int>(delta));
+    // Both ends are rounded, so the half points of a magnification of 2.5 alternate between 3 and 2 and never add up
+    // to a drift, whichever way the main window goes.
     const auto inZoomPoints = [](std::int32_t points) { return std::llround(points * Magnification()); };
-    Hor_SetZoomPosition(ZoomTimebase.position + inZoomPoints(MainTimebase.position) - inZoomPoints(before));
+    const std::int64_t zoom =
+        Hor_CapPosition(ZoomTimebase.position + inZoomPoints(MainTimebase.position) - inZoomPoints(before));
+    if (zoom == ZoomTimebase.position) return ZoomUnchanged;
+    Hor_SetZoomPosition(zoom);
+    for (const int key : ZoomPositionKeys) Menu_RequestBottomItemRedraw(key);
+    return zoom;
 }
 
 void Hor_ClampZoomPosition(std::int64_t position) {

@@ -170,6 +170,7 @@ void Msg_SetBoxText(Message id, BoxMode mode) {
 }
 
 void Msg_EndProgress() { MessageBoxState.mode = BoxMode::Plain; }
+void Msg_BeginProgress() { MessageBoxState.mode = BoxMode::Progress; }
 
 void Msg_RequestClose() {
     if (Msg_IsBoxShown()) PanelEraseFlags.raise(Panel::MessageBox);

@@ -32,7 +32,8 @@ void Msg_RequestClose();
 // Msg_DrawBox. The box stays until Msg_CloseBox; a progress box has one more line, for its bar, and a grey fill.
 enum class BoxMode : std::uint8_t { Plain = 0, Progress = 1 };
 void Msg_SetBoxText(Message id, BoxMode mode = BoxMode::Plain);
-void Msg_EndProgress();  // the messages that follow in a shown box have no bar
+void Msg_EndProgress();    // the messages that follow in a shown box have no bar
+void Msg_BeginProgress();  // and with this, they have one again
 
 // What Msg_ShowProgress does to the bar of the box.
 enum class ProgressDraw : std::uint8_t {

@@ -217,7 +217,7 @@ void Chan_UpdateFilterActiveFlag() {
 void Chan_SetFilterEnableMask(ChannelFilters& filters, unsigned mask) {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
         filters[channel].enabled = HasChannel(mask, channel);
-    FilterMenuRefresh = true;
+    if (FilterPageOf(MenuState.side)) FilterMenuRefresh = true;
 }
 
 unsigned Chan_GetFilterEnableMask() {
@@ -228,10 +228,12 @@ unsigned Chan_GetFilterEnableMask() {
     return mask;
 }
 
+// A filter menu shows the switches as they are now; with segmented memory, whose captures are not filtered, the
+// filter bottom menu is opened again.
 void Chan_ServiceFilterMenu() {
     if (!FilterMenuRefresh.exchange(false)) return;
-    PanelPaintFlags.raise(Panel::Channels);
-    if (!IsBetween(MenuState.side, SideMenu::Ch1Filter, SideMenu::Ch4FilterLowerLimit)) return;
     Menu_RequestListClose();
-    if (SegmentSettings.on) Menu_RequestSideMenuClose();
+    for (int key = 1; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
+    PanelPaintFlags.raise(Panel::Channels);
+    if (SegmentSettings.on && MenuState.bottom == BottomMenu::ChannelFilters) Menu_RequestBottomMenuSwitch();
 }

@@ -1,7 +1,8 @@
 #include "scope/vertical/probe.h"
 
 #include <algorithm>
-#include <optional>
+#include <array>
+#include <cstdint>
 
 #include "base/casts.h"
 #include "scope/acq/requests.h"
@@ -20,14 +21,30 @@ namespace {
 constexpr int ExternalInput = MaxChannels;
 constexpr int ScansToBelieve = 3;
 
-// What a probe announces through the resistor on its sense ring: its attenuation, or nothing.
-using SensedProbe = std::optional<int>;
+// The class of probe that a sense ring announces; 0 is a probe that announces nothing.
+using ProbeClass = std::uint8_t;
+constexpr ProbeClass NoProbeClass = 0;
+
+// The readings of the sense ring by class, searched in order up to the entry of class 0.
+struct SenseRange {
+    int low, high;
+    ProbeClass probeClass;
+};
+constexpr std::array<SenseRange, 2> SenseRanges{{{131, 135, 1}, {0, 0, NoProbeClass}}};
+
+// The attenuation that a class sets; KeepAttenuation leaves the one in force.
+constexpr std::uint8_t KeepAttenuation = 255;
+constexpr std::array<std::uint8_t, 2> AttenuationOfClass{KeepAttenuation, ProbeIndex10X};
+
+// Bits of ProbeSenseRecord::flags.
+constexpr std::uint8_t AutomaticAttenuation = 0x01;  // the attenuation in force is the sensed one
 
 struct ProbeSenseRecord {
-    SensedProbe applied;
-    SensedProbe candidate;
-    int stableScans = 0;
-    bool automatic = false;  // the attenuation in force is the sensed one
+    ProbeClass applied = NoProbeClass;
+    ProbeClass candidate = NoProbeClass;  // what the last scans saw
+    std::uint8_t stableCount = 0;         // scans that saw the candidate, up to ScansToBelieve
+    ProbeClass pending = NoProbeClass;    // what the service applies next
+    std::uint8_t flags = 0;
 };
 
 std::array<ProbeSenseRecord, LevelSourceCount> ProbeSense;
@@ -37,11 +54,12 @@ bool IsFitted(int input) { return input < Sys_AnalogChannelCount || input == Ext
 // The inputs of this board have no sense ring, and read as an open one.
 int ReadSenseRing(int /*input*/) { return 0; }
 
-// What the sense ring of a 10X probe reads.
-constexpr int TenXSenseFirst = 131, TenXSenseLast = 135;
-
-SensedProbe Classify(int sense) {
-    return sense >= TenXSenseFirst && sense <= TenXSenseLast ? SensedProbe{ProbeIndex10X} : std::nullopt;
+ProbeClass Classify(int sense) {
+    for (const SenseRange& range : SenseRanges) {
+        if (range.probeClass == NoProbeClass) break;
+        if (sense >= range.low && sense <= range.high) return range.probeClass;
+    }
+    return NoProbeClass;
 }
 
 void RefreshProbeTexts(int channel) {
@@ -53,8 +71,11 @@ void RefreshProbeTexts(int channel) {
 void ApplyAttenuation(int input, int probeIndex) {
     if (input == ExternalInput) {
         Trigger.extProbeIndex = static_cast<std::int8_t>(probeIndex);
-        Trig_StepLevel(0, TriggerSource::Ext);
-        PanelPaintFlags.raise(Panel::Trigger);
+        // The external level is shown where EXT triggers, or where the delay trigger takes its second source.
+        if (Trigger.source == TriggerSource::Ext || Trigger.type == TriggerType::Delay) {
+            Trig_StepLevel(0, TriggerSource::Ext);
+            PanelPaintFlags.raise(Panel::Trigger);
+        }
     } else {
         Channels[input].probeIndex = static_cast<std::uint8_t>(probeIndex);
         Chan_SetProbe(input);
@@ -95,30 +116,49 @@ void Chan_ScanProbeSense() {
     for (int input = 0; input < LevelSourceCount; ++input) {
         if (!IsFitted(input)) continue;
         ProbeSenseRecord& sense = ProbeSense[input];
-        const SensedProbe probe = Classify(ReadSenseRing(input));
-        sense.stableScans = probe == sense.candidate ? std::min(sense.stableScans + 1, ScansToBelieve) : 1;
-        sense.candidate = probe;
+        const ProbeClass seen = Classify(ReadSenseRing(input));
+        if (seen != sense.candidate) {
+            sense.candidate = seen;
+            sense.stableCount = 0;
+        }
+        sense.stableCount = static_cast<std::uint8_t>(std::min(sense.stableCount + 1, ScansToBelieve));
     }
 }
 
 bool Chan_ProbeSenseChanged(int input) {
-    const ProbeSenseRecord& sense = ProbeSense[input];
-    return IsFitted(input) && sense.stableScans >= ScansToBelieve && sense.applied != sense.candidate;
+    ProbeSenseRecord& sense = ProbeSense[input];
+    if (!IsFitted(input) || sense.stableCount < ScansToBelieve || sense.applied == sense.candidate) return false;
+    sense.pending = sense.candidate;
+    return true;
 }
 
 void Chan_ServiceProbeSense() {
     for (int input = 0; input < LevelSourceCount; ++input) {
         if (!Chan_ProbeSenseChanged(input)) continue;
         ProbeSenseRecord& sense = ProbeSense[input];
-        sense.applied = sense.candidate;
-        const bool wasAutomatic = std::exchange(sense.automatic, sense.applied.has_value());
-        if (sense.automatic || wasAutomatic) ApplyAttenuation(input, sense.applied.value_or(ManualAttenuation(input)));
+        sense.applied = sense.pending;
+        if (sense.applied != NoProbeClass) {
+            const std::uint8_t attenuation = ClampedAt(AttenuationOfClass, sense.applied);
+            if (attenuation != KeepAttenuation) ApplyAttenuation(input, attenuation);
+            sense.flags |= AutomaticAttenuation;
+        } else if (sense.flags & AutomaticAttenuation) {
+            sense.flags &= static_cast<std::uint8_t>(~AutomaticAttenuation);
+            ApplyAttenuation(input, ManualAttenuation(input));
+        }
     }
 }
 
-void Chan_ResetProbeSense(int input) { ProbeSense[input] = {}; }
+// What comes next is sensed afresh; a pending class is left for the service to overwrite.
+void Chan_ResetProbeSense(int input) {
+    ProbeSenseRecord& sense = ProbeSense[input];
+    sense.applied = sense.candidate = NoProbeClass;
+    sense.stableCount = 0;
+    sense.flags = 0;
+}
 
 void Chan_ClearAutoProbeFlag(int input, unsigned flags) {
-    if (!(flags & ProbeChangedByHand)) return;
-    if (std::exchange(ProbeSense[input].automatic, false)) Msg_Show(Message::ProbeNowManual);
+    ProbeSenseRecord& sense = ProbeSense[input];
+    if (!(flags & ProbeChangedByHand) || !(sense.flags & AutomaticAttenuation)) return;
+    sense.flags &= static_cast<std::uint8_t>(~AutomaticAttenuation);
+    Msg_Show(Message::ProbeNowManual);
 }

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
+#include "scope/calibration/trigger_cal.h"
 #include "scope/hw/front_end.h"
+#include "scope/ui/menu_state.h"
 #include "sim/board.h"
 
 namespace {
@@ -44,6 +47,45 @@ TEST(CalWindow, TheExtendedLevelSkipsTheUnnamedEntriesAndCountsRowsByColumn) {
     EXPECT_EQ(Cal_DebugItemNav(ItemNav::Row, LastServiceItem), LastServiceItem);
     EXPECT_EQ(Cal_DebugItemNav(ItemNav::Row, DebugItemBase + 4), 2);
     EXPECT_EQ(Cal_DebugItemNav(ItemNav::Previous, 0), 0);
+}
+
+// The phase page walks its own items, of which the spare one never shows.
+TEST(CalWindow, ThePhasePageWalksItsThreePhases) {
+    const Level factory(FactoryLevel, false);
+    MenuState.side = SideMenu::DelayTime;
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Visible, 2), 1);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Visible, 3), 0);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, 1), 2);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, 2), 2) << "the walk stops before the spare";
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Previous, 0), 0);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Row, 2), 2);
+    MenuState.side = SideMenu::None;
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, 1), AdjCal) << "the adjustment page's walk again";
+}
+
+// The TRIGLV1 item adjusts the trigger-level correction of the source: the entry of its row that the slope, the
+// coupling and the noise reject choose, where a coupling beyond HF reject counts as AC with the reject's filter.
+TEST(CalWindow, TheTriggerLevelCorrectionIsTheEntryOfThePresentConditions) {
+    using enum TriggerCoupling;
+    const struct {
+        Slope slope;
+        TriggerCoupling coupling;
+        TriggerReject reject;
+        std::int8_t noise;
+        int table, entry;
+    } cases[] = {
+        {Slope::Rising, Dc, TriggerReject::Off, 0, 0, 0},      {Slope::Rising, Ac, TriggerReject::Off, 0, 0, 1},
+        {Slope::Falling, Ac, TriggerReject::Off, 1, 1, 3},     {Slope::Either, HfReject, TriggerReject::Off, 1, 1, 6},
+        {Slope::Rising, LfReject, TriggerReject::Lf, 0, 0, 9}, {Slope::Rising, LfReject, TriggerReject::Hf, 1, 0, 7}};
+    for (const auto& c : cases) {
+        Trigger.slope = c.slope;
+        Trigger.coupling = c.coupling;
+        Trigger.reject = c.reject;
+        Trigger.noiseReject = c.noise;
+        EXPECT_EQ(&Cal_TrigLevelEntry(TriggerSource::Ext), &ExtTrigCalTable[c.table][4][c.entry]) << c.entry;
+    }
+    EXPECT_EQ(&Cal_TrigLevelEntry(TriggerSource::D0), &ExtTrigCalTable[0][5][7]) << "the AC line's row";
+    Trigger = {};
 }
 
 TEST(CalWindow, AStepIsTheSignOfTheTurnTimesTheStepSizeAndStaysInRange) {

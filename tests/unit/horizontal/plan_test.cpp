@@ -83,6 +83,8 @@ TEST_F(Timebase, AtTwoAndAHalfTimesTheZoomWindowFollowsWithoutDrift) {
     }
     for (int step = 0; step < 4; ++step) Hor_MoveMainKeepZoom(MainTimebase.position - 1);
     EXPECT_EQ(ZoomTimebase.position, 0);
+    EXPECT_EQ(Hor_MoveMainKeepZoom(MainTimebase.position), ZoomUnchanged);
+    EXPECT_EQ(Hor_MoveMainKeepZoom(MainTimebase.position + 2), 5);
 }
 
 TEST_F(Timebase, ThePositionIsLimitedByTheRecordAndTheDelay) {

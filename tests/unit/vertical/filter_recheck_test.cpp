@@ -34,6 +34,24 @@ TEST(FilterRecheck, EveryChannelIsClampedAndTheMenuOfAClampedOneRepaintsItsCutOf
     Setup_UnpackDefaults();
 }
 
+// Filters switched behind an open filter menu, as segmented memory does when it starts, repaint the menu's keys; behind
+// any other menu nothing is asked of the menus.
+TEST(FilterRecheck, FiltersSwitchedBehindAFilterMenuRepaintItsKeys) {
+    constexpr std::uint32_t EveryKey = 0b11111;  // side keys 1 to 5
+    for (const auto& [menu, repainted] : {std::pair{SideMenu::Ch3FilterUpperLimit, EveryKey}, {SideMenu::None, 0u}}) {
+        SCOPED_TRACE(static_cast<int>(menu));
+        Setup_UnpackDefaults();
+        MenuState.side = menu;
+        MenuRequestState.sideItemRedrawMask = 0;
+        Chan_SetFilterEnableMask(Filters.channels, 0b10);
+        Chan_ServiceFilterMenu();
+        EXPECT_EQ(Chan_GetFilterEnableMask(), 0b10u);
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, repainted);
+    }
+    MenuState = {};
+    Setup_UnpackDefaults();
+}
+
 // The clamp says which cut-offs it moved; a band's lower cut-off is held under the upper one as just corrected.
 TEST(FilterRecheck, TheClampNamesTheCutOffsItMoved) {
     Setup_UnpackDefaults();
