@@ -49,13 +49,6 @@ void TakeDownList() {
     Gui_RequestScreenRedraw();
 }
 
-// A list that a request closed uncovers the panels beside the waveforms as well.
-void CloseRequestedList() {
-    if (!Menu_IsListShown()) return;
-    TakeDownList();
-    Disp_RequestShownPanelsRepaint(false);
-}
-
 void SetEditLed(bool lit) {
     if (std::exchange(EditLedLit, lit) != lit) Hor_SetEditLed(lit);
 }
@@ -226,7 +219,7 @@ void Menu_UpdateClose() {
     if (closes.test(MenuCloseRequest::CalWindow)) Cal_ShowCalWindow(CalWindowMode::Close);
     if (!closes.test(MenuCloseRequest::List | MenuCloseRequest::Side | MenuCloseRequest::Bottom)) return;
     Menu_NoteChange();
-    if (closes.test(MenuCloseRequest::List)) CloseRequestedList();
+    if (closes.test(MenuCloseRequest::List)) TakeDownList();
     if (closes.test(MenuCloseRequest::Side | MenuCloseRequest::Bottom)) Menu_CloseSideMenu();
     if (closes.test(MenuCloseRequest::Bottom)) Menu_CloseBottomMenu();
 }
