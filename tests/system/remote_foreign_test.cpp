@@ -28,6 +28,15 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     }
     EXPECT_EQ(client.query("CHANnel1:SCALe?"), "1.000E+01");  // the same setting, in the instrument's own words
     EXPECT_TRUE(scope.shows("10.0V"));
+    // The value is at the probe's tip, and a channel that is off comes on for it, stepped there from a far scale.
+    client.set("CHANnel3:DISPlay OFF;:CHANnel3:PROBe:RATio 10;:CHANnel3:SCALe 0.005;:CHannel3:VOLts 5");
+    EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "ON");
+    EXPECT_EQ(client.query("CHannel3:VOLts?"), "5.000E+00");
+    // The position in divisions does not depend on the scale that it is read at.
+    client.set("CHannel3:POSition -2.5");
+    EXPECT_EQ(client.query("CHannel3:POSition?"), "-2.480e+00");
+    client.set("CHannel3:VOLts 20");
+    EXPECT_EQ(client.query("CHannel3:POSition?"), "-2.480e+00");
 
     client.set("HORizontal:SECdiv 1E-3;:TRIGger:MAIn:HOLDOff:VALue 1");
     EXPECT_EQ(client.query("TRIGger:HOLDoff?"), "1.000E-01");

@@ -449,6 +449,7 @@ SideMenuDef ModePage(F function) {
     }
     return {
         .id = SideMenu::MultimeterMode,
+        .title = N_("Mode"),
         .keys = {{
             {.label = N_("Function"),
              .value = [] { return std::string(FunctionNames[static_cast<std::size_t>(DmmState.selectedFunction)]); },

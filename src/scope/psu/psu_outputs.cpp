@@ -76,7 +76,7 @@ namespace {
 
 SideMenuDef OutputMenu(int output) {
     return {.id = MenuOf(output),
-            .title = output == 0 ? N_("Output1") : N_("Output2"),
+            .title = output == 0 ? N_("Output 1 Setup") : N_("Output 2 Setup"),
             .keys = {{
                 {.label = N_("Output"),
                  .choices = N_("On|Off"),
@@ -209,6 +209,7 @@ void Psu_RegisterMenus() {
                                 }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::PowerSupplyCal,
+                    .title = N_("System"),
                     .keys = {{
                         {.label = "PWR\nCalibration", .press = [] { Psu_Calibrate(); }},
                         {.label = "Cal Status", .value = [] { return Psu_CalStatus(0) + "\n" + Psu_CalStatus(1); }},

@@ -18,6 +18,8 @@
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_views.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -47,10 +49,14 @@ void Gui_RequestScreenRedraw(ScreenRedraw mode) {
     }
 }
 
+// The bottom keys stand beside the panels and may have lain under what closed; a script that owns the screen draws its
+// own foot.
 void Gui_RequestAllPanelsRedraw(ScreenRedraw mode) {
     RequestSearchPanelText();
     Disp_RequestAllPanelsPaint();
     OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
+    if (!App_IsScriptRunning())
+        for (int key = 1; key <= BottomKeyCount; ++key) Menu_RequestBottomItemRedraw(key);
     if (mode == ScreenRedraw::KeepCursorBars) return;
     WaveAreaRequestFlags.clear(RebuildCursorBar);
     if (ActiveCursorSet->mode != CursorMode::Off) WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);

@@ -1957,8 +1957,11 @@ TEST(MenuKeyStates, ARecallLeavesTheHardcopyKeyOnThePageOfItsFunction) {
 
 }  // namespace
 
-// A page that edits one entry of a list carries the title of its page, which is not always the entry's name.
+// A page that edits one entry of a list carries the title of its page, which is not always the entry's name. The
+// meter's and the supply's pages are there on a model with them.
 TEST_F(MenuCatalogue, SideMenusCarryTheTitlesOfTheirPages) {
+    HwPresence.multimeter = HwPresence.powerSupply = true;
+    Menu_RegisterAll();
     const auto waveformPage = [](AwgWaveform waveform) { return SideMenu::GeneratorWaveformFirst + Index(waveform); };
     const struct {
         SideMenu menu;
@@ -1979,12 +1982,18 @@ TEST_F(MenuCatalogue, SideMenusCarryTheTitlesOfTheirPages) {
         // Twins of the two buses carry one title.
         {SideMenu::Bus1ParallelInputs, "Define Inputs"},
         {SideMenu::Bus2ParallelInputs, "Define Inputs"},
+        {SideMenu::MultimeterMode, "Mode"},
+        {SideMenu::PowerSupplyOutput1, "Output 1 Setup"},
+        {SideMenu::PowerSupplyOutput2, "Output 2 Setup"},
+        {SideMenu::PowerSupplyCal, "System"},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(Index(page.menu));
         ASSERT_TRUE(Menu_IsRegistered(page.menu));
         EXPECT_EQ(Menu_Definition(page.menu).title(), page.title);
     }
+    HwPresence.multimeter = HwPresence.powerSupply = false;
+    Menu_RegisterAll();
 }
 
 // The undo keys of both autoset menus restart the acquisition after the undo, also when there is nothing to undo.

@@ -25,6 +25,7 @@
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/screen_redraw.h"
 #include "scope/ui/side_list.h"
 #include "sim/board.h"
 #include "unit/temporary_root.h"
@@ -286,6 +287,18 @@ TEST_F(MenuUpdate, KeysAskedForByNameWaitATurnAfterTheHighlightMoved) {
     Menu_RequestBottomItemRedraw(40);  // no such key: marks nothing
     turn();
     EXPECT_FALSE(MenuRequests.test(MenuRequest::RedrawBottomKeys));
+}
+
+// What a closed window uncovered is painted again, the bottom keys beside the panels included.
+TEST_F(MenuUpdate, AScreenRedrawAsksForTheSevenBottomKeys) {
+    for (const ScreenRedraw mode : {ScreenRedraw::Everything, ScreenRedraw::WithoutDialogs}) {
+        Menu_CancelRequests();
+        Gui_RequestScreenRedraw(mode);
+        EXPECT_TRUE(MenuRequests.test(MenuRequest::RedrawBottomKeys));
+        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, 0x7Fu);
+        turn();
+        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, 0u);
+    }
 }
 
 // The field menu gives the knob to the field in force each time it is shown, also after a remote command chose the

@@ -3,7 +3,9 @@
 // instrument's own commands, and their replies take the forms that those languages expect.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "base/number_format.h"
 #include "base/text.h"
 #include "scope/acq/acquire_menu.h"
 #include "scope/acq/requests.h"
@@ -110,12 +112,18 @@ void SwitchOn(int ch) {
     Acq_RestartAndWait();
 }
 
+// The scale is stepped there as the knob would step it, so that the knob's limits and followers apply; a step that the
+// limits refuse ends the walk.
 void SetVolts(RemoteInterface& remote) {
     const int ch = ScpiCmd_Index(remote);
+    const int from = Channels[ch].scaleIndex;
     Channels[ch].finePercent = 0;
-    const int index = ScaleIndexFor(Scpi_GetRealParam(remote) / ProbeFactor[Channels[ch].probeIndex]);
+    const int target = ScaleIndexFor(Scpi_GetRealParam(remote) / ProbeFactor[Channels[ch].probeIndex]);
     SwitchOn(ch);
-    Chan_SetScaleValue(ch, NominalVoltsPerDiv[index] * ProbeFactor[Channels[ch].probeIndex]);
+    const int toward = from > target ? +1 : -1;  // a positive knob step is fewer volts per division
+    for (int left = std::abs(from - target); left > 0; --left)
+        if (!Chan_StepScale(ch, toward)) break;
+    Acq_RestartAndWait();
     PanelPaintFlags.raise(Panel::Channels);
     Menu_CloseAll();
 }
@@ -133,8 +141,13 @@ void SetDivisions(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
+// Read from the position's voltage as the channel menu shows it, at the precision of that text.
 void ReplyDivisions(RemoteInterface& remote) {
-    Scpi_Reply(remote, Format("%.3e", Channels[ScpiCmd_Index(remote)].position / double{PixelsPerDivision}));
+    const int ch = ScpiCmd_Index(remote);
+    Chan_FormatOffsetText(ch);
+    const double volts = std::strtod(Fmt_SiTextToExponent(OffsetText[ch]).c_str(), nullptr);
+    const float voltsPerDiv = Chan_GetVoltsPerDiv(ChannelSource(ch));
+    Scpi_Reply(remote, Format("%.3e", voltsPerDiv == 0 ? 0.0 : volts / voltsPerDiv));
 }
 
 enum class Bandwidth { Off, On, Twenty, OneFifty, Full };
