@@ -298,6 +298,32 @@ TEST(Spectrum, TheAmplitudeKnobWorksOnTheKeyLastPressed) {
     EXPECT_TRUE(scope.shows("3.08Div")) << "the scale's turn left the position where it was";
 }
 
+// The knob sets the average count while the average trace is selected, and leaves it once another trace is; the
+// detector keys open their lists only for the user's detectors.
+TEST(Spectrum, TraceAndDetectorKeysGiveTheKnobItsWork) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
+    scope.press("option bmenu3 bmenu2 rmenu4");  // shows the average trace and selects it
+    ASSERT_TRUE(scope.shows("16"));
+    scope.texts();
+    Click(scope, "variable", 1);
+    ASSERT_TRUE(scope.shows("32"));
+    scope.press("rmenu4");  // hides it again: the normal trace is selected and the knob has nothing to set
+    ASSERT_TRUE(Eventually([&] { return scope.scpi().query("SA:SPECTRUMTrace4?") == "OFF"; }));
+    scope.texts();
+    Click(scope, "variable", 1);
+    scope.press("rmenu4");
+    EXPECT_TRUE(scope.shows("32")) << "the count stayed where the average trace left it";
+
+    auto& scpi = scope.scpi();
+    scope.press("bmenu3");
+    ASSERT_EQ(scpi.query("SA:DET1?"), "SAMPLE");
+    scope.texts();
+    scope.press("rmenu1 rmenu2");  // the user's detectors, and the list of the normal trace's
+    ASSERT_TRUE(scope.shows("+Peak"));
+    Click(scope, "variable", -1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("SA:DET1?") == "PLUSPEAK"; })) << scpi.query("SA:DET1?");
+}
+
 // Peaks of the spectrum view in the linear unit are levels in volts rms.
 TEST(Spectrum, PeakSearchInVolts) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});

@@ -11,9 +11,9 @@
 #include "scope/vertical/reference_properties.h"
 
 void Fft_EngineStartup() {
-    Chan_AllocReferenceProperties();
     Fft_FillSourceTable();
     Spec_InitCaches();
+    Chan_AllocReferenceProperties();
     vFFT_Engine_Init();
     if (!MathRecordBuffer) {
         MathRecordBuffer = new (std::nothrow) std::uint16_t[MathRecordCells]();

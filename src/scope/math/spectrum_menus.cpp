@@ -110,6 +110,10 @@ void RedrawRbwKeys() {
     for (int key : {RatioKey, RbwKey}) Menu_RequestSideItemRedraw(key);
 }
 
+// The bottom key of the trace menu, and the side key of the average trace, whose knob sets the average count.
+constexpr int TracesBottomKey = 2;
+constexpr int AverageTraceKeyNumber = 4;
+
 // The keys of the frequency menu whose values a change of one of them moves: the centre and the span move both ends,
 // and an end moves the centre, the span and the other end.
 constexpr std::array<std::array<int, 3>, 4> DependentFrequencyKeys{{{3, 4, 0}, {3, 4, 0}, {1, 2, 4}, {1, 2, 3}}};
@@ -268,16 +272,26 @@ void Spec_SelectTrace(int key) {
     const auto shown = [](int t) { return Settings.traceShown[static_cast<std::size_t>(t)] != 0; };
     const bool again = Index(Settings.selectedTrace) == trace;
     SelectTrace(trace);
-    if (again || !shown(trace)) Settings.traceShown[static_cast<std::size_t>(trace)] = !shown(trace);
+    if (again)
+        Spec_SetTraceShown(trace, !shown(trace));
+    else if (!shown(trace))
+        Spec_SetTraceShown(trace, true);
     if (!shown(trace)) {
         int first = 0;
         while (first < SpectrumTraceCount && !shown(first)) ++first;
-        SelectTrace(first < SpectrumTraceCount ? first : 0);
+        const int next = first < SpectrumTraceCount ? first : 0;
+        SelectTrace(next);
+        Spec_SetTraceShown(next, shown(next));
     }
     Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
+    // The knob sets the average count while the average trace is selected, and nothing otherwise.
+    Menu_SetKnobKey(Settings.selectedTrace == SpectrumTraceKind::Average ? AverageTraceKeyNumber : 0);
     Apply();
     // A hidden trace leaves nothing behind, even when no trace is left to paint over it.
     Spec_RequestScreenRefresh();
+    Menu_RequestBottomItemRedraw(TracesBottomKey);
+    for (int side = 1; side <= SpectrumTraceCount; ++side) Menu_RequestSideItemRedraw(side);
+    Menu_RequestListClose();
 }
 
 void Spec_SetDetectionMode(int mode) {
@@ -639,7 +653,7 @@ void ChooseAverageRow(int row) {
     const int exponent = MostAverageExponent - std::clamp(row, 0, AverageRows - 1);
     if (exponent == Settings.avgExponent) return;
     Settings.avgExponent = static_cast<std::uint8_t>(exponent);
-    Menu_RequestBottomItemRedraw(2);
+    Menu_RequestBottomItemRedraw(TracesBottomKey);
     DeferKnobStep();
     Apply();
 }
@@ -647,8 +661,8 @@ void ChooseAverageRow(int row) {
 // While the average trace is selected the knob walks the list of its counts, one row an event, and stops at either
 // end.
 void StepAverages(int count) {
-    if (Settings.selectedTrace != SpectrumTraceKind::Average || count == 0) return;
-    ChooseAverageRow(AverageRow() + (count > 0 ? 1 : -1));
+    if (Settings.selectedTrace != SpectrumTraceKind::Average) return;
+    if (int row = AverageRow(); Menu_StepListValue(count, row)) ChooseAverageRow(row);
 }
 
 // The field of the first trace's choice while no trace at all is shown.
@@ -696,11 +710,19 @@ SpectrumDetector DetectorOf(int trace) {
     return Settings.detectorManual ? ClampedAt(Settings.detector, trace) : ClampedAt(SpecAutoDetectors, trace);
 }
 
-// Automatic and the user's detectors in turn.
-void Spec_MenuDetectionKey() {
+constexpr int DetectionModeKey = 1, DetectionBottomKey = 3;
+
+// Key 1 switches between the automatic and the user's detectors; keys 2..5 open the detector list of their trace,
+// which only the user's detectors have.
+void Spec_MenuDetectionKey(int key) {
+    if (Menu_IsSideItemGreyed(key)) return;
+    if (key != DetectionModeKey) {
+        if (Settings.detectorManual) Menu_ToggleSideList(key);
+        return;
+    }
     Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1);
-    Menu_RequestBottomItemRedraw(3);
-    for (int key = 1; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);  // the detectors grey or not
+    Menu_RequestBottomItemRedraw(DetectionBottomKey);
+    for (int side = 1; side <= SideKeyCount; ++side) Menu_RequestSideItemRedraw(side);  // the detectors grey or not
     Menu_RequestListClose();
 }
 
@@ -713,13 +735,15 @@ MenuKey DetectorKey(int trace) {
     return {.label = ClampedAt(TraceNames, trace),
             .value = [trace] { return Translate(ClampedAt(DetectorNames, Index(DetectorOf(trace)))); },
             .greyed = [] { return Settings.detectorManual == 0; },
+            .press = [trace] { Spec_MenuDetectionKey(trace + 2); },
             .list = std::move(list)};
 }
 
 SideMenuDef DetectionMenu() {
     SideMenuDef menu{.id = SideMenu::SpectrumDetection, .title = N_("Detection")};
-    menu.keys[0] = {
-        .choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.detectorManual), .press = Spec_MenuDetectionKey};
+    menu.keys[0] = {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.detectorManual), .press = [] {
+                        Spec_MenuDetectionKey(DetectionModeKey);
+                    }};
     for (int trace = 0; trace < SpectrumTraceCount; ++trace)
         menu.keys[static_cast<std::size_t>(trace + 1)] = DetectorKey(trace);
     return menu;

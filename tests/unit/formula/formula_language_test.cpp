@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -170,6 +171,9 @@ TEST(FormulaEditor, OffersOnlyWhatMayFollow) {
 
 TEST(FormulaEditor, BuildsDeletesAndClearsAFormulaKeywordByKeyword) {
     FormulaEdit edit;
+    // Before the editor first works out what may follow, CH1 alone may be appended.
+    EXPECT_EQ(std::ranges::count(edit.enabled, true), 1);
+    EXPECT_TRUE(edit.enabled[Token::Ch1]);
     Expr_ClearFormula(edit);
     EXPECT_FALSE(Append(edit, Token::Times)) << "greyed";
     for (int code : {0, 26, 43, 51, 46}) {  // CH1 + 2 . 5

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "base/soft_timer.h"
 #include "scope/acq/handshake.h"
@@ -137,8 +138,22 @@ TEST_F(KnobSteps, SegmentsMoveByTheirCurve) {
     Turn(SideMenu::SelectSegments, 1, SegmentSettings.current, {{15, 1}});
 }
 
+// The trace menu with the knob on the average trace's key, where selecting that trace puts it.
+class AverageKnob {
+public:
+    AverageKnob() : side(std::exchange(MenuState.side, SideMenu::SpectrumTraces)) { Menu_SetKnobKey(4); }
+    ~AverageKnob() {
+        Menu_SetKnobKey(0);
+        MenuState.side = side;
+    }
+
+private:
+    SideMenu side;
+};
+
 // The list of 256 .. 2 averages: one entry an event, a positive count towards fewer, and no wrap at either end.
 TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndStopsAtTheEnds) {
+    const AverageKnob knob;
     SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent,
@@ -158,6 +173,7 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
         Hor_RunDeferredAction();
     }
     ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
+    const AverageKnob knob;
     SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
     RunState = RunMode::Stopped;

@@ -72,8 +72,8 @@ struct FormulaText {
 
 // What the editor keeps while it builds a formula: the keywords that may follow, and the one the knob has selected.
 struct FormulaEditState {
-    int openBrackets = 0, closeBrackets = 0;  // keywords that open a bracket, and ")"
-    std::array<bool, KeywordCount> enabled{};
+    int openBrackets = 0, closeBrackets = 0;       // keywords that open a bracket, and ")"
+    std::array<bool, KeywordCount> enabled{true};  // until the first update, only CH1 (code 0) may be appended
     TokenCode firstEnabled = Token::Ch1, lastEnabled = Token::Ch1;
     // The lengths of the runs of disabled keywords, in code order, which the knob steps over.
     std::array<std::uint8_t, KeywordCount> disabledRuns{};

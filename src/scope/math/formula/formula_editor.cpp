@@ -187,8 +187,7 @@ void Expr_MoveHighlight() {
     panes.grid.show();
 }
 
-// Reads the target's formula in, as the editor opens on it: a key that edits the formula afterwards, even in the same
-// turn, edits what was read.
+// Reads the target's formula in, as the editor opens on it; the formula it applies goes back to that target.
 void ReadInTarget(const FormulaEditorTarget& target) {
     FormulaEditor.pending.clear();
     Expr_Tokenize(*target.edit, target.storedText());
@@ -196,8 +195,9 @@ void ReadInTarget(const FormulaEditorTarget& target) {
     FormulaEditor.pending.raise(target.bit);
 }
 
-// Makes the window with its four panes, which its first drawing shows.
-void Expr_OpenEditor(const FormulaEditorTarget& /*target*/) {
+// Reads the target in and makes the window with its four panes, which its first drawing shows.
+void Expr_OpenEditor(const FormulaEditorTarget& target) {
+    ReadInTarget(target);
     Hor_SetEditLed(true);
     KnobEditorShown = true;
     if (FormulaEditor.gc == GcId::None) FormulaEditor.gc = GrNewGC();
@@ -352,9 +352,7 @@ void Expr_WatchEditor() {
     if (shouldBeOpen && !FormulaEditor.open) {
         Shown = wanted;
         FormulaEditor.open = true;
-        ResetTokenList();
-        ReadInTarget(*Shown);
-        FormulaEditor.redraw.raise(EditorRedraw::Open | EditorRedraw::Text);
+        FormulaEditor.redraw.raise(EditorRedraw::Open | EditorRedraw::Text | EditorRedraw::ResetTokens);
     } else if (!shouldBeOpen && FormulaEditor.open) {
         Expr_CloseEditor(EditorClose::MenuLeft);
         Disp_RequestPanelsRepaint();
@@ -388,6 +386,7 @@ void Expr_FormulaApplied(FormulaTarget target) {
 void Expr_ServiceEditor() {
     if (!FormulaEditor.open) return;
     Flags<EditorRedraw>& redraw = FormulaEditor.redraw;
+    if (redraw.take(EditorRedraw::ResetTokens)) ResetTokenList();
     if (redraw.take(EditorRedraw::Open)) Expr_OpenEditor(*Shown);
     if (!FormulaEditor.window.exists()) return;  // closed after an apply
     if (redraw.take(EditorRedraw::Append)) AppendSelectedKeyword(std::exchange(FormulaEditor.appendRequest, false));
