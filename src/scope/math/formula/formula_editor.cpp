@@ -187,7 +187,8 @@ void Expr_MoveHighlight() {
     panes.grid.show();
 }
 
-// Reads the target's formula in, as the editor opens on it; the formula it applies goes back to that target.
+// Reads the target's formula in, as the editor opens on it: a key that edits the formula afterwards, even in the same
+// turn, edits what was read.
 void ReadInTarget(const FormulaEditorTarget& target) {
     FormulaEditor.pending.clear();
     Expr_Tokenize(*target.edit, target.storedText());
@@ -195,9 +196,8 @@ void ReadInTarget(const FormulaEditorTarget& target) {
     FormulaEditor.pending.raise(target.bit);
 }
 
-// Reads the target in and makes the window with its four panes, which its first drawing shows.
-void Expr_OpenEditor(const FormulaEditorTarget& target) {
-    ReadInTarget(target);
+// Makes the window with its four panes, which its first drawing shows.
+void Expr_OpenEditor(const FormulaEditorTarget& /*target*/) {
     Hor_SetEditLed(true);
     KnobEditorShown = true;
     if (FormulaEditor.gc == GcId::None) FormulaEditor.gc = GrNewGC();
@@ -352,7 +352,9 @@ void Expr_WatchEditor() {
     if (shouldBeOpen && !FormulaEditor.open) {
         Shown = wanted;
         FormulaEditor.open = true;
-        FormulaEditor.redraw.raise(EditorRedraw::Open | EditorRedraw::Text | EditorRedraw::ResetTokens);
+        ResetTokenList();
+        ReadInTarget(*Shown);
+        FormulaEditor.redraw.raise(EditorRedraw::Open | EditorRedraw::Text);
     } else if (!shouldBeOpen && FormulaEditor.open) {
         Expr_CloseEditor(EditorClose::MenuLeft);
         Disp_RequestPanelsRepaint();
@@ -386,7 +388,6 @@ void Expr_FormulaApplied(FormulaTarget target) {
 void Expr_ServiceEditor() {
     if (!FormulaEditor.open) return;
     Flags<EditorRedraw>& redraw = FormulaEditor.redraw;
-    if (redraw.take(EditorRedraw::ResetTokens)) ResetTokenList();
     if (redraw.take(EditorRedraw::Open)) Expr_OpenEditor(*Shown);
     if (!FormulaEditor.window.exists()) return;  // closed after an apply
     if (redraw.take(EditorRedraw::Append)) AppendSelectedKeyword(std::exchange(FormulaEditor.appendRequest, false));
