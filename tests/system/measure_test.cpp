@@ -175,11 +175,13 @@ TEST(Measure, GatingBetweenTheCursorsBringsTheTimeLinesOn) {
 }
 
 // The statistics of one gating say nothing about another: the gating keys start them again. The screen holds twice
-// the pulses that lie between the cursors, so the largest count since the restart tells.
+// the pulses that lie between the cursors, so the largest count since the restart tells. The screen is moved by a
+// tenth of a period, so that no edge lies on its border and the count of whole pulses is the same in every record.
 TEST(Measure, TheGatingKeysAndTheRemoteResetRestartTheStatistics) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     ScpiClient& scpi = scope.scpi();
-    scpi.set(":CHANnel1:SCALe 0.5;:TIMebase:SCALe 5e-4;:CURSor:MODe H");  // the time lines measure from the start
+    // The time lines measure from the start.
+    scpi.set(":CHANnel1:SCALe 0.5;:TIMebase:SCALe 5e-4;:TIMebase:POSition 1e-4;:CURSor:MODe H");
     scpi.set(":MEASUrement:MEAS1:SOUrce CH1;:MEASUrement:MEAS1:TYPe PPULSE;:MEASUrement:MEAS1:STATe ON");
     // 9.9E+37 until the statistics have a value.
     const auto most = [&] {
