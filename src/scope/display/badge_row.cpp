@@ -43,7 +43,9 @@ void DrawMark(const PanelCanvas& canvas, int x, int y) {
 
 std::string PeakText() {
     if (!HasCurrentMark()) return ":?";
-    const auto [frequency, level] = Search_PeakMarkTexts(SearchState.currentMark - 1);
+    const int mark = SearchState.currentMark - 1;
+    const auto [frequency, level] =
+        DisplayModeState == DisplayMode::Spectrum ? Search_SpecMarkTexts(mark) : Search_FftMarkTexts(mark);
     return Format(":%d   %s   %s%s", SearchState.currentMark, frequency.c_str(), level.c_str(),
                   HasOverflowed() ? "  OV" : "");
 }

@@ -6,6 +6,7 @@
 #include "platform/board/display_registers.h"
 #include "platform/board/lcd_bank3.h"
 #include "platform/kit/types.h"
+#include "scope/acq/status.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/top_row.h"
 #include "scope/display/trace_order.h"
@@ -19,6 +20,27 @@ TEST(TraceOrder, RaisedEntryPassesOnlyThoseBeforeIt) {
     EXPECT_EQ(MoveToFront({0xE4}, 1).bits, 0xE1);
     EXPECT_EQ(MoveToFront({0xE4}, 2).bits, 0xD2);
     EXPECT_EQ(MoveToFront({0xE4}, 3).bits, 0x93);
+}
+
+// Raising a reference asks the acquisition to draw the references again, naming the raised one; raising the one in
+// front already asks nothing.
+TEST(TraceOrder, RaisingAReferenceNamesItToTheAcquisition) {
+    const TraceOrderRecord before = TraceOrder;
+    TraceOrder.refOrder = {0xE4};
+    AcqRefRedisplay.take();
+    AcqRefRedisplayIndex = -1;
+
+    Disp_SetTopRef(2);
+    EXPECT_EQ(TraceOrder.refOrder.bits, 0xD2);
+    EXPECT_EQ(TraceOrderSettings.refOrder.bits, 0xD2);
+    EXPECT_EQ(AcqRefRedisplay.take(), Flags<RefRedisplay>(RefRedisplay::Shown));
+    EXPECT_EQ(AcqRefRedisplayIndex, 2);
+
+    AcqRefRedisplayIndex = -1;
+    Disp_SetTopRef(2);
+    EXPECT_FALSE(AcqRefRedisplay.take().any());
+    EXPECT_EQ(AcqRefRedisplayIndex, -1);
+    TraceOrder = TraceOrderSettings = before;
 }
 
 TEST(DisplayLevels, GraticuleGreyAvoidsTheBlendedColour) {
