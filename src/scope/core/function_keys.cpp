@@ -23,6 +23,7 @@
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
+#include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/overlay.h"
 #include "scope/display/overlay/refresh.h"
@@ -241,6 +242,7 @@ void Key_AutosetAction() {
     Hor_SetAutosetBusyLed(false);
     Key_FlushEvents();
     PanelPaintFlags.raise(PanelsAfterAutoset);
+    SegRunGlyphState = SegRunGlyph::StopSquare;  // autoset left acquisition running
     Ovl_ShowTriggerLevel();
 }
 

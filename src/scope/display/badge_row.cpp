@@ -43,7 +43,9 @@ void DrawMark(const PanelCanvas& canvas, int x, int y) {
 
 std::string PeakText() {
     if (!HasCurrentMark()) return ":?";
-    const auto [frequency, level] = Search_PeakMarkTexts(SearchState.currentMark - 1);
+    const int mark = SearchState.currentMark - 1;
+    const auto [frequency, level] =
+        DisplayModeState == DisplayMode::Spectrum ? Search_SpecMarkTexts(mark) : Search_FftMarkTexts(mark);
     return Format(":%d   %s   %s%s", SearchState.currentMark, frequency.c_str(), level.c_str(),
                   HasOverflowed() ? "  OV" : "");
 }
@@ -167,17 +169,27 @@ void Disp_PaintSegmentPanel() {
 
 void Disp_DestroySegmentPanel() { Gui_DestroyWindow(SegmentWindow); }
 
+// Acquiring, the triangle blinks; a start wipes the stop square at once and the triangle comes with the blink. Stopped,
+// the glyph is steady: the dark triangle while the segments are replayed, else the stop square. Each glyph is drawn
+// whole, so what was to be cleared is gone with it.
 void Disp_PaintSegmentRunGlyph() {
     if (!SegmentSettings.on) {
         ShownRunGlyph = RunGlyph::Unknown;
         return;
     }
-    const RunGlyph glyph = Hor_IsRunning()           ? RunGlyph::Acquiring
-                           : SegmentSettings.playing ? RunGlyph::Replaying
-                                                     : RunGlyph::Stopped;
+    if (Hor_IsRunning()) {
+        if (SegRunGlyphState == SegRunGlyph::StopSquare) {
+            SegRunGlyphState = SegRunGlyph::RunTriangle;
+            DrawRunGlyph(RunGlyph::Unknown);
+        }
+        ShownRunGlyph = RunGlyph::Acquiring;
+        if (RunBlinker.advance()) DrawRunGlyph(RunGlyph::Acquiring);
+        return;
+    }
+    const bool cleared = std::exchange(SegRunGlyphState, SegRunGlyph::Nothing) == SegRunGlyph::RunTriangle;
+    const RunGlyph glyph = SegmentSettings.playing ? RunGlyph::Replaying : RunGlyph::Stopped;
     const RunGlyph before = std::exchange(ShownRunGlyph, glyph);
-    const bool blinked = glyph == RunGlyph::Acquiring && RunBlinker.advance();
-    if (blinked || glyph != before) DrawRunGlyph(glyph);
+    if (cleared || glyph != before) DrawRunGlyph(glyph);
 
     const bool captureEnded = before == RunGlyph::Acquiring && glyph == RunGlyph::Stopped;
     if (captureEnded && MenuState.bottom == BottomMenu::Segments && SegmentSettings.playHintShown == 1) {

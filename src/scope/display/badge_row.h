@@ -1,6 +1,7 @@
 // The one-line panels that stack up over the bottom of the grid: math, references, search, segments, counter.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/kit/types.h"
@@ -30,6 +31,11 @@ void Disp_DestroySearchPanel();
 
 void Disp_PaintSegmentPanel();
 void Disp_DestroySegmentPanel();
+
+// What the segment panel's run glyph has to clear before it draws: the stop square once acquisition has been started,
+// the run triangle once it has been stopped. Run/stop and autoset set it; the glyph's painter takes it.
+enum class SegRunGlyph : std::uint8_t { Nothing = 0, RunTriangle = 1, StopSquare = 2 };
+inline SegRunGlyph SegRunGlyphState = SegRunGlyph::Nothing;
 
 // Blinks the segment panel's run triangle while acquiring and shows a square when stopped. Once per turn.
 void Disp_PaintSegmentRunGlyph();

@@ -16,6 +16,7 @@
 #include "scope/math/spectrum_screen.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/seams/script_hooks.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/scale.h"
@@ -139,6 +140,10 @@ void Panel_ShowInfoStrips() {
     if (ViewCode != View::Scope || DisplayModeState == DisplayMode::Spectrum) {
         if (ViewCode <= View::BodeFull && !IsBottomMenuShown()) LayoutRefreshFlag = true;
         return;
+    }
+    if (DisplayModeState == DisplayMode::Zoom) {
+        EnsureWindow(MainTimebaseTagWindow, OverlayPageWindow, MainTimebaseTagBox);
+        GrMapWindow(MainTimebaseTagWindow);
     }
     if (Disp_IsSplitLayout())
         ShowBars();

@@ -17,8 +17,10 @@ inline constexpr int InfoStripRaisedY = 401;
 // Where the timebase box sits in the strip; the FFT centre box takes the same place.
 inline constexpr GrBox TimebaseBoxPlace{422, 0, 152, 20};
 
-// In the top row, while the boxes describe another timebase than the main one.
+// In the top row, while the boxes describe another timebase than the main one. The strip makes it, in the zoom
+// mode's place; the timebase box moves it where its text needs more room.
 inline DrawableId MainTimebaseTagWindow;
+inline constexpr GrBox MainTimebaseTagBox{370, 0, 70, 17};
 
 // The bar under one window of a split layout.
 struct BoxBar {

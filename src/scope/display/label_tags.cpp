@@ -37,16 +37,18 @@ struct Tag {
 // The pixel memory of every tag's pixmap, slot by slot, for the whole run.
 GrPixel* LabelTagBlock = nullptr;
 
-// Slots: the channels, the references and math by TraceSource, then the digital channels, the bus and the analog
-// views.
+// Slots: the channels and the references by TraceSource, then the digital channels, the bus, the analog views and
+// math.
 std::array<Tag, TagCount> Tags;
-constexpr std::size_t DigitalSlot = MaxChannels + MaxReferences + 1;
+constexpr std::size_t DigitalSlot = MaxChannels + MaxReferences;
 constexpr std::size_t BusSlot = DigitalSlot + MaxDigitalChannels;
 constexpr std::size_t AnalogViewSlot = BusSlot + 1;
+constexpr std::size_t MathSlot = AnalogViewSlot + AnalogViewCount;
+static_assert(MathSlot + 1 == TagCount);
 
 GcId LabelTagGc;
 
-std::size_t TraceSlot(TraceSource source) { return Index(source); }
+std::size_t TraceSlot(TraceSource source) { return source == TraceSource::Math ? MathSlot : Index(source); }
 
 bool IsZoomed() { return !Disp_IsSplitLayout() && DisplayModeState == DisplayMode::Zoom; }
 bool IsXy() { return DisplayModeState == DisplayMode::Xy; }

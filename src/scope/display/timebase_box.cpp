@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr GrBox ZoomTagBox{370, 0, 70, 17};
 constexpr GrBox WideTagBox{315, 0, 180, 16};
 constexpr GrBox BarPlace{107, 0, 158, PanelHeight};
 
@@ -44,7 +43,8 @@ void PaintScopeBox() {
     const bool zoomFocus = zoom && MainTimebase.zoomFocus == 1;
     // Written whatever the focus: kept from a turn with the zoom focus, the tag would go on telling a main timebase
     // that the knob has changed since.
-    if (zoom) ShowTag(ZoomTagBox, 1, TextMode::Left, "M " + Hor_TimebaseText(MainTimebase.index), SeeThroughColour);
+    if (zoom)
+        ShowTag(MainTimebaseTagBox, 1, TextMode::Left, "M " + Hor_TimebaseText(MainTimebase.index), SeeThroughColour);
 
     const PanelCanvas canvas = NewBox();
     if (zoom) canvas.glyph(5, 3, zoomFocus ? Glyphs::ZoomBadge : Glyphs::MainBadge, Colour::White);

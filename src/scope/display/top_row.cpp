@@ -18,6 +18,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/rtc.h"
 #include "scope/storage/system_info.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
@@ -115,15 +116,25 @@ void Disp_PaintSampleRate() {
 std::string Disp_PadRateText(std::string_view text) { return PadReadout(text); }
 std::string Disp_PadPointsText(std::string_view text) { return PadReadout(text); }
 
-// The windows of a split layout reach into the top row.
+// A split layout makes no clock window, since its windows reach into the top row; one left over from the single layout
+// shows the time alone, at its fields' places.
 void Disp_PaintDateTime() {
-    if (SystemSettings.dateShown && !Disp_IsSplitLayout()) {
-        std::tm now{};
-        Hw_GetLocalTime(now);
-        ShowReadout(DateTimeWindow, DateTimeBox, 0, DateTimeText(now));
-    } else {
+    const bool split = Disp_IsSplitLayout();
+    if (!SystemSettings.dateShown || (split && !Gui_WindowExists(DateTimeWindow))) {
         GrUnmapWindow(DateTimeWindow);
+        return;
     }
+    std::tm now{};
+    Hw_GetLocalTime(now);
+    if (!split) return ShowReadout(DateTimeWindow, DateTimeBox, 0, DateTimeText(now));
+
+    const PanelCanvas canvas(DateTimeBox.width, DateTimeBox.height, SeeThroughColour);
+    const int baseline = TopRowBaseline - DateTimeBox.y;
+    canvas.text(9, baseline, Format("%.2d:", now.tm_hour), Colour::White, TextMode::Uncut);
+    canvas.text(35, baseline, Format("%.2d:", now.tm_min), Colour::White, TextMode::Uncut);
+    canvas.text(61, baseline, Format("%.2d", now.tm_sec), Colour::White, TextMode::Uncut);
+    ShowPanelWindow(DateTimeWindow, DateTimeBox, Colour::ScreenBackground);
+    canvas.showIn(DateTimeWindow);
 }
 
 void Disp_DestroyLogo() { Gui_DestroyWindow(LogoWindow); }

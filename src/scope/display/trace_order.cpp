@@ -37,9 +37,12 @@ PackedOrder MoveToFront(PackedOrder order, int entry) {
 void Disp_SetTopTraceGroup(TraceGroup group) { Raise(&TraceOrderRecord::traceGroupOrder, Index(group)); }
 void Disp_SetTopChannel(int channel) { Raise(&TraceOrderRecord::channelOrder, channel); }
 
-// The references share one layer, in which the one drawn last is on top.
+// The references share one layer, in which the one drawn last is on top: the acquisition draws them again, with the
+// raised one named.
 void Disp_SetTopRef(int reference) {
-    if (Raise(&TraceOrderRecord::refOrder, reference)) AcqRefRedisplay.raise(RefRedisplay::Requested);
+    if (!Raise(&TraceOrderRecord::refOrder, reference)) return;
+    AcqRefRedisplayIndex = reference;
+    AcqRefRedisplay.raise(RefRedisplay::Shown);
 }
 
 void Disp_RaiseSelectedSource() {

@@ -8,6 +8,7 @@
 #include "scope/core/leds.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/record_bar.h"
@@ -49,6 +50,7 @@ void WriteSweep() {
 }
 
 void Stop() {
+    SegRunGlyphState = SegRunGlyph::RunTriangle;
     Seg_ReapplyFilters();
     Hor_ClearSavedPositions(MainHorizontal);
     Hw_SetRunState(RunState, RunMode::Stopped);
@@ -65,6 +67,7 @@ void Run() {
 }
 
 void Start() {
+    SegRunGlyphState = SegRunGlyph::StopSquare;
     SegRestartPending = true;
     if (LeaveSingle(Trigger)) WriteSweep();
     Run();
@@ -201,7 +204,10 @@ bool ArmSingleWindow() {
     } else if (Acquire.mode == AcquireMode::Average) {
         Math_LimitRecordLength();
     }
-    if (Trigger.alternate || Hor_IsStopped()) Hor_RunStop(RunRequest::Run);
+    if (Trigger.alternate || Hor_IsStopped())
+        Hor_RunStop(RunRequest::Run);
+    else
+        SegRunGlyphState = SegRunGlyph::StopSquare;            // the shot starts a capture of its own
     if (Trigger.sweep == Sweep::Auto && !MainTimebase.roll) {  // a rolling shot ends when the screen is full
         Trigger.sweep = Sweep::Normal;
         WriteSweep();

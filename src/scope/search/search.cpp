@@ -472,7 +472,8 @@ std::vector<EventTableRow> Search_EventTableRows() {
     std::vector<EventTableRow> rows;
     if (SearchSettings.type == SearchType::FftPeak) {
         for (std::size_t i = 0; i < Peaks.size(); ++i) {
-            auto [frequency, level] = Search_PeakMarkTexts(static_cast<int>(i));
+            const int mark = static_cast<int>(i);
+            auto [frequency, level] = SearchesSpectrumView() ? Search_SpecMarkTexts(mark) : Search_FftMarkTexts(mark);
             rows.push_back({std::move(frequency), std::move(level)});
         }
         return rows;
@@ -486,12 +487,21 @@ std::vector<EventTableRow> Search_EventTableRows() {
     return rows;
 }
 
-std::pair<std::string, std::string> Search_PeakMarkTexts(int mark) {
+namespace {
+
+// The frequency and the level of a peak, the level in the unit of the trace it was found on.
+std::pair<std::string, std::string> PeakTexts(int mark, bool decibels) {
     if (mark < 0 || mark >= std::ssize(Peaks)) return {};
     const PeakEntry& peak = Peaks[static_cast<std::size_t>(mark)];
-    const bool decibels =
-        SearchesSpectrumView() ? SpectrumSettings.unit != SpectrumUnit::VoltsRms : Chan_IsMathInDecibels();
     return {Fmt_SiValue(peak.frequency, "Hz", 5), Fmt_SiValue(peak.value, decibels ? "dB" : "V", 3)};
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> Search_FftMarkTexts(int mark) { return PeakTexts(mark, Chan_IsMathInDecibels()); }
+
+std::pair<std::string, std::string> Search_SpecMarkTexts(int mark) {
+    return PeakTexts(mark, SpectrumSettings.unit != SpectrumUnit::VoltsRms);
 }
 
 void Search_RefreshLevels() {

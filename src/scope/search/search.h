@@ -58,8 +58,10 @@ std::vector<EventTableRow> Search_EventTableRows();
 // The peaks as the remote list gives them: "No.,Frequency,Value;1,1.000000E+03,-2.500E+01;".
 std::string Search_BuildPeakList();
 
-// Frequency and level of a peak, for the readout; empty when there is no such peak.
-std::pair<std::string, std::string> Search_PeakMarkTexts(int mark);
+// Frequency and level of a peak found on the math FFT or on the spectrum view's trace, each level in its trace's unit;
+// empty when there is no such peak.
+std::pair<std::string, std::string> Search_FftMarkTexts(int mark);
+std::pair<std::string, std::string> Search_SpecMarkTexts(int mark);
 
 // Settings changed: the level texts and levels follow, and the results are void.
 void Search_RefreshLevels();

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <utility>
 
 #include "platform/board/display_registers.h"
 #include "platform/board/lcd_bank3.h"
 #include "platform/kit/types.h"
+#include "scope/acq/status.h"
+#include "scope/core/system_settings.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/top_row.h"
 #include "scope/display/trace_order.h"
+#include "scope/storage/setup_image.h"
+#include "scope/ui/gui.h"
 #include "sim/board.h"
+#include "sim/operating_system.h"
 #include "sim/panel.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -19,6 +26,27 @@ TEST(TraceOrder, RaisedEntryPassesOnlyThoseBeforeIt) {
     EXPECT_EQ(MoveToFront({0xE4}, 1).bits, 0xE1);
     EXPECT_EQ(MoveToFront({0xE4}, 2).bits, 0xD2);
     EXPECT_EQ(MoveToFront({0xE4}, 3).bits, 0x93);
+}
+
+// Raising a reference asks the acquisition to draw the references again, naming the raised one; raising the one in
+// front already asks nothing.
+TEST(TraceOrder, RaisingAReferenceNamesItToTheAcquisition) {
+    const TraceOrderRecord before = TraceOrder;
+    TraceOrder.refOrder = {0xE4};
+    AcqRefRedisplay.take();
+    AcqRefRedisplayIndex = -1;
+
+    Disp_SetTopRef(2);
+    EXPECT_EQ(TraceOrder.refOrder.bits, 0xD2);
+    EXPECT_EQ(TraceOrderSettings.refOrder.bits, 0xD2);
+    EXPECT_EQ(AcqRefRedisplay.take(), Flags<RefRedisplay>(RefRedisplay::Shown));
+    EXPECT_EQ(AcqRefRedisplayIndex, 2);
+
+    AcqRefRedisplayIndex = -1;
+    Disp_SetTopRef(2);
+    EXPECT_FALSE(AcqRefRedisplay.take().any());
+    EXPECT_EQ(AcqRefRedisplayIndex, -1);
+    TraceOrder = TraceOrderSettings = before;
 }
 
 TEST(DisplayLevels, GraticuleGreyAvoidsTheBlendedColour) {
@@ -91,6 +119,41 @@ TEST(TopRow, ReadoutsArePaddedToEightCharacters) {
         EXPECT_EQ(Disp_PadPointsText(c.text), c.padded) << c.text;
         EXPECT_EQ(Disp_PadRateText(c.text), c.padded) << c.text;
     }
+}
+
+// The single layout's clock tells the date and the time. A split layout makes no clock window; one left over from the
+// single layout tells the time alone, and once it is gone nothing is drawn there.
+TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
+    TemporaryRoot root;
+    sim::Board board{4};
+    sim::OperatingSystem system{board};
+    platform::InstallBoard(board);
+    static std::vector<GrPixel> screen(ScreenWidth * 3 * ScreenHeight);  // the kit keeps it
+    GrOpen(screen);
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    Setup_UnpackDefaults();
+    SystemSettings.dateShown = 1;
+    const auto drawn = [] {
+        GrTakeDrawnTexts();
+        Disp_PaintDateTime();
+        return GrTakeDrawnTexts();
+    };
+
+    const std::vector<std::string> single = drawn();
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_TRUE(std::regex_match(single[0], std::regex(R"(\d\d [A-Z][a-z]{2} \d{4} \d\d:\d\d:\d\d)"))) << single[0];
+
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    const std::vector<std::string> split = drawn();
+    ASSERT_EQ(split.size(), 3u);
+    EXPECT_TRUE(std::regex_match(split[0], std::regex(R"(\d\d:)")));
+    EXPECT_TRUE(std::regex_match(split[1], std::regex(R"(\d\d:)")));
+    EXPECT_TRUE(std::regex_match(split[2], std::regex(R"(\d\d)")));
+
+    Disp_DestroyDateTime();
+    EXPECT_TRUE(drawn().empty());
+    Setup_UnpackDefaults();
 }
 
 }  // namespace

@@ -70,6 +70,23 @@ TEST_F(InfoStrips, TheStripMovesWithTheBottomMenuAndAsksForTheGridRowsOncePerMov
     EXPECT_EQ(Gui_GetWindowInfo(InfoStripWindow, WindowInfo::Y), InfoStripLowY);
 }
 
+// The zoom mode's strip brings the main timebase's tag into the top row, and the destroy request takes it away; the
+// other modes make none.
+TEST_F(InfoStrips, TheZoomStripMakesTheMainTimebaseTag) {
+    Panel_ShowInfoStrips();
+    EXPECT_FALSE(Gui_WindowExists(MainTimebaseTagWindow));
+
+    DisplayModeState = DisplayMode::Zoom;
+    Panel_ShowInfoStrips();
+    ASSERT_TRUE(Gui_WindowExists(MainTimebaseTagWindow));
+    EXPECT_EQ(Gui_GetWindowInfo(MainTimebaseTagWindow, WindowInfo::Mapped), 1);
+    const GrWindowInfo tag = GrGetWindowInfo(MainTimebaseTagWindow);
+    EXPECT_EQ((GrBox{tag.x, tag.y, tag.width, tag.height}), MainTimebaseTagBox);
+
+    Panel_DestroyInfoStrips();
+    EXPECT_FALSE(Gui_WindowExists(MainTimebaseTagWindow));
+}
+
 // A new strip finds the composed rows of the grid see-through, whatever an earlier strip left in them.
 TEST_F(InfoStrips, ANewStripClearsTheGridBand) {
     Gui_FillBox(Gui_Pixmap751x20, Colour::White, {0, 0, 751, 20});

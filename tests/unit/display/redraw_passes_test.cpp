@@ -12,6 +12,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
@@ -142,6 +143,55 @@ TEST(RedrawPasses, AStopByItselfRedrawsTheRecordLengthChoices) {
     }
     MenuState.side = SideMenu::None;
     MenuRequests.clear();
+    RunState = RunMode::Running;
+}
+
+// Run/stop tells the segment panel's run glyph what to clear: a start wipes the stop square at once, a stop brings it
+// back, and the painter takes the word either way.
+TEST(RedrawPasses, TheSegmentRunGlyphClearsWhatRunStopLeft) {
+    GrOpen(ScreenMemory);
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    ViewCode = View::Scope;
+    for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
+    for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
+    MenuState.pendingBottom = BottomMenu::None;
+    DisplaySettings.layout = DisplayLayout::Single;
+    SegmentSettings.on = true;
+    SegmentSettings.playing = 0;
+    Gui_ClearBadges();
+    Gui_AddBadge(Badge::Segments);
+    RunState = RunMode::Stopped;
+    PanelPaintFlags.raise(Panel::SegmentCounter);
+    Turn();
+
+    // The white pixels of the 12 x 12 glyph at (225, 4) of the panel.
+    const GrBox panel = Panel_BadgePlace(Badge::Segments).value();
+    const auto white = [&panel] {
+        long count = 0;
+        for (int y = panel.y + 4; y < panel.y + 16; ++y) {
+            const auto row = ScreenMemory.begin() + y * ScreenWidth + panel.x + 225;
+            count += std::count(row, row + 12, ToPixel(Colour::White));
+        }
+        return count;
+    };
+    SegRunGlyphState = SegRunGlyph::Nothing;
+    Disp_PaintSegmentRunGlyph();
+    EXPECT_EQ(white(), 144);
+
+    RunState = RunMode::Running;
+    SegRunGlyphState = SegRunGlyph::StopSquare;
+    Disp_PaintSegmentRunGlyph();
+    EXPECT_EQ(white(), 0);
+    EXPECT_EQ(SegRunGlyphState, SegRunGlyph::RunTriangle);
+
+    RunState = RunMode::Stopped;
+    Disp_PaintSegmentRunGlyph();
+    EXPECT_EQ(white(), 144);
+    EXPECT_EQ(SegRunGlyphState, SegRunGlyph::Nothing);
+
+    SegmentSettings.on = false;
+    Gui_ClearBadges();
     RunState = RunMode::Running;
 }
 
