@@ -31,6 +31,21 @@ TEST(Autoset, FitsAChannelThatStartsFarFromTheScreenWhileStopped) {
     }
 }
 
+// Undo after an autoset that started a stopped instrument stops it again, with the setup of before.
+TEST(Autoset, UndoOfARunStartedWhileStoppedStopsAgain) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel1:SCALe 5;:STOP");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    ASSERT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") != "STOP"; }));
+    scope.press("bmenu7");  // Undo Autoset
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CHANnel1:SCALe?") == "5.000E+00"; }));
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
+}
+
 // The search starts from a plain edge trigger: alternate triggering is off afterwards, and the holdoff is the
 // shortest.
 TEST(Autoset, LeavesAnEdgeTriggerWithoutAlternateTriggering) {

@@ -1273,15 +1273,18 @@ FitMode Autoset_FitModeOfSetting() {
     return SystemSettings.fitModeSetting == AutosetFitMode::AcPriority ? FitMode::AcPriority : FitMode::FitScreen;
 }
 
+void Autoset_KeepUndoRunState(RunMode state, std::uint8_t channelRunBits) {
+    StoreLittleEndian(std::span(UndoSnapshot.undoImage).subspan(UndoRunStateOffset),
+                      static_cast<std::uint16_t>(state == RunMode::Stopped ? UndoStoppedBit : 0));
+    UndoSnapshot.runState = state;
+    UndoSnapshot.channelRunBits = channelRunBits;
+}
+
 void Autoset_SaveUndo() {
     UndoSnapshot.undoImage.fill(0);
     Autoset_CopySetupBlocks(CopyDirection::IntoBuffer, UndoBlocks());
-    const bool stopped = RunState == RunMode::Stopped;
-    StoreLittleEndian(std::span(UndoSnapshot.undoImage).subspan(UndoRunStateOffset),
-                      static_cast<std::uint16_t>(stopped ? UndoStoppedBit : 0));
+    Autoset_KeepUndoRunState(RunState, WindowRunBits);
     UndoSnapshot.bottomMenu = MenuState.bottom;
-    UndoSnapshot.runState = RunState;
-    UndoSnapshot.channelRunBits = WindowRunBits;
     UndoTaken = true;
     UndoDropped = false;
 }

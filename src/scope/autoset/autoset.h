@@ -8,6 +8,7 @@
 #include "base/flags.h"
 #include "scope/autoset/autoset_feed.h"
 #include "scope/autoset/autoset_rules.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/remote/commands/shapes.h"
 
 // What a run may change: the channels that it may adjust (none of them: all four), and how.
@@ -38,6 +39,9 @@ void Autoset_Start();
 
 // The setup as it is now, with the run state and the open bottom menu, for an undo. Every run takes one first.
 void Autoset_SaveUndo();
+// The run state that an undo brings back, where the caller started the acquisition before the run took its snapshot:
+// an autoset started while stopped is undone to a stopped instrument.
+void Autoset_KeepUndoRunState(RunMode state, std::uint8_t channelRunBits);
 // Puts back the setup from before the last run. Does nothing before the first one, nor after a drop. The caller then
 // restarts the acquisition under it.
 void Autoset_Undo();

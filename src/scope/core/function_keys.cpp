@@ -30,6 +30,7 @@
 #include "scope/display/redraw.h"
 #include "scope/display/xy_pair.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/streams.h"
@@ -235,9 +236,13 @@ void Key_AutosetAction() {
     if (SystemSettings.autosetDisabled) return Msg_Show(Message::AutosetDisabled);
     AutorangeStepActive = false;
     Autorange_Cancel(ManualChange::Any);
+    // The run's snapshot comes after the start: it is told how the instrument was running before.
+    const RunMode runBefore = RunState;
+    const std::uint8_t windowRunBitsBefore = WindowRunBits;
     Hor_StartAndWait();
     Hor_SetAutosetBusyLed(true);
     Autoset_Start();
+    Autoset_KeepUndoRunState(runBefore, windowRunBitsBefore);
     if (MenuState.bottom != BottomMenu::Autoset) Menu_Open(BottomMenu::Autoset);
     Hor_SetAutosetBusyLed(false);
     Key_FlushEvents();
