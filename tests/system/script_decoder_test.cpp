@@ -44,6 +44,7 @@ TEST(ScriptDecoderCommands, KeepTheStateAndBus2sCanFdSettingsWithinTheirBounds) 
              {"PYDEcode:CANFD:FASTBITRate 10", "PYDEcode:CANFD:FASTBITRate?", "800"},
              {"PYDEcode:CANFD:SAMPLEpoint 200", "PYDEcode:CANFD:SAMPLEpoint?", "-56"},
              {"PYDEcode:CANFD:SAMPLEpoint 70", "PYDEcode:CANFD:SAMPLEpoint?", "70"},
+             {"PYDEcode:CANFD:SAMPLEpoint 99999999999", "PYDEcode:CANFD:SAMPLEpoint?", "-1"},
          }) {
         scpi.set(c.set);
         EXPECT_EQ(scpi.query(c.query), c.reply) << c.set;

@@ -48,8 +48,9 @@ void SendType(RemoteInterface& remote) {
 }
 
 void SetSamplePoint(RemoteInterface& remote) {
-    // Stored as the signed byte of the record, unchecked, as the decoder gives it.
-    const auto point = static_cast<std::int8_t>(static_cast<std::int32_t>(Scpi_GetRealParam(remote)));
+    // Stored as the signed byte of the record, unchecked, as the decoder gives it; a number beyond the integers stops
+    // at their end first.
+    const auto point = static_cast<std::int8_t>(SaturateCast<std::int32_t>(Scpi_GetRealParam(remote)));
     if (point == BusCanFdParams.samplePoint[Bus]) return;
     BusCanFdParams.samplePoint[Bus] = point;
     Menu_CloseAll();
