@@ -310,6 +310,39 @@ TEST_F(Overlays, EachTriggerTypeMarksTheLevelsOfItsChannels) {
     TriggerFirstStage = {};
 }
 
+// In one window the delay type's stages are drawn one by one: a stage of no channel is neither painted nor recorded.
+TEST_F(Overlays, TheOneWindowDrawPaintsAndRecordsEachDelayStageOfAChannel) {
+    using enum TriggerSource;
+    constexpr GrPixel Cyan = ToPixel(Colour::Channel2);
+    constexpr DrawnTriggerRecord Earlier{TriggerType::Edge, Line, Line};
+    struct Case {
+        TriggerSource source, firstStage;
+        bool yellow, cyan;
+        DrawnTriggerRecord recorded;
+    };
+    Channels[1].display = 1;
+    Channels[0].position = Channels[1].position = 0;
+    Trigger.type = TriggerType::Delay;
+    Trigger.level[0] = 0;         // stage A of CH1 on the centre row
+    TriggerFirstStage.level[1] = 40;  // stage B of CH2, 80 rows above it
+    for (const auto& [source, firstStage, yellow, cyan, recorded] :
+         {Case{Ch1, Ch2, true, true, {TriggerType::Delay, Ch1, Ch2}},
+          Case{Ext, Ch2, false, true, {TriggerType::Delay, Line, Ch2}},
+          Case{Ch1, Ext, true, false, {TriggerType::Delay, Ch1, Line}}}) {
+        Trigger.source = source;
+        TriggerFirstStage.source = firstStage;
+        arrange(DisplayMode::Normal);
+        Ovl_EraseTriggerLevelMarkers();
+        DrawnTriggerSettings = Earlier;
+        Ovl_DrawTriggerLevelMarkerSingle();
+        const int name = static_cast<int>(source) * 10 + static_cast<int>(firstStage);
+        EXPECT_EQ(PixelAt(MainWaveWindow, 743, 200) == Yellow, yellow) << name;
+        EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120) == Cyan, cyan) << name;
+        EXPECT_EQ(DrawnTriggerSettings, recorded) << name;
+    }
+    TriggerFirstStage = {};
+}
+
 // The search's line stands at the source's level, and at both levels of the runt and rise/fall searches.
 TEST_F(Overlays, TheSearchLevelsAreThoseOfItsSourceAndType) {
     struct Case {

@@ -298,7 +298,11 @@ void Ovl_DrawTriggerLevelMarkerSingle() {
     if (!Ovl_IsTriggerLevelMarkerShown() || Trigger.type == TriggerType::Bus) return;
     // Under an overview the marker stands in two windows at two scales: every edge marker is placed anew first.
     if (Disp_IsSplitView()) Ovl_RefreshAllEdgeMarkers();
-    Ovl_PaintTriggerLevelMarkers();
+    if (Trigger.type != TriggerType::Delay) return Ovl_PaintTriggerLevelMarkers();
+    // The delay type's two stages are painted, and recorded, each for its own channel.
+    Ovl_PlaceTriggerLevelMarkers();
+    if (IsChannel(Trigger.source)) Ovl_PaintTriggerLevelMarkerA();
+    if (IsChannel(TriggerFirstStage.source)) Ovl_PaintTriggerLevelMarkerB();
 }
 
 // Two stacked windows: each window that shows a trace gets its trigger position, whether a window is picked or not,
