@@ -323,7 +323,7 @@ TEST_F(Overlays, TheOneWindowDrawPaintsAndRecordsEachDelayStageOfAChannel) {
     Channels[1].display = 1;
     Channels[0].position = Channels[1].position = 0;
     Trigger.type = TriggerType::Delay;
-    Trigger.level[0] = 0;         // stage A of CH1 on the centre row
+    Trigger.level[0] = 0;             // stage A of CH1 on the centre row
     TriggerFirstStage.level[1] = 40;  // stage B of CH2, 80 rows above it
     for (const auto& [source, firstStage, yellow, cyan, recorded] :
          {Case{Ch1, Ch2, true, true, {TriggerType::Delay, Ch1, Ch2}},
@@ -341,6 +341,21 @@ TEST_F(Overlays, TheOneWindowDrawPaintsAndRecordsEachDelayStageOfAChannel) {
         EXPECT_EQ(DrawnTriggerSettings, recorded) << name;
     }
     TriggerFirstStage = {};
+}
+
+// When the trigger leaves its channels, the update of the places of no channel keeps the grid under the marker last
+// drawn, so that a restore takes that marker away.
+TEST_F(Overlays, MovingToASourceOfNoChannelKeepsTheGridUnderTheLastMarker) {
+    Channels[0].position = Trigger.level[0] = 0;
+    arrange(DisplayMode::Normal);
+    Trigger.level[0] = 40;
+    Serve(OverlayRefresh::TriggerLevel);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
+
+    Trigger.source = TriggerSource::Ext;
+    Ovl_UpdateLevelMarkersNoChannel();
+    Ovl_RestoreLevelMarker(0);
+    EXPECT_NE(PixelAt(MainWaveWindow, 743, 120), Yellow);
 }
 
 // The search's line stands at the source's level, and at both levels of the runt and rise/fall searches.
