@@ -609,6 +609,29 @@ TEST_F(Overlays, TheStripRefreshTakesTheOldTriggersMarkerFromWhereItWasDrawn) {
     }
 }
 
+// The split layouts' own draw records where it painted the level marker, so that the next erase takes it from there.
+TEST_F(Overlays, ASplitDrawRecordsWhereItPaintedTheLevelMarker) {
+    struct Case {
+        DisplayLayout layout;
+        std::span<DrawableId> windows;
+        int tipColumn;
+    };
+    for (const auto& [layout, windows, tipColumn] : {Case{DisplayLayout::TwoWindows, DualWaveWindow, 743},
+                                                     Case{DisplayLayout::FourWindows, QuadWaveWindow, 368}}) {
+        Setup_UnpackDefaults();
+        Channels[0].position = Trigger.level[0] = 0;
+        DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::None};
+        arrange(DisplayMode::Split, layout);
+        const DrawableId window = windows[0];
+        Trigger.level[0] = 40;  // 48 rows above the centre row 120
+        Ovl_DrawTriggerLevelMarker();
+        ASSERT_EQ(PixelAt(window, tipColumn, 72), Yellow) << static_cast<int>(layout);
+        EXPECT_EQ(LevelMarkerState.drawnRow[0], 72) << static_cast<int>(layout);
+        Ovl_EraseTriggerLevelMarkers();
+        EXPECT_NE(PixelAt(window, tipColumn, 72), Yellow) << static_cast<int>(layout);
+    }
+}
+
 // The external input's level marker is never painted, but in a split window its place follows the level: three rows
 // a step above the centre row, limited like any other. The single window keeps it at the first channel's level.
 TEST_F(Overlays, InASplitWindowTheExternalLevelStandsThreeRowsAStep) {

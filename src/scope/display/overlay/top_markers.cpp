@@ -275,16 +275,6 @@ void Ovl_UpdateTopMarkers() {
     Ovl_CaptureTopMarkerGrid(TopMarker::TriggerPosition);
 }
 
-void Ovl_DrawWindowTopMarkers(DrawableId window) {
-    if (!IsDrawn()) return;
-    for (const MarkedWindow& marked : MarkedWindows())
-        if (WindowOf(marked) == window) DrawSplitWindow(marked);
-}
-
-void Ovl_EraseWindowTopMarkers(DrawableId window) {
-    RestoreSplitBlocks([window](const AreaRecord& block) { return block.window == window; });
-}
-
 void Ovl_DrawZoomTopMarkers() {
     if (!IsZoom() || !IsDrawn()) return;
     PlaceLowerWindowMarkers();
