@@ -402,6 +402,8 @@ TEST_F(Overlays, TheSpectrumLevelMarkerTakesTheFormOfWhereTheLevelLies) {
         SpectrumSettings.position = position;
         arrange(DisplayMode::Spectrum);
         EXPECT_EQ(PixelAt(SpectrumStripWindow, rim.x, rim.y), Amber) << split << " " << position;
+        // under the waveform window the strip's rows lie below those of that window's strip in the pixmap
+        EXPECT_EQ(PixelAt(MarkerStripPixmap, rim.x, rim.y + (split ? 104 : 0)), Amber) << split << " " << position;
         EXPECT_EQ(PixelAt(SpectrumStripWindow, legendEdge.x, legendEdge.y), Amber) << split << " " << position;
         EXPECT_NE(PixelAt(SpectrumStripWindow, beyondLegend.x, beyondLegend.y), Amber) << split << " " << position;
     }
