@@ -502,10 +502,12 @@ void Ovl_RefreshAllEdgeMarkers() {
     RedrawCursorsOfSplitWindows();
 }
 
-// Two windows: the top edge of each window that the last draw marked gets back the grid kept under its marks, the grid
-// under the marks of now is kept, and the level markers leave the window they were drawn in. Nothing is painted: the
-// draw of the level markers that follows paints every window's marks.
+// Two windows: with the picked window's trigger position placed and the grid under the centre mark, which every
+// window shares, kept, the top edge of each window that the last draw marked gets back the grid kept under its marks,
+// the grid under the marks of now is kept, and the level markers leave the window they were drawn in. Nothing is
+// painted: the draw of the level markers that follows paints every window's marks.
 void Ovl_RefreshDualStrips() {
+    Ovl_PlaceTriggerPositionAndCentreMark();
     for (const TraceSource marked : SplitMarkerSource)
         if (marked != TraceSource::None) Ovl_RestoreSplitTopMarker(Index(marked) % MaxChannels);
     Ovl_UpdateTopMarkers();
@@ -516,6 +518,7 @@ void Ovl_RefreshDualStrips() {
 // Four windows: the window of a channel that is off now but was marked gets back the grid kept under its marks, and
 // the grid under the marks of now is kept; the level markers leave the window they were drawn in.
 void Ovl_RefreshQuadStrips() {
+    Ovl_PlaceTriggerPositionAndCentreMark();
     for (int channel = 0; channel < MaxChannels; ++channel)
         if (!ClampedAt(Channels, channel).display && ClampedAt(QuadEntryFlags.channelShown, channel))
             Ovl_RestoreQuadTopMarker(channel);
