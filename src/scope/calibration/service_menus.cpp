@@ -152,17 +152,20 @@ void RegisterAdjustMenus() {
         }}});
 }
 
-// The keys of the SPC menu only show the state of the run: the procedure itself takes the presses.
+// The keys of the SPC menu only show the state of the run: the procedure itself takes the presses, and a press that
+// reaches the menu does nothing.
 MenuKey StatusItem(int key) {
-    return {.label = [key] {
-        switch (CalStatusItemStates[key]) {
-        case CalStatusItem::Start: return std::string(N_("Start"));
-        case CalStatusItem::Cancel: return std::string(N_("Cancel"));
-        case CalStatusItem::Running: return std::string(N_("Running"));
-        case CalStatusItem::None: break;
-        }
-        return std::string();
-    }};
+    return {.label =
+                [key] {
+                    switch (CalStatusItemStates[key]) {
+                    case CalStatusItem::Start: return std::string(N_("Start"));
+                    case CalStatusItem::Cancel: return std::string(N_("Cancel"));
+                    case CalStatusItem::Running: return std::string(N_("Running"));
+                    case CalStatusItem::None: break;
+                    }
+                    return std::string();
+                },
+            .press = [key] { Ovl_IgnoreSoftKey(Index(SideMenu::SignalPathCompensation), key); }};
 }
 
 void RegisterSpcMenu() {

@@ -311,16 +311,17 @@ void RestoreUsersSettings() {
 
 }  // namespace
 
-void Ovl_LoadConfirmKeyStates(ConfirmKeyRow row) {
+void Ovl_SetCalStatusItems(CalStatusRow row) {
     using enum CalStatusItem;
-    static constexpr std::array<std::array<CalStatusItem, 5>, 4> ConfirmKeyRows{{
+    static constexpr std::array<std::array<CalStatusItem, 5>, 3> CalStatusRows{{
         {None, None, None, None, None},
         {Start, None, None, None, Cancel},
         {Running, None, None, None, Cancel},
-        {None, None, None, None, None},
     }};
-    CalStatusItemStates = ConfirmKeyRows.at(static_cast<std::size_t>(row));
+    CalStatusItemStates = CalStatusRows.at(static_cast<std::size_t>(row));
 }
+
+int Ovl_IgnoreSoftKey(int menu, int /*key*/) { return menu; }
 
 void Cal_LoadSpc() {
     SpcFileLoaded = Cal_ReadWriteSpc(CalFileAccess::Read);
@@ -512,7 +513,7 @@ void Cal_SpcCalibration() {
     Msg_DrawBox();
     DropBoxRedraw();
     Key_FlushEvents();
-    Ovl_LoadConfirmKeyStates(ConfirmKeyRow::Ask);
+    Ovl_SetCalStatusItems(CalStatusRow::Ask);
     ShowSpcMenu();
     if (WaitForSpcAnswer() == SpcAnswer::Cancel) {
         BackToSystemPage();
@@ -520,7 +521,7 @@ void Cal_SpcCalibration() {
         Msg_RequestClose();
         return;
     }
-    Ovl_LoadConfirmKeyStates(ConfirmKeyRow::Running);
+    Ovl_SetCalStatusItems(CalStatusRow::Running);
     BackupStatus();
     PauseCompensation();
     ShowAllChannelsUpright();
@@ -558,6 +559,6 @@ void Cal_SpcCalibration() {
     Key_FlushEvents();
     DropBoxRedraw();
     if (Attended()) Msg_RequestClose();
-    Ovl_LoadConfirmKeyStates(ConfirmKeyRow::Blank);
+    Ovl_SetCalStatusItems(CalStatusRow::Blank);
     BackToSystemPage();
 }

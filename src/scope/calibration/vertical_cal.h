@@ -32,6 +32,9 @@ void Cal_LoadSpc();
 // The pictures of the five keys of the SPC menu, which only shows the state of the run.
 enum class CalStatusItem : std::uint8_t { None = 0, Start = 2, Cancel = 3, Running = 4 };
 inline std::array<CalStatusItem, 5> CalStatusItemStates{};
-// The rows of key pictures: 0 and 3 show nothing, 1 the start and cancel keys, 2 the run.
-enum class ConfirmKeyRow : std::uint8_t { Blank, Ask, Running, Cleared };
-void Ovl_LoadConfirmKeyStates(ConfirmKeyRow row);
+// The rows of key pictures that the run loads: none, the start and cancel keys, the run and its cancel key.
+enum class CalStatusRow : std::uint8_t { Blank, Ask, Running };
+void Ovl_SetCalStatusItems(CalStatusRow row);
+// The press of any key of the SPC menu: the keys only show the state, the run reads the keys itself. Gives back the
+// menu.
+int Ovl_IgnoreSoftKey(int menu, int key);

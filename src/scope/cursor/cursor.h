@@ -50,6 +50,10 @@ inline double Cursor_StoreHorizontalScale(double step, int origin) {
 HorizontalScale Cursor_GetConversionScale();
 inline double CursorHorizontalDelta = 0;
 inline LevelConversion CursorLevelConversion;
+// Keeps how the level lines' rows of the readout just made turn into values, for the remote level commands.
+inline void Cursor_SetLevelConversion(int centre, float valuePerPixel, float offset) {
+    CursorLevelConversion = {centre, valuePerPixel, offset};
+}
 inline LevelConversion CursorXyXConversion{.centre = 160};
 inline LevelConversion CursorXyYConversion{.centre = 159};
 // What the last XY readout found at the cursors, which its polar texts are made from.

@@ -778,22 +778,35 @@ void Cursor_UpdateDigitalReadout() {
     texts.delta = texts.slope = texts.slopeLabel = "";
 }
 
-// A bus has no level: its readouts are the decoded elements under the time cursors, each bus its own.
+// The protocols that the decoder knows; a stored setup may name another.
+bool IsDecodedBusType(BusType type) { return type <= BusType::Lin || type == BusType::CanFd; }
+
+// A bus has no level: its readouts are the decoded elements under the time cursors, each bus its own. A bus of a type
+// that no decoder knows has no slope, and keeps its other texts.
 void Cursor_UpdateBusReadout() {
     const CursorSet& set = *ActiveCursorSet;
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)];
-    const auto [a, b] = Bus_CursorReadout(set.source == CursorSource::Bus2, set.timePosA, set.timePosB);
+    texts.slope = texts.slopeLabel = "";
+    const bool second = set.source == CursorSource::Bus2;
+    if (!IsDecodedBusType(BusDecodeSettings.protocol[second].type)) return;
+    const auto [a, b] = Bus_CursorReadout(second, set.timePosA, set.timePosB);
     texts.valueA = a;
     texts.valueB = b;
-    texts.delta = texts.slope = texts.slopeLabel = "";
+    texts.delta = "";
 }
 
 // The four amplitude texts of the set's source and the label of its slope, in the texts of window `window`; the
-// horizontal readout of the same window has left its delta, the slope's denominator.
+// horizontal readout of the same window has left its delta, the slope's denominator. The XY display, the digital
+// channels and the buses have readouts of their own.
 void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horizontalDelta) {
+    if (set.mode == CursorMode::Off) return;
+    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single)
+        return Cursor_UpdateXyReadout();
+    if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) return Cursor_UpdateDigitalReadout();
     const bool bus = set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2;
     // A bus that is off has nothing to read: the window keeps its texts.
     if (bus && !Bus_IsOn(set.source == CursorSource::Bus2)) return;
+    if (bus && set.mode == CursorMode::Time) return Cursor_UpdateBusReadout();
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
     const bool spectrum = ShowsSpectrum(set.source);
     const LevelScale scale = LevelScaleOf(set.source);
@@ -813,9 +826,8 @@ void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horiz
         texts.delta = vertical.delta;
         texts.slope = vertical.slope;
         texts.slopeLabel = vertical.slopeLabel;
-        if (vertical.conversion) CursorLevelConversion = *vertical.conversion;
+        if (const auto& c = vertical.conversion) Cursor_SetLevelConversion(c->centre, c->valuePerPixel, c->offset);
     }
-    if (set.mode == CursorMode::Time && bus) Cursor_UpdateBusReadout();
 }
 
 // The readout of one set into the texts of its window.
@@ -825,16 +837,10 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
     CursorReadoutWindow = window;
 
     const HorizontalTexts horizontal = Cursor_UpdateHorizontalReadout(set, window);
-    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single) {
-        Cursor_UpdateXyReadout();
-        return;
-    }
-    if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) {
-        Cursor_UpdateDigitalReadout();
-    } else {
-        Cursor_UpdateVerticalReadout(set, window, horizontal.deltaValue);
-    }
-    WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
+    Cursor_UpdateVerticalReadout(set, window, horizontal.deltaValue);
+    // The XY display's texts ask for their own redraw.
+    if (DisplayModeState != DisplayMode::Xy || DisplaySettings.layout != DisplayLayout::Single)
+        WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ const GridImage& LargeGrid(GridShape shape) {
 
 // The markers and cursor lines draw into `window` from now on, with the image context of the grids.
 void SetOverlayTarget(DrawableId window) {
-    OverlayTargetWindow = window;
+    OverlayTarget = window;
     OverlayGc = Gui_GcImage;
 }
 
@@ -221,11 +221,11 @@ void DrawFrame(GrBox window, GrColour colour) {
 
 // A window made again, shown, holds none of the old grid's pixels. The markers that drew into it draw into the new one.
 void MakeWindowAgain(DrawableId& window, GrBox box) {
-    const bool overlayTarget = window != DrawableId::None && OverlayTargetWindow == window;
+    const bool overlayTarget = window != DrawableId::None && OverlayTarget == window;
     Gui_DestroyWindow(window);
     EnsureWindow(window, LayoutPageWindow, box);
     GrMapWindow(window);
-    if (overlayTarget) OverlayTargetWindow = window;
+    if (overlayTarget) OverlayTarget = window;
 }
 
 // A window cleared and drawn again: with another graticule type no pixel of the old one stays, by whatever way the

@@ -45,7 +45,8 @@ void Paint(TraceSource source, int row, const TagRows& rows, int stripRow) {
                          .body = selected ? Colour::Bus : Colour::ScreenBackground,
                          .outline = selected ? Colour::Black : Colour::Bus,
                          .ink = selected ? Colour::Black : Colour::Bus,
-                         .stacked = true};
+                         .stacked = true,
+                         .context = StripFillGc};
     TagForm form = TagForm::Right;
     if (row < rows.first) {
         form = rows.up;

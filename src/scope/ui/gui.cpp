@@ -28,6 +28,7 @@ const ContextDef Contexts[] = {
     {StripCopyGc, Colour::White, false},
     {OverviewMarkerGc, Colour::Black, true},
     {MarkerGc, Colour::Black, true},
+    {StripFillGc, Colour::Black, true},
     {XyMarkerGc, Colour::Black, true},
     {Gui_GcText, Colour::White, false},
     {Gui_GcAmber, Colour::Channel1, true},

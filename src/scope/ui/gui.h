@@ -14,14 +14,15 @@ inline GcId Gui_GcDraw, Gui_GcDraw2;  // language font, no text background; the 
 inline GcId Gui_GcMenuText;           // language font, on the blue of a value field
 inline GcId Gui_GcTextWhite, Gui_GcText;
 inline GcId Gui_GcImage;  // draws label images
-// The markers and cursor lines draw with it, into OverlayTargetWindow. The layout makes it its image context along
+// The markers and cursor lines draw with it, into OverlayTarget. The layout makes it its image context along
 // with that window; until the first layout it is that context already.
 inline GcId OverlayGc;
 inline GcId Gui_GcCopy;   // copies pixmaps to windows
 inline GcId StripCopyGc;  // copies the marker and search-mark strips into their windows
 // The position markers: those of the upper window of a two-window display, and all others.
 inline GcId OverviewMarkerGc, MarkerGc;
-inline GcId XyMarkerGc;  // the markers of the X sources on the top edge of the XY plot
+inline GcId StripFillGc;  // the analog views' markers in the strip
+inline GcId XyMarkerGc;   // the markers of the X sources on the top edge of the XY plot
 inline GcId Gui_GcAmber;
 inline GcId Gui_GcWhiteOnBlack1, Gui_GcWhiteOnBlack2, Gui_GcWhiteOnBlack3;
 inline GcId Gui_GcFiles1, Gui_GcFiles2;  // the file manager's: language font, black on dark grey

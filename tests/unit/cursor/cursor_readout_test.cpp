@@ -21,6 +21,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -513,3 +514,33 @@ TEST(CursorReadout, AReadoutWaitsUntilItsRecordIsWrittenWhole) {
     Channels[0].display = keptDisplay;
     AcqDisplayRecords[0].updateCount = keptCount;
 }
+
+namespace {
+
+// A bus reads the decoded elements under the time cursors and has no delta or slope. A bus of a type that no decoder
+// knows only loses its slope; a bus that is off changes nothing.
+TEST(CursorReadout, ABusReadsItsElementsAndAnUnknownTypeKeepsItsTexts) {
+    const CursorSet keptSet = *ActiveCursorSet;
+    const auto keptBuses = BusDecodeSettings;
+    const CursorTexts before{"A", "B", "D", "S", "L"};
+    struct Case {
+        BusType type;
+        bool on;
+        CursorTexts after;
+    };
+    for (const auto& [type, on, after] :
+         {Case{BusType::Uart, true, {"Tx:--- Rx:---", "Tx:--- Rx:---", "", "", ""}},
+          Case{BusType{6}, true, {"A", "B", "D", "", ""}}, Case{BusType::Uart, false, before}}) {
+        BusDecodeSettings.protocol[0].type = type;
+        BusDecodeSettings.on[0] = on;
+        *ActiveCursorSet = Set(300, 700);
+        ActiveCursorSet->source = CursorSource::Bus1;
+        CursorReadoutTexts[0] = before;
+        Cursor_UpdateReadouts();
+        EXPECT_EQ(CursorReadoutTexts[0], after) << static_cast<int>(type) << " " << on;
+    }
+    *ActiveCursorSet = keptSet;
+    BusDecodeSettings = keptBuses;
+}
+
+}  // namespace

@@ -238,7 +238,7 @@ TEST_F(Overlays, ATopMarkerAtTheEdgeOfTheWindowKeepsTheHalfThatFits) {
         GrXy outside;
     };
     arrange(DisplayMode::Normal);
-    OverlayTargetWindow = MainWaveWindow;
+    OverlayTarget = MainWaveWindow;
     for (const Case& c :
          {Case{375, {{{369, 1}, {375, 7}, {381, 1}}}, {375, 9}}, Case{3, {{{1, 1}, {3, 7}, {9, 1}}}, {10, 1}},
           Case{1, {{{1, 1}, {7, 7}, {7, 1}}}, {8, 1}}, Case{749, {{{743, 1}, {743, 7}, {749, 1}}}, {742, 1}}}) {
@@ -310,6 +310,54 @@ TEST_F(Overlays, EachTriggerTypeMarksTheLevelsOfItsChannels) {
     TriggerFirstStage = {};
 }
 
+// In one window the delay type's stages are drawn one by one: a stage of no channel is neither painted nor recorded.
+TEST_F(Overlays, TheOneWindowDrawPaintsAndRecordsEachDelayStageOfAChannel) {
+    using enum TriggerSource;
+    constexpr GrPixel Cyan = ToPixel(Colour::Channel2);
+    constexpr DrawnTriggerRecord Earlier{TriggerType::Edge, Line, Line};
+    struct Case {
+        TriggerSource source, firstStage;
+        bool yellow, cyan;
+        DrawnTriggerRecord recorded;
+    };
+    Channels[1].display = 1;
+    Channels[0].position = Channels[1].position = 0;
+    Trigger.type = TriggerType::Delay;
+    Trigger.level[0] = 0;             // stage A of CH1 on the centre row
+    TriggerFirstStage.level[1] = 40;  // stage B of CH2, 80 rows above it
+    for (const auto& [source, firstStage, yellow, cyan, recorded] :
+         {Case{Ch1, Ch2, true, true, {TriggerType::Delay, Ch1, Ch2}},
+          Case{Ext, Ch2, false, true, {TriggerType::Delay, Line, Ch2}},
+          Case{Ch1, Ext, true, false, {TriggerType::Delay, Ch1, Line}}}) {
+        Trigger.source = source;
+        TriggerFirstStage.source = firstStage;
+        arrange(DisplayMode::Normal);
+        Ovl_EraseTriggerLevelMarkers();
+        DrawnTriggerSettings = Earlier;
+        Ovl_DrawTriggerLevelMarkerSingle();
+        const int name = static_cast<int>(source) * 10 + static_cast<int>(firstStage);
+        EXPECT_EQ(PixelAt(MainWaveWindow, 743, 200) == Yellow, yellow) << name;
+        EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120) == Cyan, cyan) << name;
+        EXPECT_EQ(DrawnTriggerSettings, recorded) << name;
+    }
+    TriggerFirstStage = {};
+}
+
+// When the trigger leaves its channels, the update of the places of no channel keeps the grid under the marker last
+// drawn, so that a restore takes that marker away.
+TEST_F(Overlays, MovingToASourceOfNoChannelKeepsTheGridUnderTheLastMarker) {
+    Channels[0].position = Trigger.level[0] = 0;
+    arrange(DisplayMode::Normal);
+    Trigger.level[0] = 40;
+    Serve(OverlayRefresh::TriggerLevel);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
+
+    Trigger.source = TriggerSource::Ext;
+    Ovl_UpdateLevelMarkersNoChannel();
+    Ovl_RestoreLevelMarker(0);
+    EXPECT_NE(PixelAt(MainWaveWindow, 743, 120), Yellow);
+}
+
 // The search's line stands at the source's level, and at both levels of the runt and rise/fall searches.
 TEST_F(Overlays, TheSearchLevelsAreThoseOfItsSourceAndType) {
     struct Case {
@@ -354,6 +402,8 @@ TEST_F(Overlays, TheSpectrumLevelMarkerTakesTheFormOfWhereTheLevelLies) {
         SpectrumSettings.position = position;
         arrange(DisplayMode::Spectrum);
         EXPECT_EQ(PixelAt(SpectrumStripWindow, rim.x, rim.y), Amber) << split << " " << position;
+        // under the waveform window the strip's rows lie below those of that window's strip in the pixmap
+        EXPECT_EQ(PixelAt(MarkerStripPixmap, rim.x, rim.y + (split ? 104 : 0)), Amber) << split << " " << position;
         EXPECT_EQ(PixelAt(SpectrumStripWindow, legendEdge.x, legendEdge.y), Amber) << split << " " << position;
         EXPECT_NE(PixelAt(SpectrumStripWindow, beyondLegend.x, beyondLegend.y), Amber) << split << " " << position;
     }
@@ -558,6 +608,29 @@ TEST_F(Overlays, TheStripRefreshTakesTheOldTriggersMarkerFromWhereItWasDrawn) {
         Ovl_DrawTriggerLevelMarker();
         EXPECT_NE(PixelAt(windows[0], tip.x, tip.y), Yellow) << static_cast<int>(layout);
         EXPECT_EQ(PixelAt(windows[1], tip.x, tip.y), Cyan) << static_cast<int>(layout);
+    }
+}
+
+// The split layouts' own draw records where it painted the level marker, so that the next erase takes it from there.
+TEST_F(Overlays, ASplitDrawRecordsWhereItPaintedTheLevelMarker) {
+    struct Case {
+        DisplayLayout layout;
+        std::span<DrawableId> windows;
+        int tipColumn;
+    };
+    for (const auto& [layout, windows, tipColumn] : {Case{DisplayLayout::TwoWindows, DualWaveWindow, 743},
+                                                     Case{DisplayLayout::FourWindows, QuadWaveWindow, 368}}) {
+        Setup_UnpackDefaults();
+        Channels[0].position = Trigger.level[0] = 0;
+        DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::None};
+        arrange(DisplayMode::Split, layout);
+        const DrawableId window = windows[0];
+        Trigger.level[0] = 40;  // 48 rows above the centre row 120
+        Ovl_DrawTriggerLevelMarker();
+        ASSERT_EQ(PixelAt(window, tipColumn, 72), Yellow) << static_cast<int>(layout);
+        EXPECT_EQ(LevelMarkerState.drawnRow[0], 72) << static_cast<int>(layout);
+        Ovl_EraseTriggerLevelMarkers();
+        EXPECT_NE(PixelAt(window, tipColumn, 72), Yellow) << static_cast<int>(layout);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "scope/bus/bus_menus.h"
 #include "scope/bus/parallel_bus.h"
 #include "scope/calibration/calibration.h"
+#include "scope/calibration/vertical_cal.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/usb_port.h"
 #include "scope/core/view_code.h"
@@ -1041,6 +1042,36 @@ TEST_F(MenuCatalogue, ServicePageKeysOfMissingModulesAreBlank) {
     }
     HwPresence.laModule = module;
     HwPresence.generator = generator;
+}
+
+// The SPC menu's keys show the stage of the run that the procedure loaded, and a press of any of them changes
+// nothing: the procedure reads the keys itself.
+TEST_F(MenuCatalogue, TheSpcMenuShowsTheRunAndTakesNoPress) {
+    const auto labels = [] {
+        std::array<std::string, 5> texts;
+        for (int key = 1; key <= 5; ++key) texts[key - 1] = Menu_KeyOf(SideMenu::SignalPathCompensation, key).label();
+        return texts;
+    };
+    using Labels = std::array<std::string, 5>;
+    for (const auto& [row, shown] : {std::pair{CalStatusRow::Ask, Labels{"Start", "", "", "", "Cancel"}},
+                                     std::pair{CalStatusRow::Running, Labels{"Running", "", "", "", "Cancel"}},
+                                     std::pair{CalStatusRow::Blank, Labels{}}}) {
+        Ovl_SetCalStatusItems(row);
+        EXPECT_EQ(labels(), shown) << static_cast<int>(row);
+    }
+
+    Ovl_SetCalStatusItems(CalStatusRow::Ask);
+    Show(BottomMenu::Utility);
+    MenuState.side = MenuState.pendingSide = SideMenu::SignalPathCompensation;
+    const auto states = CalStatusItemStates;
+    for (int key = 1; key <= 5; ++key) {
+        Menu_DispatchKey(MenuKind::Side, Index(SideMenu::SignalPathCompensation), key);
+        EXPECT_EQ(CalStatusItemStates, states) << key;
+        EXPECT_EQ(MenuState.side, SideMenu::SignalPathCompensation) << key;
+        EXPECT_EQ(MenuState.pendingSide, SideMenu::SignalPathCompensation) << key;
+        EXPECT_EQ(MenuState.bottom, BottomMenu::Utility) << key;
+    }
+    Ovl_SetCalStatusItems(CalStatusRow::Blank);
 }
 
 // The GPIB address matters only while the USB device port hosts the GPIB adapter, which is how this model reaches a

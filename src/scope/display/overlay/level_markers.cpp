@@ -327,18 +327,23 @@ void Ovl_PlaceLevelMarkersNoChannel() {
     }
 }
 
+// The grid under the places still recorded as drawn is kept before the new places are recorded, so that a restore
+// takes the marker of the channel the trigger had away.
 void Ovl_UpdateLevelMarkersNoChannel() {
     Ovl_PlaceLevelMarkersNoChannel();
+    for (const int which : Markers) Ovl_CaptureLevelGrid(which);
     for (const int which : Markers) RecordTriggerMarkerDrawn(which);
 }
 
 void Ovl_UpdateLevelMarkerANoChannel() {
     Ovl_PlaceLevelMarkersNoChannel();
+    Ovl_CaptureLevelGrid(MarkerA);
     RecordTriggerMarkerDrawn(MarkerA);
 }
 
 void Ovl_UpdateLevelMarkerBNoChannel() {
     Ovl_PlaceLevelMarkersNoChannel();
+    Ovl_CaptureLevelGrid(MarkerB);
     RecordTriggerMarkerDrawn(MarkerB);
 }
 

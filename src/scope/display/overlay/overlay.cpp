@@ -270,14 +270,26 @@ void RedrawCursorsOfSplitWindows() {
     if (Disp_IsSplitLayout()) RedrawSplitCursors();
 }
 
-// The trigger level, in the split window that shows the trigger's channel, at that window's scale. It is marked
-// whatever trace is selected, as the overlay object marks it: the strips' clean-up before this draw has taken it
-// away, and with a reference selected nothing else would bring it back.
-bool PaintSplitTriggerLevel() {
-    if (!LevelsShown() || !Ovl_MayPaintTriggerLevelMarkers() || !Ovl_IsTriggerLevelMarkerShown()) return false;
-    Ovl_PaintTriggerLevelMarkers();
-    return true;
+// Whether the trigger level is marked in the split window that shows the trigger's channel, at that window's scale.
+// It is marked whatever trace is selected, as the overlay object marks it: the strips' clean-up before this draw has
+// taken it away, and with a reference selected nothing else would bring it back.
+bool ShowsSplitTriggerLevel() {
+    return LevelsShown() && Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown();
 }
+
+// The windows of the split layouts mark their trace's trigger position about their centre column.
+constexpr int DualCentreColumn = 375;
+constexpr int QuadCentreColumn = 187;
+
+// The trigger position of the trace in a split window, by the time base of the trace's slot.
+void PaintWindowTriggerPosition(DrawableId window, TraceSource source, int centre) {
+    OverlayTarget = window;
+    const int position = ClampedAt(WindowTimebases, Index(source) % MaxChannels).position;
+    Ovl_PlaceTopMarker(position, centre, TopMarker::TriggerPosition);
+    Ovl_PaintTopMarker(TopMarker::TriggerPosition);
+}
+
+bool TopEdgeShown() { return !IsRollHold() && !IsFullScreenFrequencyView(); }
 
 // The two-window layout notes which window the level marker went into: the one that shows the trigger's channel.
 void NoteDualMarkerWindow() {
@@ -298,7 +310,11 @@ void Ovl_DrawTriggerLevelMarkerSingle() {
     if (!Ovl_IsTriggerLevelMarkerShown() || Trigger.type == TriggerType::Bus) return;
     // Under an overview the marker stands in two windows at two scales: every edge marker is placed anew first.
     if (Disp_IsSplitView()) Ovl_RefreshAllEdgeMarkers();
-    Ovl_PaintTriggerLevelMarkers();
+    if (Trigger.type != TriggerType::Delay) return Ovl_PaintTriggerLevelMarkers();
+    // The delay type's two stages are painted, and recorded, each for its own channel.
+    Ovl_PlaceTriggerLevelMarkers();
+    if (IsChannel(Trigger.source)) Ovl_PaintTriggerLevelMarkerA();
+    if (IsChannel(TriggerFirstStage.source)) Ovl_PaintTriggerLevelMarkerB();
 }
 
 // Two stacked windows: each window that shows a trace gets its trigger position, whether a window is picked or not,
@@ -307,9 +323,14 @@ void Ovl_DrawTriggerLevelMarkerDual() {
     for (int window = 0; window < DualWindowCount; ++window) {
         const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
         ClampedAt(SplitMarkerSource, window) = source;
-        if (source != TraceSource::None) Ovl_DrawWindowTopMarkers(ClampedAt(DualWaveWindow, window));
+        if (source == TraceSource::None || !TopEdgeShown()) continue;
+        PaintWindowTriggerPosition(ClampedAt(DualWaveWindow, window), source, DualCentreColumn);
     }
-    if (PaintSplitTriggerLevel()) NoteDualMarkerWindow();
+    if (ShowsSplitTriggerLevel()) {
+        Ovl_PaintTriggerLevelMarkers();
+        NoteDualMarkerWindow();
+        Ovl_UpdateTriggerLevelMarkers();
+    }
     RedrawDualCursors();
 }
 
@@ -318,10 +339,14 @@ void Ovl_DrawTriggerLevelMarkerDual() {
 void Ovl_DrawTriggerLevelMarkerQuad() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (!ClampedAt(Channels, channel).display) continue;
-        Ovl_DrawWindowTopMarkers(ClampedAt(QuadWaveWindow, channel));
+        if (TopEdgeShown())
+            PaintWindowTriggerPosition(ClampedAt(QuadWaveWindow, channel), ChannelSource(channel), QuadCentreColumn);
         ClampedAt(QuadEntryFlags.channelShown, channel) = true;
     }
-    PaintSplitTriggerLevel();
+    if (ShowsSplitTriggerLevel()) {
+        Ovl_UpdateTriggerLevelMarkers();
+        Ovl_PaintTriggerLevelMarkers();
+    }
     RedrawQuadCursors();
 }
 
@@ -477,13 +502,14 @@ void Ovl_RefreshAllEdgeMarkers() {
     RedrawCursorsOfSplitWindows();
 }
 
-// Two windows: the top edge of each window that the last draw marked gets back the grid kept under its marks, the grid
-// under the marks of now is kept, and the level markers leave the window they were drawn in. Nothing is painted: the
-// draw of the level markers that follows paints every window's marks.
+// Two windows: with the picked window's trigger position placed and the grid under the centre mark, which every
+// window shares, kept, the top edge of each window that the last draw marked gets back the grid kept under its marks,
+// the grid under the marks of now is kept, and the level markers leave the window they were drawn in. Nothing is
+// painted: the draw of the level markers that follows paints every window's marks.
 void Ovl_RefreshDualStrips() {
-    for (int window = 0; window < DualWindowCount; ++window)
-        if (ClampedAt(SplitMarkerSource, window) != TraceSource::None)
-            Ovl_EraseWindowTopMarkers(ClampedAt(DualWaveWindow, window));
+    Ovl_PlaceTriggerPositionAndCentreMark();
+    for (const TraceSource marked : SplitMarkerSource)
+        if (marked != TraceSource::None) Ovl_RestoreSplitTopMarker(Index(marked) % MaxChannels);
     Ovl_UpdateTopMarkers();
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersDual);
     Ovl_Update(OverlayId::TriggerLevel);
@@ -492,9 +518,10 @@ void Ovl_RefreshDualStrips() {
 // Four windows: the window of a channel that is off now but was marked gets back the grid kept under its marks, and
 // the grid under the marks of now is kept; the level markers leave the window they were drawn in.
 void Ovl_RefreshQuadStrips() {
+    Ovl_PlaceTriggerPositionAndCentreMark();
     for (int channel = 0; channel < MaxChannels; ++channel)
         if (!ClampedAt(Channels, channel).display && ClampedAt(QuadEntryFlags.channelShown, channel))
-            Ovl_EraseWindowTopMarkers(ClampedAt(QuadWaveWindow, channel));
+            Ovl_RestoreQuadTopMarker(channel);
     Ovl_UpdateTopMarkers();
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersQuad);
     Ovl_Update(OverlayId::TriggerLevel);

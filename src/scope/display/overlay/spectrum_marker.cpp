@@ -17,6 +17,10 @@ namespace {
 constexpr int EntryWidth = 12;
 constexpr int EntryHeight = 10;
 
+// The strip's rows in the pixmap: under the waveform window they start below the rows of that window's strip.
+constexpr int SplitFirstRow = 104;
+constexpr int SplitStripRows = 401, FullStripRows = 481;
+
 struct LegendEntry {
     SpectrumTraceKind trace;
     std::string_view label;
@@ -96,9 +100,10 @@ PlacedMarker PlaceMarker(int row, bool split) {
 // The marker at `row` of the strip, already within the rows of the position markers, and the legend beside it.
 void Ovl_PaintSpectrumMarker(int row) {
     const bool split = Disp_IsSplitView();
+    const int firstRow = split ? SplitFirstRow : 0;
     const auto [form, placedRow] = PlaceMarker(row, split);
     const MarkerShape& shape = ClampedAt(split ? SplitShapes : FullShapes, Index(form));
-    const auto placed = [placedRow](GrXy point) { return GrXy{point.x, placedRow + point.y}; };
+    const auto placed = [&](GrXy point) { return GrXy{point.x, firstRow + placedRow + point.y}; };
 
     std::array<GrXy, 5> corners{};
     std::ranges::transform(shape.corners, corners.begin(), placed);
@@ -109,9 +114,9 @@ void Ovl_PaintSpectrumMarker(int row) {
     if (form == MarkerForm::Down) legend.y -= LegendHeight() - 2;
     // The strip window ends a few rows below the lowest marker: a legend under a tag low in the strip would be cut off
     // at its bottom, so it stands on the tag instead.
-    const int lowestRow = Ovl_GetTraceGeometry(TraceSource::Spectrum).lowestRow;
+    const int lowestRow = firstRow + Ovl_GetTraceGeometry(TraceSource::Spectrum).lowestRow;
     if (form == MarkerForm::Tag && legend.y + LegendHeight() > lowestRow + 6)
-        legend.y = placedRow - 6 - LegendHeight() + 1;
+        legend.y = firstRow + placedRow - 6 - LegendHeight() + 1;
     PaintLegend(legend);
 }
 
@@ -127,5 +132,7 @@ void Ovl_DrawSpectrumLevelStrip() {
     Gui_FillBox(pixmap.id, Colour::ScreenBackground, {0, 0, pixmap.width, pixmap.height});
     Ovl_PaintSpectrumLevelMarker();
     GrMapWindow(geometry.strip);
-    GrCopyArea(geometry.strip, StripCopyGc, 0, 0, pixmap.width, pixmap.height, pixmap.id, 0, 0);
+    const bool split = Disp_IsSplitView();
+    GrCopyArea(geometry.strip, StripCopyGc, 0, 0, pixmap.width, split ? SplitStripRows : FullStripRows, pixmap.id, 0,
+               split ? SplitFirstRow : 0);
 }

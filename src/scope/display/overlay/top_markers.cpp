@@ -26,7 +26,7 @@ constexpr int CentreMarkTip = TipRow + 1;
 constexpr int CentreBlockExtraWidth = 2 * (CentreMarkHalfWidth - HalfWidth) + 2;
 constexpr int CentreBlockExtraHeight = CentreMarkTip - TipRow + 1;
 
-// The markers of a pass go to OverlayTargetWindow: set by the placement of the trigger position, or by the pass.
+// The markers of a pass go to OverlayTarget: set by the placement of the trigger position, or by the pass.
 
 // The grid kept under each marker at the last update (under the centre mark for CentreMark), and in the split layouts
 // under the trigger position of each channel (two windows) and of each window (four windows). A block that the last
@@ -128,7 +128,7 @@ DrawableId WindowOf(const MarkedWindow& marked) {
 
 // Makes a split window the target, with the trigger position of its channel placed in it.
 void TargetWindow(const MarkedWindow& marked) {
-    OverlayTargetWindow = WindowOf(marked);
+    OverlayTarget = WindowOf(marked);
     PlaceEntry(TopMarker::TriggerPosition, ClampedAt(WindowTimebases, marked.channel).position);
 }
 
@@ -153,7 +153,7 @@ void UpdateSplitWindows() {
 // with them.
 void RestoreSplitBlock(const AreaRecord& block) {
     if (block.window == DrawableId::None) return;
-    OverlayTargetWindow = block.window;
+    OverlayTarget = block.window;
     Ovl_RestoreBlock(block);
     Ovl_RestoreCentreMark(TopMarker::CentreMark);
 }
@@ -172,13 +172,13 @@ void DrawSplitWindow(const MarkedWindow& marked) {
 }
 
 void PlaceZoomWindowMarkers() {
-    OverlayTargetWindow = OverviewWindow;
+    OverlayTarget = OverviewWindow;
     PlaceEntry(TopMarker::ZoomWindow, Ovl_QueryWaveArea().offset());
     PlaceEntry(TopMarker::OverviewCentre, 0);
 }
 
 void PlaceLowerWindowMarkers() {
-    OverlayTargetWindow = ZoomWaveWindow;
+    OverlayTarget = ZoomWaveWindow;
     PlaceEntry(TopMarker::LowerCentre, 0);
     PlaceEntry(TopMarker::LowerTrigger, ZoomTimebase.position);
 }
@@ -187,14 +187,14 @@ void PlaceLowerWindowMarkers() {
 
 void Ovl_PlaceTriggerPositionMarker() {
     if (!Disp_IsSplitLayout()) {
-        OverlayTargetWindow = Ovl_HasOverview() ? OverviewWindow : MainWaveWindow;
+        OverlayTarget = Ovl_HasOverview() ? OverviewWindow : MainWaveWindow;
         PlaceEntry(TopMarker::TriggerPosition, MainTimebase.position);
         return;
     }
     // The window of the picked channel; in two windows one that does not show it leaves the target as it was.
     const int picked = Menu_GetModeChannel();
     for (const MarkedWindow& marked : MarkedWindows())
-        if (marked.channel == picked) OverlayTargetWindow = WindowOf(marked);
+        if (marked.channel == picked) OverlayTarget = WindowOf(marked);
     PlaceEntry(TopMarker::TriggerPosition, Menu_GetModeTimebase().position);
 }
 
@@ -205,27 +205,25 @@ void Ovl_PlaceTriggerPositionAndCentreMark() {
     Ovl_CaptureCentreMarkGrid(TopMarker::CentreMark);
 }
 
-void Ovl_CaptureTopMarkerGrid(TopMarker entry) {
-    Ovl_CaptureGrid(BlockOf(entry), OverlayTargetWindow, BlockUnder(entry));
-}
+void Ovl_CaptureTopMarkerGrid(TopMarker entry) { Ovl_CaptureGrid(BlockOf(entry), OverlayTarget, BlockUnder(entry)); }
 void Ovl_RestoreTopMarker(TopMarker entry) { Ovl_RestoreBlock(BlockOf(entry)); }
 
 void Ovl_CaptureCentreMarkGrid(TopMarker entry) {
-    Ovl_CaptureGrid(BlockOf(entry), OverlayTargetWindow, OpenVBlock(CentreColumn()));
+    Ovl_CaptureGrid(BlockOf(entry), OverlayTarget, OpenVBlock(CentreColumn()));
 }
 
 // The windows of a layout share their grid, so the centre kept in one is right in every other.
 void Ovl_RestoreCentreMark(TopMarker entry) {
     const AreaRecord& block = BlockOf(entry);
-    Ovl_RestoreBlockInto(block, OverlayTargetWindow, {block.box.x, block.box.y});
+    Ovl_RestoreBlockInto(block, OverlayTarget, {block.box.x, block.box.y});
 }
 
 void Ovl_CaptureSplitTopMarkerGrid(TopMarker entry, int channel) {
-    Ovl_CaptureGrid(ClampedAt(SplitTopBlock, channel), OverlayTargetWindow, BlockUnder(entry));
+    Ovl_CaptureGrid(ClampedAt(SplitTopBlock, channel), OverlayTarget, BlockUnder(entry));
 }
 
 void Ovl_CaptureTopMarkerGridQuad(int window) {
-    Ovl_CaptureGrid(ClampedAt(QuadTopBlock, window), OverlayTargetWindow, BlockUnder(TopMarker::TriggerPosition));
+    Ovl_CaptureGrid(ClampedAt(QuadTopBlock, window), OverlayTarget, BlockUnder(TopMarker::TriggerPosition));
 }
 
 void Ovl_RestoreSplitTopMarker(int channel) { RestoreSplitBlock(ClampedAt(SplitTopBlock, channel)); }
@@ -235,10 +233,10 @@ void Ovl_PaintTopMarker(TopMarker entry) {
     const int column = PlaceOf(entry).x;
     const GrColour colour = ColourOf(entry);
     if (IsOpenV(entry))
-        PaintOpenV(OverlayTargetWindow, column, colour);
+        PaintOpenV(OverlayTarget, column, colour);
     else
-        PaintTriangle(OverlayTargetWindow, column, colour);
-    if (!IsZoom()) PaintOpenV(OverlayTargetWindow, CentreColumn(), colour);
+        PaintTriangle(OverlayTarget, column, colour);
+    if (!IsZoom()) PaintOpenV(OverlayTarget, CentreColumn(), colour);
 }
 
 void Ovl_DrawTopMarkers() {
@@ -275,16 +273,6 @@ void Ovl_UpdateTopMarkers() {
         Ovl_PlaceTriggerPositionAndCentreMark();
     }
     Ovl_CaptureTopMarkerGrid(TopMarker::TriggerPosition);
-}
-
-void Ovl_DrawWindowTopMarkers(DrawableId window) {
-    if (!IsDrawn()) return;
-    for (const MarkedWindow& marked : MarkedWindows())
-        if (WindowOf(marked) == window) DrawSplitWindow(marked);
-}
-
-void Ovl_EraseWindowTopMarkers(DrawableId window) {
-    RestoreSplitBlocks([window](const AreaRecord& block) { return block.window == window; });
 }
 
 void Ovl_DrawZoomTopMarkers() {

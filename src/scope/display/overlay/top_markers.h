@@ -62,10 +62,6 @@ void Ovl_RestoreQuadTopMarker(int window);
 void Ovl_DrawTopMarkers();
 void Ovl_EraseTopMarkers();
 void Ovl_UpdateTopMarkers();
-// In a split layout, one window's marks: the draw paints them where the settings put them now, the erase writes
-// back the grid kept under them at the last update.
-void Ovl_DrawWindowTopMarkers(DrawableId window);
-void Ovl_EraseWindowTopMarkers(DrawableId window);
 void Ovl_DrawZoomTopMarkers();
 void Ovl_EraseZoomTopMarkers();
 void Ovl_UpdateZoomTopMarkers();
