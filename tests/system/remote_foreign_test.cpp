@@ -221,15 +221,19 @@ TEST(RemoteForeignCommands, StatisticsComeUpWithTheirTable) {
     EXPECT_EQ(client.query("MEASUrement:STATIstics:WEIghting?"), "2");
 }
 
-TEST(RemoteForeignCommands, TheInkSaverIsAFlagOfThePrintedScreen) {
+// The ink saver is that of the screens the hardcopy key saves; the printer's stays as it was.
+TEST(RemoteForeignCommands, TheInkSaverIsAFlagOfTheSavedScreen) {
     Instrument scope;
     ScpiClient& client = scope.scpi();
     client.set("SYSTem:MODe ALT1");
-    EXPECT_EQ(client.query("HARDCopy:INKSaver?"), "1");
-    client.set("HARDcopy:INKSaver OFF");
     EXPECT_EQ(client.query("HARDCopy:INKSaver?"), "0");
+    client.set("HARDcopy:INKSaver ON");
+    EXPECT_EQ(client.query("HARDCopy:INKSaver?"), "1");
     client.set("SYSTem:MODe OSTRIVEL");
-    EXPECT_EQ(client.query("HARDcopy:PRINTINKSaver?"), "OFF");
+    EXPECT_EQ(client.query("HARDcopy:SAVEINKSaver?"), "ON");
+    client.set("HARDcopy:PRINTINKSaver OFF");
+    client.set("SYSTem:MODe ALT1");
+    EXPECT_EQ(client.query("HARDCopy:INKSaver?"), "1");
 }
 
 // The DHCP switch starts from the file that keeps the LAN settings: static addresses written into it since it was

@@ -161,9 +161,15 @@ HorizontalTexts Cursor_UpdateFftHorizontalReadout(const CursorSet& set) {
         // The span of a spectrum's references is its size: the delta reads positive whichever way they lie.
         constexpr int RatioDigits = 3;
         HorizontalTexts texts = Cursor_FormatHorizontal(set, {}, "Hz");
-        if (texts.scale.step != 0)
-            texts.delta =
-                Fmt_SiValue(std::abs(texts.deltaValue), Cursor_HorizontalUnitText(set.horizontalUnit), RatioDigits);
+        if (texts.scale.step != 0) {
+            const char* unit = Cursor_HorizontalUnitText(set.horizontalUnit);
+            const auto at = [&](int point) {
+                return Fmt_SiValue((point - texts.scale.origin) * texts.scale.step, unit, RatioDigits);
+            };
+            texts.a = at(set.timePosA);
+            texts.b = at(set.timePosB);
+            texts.delta = Fmt_SiValue(std::abs(texts.deltaValue), unit, RatioDigits);
+        }
         Cursor_StoreHorizontalScale(texts.scale.step, texts.scale.origin);
         return texts;
     }
@@ -578,58 +584,164 @@ const char* SavedTimeSuffix(const WaveformHeader& header, std::string_view unit)
     }
 }
 
-// The scale, unit and time suffix of a source's levels.
-LevelScale SourceLevelScale(CursorSource source) {
+// The painters of the amplitude readouts. Each writes the texts of a channel's readout, with the scale, unit and
+// suffixes of the waveform it serves.
+void Cursor_PaintSumReadout(const CursorSet& set, int window, double horizontalDelta);
+void Cursor_PaintProductReadout(const CursorSet& set, int window, double horizontalDelta);
+void Cursor_PaintFunctionReadout(const CursorSet& set, int window, double horizontalDelta);
+void Cursor_PaintAdvancedReadout(const CursorSet& set, int window, double horizontalDelta);
+void Cursor_PaintFftReadout(const CursorSet& set, int window, double horizontalDelta);
+void PaintChannelReadout(const CursorSet& set, int window, double horizontalDelta);
+
+// A painter, and the scale of the levels it reads, which the XY readout takes too.
+struct ReadoutPainter {
+    void (*paint)(const CursorSet& set, int window, double horizontalDelta);
+    LevelScale (*scale)(CursorSource source);
+};
+
+// A channel, or a reference that holds a channel's capture.
+LevelScale ChannelReadoutScale(CursorSource source) {
     const TraceSource trace = TraceOf(source);
     if (IsChannel(trace)) {
         return {Chan_GetVoltsPerDiv(trace), Channels[ChannelOf(trace)].position, UnitOfChannel(ChannelOf(trace))};
     }
     if (IsReference(trace)) {
-        const DisplayRecord& record = AcqDisplayRecords[Index(trace)];
-        if (const std::optional<int> reference = SpectrumReferenceOf(source)) {
-            return SpectrumReferenceScale(RefRecords[static_cast<std::size_t>(*reference)], record.position);
-        }
-        // A saved math waveform keeps the unit it was shown in: a product or a ratio of the sources' units.
-        const WaveformRecord& held = RefRecords[static_cast<std::size_t>(ReferenceOf(trace))];
-        std::string unit = held.verticalUnit.str();
-        if (!IsMathKind(held.kind) || unit.empty()) unit = std::string(1, UnitLetterOf(trace));
-        return {Math_SourceVoltsPerDiv(trace), record.position, unit, SavedTimeSuffix(held, unit)};
-    }
-    if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
-        const SpectrumSettingsRecord& view = SpectrumSettings;
-        switch (view.unit) {
-        case SpectrumUnit::VoltsRms:
-            return {ClampedAt(FftVoltsPerDivision, view.scaleIndexVrms), view.position, FftLinearUnit()};
-        case SpectrumUnit::DbM: return {ClampedAt(FftDbPerDivision, view.scaleIndexDbm), view.position, "dBm"};
-        case SpectrumUnit::DbV: return {ClampedAt(FftDbPerDivision, view.scaleIndexDbv), view.position, "dBV"};
-        }
-    }
-    if (trace == TraceSource::Math || IsSpectrumTrace(source)) {
-        switch (MathSettings.type) {
-        case MathType::Fft:
-            return {Math_ResultScale(), MathSettings.fftPosition,
-                    MathSettings.fftUnit == FftUnit::Decibel ? "dB" : FftLinearUnit()};
-        case MathType::Advanced: {
-            // A derivative or an integral reads in its unit over or times the second; a "?" has no time to it.
-            const FormulaUnit unit = Expr_ResultUnit();
-            const std::string text = Expr_UnitText(unit.unit);
-            return {Math_ResultScale(), MathSettings.position, text, text == "?" ? "" : unit.timeSuffix};
-        }
-        case MathType::Dual:
-            return {Math_ResultScale(), MathSettings.position, DualMathUnit(MathSettings.dualOperator)};
-        }
+        return {Math_SourceVoltsPerDiv(trace), AcqDisplayRecords[Index(trace)].position,
+                std::string(1, UnitLetterOf(trace))};
     }
     return {0, 0, "?"};
 }
 
-LevelScale LevelScaleOf(CursorSource source) {
-    LevelScale scale = SourceLevelScale(source);
+// A saved math waveform keeps the unit it was shown in: the sources' common unit, or their product or ratio.
+LevelScale SavedMathScale(TraceSource trace) {
+    const WaveformRecord& held = RefRecords[static_cast<std::size_t>(ReferenceOf(trace))];
+    std::string unit = held.verticalUnit.str();
+    if (unit.empty()) unit = std::string(1, UnitLetterOf(trace));
+    return {Math_SourceVoltsPerDiv(trace), AcqDisplayRecords[Index(trace)].position, unit, SavedTimeSuffix(held, unit),
+            true};
+}
+
+// The math waveform at the scale and position of its kind.
+LevelScale MathScale(std::string unit, std::string timeSuffix = {}) {
+    return {Math_ResultScale(), MathSettings.position, std::move(unit), std::move(timeSuffix), true};
+}
+
+// Plus and minus: the sources' unit when they share it.
+LevelScale SumReadoutScale(CursorSource source) {
+    if (IsReference(TraceOf(source))) return SavedMathScale(TraceOf(source));
+    return MathScale(DualMathUnit(MathSettings.dualOperator));
+}
+
+// Multiply and divide: the product or the ratio of the sources' units.
+LevelScale ProductReadoutScale(CursorSource source) {
+    if (IsReference(TraceOf(source))) return SavedMathScale(TraceOf(source));
+    return MathScale(DualMathUnit(MathSettings.dualOperator));
+}
+
+// A derivative reads per second and an integral in unit-seconds; a unit that cannot be named has no time to it.
+std::string TimeSuffixOf(MathOperation operation, std::string_view unit) {
+    if (unit == "?") return {};
+    if (operation == MathOperation::Differentiate) return "/s";
+    return operation == MathOperation::Integrate ? "s" : "";
+}
+
+// The functions of one trace (differentiate, integrate and the eighth): the unit of their source, of the edit
+// function's two sources where it names one, else "?".
+LevelScale FunctionReadoutScale(CursorSource source) {
+    if (IsReference(TraceOf(source))) return SavedMathScale(TraceOf(source));
+    const MathOperation operation = MathSettings.advOperator;
+    const char first = UnitLetterOf(MathSettings.funcSource1), second = UnitLetterOf(MathSettings.funcSource2);
+    const bool editFunction = MathSettings.advSource == EditFunctionSource;
+    const MathOperation combined = MathSettings.funcOperator;
+    const bool sum = combined == MathOperation::Plus || combined == MathOperation::Minus;
+    std::string unit = "?";
+    if (operation == MathOperation::Differentiate || operation == MathOperation::Integrate) {
+        if (!editFunction) {
+            unit = std::string(1, UnitLetterOf(Math_GetPrimarySource()));
+        } else if (combined == MathOperation::Multiply && first != second) {
+            unit = "VA";
+        } else if (sum && first == second) {
+            unit = std::string(1, first);
+        }
+    } else if (operation == MathOperation::SquareRoot && editFunction && combined == MathOperation::Multiply &&
+               first == second) {
+        unit = std::string(1, first);
+    }
+    const std::string suffix = TimeSuffixOf(operation, unit);
+    return MathScale(std::move(unit), suffix);
+}
+
+// A formula: the unit that its compilation resolved.
+LevelScale AdvancedReadoutScale(CursorSource source) {
+    if (IsReference(TraceOf(source))) return SavedMathScale(TraceOf(source));
+    const FormulaUnit unit = Expr_ResultUnit();
+    const std::string text = Expr_UnitText(unit.unit);
+    return MathScale(text, text == "?" ? "" : unit.timeSuffix);
+}
+
+// A spectrum: in decibels, or linear in its source's unit; the spectrum view's traces at the view's own scale.
+LevelScale FftReadoutScale(CursorSource source) {
     const TraceSource trace = TraceOf(source);
-    const bool heldMath =
-        IsReference(trace) && (IsMathKind(RefRecords[static_cast<std::size_t>(ReferenceOf(trace))].kind) ||
-                               SpectrumReferenceOf(source).has_value());
-    scale.mathReadout = trace == TraceSource::Math || IsSpectrumTrace(source) || heldMath;
+    LevelScale scale{0, 0, "?"};
+    if (IsReference(trace)) {
+        scale = SpectrumReferenceScale(RefRecords[static_cast<std::size_t>(ReferenceOf(trace))],
+                                       AcqDisplayRecords[Index(trace)].position);
+    } else if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
+        const SpectrumSettingsRecord& view = SpectrumSettings;
+        switch (view.unit) {
+        case SpectrumUnit::VoltsRms:
+            scale = {ClampedAt(FftVoltsPerDivision, view.scaleIndexVrms), view.position, FftLinearUnit()};
+            break;
+        case SpectrumUnit::DbM: scale = {ClampedAt(FftDbPerDivision, view.scaleIndexDbm), view.position, "dBm"}; break;
+        case SpectrumUnit::DbV: scale = {ClampedAt(FftDbPerDivision, view.scaleIndexDbv), view.position, "dBV"}; break;
+        }
+    } else {
+        // The math FFT; outside the spectrum view its traces read as it does.
+        scale = {Math_ResultScale(), MathSettings.fftPosition,
+                 MathSettings.fftUnit == FftUnit::Decibel ? "dB" : FftLinearUnit()};
+    }
+    scale.mathReadout = true;
     return scale;
+}
+
+constexpr ReadoutPainter ChannelPainter{PaintChannelReadout, ChannelReadoutScale};
+constexpr ReadoutPainter SumPainter{Cursor_PaintSumReadout, SumReadoutScale};
+constexpr ReadoutPainter ProductPainter{Cursor_PaintProductReadout, ProductReadoutScale};
+constexpr ReadoutPainter FunctionPainter{Cursor_PaintFunctionReadout, FunctionReadoutScale};
+constexpr ReadoutPainter AdvancedPainter{Cursor_PaintAdvancedReadout, AdvancedReadoutScale};
+constexpr ReadoutPainter FftPainter{Cursor_PaintFftReadout, FftReadoutScale};
+
+// By the math function index: plus, minus, multiply, divide, FFT, differentiate, integrate and the eighth.
+constexpr std::array<ReadoutPainter, 8> CursorReadoutPainters{SumPainter,      SumPainter,     ProductPainter,
+                                                              ProductPainter,  FftPainter,     FunctionPainter,
+                                                              FunctionPainter, FunctionPainter};
+
+// The painter of a source: a reference by the kind of waveform it holds, the math waveform by its kind and operation.
+// None for a source that has no levels.
+std::optional<ReadoutPainter> ReadoutPainterOf(CursorSource source) {
+    const TraceSource trace = TraceOf(source);
+    if (IsChannel(trace)) return ChannelPainter;
+    if (IsReference(trace)) {
+        const WaveformRecord& held = RefRecords[static_cast<std::size_t>(ReferenceOf(trace))];
+        switch (held.kind) {
+        case WaveformKind::Math: return held.mathOperation == 0 ? SumPainter : ProductPainter;
+        case WaveformKind::Fft:
+        case WaveformKind::FftRms: return FftPainter;
+        case WaveformKind::AdvancedMath: return AdvancedPainter;
+        default: return ChannelPainter;
+        }
+    }
+    if (IsSpectrumTrace(source)) return FftPainter;
+    if (trace != TraceSource::Math) return std::nullopt;
+    if (MathSettings.type == MathType::Advanced) return AdvancedPainter;
+    const auto function = static_cast<std::size_t>(Index(Math_GetFunctionIndex()));
+    if (function >= CursorReadoutPainters.size()) return std::nullopt;
+    return CursorReadoutPainters[function];
+}
+
+LevelScale LevelScaleOf(CursorSource source) {
+    const std::optional<ReadoutPainter> painter = ReadoutPainterOf(source);
+    return painter ? painter->scale(source) : LevelScale{0, 0, "?"};
 }
 
 int WindowIndexOf(const CursorSet* set) {
@@ -795,38 +907,75 @@ void Cursor_UpdateBusReadout() {
     texts.delta = "";
 }
 
-// The four amplitude texts of the set's source and the label of its slope, in the texts of window `window`; the
-// horizontal readout of the same window has left its delta, the slope's denominator. The XY display, the digital
-// channels and the buses have readouts of their own.
+// The four amplitude texts of a readout and the label of its slope, in the texts of window `window`, from the levels
+// that `scale` reads; the horizontal readout of the same window has left its delta, the slope's denominator. A
+// spectrum reads whatever its samples give: a cursor without one reads " ---" in the level's unit.
+void PaintLevelReadout(const CursorSet& set, int window, double horizontalDelta, const LevelScale& scale,
+                       bool spectrum) {
+    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
+    if (set.mode == CursorMode::Time && !spectrum && Cursor_IsSourceUnavailable(set.source)) {
+        texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;
+        return;
+    }
+    const auto codes =
+        set.mode == CursorMode::Time ? Cursor_GetSamplesAtCursors(set, 0) : std::array<std::optional<Code>, 2>{};
+    // The slope of a spectrum is per hertz.
+    CursorSet levelSet = set;
+    if (spectrum && set.horizontalUnit == CursorTimeUnit::Seconds) levelSet.horizontalUnit = CursorTimeUnit::Hertz;
+    const VerticalTexts vertical =
+        Cursor_FormatVertical(levelSet, codes, scale, Cursor_WindowOf(set.window).levels, horizontalDelta);
+    texts.valueA = vertical.a;
+    texts.valueB = vertical.b;
+    texts.delta = vertical.delta;
+    texts.slope = vertical.slope;
+    texts.slopeLabel = vertical.slopeLabel;
+    if (const auto& c = vertical.conversion) Cursor_SetLevelConversion(c->centre, c->valuePerPixel, c->offset);
+}
+
+void PaintChannelReadout(const CursorSet& set, int window, double horizontalDelta) {
+    PaintLevelReadout(set, window, horizontalDelta, ChannelReadoutScale(set.source), false);
+}
+
+void Cursor_PaintSumReadout(const CursorSet& set, int window, double horizontalDelta) {
+    PaintLevelReadout(set, window, horizontalDelta, SumReadoutScale(set.source), false);
+}
+
+void Cursor_PaintProductReadout(const CursorSet& set, int window, double horizontalDelta) {
+    PaintLevelReadout(set, window, horizontalDelta, ProductReadoutScale(set.source), false);
+}
+
+void Cursor_PaintFunctionReadout(const CursorSet& set, int window, double horizontalDelta) {
+    PaintLevelReadout(set, window, horizontalDelta, FunctionReadoutScale(set.source), false);
+}
+
+// A formula whose outermost operation is an FFT reads as a spectrum does.
+void Cursor_PaintAdvancedReadout(const CursorSet& set, int window, double horizontalDelta) {
+    PaintLevelReadout(set, window, horizontalDelta, AdvancedReadoutScale(set.source), ShowsSpectrum(set.source));
+}
+
+// A spectrum has no unavailable state of its own: its texts follow the samples found under the cursors.
+void Cursor_PaintFftReadout(const CursorSet& set, int window, double horizontalDelta) {
+    PaintLevelReadout(set, window, horizontalDelta, FftReadoutScale(set.source), true);
+}
+
+// The amplitude readout of the set's source, by its painter. A bus has no level: its readouts are the decoded
+// elements under the time cursors; one that is off has nothing to read, and the window keeps its texts.
 void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horizontalDelta) {
     if (set.mode == CursorMode::Off) return;
     if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single)
         return Cursor_UpdateXyReadout();
     if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) return Cursor_UpdateDigitalReadout();
     const bool bus = set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2;
-    // A bus that is off has nothing to read: the window keeps its texts.
-    if (bus && !Bus_IsOn(set.source == CursorSource::Bus2)) return;
-    if (bus && set.mode == CursorMode::Time) return Cursor_UpdateBusReadout();
-    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
-    const bool spectrum = ShowsSpectrum(set.source);
-    const LevelScale scale = LevelScaleOf(set.source);
-    // A spectrum reads whatever its samples give: a cursor without one reads " ---" in the level's unit.
-    if (set.mode == CursorMode::Time && !spectrum && Cursor_IsSourceUnavailable(set.source)) {
-        texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;
+    if (bus) {
+        if (!Bus_IsOn(set.source == CursorSource::Bus2)) return;
+        if (set.mode == CursorMode::Time) return Cursor_UpdateBusReadout();
+        return PaintLevelReadout(set, window, horizontalDelta, {0, 0, "?"}, false);
+    }
+    const std::optional<ReadoutPainter> painter = ReadoutPainterOf(set.source);
+    if (painter) {
+        painter->paint(set, window, horizontalDelta);
     } else {
-        const auto codes =
-            set.mode == CursorMode::Time ? Cursor_GetSamplesAtCursors(set, 0) : std::array<std::optional<Code>, 2>{};
-        // The slope of a spectrum is per hertz.
-        CursorSet levelSet = set;
-        if (spectrum && set.horizontalUnit == CursorTimeUnit::Seconds) levelSet.horizontalUnit = CursorTimeUnit::Hertz;
-        const VerticalTexts vertical =
-            Cursor_FormatVertical(levelSet, codes, scale, Cursor_WindowOf(set.window).levels, horizontalDelta);
-        texts.valueA = vertical.a;
-        texts.valueB = vertical.b;
-        texts.delta = vertical.delta;
-        texts.slope = vertical.slope;
-        texts.slopeLabel = vertical.slopeLabel;
-        if (const auto& c = vertical.conversion) Cursor_SetLevelConversion(c->centre, c->valuePerPixel, c->offset);
+        PaintLevelReadout(set, window, horizontalDelta, {0, 0, "?"}, false);
     }
 }
 

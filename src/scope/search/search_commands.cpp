@@ -21,6 +21,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/screen_redraw.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ constexpr int PeakInfoKey = 6;
 ScpiError SetPeakInfo(PeakInfo info) {
     Search_SetPeakInfo(info);
     Menu_SelectBottomKey(BottomMenu::SearchFftPeak, PeakInfoKey);
-    Disp_RequestFullRepaint();
+    Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
     return ScpiError::None;
 }
 

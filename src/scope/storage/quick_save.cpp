@@ -34,6 +34,9 @@ constexpr std::string_view QuickSetupName = "A0001.SET";
 
 std::string LastImage;
 
+// The numbered folder that the quick save under way fills: the suggested save-all folder name when it was made.
+std::string QuickSaveFolder;
+
 // The mask test's folder series: the save folder that it left, and the saves in the present mask folder.
 struct MaskSaveFolderState {
     bool newFolderRequested = false;
@@ -122,9 +125,11 @@ bool Save_QuickSaveImage(const std::string& folder) {
     return true;
 }
 
-// The shown waveforms: side by side in one CSV file, or an LSF file each, inside the folder. `announce`: the message
-// that they are saved, as a save of them alone shows it.
-bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
+// The shown waveforms: side by side in one CSV file, or an LSF file each, inside the quick-save folder. A quick save
+// of them alone says so; one of everything says so once for all.
+bool Save_QuickSaveWaveforms() {
+    const std::string& folder = QuickSaveFolder;
+    const bool announce = SaveRecallSettings.hardcopyAssignment == HardcopyAssignment::Waveform;
     const BorrowedFileName borrowed;
     const QuickSaveNames quickNames;
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
@@ -154,9 +159,11 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
     return saved;
 }
 
-bool Save_QuickSaveSetup(const std::string& folder, bool announce) {
+// The setup, inside the quick-save folder.
+bool Save_QuickSaveSetup() {
+    const bool announce = SaveRecallSettings.hardcopyAssignment == HardcopyAssignment::Setup;
     const BorrowedFileName borrowed;
-    const std::string name = folder + "/" + std::string(QuickSetupName);
+    const std::string name = QuickSaveFolder + "/" + std::string(QuickSetupName);
     FmCurrentFileName = name;
     Setup_StampDigitalChannelCount();
     const bool saved = Setup_PackAndWrite(0, SetupFileKind::Named) == 0;
@@ -208,7 +215,8 @@ bool QuickSaveAssignment() {
     }
     // The others go into a new numbered folder. One that is there already, or that the drive refuses, saves nothing.
     Fm_UpdateDefaultFolderNames();
-    const std::string folder = Fm_SuggestedName(SaveName::AllFolder);
+    QuickSaveFolder = Fm_SuggestedName(SaveName::AllFolder);
+    const std::string& folder = QuickSaveFolder;
     const std::string path = FmCurrentFolder.pathOf(folder);
     if (platform::Stat(path) || !platform::MakeFolders(path)) FileErrorFlags.raise(FileError::Open);
     bool saved = false;
@@ -216,13 +224,13 @@ bool QuickSaveAssignment() {
     if (tried) {
         const SaveBusyScope busy;
         switch (assignment) {
-        case HardcopyAssignment::Waveform: saved = Save_QuickSaveWaveforms(folder, true); break;
-        case HardcopyAssignment::Setup: saved = Save_QuickSaveSetup(folder, true); break;
+        case HardcopyAssignment::Waveform: saved = Save_QuickSaveWaveforms(); break;
+        case HardcopyAssignment::Setup: saved = Save_QuickSaveSetup(); break;
         case HardcopyAssignment::All: {
             // Each step is tried, whatever the one before it came to; what they wrote stays.
             saved = Save_QuickSaveImage(folder);
-            saved = Save_QuickSaveWaveforms(folder, false) && saved;
-            saved = Save_QuickSaveSetup(folder, false) && saved;
+            saved = Save_QuickSaveWaveforms() && saved;
+            saved = Save_QuickSaveSetup() && saved;
             if (saved) Msg_Show(Message::AllFilesSaved, FmCurrentFolder.shownPathOf(folder));
             break;
         }

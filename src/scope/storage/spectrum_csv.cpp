@@ -160,12 +160,12 @@ bool WriteFile(const SpectrumCsvFile& file, const std::string& name, bool progre
 
 }  // namespace
 
-bool Save_WriteSpectrumTraceCsv(const std::string& name) {
+bool Save_WriteSpectrumTraceCsv() {
     const int trace = std::min<int>(Index(SaveRecallSettings.spectrumSaveTrace), SpectrumTraceCount - 1);
-    return WriteFile(Collect(false, static_cast<SpectrumTraceKind>(trace)), name, !DlogRunning);
+    return WriteFile(Collect(false, static_cast<SpectrumTraceKind>(trace)), FmCurrentFileName, !DlogRunning);
 }
 
-bool Save_WriteSpectrumAllTracesCsv(const std::string& name) { return WriteFile(Collect(true, {}), name, true); }
+bool Save_WriteSpectrumAllTracesCsv() { return WriteFile(Collect(true, {}), FmCurrentFileName, true); }
 
 namespace {
 
@@ -186,11 +186,11 @@ bool SaveSpectrum(bool all) {
         if (all) {
             // All the traces come from one pass of the view, and the acquisition goes on afresh afterwards.
             Acq_RequestTimebasePassWait();
-            written = Save_WriteSpectrumAllTracesCsv(name);
+            written = Save_WriteSpectrumAllTracesCsv();
             Msg_CloseBox();
             Acq_RestartAndWait();
         } else {
-            written = Save_WriteSpectrumTraceCsv(name);
+            written = Save_WriteSpectrumTraceCsv();
             if (progress) Msg_CloseBox();
         }
     }

@@ -41,6 +41,7 @@ bool Save_SpectrumTraceCsv();
 bool Save_SpectrumTraceAction();
 bool Save_SpectrumAllTracesAction();
 
-// The chosen trace, or every shown one, into the file `name` of the save folder; false when it failed.
-bool Save_WriteSpectrumTraceCsv(const std::string& name);
-bool Save_WriteSpectrumAllTracesCsv(const std::string& name);
+// The chosen trace, or every shown one, into the file of the current file name in the save folder; false when it
+// failed.
+bool Save_WriteSpectrumTraceCsv();
+bool Save_WriteSpectrumAllTracesCsv();

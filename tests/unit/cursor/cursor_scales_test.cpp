@@ -1,6 +1,7 @@
 // The sample rates and units that the cursors count time, frequency and levels with.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <tuple>
 
 #include "scope/acq/display_record.h"
@@ -201,6 +202,55 @@ TEST(CursorUnits, ASavedDerivativeOrIntegralKeepsItsTime) {
         EXPECT_FALSE(CursorReadoutTexts[0].valueA.ends_with(std::string(ending) + "/s"));
     }
     static_cast<WaveformHeader&>(held) = savedHeader;
+    Cursor_InitLines();
+}
+
+// The math waveform reads in the unit of its operation: the product or ratio of its sources' units, their common unit
+// for a sum, and a spectrum in decibels (its differences in plain dB, its slope labelled d/dt) or in its source's unit.
+TEST(CursorUnits, TheMathWaveformReadsInTheUnitOfItsOperation) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const std::array savedRecords{AcqDisplayRecords[0], AcqDisplayRecords[1]};
+    const ChannelSettings savedChannel = Channels[1];
+    DisplayModeState = DisplayMode::Normal;
+    Cursor_InitLines();
+    ActiveCursorSet->mode = CursorMode::TimeAndLevel;
+    ActiveCursorSet->source = CursorSource::Math;
+    AcqDisplayRecords[0].updateCount = AcqDisplayRecords[1].updateCount = 0;
+    Channels[1].probeType = ProbeType::Current;
+    MathSettings.dualSource1 = TraceSource::Ch1;
+    MathSettings.dualSource2 = TraceSource::Ch2;
+    MathSettings.fftSource = TraceSource::Ch2;
+    struct Case {
+        MathType type;
+        MathOperation op;
+        FftUnit fftUnit;
+        const char *value, *delta, *label;
+    };
+    for (const Case& c : {Case{MathType::Dual, MathOperation::Multiply, {}, "VA", "VA", "dV/dt"},
+                          {MathType::Dual, MathOperation::Divide, {}, "V/A", "V/A", "dV/dt"},
+                          {MathType::Dual, MathOperation::Plus, {}, "?", "?", "dV/dt"},
+                          {MathType::Fft, {}, FftUnit::Decibel, "dB", "dB", "d/dt"},
+                          {MathType::Fft, {}, FftUnit::Linear, "A", "A", "dV/dt"}}) {
+        MathSettings.type = c.type;
+        MathSettings.dualOperator = c.op;
+        MathSettings.fftUnit = c.fftUnit;
+        Cursor_UpdateReadouts();
+        const CursorTexts& texts = CursorReadoutTexts[0];
+        EXPECT_TRUE(texts.valueA.ends_with(c.value)) << texts.valueA;
+        EXPECT_TRUE(texts.delta.ends_with(c.delta)) << texts.delta;
+        EXPECT_EQ(texts.slopeLabel, c.label);
+    }
+    // A spectrum has no unavailable state of its own: a hidden FFT reads no sample, in its unit.
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftUnit = FftUnit::Decibel;
+    MathSettings.shown = false;
+    ActiveCursorSet->mode = CursorMode::Time;
+    Cursor_UpdateReadouts();
+    EXPECT_EQ(CursorReadoutTexts[0].valueA, " --- dB");
+    MathSettings = savedMath;
+    AcqDisplayRecords[0] = savedRecords[0];
+    AcqDisplayRecords[1] = savedRecords[1];
+    Channels[1] = savedChannel;
     Cursor_InitLines();
 }
 

@@ -16,6 +16,7 @@
 #include "scope/remote/lan_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/limit_hooks.h"
+#include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
@@ -123,11 +124,12 @@ void SetStopAfter(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
-// A set to the value in force changes nothing and leaves the menus open.
+// The ink saver of the screens that the hardcopy key saves. A set to the value in force changes nothing and leaves
+// the menus open.
 void SetInkSaver(RemoteInterface& remote) {
     const bool on = Scpi_GetSwitchParam(remote);
-    if ((HardcopySettings.printInkSaver != 0) == on) return;
-    HardcopySettings.printInkSaver = on ? 1 : 0;
+    if ((SaveRecallSettings.imageInkSaver != 0) == on) return;
+    SaveRecallSettings.imageInkSaver = on ? 1 : 0;
     Menu_CloseAll();
 }
 
@@ -336,10 +338,10 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
         AlternativeCommand(
             {.path = "HARDCopy:INKSaver|HARDcopy:INKSaver",
              .id = 746,
-             .summary = "Printed screens with a white background",
+             .summary = "Saved screens with a white background",
              .takes = {SwitchParam},
              .set = SetInkSaver,
-             .query = [](RemoteInterface& remote) { ReplyFlag(remote, HardcopySettings.printInkSaver != 0); }}),
+             .query = [](RemoteInterface& remote) { ReplyFlag(remote, SaveRecallSettings.imageInkSaver != 0); }}),
         AlternativeCommand(
             {.path = "ZOOm:STATE",
              .id = 750,
