@@ -359,6 +359,38 @@ TEST_F(WfrmDraw, ARefusedRequestLeavesNoStaleRecordOrBuffer) {
     EXPECT_TRUE(Hw_GetSegBuffer(TraceSource::Ch1).empty());
 }
 
+// A series of requests ends at the first that the driver refuses, and says which one it was.
+TEST_F(WfrmDraw, ASeriesOfRequestsEndsAtTheFirstRefusedOne) {
+    open(1);
+    using enum WaveRequest;
+    const struct {
+        WaveRequest refused;
+        int result;
+        Requests asked;
+    } cases[] = {
+        {SetPersistInfinite, WfrmRequestFailed, {{"main", SetPersistInfinite}}},
+        {SetPersistOff, WfrmRequestFailed - 1, {{"main", SetPersistInfinite}, {"main", SetPersistOff}}},
+        {SetSkipZeros,
+         WfrmRequestFailed - 2,
+         {{"main", SetPersistInfinite}, {"main", SetPersistOff}, {"main", SetSkipZeros}}},
+    };
+    for (const auto& [refused, result, asked] : cases) {
+        main[0].refused = {refused};
+        requests.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(devSwCtrlSetPersist({}, TraceSource::Ch1), result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "devSwCtrlSetPersist: Invalid argument\n");
+        EXPECT_EQ(requests, asked);
+    }
+    main[0].refused = {GetCentreHigh};
+    std::uint32_t first = 0, second = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(devSwCtrlGetCenter(first, second, TraceSource::Ch1), WfrmRequestFailed - 1);
+    testing::internal::GetCapturedStderr();
+    main[0].refused = {};
+    EXPECT_EQ(devSwCtrlSetPersist({}, TraceSource::Ch1), WfrmOk);
+}
+
 // A buffer holds (count + 1) KiB, so every count of samples must fit; the driver takes no count below 0.
 TEST(WfrmSegmentCount, IsTheSmallestBufferThatHoldsTheSamples) {
     constexpr std::pair<std::uint32_t, int> Cases[]{{0, 0},    {999, 0},         {1000, 0},
