@@ -24,11 +24,11 @@ inline constexpr int LanguageCount = 12;
 
 // The role of the rear USB port.
 enum class UsbPortMode : std::uint8_t {
-    Computer,     // remote control, as the device class says
-    Printer,      // PictBridge client
-    GpibAdapter,  // host of a USB-to-GPIB adapter
-    UsbPower,     // host, powering a companion generator
-    Off,          // during a firmware update
+    Computer,        // remote control, as the device class says
+    Printer,         // PictBridge client
+    GpibAdapter,     // host of a USB-to-GPIB adapter
+    UsbPower,        // host, powering a companion generator
+    FirmwareUpdate,  // set by a firmware update to take the function away: served as the adapter's host
 };
 
 enum class UsbDeviceClass : std::uint8_t { Serial, Tmc };

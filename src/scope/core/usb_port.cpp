@@ -33,14 +33,13 @@ constexpr UsbIds OwnIds{0x4F53, 0x0202, 0x0204};
 constexpr UsbIds PartnerIds{0x4E56, 0x0100, 0x0100};
 constexpr UsbIds OtherBrandIds{OwnIds.vendor, 0x0212, 0x0214};
 
-// What the port does; the device class counts only in the computer mode.
-enum class PortRole { Serial, Tmc, Printer, Host, Off };
+// What the port does; the device class counts only in the computer mode. Every mode past the printer hosts the adapter.
+enum class PortRole { Serial, Tmc, Printer, Host };
 
 PortRole RoleOf(UsbPortMode mode, UsbDeviceClass deviceClass) {
     switch (mode) {
     case UsbPortMode::Computer: return deviceClass == UsbDeviceClass::Tmc ? PortRole::Tmc : PortRole::Serial;
     case UsbPortMode::Printer: return PortRole::Printer;
-    case UsbPortMode::Off: return PortRole::Off;
     default: return PortRole::Host;
     }
 }
@@ -109,7 +108,6 @@ bool StartRole(PortRole role, bool switching) {
         UsbPrinterMode = PrinterMode::Active;
         Dps_StartPrintThread();
         return true;
-    case PortRole::Off: break;
     }
     return true;
 }

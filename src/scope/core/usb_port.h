@@ -30,8 +30,9 @@ bool Sys_UsbPollHeldOff();
 // has run out.
 void Sys_RequestUsbChange();
 
-// What the port was last set up for: copies of the port mode and the device class, taken when it was.
-inline std::atomic<UsbPortMode> AppliedUsbMode{UsbPortMode::Off};
+// What the port was last set up for: copies of the port mode and the device class, taken when it was; the settings'
+// defaults until then.
+inline std::atomic<UsbPortMode> AppliedUsbMode{UsbPortMode::Computer};
 inline std::atomic<UsbDeviceClass> AppliedUsbSubMode{UsbDeviceClass::Serial};
 
 // The print client: serving the port, or switched away from it since.

@@ -218,17 +218,18 @@ void Fpga_WriteStartupDefaults() {
         FpgaRegs.write(WholeWord(fpga::Control), Index(fpga::ControlBit::Arm));
 }
 
-bool Hw_LoadPartialBitstream(std::string_view path) {
+int Hw_LoadPartialBitstream(std::string_view path) {
     static std::string loaded;
     static bool partialMode = false;
-    if (path == loaded) return false;
+    if (path == loaded) return BitstreamRefused;
     const auto bitstream = platform::ReadFile(path);
-    if (!bitstream) return false;
+    if (!bitstream) return BitstreamRefused;
 
+    // Taken before the load is tried: a file that failed is not tried again until another one was loaded.
+    loaded = path;
     partialMode = partialMode || WriteDevice(platform::PartialBitstreamSwitch, AsBytes("1\n"));
-    const bool done = partialMode && WriteDevice(platform::FpgaConfigDevice, *bitstream);
-    loaded = done ? path : "";
-    return done;
+    if (!partialMode || !WriteDevice(platform::FpgaConfigDevice, *bitstream)) return BitstreamRefused;
+    return BitstreamLoaded;
 }
 
 void Key_FpgaRevisionCorrection(std::uint16_t revision) {

@@ -33,8 +33,9 @@ bool Hw_StepSetPhase(bool phase);
 
 void Fpga_WriteStartupDefaults();
 
-// False when the file is the one loaded last, or cannot be read or loaded.
-bool Hw_LoadPartialBitstream(std::string_view path);
+// BitstreamRefused when the file is the one tried last, or cannot be read or loaded.
+inline constexpr int BitstreamLoaded = 0, BitstreamRefused = -1;
+int Hw_LoadPartialBitstream(std::string_view path);
 
 // What this FPGA build's trigger latency differs by from the newest one's, in units of 10 ps.
 inline std::int16_t FpgaRevisionCorrection = 0;

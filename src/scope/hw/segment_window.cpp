@@ -90,8 +90,9 @@ void RestoreLiveDestination(ReadoutBuffer& buffer) {
     const unsigned open = Hw_OpenChannelDevices(AllChannelsMask);
     if (!open) return;
     const int channel = std::countr_zero(open);
-    Hw_SetReadoutDest(buffer, devSwCtrlSetSegInfo(0, SegmentCountFor(AcqRecordPoints), ChannelSource(channel)),
-                      channel);
+    std::span<std::uint8_t> mapping;
+    devSwCtrlSetSegInfo(0, SegmentCountFor(AcqRecordPoints), &mapping, ChannelSource(channel));
+    Hw_SetReadoutDest(buffer, mapping, channel);
 }
 
 }  // namespace

@@ -83,8 +83,9 @@ void Hw_PrepareWindowDevices(const AcqWindowRecord& window, unsigned sources, co
     const auto setSegInfo = window.window == WaveWindow::Zoom ? devSwCtrlSetZoomSegInfo : devSwCtrlSetSegInfo;
     ForEachSource(sources, [&](TraceSource source) {
         // A failed mapping leaves no destination: the old one may be another source's buffer.
-        Hw_SetReadoutDest(*window.stream, setSegInfo(0, SegmentCountFor(count), source),
-                          IsChannel(source) ? ChannelOf(source) : 0);
+        std::span<std::uint8_t> mapping;
+        setSegInfo(0, SegmentCountFor(count), &mapping, source);
+        Hw_SetReadoutDest(*window.stream, mapping, IsChannel(source) ? ChannelOf(source) : 0);
         if (geometry) SendBoxFilters(window.window, source, *geometry);
     });
 }
@@ -166,7 +167,9 @@ void Hw_WriteWindowRegs(const AcqWindowRecord& window, const WindowGeometry& geo
 }
 
 void Hw_SetSegInfoBoth(std::uint32_t info, int count, std::uint32_t bytes, TraceSource source) {
-    const auto main = devSwCtrlSetSegInfo(info, count, source), zoom = devSwCtrlSetZoomSegInfo(info, count, source);
+    std::span<std::uint8_t> main, zoom;
+    devSwCtrlSetSegInfo(info, count, &main, source);
+    devSwCtrlSetZoomSegInfo(info, count, &zoom, source);
     std::copy_n(main.begin(), std::min({std::size_t{bytes}, main.size(), zoom.size()}), zoom.begin());
 }
 

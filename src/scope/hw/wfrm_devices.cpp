@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "base/casts.h"
@@ -89,26 +90,37 @@ void Hw_CloseWfrmDevice(TraceSource source, View view) {
 
 // `name` is that of the request's wrapper, for the console line of a failure.
 template <class T>
-bool Exchange(const char* name, TraceSource source, View view, WaveRequest request, T& argument) {
+int Exchange(const char* name, TraceSource source, View view, WaveRequest request, T& argument) {
     const DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view);
-    if (!slot) return false;
+    if (!slot) return WfrmNoSuchSource;
     platform::Device* device = slot->device;
     const int result = device ? device->requestWith(Index(request), argument) : -EBADF;
-    if (result >= 0) return true;
+    if (result >= 0) return WfrmOk;
     // As the system's error text: a result of -1 stands for a request that the driver does not take.
     platform::Trace("%s: %s", name, std::strerror(result < -1 ? -result : EINVAL));
-    return false;
+    return WfrmRequestFailed;
 }
 
 template <class T>
-bool Send(const char* name, TraceSource source, View view, WaveRequest request, T value) {
+int Send(const char* name, TraceSource source, View view, WaveRequest request, T value) {
     return Exchange(name, source, view, request, value);
 }
 
-template <class T = std::uint32_t>
-std::optional<T> Ask(const char* name, TraceSource source, View view, WaveRequest request) {
-    T value{};
-    return Exchange(name, source, view, request, value) ? std::optional(value) : std::nullopt;
+// A series of requests on the main device, each with its own variable, which ends at the first that fails.
+struct SeriesStep {
+    WaveRequest request;
+    std::uint32_t& value;
+};
+
+int Series(const char* name, TraceSource source, std::initializer_list<SeriesStep> steps) {
+    int failed = 0;
+    for (const SeriesStep& step : steps) {
+        const int result = Exchange(name, source, View::Main, step.request, step.value);
+        if (result == WfrmNoSuchSource) return result;
+        if (result != WfrmOk) return WfrmRequestFailed - failed;
+        ++failed;
+    }
+    return WfrmOk;
 }
 
 const char* SegInfoName(View view) { return view == View::Main ? "devSwCtrlSetSegInfo" : "devSwCtrlSetZoomSegInfo"; }
@@ -116,13 +128,20 @@ const char* BoxFilterName(View view) {
     return view == View::Main ? "devSwCtrlSetBoxFilter" : "devSwCtrlSetZoomBoxFilter";
 }
 
-std::span<std::uint8_t> SetSegmentInfo(std::uint32_t info, int count, TraceSource source, View view) {
-    if (!Send(SegInfoName(view), source, view, WaveRequest::SetSegmentInfo, info)) return {};
-    const auto mapping = Hw_WfrmMapping(source, view);
-    if (!mapping.empty() && Hw_WfrmMappedCount(source, view) == count) return mapping;
+SegInfoResult SetSegmentInfo(std::uint32_t info, int count, std::span<std::uint8_t>* mapping, TraceSource source,
+                             View view) {
+    if (!mapping) return SegInfoResult::NoMappingPlace;
+    if (!Hw_WfrmDeviceSlot(source, view)) return SegInfoResult::NoSuchSource;
+    if (Send(SegInfoName(view), source, view, WaveRequest::SetSegmentInfo, info) != WfrmOk)
+        return SegInfoResult::InfoRefused;
+    *mapping = Hw_WfrmMapping(source, view);
+    if (!mapping->empty() && Hw_WfrmMappedCount(source, view) == count) return SegInfoResult::Ok;
     Hw_UnmapWfrmDevice(source, view);
-    if (!Send(SegInfoName(view), source, view, WaveRequest::SetSegmentCount, count)) return {};
-    return Hw_MapWfrmDevice(source, count, view);
+    *mapping = {};
+    if (Send(SegInfoName(view), source, view, WaveRequest::SetSegmentCount, count) != WfrmOk)
+        return SegInfoResult::CountRefused;
+    *mapping = Hw_MapWfrmDevice(source, count, view);
+    return mapping->empty() ? SegInfoResult::MapFailed : SegInfoResult::Ok;
 }
 
 void Hw_InitWfrmSource(TraceSource source) {
@@ -130,8 +149,9 @@ void Hw_InitWfrmSource(TraceSource source) {
     Hw_ClearWfrmSource(source);
     const int channel = IsChannel(source) ? ChannelOf(source) : 0;
     for (const View view : {View::Main, View::Zoom}) {
-        const auto buffer = SetSegmentInfo(0, MaxSegmentCount, source, view);
-        if (!buffer.empty()) Hw_SetReadoutDest(view == View::Main ? AcqMainStream : AcqZoomStream, buffer, channel);
+        std::span<std::uint8_t> buffer;
+        if (SetSegmentInfo(0, MaxSegmentCount, &buffer, source, view) == SegInfoResult::Ok)
+            Hw_SetReadoutDest(view == View::Main ? AcqMainStream : AcqZoomStream, buffer, channel);
     }
     for (const View view : {View::Main, View::Zoom})
         Send(BoxFilterName(view), source, view, WaveRequest::SetBoxFilter, WindowGeometry{0, 0, 0, 0, 0, 0});
@@ -180,11 +200,12 @@ void Hw_DrawWfrmPairs(unsigned channelMask) {
     }
 }
 
-bool Hw_OpenWfrmSource(TraceSource source) {
-    if (!Hw_OpenWfrmDevice(source, View::Main) || !Hw_OpenWfrmDevice(source, View::Zoom)) return false;
+OpenResult Hw_OpenWfrmSource(TraceSource source) {
+    if (!Hw_OpenWfrmDevice(source, View::Main)) return OpenResult::MainFailed;
+    if (!Hw_OpenWfrmDevice(source, View::Zoom)) return OpenResult::ZoomFailed;
     Hw_InitWfrmSource(source);
     WfrmOpenMask.set(source);
-    return true;
+    return OpenResult::Ok;
 }
 
 void Hw_CloseWfrmSource(TraceSource source) {
@@ -197,37 +218,38 @@ void Hw_CloseWfrmSource(TraceSource source) {
 bool Hw_IsWfrmDeviceOpen(TraceSource source) { return WfrmOpenMask.has(source); }
 bool Hw_IsWfrmSourceReady(TraceSource source) { return WfrmReadyMask.has(source); }
 
-std::span<std::uint8_t> devSwCtrlSetSegInfo(std::uint32_t info, int count, TraceSource source) {
-    return SetSegmentInfo(info, count, source, View::Main);
+SegInfoResult devSwCtrlSetSegInfo(std::uint32_t info, int count, std::span<std::uint8_t>* mapping, TraceSource source) {
+    return SetSegmentInfo(info, count, mapping, source, View::Main);
 }
 
-std::span<std::uint8_t> devSwCtrlSetZoomSegInfo(std::uint32_t info, int count, TraceSource source) {
-    return SetSegmentInfo(info, count, source, View::Zoom);
+SegInfoResult devSwCtrlSetZoomSegInfo(std::uint32_t info, int count, std::span<std::uint8_t>* mapping,
+                                      TraceSource source) {
+    return SetSegmentInfo(info, count, mapping, source, View::Zoom);
 }
 
 std::span<std::uint8_t> Hw_GetSegBuffer(TraceSource source) { return Hw_WfrmMapping(source, View::Main); }
 std::span<std::uint8_t> Hw_GetZoomSegBuffer(TraceSource source) { return Hw_WfrmMapping(source, View::Zoom); }
 
-bool devSwCtrlSetBoxFilter(const WindowGeometry& geometry, TraceSource source) {
+int devSwCtrlSetBoxFilter(const WindowGeometry& geometry, TraceSource source) {
     return Send(__func__, source, View::Main, WaveRequest::SetBoxFilter, geometry);
 }
 
-bool devSwCtrlSetZoomBoxFilter(const WindowGeometry& geometry, TraceSource source) {
+int devSwCtrlSetZoomBoxFilter(const WindowGeometry& geometry, TraceSource source) {
     return Send(__func__, source, View::Zoom, WaveRequest::SetBoxFilter, geometry);
 }
 
-bool devSwCtrlSetPersist(WfrmPersistence persistence, TraceSource source) {
-    return Send(__func__, source, View::Main, WaveRequest::SetPersistInfinite, persistence.infinite) &&
-           Send(__func__, source, View::Main, WaveRequest::SetPersistOff, persistence.off) &&
-           Send(__func__, source, View::Main, WaveRequest::SetSkipZeros, persistence.skipZeros);
+int devSwCtrlSetPersist(WfrmPersistence persistence, TraceSource source) {
+    return Series(__func__, source,
+                  {{WaveRequest::SetPersistInfinite, persistence.infinite},
+                   {WaveRequest::SetPersistOff, persistence.off},
+                   {WaveRequest::SetSkipZeros, persistence.skipZeros}});
 }
 
-std::optional<WfrmPersistence> devSwCtrlGetPersist(TraceSource source) {
-    WfrmPersistence persistence;
-    const bool read = Exchange(__func__, source, View::Main, WaveRequest::GetPersistInfinite, persistence.infinite) &&
-                      Exchange(__func__, source, View::Main, WaveRequest::GetPersistOff, persistence.off) &&
-                      Exchange(__func__, source, View::Main, WaveRequest::GetSkipZeros, persistence.skipZeros);
-    return read ? std::optional(persistence) : std::nullopt;
+int devSwCtrlGetPersist(WfrmPersistence& persistence, TraceSource source) {
+    return Series(__func__, source,
+                  {{WaveRequest::GetPersistInfinite, persistence.infinite},
+                   {WaveRequest::GetPersistOff, persistence.off},
+                   {WaveRequest::GetSkipZeros, persistence.skipZeros}});
 }
 
 void Hw_MarkPersistPending(TraceSource source) { WfrmPersistPending.set(source); }
@@ -238,61 +260,60 @@ void Hw_SettlePersist(TraceSource source) {
     if (WfrmPersistPending.take(source)) platform::Sleep(PersistenceSettleTime);
 }
 
-std::optional<WfrmRegisterRecord> devSwCtrlGetRegisters(TraceSource source) {
-    return Ask<WfrmRegisterRecord>(__func__, source, View::Main, WaveRequest::GetRegisters);
+int devSwCtrlGetRegisters(WfrmRegisterRecord& record, TraceSource source) {
+    return Exchange(__func__, source, View::Main, WaveRequest::GetRegisters, record);
 }
 
-bool devSwCtrlSetRegisters(WfrmRegisterRecord record, TraceSource source) {
+int devSwCtrlSetRegisters(WfrmRegisterRecord record, TraceSource source) {
     return Send(__func__, source, View::Main, WaveRequest::SetRegisters, record);
 }
 
+// A record that could not be read is not written back: the driver would take the zeros for its registers.
 void Hw_RearmWfrmRegisters(TraceSource source) {
-    if (auto record = devSwCtrlGetRegisters(source)) {
-        (*record)[WfrmStatusWord] &= ~WfrmDrawnFlag;
-        devSwCtrlSetRegisters(*record, source);
-    }
+    WfrmRegisterRecord record{};
+    if (devSwCtrlGetRegisters(record, source) != WfrmOk) return;
+    record[WfrmStatusWord] &= ~WfrmDrawnFlag;
+    devSwCtrlSetRegisters(record, source);
 }
 
-std::optional<std::array<std::uint32_t, 2>> devSwCtrlGetCenter(TraceSource source) {
-    std::array<std::uint32_t, 2> centre{};
-    const bool read = Exchange(__func__, source, View::Main, WaveRequest::GetCentreLow, centre[0]) &&
-                      Exchange(__func__, source, View::Main, WaveRequest::GetCentreHigh, centre[1]);
-    return read ? std::optional(centre) : std::nullopt;
+int devSwCtrlGetCenter(std::uint32_t& first, std::uint32_t& second, TraceSource source) {
+    return Series(__func__, source, {{WaveRequest::GetCentreLow, first}, {WaveRequest::GetCentreHigh, second}});
 }
 
-std::optional<std::uint32_t> devSwCtrlGetSegTime(TraceSource source) {
-    return Ask(__func__, source, View::Main, WaveRequest::GetSegmentTime);
+int devSwCtrlGetSegTime(std::uint32_t& time, TraceSource source) {
+    return Exchange(__func__, source, View::Main, WaveRequest::GetSegmentTime, time);
 }
 
-std::optional<std::uint32_t> devSwCtrlGetWfrmNbr(TraceSource source) {
-    return Ask(__func__, source, View::Main, WaveRequest::GetWaveformNumber);
+int devSwCtrlGetWfrmNbr(std::uint32_t& number, TraceSource source) {
+    return Exchange(__func__, source, View::Main, WaveRequest::GetWaveformNumber, number);
 }
 
-std::optional<std::uint32_t> devSwCtrlGetSegCount(TraceSource source) {
-    return Ask(__func__, source, View::Main, WaveRequest::GetSegmentCount);
+int devSwCtrlGetSegCount(std::uint32_t& count, TraceSource source) {
+    return Exchange(__func__, source, View::Main, WaveRequest::GetSegmentCount, count);
 }
 
-std::optional<std::uint32_t> devSwCtrlGetPhysRawBase(TraceSource source) {
-    return Ask(__func__, source, View::Main, WaveRequest::GetRawBase);
+int devSwCtrlGetPhysRawBase(std::uint32_t& base, TraceSource source) {
+    return Exchange(__func__, source, View::Main, WaveRequest::GetRawBase, base);
 }
 
-std::optional<std::uint32_t> devSwCtrlGetZoomPhysRawBase(TraceSource source) {
-    return Ask(__func__, source, View::Zoom, WaveRequest::GetRawBase);
+int devSwCtrlGetZoomPhysRawBase(std::uint32_t& base, TraceSource source) {
+    return Exchange(__func__, source, View::Zoom, WaveRequest::GetRawBase, base);
 }
 
-bool devSwCtrlSetPhysRawBase(std::uint32_t base, TraceSource source) {
+int devSwCtrlSetPhysRawBase(std::uint32_t base, TraceSource source) {
     return Send(__func__, source, View::Main, WaveRequest::SetRawBase, base);
 }
 
-bool devSwCtrlSetZoomPhysRawBase(std::uint32_t base, TraceSource source) {
+int devSwCtrlSetZoomPhysRawBase(std::uint32_t base, TraceSource source) {
     return Send(__func__, source, View::Zoom, WaveRequest::SetRawBase, base);
 }
 
-bool Hw_FbIoctlBuffer(std::span<std::uint16_t> frame) {
-    if (frame.empty()) return false;
+FbCaptureResult Hw_FbIoctlBuffer(std::span<std::uint16_t> frame) {
+    if (frame.empty()) return FbCaptureResult::NoBuffer;
     // One record for every capture; it keeps the last request after the call.
     static FbCaptureRequest capture{};
     capture = {frame.data(), SaturateCast<std::uint32_t>(frame.size_bytes())};
     platform::Device* framebuffer = platform::OpenDevice(FramebufferDevice);
-    return framebuffer && framebuffer->requestWith(CaptureFrameRequest, capture) == 0;
+    if (!framebuffer) return FbCaptureResult::NoDevice;
+    return framebuffer->requestWith(CaptureFrameRequest, capture) == 0 ? FbCaptureResult::Ok : FbCaptureResult::Refused;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "platform/board/display_registers.h"
@@ -29,10 +28,28 @@ void Hw_DrawWfrmSources(unsigned sourceMask);
 // drawn with one request, and only when both are open.
 void Hw_DrawWfrmPairs(unsigned channelMask);
 
+// ---- Results of the device calls: WfrmOk, or the step that failed
+
+// A source without devices is refused before any request. A failed request is WfrmRequestFailed; in a series, the
+// n-th request (from 0) that fails gives WfrmRequestFailed - n.
+inline constexpr int WfrmOk = 0, WfrmNoSuchSource = -1, WfrmRequestFailed = -2;
+
+enum class SegInfoResult {
+    Ok = 0,
+    NoMappingPlace = -1,
+    NoSuchSource = -2,
+    InfoRefused = -3,
+    CountRefused = -4,
+    MapFailed = -5
+};
+
+enum class OpenResult { Ok = 0, MainFailed = -1, ZoomFailed = -2 };
+
 // ---- Opening and closing
 
-// The first opening also clears the trace and maps both buffers at their full size.
-bool Hw_OpenWfrmSource(TraceSource source);
+// The first opening also clears the trace and maps both buffers at their full size. A failed zoom device leaves the
+// main one open.
+OpenResult Hw_OpenWfrmSource(TraceSource source);
 void Hw_CloseWfrmSource(TraceSource source);
 bool Hw_IsWfrmDeviceOpen(TraceSource source);
 bool Hw_IsWfrmSourceReady(TraceSource source);
@@ -44,17 +61,18 @@ constexpr int SegmentCountFor(std::uint32_t samples) {
     return samples == 0 ? 0 : std::min(static_cast<int>((samples - 1) / 1000), platform::display::MaxSegmentCount);
 }
 
-// Sizes and maps the buffer: (count + 1) KiB. A buffer
-// that has this size already stays as it is. Empty on failure. A resized buffer is a new mapping: drop the old span.
-std::span<std::uint8_t> devSwCtrlSetSegInfo(std::uint32_t info, int count, TraceSource source);
-std::span<std::uint8_t> devSwCtrlSetZoomSegInfo(std::uint32_t info, int count, TraceSource source);
+// Sizes and maps the buffer: (count + 1) KiB, into `mapping`. A buffer that has this size already stays as it is. A
+// resized buffer is a new mapping: drop the old span. A failed count or mapping leaves the buffer unmapped.
+SegInfoResult devSwCtrlSetSegInfo(std::uint32_t info, int count, std::span<std::uint8_t>* mapping, TraceSource source);
+SegInfoResult devSwCtrlSetZoomSegInfo(std::uint32_t info, int count, std::span<std::uint8_t>* mapping,
+                                      TraceSource source);
 
 // The current mappings; empty when there is none.
 std::span<std::uint8_t> Hw_GetSegBuffer(TraceSource source);
 std::span<std::uint8_t> Hw_GetZoomSegBuffer(TraceSource source);
 
-bool devSwCtrlSetBoxFilter(const WindowGeometry& geometry, TraceSource source);
-bool devSwCtrlSetZoomBoxFilter(const WindowGeometry& geometry, TraceSource source);
+int devSwCtrlSetBoxFilter(const WindowGeometry& geometry, TraceSource source);
+int devSwCtrlSetZoomBoxFilter(const WindowGeometry& geometry, TraceSource source);
 
 // ---- Persistence
 
@@ -64,8 +82,9 @@ struct WfrmPersistence {
     std::uint32_t skipZeros = 0;  // samples of 0 are gaps in the trace
 };
 
-bool devSwCtrlSetPersist(WfrmPersistence persistence, TraceSource source);
-std::optional<WfrmPersistence> devSwCtrlGetPersist(TraceSource source);
+// Three requests, in the order of the fields; the first that fails ends the series.
+int devSwCtrlSetPersist(WfrmPersistence persistence, TraceSource source);
+int devSwCtrlGetPersist(WfrmPersistence& persistence, TraceSource source);
 
 // A device needs 16 ms to take a new persistence setting; the first draw after it waits that long.
 void Hw_MarkPersistPending(TraceSource source);
@@ -75,21 +94,24 @@ void Hw_SettlePersist(TraceSource source);
 
 // ---- The driver's registers and status
 
-std::optional<WfrmRegisterRecord> devSwCtrlGetRegisters(TraceSource source);
-bool devSwCtrlSetRegisters(WfrmRegisterRecord record, TraceSource source);
+int devSwCtrlGetRegisters(WfrmRegisterRecord& record, TraceSource source);
+int devSwCtrlSetRegisters(WfrmRegisterRecord record, TraceSource source);
 // Arms the device for its next draw.
 void Hw_RearmWfrmRegisters(TraceSource source);
 
-std::optional<std::array<std::uint32_t, 2>> devSwCtrlGetCenter(TraceSource source);
-std::optional<std::uint32_t> devSwCtrlGetSegTime(TraceSource source);
-std::optional<std::uint32_t> devSwCtrlGetWfrmNbr(TraceSource source);
-std::optional<std::uint32_t> devSwCtrlGetSegCount(TraceSource source);
-std::optional<std::uint32_t> devSwCtrlGetPhysRawBase(TraceSource source);
-std::optional<std::uint32_t> devSwCtrlGetZoomPhysRawBase(TraceSource source);
-bool devSwCtrlSetPhysRawBase(std::uint32_t base, TraceSource source);
-bool devSwCtrlSetZoomPhysRawBase(std::uint32_t base, TraceSource source);
+// Two requests, one for each value.
+int devSwCtrlGetCenter(std::uint32_t& first, std::uint32_t& second, TraceSource source);
+int devSwCtrlGetSegTime(std::uint32_t& time, TraceSource source);
+int devSwCtrlGetWfrmNbr(std::uint32_t& number, TraceSource source);
+int devSwCtrlGetSegCount(std::uint32_t& count, TraceSource source);
+int devSwCtrlGetPhysRawBase(std::uint32_t& base, TraceSource source);
+int devSwCtrlGetZoomPhysRawBase(std::uint32_t& base, TraceSource source);
+int devSwCtrlSetPhysRawBase(std::uint32_t base, TraceSource source);
+int devSwCtrlSetZoomPhysRawBase(std::uint32_t base, TraceSource source);
 
 // ---- Screen images
 
+enum class FbCaptureResult { Ok = 0, NoBuffer = -1, NoDevice = -2, Refused = -3 };
+
 // Fills `frame` with the picture on the LCD: 800 x 480 pixels of RGB565, top row first.
-bool Hw_FbIoctlBuffer(std::span<std::uint16_t> frame);
+FbCaptureResult Hw_FbIoctlBuffer(std::span<std::uint16_t> frame);

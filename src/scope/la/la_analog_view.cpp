@@ -137,7 +137,7 @@ void ProgramView(int view, const DigitalRecord& record, WaveWindow where) {
         La_AnalogViewCodes(std::span(record.samples).first(static_cast<std::size_t>(record.length)), view,
                            LaSettingsBlock.viewScale[v], LaSettingsBlock.viewPosition[v]);
     const TraceSource source = ViewSources[v];
-    if (!Hw_OpenWfrmSource(source)) return;
+    if (Hw_OpenWfrmSource(source) != OpenResult::Ok) return;
     Hw_SetDisplayCtrlBit(source, DisplayCtrlField::WholeWord, 2);
     Hw_ApplyDisplayCtrl(source);
     AcqWindowRecord* window = Acq_GetWindowRecord(where);

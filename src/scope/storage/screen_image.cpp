@@ -50,7 +50,7 @@ bool SaveEncoded(const std::vector<std::uint8_t>& bytes, std::string_view name) 
 // The picture on the LCD: 800 x 480 pixels of RGB565, top row first.
 std::optional<std::vector<GrPixel>> CaptureFrame() {
     std::vector<GrPixel> frame(static_cast<std::size_t>(ScreenImageWidth) * ScreenImageHeight);
-    if (!Hw_FbIoctlBuffer(frame)) return std::nullopt;
+    if (Hw_FbIoctlBuffer(frame) != FbCaptureResult::Ok) return std::nullopt;
     if (InkSaverRequest) std::ranges::replace(frame, InkSaverBlack, InkSaverWhite);
     return frame;
 }

@@ -33,9 +33,13 @@ public:
         loads.push_back({function, identity});
         return OperatingSystem::loadUsbFunction(function, identity);
     }
-    std::optional<platform::Stream> openRemotePort(platform::RemotePort) override { return std::nullopt; }
+    std::optional<platform::Stream> openRemotePort(platform::RemotePort port) override {
+        opened.push_back(port);
+        return std::nullopt;
+    }
 
     std::vector<Load> loads;
+    std::vector<platform::RemotePort> opened;  // the ports that a command thread asked for
 };
 
 class UsbPort : public testing::Test {
@@ -112,15 +116,27 @@ TEST_F(UsbPort, ASwitchTakesTheOldFunctionAwayFirst) {
     EXPECT_TRUE(system_.loads.empty());
 
     Choose(UsbPortMode::GpibAdapter);
+    system_.opened.clear();
     Sys_SwitchUsbDevicePort();
     EXPECT_EQ(Functions(), (std::vector{UsbFunction::None}));
     EXPECT_EQ(system_.usbFunction(), UsbFunction::None);
+    EXPECT_EQ(system_.opened, (std::vector{platform::RemotePort::Gpib}));
 
     // The adapter's host role loads nothing, so nothing goes before the serial function comes back.
     system_.loads.clear();
     Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
     Sys_SwitchUsbDevicePort();
     EXPECT_EQ(Functions(), (std::vector{UsbFunction::Serial}));
+
+    // A firmware update takes the function away, and the port then hosts the adapter, as for any mode past the printer.
+    system_.loads.clear();
+    system_.opened.clear();
+    Choose(UsbPortMode::FirmwareUpdate);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(Functions(), (std::vector{UsbFunction::None}));
+    EXPECT_EQ(system_.opened, (std::vector{platform::RemotePort::Gpib}));
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
+    Sys_SwitchUsbDevicePort();
 }
 
 // The print client is asked every turn while it serves the port; once the port has switched away it is asked no more

@@ -396,13 +396,18 @@ TEST_F(SignalPath, TheDisplayGainAndOffsetKeepToTheirRegisters) {
     Hw_WriteChannelOffset(1, 0);
 }
 
-TEST_F(SignalPath, ABitstreamThatFailedToLoadIsTriedAgain) {
+// The file tried last is not tried again, even when it failed, until another one was loaded.
+TEST_F(SignalPath, ABitstreamIsTriedOnceUntilAnotherIsLoaded) {
     const TemporaryRoot root;
     ASSERT_TRUE(platform::WriteFile("/a; b.bit", AsBytes("damaged")));
-    EXPECT_FALSE(Hw_LoadPartialBitstream("/a; b.bit"));
+    ASSERT_TRUE(platform::WriteFile("/edge.bit", AsBytes("dso-bitstream edge\n")));
+    EXPECT_EQ(Hw_LoadPartialBitstream("/missing.bit"), BitstreamRefused);
+    EXPECT_EQ(Hw_LoadPartialBitstream("/a; b.bit"), BitstreamRefused);
     ASSERT_TRUE(platform::WriteFile("/a; b.bit", AsBytes("dso-bitstream runt\n")));
-    EXPECT_TRUE(Hw_LoadPartialBitstream("/a; b.bit"));
-    EXPECT_FALSE(Hw_LoadPartialBitstream("/a; b.bit"));
+    EXPECT_EQ(Hw_LoadPartialBitstream("/a; b.bit"), BitstreamRefused);
+    EXPECT_EQ(Hw_LoadPartialBitstream("/edge.bit"), BitstreamLoaded);
+    EXPECT_EQ(Hw_LoadPartialBitstream("/edge.bit"), BitstreamRefused);
+    EXPECT_EQ(Hw_LoadPartialBitstream("/a; b.bit"), BitstreamLoaded);
 }
 
 // A reference's layer asks for the references to be drawn again, saying which and whether it came or went, and puts

@@ -100,7 +100,8 @@ protected:
     }
 
     void open(int channels) {
-        for (int channel = 0; channel < channels; ++channel) ASSERT_TRUE(Hw_OpenWfrmSource(ChannelSource(channel)));
+        for (int channel = 0; channel < channels; ++channel)
+            ASSERT_EQ(Hw_OpenWfrmSource(ChannelSource(channel)), OpenResult::Ok);
         log.draws.clear();
     }
 
@@ -121,7 +122,7 @@ protected:
 };
 
 TEST_F(WfrmDraw, ANewSourceGetsBothBuffersBeforeItsBoxFilters) {
-    ASSERT_TRUE(Hw_OpenWfrmSource(TraceSource::Ch1));
+    ASSERT_EQ(Hw_OpenWfrmSource(TraceSource::Ch1), OpenResult::Ok);
     using enum WaveRequest;
     EXPECT_EQ(requests, (Requests{{"main", SetSegmentInfo},
                                   {"main", SetSegmentCount},
@@ -131,7 +132,7 @@ TEST_F(WfrmDraw, ANewSourceGetsBothBuffersBeforeItsBoxFilters) {
                                   {"zoom", SetBoxFilter}}));
 
     requests.clear();
-    ASSERT_TRUE(Hw_OpenWfrmSource(TraceSource::Ch1));
+    ASSERT_EQ(Hw_OpenWfrmSource(TraceSource::Ch1), OpenResult::Ok);
     EXPECT_TRUE(requests.empty());
 }
 
@@ -185,16 +186,19 @@ TEST_F(WfrmDraw, EachSourceWithNewPersistenceSettlesOnceAtItsNextDraw) {
 }
 
 TEST_F(WfrmDraw, ABufferOfTheSameSizeStaysAndANewSizeIsMappedAfterTheOldOneIsDropped) {
-    ASSERT_TRUE(Hw_OpenWfrmSource(TraceSource::Ch1));
+    ASSERT_EQ(Hw_OpenWfrmSource(TraceSource::Ch1), OpenResult::Ok);
     const auto full = Hw_GetSegBuffer(TraceSource::Ch1);
     ASSERT_EQ(full.size(), 1'024'000u);
     requests.clear();
 
-    EXPECT_EQ(devSwCtrlSetSegInfo(0, MaxSegmentCount, TraceSource::Ch1).data(), full.data());
+    std::span<std::uint8_t> same;
+    EXPECT_EQ(devSwCtrlSetSegInfo(0, MaxSegmentCount, &same, TraceSource::Ch1), SegInfoResult::Ok);
+    EXPECT_EQ(same.data(), full.data());
     EXPECT_EQ(requests, (Requests{{"main", WaveRequest::SetSegmentInfo}}));
 
     requests.clear();
-    const auto small = devSwCtrlSetSegInfo(0, 4, TraceSource::Ch1);
+    std::span<std::uint8_t> small;
+    EXPECT_EQ(devSwCtrlSetSegInfo(0, 4, &small, TraceSource::Ch1), SegInfoResult::Ok);
     EXPECT_EQ(small.size(), 5u * 1024);
     EXPECT_NE(small.data(), full.data());
     EXPECT_EQ(requests, (Requests{{"main", WaveRequest::SetSegmentInfo}, {"main", WaveRequest::SetSegmentCount}}));
@@ -259,7 +263,7 @@ TEST_F(WfrmDraw, AReferenceWindowGoesOnlyThroughItsOwnDevice) {
     AgreeingDevice ref2Main{"main", 5, refRequests, refFilters}, ref2Zoom{"zoom", 5, refRequests, refFilters};
     board.attach(std::string(MainWaveDevicePrefix).append(WaveSourceNames[5]), ref2Main);
     board.attach(std::string(ZoomWaveDevicePrefix).append(WaveSourceNames[5]), ref2Zoom);
-    ASSERT_TRUE(Hw_OpenWfrmSource(TraceSource::Ref2));
+    ASSERT_EQ(Hw_OpenWfrmSource(TraceSource::Ref2), OpenResult::Ok);
     ASSERT_FALSE(Hw_IsWfrmDeviceOpen(TraceSource::Ref1));
     const std::span<std::uint8_t> ref2Buffer = Hw_GetSegBuffer(TraceSource::Ref2);
     ASSERT_FALSE(ref2Buffer.empty());
@@ -353,6 +357,38 @@ TEST_F(WfrmDraw, ARefusedRequestLeavesNoStaleRecordOrBuffer) {
                             nullptr, 1000);
     EXPECT_TRUE(readout.destination[0].empty());
     EXPECT_TRUE(Hw_GetSegBuffer(TraceSource::Ch1).empty());
+}
+
+// A series of requests ends at the first that the driver refuses, and says which one it was.
+TEST_F(WfrmDraw, ASeriesOfRequestsEndsAtTheFirstRefusedOne) {
+    open(1);
+    using enum WaveRequest;
+    const struct {
+        WaveRequest refused;
+        int result;
+        Requests asked;
+    } cases[] = {
+        {SetPersistInfinite, WfrmRequestFailed, {{"main", SetPersistInfinite}}},
+        {SetPersistOff, WfrmRequestFailed - 1, {{"main", SetPersistInfinite}, {"main", SetPersistOff}}},
+        {SetSkipZeros,
+         WfrmRequestFailed - 2,
+         {{"main", SetPersistInfinite}, {"main", SetPersistOff}, {"main", SetSkipZeros}}},
+    };
+    for (const auto& [refused, result, asked] : cases) {
+        main[0].refused = {refused};
+        requests.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(devSwCtrlSetPersist({}, TraceSource::Ch1), result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "devSwCtrlSetPersist: Invalid argument\n");
+        EXPECT_EQ(requests, asked);
+    }
+    main[0].refused = {GetCentreHigh};
+    std::uint32_t first = 0, second = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(devSwCtrlGetCenter(first, second, TraceSource::Ch1), WfrmRequestFailed - 1);
+    testing::internal::GetCapturedStderr();
+    main[0].refused = {};
+    EXPECT_EQ(devSwCtrlSetPersist({}, TraceSource::Ch1), WfrmOk);
 }
 
 // A buffer holds (count + 1) KiB, so every count of samples must fit; the driver takes no count below 0.

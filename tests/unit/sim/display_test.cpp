@@ -276,10 +276,11 @@ TEST_F(Display, PagesCoverTheTracesExceptInTheirKeyColours) {
     pixel(0, 104) = HalfGrey;
 
     sim::Frame captured(sim::FramePixels);
-    ASSERT_TRUE(Hw_FbIoctlBuffer(captured));
+    ASSERT_EQ(Hw_FbIoctlBuffer(captured), FbCaptureResult::Ok);
     EXPECT_THAT(std::vector(&captured[218 * ScreenWidth + 100], &captured[218 * ScreenWidth + 105]),
                 ElementsAre(Yellow, Blue, Red, Blue, ToPixel(Rgb(230, 101, 102))));
-    EXPECT_FALSE(Hw_FbIoctlBuffer(std::span(captured).first(1000)));
+    EXPECT_EQ(Hw_FbIoctlBuffer(std::span(captured).first(1000)), FbCaptureResult::Refused);
+    EXPECT_EQ(Hw_FbIoctlBuffer({}), FbCaptureResult::NoBuffer);
 }
 
 TEST_F(Display, AScreenBlockIsCutToTheOverlayPage) {
@@ -313,19 +314,32 @@ TEST_F(Display, IntensitySetsOffsetAndGain) {
     EXPECT_LT(at(400, 218), Yellow);
 }
 
-TEST_F(Display, ASourceThatIsNotOpenRefusesEveryRequest) {
-    EXPECT_FALSE(Hw_OpenWfrmSource(TraceSource::Bus1));
-    EXPECT_FALSE(devSwCtrlSetBoxFilter({}, TraceSource::Math));
-    EXPECT_THAT(devSwCtrlSetSegInfo(0, 9, TraceSource::None), IsEmpty());
-    EXPECT_THAT(devSwCtrlSetSegInfo(0, -1, TraceSource::Ch1), IsEmpty());
-    EXPECT_EQ(devSwCtrlSetSegInfo(0, 9, TraceSource::Ch1).size(), 10'240u);
+// Each call says which of its steps failed; math is not open here.
+TEST_F(Display, ACallSaysWhichOfItsStepsFailed) {
+    EXPECT_EQ(Hw_OpenWfrmSource(TraceSource::Bus1), OpenResult::MainFailed);
+    EXPECT_EQ(devSwCtrlSetBoxFilter({}, TraceSource::Bus1), WfrmNoSuchSource);
+    EXPECT_EQ(devSwCtrlSetBoxFilter({}, TraceSource::Math), WfrmRequestFailed);
+    EXPECT_EQ(devSwCtrlSetPersist({}, TraceSource::Math), WfrmRequestFailed);
+    std::uint32_t first = 0, second = 0;
+    EXPECT_EQ(devSwCtrlGetCenter(first, second, TraceSource::Math), WfrmRequestFailed);
+
+    std::span<std::uint8_t> mapping;
+    EXPECT_EQ(devSwCtrlSetSegInfo(0, 9, nullptr, TraceSource::Ch1), SegInfoResult::NoMappingPlace);
+    EXPECT_EQ(devSwCtrlSetSegInfo(0, 9, &mapping, TraceSource::None), SegInfoResult::NoSuchSource);
+    EXPECT_EQ(devSwCtrlSetSegInfo(0, 9, &mapping, TraceSource::Math), SegInfoResult::InfoRefused);
+    EXPECT_EQ(devSwCtrlSetSegInfo(0, -1, &mapping, TraceSource::Ch1), SegInfoResult::CountRefused);
+    EXPECT_THAT(mapping, IsEmpty());
+    EXPECT_THAT(Hw_GetSegBuffer(TraceSource::Ch1), IsEmpty());
+    EXPECT_EQ(devSwCtrlSetSegInfo(0, 9, &mapping, TraceSource::Ch1), SegInfoResult::Ok);
+    EXPECT_EQ(mapping.size(), 10'240u);
 }
 
 // A failed request names its wrapper and the system's error; an index beyond the sources asks nothing and says nothing.
 TEST_F(Display, AFailedRequestNamesItsWrapperAndTheError) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(devSwCtrlSetBoxFilter({}, TraceSource::Math));
-    EXPECT_FALSE(devSwCtrlGetSegTime(TraceSource::Bus1).has_value());
+    EXPECT_EQ(devSwCtrlSetBoxFilter({}, TraceSource::Math), WfrmRequestFailed);
+    std::uint32_t time = 0;
+    EXPECT_EQ(devSwCtrlGetSegTime(time, TraceSource::Bus1), WfrmNoSuchSource);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "devSwCtrlSetBoxFilter: Bad file descriptor\n");
 }
 
