@@ -225,11 +225,12 @@ int Hw_LoadPartialBitstream(std::string_view path) {
     const auto bitstream = platform::ReadFile(path);
     if (!bitstream) return BitstreamRefused;
 
-    // Taken before the load is tried: a file that failed is not tried again until another one was loaded.
-    loaded = path;
+    // Only a file that loaded counts as loaded: one that failed is tried again the next time it is asked for, so a
+    // trigger type is not left without its logic until another one has been loaded.
     partialMode = partialMode || WriteDevice(platform::PartialBitstreamSwitch, AsBytes("1\n"));
-    if (!partialMode || !WriteDevice(platform::FpgaConfigDevice, *bitstream)) return BitstreamRefused;
-    return BitstreamLoaded;
+    const bool done = partialMode && WriteDevice(platform::FpgaConfigDevice, *bitstream);
+    loaded = done ? path : "";
+    return done ? BitstreamLoaded : BitstreamRefused;
 }
 
 void Key_FpgaRevisionCorrection(std::uint16_t revision) {

@@ -33,7 +33,7 @@ bool Hw_StepSetPhase(bool phase);
 
 void Fpga_WriteStartupDefaults();
 
-// BitstreamRefused when the file is the one tried last, or cannot be read or loaded.
+// BitstreamRefused when the file is the one loaded last, or cannot be read or loaded.
 inline constexpr int BitstreamLoaded = 0, BitstreamRefused = -1;
 int Hw_LoadPartialBitstream(std::string_view path);
 
