@@ -80,7 +80,7 @@ void Cal_LoadTrigComp() {
     if (Load(DcFile, TrigComp.dc, false)) Load(AcFile, TrigComp.ac, false);
 }
 
-void Cal_SaveTrigComp() {
+void Cal_SaveTrigComp(SideMenu /*menu*/, int /*key*/) {
     const auto channel = SourceChannel();
     if (!channel) return;
     const Coupling coupling = Channels[*channel].coupling;
@@ -144,7 +144,7 @@ void Cal_ApplyPhaseShift() {
     Hw_WaitStepReady();
 }
 
-void Cal_SavePhaseShift() {
+void Cal_SavePhaseShift(SideMenu /*menu*/, int /*key*/) {
     const auto count = static_cast<std::int16_t>(PhaseShiftCount);
     Saved(platform::WriteFile(PhaseFile, BytesOf(count)));
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "scope/ui/menu_ids.h"
 #include "scope/vertical/channel_settings.h"
 
 // By channel, then scale index. The DC table serves DC and ground coupling.
@@ -24,13 +25,14 @@ inline int PhaseShiftCount = 0;  // -16..16 steps
 // and the trigger compensation, of which a short file replaces the factors that it holds.
 void Cal_LoadTriggerFactory();
 void Cal_LoadTrigComp();
-void Cal_SaveTrigComp();
+// The save keys of the trigger compensation and phase shift menus, called with the menu and the key.
+void Cal_SaveTrigComp(SideMenu menu, int key);
 void Cal_StepTrigComp(int steps);
 // The knobs of the service menus: the side key whose text changed, or `steps` when they did nothing.
 int Cal_InterpOffsetKnob(int steps);
 void Cal_SaveInterpOffset();
 int Cal_PhaseShiftKnob(int steps);
 void Cal_ApplyPhaseShift();
-void Cal_SavePhaseShift();
+void Cal_SavePhaseShift(SideMenu menu, int key);
 // Once a second: at the factory level, the pass/fail output goes high and low in turn. Returns the new level.
 int Cal_PassFailHeartbeat();

@@ -24,6 +24,7 @@ namespace {
 bool BelowService() { return CalServiceLevel < ServiceLevel; }
 
 enum SelfCalKey { VerticalKey = 1, LevelsKey, InterpKey, AdjustKey, CalOutputKey };
+constexpr int SaveKey = 4;  // of the trigger compensation and phase shift menus
 
 // Keys 2-5 of the self-calibration menu, by service level. Key 4 makes the adjustment page's window, and its table
 // entry then opens the page.
@@ -131,7 +132,7 @@ SideMenuDef TrigCompMenu(TrigCompPage page) {
                 factor,
                 {},
                 {},
-                {.label = N_("Save"), .press = Cal_SaveTrigComp},
+                {.label = N_("Save"), .press = [] { Cal_SaveTrigComp(SideMenu::TriggerCompensation, SaveKey); }},
                 GoBackKey(SideMenu::SelfCalFactory),
             }}};
 }
@@ -147,7 +148,7 @@ void RegisterAdjustMenus() {
             {.label = N_("Steps"), .value = [] { return Format("%d", PhaseShiftCount); }, .knob = Cal_PhaseShiftKnob},
             {},
             {},
-            {.label = N_("Save"), .press = Cal_SavePhaseShift},
+            {.label = N_("Save"), .press = [] { Cal_SavePhaseShift(SideMenu::PhaseShift, SaveKey); }},
             GoBackKey(SideMenu::SelfCalFactory),
         }}});
 }

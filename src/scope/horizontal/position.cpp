@@ -1,5 +1,8 @@
 #include "scope/horizontal/position.h"
 
+#include <optional>
+#include <utility>
+
 #include "scope/acq/requests.h"
 #include "scope/core/deferred_action.h"
 #include "scope/core/key_state.h"
@@ -27,12 +30,16 @@ void StepWindow(int channel, int delta) {
     Hor_ApplyPosition(DisplayMode::Split, channel);
 }
 
+// The main position that the search marks were placed against, when a change of position set it before the step
+// that applies it.
+std::optional<std::int32_t> PendingMarkShiftBase;
+
 void StepMainWindow(int delta) {
     const std::int32_t before = MainTimebase.position;
     Hor_ClearSavedPositions(MainHorizontal);
     Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(std::int64_t{before} + delta));
     Hor_ApplyShownPositions();
-    Search_ShiftMarks(MainTimebase.position - before);
+    Search_ShiftMarks(MainTimebase.position - std::exchange(PendingMarkShiftBase, std::nullopt).value_or(before));
 }
 
 }  // namespace
@@ -84,21 +91,21 @@ void ResetZoomMenuPositions(int key) {
     if (key == ZoomPositionKey || key == BothPositionsKey || key == NoSoftKey) Hor_ClampZoomPosition(0);
 }
 
-// The position key elsewhere resets the picked window of a split layout, or the main window. Returns the step that
-// is left to take: the main window steps back to 0 rather than store it, so that the search marks move with it.
-int ResetWindowPosition() {
+// The position key elsewhere resets the picked window of a split layout, or the main window (the zoom window going
+// along in the zoom view). The search marks move with the main window: the step that applies the reset shifts them
+// from the position saved here.
+void ResetWindowPosition() {
     SavedMainPosition = MainTimebase.position;
     if (Disp_IsSplitLayout()) {
         const int channel = Menu_GetModeChannel();
         if (channel >= 0 && !Menu_IsModeSourceInvalid())
             Hor_SetPosition(WindowTimebases[channel], HorizontalRecords[channel], 0, channel);
-        return 0;
-    }
-    if (DisplayModeState == DisplayMode::Zoom) {
+    } else if (DisplayModeState == DisplayMode::Zoom) {
         Hor_MoveMainKeepZoom(0);
-        return 0;
+    } else {
+        PendingMarkShiftBase = SavedMainPosition;
+        Hor_SetPosition(MainTimebase, MainHorizontal, 0);
     }
-    return -MainTimebase.position;
 }
 
 }  // namespace
@@ -110,12 +117,11 @@ void Hor_ResetPosition(BottomMenu menu, int key) {
         MenuRequests.raise(MenuRequest::FlashKey);
     }
     LastKeyCode = Key::HorizontalPositionKnob;
-    int step = 0;
     if (menu == BottomMenu::Zoom) {
         ResetZoomMenuPositions(key);
     } else {
-        step = ResetWindowPosition();
+        ResetWindowPosition();
     }
-    Hor_StepPosition(step);  // applies the position, its readout and the cursors' limits
+    Hor_StepPosition(0);  // applies the position, its readout and the cursors' limits
     Acq_RestartAndWait();
 }

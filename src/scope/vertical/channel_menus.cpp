@@ -19,10 +19,11 @@
 
 namespace {
 
-constexpr int PositionKey = 6;
 constexpr Key PositionSoftKey = Key::Bottom6;
 constexpr int AttenuationKey = 2, TenXKey = 3, DeskewKey = 4, DeskewZeroKey = 5;  // of the probe menu
-constexpr int ProbeKey = 7;                                                       // of the channel menu
+
+int ChannelOf(BottomMenu menu) { return Index(menu) - Index(BottomMenu::Ch1); }
+int ChannelOf(SideMenu probeMenu) { return Index(probeMenu) - Index(SideMenu::Ch1Probe); }
 
 constexpr std::array BandwidthNames{N_("Full"), "20MHz", "100MHz", "200MHz"};
 
@@ -55,8 +56,8 @@ void StepAttenuation(int ch, int count) {
     if (!Menu_StepListValue(count, row)) return;
     Chan_SetProbeIndex(ch, AttenuationRowOf(row));
     // The channel menu shows the ratio and the offset, which the ratio scales.
-    Menu_RequestBottomItemRedraw(ProbeKey);
-    Menu_RequestBottomItemRedraw(PositionKey);
+    Menu_RequestBottomItemRedraw(ChannelKey::Probe);
+    Menu_RequestBottomItemRedraw(ChannelKey::Position);
 }
 
 void Menu_ToggleProbeType(int ch) {
@@ -66,17 +67,18 @@ void Menu_ToggleProbeType(int ch) {
 // clang-format off
 BottomMenuDef ChannelMenu(int ch) {
     const ChannelSettings& channel = Channels[ch];
-    return {.id = BottomMenu::Ch1 + ch, .keys = {{
+    const BottomMenu menu = Chan_MenuOf(ch);
+    return {.id = menu, .keys = {{
         {.label = N_("Coupling"), .choices = "DC|AC|GND", .choice = ChoiceOf(channel.coupling),
-         .press = [ch] { Chan_KeyCoupling(ch); }},
+         .press = [menu] { Chan_KeyCoupling(menu, ChannelKey::Coupling); }},
         {.label = N_("Scale"), .choices = N_("Coarse|Fine"), .choice = ChoiceOf(channel.fineKnob),
-         .press = [ch] { Chan_KeyFineKnob(ch); }},
+         .press = [menu] { Chan_KeyFineKnob(menu, ChannelKey::Scale); }},
         {.label = N_("Invert"), .choices = N_("Off|On"), .choice = ChoiceOf(channel.invert),
-         .press = [ch] { Chan_KeyInvert(ch); }},
+         .press = [menu] { Chan_KeyInvert(menu, ChannelKey::Invert); }},
         {.label = N_("Bandwidth"), .value = [&channel] { return BandwidthText(channel); },
          .opens = SideMenu::Ch1Bandwidth + ch},
         {.label = N_("Expand"), .choices = N_("Ground|Center"), .choice = ChoiceOf(channel.expandCenter),
-         .press = [ch] { Chan_KeyExpand(ch); }},
+         .press = [menu] { Chan_KeyExpand(menu, ChannelKey::Expand); }},
         {.label = N_("Position /\nSet to 0"), .value = [ch] { return OffsetText[ch]; },
          .press = [ch] { Chan_ResetPosition(ch, PositionSoftKey); }},
         {.label = [&channel] { return channel.probeType == ProbeType::Voltage ? N_("Probe\nVoltage") : N_("Probe\nCurrent"); },
@@ -103,11 +105,12 @@ void Chan_DrawDeskewText(const MenuCanvas& key, const MenuValueSpot& at, int cha
 
 SideMenuDef ProbeMenu(int ch) {
     const ChannelSettings& channel = Channels[ch];
-    return {.id = SideMenu::Ch1Probe + ch, .title = N_("Probe"), .keys = {{
+    const SideMenu menu = SideMenu::Ch1Probe + ch;
+    return {.id = menu, .title = N_("Probe"), .keys = {{
         {.choices = N_("Voltage|Current"), .choice = ChoiceOf(channel.probeType), .press = [ch] { Menu_ToggleProbeType(ch); }},
-        {.label = N_("Attenuation"), .value = [&channel] { return ProbeRatioText(channel); }, .press = [ch] { Chan_ProbeMenuKey(ch, AttenuationKey); },
+        {.label = N_("Attenuation"), .value = [&channel] { return ProbeRatioText(channel); }, .press = [menu] { Chan_ProbeMenuKey(menu, AttenuationKey); },
          .knobRows = AttenuationRows, .knob = [ch](int count) { StepAttenuation(ch, count); }},
-        {.label = N_("Set to 10X"), .press = [ch] { Chan_ProbeMenuKey(ch, TenXKey); }},
+        {.label = N_("Set to 10X"), .press = [menu] { Chan_ProbeMenuKey(menu, TenXKey); }},
         {.label = N_("Deskew"), .value = [ch] { return Chan_DeskewText(ch); },
          .drawValue = [ch](const MenuCanvas& key, const MenuValueSpot& at) { Chan_DrawDeskewText(key, at, ch); },
          .press = [ch] { Menu_ProbeDeskewKey(ch, DeskewKey); }, .knob = [](int count) { Chan_StepDeskew(-count); }},
@@ -133,13 +136,15 @@ void Chan_SetCoupling(int channel, Coupling coupling) {
     Acq_RestartAndWait();
 }
 
-void Chan_KeyCoupling(int channel) {
+void Chan_KeyCoupling(BottomMenu menu, int /*key*/) {
+    const int channel = ChannelOf(menu);
     Coupling next = Menu_NextKeyValue(Channels[channel].coupling, Coupling::Ground);
     if (next == Coupling::Ac && Channels[channel].impedance != Impedance::OneMegohm) next = Coupling::Ground;
     Chan_SetCoupling(channel, next);
 }
 
-void Chan_KeyInvert(int channel) {
+void Chan_KeyInvert(BottomMenu menu, int /*key*/) {
+    const int channel = ChannelOf(menu);
     Channels[channel].invert = !Channels[channel].invert;
     Chan_ApplyInvert(channel);
     Trig_InvertChannelLevels(channel);
@@ -147,7 +152,8 @@ void Chan_KeyInvert(int channel) {
     Acq_RestartAndWait();
 }
 
-void Chan_KeyExpand(int channel) {
+void Chan_KeyExpand(BottomMenu menu, int /*key*/) {
+    const int channel = ChannelOf(menu);
     Autorange_Cancel(ManualChange::Any);
     FinePositionResidual[channel] = 0;
     Channels[channel].expandCenter = !Channels[channel].expandCenter;
@@ -156,9 +162,10 @@ void Chan_KeyExpand(int channel) {
 void Chan_ToggleFineKnob(int channel) { Channels[channel].fineKnob = !Channels[channel].fineKnob; }
 
 // The menu highlights the key, as for every key that shows a choice.
-void Chan_KeyFineKnob(int channel) { Chan_ToggleFineKnob(channel); }
+void Chan_KeyFineKnob(BottomMenu menu, int /*key*/) { Chan_ToggleFineKnob(ChannelOf(menu)); }
 
-void Chan_ProbeMenuKey(int channel, int key) {
+void Chan_ProbeMenuKey(SideMenu menu, int key) {
+    const int channel = ChannelOf(menu);
     if (key == AttenuationKey) {
         Menu_RequestListClose();
         Menu_SetKnobKey(AttenuationKey);
@@ -166,7 +173,7 @@ void Chan_ProbeMenuKey(int channel, int key) {
         Menu_RequestSideItemRedraw(DeskewKey);
     } else if (key == TenXKey) {
         Chan_SetProbeIndex(channel, ProbeIndex10X);
-        Menu_RequestBottomItemRedraw(ProbeKey);
+        Menu_RequestBottomItemRedraw(ChannelKey::Probe);
         Menu_RequestSideItemRedraw(AttenuationKey);
     }
 }
@@ -200,7 +207,7 @@ void Menu_SelectBandwidthLimit(SideMenu menu, int key) {
 void Chan_ResetPosition(int channel, Key key) {
     Chan_ZeroPosition(channel);
     if (key == PositionSoftKey) {
-        Menu_SelectBottomKey(BottomMenu::Ch1 + channel, PositionKey);
+        Menu_SelectBottomKey(Chan_MenuOf(channel), ChannelKey::Position);
         MenuRequests.raise(MenuRequest::FlashKey);
     }
     Cal_ServiceKeySequence(key);

@@ -7,15 +7,22 @@
 
 void Chan_RegisterMenus();
 
-void Chan_SetCoupling(int channel, Coupling coupling);
-void Chan_KeyCoupling(int channel);  // DC, AC, ground, DC
-void Chan_KeyInvert(int channel);
-void Chan_KeyExpand(int channel);
-void Chan_ToggleFineKnob(int channel);
-void Chan_KeyFineKnob(int channel);  // the Scale key: coarse or fine steps of the scale knob
+// The keys of a channel's menu, whose id is the channel's number.
+namespace ChannelKey {
+constexpr int Coupling = 1, Scale = 2, Invert = 3, Bandwidth = 4, Expand = 5, Position = 6, Probe = 7;
+}
+constexpr BottomMenu Chan_MenuOf(int channel) { return BottomMenu::Ch1 + channel; }
 
-// The keys of the probe menu: the attenuation takes the knob, or becomes 10X.
-void Chan_ProbeMenuKey(int channel, int key);
+void Chan_SetCoupling(int channel, Coupling coupling);
+// The key handlers of a channel's menu, as its keys call them with the menu and the key.
+void Chan_KeyCoupling(BottomMenu menu, int key);  // DC, AC, ground, DC
+void Chan_KeyInvert(BottomMenu menu, int key);
+void Chan_KeyExpand(BottomMenu menu, int key);
+void Chan_ToggleFineKnob(int channel);
+void Chan_KeyFineKnob(BottomMenu menu, int key);  // the Scale key: coarse or fine steps of the scale knob
+
+// Keys 2 and 3 of a channel's probe menu: the attenuation takes the knob, or becomes 10X.
+void Chan_ProbeMenuKey(SideMenu menu, int key);
 void Menu_ProbeDeskewKey(int channel, int key);
 // The complete change of a channel's bandwidth limit, held to the limits the model has (remote commands).
 void Chan_ApplyBandwidthLimit(int channel, int choice);

@@ -106,7 +106,7 @@ TEST_F(ServiceAdjust, SavingSpreadsTheHundredMillivoltFactorOverTheFineScales) {
     Sys_AnalogChannelCount = 2;
     TrigComp.ac = Numbered();
     Channels[0].coupling = Coupling::Ac;
-    Cal_SaveTrigComp();
+    Cal_SaveTrigComp(SideMenu::TriggerCompensation, 4);
 
     const TrigCompTable saved = TableInFile(AcFile);
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -121,12 +121,12 @@ TEST_F(ServiceAdjust, SavingSpreadsTheHundredMillivoltFactorOverTheFineScales) {
 
 TEST_F(ServiceAdjust, SavingWithoutAChannelOrAtGroundWritesNothing) {
     Trigger.source = TriggerSource::Ext;
-    Cal_SaveTrigComp();
+    Cal_SaveTrigComp(SideMenu::TriggerCompensation, 4);
     EXPECT_FALSE(PanelPaintFlags.test(Panel::MessageBox));
 
     Trigger.source = TriggerSource::Ch1;
     Channels[0].coupling = Coupling::Ground;
-    Cal_SaveTrigComp();
+    Cal_SaveTrigComp(SideMenu::TriggerCompensation, 4);
     EXPECT_TRUE(PanelPaintFlags.test(Panel::MessageBox));
     EXPECT_FALSE(platform::Stat(DcFile));
     EXPECT_FALSE(platform::Stat(AcFile));

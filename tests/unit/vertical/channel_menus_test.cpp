@@ -87,3 +87,33 @@ TEST(ChannelMenus, TheDeskewKnobStepsTheProbeMenusChannelWithinOneMicrosecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// The coupling key works on the channel whose menu it is in: DC, AC, ground and back at 1 MOhm; an input of lower
+// impedance has no AC coupling and goes from DC to ground.
+TEST(ChannelMenus, TheCouplingKeyCyclesTheMenusChannelAndSkipsAcBelowOneMegohm) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();
+    const auto saved = Channels;
+    const struct {
+        Impedance impedance;
+        std::array<Coupling, 4> cycle;
+    } cases[] = {
+        {Impedance::OneMegohm, {Coupling::Dc, Coupling::Ac, Coupling::Ground, Coupling::Dc}},
+        {Impedance::Ohm50, {Coupling::Dc, Coupling::Ground, Coupling::Dc, Coupling::Ground}},
+    };
+    for (const auto& c : cases) {
+        Channels[2].impedance = c.impedance;
+        Channels[2].coupling = Coupling::Dc;
+        for (std::size_t press = 1; press < c.cycle.size(); ++press) {
+            Chan_KeyCoupling(Chan_MenuOf(2), ChannelKey::Coupling);
+            EXPECT_EQ(Channels[2].coupling, c.cycle[press]) << Index(c.impedance) << " press " << press;
+            EXPECT_EQ(Channels[1].coupling, saved[1].coupling);
+        }
+    }
+    Channels = saved;
+}
+
+}  // namespace

@@ -139,7 +139,7 @@ ScpiCommands ScpiCmd_ChannelCommands() {
         ChoiceCommand(
             row("EXPand", "What a change of scale keeps in place: the ground line or the screen centre"),
             {{"GND", 0}, {"CENTer", 1}}, [](int ch) { return Ch(ch).expandCenter; },
-            [](int ch, int) { Chan_KeyExpand(ch); }),
+            [](int ch, int) { Chan_KeyExpand(Chan_MenuOf(ch), ChannelKey::Expand); }),
         ChoiceCommand(
             row("IMPedance", "Input impedance in ohms: 50, 75 or 1000000"),
             {{"50", Impedance::Ohm50},
@@ -150,7 +150,7 @@ ScpiCommands ScpiCmd_ChannelCommands() {
             [](int ch) { return Ch(ch).impedance; }, SetImpedance),
         SwitchCommand(
             row("INVert", "Inverts the trace"), [](int ch) { return Ch(ch).invert != 0; },
-            [](int ch, bool) { Chan_KeyInvert(ch); }),
+            [](int ch, bool) { Chan_KeyInvert(Chan_MenuOf(ch), ChannelKey::Invert); }),
         RealCommand(
             [&] {
                 ScpiCommandDef position =

@@ -274,7 +274,7 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
         {.path = "CHannel<1-4>:INVert", .id = 784, .summary = "Inverts the trace", .guard = RefuseAbsentChannel},
         [](int ch) { return Channels[ch].invert != 0; },
         [](int ch, bool on) {
-            if ((Channels[ch].invert != 0) != on) Chan_KeyInvert(ch);
+            if ((Channels[ch].invert != 0) != on) Chan_KeyInvert(Chan_MenuOf(ch), ChannelKey::Invert);
         });
     return {
         AlternativeCommand({.path = "DISPlay:FORMat|DISplay:FORMat",

@@ -1,0 +1,57 @@
+// The horizontal position key: the main window back to 0 s, with the search marks going along.
+#include <gtest/gtest.h>
+
+#include "scope/acq/handshake.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/search/search_results.h"
+#include "scope/search/search_settings.h"
+#include "sim/board.h"
+
+namespace {
+
+struct Saved {
+    HorizontalSettings timebase = MainTimebase;
+    HorizontalRecord record = MainHorizontal;
+    SearchResults search = SearchState;
+    bool searchOn = SearchSettings.on;
+    RunMode run = RunState;
+    ~Saved() {
+        MainTimebase = timebase;
+        MainHorizontal = record;
+        SearchState = search;
+        SearchSettings.on = searchOn;
+        RunState = run;
+    }
+};
+
+// The marks stand at places in the record: when the screen moves back to the trigger by the position it had, they
+// move the other way by as much. A rolling trace has no position, and the key leaves everything as it was.
+TEST(PositionKey, ResetsTheMainWindowAndMovesTheSearchMarksAlong) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();
+    const Saved saved;
+    const struct {
+        bool rolling;
+        std::int32_t position;
+        float markAfter;
+    } cases[] = {{false, 300, 400}, {false, -250, -150}, {false, 0, 100}, {true, 300, 100}};
+    for (const auto& c : cases) {
+        MainTimebase.displayMode = DisplayMode::Normal;
+        MainTimebase.roll = c.rolling;
+        RunState = RunMode::Running;
+        Hor_SetPosition(MainTimebase, MainHorizontal, c.position);
+        SearchSettings.on = true;
+        SearchState.marks.main = {100};
+        Hor_ResetPosition(BottomMenu::Acquire, NoSoftKey);
+        EXPECT_EQ(MainTimebase.position, c.rolling ? c.position : 0) << c.position;
+        EXPECT_EQ(SearchState.marks.main.at(0), c.markAfter) << c.position << (c.rolling ? " rolling" : "");
+        if (!c.rolling) {
+            EXPECT_EQ(MainHorizontal.savedPositions[MainTimebase.index], 0);
+        }
+    }
+}
+
+}  // namespace
