@@ -34,3 +34,21 @@ TEST(HelpViewer, AnotherLanguageShowsTheEnglishTopics) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key icons are white pictures on the keys' grey: the Exit door's frame is ink, the room inside it is not.
+TEST(HelpViewer, TheKeyIconsStandInWhiteOnTheirKeys) {
+    Instrument scope;
+    ASSERT_TRUE(Brings(scope, "help", "HELP SYSTEM"));
+    constexpr int ExitX = 705, IconY = 426;
+    const Rgb white{255, 255, 255};
+    EXPECT_TRUE(Eventually([&] { return scope.screenshot().at(ExitX + 4, IconY + 2) == white; }));
+    const Picture screen = scope.screenshot();
+    EXPECT_NE(screen.at(ExitX + 12, IconY + 10), white) << "inside the door";
+    EXPECT_EQ(screen.at(ExitX + 40, IconY + 25), white) << "the arrow";
+    EXPECT_EQ(screen.at(33 + 30, IconY + 5), white) << "the roof of the house";
+    EXPECT_NE(screen.at(33 + 2, IconY + 5), white) << "beside the roof";
+}
+
+}  // namespace

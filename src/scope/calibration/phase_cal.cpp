@@ -22,6 +22,7 @@
 #include "scope/core/model.h"
 #include "scope/core/panel_reader.h"
 #include "scope/core/reapply.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
@@ -311,6 +312,8 @@ unsigned Cal_AdcPhaseRun() {
             Msg_SetParam(1, Format("fail(%s),press F5 continue.", letters.c_str()));
             Msg_DrawBox();
         });
+        // What the box covered is painted again once it goes.
+        Disp_RequestFullRepaint();
     }
     Msg_CloseBox();
     running.reset();

@@ -89,19 +89,23 @@ void RegisterTemperatureMenu() {
         .id = SideMenu::TemperatureCal,
         .title = N_("TC cal."),
         .keys = {{
-            {.label = N_("Calibrate"), .hidden = belowService, .press = [] { Cal_TcMenuKey(1); }},
+            {.label = N_("Calibrate"),
+             .hidden = belowService,
+             .press = [] { Cal_TcMenuKey(SideMenu::TemperatureCal, 1); }},
             {.label = N_("Compensation"),
              .note = Cal_TcStatusText,
              .hidden = belowService,
-             .press = [] { Cal_TcMenuKey(2); }},
-            {.note = Cal_TcStateText, .hidden = belowService, .press = [] { Cal_TcMenuKey(3); }},
+             .press = [] { Cal_TcMenuKey(SideMenu::TemperatureCal, 2); }},
+            {.note = Cal_TcStateText,
+             .hidden = belowService,
+             .press = [] { Cal_TcMenuKey(SideMenu::TemperatureCal, 3); }},
             {.label = "!! Delete !!",
              .note = "TCompensate.dat",
              .hidden = [] { return !CalExtendedService; },
-             .press = [] { Cal_TcMenuKey(4); }},
+             .press = [] { Cal_TcMenuKey(SideMenu::TemperatureCal, 4); }},
             [] {
                 MenuKey back = GoBackKey(SideMenu::SelfCalFactory);
-                back.press = [] { Cal_TcMenuKey(5); };
+                back.press = [] { Cal_TcMenuKey(SideMenu::TemperatureCal, 5); };
                 return back;
             }(),
         }},

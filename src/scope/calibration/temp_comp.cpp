@@ -198,7 +198,7 @@ bool Cal_SecondsSinceStartAbove(double seconds) { return SecondsSinceStart() > s
 void Cal_TcSetReference() { TemperatureAtCal = WarmTemperature; }
 
 void Cal_TcPeriodicApply() {
-    if (!TempCompActive || TempCompOffFlags.any() || TempCalPending() == TempCalRequested) return;
+    if (!TempCompActive || TempOffFlags.any() || TempCalPending() == TempCalRequested) return;
     // A script's run control waits for its pass: this one comes again with the next period.
     if (AcqRunControlWaiting) return;
     AcqTempCompBusy = true;
@@ -223,9 +223,9 @@ void Cal_TcShortenWindow() {
 
 bool Cal_TcSaveWarmTemp() {
     constexpr Flags<SensorFault> Blocking = SensorFault::Absent | SensorFault::KeepsFailing | SensorFault::WarmCaptured;
-    if (SensorFaultBits.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
+    if (TempStatusWord.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
     WarmTemperature = TemperatureNow;
-    SensorFaultBits.raise(SensorFault::WarmCaptured);
+    TempStatusWord.raise(SensorFault::WarmCaptured);
     return true;
 }
 
@@ -252,8 +252,9 @@ void Cal_TcToggle() {
 
 bool Cal_TcArmed() { return Armed; }
 
-void Cal_TcMenuKey(int key) {
+void Cal_TcMenuKey(SideMenu menu, int key) {
     constexpr int ArmKey = 1, ToggleKey = 2, DeleteKey = 4;
+    if (menu != SideMenu::TemperatureCal || CalServiceLevel < ServiceLevel) return;
     if (key == ArmKey) return Cal_TcArm();
     Armed = false;
     if (key == ToggleKey) Cal_TcToggle();
@@ -274,7 +275,7 @@ void Cal_StartTempCalibration() {
 
 void Cal_TcService() {
     if (TempCalPending() != TempCalRequested) return;
-    if (SensorFaultBits.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
+    if (TempStatusWord.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
         TempCalPending() = 0;
         ShowResult("Temperature senser error!", "Press \"Menu off\" to conitune.", Key::MenuOff, 1);
         return;
@@ -318,6 +319,6 @@ std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); 
 
 std::string Cal_TcStateText() {
     return Format("T=%ld\nC=%X,Off=%X\nst=0x%X", static_cast<long>(WarmTemperature), TcChannelMask,
-                  static_cast<unsigned>(TempCompOffFlags.load().bits()),
-                  static_cast<unsigned>(SensorFaultBits.load().bits()));
+                  static_cast<unsigned>(TempOffFlags.load().bits()),
+                  static_cast<unsigned>(TempStatusWord.load().bits()));
 }

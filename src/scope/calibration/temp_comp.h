@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "scope/ui/menu_ids.h"
 #include "scope/vertical/channel_settings.h"
 
 // Bit n: the 1 MOhm table compensates channel n; bit n + 4: the 50 ohm table does.
@@ -41,8 +42,8 @@ void Cal_TcToggle();
 bool Cal_TcArmed();
 
 // Keys of the temperature menu: 1 arms the calibration, 2 switches the compensation, 4 deletes the table (extended
-// service only); every key but 1 disarms.
-void Cal_TcMenuKey(int key);
+// service only); every key but 1 disarms. Keys of other menus do nothing here.
+void Cal_TcMenuKey(SideMenu menu, int key);
 // The Select key while armed: marks the calibration for the next start and waits for the power to go.
 void Cal_StartTempCalibration();
 std::string Cal_TcStatusText();

@@ -124,7 +124,7 @@ void SwitchOnStandardMeasurements() {
         entry.group = Standards[slot].group;
         entry.itemIndex = Standards[slot].indexInGroup;
         entry.slot = static_cast<std::int32_t>(slot);
-        Menu_SetMeasurementItem(true, entry);
+        Menu_SetMeasurementItem(true, entry.item, entry.slot, entry.group, entry.source, entry.secondSource);
     }
 }
 

@@ -229,10 +229,14 @@ std::optional<MeasListEntry> ListEntryOf(int slot) {
     return entry;
 }
 
+void SwitchOn(const MeasListEntry& entry) {
+    Menu_SetMeasurementItem(true, entry.item, entry.slot, entry.group, entry.source, entry.secondSource);
+}
+
 // A slot that is in the list measures what its record now says.
 void UpdateListedSlot(int slot) {
     if (!InList(slot)) return;
-    if (const auto entry = ListEntryOf(slot)) Menu_SetMeasurementItem(true, *entry);
+    if (const auto entry = ListEntryOf(slot)) SwitchOn(*entry);
 }
 
 void SetSlotSource(RemoteInterface& remote) {
@@ -283,12 +287,12 @@ void SetSlotState(RemoteInterface& remote) {
     if (value != 0 && value != 1) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
     const int slot = SlotOf(remote);
     if (value == 0) {
-        Menu_SetMeasurementItem(false, MeasListEntry{.slot = slot});
+        Menu_SetMeasurementItem(false, {}, slot, {}, MeasSource::None, MeasSource::None);
         return ScpiCmd_Finish(remote);
     }
     const auto entry = ListEntryOf(slot);
     if (!entry) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    Menu_SetMeasurementItem(true, *entry);
+    SwitchOn(*entry);
     ScpiCmd_Finish(remote);
 }
 

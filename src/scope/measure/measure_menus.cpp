@@ -988,8 +988,19 @@ void Menu_DropDigitalMeasurements() {
     Meas_CloseStatisticsPanel();
 }
 
-void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
+void Menu_SetMeasurementItem(bool on, MeasItemId item, int displaySlot, MeasItemGroup group, MeasSource source1,
+                             MeasSource source2) {
     if (Disp_IsSplitLayout()) return;  // the split windows keep lists of their own, edited from their menus
+    // The item's place in the list that the group offers its first source: a digital source has its own time list.
+    const std::span<const MeasItemId> offered = ItemsOf(group, source1);
+    const auto place = std::ranges::find(offered, item);
+    const MeasListEntry entry{
+        .source = source1,
+        .secondSource = group == MeasItemGroup::TwoSource ? source2 : MeasSource::None,
+        .group = group,
+        .itemIndex = static_cast<std::uint8_t>(place != offered.end() ? place - offered.begin() : 0),
+        .slot = displaySlot,
+        .item = item};
     {
         const std::scoped_lock lock(MeasListMutex);
         MeasList& list = MeasSelection.main;

@@ -45,8 +45,10 @@ void Menu_MeasAllValuesSourceKnob();
 // upper row, or the lower one when a channel before its own is shown.
 void Menu_UpdateSplitReadoutRows();
 
-// Adds or replaces (on) or removes the single window's entry of the entry's slot; nothing in a split layout.
-void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry);
+// Adds or replaces (on) or removes the single window's entry of display slot `displaySlot`; nothing in a split
+// layout. Only the pairs of the delay group measure a second source; removing needs the slot alone.
+void Menu_SetMeasurementItem(bool on, MeasItemId item, int displaySlot, MeasItemGroup group, MeasSource source1,
+                             MeasSource source2);
 
 // The painters of a row of the measurement lists. The sources give the x after their tags.
 int Menu_DrawMeasSources(const MenuCanvas& row, MeasSource first, MeasSource second);

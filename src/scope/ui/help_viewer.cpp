@@ -1,12 +1,15 @@
 #include "scope/ui/help_viewer.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <span>
 
 #include "base/byte_order.h"
 #include "platform/files.h"
+#include "platform/kit/image.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/ui/backed_window.h"
@@ -151,7 +154,8 @@ void Help_DrawLinks(DrawableId canvas) {
     }
 }
 
-// The three key icons, 60 x 50 each, as filled outlines from their top left.
+// The three key icons, 60 x 50 one-bit pictures, each made of filled outlines from its top left.
+constexpr int IconWidth = 60, IconHeight = 50;
 using Outline = std::vector<GrXy>;
 const std::vector<Outline> HomeIcon{
     {{30, 0}, {0, 24}, {60, 24}},                                                    // roof
@@ -165,23 +169,41 @@ const std::vector<Outline> ExitIcon{
     {{16, 21}, {42, 21}, {42, 10}, {58, 25}, {42, 40}, {42, 29}, {16, 29}},  // the way out
 };
 
-void DrawIcon(DrawableId canvas, const std::vector<Outline>& icon, GrXy at) {
-    GrSetGCForeground(Gui_GcDraw, Colour::White);
-    for (const Outline& outline : icon) {
-        Outline placed;
-        for (const GrXy point : outline) placed.push_back({at.x + point.x, at.y + point.y});
-        GrFillPoly(canvas, Gui_GcDraw, placed);
+// Whether the middle of pixel (x, y) lies inside the outline: an odd number of its edges cross the row to the left.
+bool Covers(const Outline& outline, int x, int y) {
+    const double px = x + 0.5, py = y + 0.5;
+    bool inside = false;
+    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const GrXy a = outline[i], b = outline[j];
+        if ((a.y > py) == (b.y > py)) continue;
+        if (px < a.x + (py - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y)) inside = !inside;
     }
+    return inside;
+}
+
+MWIMAGEHDR IconPicture(const std::vector<Outline>& icon) {
+    MWIMAGEHDR picture = GrNewImage(IconWidth, IconHeight);
+    for (int y = 0; y < IconHeight; ++y)
+        for (int x = 0; x < IconWidth; ++x)
+            if (std::ranges::any_of(icon, [&](const Outline& outline) { return Covers(outline, x, y); }))
+                picture.set(x, y, InkIndex);
+    return picture;
+}
+
+// The icon's ink in the interface's white; the paper lets the key's box show through.
+void DrawIcon(DrawableId canvas, MWIMAGEHDR& picture, GrXy at) {
+    GrDrawImageBits(canvas, Gui_GcDraw, at.x, at.y, Disp_SetImageColor(picture, PaperIndex, ColourId::White));
 }
 
 void Help_DrawFrame(DrawableId canvas) {
     struct Button {
         int x;
-        const std::vector<Outline>& icon;
+        MWIMAGEHDR& icon;
     };
+    static MWIMAGEHDR home = IconPicture(HomeIcon), back = IconPicture(BackIcon), exit = IconPicture(ExitIcon);
     constexpr int IconInset = 25;
     Gui_FillBox(canvas, Colour::Black, {0, 0, ScreenWidth, ScreenHeight});
-    for (const auto& [x, icon] : {Button{8, HomeIcon}, Button{120, BackIcon}, Button{680, ExitIcon}}) {
+    for (const auto& [x, icon] : {Button{8, home}, Button{120, back}, Button{680, exit}}) {
         Gui_DrawBevelBox(canvas, Colour::Grey, x, 422, 110, 58);
         DrawIcon(canvas, icon, {x + IconInset, 426});
     }

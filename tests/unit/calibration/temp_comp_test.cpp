@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/calibration/cal_tables.h"
+#include "scope/calibration/calibration.h"
 
 namespace {
 
@@ -37,6 +38,35 @@ TEST_F(TempRise, FewerThanTwoRecordsHaveNoThreshold) {
         TempCompValid.validB = count;
         EXPECT_EQ(Cal_TcTempAbove(95, 60000), -1) << int{count};
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Only the temperature page's keys act, and only from the service level up; every key but the first disarms.
+TEST(TempCompMenu, KeysActOnTheTemperaturePageAtTheServiceLevel) {
+    const int level = CalServiceLevel;
+    struct Case {
+        const char* what;
+        int level;
+        SideMenu menu;
+        bool arms;
+    };
+    const Case cases[] = {
+        {"temperature page, service level", ServiceLevel, SideMenu::TemperatureCal, true},
+        {"below the service level", UserServiceLevel, SideMenu::TemperatureCal, false},
+        {"another page", ServiceLevel, SideMenu::SelfCalFactory, false},
+    };
+    for (const Case& c : cases) {
+        CalServiceLevel = c.level;
+        Cal_TcMenuKey(c.menu, 1);
+        EXPECT_EQ(Cal_TcArmed(), c.arms) << c.what;
+        CalServiceLevel = ServiceLevel;
+        Cal_TcMenuKey(SideMenu::TemperatureCal, 5);
+        EXPECT_FALSE(Cal_TcArmed()) << c.what;
+    }
+    CalServiceLevel = level;
 }
 
 }  // namespace

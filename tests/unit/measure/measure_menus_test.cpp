@@ -92,14 +92,17 @@ TEST_F(MeasureRemoveMenu, AKeyGreysWhereItHasNoListToRemoveFrom) {
 
 // An item set from a remote command goes to the single window's list; the split layouts' lists are the menus' own.
 TEST_F(MeasureRemoveMenu, ARemoteItemGoesToTheSingleWindowOnly) {
-    const MeasListEntry entry{.source = MeasSource::Ch1, .slot = 2, .item = MeasItemId::PeakToPeak};
-    Menu_SetMeasurementItem(true, entry);
+    const auto set = [](bool on) {
+        Menu_SetMeasurementItem(on, MeasItemId::PeakToPeak, 2, MeasItemGroup::Amplitude, MeasSource::Ch1,
+                                MeasSource::None);
+    };
+    set(true);
     EXPECT_EQ(MeasSelection.main.count, 0) << "split";
     DisplaySettings.layout = DisplayLayout::Single;
-    Menu_SetMeasurementItem(true, entry);
+    set(true);
     EXPECT_EQ(MeasSelection.main.count, 1);
     DisplaySettings.layout = DisplayLayout::FourWindows;
-    Menu_SetMeasurementItem(false, entry);
+    set(false);
     EXPECT_EQ(MeasSelection.main.count, 1) << "split";
 }
 
@@ -108,14 +111,24 @@ TEST_F(MeasureRemoveMenu, ARemoteItemGoesToTheSingleWindowOnly) {
 TEST_F(MeasureRemoveMenu, RemoteItemsTakeTheirSlotInPlaceAndKeepTheRemoveChoiceOnTheList) {
     DisplaySettings.layout = DisplayLayout::Single;
     for (int slot = 0; slot < MeasSlotCount; ++slot)
-        Menu_SetMeasurementItem(true, {.source = MeasSource::Ch1, .slot = slot, .item = MeasItemId::PeakToPeak});
+        Menu_SetMeasurementItem(true, MeasItemId::PeakToPeak, slot, MeasItemGroup::Amplitude, MeasSource::Ch1,
+                                MeasSource::None);
     ASSERT_EQ(MeasSelection.main.count, MeasSlotCount);
-    Menu_SetMeasurementItem(true, {.source = MeasSource::Ch2, .slot = 3, .item = MeasItemId::Max});
+    Menu_SetMeasurementItem(true, MeasItemId::Max, 3, MeasItemGroup::Amplitude, MeasSource::Ch2, MeasSource::Ch3);
     EXPECT_EQ(MeasSelection.main.count, MeasSlotCount);
     const MeasListEntry* slot3 = MeasList_FindById(MeasSelection.main, 3);
     ASSERT_NE(slot3, nullptr);
     EXPECT_EQ(slot3->item, MeasItemId::Max);
     EXPECT_EQ(slot3->source, MeasSource::Ch2);
+    EXPECT_EQ(slot3->secondSource, MeasSource::None) << "no second source outside the pairs";
+    EXPECT_EQ(slot3->itemIndex, std::ranges::find(Meas_GroupItems(MeasItemGroup::Amplitude), MeasItemId::Max) -
+                                    Meas_GroupItems(MeasItemGroup::Amplitude).begin());
+    // A digital source's time item takes its place in the digital time list.
+    Menu_SetMeasurementItem(true, MeasItemId::DigitalPeriod, 4, MeasItemGroup::Time, MeasSource::D0, MeasSource::Ch2);
+    const MeasListEntry* slot4 = MeasList_FindById(MeasSelection.main, 4);
+    ASSERT_NE(slot4, nullptr);
+    EXPECT_EQ(slot4->itemIndex, 1);
+    EXPECT_EQ(slot4->secondSource, MeasSource::None);
     int position = 0;
     EXPECT_TRUE(MeasList_FindById(MeasSelection.main, 2, &position));
     EXPECT_EQ(position, 2) << "the other slots stay in order";
@@ -123,7 +136,7 @@ TEST_F(MeasureRemoveMenu, RemoteItemsTakeTheirSlotInPlaceAndKeepTheRemoveChoiceO
     // Removing the last entries from outside keeps the remove list's choice on an entry that is left.
     const MenuList& removable = Menu_KeyOf(SideMenu::MeasureRemove, 1).list;
     removable.choose(MeasSlotCount - 1);
-    for (const int slot : {7, 6, 5}) Menu_SetMeasurementItem(false, {.slot = slot});
+    for (const int slot : {7, 6, 5}) Menu_SetMeasurementItem(false, {}, slot, {}, MeasSource::None, MeasSource::None);
     EXPECT_EQ(removable.count(), MeasSlotCount - 3);
     EXPECT_EQ(removable.index(), MeasSlotCount - 4);
     removable.choose(0);
