@@ -213,8 +213,7 @@ void Acq_ApplyDisplayRequests() {
 }
 
 void Acq_PulseChannelControl() {
-    // The channels share one trigger circuit.
-    if (AcqChannelPulseMask.exchange(0)) Fpga_ForceTrigger();
+    for ([[maybe_unused]] int channel : ChannelsIn(AcqChannelPulseMask.exchange(0))) Fpga_ForceTrigger();
 }
 
 void Acq_WriteRateDivider() {

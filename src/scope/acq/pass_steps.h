@@ -5,8 +5,10 @@
 #include "scope/acq/requests.h"
 #include "scope/trigger/trigger_settings.h"
 
-// Serves everything that has been requested. False when the thread is to end.
-bool Acq_SettingsPass();
+// Serves everything that has been requested.
+void Acq_SettingsPass();
+// Whether a pass has been asked to end the thread; the request stays until the thread has ended.
+bool Acq_ThreadEnding();
 
 // ---- Front end, trigger and display
 

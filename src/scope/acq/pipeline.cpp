@@ -171,7 +171,7 @@ bool NeedsProcessing() {
                                 AcqHoldFlags.test(HoldFlag::SinglePending);
     const bool memoryTooBusy = Hw_LowRateFlag && !Sys_BoardVariantFlag;
     // The display controller draws the digital traces only from what it is handed.
-    return changesSamples || watchesRecords || memoryTooBusy || AcqDisplaySuspended || La_AnyDigitalChannelOn();
+    return changesSamples || watchesRecords || memoryTooBusy || La_AnyDigitalChannelOn();
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ void Acq_InstallDefaultPipeline() {
 
 void Acq_SelectPipeline() {
     if (CalRunning) {
-        AcqNeedsProcessing = AcqDisplaySuspended.load();
+        AcqNeedsProcessing = false;
         return;
     }
     // The acquisition stages start from the plain record's; the reference stage stays where its choice keeps it.

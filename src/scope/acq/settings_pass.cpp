@@ -6,6 +6,7 @@
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
 #include "scope/acq/stages.h"
+#include "scope/acq/status.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
@@ -90,6 +91,8 @@ void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
     Acq_ApplyRunControl();
     Acq_SelectPipeline();
     if (jobs.test(AcqJob::LogicAnalyzer)) ServeLaRequests();
+    // While the screen is held, every record goes through the stages, which keep it off the screen.
+    if (AcqDisplaySuspended) AcqNeedsProcessing = true;
     AcqGeometryPending = true;
     // Also unasked: a capture that the pass has halted would otherwise leave the trace frozen.
     if (wasHalted || jobs.test(AcqJob::Rearm)) Acq_RearmStep(EnteredTurns);
@@ -123,11 +126,13 @@ void Reconfigure(Flags<AcqJob> jobs) {
 
 }  // namespace
 
-bool Acq_SettingsPass() {
+bool Acq_ThreadEnding() { return AcqRequest.load().test(AcqJob::Exit); }
+
+void Acq_SettingsPass() {
     const PassTicket ticket = Acq_BeginPass();
     Flags<AcqJob> jobs = AcqRequest.take();
-    // The pipeline selection takes the mask test's request itself.
-    if (jobs.test(AcqJob::MaskTest)) AcqRequest.raise(AcqJob::MaskTest);
+    // The pipeline selection takes the mask test's request itself, and the end of the thread stays asked for.
+    AcqRequest.raise(jobs & (AcqJob::MaskTest | AcqJob::Exit));
     const bool last = jobs.test(AcqJob::Exit);
     const bool forces = jobs.take(AcqJob::ForceTrigger).any();
     // Its requester is released by the end of the pass.
@@ -141,8 +146,8 @@ bool Acq_SettingsPass() {
     RedisplayZoomedChannels(timebase);
     // Last, because a re-arm would drop the forced record.
     if (forces) Acq_PulseChannelControl();
-    Hw_RunPsHooks(PsHooks.mask, PsHooks.mode);
+    // The thread ends at once: nothing runs after the last pass.
+    if (!last) Hw_RunPsHooks(PsHooks.mask, PsHooks.mode);
 
     Acq_EndPass(ticket, last);
-    return !last;
 }

@@ -177,7 +177,8 @@ void AcqThread() {
     bool started = false;
     for (;;) {
         if (Sys_AcqPassPending()) {
-            if (!Acq_SettingsPass()) return;
+            Acq_SettingsPass();
+            if (Acq_ThreadEnding()) return;
             // A handler mostly asks for several passes in a row, and a turn between them would be wasted.
             Acq_Idle(ArmedPause);
             continue;

@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <vector>
 
+#include "base/casts.h"
 #include "platform/board/display_registers.h"
 #include "platform/board/registers.h"
 #include "scope/acq/cal_capture.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
+#include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/stages.h"
 #include "scope/core/model.h"
@@ -62,7 +65,7 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     Acq_RequestDisplay(DisplayChange::WaveStyle);
     AcqRequest.raise(AcqJob::MeasReference);
 
-    ASSERT_TRUE(Acq_SettingsPass());
+    Acq_SettingsPass();
     EXPECT_TRUE(display.wrote(display::WaveStyle, 1)) << "the wave style";
     EXPECT_TRUE(AcqRepublishRequest) << "the measurements of the moved cursors";
     EXPECT_FALSE(AcqRequest.any());
@@ -89,7 +92,7 @@ TEST_F(SettingsPass, EachLayoutSetsTheDisplayModeThatTheControllerLaysItsWindows
         display.stores.clear();
         AcqWindowModeRequest = c.request;
         AcqRequest.raise(AcqJob::WindowMode);
-        ASSERT_TRUE(Acq_SettingsPass());
+        Acq_SettingsPass();
         EXPECT_EQ(AcqDisplayCtrlMode, c.mode);
         EXPECT_TRUE(display.wrote(display::Layout, c.code));
     }
@@ -110,7 +113,7 @@ TEST_F(SettingsPass, EnteringTheZoomWhileStoppedKeepsARollRecordThatHadNotFilled
 
     AcqWindowModeRequest = AcqLayout::Zoom;
     AcqRequest.raise(AcqJob::WindowMode);
-    ASSERT_TRUE(Acq_SettingsPass());
+    Acq_SettingsPass();
     EXPECT_EQ(record.updateCount, 3);
     EXPECT_EQ(std::ranges::count(Acq_SamplesOf(record), Code{90}), std::ssize(Acq_SamplesOf(record)));
     EXPECT_TRUE(AcqRereadRequest.test(Reread::ZoomEntered));
@@ -128,7 +131,7 @@ TEST_F(SettingsPass, AHaltingPassEndsAlthoughTheCaptureNeverStops) {
     ASSERT_TRUE(Hw_ReadAcqStatus().test(fpga::StatusBit::Busy));
     Acq_RequestTrigger(0);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Acq_SettingsPass());
+    Acq_SettingsPass();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(AcqRequest.any());
     EXPECT_FALSE(AcqTriggerRequest.any());
@@ -143,7 +146,7 @@ TEST_F(SettingsPass, WritesTheCaptureChannelsThatTheLogicAnalyzerAsksFor) {
         SCOPED_TRACE(present);
         HwPresence.laModule = present;
         AcqRequest.raise(AcqJob::LogicAnalyzer);
-        ASSERT_TRUE(Acq_SettingsPass());
+        Acq_SettingsPass();
         EXPECT_EQ(La_RequestWord.test(LaRequest::AcqMode), !present);
     }
     EXPECT_TRUE(FpgaRegs.read(fpga::ChannelEnable) & ChannelBit(DigitalChannelsBit));
@@ -172,11 +175,57 @@ TEST_F(SettingsPass, SwitchesTheBusRegulatorOffUntilItsEnd) {
     Hw_SetAcqModeCode(4, false);
 
     AcqRequest.raise(AcqJob::MeasReference);
-    ASSERT_TRUE(Acq_SettingsPass());
+    Acq_SettingsPass();
     constexpr std::uint32_t Off = 0, AllRegulators = 0xFF;
     EXPECT_EQ(regulator.controls, (std::vector{Off, AllRegulators}));
     Sys_BoardVariantFlag = false;
     Hw_SetAcqModeCode(0, false);
+}
+
+// The last pass: it releases its requester and leaves the end of the thread asked for, and it does not switch the
+// regulator back on for a capture that will not come.
+TEST_F(SettingsPass, TheLastPassLeavesTheThreadToEnd) {
+    RegulatorLog regulator;
+    board.attach(platform::PsRegs.base, platform::PsRegs.size, regulator);
+    Hw_InitPsTuning();
+    Sys_BoardVariantFlag = true;
+    AcqCtrlImages.plannedRateIndex = 1;
+    Hw_SetAcqModeCode(4, false);
+
+    AcqRequest.raise(AcqJob::Exit | AcqJob::MeasReference);
+    Acq_SettingsPass();
+    EXPECT_TRUE(Acq_ThreadEnding());
+    constexpr std::uint32_t Off = 0;
+    EXPECT_EQ(regulator.controls, (std::vector{Off}));
+    AcqRequest.clear(AcqJob::Exit);
+    EXPECT_FALSE(Acq_ThreadEnding());
+    Sys_BoardVariantFlag = false;
+    Hw_SetAcqModeCode(0, false);
+}
+
+// The words written to one 16-bit register.
+struct HalfWordLog : sim::AddressRange {
+    std::vector<std::uint32_t> values;
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t, int, std::uint32_t value) override { values.push_back(value); }
+};
+
+// Each channel that asks for its trigger to be forced gets a pulse of its own, and the trigger control word ends
+// with the force bit clear.
+TEST_F(SettingsPass, ForcesTheTriggerOnceForEachChannelThatAsks) {
+    HalfWordLog control;
+    board.attach(FpgaRegs.base + fpga::TrigFlags.offset, sizeof(std::uint16_t), control);
+    for (const unsigned channels : {0b1u, 0b101u}) {
+        SCOPED_TRACE(channels);
+        control.values.clear();
+        for (int channel : ChannelsIn(channels)) Hw_RequestChannelSync(channel);
+        Acq_SettingsPass();
+        const auto force = [](std::uint32_t word) { return (word & Index(fpga::TrigFlag::Force)) != 0; };
+        EXPECT_EQ(std::ranges::count_if(control.values, force), std::popcount(channels));
+        ASSERT_FALSE(control.values.empty());
+        EXPECT_FALSE(force(control.values.back()));
+        EXPECT_EQ(AcqChannelPulseMask, 0u);
+    }
 }
 
 // The request word as the calibration routines and the range search build it.
@@ -201,7 +250,7 @@ TEST_F(SettingsPass, AnswersACalibrationCaptureThatItCannotMakeAtOnce) {
     };
     for (const std::uint32_t request : unmade) {
         Acq_RequestCalMeasure(request);
-        ASSERT_TRUE(Acq_SettingsPass());
+        Acq_SettingsPass();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(Acq_WaitCalMeasure(20s));
         EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << std::hex << request;
@@ -250,7 +299,7 @@ TEST_F(RedisplayRequests, EachChangeAsksForTheWindowsThatItMoves) {
         AcqLayoutCode = c.layout;
         AcqChannelRedisplay = 0;
         c.change();
-        ASSERT_TRUE(Acq_SettingsPass());
+        Acq_SettingsPass();
         EXPECT_EQ(AcqChannelRedisplay, c.requests);
     }
 }
@@ -268,7 +317,7 @@ TEST_F(HaltingPass, ArmsTheCaptureItHalted) {
         SCOPED_TRACE(static_cast<unsigned>(c.job));
         AcqFetchSelect = Untouched;
         AcqRequest.raise(c.job);
-        ASSERT_TRUE(Acq_SettingsPass());
+        Acq_SettingsPass();
         EXPECT_EQ(AcqFetchSelect != Untouched, c.armed);
     }
 }
@@ -284,7 +333,7 @@ TEST_F(LevelCapture, MeasuresThePartnerCoreOnlyAtTheInterleavedRange) {
     for (const auto& [range, partnerMeasured] : {std::pair{1, true}, std::pair{2, false}}) {
         SCOPED_TRACE(range);
         Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = range}));
-        ASSERT_TRUE(Acq_SettingsPass());
+        Acq_SettingsPass();
         now += 1;
         EXPECT_NE(AcqFetchStage(), NothingFetched);
         ASSERT_TRUE(Acq_WaitCalMeasure(0s));
@@ -307,7 +356,7 @@ TEST_F(LevelCapture, ReadsThePartnerCoreWithTheChannelsGain) {
     for (const std::uint32_t partnersGain : {readout::UnityGain, 2 * readout::UnityGain}) {
         Hw_WriteChannelGain(1, partnersGain);
         Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = 1}));
-        ASSERT_TRUE(Acq_SettingsPass());
+        Acq_SettingsPass();
         now += 1;
         EXPECT_NE(AcqFetchStage(), NothingFetched);
         ASSERT_TRUE(Acq_WaitCalMeasure(0s));
@@ -334,7 +383,7 @@ TEST_F(PeakCapture, TakesTheColumnOfItsClockSetUpByTheUsersRecordLength) {
         SCOPED_TRACE(users);
         AcqCtrlImages.plannedColumn = users;
         Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Peak, .channel = 0, .index = 10, .column = users}));
-        ASSERT_TRUE(Acq_SettingsPass());
+        Acq_SettingsPass();
         EXPECT_EQ(AcqCtrlImages.appliedColumn, captured);
         Acq_RequestCalMeasure(0);
         Acq_SettingsPass();
