@@ -111,8 +111,6 @@ void Spec_ServiceScreen() {
     const DrawableId pixmap = Disp_TracePixmap(target);
     const int rows = target == RenderTarget::Split ? ZoomWaveBox.height : MainWaveBox.height;
     Gui_FillBox(pixmap, SeeThroughColour, {0, 0, Columns, rows});
-    // The scale labels go in first, each on a see-through box of its own, and the traces are drawn over them.
-    Panel_PaintFftScaleLabels();
     for (const std::uint8_t t : std::span(order).first(static_cast<std::size_t>(count))) {
         SpectrumTrace* trace = Spec_GetTrace(*SpecLiveState, t);
         if (!trace || trace->sweeps == 0) continue;
@@ -122,6 +120,8 @@ void Spec_ServiceScreen() {
         Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), Spec_TraceGeometry(copy.first), 0,
                          SpecTracePalette[t], target);
     }
+    // The scale labels stand over the traces, each on a see-through box of its own.
+    Panel_PaintFftScaleLabels();
     GrCopyArea(target == RenderTarget::Split ? ZoomTraceWindow : MainTraceWindow, Gui_GcCopy, 0, 0, Columns, rows,
                pixmap, 0, 0);
 }
