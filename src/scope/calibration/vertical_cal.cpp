@@ -497,6 +497,7 @@ bool CompensateChannel(int channel) {
     if (static_cast<CalStep>(code & ~SpcBit) == CalStep::Cancelled) return false;
     if (Attended()) {
         Msg_EndProgress();
+        Key_FlushEvents();
         AskInBox(Translate(ChannelNames[channel]),
                  Format("%s, %s", Translate(FailedText).c_str(), Translate(SpcContinuePrompt).c_str()), VerticalKey);
     }

@@ -14,8 +14,11 @@
 
 namespace {
 
-// Skews and latencies are in units of 10 ps, the converter's samples and the delay registers in ns.
+// Skews and latencies are in units of 10 ps, the converter's samples and the delay registers in ns. At the top rate
+// two converters interleave, so a sample is half a nanosecond there and both converters of the pair are delayed.
 constexpr int SkewUnitsPerSample = 100;
+constexpr int SkewUnitsPerInterleavedSample = 50;
+constexpr int InterleavedRateIndex = 0;
 constexpr std::array<int, MaxChannels> PathDelay{0, -5, -3, 16};
 constexpr int SampledTriggerLatency = 8300;
 constexpr int DirectTriggerLatency = 6700;
@@ -38,6 +41,17 @@ int Hor_GetChannelSkew(int channel, TriggerSource trigger) {
 std::int32_t SamplesOf(std::int32_t position, float ratio, int preDecimation) {
     return SaturateCast<std::int32_t>(static_cast<float>(std::int64_t{position} * (ratio < 1 ? 1 : preDecimation)) *
                                       ratio);
+}
+
+bool Interleaved(const HorizontalRecord& record) { return record.rateIndex == InterleavedRateIndex; }
+
+// The skew in whole samples of the record's rate. Interleaved, the delay registers count pairs of samples, so an odd
+// count goes one further from zero.
+std::int32_t CoarseOffsetOf(int skew, const HorizontalRecord& record) {
+    if (!Interleaved(record)) return skew / SkewUnitsPerSample;
+    const std::int32_t samples = skew / SkewUnitsPerInterleavedSample;
+    if (samples % 2 == 0) return samples;
+    return samples < 0 ? samples - 1 : samples + 1;
 }
 
 // The hardware delays a channel by whole samples. The rest of the skew moves the interpolated points, and so does all
@@ -84,7 +98,7 @@ void PlaceChannel(int channel, const HorizontalSettings& window, TriggerSource t
         record.readStart = position;
         record.readOffset += position;
     } else {
-        record.coarseOffset = Hor_GetChannelSkew(channel, trigger) / SkewUnitsPerSample;
+        record.coarseOffset = CoarseOffsetOf(Hor_GetChannelSkew(channel, trigger), record);
         record.readStart = static_cast<std::int32_t>(samples);
         record.readOffset = SaturateCast<std::int32_t>(record.coarseOffset + samples + 1 - halfRecord);
     }
@@ -98,16 +112,21 @@ void ApplyToChannel(int channel, bool triggersItself) {
     PlaceChannel(channel, MainTimebase, Trigger.source, triggersItself);
 }
 
+// Each shown channel is delayed by its coarse offset, in ns; interleaved, its partner converter by the same.
 void Hor_WriteChannelDelays() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (!Channels[channel].display) continue;
-        Hw_SetChannelDelayImage(channel, std::clamp(-HorizontalRecords[channel].coarseOffset, MinDelay, MaxDelay));
+        const HorizontalRecord& record = HorizontalRecords[channel];
+        const bool interleaved = Interleaved(record);
+        const int delay = std::clamp(-record.coarseOffset / (interleaved ? 2 : 1), MinDelay, MaxDelay);
+        Hw_SetChannelFineDelay(channel, delay);
+        if (interleaved) Hw_SetChannelFineDelay(channel ^ 1, delay);
     }
 }
 
 // The trigger's latency, in whole samples before it.
 void Hor_WriteTriggerBase(const HorizontalRecord& record) {
-    Hw_SetDelayOffsetImage(record.triggerBase / -SkewUnitsPerSample);
+    Hw_SetTriggerBaseImage(record.triggerBase / -SkewUnitsPerSample);
 }
 
 void WriteTriggerOffsets(TriggerOffsets offsets, const HorizontalRecord& record) {
@@ -157,7 +176,8 @@ void ApplyZoom() {
         if (interpolated) {
             SetInterpolatedOffsets(channel, ZoomTimebase, Trigger.source, IsTriggerSource(channel));
         } else {
-            HorizontalRecords[channel].coarseOffset = Hor_GetChannelSkew(channel, Trigger.source) / SkewUnitsPerSample;
+            HorizontalRecords[channel].coarseOffset =
+                CoarseOffsetOf(Hor_GetChannelSkew(channel, Trigger.source), HorizontalRecords[channel]);
             HorizontalRecords[channel].readOffset = ZoomHorizontal.readStart;
         }
     }

@@ -658,11 +658,11 @@ void ChooseAverageRow(int row) {
     Apply();
 }
 
-// While the average trace is selected the knob walks the list of its counts, one row an event, and stops at either
-// end.
+// While the average trace is selected the knob walks the list of its counts, one row an event, and wraps round at
+// either end.
 void StepAverages(int count) {
     if (Settings.selectedTrace != SpectrumTraceKind::Average) return;
-    if (int row = AverageRow(); Menu_StepListValue(count, row)) ChooseAverageRow(row);
+    if (int row = AverageRow(); Menu_StepListValue(count, row, ListEnds::Wrap)) ChooseAverageRow(row);
 }
 
 // The field of the first trace's choice while no trace at all is shown.

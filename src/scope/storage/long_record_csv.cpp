@@ -127,7 +127,7 @@ bool Save_FormatLongRecordCsv(int channel, CsvForm form, const HeaderExtras& ext
     int chunk = 0, chunks = 0;
     // The bar counts the pieces of the whole record, those of points not acquired yet among them.
     const auto send = [&] {
-        if (!Save_Append(save, text)) return false;
+        if (!Save_AppendBlock(save, text)) return false;
         if (const int permille = Save_CsvChunkProgress(chunk++, chunks); permille != NoProgress) progress(permille);
         return true;
     };
@@ -137,7 +137,7 @@ bool Save_FormatLongRecordCsv(int channel, CsvForm form, const HeaderExtras& ext
                                                  chunks = (header.memoryLength + LongRecordChunkPoints - 1) /
                                                           LongRecordChunkPoints;
                                                  text = Save_CsvHeader(header, extras, form);
-                                                 return Save_Append(save, text);
+                                                 return Save_AppendBlock(save, text);
                                              },
                                          .chunk =
                                              [&](std::span<const std::uint16_t> codes, std::int64_t first, int) {

@@ -64,6 +64,15 @@ bool Save_Append(SaveFile& save, std::string_view text) {
     return Save_Append(save, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+bool Save_AppendBlock(SaveFile& save, std::string_view text) {
+    if (!save.file) return false;
+    if (Fm_CheckFreeSpace(SaveReserveBytes) || Fm_CheckFreeSpace(text.size())) {
+        save.file.reset();
+        return false;
+    }
+    return Save_Append(save, text);
+}
+
 bool Save_AppendWithRoom(SaveFile& save, std::string_view text) {
     if (!save.file) return false;
     if (Fm_CheckFreeSpace(save.length + text.size())) {

@@ -55,6 +55,9 @@ struct SaveFile {
 SaveFile Save_Create(SaveDestination destination, std::string_view name, std::uint64_t bytes);
 bool Save_Append(SaveFile& save, std::span<const std::uint8_t> bytes);
 bool Save_Append(SaveFile& save, std::string_view text);
+// The next block of a file in the current folder, once the drive has the reserve and room for the block; too little
+// room ends the file with the disk-full flag.
+bool Save_AppendBlock(SaveFile& save, std::string_view text);
 // The next part of a file of every shown source, once the drive has room for as much as the whole file so far; too
 // little room ends the file with the disk-full flag.
 bool Save_AppendWithRoom(SaveFile& save, std::string_view text);

@@ -253,7 +253,7 @@ void WriteCsvFile(RecordOrigin origin, int index, CsvForm form) {
     const bool complete = Save_FormatCsv(*record, ExtrasOfSource(SourceOf(origin, index)), form,
                                          [&save](std::string_view text, int permille) {
                                              if (permille != NoProgress) Msg_ShowProgress(permille);
-                                             return Save_Append(save, text);
+                                             return Save_AppendBlock(save, text);
                                          });
     Fm_NoteWriteResult(complete && Save_Commit(save));
 }
@@ -321,10 +321,8 @@ bool Save_DigitalCsv(SaveSource source) {
                            FmCurrentFolder.shownPathOf(name));
         const auto write = [&] {
             SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-            // Every block needs the reserve and room for itself on the drive, as the header did.
             const auto append = [&save](std::string_view text, int permille) {
-                if (Fm_CheckFreeSpace(SaveReserveBytes) || Fm_CheckFreeSpace(text.size())) return false;
-                if (!Save_Append(save, text)) return false;
+                if (!Save_AppendBlock(save, text)) return false;
                 if (permille != NoProgress) Msg_ShowProgress(permille);
                 return true;
             };

@@ -151,9 +151,10 @@ int Menu_CountListEntries(int key);
 int Menu_GetListEntry(int key);
 bool Menu_IsListShown();
 
-// Moves `row` by one entry, without wrapping, in the open list or else the list of the knob key. On a move the list's
-// selection and the key are drawn again. True if it moved.
-bool Menu_StepListValue(int count, int& row);
+// Moves `row` by one entry in the open list or else the list of the knob key: held at the ends, or wrapping round to
+// the other end. On a move the list's selection and the key are drawn again. True if it moved.
+enum class ListEnds { Hold, Wrap };
+bool Menu_StepListValue(int count, int& row, ListEnds ends = ListEnds::Hold);
 
 // The knob over the open list of side key `key`: Menu_StepListValue, then `choose` stores and applies the row reached.
 // A count of 0 chooses the current row again. Nothing when that list is not open; true if the selection moved.

@@ -319,14 +319,15 @@ bool Menu_TurnOpenList(int key, int count, const std::function<void(int row)>& c
     return moved;
 }
 
-bool Menu_StepListValue(int count, int& row) {
+bool Menu_StepListValue(int count, int& row, ListEnds ends) {
     const int key = Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey();
     if (key == 0) return false;
     // The knob moves between the choices; it never rests on a page row.
     const int rows = Menu_CountListEntries(key);
     if (rows <= 0) return false;
     const int before = row;
-    row = Key_StepClamp(Key_LimitCount(count), row, rows - 1, 0);
+    const int step = Key_LimitCount(count);
+    row = ends == ListEnds::Wrap ? ((row + step) % rows + rows) % rows : Key_StepClamp(step, row, rows - 1, 0);
     if (row == before) return false;
     if (Menu_ListKey() == key) RequestListMove(key, row, before);
     Menu_RequestSideItemRedraw(key);

@@ -46,6 +46,8 @@ void TakeDownList() {
     const MessageBoxLift lift;
     Menu_CloseSideList(Menu_ShownListKey());
     if (SideOnScreen == MenuState.side) Menu_DrawSideMenu(0);
+    // The list may have covered the readouts of the measurement bar beside the side menu.
+    Disp_RequestShownPanelsRepaint(false);
     Gui_RequestScreenRedraw();
 }
 

@@ -1,6 +1,7 @@
 // The sampling plan, the limits of the position and what the position means for the capture.
 #include <gtest/gtest.h>
 
+#include "platform/board/registers.h"
 #include "scope/acq/display_record.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_state.h"
@@ -136,6 +137,33 @@ TEST_F(Timebase, SkewsAreMeasuredFromTheTriggerSource) {
     EXPECT_EQ(HorizontalRecords[3].skew, 21);
     EXPECT_EQ(HorizontalRecords[3].coarseOffset, 10);  // ns
     EXPECT_EQ(HorizontalRecords[3].readOffset, 21);    // points of 10 ps
+}
+
+// CH4 against a trigger on CH2: 21 of skew and the deskew. Interleaved, a sample is half a nanosecond and its delay
+// counts pairs of them, so the coarse offset is even; its partner converter, CH3's, is delayed as much.
+TEST_F(Timebase, ChannelDelaysTakeTheSkewInWholeSamplesOfTheRate) {
+    Trigger.source = TriggerSource::Ch2;
+    Channels[3].display = true;
+    const struct {
+        int rateIndex, deskew, coarse, delay, partnerDelay;
+    } cases[] = {
+        {1, 1000, 10, -10, 0},
+        {0, 1000, 20, -10, -10},
+        {0, 1030, 22, -11, -11},
+        {0, -1100, -22, 11, 11},
+        {1, 200'000, 2000, -1024, 0},  // beyond the register's reach: its bound
+        {0, -300'000, -6000, 1023, 1023},
+    };
+    for (const auto& c : cases) {
+        plan(RecordLength::Points10k, 12, 2);
+        AcqCtrlImages.channelDelay = {};
+        MainHorizontal.rateIndex = static_cast<std::uint16_t>(c.rateIndex);
+        Channels[3].deskew = c.deskew;
+        Hor_ApplyPosition(DisplayMode::Normal);
+        EXPECT_EQ(HorizontalRecords[3].coarseOffset, c.coarse) << c.deskew;
+        EXPECT_EQ(fpga::DelayField.getSigned(AcqCtrlImages.channelDelay[3]), c.delay) << c.deskew;
+        EXPECT_EQ(fpga::DelayField.getSigned(AcqCtrlImages.channelDelay[2]), c.partnerDelay) << c.deskew;
+    }
 }
 
 }  // namespace

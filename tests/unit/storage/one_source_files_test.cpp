@@ -2,6 +2,7 @@
 // and the refusals that the CSV writers leave in the file error flags instead of a result.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/files.h"
@@ -143,6 +144,22 @@ TEST_F(OneSourceFiles, ADriveThatFillsDuringTheWriteEndsTheFileAsFull) {
     record.memoryLength = MaxWaveformPoints;
     for (int point = 0; point < MaxWaveformPoints; ++point) record.samples[point] = 138;
     platform::SetVolume("/home/dso", {.freeBytes = SaveReserveBytes});
+    Save_WriteCsvFast(RecordOrigin::Reference, Reference);
+    EXPECT_EQ(FileErrorFlags, Flags<FileError>(FileError::DiskFull));
+    EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("REF3.CSV")));
+}
+
+// Every block of the data keeps the reserve on the drive, as the header does: a file that would fit, but only by
+// eating into the reserve, ends as full.
+TEST_F(OneSourceFiles, EveryBlockOfTheDataKeepsTheReserve) {
+    WaveformRecord& record = RefRecords[Reference];
+    record.memoryLength = MaxWaveformPoints;
+    Save_WriteCsvFast(RecordOrigin::Reference, Reference);
+    const std::uint64_t size = std::filesystem::file_size(root_.path(FmCurrentFolder.pathOf("REF3.CSV")));
+    ASSERT_GT(size, SaveReserveBytes);
+    ASSERT_TRUE(platform::RemoveFile(FmCurrentFolder.pathOf("REF3.CSV")));
+
+    platform::SetVolume("/home/dso", {.freeBytes = size + SaveReserveBytes / 2});
     Save_WriteCsvFast(RecordOrigin::Reference, Reference);
     EXPECT_EQ(FileErrorFlags, Flags<FileError>(FileError::DiskFull));
     EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("REF3.CSV")));

@@ -151,15 +151,14 @@ private:
     SideMenu side;
 };
 
-// The list of 256 .. 2 averages: one entry an event, a positive count towards fewer, and no wrap at either end.
-TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndStopsAtTheEnds) {
+// The list of 256 .. 2 averages: one entry an event, a positive count towards fewer, wrapping round at either end.
+TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndWrapsAtTheEnds) {
     const AverageKnob knob;
     SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent,
-         {{15, 3}, {-1, 4}, {-15, 5}, {-1, 6}, {-1, 7}, {-1, 8}, {-15, 8}});
-    SpectrumSettings.avgExponent = 1;
-    Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 1}, {0, 1}});
+         {{15, 3}, {-1, 4}, {-15, 5}, {-1, 6}, {-1, 7}, {-1, 8}, {-15, 1}});
+    Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 8}, {0, 8}, {-1, 1}});
     SpectrumSettings.selectedTrace = SpectrumTraceKind::Normal;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{-1, 1}});
 }
