@@ -119,14 +119,14 @@ void Hor_WriteChannelDelays() {
         const HorizontalRecord& record = HorizontalRecords[channel];
         const bool interleaved = Interleaved(record);
         const int delay = std::clamp(-record.coarseOffset / (interleaved ? 2 : 1), MinDelay, MaxDelay);
-        Hw_SetChannelFineDelay(channel, delay);
-        if (interleaved) Hw_SetChannelFineDelay(channel ^ 1, delay);
+        Hw_SetChannelDelayImage(channel, delay);
+        if (interleaved) Hw_SetChannelDelayImage(channel ^ 1, delay);
     }
 }
 
 // The trigger's latency, in whole samples before it.
 void Hor_WriteTriggerBase(const HorizontalRecord& record) {
-    Hw_SetTriggerBaseImage(record.triggerBase / -SkewUnitsPerSample);
+    Hw_SetDelayOffsetImage(record.triggerBase / -SkewUnitsPerSample);
 }
 
 void WriteTriggerOffsets(TriggerOffsets offsets, const HorizontalRecord& record) {

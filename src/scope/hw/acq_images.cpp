@@ -47,9 +47,9 @@ void Hw_SetClockModeImage(int select, bool interleave) {
     Images.clockInterleave = interleave;
 }
 
-void Hw_SetChannelFineDelay(int channel, int delay) { Images.channelDelay[channel] = fpga::DelayField.get(delay); }
+void Hw_SetChannelDelayImage(int channel, int delay) { Images.channelDelay[channel] = fpga::DelayField.get(delay); }
 
-void Hw_SetTriggerBaseImage(int delay) { Images.commonDelay = fpga::DelayField.get(delay); }
+void Hw_SetDelayOffsetImage(int delay) { Images.commonDelay = fpga::DelayField.get(delay); }
 
 void Hw_SetCountImage(int points) { Images.displayPoints = std::clamp(points, 1, MaxDisplayPoints); }
 

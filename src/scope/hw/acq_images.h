@@ -116,8 +116,8 @@ inline void Hw_SetImageSlot15(int start) { AcqCtrlImages.positionOffset = start;
 inline void Hw_SetImageSlot16(int points) { AcqRecordPoints = points; }
 inline void Hw_SetImageSlot17(unsigned channels) { AcqCtrlImages.readoutChannels = channels & AllChannelsMask; }
 // Both in ns, -1024..1023.
-void Hw_SetChannelFineDelay(int channel, int delay);
-void Hw_SetTriggerBaseImage(int delay);
+void Hw_SetChannelDelayImage(int channel, int delay);
+void Hw_SetDelayOffsetImage(int delay);
 void Hw_SetCountImage(int points);
 inline void Hw_SetSegmentedFlagImage(bool on) { AcqCtrlImages.segmented = on; }
 // For the search of a channel's trigger point: the comparator code of its level, limited to 0..255, and the sign of
