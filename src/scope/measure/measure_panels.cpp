@@ -174,14 +174,16 @@ std::string SummaryValue(MeasSource source, MeasItemId item) {
 // The place of the tag and the title, between the bevel's edge and the rule under them.
 constexpr GrBox SummaryTitleBox{SummaryTag.x, 7, SummaryPlace.width - BevelEdge - SummaryTag.x, 21};
 
-// The tag of the summary source and the title.
+// The tag of the summary source and the title; a source without a tag (none) leaves the title unwritten.
 void Meas_DrawSummaryTitle() {
     const MeasSource source = MeasOptions.summarySource;
+    const auto channel = DigitalChannelOf(source);
+    if (!channel && !Tagged(source)) return;
     const PanelCanvas canvas(SummaryTitleBox.width, SummaryTitleBox.height, PanelFill);
     const int tagY = SummaryTag.y - SummaryTitleBox.y;
-    if (const auto channel = DigitalChannelOf(source)) {
+    if (channel) {
         Gui_DrawSourceTag(canvas.drawable(), *channel, 0, tagY);
-    } else if (Tagged(source)) {
+    } else {
         const auto trace = static_cast<TraceSource>(source);
         canvas.glyph(0, tagY, Glyphs::SourceBadge(trace), SourceColour(trace));
     }

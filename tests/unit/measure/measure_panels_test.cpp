@@ -155,4 +155,21 @@ TEST_F(StatisticsPanel, TheSummaryFollowsItsSource) {
     EXPECT_NE(At(125 + 100, 20 + 100), ToPixel(Colour::DarkGrey)) << "the panel is gone";
 }
 
+// The title is written beside the source's tag; a source without a tag leaves the title box blank.
+TEST_F(StatisticsPanel, TheSummaryTitleNeedsASourceWithATag) {
+    constexpr int WindowX = 125, WindowY = 20, TitleLeft = 161, TitleRight = 400, TitleTop = 9, TitleBottom = 27;
+    for (const MeasSource source : {MeasSource::Ch1, MeasSource::None}) {
+        MeasOptions = {};
+        MeasOptions.summarySource = source;
+        MeasSummaryFlags.raise(MeasSummary::Title);
+        Meas_ServiceAllValuesPanel();
+        int titlePixels = 0;
+        for (int y = WindowY + TitleTop; y < WindowY + TitleBottom; ++y)
+            for (int x = WindowX + TitleLeft; x < WindowX + TitleRight; ++x)
+                titlePixels += At(x, y) == ToPixel(Colour::Selection);
+        EXPECT_EQ(titlePixels > 0, source == MeasSource::Ch1) << static_cast<int>(source);
+        Meas_CloseSummaryPanel();
+    }
+}
+
 }  // namespace
