@@ -164,9 +164,9 @@ TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndStopsAtTheEnds) {
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{-1, 1}});
 }
 
-// On a running acquisition the spectrum's knob steps are handed over together once the knob rests; stopped, each
+// On a stopped acquisition the spectrum's knob steps are handed over together once the knob rests; running, each
 // step is handed over at once.
-TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
+TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileStopped) {
     // Whatever an earlier turn left pending has run.
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
         TickTimersOnce();
@@ -176,10 +176,10 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     const AverageKnob knob;
     SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
-    RunState = RunMode::Stopped;
+    RunState = RunMode::Running;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 3}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
-    RunState = RunMode::Running;
+    RunState = RunMode::Stopped;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 2}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
     // The position knob is the math position knob, which in the spectrum view moves the view's traces.
@@ -190,8 +190,8 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
 }
 
-// The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while running.
-TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
+// The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while stopped.
+TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileStopped) {
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
         TickTimersOnce();
         Hor_RunDeferredAction();
@@ -200,7 +200,7 @@ TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
     Spec_TakeStartupSettings();
     SpectrumSettings.rbwManual = 1;
     for (const auto& [run, pending] :
-         {std::pair{RunMode::Stopped, DeferredAction::None}, std::pair{RunMode::Running, DeferredAction::Spectrum}}) {
+         {std::pair{RunMode::Running, DeferredAction::None}, std::pair{RunMode::Stopped, DeferredAction::Spectrum}}) {
         RunState = run;
         const float rbw = SpectrumSettings.rbw;
         Spec_KnobRbw(1, 2);
