@@ -128,10 +128,16 @@ void RedrawFrequencyKeys(int key) {
 
 bool Spec_ApplySettings(std::uint8_t bits) {
     if ((bits & SpecPlanAgain) && DisplayModeState == DisplayMode::Spectrum && !Hor_StepScale(0)) return false;
+    constexpr auto PassRequests = static_cast<std::uint8_t>(SpecPlanAgain | SpecRestartTraces);
     // The edited grid follows settings that reached the record without the sampling plan, as a recalled setup's do.
-    if (SpecEditState) Spec_ApplySampling(*SpecEditState, Settings);
+    if (SpecEditState) {
+        Spec_ApplySampling(*SpecEditState, Settings);
+        Spec_RequestFlags(*SpecEditState, static_cast<std::uint8_t>(bits & PassRequests));
+    }
     SelectTrace(Index(Settings.selectedTrace));
     Acq_PlainPassAndWait(AcqJob::Spectrum);
+    // The pass took the requests over into the live state.
+    if (SpecEditState) SpecEditState->flags &= static_cast<std::uint8_t>(~PassRequests);
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
     OverlayRefreshBits.raise(OverlayRefresh::SpectrumLevel);  // the level's row and the legend of the traces on
     return true;
