@@ -21,6 +21,7 @@
 #include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/source_tags.h"
@@ -349,18 +350,21 @@ void Meas_DrawStatRowLabels() {
     }
 }
 
-// The five texts of every row, each row composed apart and copied whole.
+// The five texts of every row, each row composed in the statistics row pixmap and copied whole.
 void Meas_DrawStatValues() {
     const int rows = Meas_CountStatRows();
     const int baseline = FirstRowTop + RowBaseline - ValuesTop + (UiLanguage == LiftedLanguage ? -1 : 0);
+    const DrawableId line = Gui_Pixmap415x18;
     for (int row = 0; row < rows; ++row) {
-        const PanelCanvas values(ValuesWidth, ValuesHeight, PanelFill);
+        Gui_FillBox(line, PanelFill, {0, 0, ValuesWidth, ValuesHeight});
+        GrSetGCForeground(Gui_GcDraw, Colour::White);
         const MeasEntryTexts texts = Meas_EntryTexts(row);
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            values.text(ColumnPitch * k, baseline, PanelValue(texts[static_cast<std::size_t>(k)]), Colour::White,
-                        TextMode::Left);
+            Gui_DrawText(line, Gui_GcDraw, ColumnPitch * k, baseline, PanelValue(texts[static_cast<std::size_t>(k)]),
+                         TextMode::Left);
         }
-        values.showIn(StatWindow, FirstColumn, ValuesTop + row * RowHeight);
+        GrCopyArea(StatWindow, Gui_GcCopy, FirstColumn, ValuesTop + row * RowHeight, ValuesWidth, ValuesHeight, line, 0,
+                   0);
     }
 }
 
