@@ -292,12 +292,14 @@ GrXy StatisticsPlace(int height) {
     return {StatLeft, y - height};
 }
 
-// Places the window over what stands at the foot of the screen, and draws the bevel box, the rule and the column
-// headers.
+// Places a new window over what stands at the foot of the screen, and draws the bevel box, the rule and the column
+// headers. A window that exists keeps its place and size: a change of the rows closes it first.
 void Meas_DrawStatFrame() {
     const int height = StatPanelHeight(Meas_CountStatRows());
-    const GrXy place = StatisticsPlace(height);
-    ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
+    if (!Gui_WindowExists(StatWindow)) {
+        const GrXy place = StatisticsPlace(height);
+        ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
+    }
     const PanelCanvas frame(StatWidth, height, PanelFill);
     Gui_DrawBevelBox(frame.drawable(), PanelFill, 0, 0, StatWidth, height);
     GrSetGCForeground(Gui_GcDraw, RuleColour);

@@ -172,4 +172,30 @@ TEST_F(StatisticsPanel, TheSummaryTitleNeedsASourceWithATag) {
     }
 }
 
+// A frame drawn again keeps the window's place and size; the table comes back in its new size only once it is closed
+// for the change of its rows.
+TEST_F(StatisticsPanel, ANewRowCountNeedsANewWindow) {
+    const auto add = [](MeasItemId item) {
+        ASSERT_TRUE(MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1,
+                                                      .secondSource = MeasSource::None,
+                                                      .group = MeasItemGroup::Time,
+                                                      .slot = static_cast<std::uint8_t>(MeasSelection.main.count),
+                                                      .item = item}));
+    };
+    add(MeasItemId::Period);
+    Publish();
+    Meas_RequestTablesRedraw();
+    Meas_ServiceStatisticsPanel();
+    const int oneRow = PanelTop();
+    ASSERT_GE(oneRow, 0);
+    add(MeasItemId::Frequency);
+    Publish();
+    Meas_RequestTablesRedraw();
+    Meas_ServiceStatisticsPanel();
+    EXPECT_EQ(PanelTop(), oneRow) << "the window kept its place";
+    Meas_CloseStatisticsPanel();
+    Meas_ServiceStatisticsPanel();
+    EXPECT_EQ(PanelTop(), oneRow - RowHeight) << "a new window, one row higher";
+}
+
 }  // namespace
