@@ -387,7 +387,7 @@ bool Math_RescaleDerivative() { return RescaleAdvanced(MathOperation::Differenti
 bool Math_RescaleIntegral() { return RescaleAdvanced(MathOperation::Integrate); }
 bool Math_RescaleSquareRoot() { return RescaleAdvanced(MathOperation::SquareRoot); }
 
-void Math_RescaleByMode() {
+int Math_RescaleByMode(int value) {
     const std::optional<std::size_t> handler = RescaleHandlerIndex();
     const bool changed = handler && MathRescaleHandlers[*handler]();
     if (MathSettings.type == MathType::Dual) {
@@ -401,8 +401,9 @@ void Math_RescaleByMode() {
                 static_cast<std::uint8_t>(std::min<int>(ClampedAt(MathDualScaleMemory, op), rows - 1));
         }
     } else if (!changed) {
-        return;
+        return value;
     }
     Math_UpdateScaleText();
     PanelPaintFlags.raise(Panel::Math);
+    return value;
 }

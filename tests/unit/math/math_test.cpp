@@ -566,7 +566,7 @@ TEST(MathRescale, FftOfTheEditFunctionOutsideTheSpectrumView) {
         Channels[0].probeIndex = Channels[1].probeIndex = ProbeIndex1X;
         DisplayModeState = mode;
         Spec_InitCaches();
-        Math_RescaleByMode();
+        EXPECT_EQ(Math_RescaleByMode(7), 7) << "the value passes through";
         EXPECT_EQ(MathSettings.funcScaleIndex, mode == DisplayMode::Spectrum ? 0 : 36) << static_cast<int>(mode);
         EXPECT_EQ(MathSettings.dualScaleIndex, 0);
     }
