@@ -217,6 +217,9 @@ TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileStopped) {
 // span move both ends, an end moves the centre, the span and the other end; the RBW and its ratio follow each other.
 TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     Spec_TakeStartupSettings();
+    // Stopped, the steps wait for the knob to rest: only the knob's own repaints are asked for, not the hand-over's.
+    const RunMode run = RunState;
+    RunState = RunMode::Stopped;
     const SideMenu side = MenuState.side;
     MenuState.side = SideMenu::SpectrumFrequency;
     const auto bits = [](std::initializer_list<int> keys) {
@@ -246,6 +249,7 @@ TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     EXPECT_LT(SpectrumSettings.rbw, rbw);
     EXPECT_EQ(MenuRequestState.sideItemRedrawMask, bits({2, 3}));
 
+    RunState = run;
     MenuState.side = side;
     SpecLiveState.reset();
     SpecEditState.reset();
