@@ -46,8 +46,9 @@ std::string Math_ScaleValueText();
 // The text of a row of the plus/minus or of the multiply/divide scale, without unit: "2m", "500", "1k", "2p".
 std::string Math_ScaleRowText(bool multiplyDivide, int row);
 
-// Chooses the math scale again for the sources; per dual operator the scale the user last had is kept.
-void Math_RescaleByMode();
+// Chooses the math scale again for the sources; per dual operator the scale the user last had is kept. `value` passes
+// through, so that a setter can end with the rescale and still return its own result.
+int Math_RescaleByMode(int value = 0);
 inline std::array<std::int8_t, 4> MathDualScaleMemory{-1, -1, -1, -1};
 
 // Setters shared with the remote commands. Each applies the change.

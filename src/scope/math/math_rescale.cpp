@@ -13,11 +13,13 @@
 #include "scope/acq/status.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_converters.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
 #include "scope/vertical/scale_arithmetic.h"
@@ -213,10 +215,16 @@ bool RescaleSources(MathOperation op, std::uint8_t& target, bool remembered) {
     return true;
 }
 
+// The source of the FFT: in the spectrum view the view's own channel, else the FFT source of the math settings.
+TraceSource FftSourceInForce() {
+    if (DisplayModeState == DisplayMode::Spectrum) return ChannelSource(SpectrumSettings.source);
+    return MathSettings.fftSource;
+}
+
 // The edit function is the math source: of a formula on it, or of its FFT.
 bool EditFunctionIsSource() {
     const TraceSource source = MathSettings.type == MathType::Advanced ? MathSettings.advSource
-                               : MathSettings.type == MathType::Fft    ? MathSettings.fftSource
+                               : MathSettings.type == MathType::Fft    ? FftSourceInForce()
                                                                        : TraceSource::Ch1;
     return source == EditFunctionSource;
 }
@@ -370,7 +378,7 @@ bool Math_RescaleDivide() { return RescaleOperator(MathOperation::Divide); }
 
 // The FFT of the edit function scales the edit function; the FFT's own scale stays as the user set it.
 bool Math_RescaleFft() {
-    if (MathSettings.fftSource == EditFunctionSource)
+    if (FftSourceInForce() == EditFunctionSource)
         ClampedAt(MathRescaleHandlers, Index(std::min(MathSettings.funcOperator, MathOperation::Divide)))();
     return false;
 }
@@ -379,7 +387,7 @@ bool Math_RescaleDerivative() { return RescaleAdvanced(MathOperation::Differenti
 bool Math_RescaleIntegral() { return RescaleAdvanced(MathOperation::Integrate); }
 bool Math_RescaleSquareRoot() { return RescaleAdvanced(MathOperation::SquareRoot); }
 
-void Math_RescaleByMode() {
+int Math_RescaleByMode(int value) {
     const std::optional<std::size_t> handler = RescaleHandlerIndex();
     const bool changed = handler && MathRescaleHandlers[*handler]();
     if (MathSettings.type == MathType::Dual) {
@@ -393,8 +401,9 @@ void Math_RescaleByMode() {
                 static_cast<std::uint8_t>(std::min<int>(ClampedAt(MathDualScaleMemory, op), rows - 1));
         }
     } else if (!changed) {
-        return;
+        return value;
     }
     Math_UpdateScaleText();
     PanelPaintFlags.raise(Panel::Math);
+    return value;
 }

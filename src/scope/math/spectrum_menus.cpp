@@ -76,7 +76,8 @@ float RatioRbw(float span) { return Limited(span / ClampedAt(SpecRbwRatios, Sett
 
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
-// While the knob turns on a running acquisition its steps are handed over together, half a second after the last.
+// While the knob turns on a stopped acquisition its steps are handed over together, half a second after the last, so
+// that the held record is transformed once for the series.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
     if (Hor_GetDeferredAction() == DeferredAction::Spectrum) {
         AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
@@ -84,7 +85,7 @@ void Apply(std::uint8_t bits = SpecRestartTraces) {
     }
     Spec_ApplySettings(bits);
 }
-void DeferKnobStep() { Hor_DeferActionWhileRunning(DeferredAction::Spectrum); }
+void DeferKnobStep() { Hor_DeferActionWhenStopped(DeferredAction::Spectrum); }
 void ApplyGrid() { Apply(SpecPlanAgain); }
 
 // A knob step that the limits cut short says so. The band's ends are worked out from its centre and span, which
@@ -127,10 +128,16 @@ void RedrawFrequencyKeys(int key) {
 
 bool Spec_ApplySettings(std::uint8_t bits) {
     if ((bits & SpecPlanAgain) && DisplayModeState == DisplayMode::Spectrum && !Hor_StepScale(0)) return false;
+    constexpr auto PassRequests = static_cast<std::uint8_t>(SpecPlanAgain | SpecRestartTraces);
     // The edited grid follows settings that reached the record without the sampling plan, as a recalled setup's do.
-    if (SpecEditState) Spec_ApplySampling(*SpecEditState, Settings);
+    if (SpecEditState) {
+        Spec_ApplySampling(*SpecEditState, Settings);
+        Spec_RequestFlags(*SpecEditState, static_cast<std::uint8_t>(bits & PassRequests));
+    }
     SelectTrace(Index(Settings.selectedTrace));
     Acq_PlainPassAndWait(AcqJob::Spectrum);
+    // The pass took the requests over into the live state.
+    if (SpecEditState) SpecEditState->flags &= static_cast<std::uint8_t>(~PassRequests);
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
     OverlayRefreshBits.raise(OverlayRefresh::SpectrumLevel);  // the level's row and the legend of the traces on
     return true;

@@ -461,11 +461,20 @@ void CopyGrid(SpectrumState& to, const SpectrumState& from) {
     to.fftLengthK = from.fftLengthK;
 }
 
-// The grid and the sampling of the edited image, taken over into the live state, which plans its pass again and
-// restarts the traces. The acquisition thread only reads the image, which the settings code goes on editing.
+bool SameGrid(const SpectrumState& a, const SpectrumState& b) {
+    return a.sampleRate == b.sampleRate && a.sampleRateNow == b.sampleRateNow && a.maxFrequency == b.maxFrequency &&
+           a.maxRbw == b.maxRbw && a.centre == b.centre && a.span == b.span && a.start == b.start && a.stop == b.stop &&
+           a.rbw == b.rbw && a.decimation == b.decimation && a.fftPoints == b.fftPoints && a.fftLengthK == b.fftLengthK;
+}
+
+// The grid and the sampling of the edited image, taken over into the live state with what the settings code asked
+// of the pass: to plan it again, to restart the traces. A grid that moved is planned again whatever was asked. The
+// acquisition thread only reads the image, which the settings code goes on editing.
 void TakeGrid(SpectrumState& live, const SpectrumState& edit) {
+    const bool moved = !SameGrid(live, edit);
     CopyGrid(live, edit);
-    Spec_RequestFlags(live, SpecPlanAgain | SpecRestartTraces);
+    const auto asked = static_cast<std::uint8_t>(edit.flags & (SpecPlanAgain | SpecRestartTraces));
+    Spec_RequestFlags(live, static_cast<std::uint8_t>(asked | (moved ? SpecPlanAgain : 0)));
 }
 
 // An image of the live state: a copy that shares its trace records and work arrays, whose grid is edited apart.
@@ -474,16 +483,29 @@ std::unique_ptr<SpectrumState> ImageOf(const SpectrumState& live) { return std::
 // The settings' rate and grid on a state, each only where it differs, with `span` for the settings' span; the settings
 // show what the grid took.
 void ApplyGrid(SpectrumState& state, SpectrumSettingsRecord& settings, float span) {
-    if (state.sampleRateNow != settings.sampleRate) Spec_SetSampleRate(state, settings.sampleRate);
-    if (state.span != span) Spec_SetSpanValue(state, span);
-    if (state.rbw != settings.rbw) Spec_SetRbwValue(state, settings.rbw);
-    if (state.centre != settings.centre) Spec_SetCentre(state, settings.centre);
+    bool moved = false;
+    if (state.sampleRateNow != settings.sampleRate) {
+        Spec_SetSampleRate(state, settings.sampleRate);
+        moved = true;
+    }
+    if (state.span != span) {
+        Spec_SetSpanValue(state, span);
+        moved = true;
+    }
+    if (state.rbw != settings.rbw) {
+        Spec_SetRbwValue(state, settings.rbw);
+        moved = true;
+    }
+    if (state.centre != settings.centre) {
+        Spec_SetCentre(state, settings.centre);
+        moved = true;
+    }
     settings.centre = state.centre;
     settings.span = state.span;
     settings.start = state.start;
     settings.stop = state.stop;
     settings.rbw = state.rbw;
-    Spec_RequestFlags(state, SpecPlanAgain);
+    if (moved) Spec_RequestFlags(state, SpecPlanAgain);
 }
 
 void TakeSettings(SpectrumState& state) {

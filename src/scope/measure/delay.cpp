@@ -38,10 +38,11 @@ MeasValue Delay(const DelayDefinition& definition, const DelaySource& first, con
     const float from = PositionAt(*first.main, *start);
 
     if (definition.last) {
-        if (!second.last) return std::nullopt;
-        const auto end = FirstOfKind(*second.last, ScanKind(definition.to), true);
+        if (!second.mid2Levels) return std::nullopt;
+        const LastCrossingList last = Meas_FindLastCrossings(second.samples, *second.mid2Levels);
+        const auto end = FirstOfKind(last, ScanKind(definition.to), true);
         if (!end) return std::nullopt;
-        return PositionAt(*second.last, *end) - from;
+        return PositionAt(last, *end) - from;
     }
     if (first.code == second.code) {
         const int end = std::min(*start + definition.sameSourceStep, EdgeListCapacity - 1);

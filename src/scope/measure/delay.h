@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "base/casts.h"
@@ -15,14 +16,18 @@ struct DelaySource {
     int code = 0;                        // sources are the same when their codes are
     const MeasEdgeList* main = nullptr;  // with its own mid level
     const MeasEdgeList* mid2 = nullptr;  // with the second mid level
-    const LastCrossingList* last = nullptr;
+    // The samples measured and the levels with the second mid level, from which a delay to the source's last crossing
+    // finds that crossing; none without valid levels.
+    std::span<const Code> samples;
+    std::optional<CrossingLevels> mid2Levels;
 
     MeasValue period;
 };
 
 // The two-source items, each with the same signature. The delays give samples from the first source's crossing to the
 // second's, positive when the second comes later; the phase gives degrees in -180..180. First rising or falling
-// crossing of the first source to the first (F..) or last (L..) rising or falling crossing of the second.
+// crossing of the first source to the first (F..) or last (L..) rising or falling crossing of the second. The L..
+// delays scan the second source's samples backwards for its last crossings, into a list of their own call.
 using DelayMeasurement = MeasValue (*)(const DelaySource& first, const DelaySource& second);
 MeasValue Meas_ComputePhase(const DelaySource& first, const DelaySource& second);
 MeasValue Meas_DelayFRR(const DelaySource& first, const DelaySource& second);

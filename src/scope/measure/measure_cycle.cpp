@@ -57,7 +57,6 @@ struct SourceState {
     bool measured = false;
     int zero = CentreCode;
     SourceMeasurement measurement;
-    LastCrossingList lastCrossings;  // with the second mid level
     SourceScale scale;
     std::span<const Code> gate;  // the samples measured, in the snapshot, which only the thread rewrites
 };
@@ -261,8 +260,6 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     state.measurement = source == MeasSource::Math
                             ? Meas_RunMathPipeline(record, samples, state.zero, settings.pass, state.measurement)
                             : Meas_RunChannelPipeline(samples, state.zero, settings.pass, reused);
-    const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
-    state.lastCrossings = mid2 ? Meas_FindLastCrossings(samples, *mid2) : LastCrossingList{};
     state.gate = samples;
     state.measured = true;
 }
@@ -274,7 +271,8 @@ DelaySource DelaySourceOf(MeasSource source) {
     return {.code = static_cast<int>(source),
             .main = &state.measurement.crossings,
             .mid2 = &state.measurement.mid2Crossings,
-            .last = &state.lastCrossings,
+            .samples = state.gate,
+            .mid2Levels = Meas_Mid2Levels(state.measurement, state.zero),
             .period = state.measurement.result[MeasItemId::Period]};
 }
 

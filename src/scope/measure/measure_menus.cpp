@@ -961,8 +961,10 @@ void RemoveAllOf(int window) {
 
 }  // namespace
 
+// The rows and the place of the table follow the layout: a table that is shown is made anew.
 void Meas_TakeStatisticsStateOfLayout() {
     MeasOptions.statisticsOn = StatisticsStateOfLayout();
+    Meas_CloseStatisticsPanel();
     Meas_RequestTablesRedraw();
 }
 

@@ -21,6 +21,7 @@
 #include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/source_tags.h"
@@ -174,14 +175,16 @@ std::string SummaryValue(MeasSource source, MeasItemId item) {
 // The place of the tag and the title, between the bevel's edge and the rule under them.
 constexpr GrBox SummaryTitleBox{SummaryTag.x, 7, SummaryPlace.width - BevelEdge - SummaryTag.x, 21};
 
-// The tag of the summary source and the title.
+// The tag of the summary source and the title; a source without a tag (none) leaves the title unwritten.
 void Meas_DrawSummaryTitle() {
     const MeasSource source = MeasOptions.summarySource;
+    const auto channel = DigitalChannelOf(source);
+    if (!channel && !Tagged(source)) return;
     const PanelCanvas canvas(SummaryTitleBox.width, SummaryTitleBox.height, PanelFill);
     const int tagY = SummaryTag.y - SummaryTitleBox.y;
-    if (const auto channel = DigitalChannelOf(source)) {
+    if (channel) {
         Gui_DrawSourceTag(canvas.drawable(), *channel, 0, tagY);
-    } else if (Tagged(source)) {
+    } else {
         const auto trace = static_cast<TraceSource>(source);
         canvas.glyph(0, tagY, Glyphs::SourceBadge(trace), SourceColour(trace));
     }
@@ -289,12 +292,14 @@ GrXy StatisticsPlace(int height) {
     return {StatLeft, y - height};
 }
 
-// Places the window over what stands at the foot of the screen, and draws the bevel box, the rule and the column
-// headers.
+// Places a new window over what stands at the foot of the screen, and draws the bevel box, the rule and the column
+// headers. A window that exists keeps its place and size: a change of the rows closes it first.
 void Meas_DrawStatFrame() {
     const int height = StatPanelHeight(Meas_CountStatRows());
-    const GrXy place = StatisticsPlace(height);
-    ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
+    if (!Gui_WindowExists(StatWindow)) {
+        const GrXy place = StatisticsPlace(height);
+        ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
+    }
     const PanelCanvas frame(StatWidth, height, PanelFill);
     Gui_DrawBevelBox(frame.drawable(), PanelFill, 0, 0, StatWidth, height);
     GrSetGCForeground(Gui_GcDraw, RuleColour);
@@ -347,18 +352,21 @@ void Meas_DrawStatRowLabels() {
     }
 }
 
-// The five texts of every row, each row composed apart and copied whole.
+// The five texts of every row, each row composed in the statistics row pixmap and copied whole.
 void Meas_DrawStatValues() {
     const int rows = Meas_CountStatRows();
     const int baseline = FirstRowTop + RowBaseline - ValuesTop + (UiLanguage == LiftedLanguage ? -1 : 0);
+    const DrawableId line = Gui_Pixmap415x18;
     for (int row = 0; row < rows; ++row) {
-        const PanelCanvas values(ValuesWidth, ValuesHeight, PanelFill);
+        Gui_FillBox(line, PanelFill, {0, 0, ValuesWidth, ValuesHeight});
+        GrSetGCForeground(Gui_GcDraw, Colour::White);
         const MeasEntryTexts texts = Meas_EntryTexts(row);
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            values.text(ColumnPitch * k, baseline, PanelValue(texts[static_cast<std::size_t>(k)]), Colour::White,
-                        TextMode::Left);
+            Gui_DrawText(line, Gui_GcDraw, ColumnPitch * k, baseline, PanelValue(texts[static_cast<std::size_t>(k)]),
+                         TextMode::Left);
         }
-        values.showIn(StatWindow, FirstColumn, ValuesTop + row * RowHeight);
+        GrCopyArea(StatWindow, Gui_GcCopy, FirstColumn, ValuesTop + row * RowHeight, ValuesWidth, ValuesHeight, line, 0,
+                   0);
     }
 }
 

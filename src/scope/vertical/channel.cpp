@@ -220,7 +220,13 @@ void Chan_SetProbe(int channel) {
     Cursor_RefreshForSource(ChannelSource(channel));
 }
 
-void Chan_RescaleMath() { MathSettings.type == MathType::Advanced ? Expr_RequestRescale() : Math_RescaleByMode(); }
+void Chan_RescaleMath() {
+    if (MathSettings.type == MathType::Advanced) {
+        Expr_RequestRescale();
+    } else {
+        Math_RescaleByMode();
+    }
+}
 
 void Chan_SetIoCtrlBit5(int calLevel) {
     constexpr std::uint32_t LowRange = platform::io::CalLowRange.mask();

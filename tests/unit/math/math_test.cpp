@@ -550,6 +550,31 @@ TEST(MathRescale, FormulaOnTheEditFunctionFollowsItsScale) {
     Channels = savedChannels;
 }
 
+// The FFT of the edit function scales the edit function; in the spectrum view the view's own channel is the FFT's
+// source, so nothing is rescaled there.
+TEST(MathRescale, FftOfTheEditFunctionOutsideTheSpectrumView) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const auto savedChannels = Channels;
+    const DisplayMode savedMode = DisplayModeState;
+    constexpr int OneVolt = 10;
+    for (const DisplayMode mode : {DisplayMode::Normal, DisplayMode::Spectrum}) {
+        MathSettings = {};
+        MathSettings.type = MathType::Fft;
+        MathSettings.fftSource = EditFunctionSource;
+        MathSettings.funcOperator = MathOperation::Multiply;
+        Channels[0].scaleIndex = Channels[1].scaleIndex = OneVolt;
+        Channels[0].probeIndex = Channels[1].probeIndex = ProbeIndex1X;
+        DisplayModeState = mode;
+        Spec_InitCaches();
+        EXPECT_EQ(Math_RescaleByMode(7), 7) << "the value passes through";
+        EXPECT_EQ(MathSettings.funcScaleIndex, mode == DisplayMode::Spectrum ? 0 : 36) << static_cast<int>(mode);
+        EXPECT_EQ(MathSettings.dualScaleIndex, 0);
+    }
+    DisplayModeState = savedMode;
+    MathSettings = savedMath;
+    Channels = savedChannels;
+}
+
 TEST(MathRescale, AdvancedRowsFollowTheSourceOverTime) {
     struct Case {
         MathOperation kind;

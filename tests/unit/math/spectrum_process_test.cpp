@@ -14,6 +14,8 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/math/spectrum_state.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -111,6 +113,31 @@ TEST_F(SpectrumPass, TheCursorIsPlannedOnlyForAChange) {
     ASSERT_TRUE(Pass(state, samples, Rate));
     EXPECT_TRUE(state->flags & SpecRestartTraces) << "planned again for the new length";
     EXPECT_EQ(Loudest(*state), 200u);
+}
+
+// The take-over hands the live state what the settings code asked of its pass: a restart of the traces alone leaves
+// the plan standing; a plan asked for, or a grid that moved, plans the pass again.
+TEST_F(SpectrumPass, TheTakeOverPlansAgainOnlyWhenAskedOrMoved) {
+    const SpectrumSettingsRecord saved = SpectrumSettings;
+    SpectrumSettings = {};
+    Spec_TakeStartupSettings();
+    SpectrumState& live = *SpecLiveState;
+    SpectrumState& edit = *SpecEditState;
+    struct Case {
+        std::uint8_t asked;
+        float centreStep;
+        std::uint8_t planAgain, restartTraces;
+    };
+    for (const Case& c : {Case{SpecRestartTraces, 0, 0, SpecRestartTraces}, Case{SpecPlanAgain, 0, SpecPlanAgain, 0},
+                          Case{0, 1e6f, SpecPlanAgain, 0}}) {
+        live.flags &= static_cast<std::uint8_t>(~(SpecPlanAgain | SpecRestartTraces));
+        edit.flags = static_cast<std::uint8_t>((edit.flags & ~(SpecPlanAgain | SpecRestartTraces)) | c.asked);
+        if (c.centreStep != 0) Spec_SetCentre(edit, edit.centre - c.centreStep);
+        Spec_TakeSettings(10'000, true);
+        EXPECT_EQ(live.flags & SpecPlanAgain, c.planAgain) << int{c.asked} << " " << c.centreStep;
+        EXPECT_EQ(live.flags & SpecRestartTraces, c.restartTraces) << int{c.asked} << " " << c.centreStep;
+    }
+    SpectrumSettings = saved;
 }
 
 // The band zoom's object takes the length mode of the acquisition's record and the samples the plan meant for the

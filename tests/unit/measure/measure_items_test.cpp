@@ -618,22 +618,17 @@ TEST(MeasureCounts, ANoisySineHasAnEdgeEachWayAPeriod) {
 
 struct Measured {
     SourceMeasurement m;
-    LastCrossingList last;
+    std::vector<Code> samples;
 };
 
-Measured MeasureWithLast(const std::vector<Code>& samples) {
-    Measured measured{Measure(samples), {}};
-    if (const auto levels = Meas_Mid2Levels(measured.m, TestZero)) {
-        measured.last = Meas_FindLastCrossings(samples, *levels);
-    }
-    return measured;
-}
+Measured MeasureWithLast(const std::vector<Code>& samples) { return {Measure(samples), samples}; }
 
 DelaySource SourceOf(int code, const Measured& measured) {
     return {.code = code,
             .main = &measured.m.crossings,
             .mid2 = &measured.m.mid2Crossings,
-            .last = &measured.last,
+            .samples = measured.samples,
+            .mid2Levels = Meas_Mid2Levels(measured.m, TestZero),
             .period = measured.m.result[Period]};
 }
 
@@ -651,11 +646,13 @@ TEST(MeasureDelays, CompareTheCrossingsOfTwoSources) {
         const DelaySource& to;
         double value;
     } cases[] = {
-        {DelayFrr, second, 100},         {DelayFff, second, 100}, {DelayFrf, second, 300}, {Phase, second, 90},
-        {DelayFrr, first, Period},        // the same source: one period on
-        {DelayFfr, first, Period / 2},    // to the next rise
-        {DelayFrf, first, Period * 1.5},  // one and a half periods on
-        {DelayLrr, first, 9 * Period},    // first to last rise
+        {DelayFrr, second, 100},           {DelayFff, second, 100}, {DelayFrf, second, 300}, {Phase, second, 90},
+        {DelayFrr, first, Period},          // the same source: one period on
+        {DelayFfr, first, Period / 2},      // to the next rise
+        {DelayFrf, first, Period * 1.5},    // one and a half periods on
+        {DelayLrr, first, 9 * Period},      // first to last rise
+        {DelayLff, first, 9 * Period},      // first to last fall
+        {DelayLrf, second, 9.75 * Period},  // to the last fall of the other, half a period after its rise
     };
     for (const auto& c : cases) {
         const MeasValue value = Meas_ComputeTwoSourceItem(c.item, first, c.to);

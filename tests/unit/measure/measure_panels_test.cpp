@@ -155,4 +155,47 @@ TEST_F(StatisticsPanel, TheSummaryFollowsItsSource) {
     EXPECT_NE(At(125 + 100, 20 + 100), ToPixel(Colour::DarkGrey)) << "the panel is gone";
 }
 
+// The title is written beside the source's tag; a source without a tag leaves the title box blank.
+TEST_F(StatisticsPanel, TheSummaryTitleNeedsASourceWithATag) {
+    constexpr int WindowX = 125, WindowY = 20, TitleLeft = 161, TitleRight = 400, TitleTop = 9, TitleBottom = 27;
+    for (const MeasSource source : {MeasSource::Ch1, MeasSource::None}) {
+        MeasOptions = {};
+        MeasOptions.summarySource = source;
+        MeasSummaryFlags.raise(MeasSummary::Title);
+        Meas_ServiceAllValuesPanel();
+        int titlePixels = 0;
+        for (int y = WindowY + TitleTop; y < WindowY + TitleBottom; ++y)
+            for (int x = WindowX + TitleLeft; x < WindowX + TitleRight; ++x)
+                titlePixels += At(x, y) == ToPixel(Colour::Selection);
+        EXPECT_EQ(titlePixels > 0, source == MeasSource::Ch1) << static_cast<int>(source);
+        Meas_CloseSummaryPanel();
+    }
+}
+
+// A frame drawn again keeps the window's place and size; the table comes back in its new size only once it is closed
+// for the change of its rows.
+TEST_F(StatisticsPanel, ANewRowCountNeedsANewWindow) {
+    const auto add = [](MeasItemId item) {
+        ASSERT_TRUE(MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1,
+                                                      .secondSource = MeasSource::None,
+                                                      .group = MeasItemGroup::Time,
+                                                      .slot = static_cast<std::uint8_t>(MeasSelection.main.count),
+                                                      .item = item}));
+    };
+    add(MeasItemId::Period);
+    Publish();
+    Meas_RequestTablesRedraw();
+    Meas_ServiceStatisticsPanel();
+    const int oneRow = PanelTop();
+    ASSERT_GE(oneRow, 0);
+    add(MeasItemId::Frequency);
+    Publish();
+    Meas_RequestTablesRedraw();
+    Meas_ServiceStatisticsPanel();
+    EXPECT_EQ(PanelTop(), oneRow) << "the window kept its place";
+    Meas_CloseStatisticsPanel();
+    Meas_ServiceStatisticsPanel();
+    EXPECT_EQ(PanelTop(), oneRow - RowHeight) << "a new window, one row higher";
+}
+
 }  // namespace

@@ -163,9 +163,9 @@ TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndWrapsAtTheEnds) {
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{-1, 1}});
 }
 
-// On a running acquisition the spectrum's knob steps are handed over together once the knob rests; stopped, each
+// On a stopped acquisition the spectrum's knob steps are handed over together once the knob rests; running, each
 // step is handed over at once.
-TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
+TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileStopped) {
     // Whatever an earlier turn left pending has run.
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
         TickTimersOnce();
@@ -175,10 +175,10 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     const AverageKnob knob;
     SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
-    RunState = RunMode::Stopped;
+    RunState = RunMode::Running;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 3}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
-    RunState = RunMode::Running;
+    RunState = RunMode::Stopped;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 2}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
     // The position knob is the math position knob, which in the spectrum view moves the view's traces.
@@ -189,8 +189,8 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
 }
 
-// The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while running.
-TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
+// The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while stopped.
+TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileStopped) {
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
         TickTimersOnce();
         Hor_RunDeferredAction();
@@ -199,7 +199,7 @@ TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
     Spec_TakeStartupSettings();
     SpectrumSettings.rbwManual = 1;
     for (const auto& [run, pending] :
-         {std::pair{RunMode::Stopped, DeferredAction::None}, std::pair{RunMode::Running, DeferredAction::Spectrum}}) {
+         {std::pair{RunMode::Running, DeferredAction::None}, std::pair{RunMode::Stopped, DeferredAction::Spectrum}}) {
         RunState = run;
         const float rbw = SpectrumSettings.rbw;
         Spec_KnobRbw(1, 2);
@@ -216,6 +216,9 @@ TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
 // span move both ends, an end moves the centre, the span and the other end; the RBW and its ratio follow each other.
 TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     Spec_TakeStartupSettings();
+    // Stopped, the steps wait for the knob to rest: only the knob's own repaints are asked for, not the hand-over's.
+    const RunMode run = RunState;
+    RunState = RunMode::Stopped;
     const SideMenu side = MenuState.side;
     MenuState.side = SideMenu::SpectrumFrequency;
     const auto bits = [](std::initializer_list<int> keys) {
@@ -245,6 +248,7 @@ TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     EXPECT_LT(SpectrumSettings.rbw, rbw);
     EXPECT_EQ(MenuRequestState.sideItemRedrawMask, bits({2, 3}));
 
+    RunState = run;
     MenuState.side = side;
     SpecLiveState.reset();
     SpecEditState.reset();
