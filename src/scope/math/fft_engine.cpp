@@ -58,69 +58,8 @@ kiss_fft_cfg Forward2000 = nullptr;
 kiss_fft_cfg Inverse2000 = nullptr;
 std::array<kiss_fft_cpx, ZoomPlanPoints> ZoomIn{}, ZoomOut{};
 
-// The plan records as the transform library lays them out: a complex plan starts with its length, its direction and
-// its factor words, (radix, remaining length) pairs up to a remaining length of 1; a real plan holds its inner complex
-// plan of n/2 points and the work array of n/2 bins that its last stage runs in.
-constexpr int KissFactorWords = 64;
-struct KissComplexPlan {
-    int nfft;
-    int inverse;
-    std::array<int, KissFactorWords> factors;
-};
-struct KissRealPlan {
-    kiss_fft_cfg inner;
-    kiss_fft_cpx* work;
-    kiss_fft_cpx* superTwiddles;
-};
-
-struct RadixStage {
-    int radix;
-    int remaining;
-};
-
-// The radix order of each real plan's inner transform: radices 2, 4 and 5 only.
-constexpr std::array<RadixStage, 6> Factors5000{{{4, 1250}, {5, 250}, {5, 50}, {5, 10}, {5, 2}, {2, 1}}};
-constexpr std::array<RadixStage, 7> Factors50000{{{4, 12500}, {5, 2500}, {5, 500}, {5, 100}, {5, 20}, {5, 4}, {4, 1}}};
-constexpr std::array<RadixStage, 9> Factors500000{
-    {{4, 125000}, {4, 31250}, {2, 15625}, {5, 3125}, {5, 625}, {5, 125}, {5, 25}, {5, 5}, {5, 1}}};
-
-template <std::size_t N>
-constexpr bool FactorsOf(const std::array<RadixStage, N>& stages, int points) {
-    for (const RadixStage& stage : stages) {
-        if (points % stage.radix != 0 || points / stage.radix != stage.remaining) return false;
-        points = stage.remaining;
-    }
-    return points == 1;
-}
-static_assert(FactorsOf(Factors5000, 5000) && FactorsOf(Factors50000, 50000) && FactorsOf(Factors500000, 500000));
-
-// The inner complex plan of a real plan of `points`, when the record is laid out as above; null otherwise.
-KissComplexPlan* InnerPlanOf(kiss_fftr_cfg plan, int points) {
-    if (!plan) return nullptr;
-    auto* inner = reinterpret_cast<KissComplexPlan*>(reinterpret_cast<KissRealPlan*>(plan)->inner);
-    if (!inner || inner->nfft != points / 2 || inner->inverse != 0) return nullptr;
-    return inner;
-}
-
-// Writes the engine's radix order into the inner transform of a real plan.
-template <std::size_t N>
-void SetFactors(kiss_fftr_cfg plan, int points, const std::array<RadixStage, N>& stages) {
-    static_assert(2 * N <= KissFactorWords);
-    KissComplexPlan* inner = InnerPlanOf(plan, points);
-    if (!inner) return;
-    for (std::size_t i = 0; i < N; ++i) {
-        inner->factors[2 * i] = stages[i].radix;
-        inner->factors[2 * i + 1] = stages[i].remaining;
-    }
-}
-
-// The work array of the 1000000-point plan: 500000 bins, the scratch area that the engine lends.
-void* LargestPlanWorkArray() {
-    constexpr int Largest = static_cast<int>(FftLargestPoints);
-    if (!InnerPlanOf(RealPlans[2], Largest)) return nullptr;
-    return reinterpret_cast<KissRealPlan*>(RealPlans[2])->work;
-}
-static_assert((FftLargestPoints / 2) * sizeof(kiss_fft_cpx) == FftScratchBytes);
+// The scratch area lent to the math stage and the spectrum plans.
+std::byte* Scratch = nullptr;
 
 template <int Plan>
 void RealTransform(const void* input, FftBin* output) {
@@ -298,9 +237,6 @@ void Fft_CreatePlans() {
         if (RealPlans[plan]) continue;
         RealPlans[plan] = kiss_fftr_alloc(RealLengths[plan], 0, nullptr, nullptr);
     }
-    SetFactors(RealPlans[0], RealLengths[0], Factors5000);
-    SetFactors(RealPlans[1], RealLengths[1], Factors50000);
-    SetFactors(RealPlans[2], RealLengths[2], Factors500000);
     if (!Forward2000) Forward2000 = kiss_fft_alloc(ZoomPlanPoints, 0, nullptr, nullptr);
     if (!Inverse2000) Inverse2000 = kiss_fft_alloc(ZoomPlanPoints, 1, nullptr, nullptr);
 }
@@ -353,10 +289,9 @@ std::uint32_t Fft_GetPoints(std::uint32_t lengthMode) {
 }
 
 void* Fft_LendScratch(std::uint32_t& request) {
-    void* scratch = LargestPlanWorkArray();
-    if (!scratch || request > FftScratchBytes) return nullptr;
+    if (request > FftScratchBytes) return nullptr;
     request = FftScratchBytes - request;
-    return scratch;
+    return Scratch;
 }
 
 void Fft_FillSourceTable() {
@@ -414,5 +349,6 @@ void Fft_InitEngineBuffers() {
     vCpxDataMemInit();
     Fft_CreatePlans();
     if (!FftInputBuffer) FftInputBuffer = AllocateOrDie<float>(FftLargestPoints + 2, "vFFT_Engine_Init");
+    if (!Scratch) Scratch = AllocateOrDie<std::byte>(FftScratchBytes, "vFFT_Engine_Init");
     if (!FftMainObject) FftMainObject = Fft_CreateObject(0, FftInput::Real, FftMode1000);
 }
