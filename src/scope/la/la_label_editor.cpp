@@ -221,7 +221,7 @@ void RepaintEntryRow() {
 
 // The keys of the label menu and of the keypad menu.
 namespace LabelKey {
-constexpr int Target = 1, Preset = 2, Edit = 3, Display = 4;  // the fifth goes back
+constexpr int Target = 1, Preset = 2, Edit = 3, Display = 4, Back = 5;
 }
 namespace KeypadKey {
 constexpr int Enter = 1, BackSpace = 2, Save = 4, Cancel = 5;
@@ -296,6 +296,32 @@ void SaveKey(bool views) {
 
 // ---- The menus
 
+// A list key's press pulls its list up or takes it down, and hands the knob on as any list key does.
+void ToggleList(int key) {
+    Menu_ToggleSideList(key);
+    Menu_AssignKnobForListKey(key);
+}
+
+// The target key: the channel list (a bus menu's label menu has the bus alone), or the other analog view. The Display
+// key then tells the target's shown flag.
+void PressTargetKey(bool views) {
+    if (views) {
+        La().labelView = static_cast<std::uint8_t>(1 - ViewTarget());
+        La().viewLabelShownKey = ShownFlag(true);
+    } else {
+        if (!BusContext()) ToggleList(LabelKey::Target);
+        La().labelShownKey = ShownFlag(false);
+    }
+    Menu_RequestSideItemRedraw(LabelKey::Display);
+}
+
+// Back to the menu that the label menu was opened from; under a bus's menu there is none.
+void GoBackFromLabelMenu(bool views) {
+    if (!views && BusContext()) return;
+    if (Menu_IsListShown()) Menu_RequestListClose();
+    Menu_GoToSideMenu(views ? SideMenu::DigitalAnalogView : SideMenu::DigitalChannels);
+}
+
 void ToggleShown(bool views) {
     std::uint8_t& shown = ShownFlag(views);
     shown = shown ? 0 : 1;
@@ -336,17 +362,19 @@ void DrawViewMark(const MenuCanvas& key) {
     Gui_DrawLabelMarker(key.drawable, ViewTarget(), key.x + MarkX, key.y + (labelled ? ArrowAboveLabelY : MarkAloneY));
 }
 
-MenuKey TargetKey(bool views) {
+MenuKey TargetKey(SideMenu id, bool views) {
+    const auto press = [id] { Label_EditorMenuKey(id, LabelKey::Target); };
     if (views)
         return {.label = N_("Select"),
                 .value = [] { return ViewLabel().empty() ? Menu_SourceBoxRoom() : std::string(ViewLabel().text()); },
                 .valueField = [] { return !ViewLabel().empty(); },
                 .draw = DrawViewMark,
-                .press = [] { La().labelView = static_cast<std::uint8_t>(1 - ViewTarget()); }};
+                .press = press};
     return {.label = N_("Select"),
             .value = TargetLabelText,
             .valueField = [] { return !TargetLabel().empty(); },
             .draw = DrawTargetMark,
+            .press = press,
             .list = {.count = [] { return BusContext() ? 0 : LaChannelCount.load(); },
                      .index = DigitalTarget,
                      .text = [](int row) { return Format("D%d", row); }}};
@@ -370,22 +398,23 @@ void StepLabelMenuList(bool views, int count) {
 }
 
 // Under a bus's menu the digital label menu is that menu's own page, with nothing to go back to: its key is blank.
-MenuKey GoBackFromLabels(SideMenu back, bool views) {
-    MenuKey key = GoBackKey([back] { return BusContext() ? SideMenu::None : back; });
+MenuKey GoBackFromLabels(SideMenu id, bool views) {
+    MenuKey key{.label = N_("Go Back"), .press = [id] { Label_EditorMenuKey(id, LabelKey::Back); }};
     if (!views) key.hidden = BusContext;
     return key;
 }
 
-SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
+SideMenuDef LabelMenu(SideMenu id, SideMenu entry, bool views) {
     return {.id = id,
             .title = N_("Edit Label"),
-            .keys = {{TargetKey(views),
+            .keys = {{TargetKey(id, views),
                       {.label = N_("Preset"),
                        .value =
                            [views] {
                                return std::string(
                                    LabelPresets[static_cast<std::size_t>(PresetOf(views)) % LabelPresets.size()]);
                            },
+                       .press = [id] { Label_EditorMenuKey(id, LabelKey::Preset); },
                        .list = Save_LabelPresetList([views] { return int{PresetOf(views)}; })},
                       {.label = N_("Edit Character"),
                        .press = [id] { Label_EditorMenuKey(id, LabelKey::Edit); },
@@ -394,7 +423,7 @@ SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
                        .choices = N_("On|Off"),
                        .choice = [views] { return ShownFlag(views) ? 0 : 1; },
                        .press = [id] { Label_EditorMenuKey(id, LabelKey::Display); }},
-                      GoBackFromLabels(back, views)}},
+                      GoBackFromLabels(id, views)}},
             .knob = [views](int count) { StepLabelMenuList(views, count); }};
 }
 
@@ -420,8 +449,14 @@ SideMenuDef EntryMenu(SideMenu id, SideMenu label) {
 void Label_EditorMenuKey(SideMenu menu, int key) {
     const bool views = menu == LabelMenuOf(true) || menu == KeypadMenuOf(true);
     if (menu == LabelMenuOf(views)) {
-        if (key == LabelKey::Edit) Open(views);
-        if (key == LabelKey::Display) ToggleShown(views);
+        switch (key) {
+        case LabelKey::Target: return PressTargetKey(views);
+        case LabelKey::Preset: return ToggleList(LabelKey::Preset);
+        case LabelKey::Edit: return Open(views);
+        case LabelKey::Display: return ToggleShown(views);
+        case LabelKey::Back: return GoBackFromLabelMenu(views);
+        default: return;
+        }
     } else if (menu == KeypadMenuOf(views)) {
         switch (key) {
         case KeypadKey::Enter: return Label_AppendCharacter();
@@ -446,9 +481,9 @@ void Label_StepCharacter(int steps) {
 }
 
 void Label_RegisterEditorMenus() {
-    Menu_Register(LabelMenu(LabelMenuOf(false), KeypadMenuOf(false), SideMenu::DigitalChannels, false));
+    Menu_Register(LabelMenu(LabelMenuOf(false), KeypadMenuOf(false), false));
     Menu_Register(EntryMenu(KeypadMenuOf(false), LabelMenuOf(false)));
-    Menu_Register(LabelMenu(LabelMenuOf(true), KeypadMenuOf(true), SideMenu::DigitalAnalogView, true));
+    Menu_Register(LabelMenu(LabelMenuOf(true), KeypadMenuOf(true), true));
     Menu_Register(EntryMenu(KeypadMenuOf(true), LabelMenuOf(true)));
 }
 
