@@ -3,6 +3,7 @@
 // offers the characters on a pad whose highlighted character the VARIABLE knob moves.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "base/text.h"
@@ -38,7 +39,7 @@ constexpr GrBox EditorBox{25, 4, 629, 424};
 constexpr GrBox TitleFrame{0, 0, 629, 33}, EntryRow{5, 5, 480, 24};
 constexpr GrBox BodyFrame{0, 39, 629, 385}, HeaderRow{5, 44, 619, 23}, ListFrame{5, 69, 619, 251};
 constexpr GrBox List{11, 74, 608, 240}, Pad{5, 324, 248, 53};
-constexpr int RowPitch = 16, TextRise = 13, ListRows = 15;
+constexpr int RowPitch = 16, TextRise = 13, BadgeDrop = 2, ListRows = 15;
 constexpr std::array<int, 2> NameColumns{24, 336}, LabelColumns{136, 448};
 constexpr int EntryTextX = 56, EntryHeadX = 8, TextY = 17;
 
@@ -112,18 +113,21 @@ void Bevel(GrBox box, GrColour inside, GrColour edge) {
     Fill({box.x + 1, box.y + 1, box.width - 2, box.height - 2}, inside);
 }
 
-// The list's places: two to a row, the digital channels first, then the bus, A1 and A2.
+// The list's places: two to a row, the digital channels first, then the bus, A1 and A2, each named by its badge.
 struct Place {
-    std::string name;
+    std::function<void(DrawableId, int x, int y)> badge;
     const LabelRecord* label;
 };
 std::vector<Place> Places() {
     std::vector<Place> places;
-    for (int n = 0; n < LaChannelCount; ++n) places.push_back({Format("D%d", n), &DigitalLabelTable[n]});
-    places.push_back({"Bus", &DigitalLabelTable[BusLabel]});
+    for (int n = 0; n < LaChannelCount; ++n)
+        places.push_back({[n](DrawableId drawable, int x, int y) { Gui_DrawDigitalLabelTag(drawable, n, x, y); },
+                          &DigitalLabelTable[n]});
+    places.push_back({Gui_DrawBusMarker, &DigitalLabelTable[BusLabel]});
     if (LaChannelCount > 0) {
-        places.push_back({"A1", &AnalogViewLabelTable[0]});
-        places.push_back({"A2", &AnalogViewLabelTable[1]});
+        for (int view = 0; view < AnalogViewCount; ++view)
+            places.push_back({[view](DrawableId drawable, int x, int y) { Gui_DrawLabelMarker(drawable, view, x, y); },
+                              &AnalogViewLabelTable[static_cast<std::size_t>(view)]});
     }
     return places;
 }
@@ -193,10 +197,11 @@ void Label_DrawEditor() {
     Label_ReadDigitalLabels();
     const std::vector<Place> places = Places();
     for (std::size_t p = 0; p < places.size(); ++p) {
-        const int x = List.x + NameColumns[p % 2], y = List.y + RowPitch * static_cast<int>(p / 2) + TextRise;
+        const int top = List.y + RowPitch * static_cast<int>(p / 2);
+        const int y = top + TextRise;
         const bool target = static_cast<int>(p) == TargetPlace();
         if (target) Fill({List.x + LabelColumns[p % 2] - 2, y - 12, 8 * MostEntry + 4, 15}, Highlight);
-        Text(x, y, places[p].name, Ink);
+        places[p].badge(EditorWindow.canvas(), List.x + NameColumns[p % 2], top + BadgeDrop);
         Text(List.x + LabelColumns[p % 2], y, places[p].label->text(), Ink);
     }
     EditorWindow.show();
