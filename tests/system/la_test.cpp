@@ -1355,6 +1355,28 @@ TEST(LogicAnalyzer, TheLabelEditorStoresAChannelsLabelOfAtMostEightCharacters) {
     EXPECT_TRUE(scope.shows("BBBBBBBB"));
 }
 
+// The label menus' keys: the target key pulls up the channel list, the back key returns to the menu that the label
+// menu came from, in the digital channels' menu and in the analog views' alike.
+TEST(LogicAnalyzer, TheLabelMenusTargetKeyListsTheChannelsAndTheBackKeyReturns) {
+    Instrument scope = WithProbe(16);
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
+    scope.press("option bmenu1 bmenu1 rmenu5");
+    ASSERT_TRUE(scope.shows("Edit Label"));
+    scope.texts();
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("D9")) << "the channel list";
+    scope.press("rmenu1");
+    scope.texts();
+    scope.press("rmenu5");
+    EXPECT_TRUE(scope.shows("D15-D0 On/Off"));
+
+    scope.press("bmenu4 rmenu5");
+    ASSERT_TRUE(scope.shows("Edit Character"));
+    scope.texts();
+    scope.press("rmenu5");
+    EXPECT_TRUE(scope.shows("Edit Labels"));
+}
+
 // The return key takes one level of the menus away, and the open editor with it whatever that level is: here the
 // message that refuses an empty entry. The keypad menu stays for the next press.
 TEST(LogicAnalyzer, TheReturnKeyClosesTheLabelEditorWithTheMessageOverIt) {

@@ -168,10 +168,9 @@ GrColour BandColour() {
 // The wave starts at the band's start, wherever the bar cuts it.
 void DrawBand(const PanelCanvas& canvas) {
     constexpr std::array WaveRows{6, 7, 8, 8, 8, 7, 6, 6};
-    const auto [start, width] = Geometry.band;
     GrSetGCForeground(Gui_GcDraw, BandColour());
-    for (int i = 0; i < width; ++i) {
-        if (const int x = start + i; x >= 0 && x < BarBox.width)
+    for (int i = 0; i < Geometry.bandEnd - Geometry.bandStart; ++i) {
+        if (const int x = Geometry.bandStart + i; x >= 0 && x < BarBox.width)
             GrPoint(canvas.drawable(), Gui_GcDraw, x, WaveRows[static_cast<std::size_t>(i) % WaveRows.size()]);
     }
 }
@@ -233,7 +232,10 @@ void Panel_ComputeRecordBar() {
     if (IsFftSelected()) {
         if (!requests.test(RecordBar::FromFft)) return;
         // The band stands for the whole transform; a length without a zoom leaves the view where it was.
-        Geometry.band = {};
+        const RecordBarGeometry whole;
+        Geometry.bandStart = whole.bandStart;
+        Geometry.bandWidth = whole.bandWidth;
+        Geometry.bandEnd = whole.bandEnd;
         if (const auto zoom = FftBarZoom(Fft_GetLength(), MathSettings.fftSpanIndex))
             Geometry = FftBarGeometry(*zoom, MathSettings.fftHorizontalPosition);
         return;
@@ -264,7 +266,7 @@ void Panel_PaintRecordBar() {
     const PanelCanvas canvas(BarBox.width, BarBox.height, Colour::Black);
     DrawOutline(canvas, {0, 0, BarBox.width, BarBox.height}, Colour::FrameOrange);
     DrawBand(canvas);
-    DrawOutline(canvas, {Geometry.view.start, 3, Geometry.view.width, 9}, viewColour);
+    DrawOutline(canvas, {Geometry.viewStart, 3, Geometry.viewWidth, 9}, viewColour);
     if (!IsFftSelected()) DrawTrigger(canvas);
 
     EnsureWindow(RecordBarWindow, DrawableId::Root, BarBox, Colour::Black);

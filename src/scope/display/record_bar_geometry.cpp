@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int Centre = RecordBarWidth / 2;
-constexpr int FullWidth = BarSpan{}.width;
+constexpr int FullWidth = RecordBarGeometry{}.bandWidth;
 constexpr int MinWidth = 2;
 constexpr double WindowPoints = 1000;
 constexpr double PixelsPerPoint = FullWidth / WindowPoints;  // of the window, when it is FullWidth long
@@ -19,30 +19,48 @@ constexpr double PixelsPerPoint = FullWidth / WindowPoints;  // of the window, w
 // Far more than the bar, and small enough to add up.
 int Pixels(double value) { return SaturateCast<std::int16_t>(value); }
 
-// The last start that leaves two pixels on the bar.
+// The last start that leaves two pixels on the bar, and the ends that a span may reach.
 constexpr int LastStart = RecordBarWidth - 1 - MinWidth;
+constexpr int BandLimit = RecordBarWidth - 1;
+constexpr int ViewLowest = -1, ViewHighest = RecordBarWidth;
+
+struct Span {
+    int start, width;
+};
 
 // A span of `width` pixels centred on the bar and moved by `offset`. Its start is the centre less half the width, as
 // the fixed start of a full span is (75 - 37.5): a view as wide as the band then covers it exactly, whichever basis
 // it was computed from.
-BarSpan Centred(double offset, double width) {
+Span Centred(double offset, double width) {
     const int pixels = std::max(Pixels(width), MinWidth);
     return {Pixels(Centre - pixels / 2.0 + offset), pixels};
 }
 
 // A view beyond either end keeps two pixels on the bar. At the left end these are its last two, not its whole width,
 // which would claim that the window shows the start of the record.
-BarSpan ViewAround(double offset, double width) {
-    const BarSpan span = Centred(offset, width);
-    return {std::clamp(span.start, MinWidth - span.width, LastStart), span.width};
+RecordBarGeometry ViewAround(double offset, double width, RecordBarGeometry geometry = {}) {
+    const Span span = Centred(offset, width);
+    geometry.viewStart = std::clamp(span.start, MinWidth - span.width, LastStart);
+    geometry.viewWidth = span.width;
+    geometry.viewEnd = std::clamp(geometry.viewStart + span.width, ViewLowest, ViewHighest);
+    return geometry;
 }
 
 // A band beyond either end shrinks to its two pixels at that end.
-BarSpan BandAround(double offset, double width) {
-    const BarSpan span = Centred(offset, width);
-    if (span.start > LastStart) return {LastStart, MinWidth};
-    if (span.start + span.width < MinWidth) return {0, MinWidth};
-    return span;
+RecordBarGeometry BandAround(double offset, double width, RecordBarGeometry geometry = {}) {
+    const Span span = Centred(offset, width);
+    geometry.bandWidth = span.width;
+    if (span.start > LastStart) {
+        geometry.bandStart = LastStart;
+        geometry.bandEnd = std::min(LastStart + span.width, BandLimit);
+    } else if (span.start + span.width < MinWidth) {
+        geometry.bandEnd = MinWidth;
+        geometry.bandStart = std::max(MinWidth - span.width, 0);
+    } else {
+        geometry.bandStart = span.start;
+        geometry.bandEnd = span.start + span.width;
+    }
+    return geometry;
 }
 
 // Pixels of the bar for one sample of memory, when the record is FullWidth long.
@@ -52,9 +70,9 @@ double PixelsPerSample(const RecordBarTerms& terms) { return FullWidth / terms.m
 
 RecordBarGeometry PlannedBarGeometry(const RecordBarTerms& terms, double ratio) {
     const double samplesPerPoint = ratio * terms.currentFactor;
-    return {.band = {},
-            .view = ViewAround(0, samplesPerPoint * WindowPoints * PixelsPerSample(terms)),
-            .markX = Centre - Pixels(terms.position * samplesPerPoint * PixelsPerSample(terms))};
+    RecordBarGeometry geometry = ViewAround(0, samplesPerPoint * WindowPoints * PixelsPerSample(terms));
+    geometry.markX = Centre - Pixels(terms.position * samplesPerPoint * PixelsPerSample(terms));
+    return geometry;
 }
 
 RecordBarGeometry RecordedBarGeometry(const RecordBarTerms& terms) {
@@ -62,19 +80,20 @@ RecordBarGeometry RecordedBarGeometry(const RecordBarTerms& terms) {
     const double viewWidth = PixelsPerSample(terms) * WindowPoints * (samplesPerPoint * terms.timeRatio);
     // How far the window moved from where the record was taken, in the record's points.
     const double shift = terms.position * terms.timeRatio - terms.recordPosition;
+    RecordBarGeometry geometry;
     if (viewWidth < FullWidth) {
         // The same in points of a window that holds the whole memory.
         const auto fullPoints = static_cast<double>(static_cast<std::int64_t>(
             terms.recordFactor / terms.fullFactor * shift * (terms.spanValue / terms.fullRatio)));
-        return {.band = {},
-                .view = ViewAround(fullPoints * PixelsPerPoint, viewWidth),
-                .markX = Centre - Pixels(terms.recordPosition * samplesPerPoint * PixelsPerSample(terms))};
+        geometry = ViewAround(fullPoints * PixelsPerPoint, viewWidth);
+        geometry.markX = Centre - Pixels(terms.recordPosition * samplesPerPoint * PixelsPerSample(terms));
+        return geometry;
     }
     const double bandWidth = terms.memoryLength * PixelsPerPoint / (samplesPerPoint * terms.timeRatio);
     const double windowPoints = terms.currentFactor * shift / terms.fullFactor / terms.timeRatio;
-    return {.band = BandAround(-windowPoints * PixelsPerPoint, bandWidth),
-            .view = {},
-            .markX = Centre - Pixels(terms.position * PixelsPerPoint)};
+    geometry = BandAround(-windowPoints * PixelsPerPoint, bandWidth);
+    geometry.markX = Centre - Pixels(terms.position * PixelsPerPoint);
+    return geometry;
 }
 
 std::optional<int> FftBarZoom(int length, int zoomIndex) {
@@ -89,5 +108,5 @@ std::optional<int> FftBarZoom(int length, int zoomIndex) {
 }
 
 RecordBarGeometry FftBarGeometry(int zoom, double position) {
-    return {.band = {}, .view = ViewAround(position * PixelsPerPoint / zoom, double{FullWidth} / zoom)};
+    return ViewAround(position * PixelsPerPoint / zoom, double{FullWidth} / zoom);
 }

@@ -5,16 +5,15 @@
 
 inline constexpr int RecordBarWidth = 151;
 
-struct BarSpan {
-    int start = 37;
-    int width = 75;
-    bool operator==(const BarSpan&) const = default;
-};
-
-// The longer of band and view is 75 pixels wide and centred; the other is drawn to the same scale.
+// The band stands for the record, the view for the waveform window: the longer of the two is 75 pixels wide and
+// centred, the other drawn to the same scale. Each end is its start and width limited to the bar.
 struct RecordBarGeometry {
-    BarSpan band;    // the record
-    BarSpan view;    // the waveform window
+    int bandStart = 37;
+    int bandWidth = 75;
+    int bandEnd = 112;
+    int viewStart = 37;
+    int viewWidth = 75;
+    int viewEnd = 112;
     int markX = 75;  // the column of the trigger mark
     bool operator==(const RecordBarGeometry&) const = default;
 };

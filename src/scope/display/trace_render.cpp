@@ -2,6 +2,7 @@
 #include "scope/display/trace_render.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -22,42 +23,54 @@ constexpr std::array<TargetScale, 3> Targets{{{401, 2.0}, {80, 0.4}, {321, 1.6}}
 
 int RowsOf(RenderTarget target) { return Targets[Index(target)].rows; }
 
-// Rows count from the bottom.
-struct Plot {
-    std::span<GrPixel> pixels;
-    int rows;
-    GrPixel colour;
+// The cells that a trace passes through, a column of 401 rows after the other, rows counted from the bottom. A cell
+// starts unmarked; marking takes it below the drawn limit once and leaves it there however often it is marked again.
+// Kept for the program's life and cleared for each trace.
+class MarkBuffer {
+public:
+    void clear() { cells_.fill(Unmarked); }
 
-    void mark(int column, int row) const {
-        if (column >= 0 && column < Columns) pixels[(rows - 1 - row) * Columns + column] = colour;
+    void mark(int column, int row) {
+        if (column < 0 || column >= Columns || row < 0 || row >= MaxRows) return;
+        std::uint8_t& cell = cells_[static_cast<std::size_t>(column * MaxRows + row)];
+        if (cell > MarkStep) cell -= MarkStep;
     }
+
+    bool isMarked(int column, int row) const {
+        return cells_[static_cast<std::size_t>(column * MaxRows + row)] <= DrawnLimit;
+    }
+
+private:
+    static constexpr int MaxRows = 401;
+    static constexpr std::uint8_t Unmarked = 63, MarkStep = 60, DrawnLimit = 62;
+    std::array<std::uint8_t, static_cast<std::size_t>(Columns) * MaxRows> cells_{};
+};
+
+MarkBuffer Marks;
+
+struct Plot {
+    MarkBuffer& marks;
 
     // Up to but without `to`, which the next span starts on.
     void span(int column, int from, int to) const {
-        mark(column, from);
-        for (int row = from; row != to; row += to < from ? -1 : 1) mark(column, row);
+        marks.mark(column, from);
+        for (int row = from; row != to; row += to < from ? -1 : 1) marks.mark(column, row);
     }
 
     // Both ends included; the first half of the way lies in the column before.
     void join(int column, int from, int to) const {
         const int count = std::abs(to - from) + 1;
-        for (int i = 0; i < count; ++i) mark(i < count / 2 ? column - 1 : column, to < from ? from - i : from + i);
+        for (int i = 0; i < count; ++i)
+            marks.mark(i < count / 2 ? column - 1 : column, to < from ? from - i : from + i);
     }
 };
 
-}  // namespace
-
-int Disp_TraceRow(int sample, int offset, RenderTarget target) {
-    constexpr int BottomCode = 28;
-    const double row = (sample - BottomCode) * Targets[Index(target)].rowsPerCode + offset * 2.5;
-    return std::clamp(SaturateCast<int>(row), 0, RowsOf(target) - 1);
-}
-
-void RasteriseTrace(std::span<GrPixel> pixels, RenderTarget target, std::span<const std::int16_t> samples,
-                    const WindowGeometry& window, int offset, GrPixel colour) {
+// Marks the trace's cells: every fourth group of samples shares the column of the group before, so that 1,000 display
+// points make 750 columns. The trace ends where the samples do.
+void MarkTrace(const Plot& plot, RenderTarget target, std::span<const std::int16_t> samples,
+               const WindowGeometry& window, int offset) {
     constexpr int FractionUnit = 1024;
     constexpr int PointsPerThreeColumns = 4;
-    const Plot plot{pixels, RowsOf(target), colour};
     auto next = static_cast<std::size_t>(window.firstSample);
     if (next >= samples.size()) return;
 
@@ -82,6 +95,27 @@ void RasteriseTrace(std::span<GrPixel> pixels, RenderTarget target, std::span<co
         sameColumn = point % PointsPerThreeColumns == 0;
         if (!sameColumn) ++column;
     }
+}
+
+}  // namespace
+
+int Disp_TraceRow(int sample, int offset, RenderTarget target) {
+    constexpr int BottomCode = 28;
+    const double row = (sample - BottomCode) * Targets[Index(target)].rowsPerCode + offset * 2.5;
+    return std::clamp(SaturateCast<int>(row), 0, RowsOf(target) - 1);
+}
+
+void RasteriseTrace(std::span<GrPixel> pixels, RenderTarget target, std::span<const std::int16_t> samples,
+                    const WindowGeometry& window, int offset, GrPixel colour) {
+    Marks.clear();
+    MarkTrace({Marks}, target, samples, window, offset);
+    // The window's columns of every row, the top row first; the pixels of cells not marked keep what they hold.
+    const int rows = RowsOf(target);
+    const int last = std::min(window.lastPixel, Columns - 1);
+    for (int row = rows - 1; row >= 0; --row)
+        for (int column = std::max(window.firstPixel, 0); column <= last; ++column)
+            if (Marks.isMarked(column, row))
+                pixels[static_cast<std::size_t>((rows - 1 - row) * Columns + column)] = colour;
 }
 
 DrawableId Disp_TracePixmap(RenderTarget target) {

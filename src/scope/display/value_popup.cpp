@@ -110,6 +110,22 @@ bool BeeperSwitched() {
     return beeper.on == (beeper.previousLevel == BeeperSettingsRecord::Muted);
 }
 
+constexpr GrBox SpeakerBox{30, 22, 46, 36};
+
+void DrawSpeaker() {
+    Gui_FillBox(BeeperWindow, Colour::Grey, SpeakerBox);
+    Disp_DrawGlyph(BeeperWindow, BeeperSettings.on ? SpeakerOn : SpeakerOff, SpeakerBox.x, SpeakerBox.y, Colour::Text);
+}
+
+// The frame, the speaker and every bar, lit up to the level.
+void OpenBeeperWindow() {
+    ShowPanelWindow(BeeperWindow, BeeperBox);
+    Gui_DrawBevelBox(BeeperWindow, Colour::Grey, 0, 0, 285, BeeperBox.height);
+    DrawSpeaker();
+    for (int bar = 0; bar <= BeeperSettingsRecord::MaxLevel; ++bar)
+        Disp_DrawLevelBar(BeeperWindow, bar <= BeeperSettings.level ? Colour::White : Colour::Grey, bar);
+}
+
 constexpr int BeeperSideKey = 4;
 constexpr int ChannelPositionKey = 6;  // of a channel's menu, which shows the position too
 
@@ -153,14 +169,16 @@ void Disp_ShowBeeperPopup() {
     Disp_CloseValuePopup();
     BeeperTimer.count = 3 * TicksPerSecond;
 
-    const PanelCanvas canvas(BeeperBox.width, BeeperBox.height, SeeThroughColour);
-    Gui_DrawBevelBox(canvas.drawable(), Colour::Grey, 0, 0, 285, BeeperBox.height);
-    canvas.glyph(30, 22, BeeperSettings.on ? SpeakerOn : SpeakerOff, Colour::Text);
-    for (int bar = 0; bar <= BeeperSettingsRecord::MaxLevel; ++bar)
-        Disp_DrawLevelBar(canvas.drawable(), bar <= BeeperSettings.level ? Colour::White : Colour::Grey, bar);
-    ShowPanelWindow(BeeperWindow, BeeperBox);
-    canvas.showIn(BeeperWindow);
-    if (switched) Menu_RequestSideItemRedraw(BeeperSideKey);
+    const BeeperSettingsRecord& beeper = BeeperSettings;
+    if (!Gui_WindowExists(BeeperWindow)) OpenBeeperWindow();
+    // Only the bars between the old level and the new one change.
+    const int lower = std::min(beeper.previousLevel, beeper.level);
+    const int upper = std::max(beeper.previousLevel, beeper.level);
+    for (int bar = lower + 1; bar <= upper; ++bar)
+        Disp_DrawLevelBar(BeeperWindow, bar <= beeper.level ? Colour::White : Colour::Grey, bar);
+    if (!switched) return;
+    DrawSpeaker();
+    Menu_RequestSideItemRedraw(BeeperSideKey);
 }
 
 // It lies over the badge row, and has saved nothing of it.

@@ -188,11 +188,11 @@ ScpiError SetViewLabel(int view, std::string_view text) {
     return written ? ScpiError::None : ScpiError::MassStorage;
 }
 
-ScpiError ShowViewLabel(int view, bool on) {
-    const auto shown = static_cast<std::uint8_t>(on ? 1 : 0);
-    LaSettingsBlock.viewLabelShown[static_cast<std::size_t>(view)] = shown;
-    LaSettingsBlock.viewLabelShownKey = shown;
-    OverlayRefreshBits.raise(OverlayRefresh::AnalogViewLabels);
+// Called only for a change: the label menu's display key toggles it, with the view as the menu's target.
+ScpiError ShowViewLabel(int view, bool /*on*/) {
+    constexpr int DisplayKey = 4;
+    LaSettingsBlock.labelView = static_cast<std::uint8_t>(view);
+    Label_EditorMenuKey(SideMenu::AnalogViewEditLabel, DisplayKey);
     return ScpiError::None;
 }
 

@@ -3,6 +3,7 @@
 // offers the characters on a pad whose highlighted character the VARIABLE knob moves.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "base/text.h"
@@ -38,7 +39,7 @@ constexpr GrBox EditorBox{25, 4, 629, 424};
 constexpr GrBox TitleFrame{0, 0, 629, 33}, EntryRow{5, 5, 480, 24};
 constexpr GrBox BodyFrame{0, 39, 629, 385}, HeaderRow{5, 44, 619, 23}, ListFrame{5, 69, 619, 251};
 constexpr GrBox List{11, 74, 608, 240}, Pad{5, 324, 248, 53};
-constexpr int RowPitch = 16, TextRise = 13, ListRows = 15;
+constexpr int RowPitch = 16, TextRise = 13, BadgeDrop = 2, ListRows = 15;
 constexpr std::array<int, 2> NameColumns{24, 336}, LabelColumns{136, 448};
 constexpr int EntryTextX = 56, EntryHeadX = 8, TextY = 17;
 
@@ -112,18 +113,21 @@ void Bevel(GrBox box, GrColour inside, GrColour edge) {
     Fill({box.x + 1, box.y + 1, box.width - 2, box.height - 2}, inside);
 }
 
-// The list's places: two to a row, the digital channels first, then the bus, A1 and A2.
+// The list's places: two to a row, the digital channels first, then the bus, A1 and A2, each named by its badge.
 struct Place {
-    std::string name;
+    std::function<void(DrawableId, int x, int y)> badge;
     const LabelRecord* label;
 };
 std::vector<Place> Places() {
     std::vector<Place> places;
-    for (int n = 0; n < LaChannelCount; ++n) places.push_back({Format("D%d", n), &DigitalLabelTable[n]});
-    places.push_back({"Bus", &DigitalLabelTable[BusLabel]});
+    for (int n = 0; n < LaChannelCount; ++n)
+        places.push_back({[n](DrawableId drawable, int x, int y) { Gui_DrawDigitalLabelTag(drawable, n, x, y); },
+                          &DigitalLabelTable[n]});
+    places.push_back({Gui_DrawBusMarker, &DigitalLabelTable[BusLabel]});
     if (LaChannelCount > 0) {
-        places.push_back({"A1", &AnalogViewLabelTable[0]});
-        places.push_back({"A2", &AnalogViewLabelTable[1]});
+        for (int view = 0; view < AnalogViewCount; ++view)
+            places.push_back({[view](DrawableId drawable, int x, int y) { Gui_DrawLabelMarker(drawable, view, x, y); },
+                              &AnalogViewLabelTable[static_cast<std::size_t>(view)]});
     }
     return places;
 }
@@ -193,10 +197,11 @@ void Label_DrawEditor() {
     Label_ReadDigitalLabels();
     const std::vector<Place> places = Places();
     for (std::size_t p = 0; p < places.size(); ++p) {
-        const int x = List.x + NameColumns[p % 2], y = List.y + RowPitch * static_cast<int>(p / 2) + TextRise;
+        const int top = List.y + RowPitch * static_cast<int>(p / 2);
+        const int y = top + TextRise;
         const bool target = static_cast<int>(p) == TargetPlace();
         if (target) Fill({List.x + LabelColumns[p % 2] - 2, y - 12, 8 * MostEntry + 4, 15}, Highlight);
-        Text(x, y, places[p].name, Ink);
+        places[p].badge(EditorWindow.canvas(), List.x + NameColumns[p % 2], top + BadgeDrop);
         Text(List.x + LabelColumns[p % 2], y, places[p].label->text(), Ink);
     }
     EditorWindow.show();
@@ -221,7 +226,7 @@ void RepaintEntryRow() {
 
 // The keys of the label menu and of the keypad menu.
 namespace LabelKey {
-constexpr int Target = 1, Preset = 2, Edit = 3, Display = 4;  // the fifth goes back
+constexpr int Target = 1, Preset = 2, Edit = 3, Display = 4, Back = 5;
 }
 namespace KeypadKey {
 constexpr int Enter = 1, BackSpace = 2, Save = 4, Cancel = 5;
@@ -296,6 +301,32 @@ void SaveKey(bool views) {
 
 // ---- The menus
 
+// A list key's press pulls its list up or takes it down, and hands the knob on as any list key does.
+void ToggleList(int key) {
+    Menu_ToggleSideList(key);
+    Menu_AssignKnobForListKey(key);
+}
+
+// The target key: the channel list (a bus menu's label menu has the bus alone), or the other analog view. The Display
+// key then tells the target's shown flag.
+void PressTargetKey(bool views) {
+    if (views) {
+        La().labelView = static_cast<std::uint8_t>(1 - ViewTarget());
+        La().viewLabelShownKey = ShownFlag(true);
+    } else {
+        if (!BusContext()) ToggleList(LabelKey::Target);
+        La().labelShownKey = ShownFlag(false);
+    }
+    Menu_RequestSideItemRedraw(LabelKey::Display);
+}
+
+// Back to the menu that the label menu was opened from; under a bus's menu there is none.
+void GoBackFromLabelMenu(bool views) {
+    if (!views && BusContext()) return;
+    if (Menu_IsListShown()) Menu_RequestListClose();
+    Menu_GoToSideMenu(views ? SideMenu::DigitalAnalogView : SideMenu::DigitalChannels);
+}
+
 void ToggleShown(bool views) {
     std::uint8_t& shown = ShownFlag(views);
     shown = shown ? 0 : 1;
@@ -336,17 +367,19 @@ void DrawViewMark(const MenuCanvas& key) {
     Gui_DrawLabelMarker(key.drawable, ViewTarget(), key.x + MarkX, key.y + (labelled ? ArrowAboveLabelY : MarkAloneY));
 }
 
-MenuKey TargetKey(bool views) {
+MenuKey TargetKey(SideMenu id, bool views) {
+    const auto press = [id] { Label_EditorMenuKey(id, LabelKey::Target); };
     if (views)
         return {.label = N_("Select"),
                 .value = [] { return ViewLabel().empty() ? Menu_SourceBoxRoom() : std::string(ViewLabel().text()); },
                 .valueField = [] { return !ViewLabel().empty(); },
                 .draw = DrawViewMark,
-                .press = [] { La().labelView = static_cast<std::uint8_t>(1 - ViewTarget()); }};
+                .press = press};
     return {.label = N_("Select"),
             .value = TargetLabelText,
             .valueField = [] { return !TargetLabel().empty(); },
             .draw = DrawTargetMark,
+            .press = press,
             .list = {.count = [] { return BusContext() ? 0 : LaChannelCount.load(); },
                      .index = DigitalTarget,
                      .text = [](int row) { return Format("D%d", row); }}};
@@ -370,22 +403,23 @@ void StepLabelMenuList(bool views, int count) {
 }
 
 // Under a bus's menu the digital label menu is that menu's own page, with nothing to go back to: its key is blank.
-MenuKey GoBackFromLabels(SideMenu back, bool views) {
-    MenuKey key = GoBackKey([back] { return BusContext() ? SideMenu::None : back; });
+MenuKey GoBackFromLabels(SideMenu id, bool views) {
+    MenuKey key{.label = N_("Go Back"), .press = [id] { Label_EditorMenuKey(id, LabelKey::Back); }};
     if (!views) key.hidden = BusContext;
     return key;
 }
 
-SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
+SideMenuDef LabelMenu(SideMenu id, SideMenu entry, bool views) {
     return {.id = id,
             .title = N_("Edit Label"),
-            .keys = {{TargetKey(views),
+            .keys = {{TargetKey(id, views),
                       {.label = N_("Preset"),
                        .value =
                            [views] {
                                return std::string(
                                    LabelPresets[static_cast<std::size_t>(PresetOf(views)) % LabelPresets.size()]);
                            },
+                       .press = [id] { Label_EditorMenuKey(id, LabelKey::Preset); },
                        .list = Save_LabelPresetList([views] { return int{PresetOf(views)}; })},
                       {.label = N_("Edit Character"),
                        .press = [id] { Label_EditorMenuKey(id, LabelKey::Edit); },
@@ -394,7 +428,7 @@ SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
                        .choices = N_("On|Off"),
                        .choice = [views] { return ShownFlag(views) ? 0 : 1; },
                        .press = [id] { Label_EditorMenuKey(id, LabelKey::Display); }},
-                      GoBackFromLabels(back, views)}},
+                      GoBackFromLabels(id, views)}},
             .knob = [views](int count) { StepLabelMenuList(views, count); }};
 }
 
@@ -420,8 +454,14 @@ SideMenuDef EntryMenu(SideMenu id, SideMenu label) {
 void Label_EditorMenuKey(SideMenu menu, int key) {
     const bool views = menu == LabelMenuOf(true) || menu == KeypadMenuOf(true);
     if (menu == LabelMenuOf(views)) {
-        if (key == LabelKey::Edit) Open(views);
-        if (key == LabelKey::Display) ToggleShown(views);
+        switch (key) {
+        case LabelKey::Target: return PressTargetKey(views);
+        case LabelKey::Preset: return ToggleList(LabelKey::Preset);
+        case LabelKey::Edit: return Open(views);
+        case LabelKey::Display: return ToggleShown(views);
+        case LabelKey::Back: return GoBackFromLabelMenu(views);
+        default: return;
+        }
     } else if (menu == KeypadMenuOf(views)) {
         switch (key) {
         case KeypadKey::Enter: return Label_AppendCharacter();
@@ -446,9 +486,9 @@ void Label_StepCharacter(int steps) {
 }
 
 void Label_RegisterEditorMenus() {
-    Menu_Register(LabelMenu(LabelMenuOf(false), KeypadMenuOf(false), SideMenu::DigitalChannels, false));
+    Menu_Register(LabelMenu(LabelMenuOf(false), KeypadMenuOf(false), false));
     Menu_Register(EntryMenu(KeypadMenuOf(false), LabelMenuOf(false)));
-    Menu_Register(LabelMenu(LabelMenuOf(true), KeypadMenuOf(true), SideMenu::DigitalAnalogView, true));
+    Menu_Register(LabelMenu(LabelMenuOf(true), KeypadMenuOf(true), true));
     Menu_Register(EntryMenu(KeypadMenuOf(true), LabelMenuOf(true)));
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -18,18 +19,18 @@ RecordBarTerms Shown(RecordBarTerms terms, double timeRatio, double position) {
 
 TEST(RecordBarGeometry, PlannedViewIsItsShareOfTheRecord) {
     // A view of the whole record covers the band exactly: its start is 75 less half of 75, as the band's.
-    EXPECT_EQ(PlannedBarGeometry(WholeScreen, 10), (RecordBarGeometry{{37, 75}, {37, 75}, 75}));
+    EXPECT_EQ(PlannedBarGeometry(WholeScreen, 10), (RecordBarGeometry{37, 75, 112, 37, 75, 112, 75}));
     // A fifth of the record, with the trigger one screen to the left.
-    EXPECT_EQ(PlannedBarGeometry(Shown(WholeScreen, 1, 1000), 2), (RecordBarGeometry{{37, 75}, {67, 15}, 60}));
+    EXPECT_EQ(PlannedBarGeometry(Shown(WholeScreen, 1, 1000), 2), (RecordBarGeometry{37, 75, 112, 67, 15, 82, 60}));
     // The pre-decimation in force counts as much as the ratio.
     RecordBarTerms decimated = Shown(WholeScreen, 1, 1000);
     decimated.currentFactor = 5;
     EXPECT_EQ(PlannedBarGeometry(decimated, 0.4), PlannedBarGeometry(Shown(WholeScreen, 1, 1000), 2));
-    EXPECT_EQ(PlannedBarGeometry({.memoryLength = 1e7}, 0.01).view.width, 2);
+    EXPECT_EQ(PlannedBarGeometry({.memoryLength = 1e7}, 0.01).viewWidth, 2);
 }
 
 TEST(RecordBarGeometry, ZoomingIntoARecordMovesTheView) {
-    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 0.2, 2000)), (RecordBarGeometry{{37, 75}, {97, 15}, 75}));
+    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 0.2, 2000)), (RecordBarGeometry{37, 75, 112, 97, 15, 112, 75}));
     // A record taken with a pre-decimation of 10 is scaled by the factor and ratio of the whole memory: the same
     // samples give the same picture.
     RecordBarTerms decimated = Shown(WholeScreen, 0.2, 2000);
@@ -44,25 +45,31 @@ TEST(RecordBarGeometry, TheViewMovesByWholePointsOfTheFullMemory) {
     // 6.6 points of the record are 6.9 of the full memory's: the view moves by 6 of them, 0.45 pixels.
     RecordBarTerms terms = Shown(WholeScreen, 0.2, 33);
     terms.fullRatio = 9.5;
-    EXPECT_EQ(RecordedBarGeometry(terms).view, (BarSpan{67, 15}));
+    const RecordBarGeometry geometry = RecordedBarGeometry(terms);
+    EXPECT_EQ(std::pair(geometry.viewStart, geometry.viewWidth), std::pair(67, 15));
 }
 
 TEST(RecordBarGeometry, ZoomingOutOfARecordMovesTheBand) {
-    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 5, 400)), (RecordBarGeometry{{37, 15}, {37, 75}, 45}));
+    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 5, 400)), (RecordBarGeometry{37, 15, 52, 37, 75, 112, 45}));
     // The band moves by the factor in force over that of the whole memory.
     RecordBarTerms terms = Shown(WholeScreen, 5, 400);
     terms.currentFactor = 2;
-    EXPECT_EQ(RecordedBarGeometry(terms).band, (BarSpan{7, 15}));
+    const RecordBarGeometry geometry = RecordedBarGeometry(terms);
+    EXPECT_EQ(std::pair(geometry.bandStart, geometry.bandEnd), std::pair(7, 22));
 }
 
 TEST(RecordBarGeometry, TwoPixelsStayOnTheBar) {
-    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 0.2, 2e9)).view.start, 148);
+    const RecordBarGeometry late = RecordedBarGeometry(Shown(WholeScreen, 0.2, 2e9));
+    EXPECT_EQ(std::pair(late.viewStart, late.viewEnd), std::pair(148, 151));
     // A band beyond either end is its two pixels there.
-    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 1, 2e9)).band, (BarSpan{0, 2}));
-    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 1, -2e9)).band, (BarSpan{148, 2}));
+    const RecordBarGeometry before = RecordedBarGeometry(Shown(WholeScreen, 1, 2e9));
+    EXPECT_EQ(std::pair(before.bandStart, before.bandEnd), std::pair(0, 2));
+    const RecordBarGeometry after = RecordedBarGeometry(Shown(WholeScreen, 1, -2e9));
+    EXPECT_EQ(std::pair(after.bandStart, after.bandEnd), std::pair(148, 150));
     // A view far before the record keeps two pixels on the bar, not its whole width.
-    const BarSpan view = RecordedBarGeometry(Shown(WholeScreen, 0.2, -2e9)).view;
-    EXPECT_EQ(view.start + view.width, 2);
+    const RecordBarGeometry early = RecordedBarGeometry(Shown(WholeScreen, 0.2, -2e9));
+    EXPECT_EQ(early.viewStart + early.viewWidth, 2);
+    EXPECT_EQ(early.viewEnd, 2);
 }
 
 TEST(RecordBarGeometry, TheFftZoomGoesByTheTransformLength) {
@@ -76,8 +83,9 @@ TEST(RecordBarGeometry, TheFftZoomGoesByTheTransformLength) {
 }
 
 TEST(RecordBarGeometry, AnFftViewIsItsZoomsShare) {
-    EXPECT_EQ(FftBarGeometry(5, 0), (RecordBarGeometry{{37, 75}, {67, 15}, 75}));
-    EXPECT_EQ(FftBarGeometry(5, 1000).view, (BarSpan{82, 15}));
+    EXPECT_EQ(FftBarGeometry(5, 0), (RecordBarGeometry{37, 75, 112, 67, 15, 82, 75}));
+    const RecordBarGeometry moved = FftBarGeometry(5, 1000);
+    EXPECT_EQ(std::pair(moved.viewStart, moved.viewWidth), std::pair(82, 15));
 }
 
 }  // namespace

@@ -60,3 +60,24 @@ TEST(TraceRender, EndsWithTheSamplesWhateverTheWindowAsksFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The marks of each trace start afresh, and only its own cells are written: a second trace leaves the first one's
+// pixels as they were.
+TEST(TraceRender, ASecondTraceKeepsTheFirstOnesPixels) {
+    constexpr WindowGeometry Window{.stepWhole = 1, .firstPixel = 10, .lastPixel = 20};
+    std::vector<std::int16_t> step(40, 38);
+    step[0] = 33;  // row 10 in column 10, then row 20: the join shares the rise between columns 10 and 11
+    std::vector<GrPixel> pixels(Columns * Rows, Paper);
+    RasteriseTrace(pixels, RenderTarget::Full, step, Window, 0, Ink);
+    EXPECT_EQ(InkRows(pixels, 10), (std::vector{10, 11, 12, 13, 14}));
+    EXPECT_EQ(InkRows(pixels, 11), (std::vector{15, 16, 17, 18, 19, 20}));
+    EXPECT_TRUE(InkRows(pixels, 9).empty());
+
+    RasteriseTrace(pixels, RenderTarget::Full, std::vector<std::int16_t>(40, 128), Window, 0, Ink);
+    EXPECT_EQ(InkRows(pixels, 11), (std::vector{15, 16, 17, 18, 19, 20, 200}));
+    EXPECT_EQ(InkRows(pixels, 15), (std::vector{20, 200}));
+}
+
+}  // namespace

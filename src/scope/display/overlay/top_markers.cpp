@@ -142,7 +142,7 @@ void UpdateSplitWindows() {
     for (const MarkedWindow& marked : MarkedWindows()) {
         TargetWindow(marked);
         if (IsQuad())
-            Ovl_CaptureTopMarkerGridQuad(marked.window);
+            Ovl_CaptureQuadWindowTopMarker(marked.window);
         else
             Ovl_CaptureSplitTopMarkerGrid(TopMarker::TriggerPosition, marked.channel);
         Ovl_CaptureCentreMarkGrid(TopMarker::CentreMark);
@@ -225,6 +225,8 @@ void Ovl_CaptureSplitTopMarkerGrid(TopMarker entry, int channel) {
 void Ovl_CaptureTopMarkerGridQuad(int window) {
     Ovl_CaptureGrid(ClampedAt(QuadTopBlock, window), OverlayTarget, BlockUnder(TopMarker::TriggerPosition));
 }
+
+void Ovl_CaptureQuadWindowTopMarker(int window) { Ovl_CaptureTopMarkerGridQuad(window); }
 
 void Ovl_RestoreSplitTopMarker(int channel) { RestoreSplitBlock(ClampedAt(SplitTopBlock, channel)); }
 void Ovl_RestoreQuadTopMarker(int window) { RestoreSplitBlock(ClampedAt(QuadTopBlock, window)); }

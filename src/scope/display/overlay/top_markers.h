@@ -52,6 +52,8 @@ void Ovl_RestoreCentreMark(TopMarker entry);
 // in four.
 void Ovl_CaptureSplitTopMarkerGrid(TopMarker entry, int channel);
 void Ovl_CaptureTopMarkerGridQuad(int window);
+// A window's own step of the four-window update: the grid under its trigger position kept.
+void Ovl_CaptureQuadWindowTopMarker(int window);
 // Write that grid back where it was kept, with the centre mark of its window.
 void Ovl_RestoreSplitTopMarker(int channel);
 void Ovl_RestoreQuadTopMarker(int window);
