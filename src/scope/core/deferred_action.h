@@ -14,8 +14,7 @@ enum class DeferredAction {
 // The analog channel whose position knob turned last: the one that a deferred VerticalPosition applies again.
 inline int LastPositionChannel = 0;
 
-// Schedules only on a stopped acquisition: a running one takes each step in its next pass anyway.
-void Hor_DeferActionWhenStopped(DeferredAction kind);
+void Hor_DeferActionWhileRunning(DeferredAction kind);
 
 // Schedules only with the 1M and 10M record lengths.
 void Hor_DeferActionLongRecord(DeferredAction kind);

@@ -76,8 +76,7 @@ float RatioRbw(float span) { return Limited(span / ClampedAt(SpecRbwRatios, Sett
 
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
-// While the knob turns on a stopped acquisition its steps are handed over together, half a second after the last, so
-// that the held record is transformed once for the series.
+// While the knob turns on a running acquisition its steps are handed over together, half a second after the last.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
     if (Hor_GetDeferredAction() == DeferredAction::Spectrum) {
         AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
@@ -85,7 +84,7 @@ void Apply(std::uint8_t bits = SpecRestartTraces) {
     }
     Spec_ApplySettings(bits);
 }
-void DeferKnobStep() { Hor_DeferActionWhenStopped(DeferredAction::Spectrum); }
+void DeferKnobStep() { Hor_DeferActionWhileRunning(DeferredAction::Spectrum); }
 void ApplyGrid() { Apply(SpecPlanAgain); }
 
 // A knob step that the limits cut short says so. The band's ends are worked out from its centre and span, which

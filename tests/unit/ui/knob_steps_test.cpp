@@ -163,9 +163,9 @@ TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndWrapsAtTheEnds) {
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{-1, 1}});
 }
 
-// On a stopped acquisition the spectrum's knob steps are handed over together once the knob rests; running, each
+// On a running acquisition the spectrum's knob steps are handed over together once the knob rests; stopped, each
 // step is handed over at once.
-TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileStopped) {
+TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     // Whatever an earlier turn left pending has run.
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
         TickTimersOnce();
@@ -175,10 +175,10 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileStopped) {
     const AverageKnob knob;
     SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
-    RunState = RunMode::Running;
+    RunState = RunMode::Stopped;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 3}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
-    RunState = RunMode::Stopped;
+    RunState = RunMode::Running;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 2}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
     // The position knob is the math position knob, which in the spectrum view moves the view's traces.
@@ -189,8 +189,8 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileStopped) {
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
 }
 
-// The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while stopped.
-TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileStopped) {
+// The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while running.
+TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
         TickTimersOnce();
         Hor_RunDeferredAction();
@@ -199,7 +199,7 @@ TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileStopped) {
     Spec_TakeStartupSettings();
     SpectrumSettings.rbwManual = 1;
     for (const auto& [run, pending] :
-         {std::pair{RunMode::Running, DeferredAction::None}, std::pair{RunMode::Stopped, DeferredAction::Spectrum}}) {
+         {std::pair{RunMode::Stopped, DeferredAction::None}, std::pair{RunMode::Running, DeferredAction::Spectrum}}) {
         RunState = run;
         const float rbw = SpectrumSettings.rbw;
         Spec_KnobRbw(1, 2);
