@@ -164,43 +164,48 @@ struct RegulatorLog : sim::AddressRange {
     }
 };
 
+// The board variant whose interconnect has the regulator, its control writes logged, planned for a load; the plain
+// board and acquisition mode come back afterwards.
+struct VariantBoard {
+    RegulatorLog regulator;
+    explicit VariantBoard(sim::Board& board) {
+        board.attach(platform::PsRegs.base, platform::PsRegs.size, regulator);
+        Hw_InitPsTuning();
+        Sys_BoardVariantFlag = true;
+        AcqCtrlImages.plannedRateIndex = 1;
+        Hw_SetAcqModeCode(4, false);
+    }
+    ~VariantBoard() {
+        Sys_BoardVariantFlag = false;
+        Hw_SetAcqModeCode(0, false);
+    }
+    VariantBoard(const VariantBoard&) = delete;
+    VariantBoard& operator=(const VariantBoard&) = delete;
+};
+
 // A pass switches the regulator off while it reprograms the hardware, and back on for the load planned, even when it
 // leaves the capture running.
 TEST_F(SettingsPass, SwitchesTheBusRegulatorOffUntilItsEnd) {
-    RegulatorLog regulator;
-    board.attach(platform::PsRegs.base, platform::PsRegs.size, regulator);
-    Hw_InitPsTuning();
-    Sys_BoardVariantFlag = true;
-    AcqCtrlImages.plannedRateIndex = 1;
-    Hw_SetAcqModeCode(4, false);
+    VariantBoard variant(board);
 
     AcqRequest.raise(AcqJob::MeasReference);
     Acq_SettingsPass();
     constexpr std::uint32_t Off = 0, AllRegulators = 0xFF;
-    EXPECT_EQ(regulator.controls, (std::vector{Off, AllRegulators}));
-    Sys_BoardVariantFlag = false;
-    Hw_SetAcqModeCode(0, false);
+    EXPECT_EQ(variant.regulator.controls, (std::vector{Off, AllRegulators}));
 }
 
 // The last pass: it releases its requester and leaves the end of the thread asked for, and it does not switch the
 // regulator back on for a capture that will not come.
 TEST_F(SettingsPass, TheLastPassLeavesTheThreadToEnd) {
-    RegulatorLog regulator;
-    board.attach(platform::PsRegs.base, platform::PsRegs.size, regulator);
-    Hw_InitPsTuning();
-    Sys_BoardVariantFlag = true;
-    AcqCtrlImages.plannedRateIndex = 1;
-    Hw_SetAcqModeCode(4, false);
+    VariantBoard variant(board);
 
     AcqRequest.raise(AcqJob::Exit | AcqJob::MeasReference);
     Acq_SettingsPass();
     EXPECT_TRUE(Acq_ThreadEnding());
     constexpr std::uint32_t Off = 0;
-    EXPECT_EQ(regulator.controls, (std::vector{Off}));
+    EXPECT_EQ(variant.regulator.controls, (std::vector{Off}));
     AcqRequest.clear(AcqJob::Exit);
     EXPECT_FALSE(Acq_ThreadEnding());
-    Sys_BoardVariantFlag = false;
-    Hw_SetAcqModeCode(0, false);
 }
 
 // The words written to one 16-bit register.

@@ -42,16 +42,21 @@ void Turn(void (*betweenThePasses)() = [] {}) {
     Disp_PaintPanels();
 }
 
-// A service between the erase and the paint pass may ask for a panel to be built again. The panel is rebuilt in
-// that turn and stays: it is not painted now and erased in the next turn.
-TEST(RedrawPasses, ARebuildAskedForBetweenThePassesLeavesThePanelShown) {
+// The scope's screen with its windows, and no panel asked for: only the panels under test are, since the others,
+// such as the top row's clock, need a board.
+void OpenScopeScreen() {
     GrOpen(ScreenMemory);
     Gui_CreateGraphicsContexts();
     Gui_CreateWindows();
     ViewCode = View::Scope;
-    // Only the panel under test is asked for: the others, such as the top row's clock, need a board.
     for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
     for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
+}
+
+// A service between the erase and the paint pass may ask for a panel to be built again. The panel is rebuilt in
+// that turn and stays: it is not painted now and erased in the next turn.
+TEST(RedrawPasses, ARebuildAskedForBetweenThePassesLeavesThePanelShown) {
+    OpenScopeScreen();
 
     Disp_RebuildPanels(AppPanel::SampleRate);
     Turn();
@@ -81,12 +86,7 @@ std::vector<GrPixel> PanelAt(int y) {
 // The search panel follows the badge stack on every paint, but draws its text only when the results ask for it: a
 // bottom menu that pushes the stack up moves the panel with the text it had.
 TEST(RedrawPasses, TheSearchPanelMovesWithTheBadgeStackAndKeepsItsText) {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
-    Gui_CreateWindows();
-    ViewCode = View::Scope;
-    for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
-    for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
+    OpenScopeScreen();
     MenuState.pendingBottom = BottomMenu::None;
     DisplayModeState = DisplayMode::Normal;
     DisplaySettings.layout = DisplayLayout::Single;
@@ -125,12 +125,7 @@ TEST(RedrawPasses, TheSearchPanelMovesWithTheBadgeStackAndKeepsItsText) {
 
 // A window that stopped by itself changes what the record-length side menu offers: its choices are drawn again.
 TEST(RedrawPasses, AStopByItselfRedrawsTheRecordLengthChoices) {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
-    Gui_CreateWindows();
-    ViewCode = View::Scope;
-    for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
-    for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
+    OpenScopeScreen();
     RunState = RunMode::Stopped;
 
     for (const SideMenu side : {SideMenu::None, SideMenu::RecordLength}) {
@@ -149,12 +144,7 @@ TEST(RedrawPasses, AStopByItselfRedrawsTheRecordLengthChoices) {
 // Run/stop tells the segment panel's run glyph what to clear: a start wipes the stop square at once, a stop brings it
 // back, and the painter takes the word either way.
 TEST(RedrawPasses, TheSegmentRunGlyphClearsWhatRunStopLeft) {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
-    Gui_CreateWindows();
-    ViewCode = View::Scope;
-    for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
-    for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
+    OpenScopeScreen();
     MenuState.pendingBottom = BottomMenu::None;
     DisplaySettings.layout = DisplayLayout::Single;
     SegmentSettings.on = true;
@@ -215,12 +205,7 @@ TEST(RedrawPasses, AChannelSwitchedOffInFourWindowsLosesItsBadge) {
     static sim::Board board{4};
     platform::InstallBoard(board);
     Acq_BecomeServer();  // no acquisition thread serves the passes that switching asks for
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
-    Gui_CreateWindows();
-    ViewCode = View::Scope;
-    for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
-    for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
+    OpenScopeScreen();
     DisplaySettings.layout = DisplayLayout::FourWindows;
     for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = 1;
 
