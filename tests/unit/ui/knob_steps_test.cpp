@@ -216,9 +216,6 @@ TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
 // span move both ends, an end moves the centre, the span and the other end; the RBW and its ratio follow each other.
 TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     Spec_TakeStartupSettings();
-    // Stopped, the steps wait for the knob to rest: only the knob's own repaints are asked for, not the hand-over's.
-    const RunMode run = RunState;
-    RunState = RunMode::Stopped;
     const SideMenu side = MenuState.side;
     MenuState.side = SideMenu::SpectrumFrequency;
     const auto bits = [](std::initializer_list<int> keys) {
@@ -248,7 +245,6 @@ TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     EXPECT_LT(SpectrumSettings.rbw, rbw);
     EXPECT_EQ(MenuRequestState.sideItemRedrawMask, bits({2, 3}));
 
-    RunState = run;
     MenuState.side = side;
     SpecLiveState.reset();
     SpecEditState.reset();

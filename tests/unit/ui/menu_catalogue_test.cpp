@@ -525,9 +525,6 @@ TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
 
 // The average trace's key shows its count, and its list runs from 256 down to 2.
 TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
-    // Stopped, a choice waits for the knob to rest before it is handed over, which needs no acquisition here.
-    const RunMode run = RunState;
-    RunState = RunMode::Stopped;
     SpectrumSettings.avgExponent = 4;
     const MenuKey& key = Menu_KeyOf(SideMenu::SpectrumTraces, 4);
     EXPECT_EQ(key.value(), "16");
@@ -546,7 +543,6 @@ TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
     EXPECT_FALSE(Menu_IsSideItemPending(4));
     SpectrumSettings = {};
     MenuState.side = SideMenu::None;
-    RunState = run;
 }
 
 // While the view shows no trace, the first trace's key boxes its choice on a navy field, unless it waits as the
