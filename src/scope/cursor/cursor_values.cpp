@@ -953,9 +953,10 @@ void Cursor_PaintAdvancedReadout(const CursorSet& set, int window, double horizo
     PaintLevelReadout(set, window, horizontalDelta, AdvancedReadoutScale(set.source), ShowsSpectrum(set.source));
 }
 
-// A spectrum has no unavailable state of its own: its texts follow the samples found under the cursors.
+// A spectrum on the screen has no unavailable state of its own: its texts follow the samples found under the
+// cursors. A math FFT that is not shown reads as any hidden trace does, and its slope keeps the time readout's unit.
 void Cursor_PaintFftReadout(const CursorSet& set, int window, double horizontalDelta) {
-    PaintLevelReadout(set, window, horizontalDelta, FftReadoutScale(set.source), true);
+    PaintLevelReadout(set, window, horizontalDelta, FftReadoutScale(set.source), ShowsSpectrum(set.source));
 }
 
 // The amplitude readout of the set's source, by its painter. A bus has no level: its readouts are the decoded
