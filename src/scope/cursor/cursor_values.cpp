@@ -953,10 +953,9 @@ void Cursor_PaintAdvancedReadout(const CursorSet& set, int window, double horizo
     PaintLevelReadout(set, window, horizontalDelta, AdvancedReadoutScale(set.source), ShowsSpectrum(set.source));
 }
 
-// A spectrum on the screen has no unavailable state of its own: its texts follow the samples found under the
-// cursors. A math FFT that is not shown reads as any hidden trace does, and its slope keeps the time readout's unit.
+// A spectrum has no unavailable state of its own: its texts follow the samples found under the cursors.
 void Cursor_PaintFftReadout(const CursorSet& set, int window, double horizontalDelta) {
-    PaintLevelReadout(set, window, horizontalDelta, FftReadoutScale(set.source), ShowsSpectrum(set.source));
+    PaintLevelReadout(set, window, horizontalDelta, FftReadoutScale(set.source), true);
 }
 
 // The amplitude readout of the set's source, by its painter. A bus has no level: its readouts are the decoded

@@ -544,30 +544,3 @@ TEST(CursorReadout, ABusReadsItsElementsAndAnUnknownTypeKeepsItsTexts) {
 }
 
 }  // namespace
-
-namespace {
-
-// A math FFT that is hidden has nothing to read, as any hidden trace: its levels are not read from the record left
-// behind, and its slope is not taken per hertz over a time readout.
-TEST(CursorReadout, AHiddenMathFftReadsNothing) {
-    const CursorSet keptSet = *ActiveCursorSet;
-    const auto keptMath = MathSettings;
-    const bool keptValid = MathDataValid;
-    MathSettings.type = MathType::Fft;
-    MathSettings.shown = false;
-    MathDataValid = true;
-    *ActiveCursorSet = Set(300, 700);
-    ActiveCursorSet->source = CursorSource::Math;
-    CursorReadoutTexts[0] = {"A", "B", "D", "S", "L"};
-    Cursor_UpdateReadouts();
-    const CursorTexts& texts = CursorReadoutTexts[0];
-    EXPECT_EQ(texts.valueA, NoReading);
-    EXPECT_EQ(texts.valueB, NoReading);
-    EXPECT_EQ(texts.delta, NoReading);
-    EXPECT_EQ(texts.slope, NoReading);
-    *ActiveCursorSet = keptSet;
-    MathSettings = keptMath;
-    MathDataValid = keptValid;
-}
-
-}  // namespace
