@@ -68,8 +68,11 @@ void DropOne(TextRecord& record) {
     });
     // A text still growing is not counted, so it never stands as a repeat; the oldest text goes otherwise.
     if (drop == record.texts.end() || IsOpen(record, drop)) drop = record.texts.begin();
+    // An open text was never counted: the count of its string belongs to finished texts that stay.
+    const bool counted = !IsOpen(record, drop);
     std::erase_if(record.runs, [&](const auto& run) { return run.second.text == drop; });
-    if (const auto count = record.counts.find(drop->text); count != record.counts.end() && --count->second == 0)
+    if (const auto count = record.counts.find(drop->text);
+        counted && count != record.counts.end() && --count->second == 0)
         record.counts.erase(count);
     record.texts.erase(drop);
 }

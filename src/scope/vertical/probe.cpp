@@ -23,14 +23,14 @@ constexpr int ScansToBelieve = 3;
 
 // The class of probe that a sense ring announces; 0 is a probe that announces nothing.
 using ProbeClass = std::uint8_t;
-constexpr ProbeClass NoProbeClass = 0;
+constexpr ProbeClass NoProbeClass = 0, TenXProbeClass = 1;
 
 // The readings of the sense ring by class, searched in order up to the entry of class 0.
 struct SenseRange {
     int low, high;
     ProbeClass probeClass;
 };
-constexpr std::array<SenseRange, 2> SenseRanges{{{131, 135, 1}, {0, 0, NoProbeClass}}};
+constexpr std::array<SenseRange, 2> SenseRanges{{{131, 135, TenXProbeClass}, {0, 0, NoProbeClass}}};
 
 // The attenuation that a class sets; KeepAttenuation leaves the one in force.
 constexpr std::uint8_t KeepAttenuation = 255;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -279,6 +280,21 @@ TEST_F(Kit, AFullRecordOfTextsDropsRepaintedReadoutsFirst) {
     ASSERT_EQ(drawn.size(), 4096u);
     EXPECT_EQ(drawn.front(), "Config error");
     EXPECT_THAT(std::vector(drawn.end() - 3, drawn.end()), ElementsAre("12:00:00", "10", "12:00:01"));
+}
+
+// A text still being drawn when it is pushed out takes nothing from the count of the finished texts that read the
+// same, which go before a message drawn once.
+TEST_F(Kit, AnOpenTextPushedOutLeavesTheRepeatsCounted) {
+    const DrawableId box = shown(root, {100, 100, 200, 40}, Black);
+    GrText(box, gc, 0, 0, "R");
+    GrText(root, gc, 0, 100, "Config error");
+    GrText(root, gc, 0, 0, "R");
+    GrText(root, gc, 0, 50, "R");
+    constexpr int Fillers = 4094;  // two past a full record
+    for (int filler = 0; filler < Fillers; ++filler) GrText(root, gc, 0, 200, "f" + std::to_string(filler));
+    const std::vector<std::string> drawn = GrTakeDrawnTexts();
+    ASSERT_EQ(drawn.size(), 4096u);
+    EXPECT_EQ(drawn.front(), "Config error");
 }
 
 }  // namespace
