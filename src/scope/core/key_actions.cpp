@@ -48,8 +48,8 @@ void Save() {
     if (withNotes) Key_NotesShowOnTraces();
     Save_QuickSave(HardcopyMode::Save, HardcopySettings.flags);
     if (!withNotes) return;
-    Key_NotesHideFromTraces();
     if (NotesFileWanted()) Key_NotesWriteFile(Save_LastQuickSavePath());
+    Key_NotesHideFromTraces();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "base/soft_timer.h"
@@ -53,6 +54,40 @@ TEST(Numeric, ScreenRowsWidenTo24Bits) {
     std::vector<std::uint8_t> few(21, 7);
     Sys_Rgb565ToRgb888Neon(few, std::span(pixels).first(7));
     EXPECT_EQ(few, std::vector<std::uint8_t>(21, 7));
+}
+
+TEST(Numeric, DecimalExponentAndWholeNumbers) {
+    const std::pair<double, int> exponents[] = {{0, 0},    {1e-11, 0}, {0.05, -2},  {0.5, -1},  {1, 0},
+                                                {9.99, 0}, {10, 1},    {-12345, 4}, {1e11, 11}, {HUGE_VAL, 0}};
+    for (const auto& [x, exponent] : exponents) EXPECT_EQ(Sys_DecimalExponent(x), exponent) << x;
+    EXPECT_EQ(Sys_PowerOfTen(0), 1);
+    EXPECT_EQ(Sys_PowerOfTen(11), 1e11);
+
+    const std::tuple<double, Rounding, double> roundings[] = {
+        {0.9, Rounding::Up, 0},      {-3, Rounding::Up, 0},
+        {2.5, Rounding::Nearest, 3}, {2.4, Rounding::Nearest, 2},
+        {2.1, Rounding::Up, 3},      {2, Rounding::Up, 2},
+        {2.9, Rounding::Down, 2},    {123456.5, Rounding::Nearest, 123457},
+    };
+    for (const auto& [x, mode, whole] : roundings) EXPECT_EQ(Sys_RoundByMode(x, mode), whole) << x;
+}
+
+TEST(Numeric, WordsBytesAndSamplesForLogarithms) {
+    using Words = std::array<std::uint16_t, 4>;
+    EXPECT_EQ(Sys_SplitToWords16(20015998343868.0), (Words{0x9ABC, 0x5678, 0x1234, 0}));  // 0x123456789ABC
+    EXPECT_EQ(Sys_SplitToWords16(281474976710661.0), (Words{5, 0, 0, 1}));                // 2^48 + 5
+    EXPECT_EQ(Sys_SplitToWords16(3.7), (Words{3, 0, 0, 0}));
+    EXPECT_EQ(Sys_SplitToWords16(-2), (Words{}));
+
+    std::array<std::uint8_t, 4> previous{1, 2, 3, 4};
+    Sys_ByteDelta(previous, std::array<std::uint8_t, 4>{1, 5, 3, 0});
+    EXPECT_EQ(previous, (std::array<std::uint8_t, 4>{0, 5, 0, 0}));
+
+    std::array<float, 3> floats{};
+    Sys_Int16ToFloatClamped(floats, std::array<std::int16_t, 3>{-5, 0, 7});
+    constexpr float Smallest = 1.1754943508222875e-38f;
+    EXPECT_EQ(floats, (std::array<float, 3>{Smallest, Smallest, 7}));
+    EXPECT_EQ(Sys_FoldHighBytes(0x12345678), 0x12347Eu);
 }
 
 TEST(Numeric, LeapYears) {

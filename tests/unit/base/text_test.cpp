@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/casts.h"
+#include "base/csv_text.h"
 
 TEST(Text, FixedFieldCutsAndSurvivesAMissingTerminator) {
     FixedText<4> field = "abcdef";
@@ -30,4 +31,12 @@ TEST(Casts, Saturate) {
     EXPECT_EQ(SaturateCast<std::int32_t>(NAN), 0);
     EXPECT_EQ(SaturateCast<std::uint8_t>(300), 255);
     EXPECT_EQ(SaturateCast<std::uint8_t>(-1), 0);
+}
+
+TEST(Text, CsvFieldsEndInACommaAndLinesInCrLf) {
+    std::string csv = "x,";
+    EXPECT_EQ(Fmt_CsvAddField(csv, "abc"), 3u);
+    EXPECT_EQ(Fmt_CsvAddField(csv, ""), 0u);
+    Fmt_CsvEndLine(csv);
+    EXPECT_EQ(csv, "x,abc,,\r\n");
 }
