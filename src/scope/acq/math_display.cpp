@@ -43,6 +43,12 @@ std::array<Code, WindowPoints> FftPoints{}, FftZoomPoints{};
 
 bool FftKind() { return Math_IsFftKind(); }
 
+// The zoom transform's points, fewer than the window's, lie against its right edge while the FFT's horizontal
+// position is left of the centre, else against its left edge. The screen and the published record follow this one rule.
+int ZoomTransformFirstPoint(int count) {
+    return MathSettings.fftHorizontalPosition < 0 ? std::max(WindowPoints - count, 0) : 0;
+}
+
 // What the cleared math buffers hold: a code below the screen, which a device that skips zeros leaves out.
 constexpr std::uint16_t BlankCode = 0;
 
@@ -204,9 +210,9 @@ float Magnification() { return Cursor_GetZoomRatio(false); }
 FftView Acq_FftMainView() {
     const int count = MathPointCount;
     if (FftZoomActive) {
-        // The zoom transform gives up to 1000 points, one a display point; fewer lie at one side of the window.
-        const int firstPoint = MathSettings.fftHorizontalPosition < 0 ? std::min(count - WindowPoints, 0) : 0;
-        return {.binsPerPoint = 1, .firstPoint = firstPoint, .bins = count};
+        // The zoom transform gives up to 1000 points, one a display point; fewer lie at one side of the window, whose
+        // display points before them stay blank.
+        return {.binsPerPoint = 1, .firstPoint = -ZoomTransformFirstPoint(count), .bins = count};
     }
     // The span's zoom and position place the view; a view that reaches below 0 Hz leaves its display points there
     // blank.
@@ -399,7 +405,7 @@ RecordView FftViewOf(const FftPlacement& placement) {
 RecordView ZoomTransformView(int count) {
     return {.start = 0,
             .span = count,
-            .firstPoint = MathSettings.fftPosition < 0 ? WindowPoints - count : 0,
+            .firstPoint = ZoomTransformFirstPoint(count),
             .points = count,
             .samplesPerPoint = 1,
             .samplesPerDiv = PointsPerDivision};

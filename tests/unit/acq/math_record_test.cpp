@@ -199,14 +199,17 @@ TEST_F(MathRecord, DualMathFollowsItsChannelThroughDisplayPointsOrSamples) {
 }
 
 // The zoom transform gives each of its points a display point, from the left edge, or against the right one while
-// its position is below the centre.
-TEST_F(MathRecord, TheZoomTransformLiesAgainstTheRightEdgeForANegativePosition) {
+// its horizontal position is left of the centre: where the screen shows them, whatever the trace's vertical position.
+TEST_F(MathRecord, TheZoomTransformLiesAgainstTheRightEdgeForANegativeHorizontalPosition) {
     MathSettings.type = MathType::Fft;
     FftZoomActive = true;
-    for (const int position : {0, -5}) {
-        MathSettings.fftPosition = static_cast<std::int16_t>(position);
+    for (const int position : {1, -5}) {
+        MathSettings.fftHorizontalPosition = position;
+        MathSettings.fftPosition = static_cast<std::int16_t>(-position);
         const SampleRecord& math = Build();
+        const int shownFrom = -Acq_FftMainView().firstPoint;
         EXPECT_EQ(math.viewFirstPoint, position < 0 ? WindowPoints - ResultLength : 0) << position;
+        EXPECT_EQ(math.viewFirstPoint, shownFrom) << "the record and the screen agree, at " << position;
         EXPECT_EQ((std::array<int, 4>{math.count, math.recordLength, math.viewPoints, math.viewSpan}),
                   (std::array{ResultLength, ResultLength, ResultLength, ResultLength}));
         EXPECT_EQ(math.viewStart, 0);

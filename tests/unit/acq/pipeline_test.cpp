@@ -7,6 +7,7 @@
 #include "scope/acq/ref_stages.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
+#include "scope/calibration/calibration.h"
 #include "scope/display/display_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
@@ -209,6 +210,52 @@ TEST_F(PipelineSelection, StoredSegmentsGoThroughTheStagesUnlessTheRingIsOverwri
         ASSERT_EQ(AcqChannelStages[0], Acq_ChannelStage);
         EXPECT_EQ(AcqNeedsProcessing, c.processed) << c.shown << " " << c.flags.bits();
     }
+}
+
+// The channel-turn layout captures one channel at a time whatever each channel's stage, so its records always go
+// through the stages, and its own fetch and finishing stages follow them in turn.
+TEST_F(PipelineSelection, TheChannelTurnLayoutTakesItsOwnFetchAndFinishWhateverTheChannelStage) {
+    const AcquireMode savedMode = AcqChannelAcqSettings[0].mode;
+    const struct {
+        const char* name;
+        AcquireMode mode;
+        std::int16_t ratio;
+        ChannelStage channel;
+    } cases[]{
+        {"plain", AcquireMode::Sample, 4, Acq_ChannelStage},
+        {"averaged", AcquireMode::Average, 4, Acq_ChannelStageAveraged},
+        {"interpolated", AcquireMode::Sample, 0, Acq_InterpolateChannel},
+    };
+    AcqLayoutCode = AcqLayout::Alternate;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcqChannelAcqSettings[0].mode = c.mode;
+        AcqSourceHorizontal[0].intRatio = c.ratio;
+        Acq_SelectPipeline();
+        EXPECT_EQ(AcqChannelStages[0], c.channel);
+        EXPECT_EQ(AcqFetchStage, Acq_FetchSegmented);
+        EXPECT_EQ(AcqFinishStage, Acq_FinishChannelTurnDisplay);
+        EXPECT_TRUE(AcqNeedsProcessing);
+    }
+    AcqChannelAcqSettings[0].mode = savedMode;
+}
+
+// While a calibration routine owns the acquisition its capture stages stay in their slots, whatever the settings ask.
+TEST_F(PipelineSelection, ACalibrationRunLeavesEverySlotAsItIs) {
+    AcqFetchStage = Acq_FetchRoll;
+    AcqFinishStage = Acq_FinishRollDisplay;
+    AcqRefDisplayStage = Acq_RefDisplayZoom;
+    {
+        const CalibrationRun run;
+        Acq_SelectPipeline();
+    }
+    EXPECT_EQ(AcqFetchStage, Acq_FetchRoll);
+    EXPECT_EQ(AcqFinishStage, Acq_FinishRollDisplay);
+    EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayZoom);
+    EXPECT_EQ(AcqMathStage, Acq_NoStage);
+    EXPECT_FALSE(AcqNeedsProcessing);
+    Acq_SelectPipeline();
+    EXPECT_EQ(AcqFetchStage, Acq_FetchNormal) << "the next selection after the run chooses again";
 }
 
 // Search and decoding read the digital channels of a stored segment once; a live record, or another segment, is read
