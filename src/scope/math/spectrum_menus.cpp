@@ -450,9 +450,11 @@ void CreateFrequencyEntries() {
 }
 
 // The channel whose spectrum is shown; the last key leaves the view.
+// The info bar and the split view's channel label both name the source.
 void SetSource(int channel) {
     Settings.source = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+    PanelPaintFlags.raise(Panel::Channels);
     Apply();
 }
 
