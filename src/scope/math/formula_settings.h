@@ -1,13 +1,19 @@
 // The stored formulas of advanced math and of the data log, with their numeric variables.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // NUL-terminated.
 using StoredFormula = std::array<char, 300>;
 inline constexpr StoredFormula DefaultFormula{"CH1+CH1"};
+// The formula's text, up to its terminator or the end of its room.
+inline std::string_view Expr_StoredText(const StoredFormula& slot) {
+    return {slot.data(), static_cast<std::size_t>(std::ranges::find(slot, '\0') - slot.begin())};
+}
 
 #pragma pack(push, 4)
 // VAR1 or VAR2 of a formula, as the knob edits it: a mantissa DD.DDDD and a decimal exponent.

@@ -18,6 +18,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/display/trace_render.h"
 #include "scope/horizontal/scale.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/math_menus.h"
@@ -294,7 +295,7 @@ void Spec_SelectTrace(int key) {
     Menu_SetKnobKey(Settings.selectedTrace == SpectrumTraceKind::Average ? AverageTraceKeyNumber : 0);
     Apply();
     // A hidden trace leaves nothing behind, even when no trace is left to paint over it.
-    Spec_RequestScreenRefresh();
+    Disp_ClearWaveWindows();
     Menu_RequestBottomItemRedraw(TracesBottomKey);
     for (int side = 1; side <= SpectrumTraceCount; ++side) Menu_RequestSideItemRedraw(side);
     Menu_RequestListClose();
@@ -450,9 +451,11 @@ void CreateFrequencyEntries() {
 }
 
 // The channel whose spectrum is shown; the last key leaves the view.
+// The info bar and the split view's channel label both name the source.
 void SetSource(int channel) {
     Settings.source = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+    PanelPaintFlags.raise(Panel::Channels);
     Apply();
 }
 

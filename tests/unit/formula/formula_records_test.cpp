@@ -18,9 +18,11 @@
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/formula/formula_edit.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/seams/dlog_hooks.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
@@ -32,6 +34,13 @@ namespace {
 constexpr int ScaleIndex = 5;
 constexpr std::uint8_t OneToOne = 9;  // probe factor 1
 constexpr std::uint16_t Untouched = 999;
+
+// A data-log row compiled from a text, as the data log compiles its stored expressions.
+FormulaApplyError CompileLogText(int row, std::string_view text) {
+    FormulaEdit tokens;
+    EXPECT_EQ(Expr_Tokenize(tokens, text), 0) << text;
+    return Expr_CompileLogExpression(tokens, row);
+}
 
 struct Records : testing::Test {
     std::vector<Code> ch1, ch2, zoom1, zoom2;
@@ -363,9 +372,7 @@ TEST_F(Records, AnEndServedAfterANewFormulaLeavesItsScaleToTheNewOne) {
 
 TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {
     const auto log = [](int row, const char* text) {
-        DlogExpressions.formulas[row].fill('\0');
-        std::ranges::copy(std::string_view(text), DlogExpressions.formulas[row].begin());
-        EXPECT_EQ(Expr_CompileLogExpression(row), FormulaApplyError::None) << text;
+        EXPECT_EQ(CompileLogText(row, text), FormulaApplyError::None) << text;
         return Expr_EvaluateLogExpression(row);
     };
     LogValue value = log(0, "CH1*2");
@@ -395,12 +402,29 @@ TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {
     EXPECT_TRUE(MathDataValid);
 }
 
+// The stored expressions are compiled row by row from their texts; a text that does not read as keywords leaves its
+// row's program as it was.
+TEST_F(Records, TheStoredExpressionsCompileFromTheirTexts) {
+    ASSERT_EQ(CompileLogText(1, "5<6"), FormulaApplyError::None);
+    const auto store = [](int row, std::string_view text) {
+        DlogExpressions.formulas[row].fill('\0');
+        std::ranges::copy(text, DlogExpressions.formulas[row].begin());
+    };
+    store(0, "CH1*2");
+    store(1, "CH1#2");
+    Dlog_CompileExpressions();
+    EXPECT_FLOAT_EQ(Expr_EvaluateLogExpression(0).value, static_cast<float>((ch1[0] - 128) * VoltsPerCode() * 2));
+    EXPECT_EQ(Expr_EvaluateLogExpression(1).value, 1.0f) << "the unreadable text left 5<6 in force";
+    store(1, "2>3");
+    Dlog_CompileExpressions();
+    EXPECT_EQ(Expr_EvaluateLogExpression(1).value, 0.0f);
+    for (int row : {0, 1}) DlogExpressions.formulas[row] = DefaultFormula;
+}
+
 // A delay and then a phase: each is asked for in turn and read once the end of a measurement cycle lets it go. The
 // release serves the requests of its own evaluator only.
 TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
-    DlogExpressions.formulas[0].fill('\0');
-    std::ranges::copy(std::string_view("FRR(CH1,CH2)+Phase(CH1,CH2)"), DlogExpressions.formulas[0].begin());
-    ASSERT_EQ(Expr_CompileLogExpression(0), FormulaApplyError::None);
+    ASSERT_EQ(CompileLogText(0, "FRR(CH1,CH2)+Phase(CH1,CH2)"), FormulaApplyError::None);
     // A loaded machine may starve this thread for longer than a cycle: the waits here must not run out.
     const std::chrono::milliseconds cycleWait = MeasurementCycleWait;
     MeasurementCycleWait = std::chrono::seconds(30);
@@ -436,13 +460,11 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
 
 // Compiling a row evaluates it once: a delay it reads is asked for at once, and the compile waits for that cycle.
 TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
-    DlogExpressions.formulas[1].fill('\0');
-    std::ranges::copy(std::string_view("FRR(CH1,CH2)"), DlogExpressions.formulas[1].begin());
     const std::chrono::milliseconds cycleWait = MeasurementCycleWait;
     MeasurementCycleWait = std::chrono::seconds(30);
     std::atomic<bool> compiled{false};
     std::thread compile([&] {
-        EXPECT_EQ(Expr_CompileLogExpression(1), FormulaApplyError::None);
+        EXPECT_EQ(CompileLogText(1, "FRR(CH1,CH2)"), FormulaApplyError::None);
         compiled = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

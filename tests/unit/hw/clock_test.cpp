@@ -39,6 +39,29 @@ TEST_F(Clock, TheSystemTakesTheCalendarClocksTime) {
     EXPECT_EQ(now.tm_hour, 9);
 }
 
+// The time stamp of a waveform header: day, month name, two-digit year and time; a year the clock cannot have been
+// set to stands as its first year.
+TEST_F(Clock, TheHeaderStampTakesOnlyTheClocksYears) {
+    const struct {
+        int year;
+        const char* stamp;
+    } cases[] = {{2030, "14-Jun-30 09:05:07"},
+                 {2037, "14-Jun-37 09:05:07"},
+                 {2040, "14-Jun-22 09:05:07"},
+                 {2021, "14-Jun-22 09:05:07"}};
+    for (const auto& c : cases) {
+        std::tm set{};
+        set.tm_year = c.year - TmYearBase;
+        set.tm_mon = 5;
+        set.tm_mday = 14;
+        set.tm_hour = 9;
+        set.tm_min = 5;
+        set.tm_sec = 7;
+        ASSERT_TRUE(Hw_WriteRtcTm(set)) << c.year;
+        EXPECT_EQ(Hw_HeaderClockText(), c.stamp) << c.year;
+    }
+}
+
 // A clock that cannot be read gives an all-zero time; the system's clock must not be set back to 1900 from it.
 TEST_F(Clock, AClockThatCannotBeReadLeavesTheSystemsTime) {
     const std::time_t before = system.time();

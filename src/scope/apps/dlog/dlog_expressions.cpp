@@ -27,8 +27,7 @@ FormulaEdit Edited;
 int EditedRow = 0;
 
 std::string StoredText(int row) {
-    const StoredFormula& text = DlogExpressions.formulas[static_cast<std::size_t>(row)];
-    return {text.data(), ::strnlen(text.data(), text.size())};
+    return std::string(Expr_StoredText(DlogExpressions.formulas[static_cast<std::size_t>(row)]));
 }
 
 void OpenFormula(int row) {
@@ -46,7 +45,7 @@ void ApplyFormula() {
     const std::string text = Expr_FormulaText(Edited);
     stored.fill('\0');
     std::copy_n(text.begin(), std::min(text.size(), stored.size() - 1), stored.begin());
-    if (Expr_CompileLogExpression(EditedRow) != FormulaApplyError::None) Msg_Show(Message::SettingsConflict);
+    if (Expr_CompileLogExpression(Edited, EditedRow) != FormulaApplyError::None) Msg_Show(Message::SettingsConflict);
     Expr_FormulaApplied(EditedRow == 0 ? FormulaTarget::Expression1 : FormulaTarget::Expression2);
     Menu_GoToSideMenu(SideMenu::DataLogExpressions);
 }

@@ -28,6 +28,8 @@
 #include "scope/dmm/dmm_texts.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/formula/formula_edit.h"
+#include "scope/math/formula_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -372,8 +374,13 @@ void FitTimeScaleToInterval() {
 
 }  // namespace
 
+// Each row from the keywords of its stored text; a text that does not read as keywords leaves its row as it was.
 void Dlog_CompileExpressions() {
-    for (int row = 0; row < 2; ++row) Expr_CompileLogExpression(row);
+    for (int row = 0; row < 2; ++row) {
+        FormulaEdit tokens;
+        if (Expr_Tokenize(tokens, Expr_StoredText(DlogExpressions.formulas[static_cast<std::size_t>(row)])) == 0)
+            Expr_CompileLogExpression(tokens, row);
+    }
 }
 
 void Dlog_ResetItemScales() {

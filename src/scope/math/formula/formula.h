@@ -100,10 +100,11 @@ void Expr_StepAdvScaleIndex(int step);
 // mode the zoom window's too.
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
 
-// The two expressions of the data log, compiled into rows 0 and 1, and their value now (600 and invalid when it has
-// none).
+// The two expressions of the data log, rows 0 and 1, and their value now (600 and invalid when it has none). A row is
+// compiled from the keywords of its formula and then evaluated once; a formula that does not compile leaves the row's
+// program as it was.
 using LogValue = ScalarOutcome;
-FormulaApplyError Expr_CompileLogExpression(int row);
+FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row);
 LogValue Expr_EvaluateLogExpression(int row);
 
 // VAR1 and VAR2: a step of the knob on the mantissa's edited digit or on the exponent.

@@ -1156,9 +1156,10 @@ const std::array<float, AdvScaleCount> MathAdvScaleTable = [] {
 std::span<const float> Math_GetAutoRangeTable() { return MathAdvScaleTable; }
 
 std::optional<int> Expr_ChooseAdvScale(float min, float max) {
-    for (int index = 0; index < AdvScaleCount; ++index) {
-        const double reach = 4.0 * MathAdvScaleTable[static_cast<std::size_t>(index)];
-        if (-reach < min && max < reach) return index;
+    const std::span<const float> scales = Math_GetAutoRangeTable();
+    for (std::size_t index = 0; index < scales.size(); ++index) {
+        const double reach = 4.0 * scales[index];
+        if (-reach < min && max < reach) return static_cast<int>(index);
     }
     return std::nullopt;
 }

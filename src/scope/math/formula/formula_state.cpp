@@ -42,10 +42,8 @@ void Store(StoredFormula& slot, std::string_view text) {
     std::memcpy(slot.data(), text.data(), std::min(text.size(), slot.size() - 1));
 }
 
-std::string_view TextOf(const StoredFormula& slot) { return {slot.data(), ::strnlen(slot.data(), slot.size())}; }
-
 // The formula that the program in force was compiled from.
-std::string AppliedText = std::string(TextOf(DefaultFormula));
+std::string AppliedText = std::string(Expr_StoredText(DefaultFormula));
 
 // A channel's unit follows its probe; a reference keeps the unit of the waveform it holds.
 UnitCode SourceUnit(int source) {
@@ -179,7 +177,7 @@ FormulaApplyError Expr_ApplyFormula(std::string_view text) {
 }
 
 void Expr_CompileStoredFormula() {
-    if (Expr_ApplyFormula(TextOf(AdvancedMathSettings.formula)) != FormulaApplyError::None) {
+    if (Expr_ApplyFormula(Expr_StoredText(AdvancedMathSettings.formula)) != FormulaApplyError::None) {
         Store(AdvancedMathSettings.formula, AppliedText);
     }
 }
@@ -187,14 +185,15 @@ void Expr_CompileStoredFormula() {
 void Expr_ParkFormula() {
     ParkedFormula = AdvancedMathSettings.formula;
     ParkedFormula.back() = '\0';
-    Expr_ApplyFormula(TextOf(DefaultFormula));
+    Expr_ApplyFormula(Expr_StoredText(DefaultFormula));
 }
 
 void Expr_StoreFormula(std::string_view text) { Store(ParkedFormula, text); }
 
 void Expr_ReloadStoredFormula() {
     if (ParkedFormula[0] == '\0') ParkedFormula = DefaultFormula;
-    if (Expr_ApplyFormula(TextOf(ParkedFormula)) != FormulaApplyError::None) Expr_ApplyFormula(TextOf(DefaultFormula));
+    if (Expr_ApplyFormula(Expr_StoredText(ParkedFormula)) != FormulaApplyError::None)
+        Expr_ApplyFormula(Expr_StoredText(DefaultFormula));
 }
 
 void Math_ReleaseMeasurementWait() { Release(MathMeasurementRequests, MathMeasurementSemaphore); }
@@ -312,7 +311,7 @@ int Expr_ResolveUnitText() {
 
 std::optional<std::string> Expr_BoxText() {
     if (MathSettings.type != MathType::Advanced) return std::nullopt;
-    return Spelled(TextOf(AdvancedMathSettings.formula));
+    return Spelled(Expr_StoredText(AdvancedMathSettings.formula));
 }
 
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
@@ -360,10 +359,8 @@ bool LogSourcesReady(const ExprProgram& program, const FormulaInputs& inputs) {
 
 }  // namespace
 
-FormulaApplyError Expr_CompileLogExpression(int row) {
-    FormulaEdit edit;
-    if (Expr_Tokenize(edit, TextOf(DlogExpressions.formulas[row])) != 0) return FormulaApplyError::Unreadable;
-    const CompileResult compiled = Expr_CompileTokens(edit);
+FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row) {
+    const CompileResult compiled = Expr_CompileTokens(tokens);
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }
