@@ -968,6 +968,66 @@ TEST_F(Overlays, TheXyStripTakesThePairsTopEdgeMarkerAlong) {
     EXPECT_TRUE(tagShown());
 }
 
+// Each strip window receives its own part of the composed strip: a channel's tag appears beside the window that shows
+// the channel, at its row, and in no other strip window of the layout. A spectrum that fills the screen leaves the
+// strip as it was.
+TEST_F(Overlays, EachStripWindowReceivesItsPartOfTheStrip) {
+    constexpr GrPixel Cyan = ToPixel(Colour::Channel2);
+    const auto tagRows = [](DrawableId strip, GrPixel colour) {
+        std::vector<int> rows;
+        const GrWindowInfo info = GrGetWindowInfo(strip);
+        for (int y = 0; y < info.height; ++y)
+            for (int x = 0; x < info.width; ++x)
+                if (PixelAt(strip, x, y) == colour) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    const auto spansRow = [&](DrawableId strip, GrPixel colour, int row) {
+        const std::vector<int> rows = tagRows(strip, colour);
+        return !rows.empty() && rows.front() < row && rows.back() > row;
+    };
+    struct Case {
+        const char* name;
+        DisplayLayout layout;
+        DrawableId* own;
+        std::vector<DrawableId*> others;
+        int row;  // of channel 2 at position 0 in its window
+    };
+    Channels[1].display = 1;
+    Channels[1].position = 0;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    for (const Case& c : {
+             Case{"two windows", DisplayLayout::TwoWindows, &DualStripWindow[1], {&DualStripWindow[0]}, 120},
+             Case{"four windows",
+                  DisplayLayout::FourWindows,
+                  &QuadStripWindow[1],
+                  {&QuadStripWindow[0], &QuadStripWindow[2], &QuadStripWindow[3]},
+                  120},
+         }) {
+        SCOPED_TRACE(c.name);
+        Channels[0].display = 0;  // the tag of channel 1 would stand in another window at the same row
+        arrange(DisplayMode::Split, c.layout);
+        EXPECT_TRUE(spansRow(*c.own, Cyan, c.row));
+        for (const DrawableId* other : c.others) EXPECT_TRUE(tagRows(*other, Cyan).empty());
+    }
+
+    arrange(DisplayMode::Zoom);
+    EXPECT_TRUE(spansRow(ZoomStripWindow, Cyan, 159));
+    EXPECT_TRUE(spansRow(OverviewStripWindow, Cyan, 40 + 3));
+
+    // The full-screen spectrum view: the strip keeps what it showed, also once the channel moved.
+    arrange(DisplayMode::Normal);
+    const std::vector<int> before = tagRows(SingleStripWindow, Cyan);
+    ASSERT_FALSE(before.empty());
+    DisplayModeState = DisplayMode::Spectrum;
+    SpectrumSettings.splitView = 0;
+    Channels[1].position = 50;
+    Ovl_DrawPositionMarkers();
+    EXPECT_EQ(tagRows(SingleStripWindow, Cyan), before);
+}
+
 // A source beyond its window keeps the clamped row, not the end of the strip that its arrow is moved to: in the zoom
 // state the lower window's arrows stand one row further in than the range of the rows.
 TEST_F(Overlays, TheStripKeepsEachMarkersClampedRow) {

@@ -21,9 +21,12 @@
 
 namespace {
 
+// The part of the pixmap that a strip window receives: `copied` columns and rows from `origin`. The kit clips a copy
+// to its window, so the part may reach beyond the window's own rows.
 struct Strip {
     DrawableId window;
-    GrXy origin;  // in the pixmap
+    GrXy origin;
+    GrXy copied;
     GcId context = MarkerGc;
 };
 
@@ -31,22 +34,42 @@ bool IsQuad() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
 
 DrawableId StripPixmap() { return IsQuad() ? QuadMarkerStripPixmap : MarkerStripPixmap; }
 
-Strip SingleStrip() { return {SingleStripWindow, {}}; }
-Strip OverviewStrip() { return {Disp_IsXyMode() ? XyOverviewStripWindow : OverviewStripWindow, {}, OverviewMarkerGc}; }
-Strip LowerStrip() { return {Disp_IsXyMode() ? XyStripWindow : ZoomStripWindow, {0, LowerStripRow}}; }
-
-Strip SplitStrip(int window) {
-    if (!IsQuad()) return {ClampedAt(DualStripWindow, window), {0, window * SecondStripRow}};
-    return {ClampedAt(QuadStripWindow, window), {window % 2 * QuadStripWidth, window / 2 * SecondStripRow}};
-}
-
-// The rows of a split layout's strip window.
+constexpr int StripWidth = 20;  // of every strip window but the quad layout's
+constexpr int SingleStripRows = 481;
+constexpr int OverviewStripRows = 105;
+constexpr int LowerStripRows = 401;
 constexpr int SplitStripRows = 241;
 
-// What the copies take from the pixmap: all of it, or the two columns of the quad layout's windows.
-GrBox ComposedArea(const GrWindowInfo& pixmap) {
+Strip SingleStrip() { return {SingleStripWindow, {}, {StripWidth, SingleStripRows}}; }
+Strip OverviewStrip() {
+    return {Disp_IsXyMode() ? XyOverviewStripWindow : OverviewStripWindow,
+            {},
+            {StripWidth, OverviewStripRows},
+            OverviewMarkerGc};
+}
+Strip LowerStrip() {
+    return {Disp_IsXyMode() ? XyStripWindow : ZoomStripWindow, {0, LowerStripRow}, {StripWidth, LowerStripRows}};
+}
+
+Strip SplitStrip(int window) {
+    if (!IsQuad())
+        return {ClampedAt(DualStripWindow, window), {0, window * SecondStripRow}, {StripWidth, SplitStripRows}};
+    return {ClampedAt(QuadStripWindow, window),
+            {window % 2 * QuadStripWidth, window / 2 * SecondStripRow},
+            {QuadStripWidth, SplitStripRows}};
+}
+
+// What a recomposition clears: the whole pixmap, or the two columns of the quad layout's windows.
+GrBox ComposedArea() {
     if (IsQuad()) return {0, 0, 2 * QuadStripWidth, SecondStripRow + SplitStripRows};
+    const GrWindowInfo pixmap = GrGetWindowInfo(MarkerStripPixmap);
     return {0, 0, pixmap.width, pixmap.height};
+}
+
+void ClearStrip() {
+    const GrBox area = ComposedArea();
+    GrSetGCForeground(StripFillGc, Colour::ScreenBackground);
+    GrFillRect(StripPixmap(), StripFillGc, area.x, area.y, area.width, area.height);
 }
 
 // The quad layout's strips are copied by column, the left windows first.
@@ -242,15 +265,14 @@ void Ovl_DrawSourceMarker(TraceSource source) {
 
 void Ovl_DrawPositionMarkers() {
     if (Disp_IsFullSpectrum()) return;
-    const GrWindowInfo pixmap = GrGetWindowInfo(StripPixmap());
-    Gui_FillBox(pixmap.id, Colour::ScreenBackground, ComposedArea(pixmap));
+    ClearStrip();
     if (Disp_IsXyMode())
         PaintXyMarkers();
     else
         PaintWindowMarkers();
-    for (const auto& [window, origin, context] : ShownStrips()) {
-        GrMapWindow(window);
-        GrCopyArea(window, StripCopyGc, 0, 0, pixmap.width - origin.x, pixmap.height - origin.y, pixmap.id, origin.x,
-                   origin.y);
+    for (const Strip& strip : ShownStrips()) {
+        GrMapWindow(strip.window);
+        GrCopyArea(strip.window, StripCopyGc, 0, 0, strip.copied.x, strip.copied.y, StripPixmap(), strip.origin.x,
+                   strip.origin.y);
     }
 }
