@@ -31,6 +31,23 @@ TEST(Autoset, FitsAChannelThatStartsFarFromTheScreenWhileStopped) {
     }
 }
 
+// With every channel off, autoset switches them all on and searches them. The trigger goes to the channel of the
+// lowest frequency above 9 Hz, and the timebase shows a little more than two of its periods.
+TEST(Autoset, SwitchesEveryChannelOnAndTriggersOnTheSlowestSignal) {
+    Instrument scope({.script = {"signal CH1 sine freq=2e4 vpp=1", "signal CH2 sine freq=1e3 vpp=1",
+                                 "signal CH3 square freq=5e4 vpp=1", "signal CH4 off"}});
+    ScpiClient& scpi = scope.scpi();
+    for (int channel = 1; channel <= 4; ++channel) scpi.set("CHANnel" + std::to_string(channel) + ":DISPlay OFF");
+    ASSERT_EQ(scpi.query("CHANnel2:DISPlay?"), "OFF");
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed.", 30s));
+    for (int channel = 1; channel <= 4; ++channel)
+        EXPECT_EQ(scpi.query("CHANnel" + std::to_string(channel) + ":DISPlay?"), "ON") << channel;
+    EXPECT_EQ(scpi.query("TRIGger:SOURce?"), "CH2");
+    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04");
+}
+
 // Undo after an autoset that started a stopped instrument stops it again, with the setup of before.
 TEST(Autoset, UndoOfARunStartedWhileStoppedStopsAgain) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});

@@ -169,6 +169,22 @@ TEST(Calibration, VerticalCalibrationBringsTheGainBack) {
     amplitudeIsTrue();
 }
 
+// The vertical calibration needs the acquisition running: pressed while stopped, it does nothing at all.
+TEST(Calibration, TheVerticalCalibrationKeyDoesNothingWhileStopped) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"signal CH1 cal", "signal CH2 cal"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("STOP");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
+    StartVerticalCalibration(scope);
+    // The key's handler has run once a command after it is answered.
+    EXPECT_EQ(scpi.query("*OPC?"), "1");
+    const std::vector<std::string> drawn = scope.texts();
+    EXPECT_TRUE(
+        std::ranges::none_of(drawn, [](const std::string& text) { return text.find("vertical") != text.npos; }));
+    EXPECT_EQ(scpi.query("TRIGger:STATe?"), "STOP");
+    EXPECT_EQ(FileSize(scope, "/home/dso/CalVerticalInfo.DAT"), 0u);
+}
+
 TEST(Calibration, AChannelWithoutTheCalSignalKeepsItsCalibration) {
     Instrument scope({.channels = 2, .speed = 8, .script = {"signal CH1 off", "signal CH2 cal"}});
     StartVerticalCalibration(scope);
@@ -454,6 +470,8 @@ TEST(Calibration, TheTemperatureRunRecordsTheDriftWhileTheInstrumentWarmsUp) {
     EXPECT_NEAR(offset(records - 1, 0) - offset(0, 0), 2.5 * degrees, 2);
     EXPECT_NEAR(offset(records - 1, 1) - offset(0, 1), -1.875 * degrees, 2);
     scope.press("ch1");
+    // The run took single captures; afterwards the instrument acquires again.
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:STATe?") != "STOP"; }));
 }
 
 TEST(Calibration, TheServiceCommandsNeedTheAccessCodeAndCheckWhatTheyStore) {

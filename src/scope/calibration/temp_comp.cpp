@@ -175,7 +175,6 @@ void ShowResult(std::string_view first, std::string_view second, Key key, int pr
     for (int press = 0; press < presses; ++press) Cal_WaitForKey({}, key);
     Msg_CloseBox();
     Disp_RequestFullRepaint();
-    SettingsChanged = true;
 }
 
 }  // namespace
@@ -278,6 +277,8 @@ void Cal_TcService() {
     if (TempStatusWord.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
         TempCalPending() = 0;
         ShowResult("Temperature senser error!", "Press \"Menu off\" to conitune.", Key::MenuOff, 1);
+        // The backup still asks for the run; the setup auto-save writes it without the request.
+        SettingsChanged = true;
         return;
     }
     BackupStatus();
@@ -312,7 +313,8 @@ void Cal_TcService() {
         TempCompActive = TempCompState.enabled == 1;
         if (result == RunResult::TooFew) ShowResult("Item too less!", "please Turn off power.", Key::Ch1, 3);
     }
-    Hor_HaltAndWait();
+    // The run took single captures; the instrument acquires again, as after every calibration.
+    Hor_StartAndWait();
 }
 
 std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); }

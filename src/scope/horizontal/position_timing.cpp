@@ -54,13 +54,17 @@ std::int32_t CoarseOffsetOf(int skew, const HorizontalRecord& record) {
     return samples < 0 ? samples - 1 : samples + 1;
 }
 
-// The hardware delays a channel by whole samples. The rest of the skew moves the interpolated points, and so does all
-// of it for the channel in which the trigger point is searched.
+int SkewUnitsPerSampleOf(const HorizontalRecord& record) {
+    return Interleaved(record) ? SkewUnitsPerInterleavedSample : SkewUnitsPerSample;
+}
+
+// The hardware delays a channel by whole samples, in pairs while interleaved. The rest of the skew moves the
+// interpolated points, and so does all of it for the channel in which the trigger point is searched.
 void SetInterpolatedOffsets(int channel, const HorizontalSettings& window, TriggerSource trigger, bool triggersItself) {
     const int skew = Hor_GetChannelSkew(channel, trigger);
     HorizontalRecord& record = HorizontalRecords[channel];
-    record.coarseOffset = triggersItself ? 0 : skew / SkewUnitsPerSample;
-    const int rest = skew - record.coarseOffset * SkewUnitsPerSample;
+    record.coarseOffset = triggersItself ? 0 : CoarseOffsetOf(skew, record);
+    const int rest = skew - record.coarseOffset * SkewUnitsPerSampleOf(record);
     record.readOffset =
         static_cast<std::int32_t>(rest / NanosecondsPerDivision(window.index));  // 10 ps a point at 1 ns/div
 }

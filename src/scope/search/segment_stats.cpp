@@ -68,6 +68,26 @@ SegmentStatItem MeasList_CompactSegmentItem(const MeasListEntry& entry, MeasValu
             .value = value};
 }
 
+// The reverse copy, into an entry whose other fields keep their contents. Whether the item had a value goes with the
+// value, as the entry's mark of a measured value.
+void MeasList_ExpandSegmentItem(MeasListEntry& entry, const SegmentStatItem& item) {
+    entry.source = item.source;
+    entry.secondSource = item.secondSource;
+    entry.group = item.group;
+    entry.itemIndex = item.itemIndex;
+    entry.item = item.item;
+    entry.slotKey = item.slotKey;
+    entry.value = item.value.value_or(0);
+    auto flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
+    flags.set(MeasEntryFlag::ValueValid, item.value.has_value());
+    entry.statisticsFlags = flags.bits();
+}
+
+MeasValue EntryValue(const MeasListEntry& entry) {
+    if (!Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid)) return std::nullopt;
+    return entry.value;
+}
+
 // One channel's segment record in this pass: its samples, its levels, crossings and period, and which of the steps
 // that serve several items have run.
 struct SegmentChannel {
@@ -270,8 +290,10 @@ std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment) {
     SourceScale scale = Meas_SegmentScale(channel);
     scale.shown = ChannelShown(channel);
     std::vector<std::string> texts;
+    MeasListEntry entry;
     for (const SegmentStatItem& item : row->used()) {
-        Meas_FormatItemText(texts.emplace_back(), item.item, item.value, scale, TextForm::Compact);
+        MeasList_ExpandSegmentItem(entry, item);
+        Meas_FormatItemText(texts.emplace_back(), entry.item, EntryValue(entry), scale, TextForm::Compact);
     }
     return texts;
 }

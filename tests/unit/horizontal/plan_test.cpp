@@ -166,4 +166,29 @@ TEST_F(Timebase, ChannelDelaysTakeTheSkewInWholeSamplesOfTheRate) {
     }
 }
 
+// While interpolating, the delay takes the skew in whole samples as well, pairs of them while interleaved, and the
+// interpolated points take the rest: 10 ps a point at 1 ns/div.
+TEST_F(Timebase, InterpolatedChannelsAreDelayedByWholeSamplesAndInterpolateTheRest) {
+    Trigger.source = TriggerSource::Ch2;
+    Channels[3].display = true;
+    const struct {
+        int rateIndex, deskew, coarse, readOffset, delay;
+    } cases[] = {
+        {1, 1000, 10, 21, -10},
+        {0, 1000, 20, 21, -10},
+        {0, 1030, 22, -49, -11},  // 21 half samples: one more, and the points go back by the difference
+        {0, -1100, -22, 21, 11},
+    };
+    for (const auto& c : cases) {
+        plan(RecordLength::Points10k, 0, 2);
+        ASSERT_LT(MainHorizontal.ratio, 1);
+        MainHorizontal.rateIndex = static_cast<std::uint16_t>(c.rateIndex);
+        Channels[3].deskew = c.deskew;
+        Hor_ApplyPosition(DisplayMode::Normal);
+        EXPECT_EQ(HorizontalRecords[3].coarseOffset, c.coarse) << c.rateIndex << " " << c.deskew;
+        EXPECT_EQ(HorizontalRecords[3].readOffset, c.readOffset) << c.rateIndex << " " << c.deskew;
+        EXPECT_EQ(fpga::DelayField.getSigned(AcqCtrlImages.channelDelay[3]), c.delay) << c.deskew;
+    }
+}
+
 }  // namespace
