@@ -470,8 +470,8 @@ TEST(Calibration, TheTemperatureRunRecordsTheDriftWhileTheInstrumentWarmsUp) {
     EXPECT_NEAR(offset(records - 1, 0) - offset(0, 0), 2.5 * degrees, 2);
     EXPECT_NEAR(offset(records - 1, 1) - offset(0, 1), -1.875 * degrees, 2);
     scope.press("ch1");
-    // The run took single captures; afterwards the instrument acquires again.
-    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:STATe?") != "STOP"; }));
+    // Every outcome of a run leaves the acquisition stopped.
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:STATe?") == "STOP"; }));
 }
 
 TEST(Calibration, TheServiceCommandsNeedTheAccessCodeAndCheckWhatTheyStore) {

@@ -313,8 +313,8 @@ void Cal_TcService() {
         TempCompActive = TempCompState.enabled == 1;
         if (result == RunResult::TooFew) ShowResult("Item too less!", "please Turn off power.", Key::Ch1, 3);
     }
-    // The run took single captures; the instrument acquires again, as after every calibration.
-    Hor_StartAndWait();
+    // Every outcome of a run leaves the acquisition stopped.
+    Hor_HaltAndWait();
 }
 
 std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); }
