@@ -10,6 +10,7 @@
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/display_menus.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
@@ -29,10 +30,6 @@ namespace display = platform::display;
 
 constexpr auto FrontEndSettleTime = 20ms;
 constexpr auto ChannelClearSettleTime = 1ms;  // the display controller empties one channel's picture in this time
-
-// The persistence choices after the times.
-constexpr int InfinitePersistence = PersistenceTimeChoices;
-constexpr int NoPersistence = PersistenceTimeChoices + 1;
 
 // The mask of the channels that have this change.
 unsigned Changed(Flags<FrontEndChange> changes, FrontEndChange change) {
@@ -103,8 +100,8 @@ void WriteGroundLevel(int channel, bool moved) {
 }
 
 void ApplyPersistence(int choice) {
-    Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::Infinite, choice == InfinitePersistence);
-    Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::Off, choice == NoPersistence);
+    Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::Infinite, choice == PersistenceInfinite);
+    Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::Off, choice == PersistenceOff);
     if (choice < PersistenceTimeChoices) {
         Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::Decay, Hw_PersistenceDecayCode(choice));
     }

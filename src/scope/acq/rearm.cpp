@@ -95,6 +95,15 @@ void PrepareMemory() {
     Hw_WriteWithTwin(fpga::SegmentSelect, previous * AcqCtrlImages.appliedBlocks);
 }
 
+// The channels take their records one after the other, so that the records of those still to take their turn were
+// taken under the old settings: they are gone, and each comes back with its turn. A channel that has stopped keeps its
+// record, which no turn replaces.
+void ForgetTurnRecords() {
+    const unsigned running = Acq_ShownChannels() & ~Acq_StoppedChannels();
+    for (int channel : ChannelsIn(running)) AcqDisplayRecords[channel].updateCount = 0;
+    Acq_RestartRecords(running);
+}
+
 // The channel whose signal triggers a split window: the source of its own trigger.
 int WindowTriggerChannel(int channel) {
     const TriggerSource source = TriggerChannelRecords[channel].source;
@@ -115,6 +124,7 @@ void Acq_RearmStep(bool enteredTurns) {
         return;
     }
     Acq_RestartCapture();
+    if (IsAlternating()) ForgetTurnRecords();
     PrepareMemory();
     Acq_SelectFetchChannels(enteredTurns);
 }

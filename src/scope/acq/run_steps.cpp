@@ -11,7 +11,6 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/segments.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/math/math_request.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/segment_settings.h"
@@ -147,7 +146,6 @@ void Acq_ApplySegmentedMode() {
     TakeSegmentSettings(AcqDigitalSegState);
     if (!wasOn && !AcqSegState.viewFlag) return;
 
-    Math_PostUpdate(MathUpdate::FftRestart);
     const StreamObject* stream = AcqSegState.stream;
     const bool browses = !IsAcquiring() && wasOn && AcqSegState.viewFlag && stream && stream->count > 0;
     if (browses) {

@@ -87,7 +87,11 @@ void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
     if (state.test(StateChange::SingleShot)) Acq_ApplyChannelRunState();
     // The two steps above ask for the segmented step while segments are on.
     state |= AcqStateRequest.take(StateChange::Segments);
-    if (state.test(StateChange::Segments)) Acq_ApplySegmentedMode();
+    if (state.test(StateChange::Segments)) {
+        Acq_ApplySegmentedMode();
+        // The spectrum's average starts again from the records of the new segments.
+        Math_PostUpdate(MathUpdate::FftRestart);
+    }
     Acq_ApplyRunControl();
     Acq_SelectPipeline();
     if (jobs.test(AcqJob::LogicAnalyzer)) ServeLaRequests();

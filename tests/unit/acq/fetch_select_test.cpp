@@ -5,6 +5,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/held_run.h"
 #include "scope/acq/pass_steps.h"
+#include "scope/hw/streams.h"
 #include "unit/sim/capture_rig.h"
 
 namespace {
@@ -89,6 +90,38 @@ TEST_F(FetchSelect, NothingIsFetchedWhenEveryTurnIsDone) {
     AcqFetchSelect = FetchAllChannels;
     Acq_SelectFetchChannels(false);
     EXPECT_EQ(AcqFetchSelect, 0u);
+}
+
+// New settings hold from each channel's next turn: a re-arm drops the records of the channels still taking turns. A
+// channel that has stopped keeps its record, and so does one that is off. Taken together, the next capture replaces
+// every record at once, and nothing is dropped.
+TEST_F(FetchSelect, ARearmDropsTheRecordsThatTheTurnsTakeAgain) {
+    Hw_CreateStreamObjects();
+    const struct {
+        AcqLayout layout;
+        unsigned dropped;
+    } cases[]{{AcqLayout::Alternate, ChannelBit(1)}, {AcqLayout::Normal, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.layout));
+        AcqLayoutCode = c.layout;
+        AcqIndependentMask = c.layout == AcqLayout::Alternate ? ChannelBit(1) : AcqRunning;  // CH4 has stopped
+        for (DisplayRecord& record : AcqDisplayRecords) {
+            record.updateCount = 7;
+            record.flags.raise(RecordFlag::HoldsData);
+        }
+        AcqHeaderRefreshPending = 0;
+        Acq_RearmStep(false);
+        for (int channel = 0; channel < MaxChannels; ++channel) {
+            const bool dropped = HasChannel(c.dropped, channel);
+            EXPECT_EQ(AcqDisplayRecords[channel].hasData(), !dropped) << channel;
+            EXPECT_EQ(AcqDisplayRecords[channel].flags.test(RecordFlag::HoldsData), !dropped) << channel;
+        }
+        EXPECT_EQ(AcqHeaderRefreshPending, c.dropped);
+    }
+    for (DisplayRecord& record : AcqDisplayRecords) {
+        record.updateCount = 0;
+        record.flags.clear();
+    }
 }
 
 TEST_F(FetchSelect, TogetherEveryChannelIsFetched) {

@@ -26,6 +26,7 @@
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
 #include "scope/hw/windows.h"
+#include "scope/math/math_request.h"
 #include "scope/storage/setup_image.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
@@ -70,6 +71,14 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_TRUE(AcqRepublishRequest) << "the measurements of the moved cursors";
     EXPECT_FALSE(AcqRequest.any());
     EXPECT_FALSE(AcqDisplayRequest.any());
+}
+
+// A change of the segments asks the spectrum to start its average again from the records that follow.
+TEST_F(SettingsPass, ASegmentChangeStartsTheSpectrumAverageAgain) {
+    MathRequestWord.store({});
+    Hw_RequestSegmentUpdate();
+    Acq_SettingsPass();
+    EXPECT_TRUE(MathRequestWord.test(MathRequest::FftRestart));
 }
 
 // Each layout tells the display controller how to lay its windows out. The XY figure keeps the mode it found, and has
