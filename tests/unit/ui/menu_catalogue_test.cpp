@@ -157,6 +157,26 @@ TEST_F(MenuCatalogue, OptionKeysOfMissingModulesAreBlank) {
     HwPresence.laModule = module;
 }
 
+// Save Other is a key of the English, French and Spanish menus; the other languages leave its place empty.
+TEST_F(MenuCatalogue, SaveOtherIsOfferedInTheEnglishFrenchAndSpanishMenusOnly) {
+    constexpr int SaveOtherKey = 7;
+    const Language kept = UiLanguage;
+    for (const auto& [language, offered] : {std::pair{Language::English, true},
+                                            {Language::French, true},
+                                            {Language::Spanish, true},
+                                            {Language::German, false},
+                                            {Language::Japanese, false},
+                                            {Language::TraditionalChinese, false}}) {
+        UiLanguage = language;
+        Reset();
+        Show(BottomMenu::SaveRecall);
+        EXPECT_EQ(Menu_IsBottomKeyHidden(SaveOtherKey), !offered) << static_cast<int>(language);
+        Menu_BottomKeyAction(BottomMenu::SaveRecall, SaveOtherKey);
+        EXPECT_EQ(MenuState.pendingSide, offered ? SideMenu::SaveOther : SideMenu::None) << static_cast<int>(language);
+    }
+    UiLanguage = kept;
+}
+
 TEST_F(MenuCatalogue, TheOptionKeyReopensThePageLastOpenedFromTheOptionMenu) {
     HwPresence.generator = HwPresence.multimeter = HwPresence.powerSupply = true;
     Menu_RegisterAll();  // the meters' pages are declared on a model that has them

@@ -814,9 +814,10 @@ void RegisterBottomMenus() {
 }
 
 // The keys that have the knob when their pages open: the item count of the item setup, the levels of the built-in
-// setup's parameters.
+// setup's parameters, the width of the pulse output.
 constexpr int ItemCountKey = 4;
 constexpr int BuiltInLevelsKey = 3;
+constexpr int PulseWidthKey = 2;
 
 void RegisterSetupMenus() {
     Menu_Register(SideMenuDef{
@@ -834,7 +835,7 @@ void RegisterSetupMenus() {
              .opens = SideMenu::DataLogIntervalEdit,
              .knobKey = 1},
             {.label = N_("Duration"), .value = DurationText, .opens = SideMenu::DataLogDurationEdit, .knobKey = 1},
-            {.label = N_("Pulse\nOutput"), .opens = SideMenu::DataLogPulse},
+            {.label = N_("Pulse\nOutput"), .opens = SideMenu::DataLogPulse, .knobKey = PulseWidthKey},
         }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogItemSetup,

@@ -840,6 +840,11 @@ SideMenuDef EditLabelMenu() {
         }};
 }
 
+// The Save Other key belongs to the English, French and Spanish menus; in the other languages the key is empty.
+bool HasSaveOtherKey() {
+    return UiLanguage == Language::English || UiLanguage == Language::French || UiLanguage == Language::Spanish;
+}
+
 BottomMenuDef SaveRecallMenu() {
     const auto key = [](const char* label, SideMenu side) { return MenuKey{.label = label, .opens = side}; };
     return {
@@ -866,6 +871,7 @@ BottomMenuDef SaveRecallMenu() {
                          .opens = SideMenu::EditFileLabel},
                  MenuKey{.label = N_("Save Other"),
                          .greyed = UnlessRegistered(SideMenu::SaveOther),
+                         .hidden = [] { return !HasSaveOtherKey(); },
                          .opens = SideMenu::SaveOther}},
         .enter = [] { Save_FollowReopeningList(BottomMenu::SaveRecall); },
         .helpTopic = "SVRC"};
