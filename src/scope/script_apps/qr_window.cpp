@@ -132,6 +132,10 @@ void App_QrServiceClose() {
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
 }
 
+void App_QrRequestRedraw() {
+    if (IsPageShown()) Requests.raise(QrRequest::Draw);
+}
+
 void App_QrBankKey(int key) {
     if (BanksLocked()) return;
     const int chosen = std::clamp(key - 1, 0, QrBankCount - 1);

@@ -52,3 +52,6 @@ bool App_HoldsScreen();
 int App_QrWatchPage();
 void App_QrServiceDraw();
 void App_QrServiceClose();
+// Something that lay over the QR page has closed: while the page is shown, its window is drawn again, since it keeps
+// no pixmap of its own.
+void App_QrRequestRedraw();

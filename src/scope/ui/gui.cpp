@@ -146,7 +146,7 @@ int Gui_GetWindowInfo(DrawableId window, WindowInfo kind) {
 }
 
 void Gui_DestroyWindow(DrawableId& window) {
-    GrDestroyWindow(window);
+    if (Gui_WindowExists(window)) GrDestroyWindow(window);
     window = DrawableId::None;
 }
 

@@ -25,6 +25,8 @@ namespace {
 // Settings also change without a key: by a remote command, or when a single shot ends.
 constexpr platform::Duration CheckPeriod = 50ms;
 constexpr platform::Duration KeyFlashTime = 200ms;
+// The key of the acquire menu that is painted again when the sample rate changes without a key press.
+constexpr int AcquireRateKey = BottomKeyCount;
 
 constexpr Flags<MenuRequest> OpenRequests = MenuRequest::OpenBottom | MenuRequest::SwitchBottom | MenuRequest::OpenSide;
 
@@ -230,7 +232,11 @@ void Menu_Update() {
     // What was asked for since the first service of this turn closes before anything opens.
     Menu_UpdateClose();
     if (PanelPaintFlags.take(Panel::SegmentInfo)) Seg_RefreshSegmentKeys();
-    if (PanelPaintFlags.take(Panel::SampleRateKey)) Menu_NoteChange();
+    if (PanelPaintFlags.take(Panel::SampleRateKey)) {
+        // The other keys that show the rate are looked at again in this turn.
+        Menu_NoteChange();
+        if (MenuState.bottom == BottomMenu::Acquire) Menu_RequestBottomItemRedraw(AcquireRateKey);
+    }
     ServeKeyFlash();
     if (IsCheckDue()) {
         if (!Help_IsOpen()) {

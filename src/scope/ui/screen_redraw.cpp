@@ -18,6 +18,7 @@
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_views.h"
+#include "scope/ui/help_viewer.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 
@@ -31,6 +32,10 @@ void RequestDialogsRedraw() {
     Meas_RequestTablesRedraw();
     Bus_RequestTableRedraw();
     Awg_RequestPopupsRedraw();
+}
+
+bool IsArbitraryEditorMenu(BottomMenu menu) {
+    return menu == BottomMenu::ArbitraryCh1 || menu == BottomMenu::ArbitraryCh2;
 }
 
 void RequestSearchPanelText() {
@@ -47,6 +52,11 @@ void Gui_RequestScreenRedraw(ScreenRedraw mode) {
         PanelPaintFlags.clear(Panel::References);
         PanelEraseFlags.raise(Panel::References);
     }
+    // Windows drawn once, with no pixmap of their own, that may have lain under what closed: the QR page (not while
+    // the help viewer covers it), and the generator's windows beside the arbitrary editor, even when only its side
+    // menu closed.
+    if (!Help_IsOpen()) App_QrRequestRedraw();
+    if (IsArbitraryEditorMenu(MenuState.bottom) && mode == ScreenRedraw::WithoutDialogs) Awg_RequestPopupsRedraw();
 }
 
 // The bottom keys stand beside the panels and may have lain under what closed; a script that owns the screen draws its

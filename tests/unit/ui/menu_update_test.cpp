@@ -10,11 +10,14 @@
 #include "base/casts.h"
 #include "platform/board/display_registers.h"
 #include "platform/clock.h"
+#include "scope/awg/awg_panel_requests.h"
 #include "scope/calibration/cal_window.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/leds.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/remote/lan_settings.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
@@ -524,6 +527,77 @@ TEST_F(MenuUpdate, ListRowsPlaceTextsAndLabelVariantsByTheirKind) {
 namespace {
 
 // A flashed key keeps its highlight for 200 ms while the turns go on; a drop request takes it off at once.
+// A new sample rate paints the acquire menu's last key again even when its face looks the same, since the rate may
+// have been drawn over it meanwhile.
+TEST_F(MenuUpdate, ANewSampleRatePaintsTheAcquireMenusLastKeyAgain) {
+    constexpr int Width = 110, Height = 58, Key = BottomKeyCount;
+    const DrawableId window = BottomKeyWindows[Key - 1];
+    std::array<GrPixel, Width * Height> painted{}, shown{};
+    GrReadArea(window, 0, 0, Width, Height, painted);
+    Gui_FillBox(window, Colour::Red, {0, 0, Width, Height});
+
+    PanelPaintFlags.raise(Panel::SampleRateKey);
+    turn();
+    GrReadArea(window, 0, 0, Width, Height, shown);
+    EXPECT_EQ(shown, painted);
+    EXPECT_FALSE(PanelPaintFlags.test(Panel::SampleRateKey));
+}
+
+// The QR page is drawn once into a window with no pixmap: what closed over it asks for it again, while it is shown.
+TEST_F(MenuUpdate, AScreenRedrawDrawsTheQrPageAgainWhileItIsShown) {
+    constexpr GrXy OnGridLine{140, 210};  // the line between the page's two rows of codes
+    const auto shownColour = [at = OnGridLine] {
+        std::array<GrPixel, 1> pixel{};
+        GrReadArea(DrawableId::Root, at.x, at.y, 1, 1, pixel);
+        return pixel[0];
+    };
+    MenuState.bottom = BottomMenu::Utility;
+    MenuState.pendingSide = SideMenu::QrCode;
+    App_QrWatchPage();
+    App_QrServiceDraw();
+    const GrPixel grid = shownColour();
+
+    // A window over the page goes, and leaves the screen's background there.
+    const auto coverAndUncover = [] {
+        DrawableId cover = GrNewWindowEx(DrawableId::Root, {100, 150, 200, 100}, Colour::Red);
+        GrMapWindow(cover);
+        Gui_DestroyWindow(cover);
+    };
+    coverAndUncover();
+    ASSERT_NE(shownColour(), grid);
+    Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
+    App_QrServiceDraw();
+    EXPECT_EQ(shownColour(), grid);
+
+    // Once the page is left, nothing draws it.
+    MenuState.pendingSide = SideMenu::None;
+    App_QrWatchPage();
+    App_QrServiceClose();
+    coverAndUncover();
+    const GrPixel uncovered = shownColour();
+    Gui_RequestScreenRedraw();
+    App_QrServiceDraw();
+    EXPECT_EQ(shownColour(), uncovered);
+    MenuState.bottom = BottomMenu::Acquire;
+}
+
+// The generator's windows beside the arbitrary editor are asked for again when only a side menu closed over them;
+// under other menus such a close leaves them alone.
+TEST_F(MenuUpdate, ASideMenuClosingUnderTheArbitraryEditorAsksForTheGeneratorsWindows) {
+    const struct {
+        BottomMenu menu;
+        bool asked;
+    } cases[] = {{BottomMenu::ArbitraryCh1, true}, {BottomMenu::ArbitraryCh2, true}, {BottomMenu::Acquire, false}};
+    for (const auto& [menu, asked] : cases) {
+        MenuState.bottom = menu;
+        AwgPanelRequest.take();
+        Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
+        EXPECT_EQ(AwgPanelRequest.test(AwgPanel::TitleOutput1 | AwgPanel::TitleOutput2), asked) << Index(menu);
+    }
+    AwgPanelRequest.take();
+    MenuState.bottom = BottomMenu::Acquire;
+}
+
 TEST_F(MenuUpdate, AFlashedKeyLosesItsHighlightAfterTwoHundredMilliseconds) {
     auto& keys = Menu_CurrentKeyState();
     keys.selectedKey = 2;
