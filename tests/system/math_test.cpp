@@ -741,6 +741,33 @@ TEST(Fft, KnobKeysShowScaleAndPositionTogether) {
     for (const char* text : {"20dB", "0.00Div"}) EXPECT_TRUE(scope.shows(text)) << text;
 }
 
+// Each of the FFT's knob keys turns its scale first and, pressed again, its position.
+TEST(Fft, KnobKeysTurnScaleThenPosition) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:TYPe FFT;DISPlay ON");
+    scpi.set("MATH:FFT:SCAL 5;:MATH:FFT:HOR:SCAL 2");  // inside both tables, so that a step either way moves
+    scope.press("math bmenu2");
+    struct Key {
+        const char* press;
+        const char* scale;
+        const char* position;
+    };
+    for (const Key& key :
+         {Key{"rmenu4", "MATH:FFT:SCAL?", "MATH:FFT:POS?"}, Key{"rmenu5", "MATH:FFT:HOR:SCAL?", "MATH:FFT:HOR:POS?"}}) {
+        const double scale = scpi.number(key.scale);
+        scope.press(key.press);
+        scope.turn("variable", -1);
+        ASSERT_TRUE(Eventually([&] { return scpi.number(key.scale) != scale; }, 10s)) << key.press;
+        // A new span may move the centre with it; the scale stays while the position turns.
+        const double turned = scpi.number(key.scale), position = scpi.number(key.position);
+        scope.press(key.press);
+        scope.turn("variable", 3);
+        ASSERT_TRUE(Eventually([&] { return scpi.number(key.position) != position; }, 10s)) << key.press;
+        EXPECT_EQ(scpi.number(key.scale), turned) << key.press;
+    }
+}
+
 TEST(Fft, RemoteSettingsReadBack) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();

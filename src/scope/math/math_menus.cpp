@@ -1,6 +1,7 @@
 #include "scope/math/math_menus.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/casts.h"
@@ -422,12 +423,28 @@ void Math_StepScale(int count) {
     if (SearchSettings.on) Search_RescaleChannelLevels(SearchSource::Math, before, 0);
 }
 
+namespace {
+
+// What the knob of the FFT's Horizontal and Vertical keys turns: each key's pair, scale first, as its knob byte
+// chooses.
+constexpr std::array<void (*)(int), 4> FftKnobSteps{Fft_StepSpan, Fft_StepPosition, Math_StepScale, Math_StepPosition};
+constexpr std::size_t FftHorizontalSteps = 0, FftVerticalSteps = 2;
+
+void StepFftKnob(std::size_t pair, ScaleOrPosition knob, int count) {
+    FftKnobSteps[pair + static_cast<std::size_t>(Index(knob))](count);
+}
+
+}  // namespace
+
 void Fft_StepVertical(int count) {
-    MathSettings.fftVerticalKnob == ScaleOrPosition::Scale ? Math_StepScale(count) : Math_StepPosition(count);
+    // The spectrum view keeps its own choice of scale or position.
+    const ScaleOrPosition knob =
+        DisplayModeState == DisplayMode::Spectrum ? SpectrumSettings.knobTarget : MathSettings.fftVerticalKnob;
+    StepFftKnob(FftVerticalSteps, knob, count);
 }
 
 void Fft_StepHorizontal(int count) {
-    MathSettings.fftHorizontalKnob == ScaleOrPosition::Scale ? Fft_StepSpan(count) : Fft_StepPosition(count);
+    StepFftKnob(FftHorizontalSteps, MathSettings.fftHorizontalKnob, count);
     Math_UpdateScaleText();
 }
 
