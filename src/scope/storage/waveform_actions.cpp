@@ -421,11 +421,11 @@ std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
     return record;
 }
 
-// A read that stores the reference also keeps it as the reference's own file. A failed write leaves its file-error
-// flags for the caller, which shows them.
-bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference) {
+// Every read puts the reference's position where the settings keep it; a read that stores the reference also keeps
+// it as the reference's own file. A failed write leaves its file-error flags for the caller, which shows them.
+bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference, RefStore store) {
     if (!record || !CommitRecord(reference, *record)) return false;
-    StoreReference(reference);
+    if (store == RefStore::Store) StoreReference(reference);
     return true;
 }
 
@@ -466,15 +466,11 @@ bool Save_StoreReferenceAs(int reference, std::string_view name) { return WriteR
 std::string Ref_OwnFilePath(int reference) { return std::string(WaveFolder) + "/" + Save_RefFileName(reference); }
 
 bool Recall_ReadWaveformFile(const std::string& path, int reference, RefStore store) {
-    auto record = ReadAside(path, false);
-    if (store == RefStore::Store) return CommitReference(std::move(record), reference);
-    return record && Ref_CommitRecord(reference, *record);
+    return CommitReference(ReadAside(path, false), reference, store);
 }
 
 bool Recall_ReadCsvWaveformFile(const std::string& path, int reference, RefStore store) {
-    auto record = ReadAside(path, true);
-    if (store == RefStore::Store) return CommitReference(std::move(record), reference);
-    return record && Ref_CommitRecord(reference, *record);
+    return CommitReference(ReadAside(path, true), reference, store);
 }
 
 bool Save_WaveformAction() {

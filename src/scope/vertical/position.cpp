@@ -47,6 +47,7 @@ void MoveAndShow(int channel, int pixels) {
 void Chan_StepPosition(int channel, int steps) {
     if (!Channels[channel].display) return;
     MoveAndShow(channel, Channels[channel].position + steps);
+    // Also after a step that the limit cut short: the levels stay on the screen however far the position got.
     Trig_FollowPosition(channel, LevelKind::Main);
     Trig_FollowPosition(channel, LevelKind::Low);
     Trig_WriteChannelLevels(channel);
