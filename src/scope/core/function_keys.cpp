@@ -152,11 +152,13 @@ void Key_MeasureAction() {
     Menu_Open(BottomMenu::Measure);
     if (!MeasOptions.statisticsOn) return;
 
-    // The statistics and the summary panel share their place.
-    if (MeasOptions.summarySource != MeasSource::None) {
+    // The statistics and the summary panel share their place: the summary goes, with its list's choice.
+    const MeasOptionsRecord noSummary{};
+    if (MeasOptions.summarySource != noSummary.summarySource ||
+        MeasOptions.summaryListSelection != noSummary.summaryListSelection) {
         Meas_RequestSummaryClose();
-        MeasOptions.summarySource = MeasSource::None;
-        MeasOptions.summaryListSelection = MeasOptionsRecord{}.summaryListSelection;
+        MeasOptions.summarySource = noSummary.summarySource;
+        MeasOptions.summaryListSelection = noSummary.summaryListSelection;
         Meas_StoreSelectionInSetup();
     }
     if (Meas_IsStatisticsWindowShown()) Menu_RequestListClose();

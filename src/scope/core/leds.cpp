@@ -30,19 +30,19 @@ int Send(std::uint32_t word) {
 
 }  // namespace
 
-void Key_LedOn(Led led) {
+int Key_LedOn(Led led) {
     const std::scoped_lock lock(LedLock);
     LedState |= BitOf(led);
-    Send(LedState);
+    return Send(LedState);
 }
 
-void Key_LedOff(Led led) {
+int Key_LedOff(Led led) {
     const std::scoped_lock lock(LedLock);
     LedState &= ~BitOf(led);
-    Send(LedState);
+    return Send(LedState);
 }
 
-void Key_SetLed(bool on, Led led) { on ? Key_LedOn(led) : Key_LedOff(led); }
+int Key_SetLed(bool on, Led led) { return on ? Key_LedOn(led) : Key_LedOff(led); }
 
 bool Key_IsLedOn(Led led) {
     const std::scoped_lock lock(LedLock);

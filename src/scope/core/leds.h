@@ -7,9 +7,11 @@
 
 inline constexpr std::uint32_t AllLeds = 0xFFFFFFFF;
 
-void Key_SetLed(bool on, Led led);
-void Key_LedOn(Led led);
-void Key_LedOff(Led led);
+// Each switches one LED in the word and shows the word: -1 when there is no LED device (the word keeps the change for
+// the next write that finds one), else 0.
+int Key_SetLed(bool on, Led led);
+int Key_LedOn(Led led);
+int Key_LedOff(Led led);
 bool Key_IsLedOn(Led led);
 
 // Shows a whole LED word without remembering it, until the next Key_SetLed or Key_RestoreLeds. -1 when there is no

@@ -266,6 +266,8 @@ SideMenuDef CouplingMenu() {
 }
 
 SideMenuDef LevelMenu() {
+    // Greyed by the source whose level the key centres. For the delay type that is the second stage's: greying it by
+    // the first stage's instead would leave the key live where it does nothing, and grey it where it works.
     const auto notChannel = [] { return !IsChannel(Trigger.source); };
     return {.id = SideMenu::TriggerLevel, .title = N_("Level"), .keys = {{
         {.value = Trig_SourceLevelText, .knob = Trig_LevelMenuKnob},

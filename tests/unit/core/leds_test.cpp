@@ -27,13 +27,16 @@ TEST(Leds, TheDeviceShowsTheWordAndAMissingOneLosesNothing) {
 
     board.detach(platform::LedDevice);
     EXPECT_EQ(Key_WriteLeds(AllLeds), -1);
-    Key_SetLed(true, Led::Ch2);  // would hang if the failed write had kept the lock
+    EXPECT_EQ(Key_SetLed(true, Led::Ch2), -1);  // would hang if the failed write had kept the lock
+    EXPECT_EQ(Key_LedOff(Led::Ch4), -1);
     EXPECT_TRUE(Key_IsLedOn(Led::Ch2));
 
     board.attach(platform::LedDevice, driver);
     EXPECT_EQ(Key_WriteLeds(0), 0);
     EXPECT_EQ(driver.shown, 0);
     Key_RestoreLeds();
+    EXPECT_EQ(driver.shown, 0xE3);
+    EXPECT_EQ(Key_LedOn(Led::Ch4), 0);
     EXPECT_EQ(driver.shown, 0xEB);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/handshake.h"
+#include "scope/core/function_keys.h"
 #include "scope/display/display_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/measure/item_names.h"
@@ -457,6 +458,30 @@ TEST(MeasureReadoutRows, TheListsTakeTheRowsOfTheirWindows) {
     DisplaySettings = display;
     MeasBarFlags.clear();
     Channels = channels;
+}
+
+// With the statistics on, the measurement key takes the summary away, also a choice left in its list after its Off key.
+TEST_F(MeasureRemoveMenu, TheMeasurementKeyClearsTheSummaryForTheStatistics) {
+    const MeasOptionsRecord options = MeasOptions;
+    DisplaySettings.layout = DisplayLayout::Single;
+    struct Case {
+        MeasSource source;
+        std::uint8_t selection;
+        bool closes;
+    };
+    for (const Case& c : {Case{MeasSource::Ch2, 3, true}, Case{MeasSource::None, 0, true},
+                          Case{MeasSource::None, MeasOptionsRecord{}.summaryListSelection, false}}) {
+        MeasOptions.statisticsOn = 1;
+        MeasOptions.summarySource = c.source;
+        MeasOptions.summaryListSelection = c.selection;
+        MeasSummaryFlags.clear();
+        Key_MeasureAction();
+        EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
+        EXPECT_EQ(MeasOptions.summaryListSelection, MeasOptionsRecord{}.summaryListSelection);
+        EXPECT_EQ(MeasSummaryFlags.test(MeasSummary::Close), c.closes) << static_cast<int>(c.selection);
+    }
+    MeasSummaryFlags.clear();
+    MeasOptions = options;
 }
 
 }  // namespace

@@ -623,7 +623,8 @@ TEST_F(MenuCatalogue, TheLimitLinesKeysAreBlankWhereTheViewHasNoSuchLines) {
 
 // Side keys are grey while what they set has no use: the parity of nine data bits, the byte view of a table that is
 // off or of a bus that is not I2C, the detectors of the automatic detection, the delay of an externally triggered
-// burst.
+// burst, the level presets of the AC line, and 50 % of a source that is no channel (for the delay type, its second
+// stage, which the key centres).
 TEST_F(MenuCatalogue, SideKeysAreGreyedWhileTheirSettingHasNoUse) {
     struct Case {
         const char* what;
@@ -656,11 +657,30 @@ TEST_F(MenuCatalogue, SideKeysAreGreyedWhileTheirSettingHasNoUse) {
          false},
         {"burst on an external trigger", SideMenu::GeneratorBurstTrigger, 4, [] { Awg_Output(0).burst.trigger = 2; },
          true},
+        {"TTL on the AC line", SideMenu::TriggerLevel, 3, [] { Trigger.source = TriggerSource::Line; }, true},
+        {"50 % on the AC line", SideMenu::TriggerLevel, 5, [] {}, true},
+        {"TTL on CH2", SideMenu::TriggerLevel, 3, [] { Trigger.source = TriggerSource::Ch2; }, false},
+        {"50 % of a delay whose second stage is EXT", SideMenu::TriggerLevel, 5,
+         [] {
+             Trigger.type = TriggerType::Delay;
+             Trigger.source = TriggerSource::Ext;
+             TriggerFirstStage.source = TriggerSource::Ch1;
+         },
+         true},
+        {"50 % of a delay whose second stage is CH2", SideMenu::TriggerLevel, 5,
+         [] {
+             Trigger.source = TriggerSource::Ch2;
+             TriggerFirstStage.source = TriggerSource::Ext;
+         },
+         false},
     };
+    const TriggerSettings trigger = Trigger, firstStage = TriggerFirstStage;
     for (const Case& c : cases) {
         c.set();
         EXPECT_EQ(Menu_KeyOf(c.menu, c.key).greyed(), c.greyed) << c.what;
     }
+    Trigger = trigger;
+    TriggerFirstStage = firstStage;
     BusUartParams = {};
     BusDecodeSettings = {};
     SpectrumSettings = {};
