@@ -2,12 +2,14 @@
 // record or the held copy of it, so the shown channel record's view places both.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/casts.h"
 #include "platform/kit/types.h"
 #include "scope/acq/sample_record.h"
 #include "scope/bus/decode_result.h"
@@ -16,8 +18,14 @@
 
 // A decode row has a column for each pixel of the window: 0.75 of one a display point.
 inline constexpr double ColumnsPerPoint = static_cast<double>(WindowPixels) / WindowPoints;
-// The column of a decode row under a display point counted from the window's centre.
-inline int Bus_ColumnOfPoint(double point) { return static_cast<int>((point + HalfWindowPoints) * ColumnsPerPoint); }
+// Columns this far beyond either end of a row are as good as any further ones: nothing drawn there shows, and sums of
+// a few of them stay in range.
+inline constexpr int FarColumn = 1 << 24;
+// The column of a decode row under a display point counted from the window's centre. A point far off the screen (a
+// zoom window deep inside a long record, a sample of another record's scale) gives a far column.
+inline int Bus_ColumnOfPoint(double point) {
+    return std::clamp(SaturateCast<int>((point + HalfWindowPoints) * ColumnsPerPoint), -FarColumn, FarColumn);
+}
 
 // The map of the main window (or of the zoom window) from the first shown channel's record, or nothing.
 std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zoom);

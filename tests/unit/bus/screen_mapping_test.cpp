@@ -162,4 +162,14 @@ TEST(ClampSpan, KeepsASpanOnTheScreen) {
     }
 }
 
+// A point any distance off the screen gives a column off the row on its side, never one that wraps onto the row.
+TEST(ColumnOfPoint, PointsFarOffTheScreenStayOffTheRowOnTheirSide) {
+    EXPECT_EQ(Bus_ColumnOfPoint(-HalfWindowPoints), 0);
+    EXPECT_EQ(Bus_ColumnOfPoint(HalfWindowPoints), WindowPixels);
+    for (const double far : {1e8, 8.24e10, 1e300}) {
+        EXPECT_EQ(Bus_ColumnOfPoint(-far), -FarColumn) << far;
+        EXPECT_EQ(Bus_ColumnOfPoint(far), FarColumn) << far;
+    }
+}
+
 }  // namespace
