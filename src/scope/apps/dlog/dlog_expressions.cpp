@@ -1,8 +1,6 @@
 #include "scope/apps/dlog/dlog_expressions.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <string>
 
 #include "base/text.h"
