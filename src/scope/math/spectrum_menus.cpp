@@ -132,7 +132,10 @@ bool Spec_ApplySettings(std::uint8_t bits) {
         Spec_RequestFlags(*SpecEditState, static_cast<std::uint8_t>(bits & PassRequests));
     }
     SelectTrace(Index(Settings.selectedTrace));
-    Acq_PlainPassAndWait(AcqJob::Spectrum);
+    // The pass takes the image over and starts the capture again, so that no record taken before the change is
+    // evaluated on the new grid.
+    AcqRequest.raise(AcqJob::Spectrum);
+    Acq_RestartAndWait();
     // The pass took the requests over into the live state.
     if (SpecEditState) SpecEditState->flags &= static_cast<std::uint8_t>(~PassRequests);
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
