@@ -58,11 +58,8 @@ void CopyBandBack() {
 }
 
 // After a new band the RBW is derived again: the one set by hand as the span takes it, else the ratio's.
-void DeriveRbw() {
-    if (Settings.rbwManual)
-        Spec_SetRbwValue(Edit(), Settings.rbw);
-    else
-        Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
+int DeriveRbw() {
+    return Settings.rbwManual ? Spec_SetRbwValue(Edit(), Settings.rbw) : Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
 }
 
 float Limited(float value, SpecRange range) { return std::clamp(value, range.min, range.max); }
@@ -135,7 +132,10 @@ bool Spec_ApplySettings(std::uint8_t bits) {
         Spec_RequestFlags(*SpecEditState, static_cast<std::uint8_t>(bits & PassRequests));
     }
     SelectTrace(Index(Settings.selectedTrace));
-    Acq_PlainPassAndWait(AcqJob::Spectrum);
+    // The pass takes the image over and starts the capture again, so that no record taken before the change is
+    // evaluated on the new grid.
+    AcqRequest.raise(AcqJob::Spectrum);
+    Acq_RestartAndWait();
     // The pass took the requests over into the live state.
     if (SpecEditState) SpecEditState->flags &= static_cast<std::uint8_t>(~PassRequests);
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
@@ -175,35 +175,39 @@ int Spec_CenterOnFrequency() {
 }
 
 // In the automatic mode the RBW of the ratio comes first, so that the decimation follows the new span at it.
-void Spec_SetSpan(float hertz) {
+int Spec_SetSpan(float hertz) {
     SpectrumState& edit = Edit();
     const float span = Limited(hertz, Spec_SpanRange());
     if (!Settings.rbwManual) edit.rbw = RatioRbw(span);
-    Spec_SetSpanValue(edit, span);
+    const int fit = Spec_SetSpanValue(edit, span);
     CopyBandBack();
     ApplyGrid();
+    return fit;
 }
 
 // One end of the band moves and the other stays, unless the centre reaches its limit.
-void Spec_SetStartFrequency(float hertz) {
+int Spec_SetStartFrequency(float hertz) {
     Spec_SetStart(Edit(), hertz);
-    DeriveRbw();
+    const int fit = DeriveRbw();
     CopyBandBack();
     ApplyGrid();
+    return fit;
 }
 
-void Spec_SetStopFrequency(float hertz) {
+int Spec_SetStopFrequency(float hertz) {
     Spec_SetStop(Edit(), hertz);
-    DeriveRbw();
+    const int fit = DeriveRbw();
     CopyBandBack();
     ApplyGrid();
+    return fit;
 }
 
 void Spec_KnobRbwRatio(int count) {
     if (Settings.rbwManual) return;
     const int direction = std::clamp(count, -1, 1);
     const SpecRange rbws = Spec_RbwRange();
-    if (direction > 0 ? Settings.rbw >= rbws.max : Settings.rbw <= rbws.min) return;
+    const float rbw = Edit().rbw;
+    if (direction > 0 ? rbw >= rbws.max : rbw <= rbws.min) return;
     const int index = std::clamp(Settings.ratioIndex - direction, 0, static_cast<int>(SpecRbwRatios.size()) - 1);
     if (index == Settings.ratioIndex) return;
     DeferKnobStep();
@@ -214,10 +218,11 @@ void Spec_KnobRbwRatio(int count) {
     RedrawRbwKeys();
 }
 
-void Spec_SetRbw(float hertz) {
-    Spec_SetRbwValue(Edit(), hertz);
+int Spec_SetRbw(float hertz) {
+    const int fit = Spec_SetRbwValue(Edit(), hertz);
     Settings.rbw = Edit().rbw;
     ApplyGrid();
+    return fit;
 }
 
 void Spec_SetManualRbw(float hertz) {
@@ -365,13 +370,18 @@ constexpr std::array<const char*, 3> UnitNames{"dBV", "Vrms", "dBm"};
 constexpr std::array<const char*, 4> TraceNames{N_("Normal"), N_("Max Hold"), N_("Min Hold"), N_("Average")};
 constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_("-Peak"), N_("Average")};
 
-// The limits and the setter of each value of the grid: centre, span, start, stop and RBW.
+// The limits and the setter of each value of the grid: centre, span, start, stop and RBW. A setter gives the result
+// of its fit of the RBW; the centre's leaves the RBW as it is.
 struct SpecRangePreset {
     SpecRange (*range)();
-    void (*set)(float hertz);
+    int (*set)(float hertz);
 };
 constexpr std::array<SpecRangePreset, 5> SpecRangePresets{{
-    {Spec_CenterRange, Spec_SetCenterFrequency},
+    {Spec_CenterRange,
+     [](float hertz) {
+         Spec_SetCenterFrequency(hertz);
+         return 0;
+     }},
     {Spec_SpanRange, Spec_SetSpan},
     {Spec_StartRange, Spec_SetStartFrequency},
     {Spec_StopRange, Spec_SetStopFrequency},

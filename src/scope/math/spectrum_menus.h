@@ -60,13 +60,15 @@ inline float SpecMarkerFrequency = 0;
 // Moves the centre to the picked peak: 4 when it moved, 0 when there is no peak or the centre is already there.
 int Spec_CenterOnFrequency();
 
-// The setters limit what they are given and keep the band's start and stop about its centre.
+// The setters limit what they are given and keep the band's start and stop about its centre. Those that fit the RBW
+// to the band again give the result of that fit, as Spec_SetRbwValue does: 0, or 1 or 2 where the RBW reached the
+// end of the decimation.
 void Spec_SetCenterFrequency(float hertz);
-void Spec_SetSpan(float hertz);
+int Spec_SetSpan(float hertz);
 // Moves one end of the band and keeps the other, unless the span reaches a limit; an automatic RBW follows the span.
-void Spec_SetStartFrequency(float hertz);
-void Spec_SetStopFrequency(float hertz);
-void Spec_SetRbw(float hertz);
+int Spec_SetStartFrequency(float hertz);
+int Spec_SetStopFrequency(float hertz);
+int Spec_SetRbw(float hertz);
 // An RBW asked for from outside the RBW menu: the RBW becomes manual, so that it stands over the span's ratio.
 void Spec_SetManualRbw(float hertz);
 // The knob of the span/RBW ratio while the RBW is automatic: one ratio a turn, a positive count to the wider RBW.

@@ -130,11 +130,12 @@ void Spec_SetCentre(SpectrumState& state, float hertz) {
     state.stop = state.centre + state.span * 0.5f;
 }
 
-void Spec_SetSpanValue(SpectrumState& state, float hertz) {
+int Spec_SetSpanValue(SpectrumState& state, float hertz) {
     state.span = hertz < SpecMinSpan ? SpecMinSpan : std::min(hertz, state.maxFrequency);
-    Spec_SetRbwValue(state, state.rbw);
+    const int fit = Spec_SetRbwValue(state, state.rbw);
     state.start = state.centre - state.span * 0.5f;
     state.stop = state.centre + state.span * 0.5f;
+    return fit;
 }
 
 SpecRbwFit Spec_FitRbw(float span, std::uint16_t points, float maxRbw, float hertz) {
@@ -185,8 +186,8 @@ void Spec_SetStop(SpectrumState& state, float hertz) {
     Spec_SetCentre(state, (state.start + state.stop) / 2);
 }
 
-void Spec_SetRbwRatio(SpectrumState& state, std::uint32_t index) {
-    if (index < SpecRbwRatios.size()) Spec_SetRbwValue(state, state.span / SpecRbwRatios[index]);
+int Spec_SetRbwRatio(SpectrumState& state, std::uint32_t index) {
+    return index < SpecRbwRatios.size() ? Spec_SetRbwValue(state, state.span / SpecRbwRatios[index]) : 0;
 }
 
 int Spec_StepRbw(const SpectrumState& state, float& out, int direction) {

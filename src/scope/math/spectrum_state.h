@@ -142,7 +142,8 @@ std::unique_ptr<SpectrumState> Spec_CreateState(std::uint32_t config, float samp
 std::span<const std::uint8_t> Spec_ShownTraces(const SpectrumState& state);
 void Spec_SetSampleRate(SpectrumState& state, float rate);
 void Spec_SetCentre(SpectrumState& state, float hertz);
-void Spec_SetSpanValue(SpectrumState& state, float hertz);
+// Both give the result of the Spec_SetRbwValue that fits the RBW to the new span (0 for an index beyond the ratios).
+int Spec_SetSpanValue(SpectrumState& state, float hertz);
 void Spec_SetStart(SpectrumState& state, float hertz);
 void Spec_SetStop(SpectrumState& state, float hertz);
 // 0 applied; 1 the RBW was too wide for the span, 2 too narrow: the decimation went to its end.
@@ -155,7 +156,7 @@ struct SpecRbwFit {
     int result = 0;
 };
 SpecRbwFit Spec_FitRbw(float span, std::uint16_t points, float maxRbw, float hertz);
-void Spec_SetRbwRatio(SpectrumState& state, std::uint32_t index);
+int Spec_SetRbwRatio(SpectrumState& state, std::uint32_t index);
 // 0 with the next RBW in `out`; 1 none larger, 2 none smaller, with the current one in `out`.
 int Spec_StepRbw(const SpectrumState& state, float& out, int direction);
 void Spec_SetAverageExponent(SpectrumState& state, std::uint32_t exponent);

@@ -391,7 +391,9 @@ void KeepEntryResults(const MeasList& entries) {
     }
 }
 
-MeasEntryTexts Meas_FormatStatisticsTexts(const MeasListEntry& entry) {
+// An entry's row of the statistics texts: its value of this pass with its unit, then its mean, minimum, maximum and
+// deviation without.
+MeasEntryTexts StatisticsTextsOf(const MeasListEntry& entry) {
     const auto flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
     const MeasValue value = flags.test(MeasEntryFlag::ValueValid) ? MeasValue(entry.value) : std::nullopt;
     const bool started = flags.test(MeasEntryFlag::Started);
@@ -399,6 +401,12 @@ MeasEntryTexts Meas_FormatStatisticsTexts(const MeasListEntry& entry) {
     return {EntryText(entry, value, TextForm::Full), EntryText(entry, stat(entry.mean), TextForm::Compact),
             EntryText(entry, stat(entry.min), TextForm::Compact), EntryText(entry, stat(entry.max), TextForm::Compact),
             EntryText(entry, stat(entry.deviation), TextForm::Compact)};
+}
+
+// The rows of the list's entries in the statistics text table, in list order; the rows beyond the list keep theirs.
+void Meas_FormatStatisticsTexts(const MeasList& entries, std::array<MeasEntryTexts, MeasSlotCount>& table) {
+    for (int i = 0; i < entries.count; ++i)
+        table[static_cast<std::size_t>(i)] = StatisticsTextsOf(entries.entries[static_cast<std::size_t>(i)]);
 }
 
 PairResults PairValues() {
@@ -464,10 +472,7 @@ void PublishTexts(const MeasList& entries) {
             const std::scoped_lock lock(MeasTextLock);
             entryTexts = PublishedEntryTexts;
         }
-        for (int i = 0; i < entries.count; ++i) {
-            entryTexts[static_cast<std::size_t>(i)] =
-                Meas_FormatStatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
-        }
+        Meas_FormatStatisticsTexts(entries, entryTexts);
     }
     const PairResults pairs = PairValues();
     const std::scoped_lock lock(MeasTextLock);

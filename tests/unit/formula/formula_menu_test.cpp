@@ -6,9 +6,11 @@
 
 #include "base/casts.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/formula_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 
 namespace {
@@ -132,6 +134,38 @@ TEST_F(EditorMenu, TheKnobStepsTheDigitUnderTheCursorOfTheOpenedVariable) {
         Menu_DispatchKnob(1);
         EXPECT_EQ(v.exponent, -1);
         EXPECT_EQ(v.scaledMantissa, 100) << "the mantissa keeps its value";
+        v = saved;
+    }
+}
+
+// The variables of advanced math and those of the data log have the same keys: the exponent key takes the knob and
+// greys the arrows, the mantissa key gives the knob back, and the arrows then move the digit the knob steps.
+TEST_F(EditorMenu, EveryVariableMenuHandsTheKnobBetweenMantissaAndExponent) {
+    constexpr int Left = 1, Mantissa = 3, Exponent = 4;
+    for (const auto& [side, variable] : {std::pair{SideMenu::MathVariable1, &AdvancedMathSettings.variables[0]},
+                                         std::pair{SideMenu::MathVariable2, &AdvancedMathSettings.variables[1]},
+                                         std::pair{SideMenu::DataLogValue1Edit, &DlogExpressions.variables[0]},
+                                         std::pair{SideMenu::DataLogValue2Edit, &DlogExpressions.variables[1]}}) {
+        ASSERT_TRUE(Menu_IsRegistered(side)) << Index(side);
+        ExprVariable& v = *variable;
+        const ExprVariable saved = v;
+        v = {.digit = 6};
+        MenuState.side = MenuState.pendingSide = side;
+        Menu_DispatchKey(MenuKind::Side, Index(side), Exponent);
+        EXPECT_EQ(Menu_KnobKey(), Exponent) << Index(side);
+        EXPECT_EQ(v.exponentSelected, 1);
+        EXPECT_TRUE(Menu_IsSideItemGreyed(Left));
+        Menu_DispatchKey(MenuKind::Side, Index(side), Left);
+        EXPECT_EQ(v.digit, 6) << "the arrows wait for the mantissa";
+
+        Menu_DispatchKey(MenuKind::Side, Index(side), Mantissa);
+        EXPECT_EQ(Menu_KnobKey(), Mantissa);
+        EXPECT_EQ(v.exponentSelected, 0);
+        Menu_DispatchKey(MenuKind::Side, Index(side), Left);  // onto the thousandths
+        EXPECT_EQ(v.digit, 5);
+        Menu_DispatchKnob(-1);
+        EXPECT_EQ(v.scaledMantissa, 10) << Index(side);
+        EXPECT_EQ(Menu_KeyOf(side, Mantissa).value(), "+00.0010");
         v = saved;
     }
 }

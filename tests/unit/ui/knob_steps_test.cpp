@@ -212,6 +212,41 @@ TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
     SpecStoppedState.reset();
 }
 
+// The automatic RBW follows a new span at the chosen ratio, and every setter that fits the RBW again says whether the
+// fit reached an end of the decimation: 1 where the RBW is too wide for the span, 2 where it is too fine.
+TEST_F(KnobSteps, SpectrumSettersFitTheRbwToTheNewBand) {
+    Spec_TakeStartupSettings();
+    SpectrumSettings.rbwManual = 0;
+    SpectrumSettings.ratioIndex = 2;
+    EXPECT_EQ(Spec_SetSpan(10e6f), 0);
+    EXPECT_FLOAT_EQ(SpectrumSettings.rbw, 2e3f);
+    SpectrumSettings.ratioIndex = 0;
+    EXPECT_EQ(Spec_SetSpan(500), 0);
+    EXPECT_FLOAT_EQ(SpectrumSettings.span, 1000);
+    EXPECT_FLOAT_EQ(SpectrumSettings.rbw, 1);
+
+    EXPECT_EQ(Spec_SetSpan(25e6f), 0);
+    EXPECT_EQ(Spec_SetRbw(0.5f), 2) << "1 Hz would need more than five points a display point";
+    EXPECT_EQ(Spec_SetRbw(25e3f), 0);
+    SpectrumSettings.rbwManual = 1;
+    EXPECT_EQ(Spec_SetStartFrequency(SpectrumSettings.stop - 1000), 1) << "25 kHz is too wide for 1 kHz";
+    EXPECT_FLOAT_EQ(SpectrumSettings.span, 1000);
+    EXPECT_FLOAT_EQ(SpectrumSettings.rbw, 1) << "the RBW set by hand is the one the grid took";
+    EXPECT_EQ(Spec_SetStopFrequency(SpectrumSettings.start + 25e6f), 2) << "1 Hz is too fine for 25 MHz";
+
+    // The ratio's knob moves one ratio a turn, whatever the count.
+    SpectrumSettings.rbwManual = 0;
+    SpectrumSettings.ratioIndex = 1;
+    Spec_KnobRbwRatio(3);
+    EXPECT_EQ(SpectrumSettings.ratioIndex, 0);
+    EXPECT_FLOAT_EQ(SpectrumSettings.rbw, SpectrumSettings.span / 1000);
+
+    SpectrumSettings = {};
+    SpecLiveState.reset();
+    SpecEditState.reset();
+    SpecStoppedState.reset();
+}
+
 // A knob step of one value of the spectrum's grid repaints the keys whose values it moved with it: the centre and the
 // span move both ends, an end moves the centre, the span and the other end; the RBW and its ratio follow each other.
 TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {

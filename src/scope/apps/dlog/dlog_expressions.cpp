@@ -1,10 +1,6 @@
 #include "scope/apps/dlog/dlog_expressions.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "base/text.h"
@@ -54,6 +50,8 @@ std::string KeywordName(TokenCode code) {
     return code < KeywordCount ? std::string(FormulaKeywordTable[code].name) : std::string{};
 }
 
+constexpr int ApplyKey = 1, BackspaceKey = 2, ClearKey = 3;
+
 SideMenuDef FormulaMenu(SideMenu id, const char* title, int row) {
     return {.id = id,
             .title = title,
@@ -62,19 +60,9 @@ SideMenuDef FormulaMenu(SideMenu id, const char* title, int row) {
                 {.label = N_("Apply"),
                  .value = [] { return Expr_FormulaText(Edited); },
                  .greyed = [] { return !Expr_IsComplete(Edited); },
-                 .press = ApplyFormula},
-                {.label = N_("Backspace"),
-                 .press =
-                     [] {
-                         Expr_DeleteLastKeyword(Edited);
-                         Expr_RequestEditorRedraw();
-                     }},
-                {.label = N_("Clear"),
-                 .press =
-                     [] {
-                         Expr_ClearFormula(Edited);
-                         Expr_RequestEditorRedraw();
-                     }},
+                 .press = [] { Expr_LogFormulaMenuKey(ApplyKey); }},
+                {.label = N_("Backspace"), .press = [] { Expr_LogFormulaMenuKey(BackspaceKey); }},
+                {.label = N_("Clear"), .press = [] { Expr_LogFormulaMenuKey(ClearKey); }},
                 {.label = N_("Keyword"), .value = [] { return KeywordName(Edited.selected); }, .marked = true},
                 {.label = N_("Back"), .opens = SideMenu::DataLogExpressions},
             }},
@@ -89,52 +77,45 @@ SideMenuDef FormulaMenu(SideMenu id, const char* title, int row) {
             .editLed = true};
 }
 
-ExprVariable& VariableOf(int row) { return DlogExpressions.variables[static_cast<std::size_t>(row)]; }
-
-// "+01.2345": sign, two digits, the point and four digits; a negative zero has a third digit instead of its sign.
-std::string MantissaText(const ExprVariable& v) {
-    std::array<char, 16> text{};
-    const float magnitude = std::fabs(v.mantissa);
-    if (v.negative && magnitude == 0) {
-        std::snprintf(text.data(), text.size(), "%08.4f", magnitude);
-    } else {
-        std::snprintf(text.data(), text.size(), "%c%07.4f", v.negative ? '-' : '+', magnitude);
-    }
-    return text.data();
+// VAR1 or VAR2 of the data log, by the side menu that edits it.
+ExprVariable& VariableOf(SideMenu menu) {
+    return DlogExpressions.variables[menu == SideMenu::DataLogValue2Edit ? 1 : 0];
 }
 
-void MoveDigit(int row, int step) {
-    Expr_MoveEditedDigit(VariableOf(row), step);
-    Menu_SetKnobKey(MantissaKey);
-    Menu_RequestSideItemRedraw(MantissaKey);
-}
-
-SideMenuDef ValueMenu(SideMenu id, const char* title, int row) {
+SideMenuDef ValueMenu(SideMenu id, const char* title) {
     const Dynamic<bool> mantissaIdle = [] { return Menu_KnobKey() != MantissaKey; };
+    const auto press = [id](int key) { return [id, key] { Expr_LogVarMenuKey(id, key); }; };
     return {.id = id,
             .title = title,
             .keys = {{
-                {.label = "{left}", .greyed = mantissaIdle, .press = [row] { MoveDigit(row, -1); }},
-                {.label = "{right}", .greyed = mantissaIdle, .press = [row] { MoveDigit(row, 1); }},
+                {.label = "{left}", .greyed = mantissaIdle, .press = press(1)},
+                {.label = "{right}", .greyed = mantissaIdle, .press = press(2)},
                 {.label = N_("Mantissa"),
-                 .value = [row] { return MantissaText(VariableOf(row)); },
-                 .knob = [row](int count) { Expr_StepNumberField(VariableOf(row), false, count); }},
+                 .value = [id] { return Expr_MantissaText(VariableOf(id)); },
+                 .valueField = false,
+                 .valueCursor = [id] { return Expr_MantissaCursor(VariableOf(id)); },
+                 .press = press(MantissaKey),
+                 .knob = [id](int count) { Expr_StepNumberField(VariableOf(id), false, count); }},
                 {.label = N_("Exponent"),
-                 .value = [row] { return std::to_string(VariableOf(row).exponent); },
-                 .knob = [row](int count) { Expr_StepNumberField(VariableOf(row), true, count); }},
+                 .value = [id] { return std::to_string(VariableOf(id).exponent); },
+                 .press = press(ExponentKey),
+                 .knob = [id](int count) { Expr_StepNumberField(VariableOf(id), true, count); }},
                 {.label = N_("Back"), .opens = SideMenu::DataLogExpressions},
             }}};
 }
 
-std::string ValueText(int row) {
-    std::array<char, 48> text{};
-    const ExprVariable& v = VariableOf(row);
-    std::snprintf(text.data(), text.size(), "M %.4f\nE %d", v.negative ? -std::fabs(v.mantissa) : v.mantissa,
-                  v.exponent);
-    return text.data();
+}  // namespace
+
+void Expr_LogFormulaMenuKey(int key) {
+    switch (key) {
+    case ApplyKey: return ApplyFormula();
+    case BackspaceKey: Expr_DeleteLastKeyword(Edited); return Expr_RequestEditorRedraw();
+    case ClearKey: Expr_ClearFormula(Edited); return Expr_RequestEditorRedraw();
+    default: return;  // the key of the keyword has nothing to do
+    }
 }
 
-}  // namespace
+void Expr_LogVarMenuKey(SideMenu menu, int key) { Expr_PressVariableKey(VariableOf(menu), key); }
 
 void Dlog_RegisterExpressionMenus() {
     Menu_Register(SideMenuDef{
@@ -144,11 +125,11 @@ void Dlog_RegisterExpressionMenus() {
             {.label = N_("Exp1()"), .value = [] { return StoredText(0); }, .opens = SideMenu::DataLogExpression1Edit},
             {.label = N_("Exp2()"), .value = [] { return StoredText(1); }, .opens = SideMenu::DataLogExpression2Edit},
             {.label = N_("VAR1"),
-             .value = [] { return ValueText(0); },
+             .value = [] { return Expr_VariableText(DlogExpressions.variables[0]); },
              .opens = SideMenu::DataLogValue1Edit,
              .knobKey = MantissaKey},
             {.label = N_("VAR2"),
-             .value = [] { return ValueText(1); },
+             .value = [] { return Expr_VariableText(DlogExpressions.variables[1]); },
              .opens = SideMenu::DataLogValue2Edit,
              .knobKey = MantissaKey},
             {.label = N_("Back"), .opens = SideMenu::DataLogItemSetup},
@@ -160,6 +141,6 @@ void Dlog_RegisterExpressionMenus() {
                           [] { return StoredText(0); }});
     Expr_AddEditorTarget({SideMenu::DataLogExpression2Edit, N_("Expression2"), &Edited, FormulaTarget::Expression2,
                           [] { return StoredText(1); }});
-    Menu_Register(ValueMenu(SideMenu::DataLogValue1Edit, N_("Variable 1"), 0));
-    Menu_Register(ValueMenu(SideMenu::DataLogValue2Edit, N_("Variable 2"), 1));
+    Menu_Register(ValueMenu(SideMenu::DataLogValue1Edit, N_("Variable 1")));
+    Menu_Register(ValueMenu(SideMenu::DataLogValue2Edit, N_("Variable 2")));
 }

@@ -110,6 +110,13 @@ LogValue Expr_EvaluateLogExpression(int row);
 // VAR1 and VAR2: a step of the knob on the mantissa's edited digit or on the exponent.
 void Expr_StepNumberField(ExprVariable& variable, bool exponent, int step);
 void Expr_MoveEditedDigit(ExprVariable& variable, int step);
+// Keys 1..4 of a variable's menu: 1 and 2 move the edited digit of the mantissa while the knob edits it, 3 gives the
+// knob to the mantissa and 4 to the exponent.
+void Expr_PressVariableKey(ExprVariable& variable, int key);
+// A variable's texts: its mantissa "+01.2345", the character of it that is being edited, and "M 1.2345" over "E -3".
+std::string Expr_MantissaText(const ExprVariable& variable);
+int Expr_MantissaCursor(const ExprVariable& variable);
+std::string Expr_VariableText(const ExprVariable& variable);
 
 // The editor: the redraw dispatch keeps it open while one of its menus is, and serves its redraws.
 // Each target is a formula the window edits while its side menu is shown, under its title; the editor reads the
@@ -138,3 +145,7 @@ void Expr_WatchEditor();
 void Expr_ServiceEditor();
 void Expr_ServiceEditorClose();
 void Expr_RegisterMenus();
+// Keys 1..4 of the formula editor's menu: apply, backspace, clear, and recall the formula last applied.
+void Expr_FormulaMenuKey(int key);
+// Keys 1..4 of the menus of VAR1 and VAR2, on the variable of `menu`.
+void Expr_VarMenuKey(SideMenu menu, int key);

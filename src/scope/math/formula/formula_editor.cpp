@@ -282,59 +282,88 @@ void Recall() {
 }
 
 // VAR1 or VAR2 of advanced math, by the side menu that edits it.
-ExprVariable& EditedVariable() {
-    return AdvancedMathSettings.variables[MenuState.side == SideMenu::MathVariable2 ? 1 : 0];
+ExprVariable& VariableOf(SideMenu menu) {
+    return AdvancedMathSettings.variables[menu == SideMenu::MathVariable2 ? 1 : 0];
 }
+ExprVariable& EditedVariable() { return VariableOf(MenuState.side); }
 
 constexpr int MantissaKey = 3, ExponentKey = 4;
-
-// Eight characters: sign, two integer digits, point, four decimals. A negative zero has no sign to show and is padded
-// with a zero instead.
-std::string MantissaText(const ExprVariable& variable) {
-    const float magnitude = std::abs(variable.mantissa);
-    if (variable.negative && magnitude == 0.0f) return Format("%08.4f", 0.0);
-    return Format("%c%07.4f", variable.negative ? '-' : '+', static_cast<double>(magnitude));
-}
-
-// The character of the mantissa text under the edited digit: the sign and the two integer digits, then past the point.
-int MantissaCursor(const ExprVariable& variable) {
-    constexpr int PointPosition = 3;
-    return variable.digit < PointPosition ? variable.digit : variable.digit + 1;
-}
-
-// A variable on the key that opens it: "M 1.2345" over "E -3".
-std::string VariableText(const ExprVariable& variable) {
-    const float magnitude = std::abs(variable.mantissa);
-    return Format("M %.4f\nE %d", variable.negative ? -magnitude : magnitude, variable.exponent);
-}
-
-void MoveDigit(int step) {
-    Expr_MoveEditedDigit(EditedVariable(), step);
-    Menu_SetKnobKey(MantissaKey);
-    Menu_RequestSideItemRedraw(MantissaKey);
-}
+constexpr int ApplyKey = 1, BackspaceKey = 2, ClearKey = 3, RecallKey = 4;
+constexpr int DigitLeftKey = 1, DigitRightKey = 2;
 
 bool MantissaIdle() { return Menu_KnobKey() != MantissaKey; }
 
 SideMenuDef VariableMenu(SideMenu id, const char* title) {
+    const auto press = [id](int key) { return [id, key] { Expr_VarMenuKey(id, key); }; };
     return {.id = id,
             .title = title,
             .keys = {{
-                {.label = "{left}", .greyed = MantissaIdle, .press = [] { MoveDigit(-1); }},
-                {.label = "{right}", .greyed = MantissaIdle, .press = [] { MoveDigit(1); }},
+                {.label = "{left}", .greyed = MantissaIdle, .press = press(DigitLeftKey)},
+                {.label = "{right}", .greyed = MantissaIdle, .press = press(DigitRightKey)},
                 {.label = N_("Mantissa"),
-                 .value = [] { return MantissaText(EditedVariable()); },
+                 .value = [] { return Expr_MantissaText(EditedVariable()); },
                  .valueField = false,
-                 .valueCursor = [] { return MantissaCursor(EditedVariable()); },
+                 .valueCursor = [] { return Expr_MantissaCursor(EditedVariable()); },
+                 .press = press(MantissaKey),
                  .knob = [](int count) { Expr_StepNumberField(EditedVariable(), false, count); }},
                 {.label = N_("Exponent"),
                  .value = [] { return std::to_string(EditedVariable().exponent); },
+                 .press = press(ExponentKey),
                  .knob = [](int count) { Expr_StepNumberField(EditedVariable(), true, count); }},
                 GoBackKey(SideMenu::MathExpression, ExponentKey),
             }}};
 }
 
 }  // namespace
+
+void Expr_FormulaMenuKey(int key) {
+    switch (key) {
+    case ApplyKey: return Expr_ApplyEditedFormula();
+    case BackspaceKey: Expr_DeleteLastKeyword(FormulaTokens); return Changed();
+    case ClearKey: Expr_ClearFormula(FormulaTokens); return Changed();
+    case RecallKey: return Recall();
+    default: return;
+    }
+}
+
+void Expr_VarMenuKey(SideMenu menu, int key) { Expr_PressVariableKey(VariableOf(menu), key); }
+
+void Expr_PressVariableKey(ExprVariable& variable, int key) {
+    switch (key) {
+    case DigitLeftKey:
+    case DigitRightKey:
+        if (Menu_KnobKey() != MantissaKey) return;
+        Expr_MoveEditedDigit(variable, key == DigitLeftKey ? -1 : 1);
+        Menu_RequestSideItemRedraw(MantissaKey);
+        return;
+    case MantissaKey:
+    case ExponentKey:
+        variable.exponentSelected = key == ExponentKey;
+        Menu_SetKnobKey(key);
+        for (int redrawn : {MantissaKey, ExponentKey}) Menu_RequestSideItemRedraw(redrawn);
+        return;
+    default: return;
+    }
+}
+
+// Eight characters: sign, two integer digits, point, four decimals. A negative zero has no sign to show and is padded
+// with a zero instead.
+std::string Expr_MantissaText(const ExprVariable& variable) {
+    const float magnitude = std::abs(variable.mantissa);
+    if (variable.negative && magnitude == 0.0f) return Format("%08.4f", 0.0);
+    return Format("%c%07.4f", variable.negative ? '-' : '+', static_cast<double>(magnitude));
+}
+
+// The sign and the two integer digits, then the digits past the point.
+int Expr_MantissaCursor(const ExprVariable& variable) {
+    constexpr int PointPosition = 3;
+    return variable.digit < PointPosition ? variable.digit : variable.digit + 1;
+}
+
+std::string Expr_VariableText(const ExprVariable& variable) {
+    const float magnitude = std::abs(variable.mantissa);
+    return Format("M %.4f\nE %d", variable.negative ? -magnitude : magnitude, variable.exponent);
+}
 
 void Expr_ResetEditor() {
     Expr_ClearFormula(FormulaTokens);
@@ -412,11 +441,11 @@ void Expr_RegisterMenus() {
         .keys = {{
             {.label = N_("Edit f(x)"), .opens = SideMenu::MathExpressionEdit},
             {.label = N_("VAR1"),
-             .value = [] { return VariableText(AdvancedMathSettings.variables[0]); },
+             .value = [] { return Expr_VariableText(AdvancedMathSettings.variables[0]); },
              .opens = SideMenu::MathVariable1,
              .knobKey = MantissaKey},
             {.label = N_("VAR2"),
-             .value = [] { return VariableText(AdvancedMathSettings.variables[1]); },
+             .value = [] { return Expr_VariableText(AdvancedMathSettings.variables[1]); },
              .opens = SideMenu::MathVariable2,
              .knobKey = MantissaKey},
             {.label = N_("Position"),
@@ -436,20 +465,10 @@ void Expr_RegisterMenus() {
         .keys = {{
             {.label = N_("Apply"),
              .greyed = [] { return !Expr_IsComplete(FormulaTokens); },
-             .press = Expr_ApplyEditedFormula},
-            {.label = N_("Backspace"),
-             .press =
-                 [] {
-                     Expr_DeleteLastKeyword(FormulaTokens);
-                     Changed();
-                 }},
-            {.label = N_("Clear"),
-             .press =
-                 [] {
-                     Expr_ClearFormula(FormulaTokens);
-                     Changed();
-                 }},
-            {.label = N_("Recall"), .press = Recall},
+             .press = [] { Expr_FormulaMenuKey(ApplyKey); }},
+            {.label = N_("Backspace"), .press = [] { Expr_FormulaMenuKey(BackspaceKey); }},
+            {.label = N_("Clear"), .press = [] { Expr_FormulaMenuKey(ClearKey); }},
+            {.label = N_("Recall"), .press = [] { Expr_FormulaMenuKey(RecallKey); }},
             GoBackKey(SideMenu::MathExpression, ExponentKey),
         }},
         .knob = StepSelection,
