@@ -481,6 +481,8 @@ void Ovl_StartLevelLineTimers() {
     SearchLineTimer.count = LineTicks;
 }
 
+bool Ovl_IsTriggerLineShowing() { return !Timer_Expired(TriggerLineTimer); }
+
 // Each buffer gets the room of the largest area it is to keep, once: a marker's block, or a line across a window.
 void Ovl_ResetLevelMarkerPlaces() {
     LevelMarkerState = {};
