@@ -219,8 +219,11 @@ void Autorange_TrackVertical() {
         fresh = 0;
         const int measuredScale = settings.scaleIndex;
         if (Autorange_VerticalStep(ch)) {
-            if (Trigger.source == static_cast<TriggerSource>(ch))
+            // The comparator takes the level in the codes of the scale: the rescaled level is written for the new one.
+            if (Trigger.source == static_cast<TriggerSource>(ch)) {
                 Trig_RescaleChannelLevels(ch, measuredScale, settings.fineCount);
+                Trig_WriteChannelLevels(ch);
+            }
             PanelPaintFlags.raise(Panel::Channels | Panel::Trigger);
             changed = true;
         }

@@ -1346,9 +1346,10 @@ void Autoset_Undo() {
     // The menu of before comes back. Opening the menu in use closes it: without a menu before, or with this very
     // menu, the undo leaves the screen without the autoset menu, as it was before the run.
     Menu_Open(IsValid(UndoSnapshot.bottomMenu) ? UndoSnapshot.bottomMenu : MenuState.bottom);
-    // The layout is made anew, over the panels, so they are made anew too.
+    // The layout is made anew, over the panels, so they are made anew too, and the markers with them: the trigger's,
+    // and the positions that the setup of before puts back (the labels come with the settings).
     Disp_RebuildAllPanels();
-    OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers | OverlayRefresh::AllLabels);
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerMarkers | OverlayRefresh::PositionMarkers);
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     RecordBarFlags.raise(RecordBar::Refresh);
 }

@@ -13,5 +13,6 @@ inline SoftTimer SearchRequestTimer{SearchRequestDelayTicks};  // the pause befo
 inline SoftTimer NotesBlinkTimer;                              // the notes editor's cursor
 
 // The timers and their start counts, once before the UI loop: the date and time tick waits its second, the screen
-// saver its minutes and the search request its pause; the others have nothing to time yet.
+// saver its minutes, the level lines their show time and the search request its pause; the others have nothing to
+// time yet.
 void Timer_CreateUiTimers();

@@ -3,6 +3,7 @@
 
 #include "base/casts.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/trigger_registers.h"
@@ -223,6 +224,11 @@ void Trig_WriteChannelLevels(int channel) {
         Trig_WriteBothLevels(Trig_LevelSlot(source));
     }
     if (firstStage || bus || Trigger.source == source) Ovl_ShowTriggerLevel();
+    // The trigger's line on show crosses the search's lines: they are drawn again over it.
+    const bool ownLevel = Trigger.type != TriggerType::Delay && !bus && !Trigger.alternate;
+    if (ownLevel && Trigger.source == source && Ovl_IsTriggerLineShowing()) {
+        OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
+    }
 }
 
 void Trig_RewriteLevels() {

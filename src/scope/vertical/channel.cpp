@@ -19,6 +19,7 @@
 #include "scope/display/xy_pair.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/front_end.h"
@@ -87,6 +88,12 @@ void Select(int channel) {
     if (DisplaySettings.selectedTrace == TraceSource::None) Menu_ClearWaveWindowSelection();
 }
 
+// The run LEDs show the run state that the selection has: the instrument's, or in a split layout its window's.
+void ShowRunState() {
+    if (!Disp_IsSplitLayout()) return Hor_SetRunStopLeds(RunState.load());
+    Menu_ShowWindowRunState();
+}
+
 void PointCursorsAtSelection() {
     if (DisplayModeState == DisplayMode::Xy) {
         Cursor_SetSource(Disp_XyCursorSource(DisplaySettings.xyPair));
@@ -145,7 +152,7 @@ void Chan_SelectOrToggle(int channel) {
     OffsetReadoutChannel = channel;
     Chan_FormatOffsetText(channel);
     Menu_Open(menu);
-    Menu_ShowWindowRunState();
+    ShowRunState();
 
     Disp_RaiseSelectedSource();
     Chan_UpdateTraceOrder();

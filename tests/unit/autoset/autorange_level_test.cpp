@@ -8,7 +8,10 @@
 #include "scope/core/system_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/measure/fast_levels.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
 #include "scope/vertical/channel_settings.h"
+#include "unit/sim/capture_rig.h"
 
 namespace {
 
@@ -74,6 +77,40 @@ TEST_F(AutorangeLevelTest, TheVerticalStepNotesTheLevelsOfItsLook) {
     MeasFastLevels[0].bottom = OverRangeMark;
     SystemSettings.autorangeSetting = savedAxes;
     Channels[0].display = shown;
+}
+
+// A step of the trigger's channel to another scale writes the rescaled level to the comparator, which takes it in the
+// codes of the new scale, even when the level then needs no following.
+class AutorangeStepTest : public testing::Test, public CaptureRig {
+protected:
+    AutorangeStepTest() { platform::InstallBoard(board); }
+    void SetUp() override { Acq_BecomeServer(); }
+    void TearDown() override {
+        Channels = DefaultChannels;
+        Trigger = {};
+        Trig_RebuildDerived();
+        MeasFastLevels[0].top = OverRangeMark;
+        MeasFastLevels[0].bottom = OverRangeMark;
+        MeasFastFreshCount[0] = 0;
+    }
+};
+
+TEST_F(AutorangeStepTest, AScaleStepOfTheTriggersChannelWritesItsLevelAgain) {
+    Trig_StoreLevel(TriggerSource::Ch1, LevelKind::Main, 26);
+    Trig_WriteChannelLevels(0);
+    const std::uint32_t before = read(fpga::TrigLevel[0]);
+    // The top beyond the screen at 100 mV/div: one step less sensitive, where the level's 13 pixels are the 33 codes
+    // above the bottom that it is to keep.
+    MeasFastLevels[0].top = OverRangeMark;
+    MeasFastLevels[0].bottom = -40;
+    MeasFastFreshCount[0] = AutorangeFreshNeeded;
+    Autorange_TrackVertical();
+    ASSERT_EQ(Channels[0].scaleIndex, 8);
+    ASSERT_EQ(Trigger.level[0], 13);
+    const std::uint32_t after = read(fpga::TrigLevel[0]);
+    EXPECT_NE(after, before);
+    Trig_WriteChannelLevels(0);
+    EXPECT_EQ(read(fpga::TrigLevel[0]), after) << "the comparator holds the level of the new scale";
 }
 
 }  // namespace

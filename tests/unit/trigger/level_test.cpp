@@ -2,6 +2,7 @@
 
 #include "scope/acq/handshake.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/math/math_settings.h"
@@ -354,6 +355,32 @@ TEST_F(LevelAction, TheLevelKnobRepaintsTheItemsThatShowTheLevel) {
     MenuState = {};
     MenuRequestState = {};
     MenuRequests.take();
+}
+
+// While the trigger's level line is on show, writing the level of the trigger's own source draws the search's lines
+// again over it; the first stage of the delay type and the channels of alternate triggering do not.
+TEST_F(LevelAction, AWrittenLevelWhileItsLineShowsRedrawsTheSearchLines) {
+    const struct {
+        const char* how;
+        TriggerType type;
+        bool alternate;
+        bool redrawn;
+    } cases[] = {
+        {"edge", TriggerType::Edge, false, true},
+        {"pulse width", TriggerType::PulseWidth, false, true},
+        {"alternate", TriggerType::Edge, true, false},
+        {"delay", TriggerType::Delay, false, false},
+    };
+    for (const auto& c : cases) {
+        Trigger.type = c.type;
+        Trigger.alternate = c.alternate;
+        TriggerFirstStage.source = Ch1;
+        Ovl_StartLevelLineTimers();
+        OverlayRefreshBits.clear();
+        Trig_WriteChannelLevels(0);
+        EXPECT_EQ(OverlayRefreshBits.test(OverlayRefresh::SearchLevels), c.redrawn) << c.how;
+    }
+    TriggerFirstStage = {};
 }
 
 }  // namespace

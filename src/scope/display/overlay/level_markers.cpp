@@ -476,6 +476,13 @@ void Ovl_EraseSearchLevelMarkers() {
     MarkerFlags.clear(MarkerFlag::SearchLineErase);
 }
 
+void Ovl_StartLevelLineTimers() {
+    TriggerLineTimer.count = LineTicks;
+    SearchLineTimer.count = LineTicks;
+}
+
+bool Ovl_IsTriggerLineShowing() { return !Timer_Expired(TriggerLineTimer); }
+
 // Each buffer gets the room of the largest area it is to keep, once: a marker's block, or a line across a window.
 void Ovl_ResetLevelMarkerPlaces() {
     LevelMarkerState = {};

@@ -120,6 +120,11 @@ void Ovl_RestoreSearchLine(int n);
 
 // The places as they stand before anything is drawn; once, as the UI thread starts.
 void Ovl_ResetLevelMarkerPlaces();
+// The show timers of the trigger's and the search's level lines at their start count of a full show time, once
+// before the UI loop (Timer_CreateUiTimers). The first drawing of a line starts its time again.
+void Ovl_StartLevelLineTimers();
+// Whether the trigger's level line is on show: its show time still runs.
+bool Ovl_IsTriggerLineShowing();
 
 // Where the trigger's level line stands: its level is being changed, its show time has run out, or it still runs.
 // The close pass of the redraw keeps it; the marker is drawn with its line unless the time has run out.
