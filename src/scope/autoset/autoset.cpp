@@ -1347,9 +1347,10 @@ void Autoset_Undo() {
     // menu, the undo leaves the screen without the autoset menu, as it was before the run.
     Menu_Open(IsValid(UndoSnapshot.bottomMenu) ? UndoSnapshot.bottomMenu : MenuState.bottom);
     // The layout is made anew, over the panels, so they are made anew too, and the markers with them: the trigger's,
-    // and the positions that the setup of before puts back (the labels come with the settings).
+    // the positions that the setup of before puts back, and the labels, which come back with it.
     Disp_RebuildAllPanels();
-    OverlayRefreshBits.raise(OverlayRefresh::TriggerMarkers | OverlayRefresh::PositionMarkers);
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerMarkers | OverlayRefresh::PositionMarkers |
+                             OverlayRefresh::AllLabels);
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     RecordBarFlags.raise(RecordBar::Refresh);
 }
