@@ -526,7 +526,6 @@ TEST_F(MenuUpdate, ListRowsPlaceTextsAndLabelVariantsByTheirKind) {
 
 namespace {
 
-// A flashed key keeps its highlight for 200 ms while the turns go on; a drop request takes it off at once.
 // A new sample rate paints the acquire menu's last key again even when its face looks the same, since the rate may
 // have been drawn over it meanwhile.
 TEST_F(MenuUpdate, ANewSampleRatePaintsTheAcquireMenusLastKeyAgain) {
@@ -598,6 +597,7 @@ TEST_F(MenuUpdate, ASideMenuClosingUnderTheArbitraryEditorAsksForTheGeneratorsWi
     MenuState.bottom = BottomMenu::Acquire;
 }
 
+// A flashed key keeps its highlight for 200 ms while the turns go on; a drop request takes it off at once.
 TEST_F(MenuUpdate, AFlashedKeyLosesItsHighlightAfterTwoHundredMilliseconds) {
     auto& keys = Menu_CurrentKeyState();
     keys.selectedKey = 2;
