@@ -67,6 +67,7 @@ public:
     void store(platform::PhysicalAddress, int, std::uint32_t) override {}
     void loadBlock(platform::PhysicalAddress, std::span<std::uint8_t>, std::uint32_t) override {}
     std::span<std::uint8_t> map(platform::PhysicalAddress, std::size_t) override { return {}; }
+    void flush(platform::PhysicalAddress, std::size_t) override {}
     platform::Device* open(std::string_view) override { return nullptr; }
     platform::System& operatingSystem() override { return system; }
 };

@@ -123,6 +123,10 @@ void Board::loadBlock(PhysicalAddress address, std::span<std::uint8_t> bytes, st
     }
 }
 
+void Board::flush(PhysicalAddress address, std::size_t size) {
+    if (const Mapping* mapping = find(address, size)) mapping->range->flush(address - mapping->base, size);
+}
+
 std::span<std::uint8_t> Board::map(PhysicalAddress address, std::size_t size) {
     if (const Mapping* mapping = find(address, size)) return mapping->range->map(address - mapping->base, size);
 

@@ -23,6 +23,8 @@ public:
     virtual void store(std::uint32_t offset, int width, std::uint32_t value) = 0;
     virtual void loadBlock(std::uint32_t offset, std::span<std::uint8_t> bytes, std::uint32_t step);
     virtual std::span<std::uint8_t> map(std::uint32_t /*offset*/, std::size_t /*size*/) { return {}; }
+    // A simulated part takes each store as it comes, so there is nothing to wait for.
+    virtual void flush(std::uint32_t /*offset*/, std::size_t /*size*/) {}
 };
 
 // Plain memory: zeroed, and it takes no room until it is written.
@@ -88,6 +90,7 @@ public:
     void store(platform::PhysicalAddress address, int width, std::uint32_t value) override;
     void loadBlock(platform::PhysicalAddress address, std::span<std::uint8_t> bytes, std::uint32_t step = 1) override;
     std::span<std::uint8_t> map(platform::PhysicalAddress address, std::size_t size) override;
+    void flush(platform::PhysicalAddress address, std::size_t size) override;
     // The pool of contiguous memory behind PhysMemDevice. Blocks are zeroed, and take no room until written.
     std::optional<platform::PhysicalBlock> allocate(std::size_t size);
     void release(const void* block);

@@ -53,6 +53,9 @@ public:
     virtual void loadBlock(PhysicalAddress address, std::span<std::uint8_t> bytes, std::uint32_t step = 1) = 0;
     // Plain memory, such as the screen's; empty when there is none at these addresses.
     virtual std::span<std::uint8_t> map(PhysicalAddress address, std::size_t size) = 0;
+    // Returns once every store made so far to these addresses has reached the device, as a synchronous flush of a
+    // mapping does.
+    virtual void flush(PhysicalAddress address, std::size_t size) = 0;
 
     // The driver of a node such as "/dev/fram", which lives as long as the board; null when there is no such node.
     virtual Device* open(std::string_view path) = 0;
@@ -94,6 +97,8 @@ struct RegisterWindow {
     void write(Register<T> reg, std::uint32_t value) const {
         TheBoard().store(base + reg.offset, sizeof(T), static_cast<T>(value));
     }
+    // Of the window's first `bytes` bytes.
+    void flush(std::uint32_t bytes) const { TheBoard().flush(base, bytes); }
 };
 
 }  // namespace platform

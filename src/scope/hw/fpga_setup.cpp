@@ -213,6 +213,9 @@ void Fpga_WriteStartupDefaults() {
     for (const auto& [reg, value] : CaptureDefaults) FpgaRegs.write(reg, value);
     WriteTriggerDefaults();
     WriteDisplayDefaults();
+    // The defaults must have reached the FPGA before the capture is armed.
+    constexpr std::uint32_t DefaultsSpan = 4096;
+    FpgaRegs.flush(DefaultsSpan);
     constexpr int ArmWrites = 5;
     for (int write = 0; write < ArmWrites; ++write)
         FpgaRegs.write(WholeWord(fpga::Control), Index(fpga::ControlBit::Arm));

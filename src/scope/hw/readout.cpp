@@ -208,6 +208,8 @@ void Hw_SetupSegmentReadout2(int column, const SegmentRecord& record, unsigned c
     if (SegmentReadMode >= DigitalReadMode::Place) {
         PlaceDigitalReadout(record, destination, &destination == &AcqOverviewStream);
     }
+    std::unique_lock port(LaPortLock, std::defer_lock);
+    if (channels != 0 && !destination.memory.test(ReadoutMemory::Contiguous)) port.lock();
     Hw_ReadChannelMemory(destination, channels, record.length);
 }
 

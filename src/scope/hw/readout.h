@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "base/flags.h"
@@ -68,6 +69,10 @@ int Hw_ReadoutStep();
 void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length);
 // Returns the number of samples copied; 0 when the channel was not read.
 int Hw_CopyStreamBuffer(const ReadoutBuffer& buffer, int channel, std::span<std::uint8_t> destination);
+
+// The logic-analyzer module's data port. Its bursts, and the readouts that the processor copies out of capture memory
+// (the overview's), take turns with it.
+inline std::mutex LaPortLock;
 
 // Read one record as it describes itself, and leave the images as they were. The second is for the overview.
 void Hw_SetupSegmentReadout(int column, const SegmentRecord& record, unsigned channels, ReadoutBuffer& destination);

@@ -277,6 +277,7 @@ void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window) {
 
 // Two samples a read, in bursts that the module takes; of an odd count the last read's second sample is dropped.
 static void ReadBursts(std::int64_t address, int step, std::span<std::uint16_t> out) {
+    const std::scoped_lock port(LaPortLock);
     for (std::size_t done = 0; done < out.size();) {
         const auto left = static_cast<int>(out.size() - done);
         const int words = std::min((left + 1) / la::SamplesPerRead, la::MostWordsPerBurst);

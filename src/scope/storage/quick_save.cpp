@@ -117,6 +117,8 @@ SaveName ImageNameKind() { return SaveRecallSettings.imageFormat == ImageFormat:
 // name of the current folder, which then moves on to the next number.
 bool Save_QuickSaveImage(const std::string& folder) {
     const SaveName kind = ImageNameKind();
+    // The folder may have changed since the name was suggested: a stick swapped, a file saved by another path.
+    if (folder.empty()) Fm_UpdateDefaultFileName(kind);
     const std::string name =
         folder.empty() ? Fm_SuggestedName(kind) : folder + "/" + std::string(QuickImageBase) + ImageExtension();
     if (!SaveImageAs(name) || FileErrorFlags.any()) return false;
@@ -141,8 +143,12 @@ bool Save_QuickSaveWaveforms() {
         Msg_SetParam(1, shownFolder);
         Msg_SetBoxText(Message::AllWaveformsSavedToFile, BoxMode::Progress);
         Msg_DrawBox();
-        Save_CaptureAllHeaders();
-        Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
+        {
+            // The records stay as captured until the file is closed.
+            const AcquisitionPause pause;
+            Save_CaptureAllHeaders();
+            Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
+        }
         saved = !FileErrorFlags.any();
         Msg_CloseBox();
     } else {

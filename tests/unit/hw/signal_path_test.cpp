@@ -1,4 +1,7 @@
 // The hardware layer against the simulated board: what it sends must give true volts, positions and trigger levels.
+#include <gmock/gmock.h>
+
+#include <future>
 #include <numeric>
 
 #include "base/text.h"
@@ -318,6 +321,45 @@ TEST_F(SignalPath, AStoredSegmentIsReadByItsOwnRecordAndTheImagesAreLeftAlone) {
     EXPECT_EQ(AcqRecordPoints, 100'000);
     EXPECT_EQ(read(fpga::RingBlocks), 99);
     EXPECT_EQ(Hw_LoadSegmentInfo(Column, 3000), nullptr);
+    for (ReadoutBuffer* buffer : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(buffer);
+}
+
+// Reads capture memory and notes whether the logic analyzer's data port was free meanwhile, as another thread sees it.
+struct PortWatch : sim::AddressRange {
+    std::vector<bool> portFree;
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t, int, std::uint32_t) override {}
+    void loadBlock(std::uint32_t, std::span<std::uint8_t> bytes, std::uint32_t) override {
+        std::ranges::fill(bytes, 0);
+        portFree.push_back(std::async(std::launch::async, [] {
+                               const bool free = LaPortLock.try_lock();
+                               if (free) LaPortLock.unlock();
+                               return free;
+                           }).get());
+    }
+};
+
+// The processor's copy of a record into the overview takes turns with the module's data port; a readout of no channel
+// leaves the port alone.
+TEST_F(SignalPath, TheOverviewReadoutHoldsTheLogicAnalyzerPort) {
+    constexpr int Column = 15;
+    Hw_CreateStreamObjects();
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    PortWatch& watch = board.add<PortWatch>();
+    board.attach(platform::AcqMemory.base, platform::AcqMemory.size, watch);
+    const SegmentRecord record{.decimationCode = 0, .step = 1, .length = 1000};
+
+    Hw_SetupSegmentReadout2(Column, record, ChannelBit(0) | ChannelBit(2), AcqOverviewStream);
+    EXPECT_EQ(AcqOverviewStream.channelCount, 2);
+    ASSERT_FALSE(watch.portFree.empty());
+    EXPECT_THAT(watch.portFree, testing::Each(false));
+
+    watch.portFree.clear();
+    Hw_SetupSegmentReadout2(Column, record, 0, AcqOverviewStream);
+    EXPECT_TRUE(watch.portFree.empty());
+    EXPECT_TRUE(LaPortLock.try_lock());
+    LaPortLock.unlock();
     for (ReadoutBuffer* buffer : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(buffer);
 }
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "scope/hw/fpga_setup.h"
@@ -13,11 +14,19 @@ namespace {
 
 namespace fpga = platform::fpga;
 
-// Keeps the byte offset of every store.
+// Keeps the byte offset of every store, and how many stores each flush came after.
 struct StoreLog : sim::AddressRange {
     std::vector<std::uint32_t> offsets;
+    struct Flush {
+        std::size_t after;
+        std::uint32_t offset;
+        std::size_t size;
+        bool operator==(const Flush&) const = default;
+    };
+    std::vector<Flush> flushes;
     std::uint32_t load(std::uint32_t, int) override { return 0; }
     void store(std::uint32_t offset, int, std::uint32_t) override { offsets.push_back(offset); }
+    void flush(std::uint32_t offset, std::size_t size) override { flushes.push_back({offsets.size(), offset, size}); }
 };
 
 class TriggerCopyOrder : public testing::Test {
@@ -51,6 +60,19 @@ TEST_F(TriggerCopyOrder, TheStartUpDefaultsSetAllLevelsBeforeTheSensitivities) {
     }
     for (int channel = 0; channel < MaxChannels; ++channel) expected.push_back(fpga::TrigHysteresis[channel].offset);
     EXPECT_EQ(triggerStores(), expected);
+}
+
+// The arm writes are the last five; everything before them is flushed to the FPGA first, from the window's start.
+TEST_F(TriggerCopyOrder, TheStartUpDefaultsReachTheFpgaBeforeTheCaptureIsArmed) {
+    Fpga_WriteStartupDefaults();
+    constexpr std::size_t ArmWrites = 5;
+    ASSERT_GT(fpgaLog.offsets.size(), ArmWrites);
+    const std::size_t defaults = fpgaLog.offsets.size() - ArmWrites;
+    EXPECT_EQ(fpgaLog.flushes, (std::vector<StoreLog::Flush>{{defaults, 0, 4096}}));
+    EXPECT_TRUE(std::ranges::all_of(std::span(fpgaLog.offsets).subspan(defaults),
+                                    [](std::uint32_t offset) { return offset == fpga::Control.offset; }));
+    EXPECT_TRUE(std::ranges::none_of(std::span(fpgaLog.offsets).first(defaults),
+                                     [](std::uint32_t offset) { return offset == fpga::Control.offset; }));
 }
 
 TEST_F(TriggerCopyOrder, ACopySendsTheCommonWordsAndSensitivitiesBeforeTheTypesOwnAndTheHoldoffLast) {

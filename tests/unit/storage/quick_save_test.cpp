@@ -87,4 +87,30 @@ TEST_F(QuickSave, AnAssignmentBeyondTheLastMakesNoFolder) {
     EXPECT_EQ(FmCurrentFileName, "KEPT.SET");
 }
 
+// A frame buffer that hands out a black screen.
+struct BlackScreen : platform::Device {
+    int request(std::uint32_t code, std::span<std::uint8_t>) override {
+        return code == platform::display::CaptureFrameRequest ? 0 : -1;
+    }
+};
+
+// An image on its own takes the next free name of the folder as it is now, whatever was suggested before.
+TEST_F(QuickSave, AnImageNeverOverwritesAFileThatAppearedAfterItsNameWasSuggested) {
+    BlackScreen screen;
+    board_.attach(platform::display::FramebufferDevice, screen);
+    SaveRecallSettings.hardcopyAssignment = HardcopyAssignment::Image;
+    SaveRecallSettings.imageFormat = ImageFormat::Png;
+    Fm_RefreshDefaultFileNames();
+    ASSERT_EQ(Fm_SuggestedName(SaveName::Png), "DS0001.PNG");
+    const std::vector<std::uint8_t> earlier{'o', 'l', 'd'};
+    ASSERT_TRUE(platform::WriteFile(FmCurrentFolder.pathOf("DS0001.PNG"), earlier));
+
+    Save_QuickSave(HardcopyMode::Save, 0);
+    EXPECT_EQ(platform::ReadFile(FmCurrentFolder.pathOf("DS0001.PNG")), earlier);
+    EXPECT_TRUE(Exists("DS0002.PNG"));
+    EXPECT_EQ(Fm_SuggestedName(SaveName::Png), "DS0003.PNG");
+    EXPECT_EQ(FmCurrentFileName, "KEPT.SET");
+    board_.detach(platform::display::FramebufferDevice);
+}
+
 }  // namespace
