@@ -173,8 +173,12 @@ TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     EXPECT_EQ(client.query("CHannel1:VOLts?"), "CH1:VOLTS 1.000E+00");
     EXPECT_EQ(client.query("MEASUrement:MEAS3:MEAN?"), ":MEASUREMENT:MEAS:MEAN 9.9E+37");
     EXPECT_EQ(client.query("SELect:BUS1?"), ":SELECT:BUS1 0");
-    client.set("HEADer OFF;:SELect:BUS1 ON");
+    // Decoding switched on here ends a trigger of each channel on its own.
+    client.set("HEADer OFF;:TRIGger:A:TYPe EDGe;:TRIGger:ALTernate ON");
+    ASSERT_EQ(client.query("TRIGger:ALTernate?"), "ON");
+    client.set("SELect:BUS1 ON");
     EXPECT_EQ(client.query("BUS1:STATe?"), "ON");
+    EXPECT_EQ(client.query("TRIGger:ALTernate?"), "OFF");
 }
 
 // A unit is a keyword, matched as keywords are, or a unit text as the readouts write it, matched exactly.

@@ -242,7 +242,10 @@ ScpiCommandDef SelectBusCommand() {
                                              .takes = {SwitchParam},
                                              .guard = RefuseBesideApplicationStrip});
     row.set = [](RemoteInterface& remote) {
-        ScpiCmd_Finish(remote, SetOnWithCursors(ScpiCmd_Index(remote), Scpi_GetSwitchParam(remote)));
+        const bool on = Scpi_GetSwitchParam(remote);
+        // Decoding reads the channels of one capture, so switching it on here also ends triggering each on its own.
+        if (on && Trigger.alternate) Trig_SetAlternate(false);
+        ScpiCmd_Finish(remote, SetOnWithCursors(ScpiCmd_Index(remote), on));
     };
     row.query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, Bus_IsOn(ScpiCmd_Index(remote)) ? 1 : 0); };
     return row;

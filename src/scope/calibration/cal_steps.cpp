@@ -69,12 +69,17 @@ std::uint16_t EncodeOffset(int offset) {
     return static_cast<std::uint16_t>(2 * std::abs(offset) + (offset < 0 ? 1 : 0));
 }
 
+// How a bisection halves its range: exactly, or to the whole code at or below the middle, as a register's two ends
+// halved by a shift.
+enum class Halving : std::uint8_t { Exact, WholeCodes };
+
 // Halves the range [low, high] of a code that moves the mean up, until the mean is within `tolerance` of `target`.
 // The code that was tried last, or nothing when the search does not close in.
 template <class Write>
-std::optional<float> Bisect(int channel, float low, float high, float target, float tolerance, Write write) {
+std::optional<float> Bisect(int channel, float low, float high, float target, float tolerance, Write write,
+                            Halving halving = Halving::Exact) {
     for (int round = 0; round < BisectionRounds; ++round) {
-        const float middle = (low + high) / 2;
+        const float middle = halving == Halving::WholeCodes ? std::floor((low + high) / 2) : (low + high) / 2;
         write(middle);
         const auto mean = Cal_Measure(channel);
         if (!mean) return std::nullopt;
@@ -202,7 +207,7 @@ namespace {
 void Cal_AcquireFailStop() {
     Msg_SetParam(1, "Acquire Fail???");
     Msg_SetParam(2, "Please Turn OFF power");
-    Msg_SetBoxText(Message::TwoErrorLines);
+    Msg_SetBoxText(Message::TwoErrorLines, BoxMode::Plain);  // no progress bar
     Msg_DrawBox();
 }
 
@@ -263,13 +268,14 @@ bool calib_sigchk(int channel) {
     Trig_SetSweepMode(Sweep::Auto);
     Cal_ShowStatus("Check Signal Connection ?");
     Acq_RequestCalPassWait();
-    for (int slot = 0; slot < MaxChannels; ++slot) {
+    for (int slot = 0; slot < Sys_AnalogChannelCount; ++slot) {
         Hw_WriteAdcGainTrim(slot, NominalAdcGain);
         Hw_WriteAdcOffsetTrim(slot, 0);
     }
     // A trace that does not settle at the centre keeps the last code tried: the CAL steps still show on it.
-    Bisect(channel, -DacEnd, DacEnd, CentreCode, 10,
-           [channel](float code) { WritePositionDac(channel, static_cast<int>(code)); });
+    Bisect(
+        channel, -DacEnd, DacEnd, CentreCode, 10,
+        [channel](float code) { WritePositionDac(channel, static_cast<int>(code)); }, Halving::WholeCodes);
     bool falls = true;
     Chan_SetIoCtrlBit5(0);
     float lowest = TopCode;

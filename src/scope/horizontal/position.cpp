@@ -80,8 +80,6 @@ void Hor_ClearSavedPositions(HorizontalRecord& record) { record.savedPositions =
 
 namespace {
 
-constexpr int MainPositionKey = 1;
-constexpr int ZoomPositionKey = 2;
 constexpr int BothPositionsKey = 4;
 
 // The zoom menu's resets: the main position (the zoom window going along), the zoom position, or both in that order.

@@ -61,6 +61,13 @@ void Hor_ClampZoomPosition(std::int64_t position);
 inline constexpr std::int64_t ZoomUnchanged = NoSavedPosition;
 std::int64_t Hor_MoveMainKeepZoom(std::int64_t position);
 
+// What a main-window step of `delta` points from position `before` adds to `delta` x `ratio` truncated, in zoom points:
+// 1, 0 or -1 at a magnification of 2.5, 0 at any other. The half points of that ratio are rounded away from zero at
+// both ends of the step, so the zoom window moves 3, 2, 3, 2 ... points and is back where it was when the main window
+// is, in whichever order it went there. (Remembering only the direction of the last step would lose a point at each
+// turn.)
+int Hor_ZoomHalfStep(double ratio, std::int64_t before, std::int64_t delta);
+
 // Moves the zoom view by a knob step; Hor_StepPosition does the rest.
 void Hor_StepZoomView(int delta);
 
@@ -68,6 +75,10 @@ void Hor_UpdateZoomMarker();
 // No position goes beyond 1,100,000,000 points either way.
 std::int32_t Hor_CapPosition(std::int64_t position);
 float Hor_CapPositionF(float position);
+
+// The keys of the zoom menu that show the main and the zoom position.
+inline constexpr int MainPositionKey = 1;
+inline constexpr int ZoomPositionKey = 2;
 
 // The key number of a reset that no soft key asked for: the push of the position knob.
 inline constexpr int NoSoftKey = -1;

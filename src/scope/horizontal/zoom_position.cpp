@@ -54,22 +54,30 @@ void Hor_StepZoomView(int delta) {
 }
 
 std::int64_t Hor_MoveMainKeepZoom(std::int64_t position) {
-    constexpr int ZoomPositionKeys[]{1, 2};
     const std::int32_t before = MainTimebase.position;
     Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(position));
     Hor_ApplyPosition(DisplayMode::Normal);
 
     const std::int64_t delta = std::int64_t{MainTimebase.position} - before;
     if (delta != 0) Search_ShiftMarks(SaturateCast<int>(delta));
-    // Both ends are rounded, so the half points of a magnification of 2.5 alternate between 3 and 2 and never add up
-    // to a drift, whichever way the main window goes.
-    const auto inZoomPoints = [](std::int32_t points) { return std::llround(points * Magnification()); };
-    const std::int64_t zoom =
-        Hor_CapPosition(ZoomTimebase.position + inZoomPoints(MainTimebase.position) - inZoomPoints(before));
+    const double magnification = Magnification();
+    const std::int64_t zoom = Hor_CapPosition(ZoomTimebase.position + static_cast<std::int64_t>(delta * magnification) +
+                                              Hor_ZoomHalfStep(magnification, before, delta));
     if (zoom == ZoomTimebase.position) return ZoomUnchanged;
     Hor_SetZoomPosition(zoom);
-    for (const int key : ZoomPositionKeys) Menu_RequestBottomItemRedraw(key);
+    for (const int key : {MainPositionKey, ZoomPositionKey}) Menu_RequestBottomItemRedraw(key);
     return zoom;
+}
+
+int Hor_ZoomHalfStep(double ratio, std::int64_t before, std::int64_t delta) {
+    constexpr double HalfPointRatio = 2.5;
+    constexpr double Tolerance = 0.01;
+    if (std::abs(ratio - HalfPointRatio) > Tolerance) return 0;
+    const auto inZoomPoints = [ratio](std::int64_t points) {
+        return std::llround(static_cast<double>(points) * ratio);
+    };
+    const std::int64_t rounded = inZoomPoints(before + delta) - inZoomPoints(before);
+    return static_cast<int>(rounded - static_cast<std::int64_t>(static_cast<double>(delta) * ratio));
 }
 
 void Hor_ClampZoomPosition(std::int64_t position) {
@@ -82,6 +90,7 @@ void Hor_ClampZoomPosition(std::int64_t position) {
         ZoomPlayState.step = static_cast<std::int16_t>(-ZoomPlayState.step);
     }
     Hor_PlanSampling(DisplayModeState);
+    Menu_RequestBottomItemRedraw(ZoomPositionKey);
 }
 
 void Hor_SetZoomPosition(std::int64_t position) {

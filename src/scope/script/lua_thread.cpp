@@ -115,6 +115,7 @@ std::string Lua_ScriptPath() {
 }
 
 bool App_IsScriptRunning() { return AppStateWord.test(AppState::DebugRun | AppState::AppRun); }
+bool App_HasRunState() { return AppStateWord.any(); }
 
 bool Lua_RequestRun(AppState kind, std::string_view path) {
     if (App_IsScriptRunning()) return false;

@@ -14,6 +14,8 @@ void Lua_PostAppKey(std::uint16_t code, int value = 0);
 bool Lua_IsAbortRequested();
 // While a script runs, the panel's keys go to it.
 bool App_IsScriptRunning();
+// A run asked for, going, or ended and not yet cleared up by its application.
+bool App_HasRunState();
 // Back to the launcher's list, where the user started an application from: the application menu with its first key
 // pressed and the list open.
 void App_ReturnToLauncher();

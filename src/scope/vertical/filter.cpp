@@ -140,8 +140,6 @@ std::optional<FilterPage> FilterPageOf(SideMenu menu) {
     return std::nullopt;
 }
 
-constexpr int UpperFreqKey = 3, LowerFreqKey = 4;  // of a channel's filter menu
-
 }  // namespace
 
 void Chan_RecheckFilterFreqs(SideMenu menu) {
@@ -157,8 +155,8 @@ void Chan_RecheckFilterFreqs(SideMenu menu) {
     const ClampedCutOffs shown = clamped[page->channel];
     if (!shown.any()) return;
     if (!page->entry) {
-        Menu_RequestSideItemRedraw(UpperFreqKey);
-        Menu_RequestSideItemRedraw(LowerFreqKey);
+        Menu_RequestSideItemRedraw(FilterUpperKey);
+        Menu_RequestSideItemRedraw(FilterLowerKey);
         return;
     }
     FreqPopupRequest.raise(PopupStep::Draw);
@@ -187,6 +185,12 @@ void Chan_ApplyFilterChoice(int channel) { Chan_ClampFilterFreqs(channel); }
 void Chan_SetFilterType(FilterType type) {
     Filters.channels[FilterChannel].type = type;
     Chan_ApplyFilterChoice(FilterChannel);
+    Chan_RedrawFilterTypeKeys();
+}
+
+void Chan_RedrawFilterTypeKeys() {
+    for (int channel = 0; channel < MaxChannels; ++channel) Menu_RequestBottomItemRedraw(channel + 1);
+    for (const int key : {FilterTypeKey, FilterUpperKey, FilterLowerKey}) Menu_RequestSideItemRedraw(key);
 }
 
 void Chan_ResetFilterFreqs() {

@@ -18,6 +18,9 @@ inline PopupRequest FreqPopupRequest;
 
 inline constexpr int FilterEntryDigits = 9;
 
+// The keys of a channel's filter menu that show its type and its two cut-offs.
+inline constexpr int FilterTypeKey = 2, FilterUpperKey = 3, FilterLowerKey = 4;
+
 // The edited frequency, and its digit that the knob turns (0 is the leftmost).
 double Chan_GetEditedFilterValue();
 int& Chan_GetFilterCursorDigit();
@@ -61,6 +64,8 @@ void Chan_ApplyFilterChoice(int channel);
 
 // These act on FilterChannel.
 void Chan_SetFilterType(FilterType type);
+// A type changed: the channels' keys of the filter bottom menu, and the type and cut-off keys of the filter menu.
+void Chan_RedrawFilterTypeKeys();
 void Chan_ResetFilterFreqs();
 void Chan_CommitFilterFreqs();
 void Chan_ApplyTracking();

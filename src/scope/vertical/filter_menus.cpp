@@ -22,8 +22,7 @@
 namespace {
 
 constexpr std::array TypeNames{N_("Low Pass"), N_("High Pass"), N_("Band Pass"), N_("Band Reject")};
-constexpr int ListedTypes = 3;                          // a band reject can only come from a recalled setup
-constexpr int TypeKey = 2, UpperKey = 3, LowerKey = 4;  // of a channel's filter menu
+constexpr int ListedTypes = 3;  // a band reject can only come from a recalled setup
 
 constexpr std::array SetupTitles{N_("Ch1 Filter Setup"), N_("Ch2 Filter Setup"), N_("Ch3 Filter Setup"),
                                  N_("Ch4 Filter Setup")};
@@ -45,8 +44,7 @@ void ChooseType(int ch, int row) {
     if (Filters.channels[ch].type == type) return;
     Filters.channels[ch].type = type;
     Chan_ApplyFilterChoice(ch);
-    for (int channel = 0; channel < MaxChannels; ++channel) Menu_RequestBottomItemRedraw(channel + 1);
-    for (const int key : {TypeKey, UpperKey, LowerKey}) Menu_RequestSideItemRedraw(key);
+    Chan_RedrawFilterTypeKeys();
 }
 
 void MoveCursor(int digits) {
@@ -141,8 +139,8 @@ constexpr int DefaultKey = 4;  // of a cut-off's menu
 std::string FilterSideItemText(SideMenu menu, int key) {
     if (IsBetween(menu, SideMenu::Ch1Filter, SideMenu::Ch4Filter)) {
         const int ch = Index(menu) - Index(SideMenu::Ch1Filter);
-        if (key == UpperKey) return FilterSideText(ch, CutOff::Upper, false);
-        if (key == LowerKey) return FilterSideText(ch, CutOff::Lower, false);
+        if (key == FilterUpperKey) return FilterSideText(ch, CutOff::Upper, false);
+        if (key == FilterLowerKey) return FilterSideText(ch, CutOff::Lower, false);
         return {};
     }
     if (key != DefaultKey) return {};
@@ -210,7 +208,7 @@ MenuKey LimitKey(int ch, CutOff cutOff, const char* label) {
     return FilterSideTextKey({.label = label,
             .greyed = [=] { return Menu_IsFilterBlocked() || !Chan_FilterUses(Filters.channels[ch].type, cutOff); },
             .press = [=] { Chan_OpenFreqEntryPopup({ch, cutOff}); },
-            .opens = LimitMenuId(ch, cutOff)}, SideMenu::Ch1Filter + ch, cutOff == CutOff::Upper ? UpperKey : LowerKey);
+            .opens = LimitMenuId(ch, cutOff)}, SideMenu::Ch1Filter + ch, cutOff == CutOff::Upper ? FilterUpperKey : FilterLowerKey);
 }
 
 SideMenuDef SetupMenu(int ch) {

@@ -907,6 +907,39 @@ TEST_F(Overlays, TheSearchLineGoesWhenItsTimeIsUpEvenWhileRolling) {
     SearchSettings = {};
 }
 
+// A move of the search level asks for each of the two lines once. A drawing takes one request, A's before B's; a line
+// that was taken away is not drawn again until the next move.
+TEST_F(Overlays, ASearchLineIsDrawnOnceForEachMove) {
+    Channels[0].position = 0;
+    SearchSettings = {};
+    SearchSettings.on = 1;
+    SearchSettings.level[0] = 40;
+    arrange(DisplayMode::Normal);
+    const auto lineShown = [] {
+        const int row = LevelMarkerState.searchDrawnRow[0];
+        int count = 0;
+        for (int x = 100; x < 600; ++x) count += PixelAt(MainWaveWindow, x, row) == Yellow;
+        return count == 500;
+    };
+    const auto redraw = [] {
+        Ovl_EraseSearchLevelMarkers();
+        Ovl_DrawSearchLevelMarkers();
+    };
+    Ovl_ShowSearchLevels();
+    Turn();
+    ASSERT_TRUE(lineShown());
+    EXPECT_FALSE(MarkerFlags.test(MarkerFlag::SearchLineAMoved));
+    EXPECT_TRUE(MarkerFlags.test(MarkerFlag::SearchLineBMoved));  // a one-level search draws no line B
+    redraw();
+    EXPECT_TRUE(lineShown());
+    redraw();
+    EXPECT_FALSE(lineShown());
+    Ovl_ShowSearchLevels();
+    Turn();
+    EXPECT_TRUE(lineShown());
+    SearchSettings = {};
+}
+
 // A spectrum or FFT that fills the screen shows no trigger marker, and takes none away: what it drew where the main
 // window had its level marker stays.
 TEST_F(Overlays, AFullScreenSpectrumNeitherDrawsNorErasesTriggerMarkers) {

@@ -88,6 +88,22 @@ TEST_F(Timebase, AtTwoAndAHalfTimesTheZoomWindowFollowsWithoutDrift) {
     EXPECT_EQ(Hor_MoveMainKeepZoom(MainTimebase.position + 2), 5);
 }
 
+TEST_F(Timebase, AZoomWindowMovedOnItsOwnKeepsItsOffsetThroughTurns) {
+    zoom(RecordLength::Points10k, 14, 13, 0);
+    Hor_ClampZoomPosition(7);
+    for (const int delta : {1, 1, -1, 1, -1, -1, -1, 1}) Hor_MoveMainKeepZoom(MainTimebase.position + delta);
+    EXPECT_EQ(MainTimebase.position, 0);
+    EXPECT_EQ(ZoomTimebase.position, 7);
+
+    const struct {
+        double ratio;
+        std::int64_t before, delta;
+        int half;
+    } cases[] = {{2.5, 0, 1, 1},   {2.5, 1, 1, 0}, {2.5, 2, -1, 0}, {2.5, 1, -1, -1},
+                 {2.5, 0, -1, -1}, {2.5, 0, 3, 1}, {2.0, 1, 1, 0},  {5.0, -3, 1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(Hor_ZoomHalfStep(c.ratio, c.before, c.delta), c.half) << c.before << c.delta;
+}
+
 TEST_F(Timebase, ThePositionIsLimitedByTheRecordAndTheDelay) {
     const auto limits = [] {
         return std::pair(Hor_ClampMainPosition(-2'000'000'000), Hor_ClampMainPosition(2'000'000'000));

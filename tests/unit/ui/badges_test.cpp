@@ -7,6 +7,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
+#include "scope/script/lua_thread.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/setup/option_settings.h"
@@ -17,6 +18,21 @@ namespace {
 void Switch(std::uint8_t& setting, Badge kind, bool on) {
     setting = on;
     Gui_UpdateBadge(kind);
+}
+
+// Over the measurement bar while an application has the screen: also after its run has ended, until it has cleared
+// up; 40 points higher again while it runs.
+TEST(Badges, StandHigherWhileAnApplicationHoldsTheScreen) {
+    MenuState = {};
+    const struct {
+        Flags<AppState> state;
+        int y;
+    } cases[] = {{{}, 401}, {AppState::AppEnded, 380}, {AppState::RunEnded, 380}, {AppState::DebugRun, 340}};
+    for (const auto& c : cases) {
+        AppStateWord.store(c.state);
+        EXPECT_EQ(Gui_GetBadgeStackY(), c.y) << c.state.bits();
+    }
+    AppStateWord.store({});
 }
 
 TEST(Badges, StandInTheOrderOfSwitchingOnAndCloseUp) {

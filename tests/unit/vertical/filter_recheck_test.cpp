@@ -68,9 +68,9 @@ TEST(FilterRecheck, TheClampNamesTheCutOffsItMoved) {
     Setup_UnpackDefaults();
 }
 
-// The type list of a channel's filter menu: a band chosen over a lower cut-off above the upper one is made a band, and
-// the type is shown again on every channel's bottom key and on the type and cut-off keys. The type in force chooses
-// nothing.
+// The type list of a channel's filter menu, and the remote command: a band chosen over a lower cut-off above the upper
+// one is made a band, and the type is shown again on every channel's bottom key and on the type and cut-off keys. The
+// type in force chooses nothing.
 TEST(FilterRecheck, ChoosingAFilterTypeFitsTheCutOffsAndRedrawsTheirKeys) {
     Setup_UnpackDefaults();
     Menu_RegisterAll();
@@ -89,6 +89,12 @@ TEST(FilterRecheck, ChoosingAFilterTypeFitsTheCutOffsAndRedrawsTheirKeys) {
     EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0b1110u);
     choose(FilterType::BandPass);
     EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask | MenuRequestState.sideItemRedrawMask, 0u);
+    // The remote command's setter redraws the same keys.
+    Menu_CancelRequests();
+    FilterChannel = 0;
+    Chan_SetFilterType(FilterType::LowPass);
+    EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, 0b1111u);
+    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0b1110u);
     MenuState = {};
     Menu_CancelRequests();
     Setup_UnpackDefaults();

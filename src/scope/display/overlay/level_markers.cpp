@@ -19,6 +19,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -197,9 +198,11 @@ void PaintIfOfChannel(int which) {
 int NoChannelOffset() { return LevelOffset(Trigger.level[0], Channels[0].position); }
 
 // How far marker A or B lies above its window's centre row. In a split window the external input's marker follows
-// its level, at three rows a step.
+// its level, at three rows a step, except under the menus of the triggers that have levels per channel.
 int MarkerOffset(int which) {
-    if (which == MarkerA && Disp_IsSplitLayout() && Trigger.source == TriggerSource::Ext)
+    const bool channelLevelsMenu =
+        MenuState.bottom == BottomMenu::TriggerSetupHold || MenuState.bottom == BottomMenu::TriggerLogic;
+    if (which == MarkerA && Disp_IsSplitLayout() && Trigger.source == TriggerSource::Ext && !channelLevelsMenu)
         return SaturateCast<int>(std::int64_t{Trigger.extLevel} * ExternalRowsPerStep);
     const auto channel = MarkerChannel(which);
     if (!channel) return NoChannelOffset();
@@ -233,7 +236,9 @@ void RecordSearchLineDrawn(int which) {
     state.searchDrawnInOverview = state.searchInOverview;
 }
 
+// A line is drawn once for each move: each call takes one of the two requests, A's first.
 void Ovl_PaintSearchLine(int which) {
+    if (!MarkerFlags.take(MarkerFlag::SearchLineAMoved) && !MarkerFlags.take(MarkerFlag::SearchLineBMoved)) return;
     const LevelMarkerRecord& state = LevelMarkerState;
     const MarkerPlace place = state.searchPlace[which];
     const auto paint = [](DrawableId window, int row, int width) {

@@ -77,6 +77,8 @@ enum class MarkerFlag : std::uint32_t {
     RollErase = 0x800,           // take the level markers away although the trace rolls
     SearchMarksPass = 0x1000,    // the refresh pass redraws the search marks: compose their strip anew
     TopStripPass = 0x2000,       // the refresh pass redraws the top-edge markers: compose their strip anew
+    SearchLineAMoved = 0x4000,   // search line A is to be drawn at its new place, once
+    SearchLineBMoved = 0x8000,   // and line B
 };
 inline FlagWord<MarkerFlag> MarkerFlags{MarkerFlag::LevelMarkersShown | MarkerFlag::TriggerLevelChanged};
 
@@ -86,7 +88,7 @@ inline void Ovl_ShowTriggerLevel() {
     OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
 }
 inline void Ovl_ShowSearchLevels() {
-    MarkerFlags.raise(MarkerFlag::SearchLevelChanged);
+    MarkerFlags.raise(MarkerFlag::SearchLevelChanged | MarkerFlag::SearchLineAMoved | MarkerFlag::SearchLineBMoved);
     OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
 }
 
