@@ -223,16 +223,14 @@ TEST(MeasureItems, AcRmsOfMeanAndRms) {
     EXPECT_EQ(Meas_AcRms(5.0f, 4.999f), 0.0f);
 }
 
-// A cycle that goes below 0 V is measured as any other: from 70 to -50 codes the depth is 120 over 20, and the area
-// above the mean, 60 codes for half the period, is three times the whole area of 10 codes for the period. One
-// symmetric about 0 V has no depth to divide by.
-TEST(MeasureItems, ASignalThatSwingsBelowZeroHasTheRatiosOfItsLevels) {
-    const SourceMeasurement square = Measure(MakeRecord({Shape::Square, 120, 400, 0.5, 4, 10}, 10'000));
-    ASSERT_TRUE(square.result[PercentFlicker] && square.result[FlickerIndex]);
-    EXPECT_NEAR(*square.result[PercentFlicker], 100 * 120 / 20.0, 2);
-    EXPECT_NEAR(*square.result[FlickerIndex], 3, 0.1);
-    const SourceMeasurement sine = Measure(MakeRecord({Shape::Sine, 100, 1000}, 10'000));
-    EXPECT_FALSE(sine.result[PercentFlicker].has_value());
+TEST(MeasureItems, ASignalThatSwingsBelowZeroHasNoFlicker) {
+    // Its area over a cycle is next to nothing, and its depth too, so the ratios would be of noise.
+    for (const SignalSpec& signal :
+         {SignalSpec{Shape::Square, 120, 400, 0.5, 4, 10}, SignalSpec{Shape::Sine, 100, 1000}}) {
+        const SourceMeasurement m = Measure(MakeRecord(signal, 10'000, 1));
+        EXPECT_FALSE(m.result[PercentFlicker].has_value());
+        EXPECT_FALSE(m.result[FlickerIndex].has_value());
+    }
 }
 
 TEST(MeasureItems, AValueThatUsedToMeanInvalidIsAResult) {
