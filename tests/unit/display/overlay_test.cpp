@@ -109,6 +109,22 @@ protected:
         Serve(AllMarkers);
         LetLinesTimeOut();
     }
+
+    // A one-level search on CH1 at the centre, in one window.
+    static void ArrangeSearchLine() {
+        Channels[0].position = 0;
+        SearchSettings = {};
+        SearchSettings.on = 1;
+        SearchSettings.level[0] = 40;
+        arrange(DisplayMode::Normal);
+    }
+    // Whether the search's level line stands across the window where it was last drawn.
+    static bool SearchLineShown() {
+        const int row = LevelMarkerState.searchDrawnRow[0];
+        int count = 0;
+        for (int x = 100; x < 600; ++x) count += PixelAt(MainWaveWindow, x, row) == Yellow;
+        return count == 500;
+    }
 };
 
 // The table's grids are regenerated from once the display has drawn them in the graticule colour.
@@ -879,29 +895,19 @@ TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
 // The search line goes when its time is up, also while the trace rolls and no erase of the overlays comes before the
 // drawing; a new change of the level brings it back for another five seconds.
 TEST_F(Overlays, TheSearchLineGoesWhenItsTimeIsUpEvenWhileRolling) {
-    Channels[0].position = 0;
-    SearchSettings = {};
-    SearchSettings.on = 1;
-    SearchSettings.level[0] = 40;
-    arrange(DisplayMode::Normal);
-    const auto lineShown = [] {
-        const int row = LevelMarkerState.searchDrawnRow[0];
-        int count = 0;
-        for (int x = 100; x < 600; ++x) count += PixelAt(MainWaveWindow, x, row) == Yellow;
-        return count == 500;
-    };
+    ArrangeSearchLine();
     for (const bool rolling : {false, true}) {
         Ovl_ShowSearchLevels();
         Turn();
-        ASSERT_TRUE(lineShown()) << rolling;
+        ASSERT_TRUE(SearchLineShown()) << rolling;
         MainTimebase.roll = rolling;
         Turn();
         for (int tick = 1; tick < 5 * TicksPerSecond; ++tick) TickTimersOnce();
         Turn();
-        EXPECT_TRUE(lineShown()) << rolling;
+        EXPECT_TRUE(SearchLineShown()) << rolling;
         TickTimersOnce();
         Turn();
-        EXPECT_FALSE(lineShown()) << rolling;
+        EXPECT_FALSE(SearchLineShown()) << rolling;
         EXPECT_FALSE(MarkerFlags.test(MarkerFlag::SearchLineErase));
     }
     SearchSettings = {};
@@ -910,33 +916,23 @@ TEST_F(Overlays, TheSearchLineGoesWhenItsTimeIsUpEvenWhileRolling) {
 // A move of the search level asks for each of the two lines once. A drawing takes one request, A's before B's; a line
 // that was taken away is not drawn again until the next move.
 TEST_F(Overlays, ASearchLineIsDrawnOnceForEachMove) {
-    Channels[0].position = 0;
-    SearchSettings = {};
-    SearchSettings.on = 1;
-    SearchSettings.level[0] = 40;
-    arrange(DisplayMode::Normal);
-    const auto lineShown = [] {
-        const int row = LevelMarkerState.searchDrawnRow[0];
-        int count = 0;
-        for (int x = 100; x < 600; ++x) count += PixelAt(MainWaveWindow, x, row) == Yellow;
-        return count == 500;
-    };
+    ArrangeSearchLine();
     const auto redraw = [] {
         Ovl_EraseSearchLevelMarkers();
         Ovl_DrawSearchLevelMarkers();
     };
     Ovl_ShowSearchLevels();
     Turn();
-    ASSERT_TRUE(lineShown());
+    ASSERT_TRUE(SearchLineShown());
     EXPECT_FALSE(MarkerFlags.test(MarkerFlag::SearchLineAMoved));
     EXPECT_TRUE(MarkerFlags.test(MarkerFlag::SearchLineBMoved));  // a one-level search draws no line B
     redraw();
-    EXPECT_TRUE(lineShown());
+    EXPECT_TRUE(SearchLineShown());
     redraw();
-    EXPECT_FALSE(lineShown());
+    EXPECT_FALSE(SearchLineShown());
     Ovl_ShowSearchLevels();
     Turn();
-    EXPECT_TRUE(lineShown());
+    EXPECT_TRUE(SearchLineShown());
     SearchSettings = {};
 }
 
