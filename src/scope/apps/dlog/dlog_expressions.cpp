@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/formula/formula_edit.h"
+#include "scope/math/formula/variable_menu.h"
 #include "scope/math/formula_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int MantissaKey = 3, ExponentKey = 4;
+constexpr int MantissaKey = VariableMantissaKey;
 
 // The formula being edited, read from the stored text when its editor opens.
 FormulaEdit Edited;
@@ -82,28 +83,6 @@ ExprVariable& VariableOf(SideMenu menu) {
     return DlogExpressions.variables[menu == SideMenu::DataLogValue2Edit ? 1 : 0];
 }
 
-SideMenuDef ValueMenu(SideMenu id, const char* title) {
-    const Dynamic<bool> mantissaIdle = [] { return Menu_KnobKey() != MantissaKey; };
-    const auto press = [id](int key) { return [id, key] { Expr_LogVarMenuKey(id, key); }; };
-    return {.id = id,
-            .title = title,
-            .keys = {{
-                {.label = "{left}", .greyed = mantissaIdle, .press = press(1)},
-                {.label = "{right}", .greyed = mantissaIdle, .press = press(2)},
-                {.label = N_("Mantissa"),
-                 .value = [id] { return Expr_MantissaText(VariableOf(id)); },
-                 .valueField = false,
-                 .valueCursor = [id] { return Expr_MantissaCursor(VariableOf(id)); },
-                 .press = press(MantissaKey),
-                 .knob = [id](int count) { Expr_StepNumberField(VariableOf(id), false, count); }},
-                {.label = N_("Exponent"),
-                 .value = [id] { return std::to_string(VariableOf(id).exponent); },
-                 .press = press(ExponentKey),
-                 .knob = [id](int count) { Expr_StepNumberField(VariableOf(id), true, count); }},
-                {.label = N_("Back"), .opens = SideMenu::DataLogExpressions},
-            }}};
-}
-
 }  // namespace
 
 void Expr_LogFormulaMenuKey(int key) {
@@ -141,6 +120,9 @@ void Dlog_RegisterExpressionMenus() {
                           [] { return StoredText(0); }});
     Expr_AddEditorTarget({SideMenu::DataLogExpression2Edit, N_("Expression2"), &Edited, FormulaTarget::Expression2,
                           [] { return StoredText(1); }});
-    Menu_Register(ValueMenu(SideMenu::DataLogValue1Edit, N_("Variable 1")));
-    Menu_Register(ValueMenu(SideMenu::DataLogValue2Edit, N_("Variable 2")));
+    for (const auto& [menu, title] : {std::pair{SideMenu::DataLogValue1Edit, N_("Variable 1")},
+                                      std::pair{SideMenu::DataLogValue2Edit, N_("Variable 2")}}) {
+        Menu_Register(Expr_VariableMenu(menu, title, VariableOf, Expr_LogVarMenuKey,
+                                        {.label = N_("Back"), .opens = SideMenu::DataLogExpressions}));
+    }
 }

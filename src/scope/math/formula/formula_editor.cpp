@@ -13,6 +13,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/formula/variable_menu.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/ui/backed_window.h"
@@ -285,36 +286,37 @@ void Recall() {
 ExprVariable& VariableOf(SideMenu menu) {
     return AdvancedMathSettings.variables[menu == SideMenu::MathVariable2 ? 1 : 0];
 }
-ExprVariable& EditedVariable() { return VariableOf(MenuState.side); }
 
-constexpr int MantissaKey = 3, ExponentKey = 4;
+constexpr int MantissaKey = VariableMantissaKey, ExponentKey = VariableExponentKey;
 constexpr int ApplyKey = 1, BackspaceKey = 2, ClearKey = 3, RecallKey = 4;
 constexpr int DigitLeftKey = 1, DigitRightKey = 2;
 
 bool MantissaIdle() { return Menu_KnobKey() != MantissaKey; }
 
-SideMenuDef VariableMenu(SideMenu id, const char* title) {
-    const auto press = [id](int key) { return [id, key] { Expr_VarMenuKey(id, key); }; };
+}  // namespace
+
+SideMenuDef Expr_VariableMenu(SideMenu id, const char* title, VariableOfMenu variable, VariableKeyHandler press,
+                              MenuKey back) {
+    const auto key = [id, press](int which) { return [id, press, which] { press(id, which); }; };
+    const auto edited = [id, variable]() -> ExprVariable& { return variable(id); };
     return {.id = id,
             .title = title,
             .keys = {{
-                {.label = "{left}", .greyed = MantissaIdle, .press = press(DigitLeftKey)},
-                {.label = "{right}", .greyed = MantissaIdle, .press = press(DigitRightKey)},
+                {.label = "{left}", .greyed = MantissaIdle, .press = key(DigitLeftKey)},
+                {.label = "{right}", .greyed = MantissaIdle, .press = key(DigitRightKey)},
                 {.label = N_("Mantissa"),
-                 .value = [] { return Expr_MantissaText(EditedVariable()); },
+                 .value = [edited] { return Expr_MantissaText(edited()); },
                  .valueField = false,
-                 .valueCursor = [] { return Expr_MantissaCursor(EditedVariable()); },
-                 .press = press(MantissaKey),
-                 .knob = [](int count) { Expr_StepNumberField(EditedVariable(), false, count); }},
+                 .valueCursor = [edited] { return Expr_MantissaCursor(edited()); },
+                 .press = key(MantissaKey),
+                 .knob = [edited](int count) { Expr_StepNumberField(edited(), false, count); }},
                 {.label = N_("Exponent"),
-                 .value = [] { return std::to_string(EditedVariable().exponent); },
-                 .press = press(ExponentKey),
-                 .knob = [](int count) { Expr_StepNumberField(EditedVariable(), true, count); }},
-                GoBackKey(SideMenu::MathExpression, ExponentKey),
+                 .value = [edited] { return std::to_string(edited().exponent); },
+                 .press = key(ExponentKey),
+                 .knob = [edited](int count) { Expr_StepNumberField(edited(), true, count); }},
+                std::move(back),
             }}};
 }
-
-}  // namespace
 
 void Expr_FormulaMenuKey(int key) {
     switch (key) {
@@ -475,6 +477,9 @@ void Expr_RegisterMenus() {
         .select = [] { Expr_RequestKeywordAppend(FormulaTokens); },
         .editLed = true,
     });
-    Menu_Register(VariableMenu(SideMenu::MathVariable1, N_("Variable 1")));
-    Menu_Register(VariableMenu(SideMenu::MathVariable2, N_("Variable 2")));
+    for (const auto& [menu, title] :
+         {std::pair{SideMenu::MathVariable1, N_("Variable 1")}, std::pair{SideMenu::MathVariable2, N_("Variable 2")}}) {
+        Menu_Register(Expr_VariableMenu(menu, title, VariableOf, Expr_VarMenuKey,
+                                        GoBackKey(SideMenu::MathExpression, ExponentKey)));
+    }
 }
