@@ -3,6 +3,7 @@
 // which every bit has its own channel is stored at once.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -81,15 +82,27 @@ std::string ThresholdTextOf(int channel) {
     return Format("%.2fV", static_cast<double>(La_ThresholdVolts(channel)));
 }
 
-MenuList SignalList(int bus, std::function<std::string(int signal)> detail) {
-    return {.count = [bus] { return SignalCount(bus); },
-            .index = [bus] { return RowOfSignal(bus, Selected(bus)); },
-            .text =
-                [bus, detail](int row) {
-                    const int signal = SignalOfRow(bus, row);
-                    return SignalName(signal) + "\t" + detail(signal);
-                },
-            .choose = [bus](int row) { Select(bus, SignalOfRow(bus, row)); }};
+// What a signal list tells of a signal besides its name: its channel, or that channel's threshold.
+using SignalDetail = std::function<std::string(int signal)>;
+
+// A row of a signal list: "Bit 3\tD5", the signal's name and then the list's own column.
+std::string SignalRowText(int bus, int row, const SignalDetail& detail) {
+    const int signal = SignalOfRow(bus, row);
+    return SignalName(signal) + "\t" + detail(signal);
+}
+
+// Paints an entry of a signal list of the bus, in the list's white text.
+void Menu_DrawBusListText(const MenuCanvas& row, int bus, int entry, const SignalDetail& detail) {
+    Menu_DrawListRowText(row, SignalRowText(bus, entry, detail));
+}
+
+MenuList SignalList(int bus, const SignalDetail& detail) {
+    return {
+        .count = [bus] { return SignalCount(bus); },
+        .index = [bus] { return RowOfSignal(bus, Selected(bus)); },
+        .text = [bus, detail](int row) { return SignalRowText(bus, row, detail); },
+        .choose = [bus](int row) { Select(bus, SignalOfRow(bus, row)); },
+        .drawText = [bus, detail](const MenuCanvas& row, int entry) { Menu_DrawBusListText(row, bus, entry, detail); }};
 }
 
 // The knob on a signal list's key walks the list, a row at a time; the channel and the width also move one an event,

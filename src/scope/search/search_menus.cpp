@@ -156,11 +156,22 @@ void StepSearchSource(int count) {
 }
 
 std::string TypeRowName(int code) { return TypeNames[static_cast<std::size_t>(code)]; }
+std::string SourceRowName(int code) { return Menu_SearchSourceName(static_cast<SearchSource>(code)); }
+
+// An entry of either of the two search lists, the types and the sources: the name of the code that the entry offers.
+void Menu_DrawListImage135or136(const MenuCanvas& row, const SourceList& list, std::string (*name)(int code),
+                                int entry) {
+    Menu_DrawListRowText(row, name(Menu_ListedSourceCodeAt(list, entry)));
+}
 
 }  // namespace
 
 void Menu_DrawSourceListImage(const MenuCanvas& row, int entry) {
-    Menu_DrawListRowText(row, TypeRowName(Menu_ListedSourceCodeAt(ListedSearchTypes, entry)));
+    Menu_DrawListImage135or136(row, ListedSearchTypes, TypeRowName, entry);
+}
+
+void Trig_DrawSourceEntry2(const MenuCanvas& row, int entry) {
+    Menu_DrawListImage135or136(row, SearchSources, SourceRowName, entry);
 }
 
 namespace {
@@ -174,16 +185,6 @@ SideMenuDef TypeMenu() {
             .keys = {{{.label = N_("Type"), .value = TypeName, .list = list}}},
             .knob = Search_StepTypeList};
 }
-
-std::string SourceRowName(int code) { return Menu_SearchSourceName(static_cast<SearchSource>(code)); }
-
-}  // namespace
-
-void Trig_DrawSourceEntry2(const MenuCanvas& row, int entry) {
-    Menu_DrawListRowText(row, SourceRowName(Menu_ListedSourceCodeAt(SearchSources, entry)));
-}
-
-namespace {
 
 SideMenuDef SourceMenu() {
     MenuList list = SourceChoiceList(SearchSources, [] { return Index(SearchSettings.source); }, SourceRowName, {});

@@ -1824,6 +1824,8 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::Bus1UartThreshold, 1, nullptr},
                        {SideMenu::Bus2I2cThreshold, 1, nullptr},
                        {SideMenu::Bus1SpiThreshold, 1, nullptr},
+                       {SideMenu::Bus1ParallelInputs, 1, nullptr},
+                       {SideMenu::Bus2ParallelThreshold, 1, nullptr},
                        {SideMenu::TriggerI2cOn, 1, Bus_DrawI2cConditionEntry},
                        {SideMenu::TriggerI2cAddress, 3, Bus_DrawAddressModeEntry},
                        {SideMenu::SearchI2cAddress, 3, Bus_DrawAddressModeEntry},
