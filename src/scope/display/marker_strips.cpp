@@ -124,9 +124,7 @@ void Disp_ApplyMarkerStrips(LayoutCode code) {
     if (HasFullCovers()) Show(FullCovers);
 }
 
-DrawableId Disp_CoverWindow(int layer) {
+DrawableId Disp_CoverWindow(int layer, bool fullScreen) {
     if (layer < 0 || layer >= static_cast<int>(FullCovers.windows.size())) return DrawableId::None;
-    const auto index = static_cast<std::size_t>(layer);
-    if (HasFullCovers()) return *FullCovers.windows[index];
-    return HasLowerCovers() ? *LowerCovers.windows[index] : DrawableId::None;
+    return *(fullScreen ? FullCovers : LowerCovers).windows[static_cast<std::size_t>(layer)];
 }

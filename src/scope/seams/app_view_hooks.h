@@ -23,5 +23,5 @@ void AppView_ShowTrendPanels();
 // Paints the strip of `kind` (0 left, 1 right, 2 bottom) for the current view; other kinds and views without a
 // painter leave the window as it is.
 void AppView_DrawArea(DrawableId window, int kind);
-// The same into the strip of that kind that the current layout shows.
+// The same into the strip of that kind of the full-screen view when AppView_IsFullScreen, else of the small one.
 void AppView_DrawLayer(int kind);

@@ -5,6 +5,7 @@
 
 #include "base/number_format.h"
 #include "platform/kit/kit.h"
+#include "scope/core/view_code.h"
 #include "scope/display/marker_strips.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
@@ -131,7 +132,7 @@ void AppView_DrawArea(DrawableId window, int kind) {
     }
 }
 
-void AppView_DrawLayer(int kind) { AppView_DrawArea(Disp_CoverWindow(kind), kind); }
+void AppView_DrawLayer(int kind) { AppView_DrawArea(Disp_CoverWindow(kind, AppView_IsFullScreen()), kind); }
 
 AxisRange AppView_ZoomedAxisRange(AxisRange range, float offset, float zoom, int halfSpan) {
     constexpr float Hundredths = 100;
