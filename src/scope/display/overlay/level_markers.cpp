@@ -139,8 +139,9 @@ std::optional<int> MarkerChannel(int which) {
     return IsChannel(source) ? std::optional(ChannelOf(source)) : std::nullopt;
 }
 
-// The marker in one window. Near the top and the bottom its triangle is flattened, to stay inside.
-void Ovl_PaintLevelMarker(DrawableId window, OverlayElement rows, GrXy wanted, GrColour colour, bool withLine) {
+// The marker's triangle in one window, with its rims and level line while the line shows. Near the top and the bottom
+// the triangle is flattened, to stay inside.
+void PaintTriangle(DrawableId window, OverlayElement rows, GrXy wanted, GrColour colour, bool withLine) {
     const auto limited = [rows](int row) { return Ovl_GetElementGeometry(rows, row); };
     const int baseColumn = wanted.x + TriangleSize;
     // The lower corner is measured from the wanted row: a quarter row of 0 has its tip limited to 1, its corner not.
@@ -179,19 +180,18 @@ void RecordTriggerMarkerDrawn(int which) {
     state.drawnInOverview = state.inOverview;
 }
 
-void PaintTriggerLevelMarker(int which, bool withLine) {
+// Marker A (0) or B (1) at its draw place, as far as it stands for a channel: into the window that shows its channel,
+// and as a quarter-size copy into the overview. The first drawing after a change of the level starts its line's time.
+void Ovl_PaintLevelMarker(int place) {
+    if (!IsPainted(place)) return;
+    const bool withLine = IsTriggerLineDue();
     const LevelMarkerRecord& state = LevelMarkerState;
-    const MarkerPlace place = state.drawPlace[which];
-    const GrColour colour = ChannelColour(MarkerChannel(which).value_or(0));
-    if (state.drawWindow[which] != DrawableId::None)
-        Ovl_PaintLevelMarker(state.drawWindow[which], OverlayElement::LevelRow, {place.x, place.y}, colour, withLine);
+    const MarkerPlace at = state.drawPlace[place];
+    const GrColour colour = ChannelColour(MarkerChannel(place).value_or(0));
+    if (state.drawWindow[place] != DrawableId::None)
+        PaintTriangle(state.drawWindow[place], OverlayElement::LevelRow, {at.x, at.y}, colour, withLine);
     if (state.inOverview)
-        Ovl_PaintLevelMarker(OverviewWindow, OverlayElement::OverviewMarkerRow, {place.x, OverviewRowOf(place.y)},
-                             colour, withLine);
-}
-
-void PaintIfOfChannel(int which) {
-    if (IsPainted(which)) PaintTriggerLevelMarker(which, IsTriggerLineDue());
+        PaintTriangle(OverviewWindow, OverlayElement::OverviewMarkerRow, {at.x, OverviewRowOf(at.y)}, colour, withLine);
 }
 
 // A marker that stands for no channel is never painted; it is kept at the row of the first channel's level.
@@ -237,15 +237,15 @@ void RecordSearchLineDrawn(int which) {
 }
 
 // A line is drawn once for each move: each call takes one of the two requests, A's first.
-void Ovl_PaintSearchLine(int which) {
+void Ovl_PaintSearchLine(int place) {
     if (!MarkerFlags.take(MarkerFlag::SearchLineAMoved) && !MarkerFlags.take(MarkerFlag::SearchLineBMoved)) return;
     const LevelMarkerRecord& state = LevelMarkerState;
-    const MarkerPlace place = state.searchPlace[which];
+    const MarkerPlace at = state.searchPlace[place];
     const auto paint = [](DrawableId window, int row, int width) {
         Pen(window).box({1, row, width, 1}, SearchLineColour());
     };
-    paint(state.searchWindow, place.y, place.x);
-    if (state.searchInOverview) paint(OverviewWindow, SearchOverviewRow(place.y), place.x);
+    paint(state.searchWindow, at.y, at.x);
+    if (state.searchInOverview) paint(OverviewWindow, SearchOverviewRow(at.y), at.x);
 }
 
 }  // namespace
@@ -397,18 +397,18 @@ void Ovl_RememberDrawnTrigger(bool withSecondSource) {
 
 void Ovl_PaintTriggerLevelMarkers() {
     Ovl_PlaceTriggerLevelMarkers();
-    PaintIfOfChannel(MarkerA);
-    if (HasTwoMarkers()) PaintIfOfChannel(MarkerB);
+    Ovl_PaintLevelMarker(MarkerA);
+    if (HasTwoMarkers()) Ovl_PaintLevelMarker(MarkerB);
     Ovl_RememberDrawnTrigger(Trigger.type == TriggerType::Delay);
 }
 
 void Ovl_PaintTriggerLevelMarkerA() {
-    PaintIfOfChannel(MarkerA);
+    Ovl_PaintLevelMarker(MarkerA);
     Ovl_RememberDrawnTrigger(false);
 }
 
 void Ovl_PaintTriggerLevelMarkerB() {
-    PaintIfOfChannel(MarkerB);
+    Ovl_PaintLevelMarker(MarkerB);
     DrawnTriggerSettings.type = Trigger.type;
     DrawnTriggerSettings.secondSource = TriggerFirstStage.source;
 }
