@@ -163,8 +163,10 @@ std::string OtherTypeName(int code) { return Trig_TypeName(static_cast<TriggerTy
 }  // namespace
 
 void Menu_DrawSourceListImage20(const MenuCanvas& row, int entry) {
-    Menu_DrawListRowText(row, OtherTypeName(Menu_ListedSourceCodeAt(OtherTypes, entry)));
+    Menu_DrawListImage20(row, Menu_ListedSourceCodeAt(OtherTypes, entry));
 }
+
+void Menu_DrawListImage20(const MenuCanvas& row, int code) { Menu_DrawListRowText(row, OtherTypeName(code)); }
 
 namespace {
 

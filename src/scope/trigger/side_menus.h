@@ -16,8 +16,10 @@ MenuKey Trig_SweepKey(Sweep sweep);
 
 // The painter of the rows of the source list: the source at list position `entry`, in its row of the open list.
 void Trig_DrawSourceEntry(const MenuCanvas& row, int entry);
-// That of the list of the other trigger types: the type at list position `entry`.
+// That of the list of the other trigger types: the type at list position `entry`, whose row Menu_DrawListImage20
+// draws from the type's code.
 void Menu_DrawSourceListImage20(const MenuCanvas& row, int entry);
+void Menu_DrawListImage20(const MenuCanvas& row, int code);
 // Those of the input lists of the logic trigger, the setup/hold trigger and the thresholds of the rise-and-fall
 // trigger: an input's name, and what the input does or its level.
 void Trig_DrawLogicEntry(const MenuCanvas& row, int entry);

@@ -16,6 +16,7 @@ struct ContextDef {
     GrColour background = Colour::Black;
 };
 
+// In the order of creation: the shared contexts, the file manager's three, the decode window's.
 const ContextDef Contexts[] = {
     {Gui_GcFill1, Colour::White, true, Maroon},
     {Gui_GcFill2, Colour::White, true, Maroon},
@@ -25,11 +26,6 @@ const ContextDef Contexts[] = {
     {Gui_GcTextWhite, Colour::White, false},
     {Gui_GcImage, Colour::Black, true},
     {Gui_GcCopy, Colour::White, false},
-    {StripCopyGc, Colour::White, false},
-    {OverviewMarkerGc, Colour::Black, true},
-    {MarkerGc, Colour::Black, true},
-    {StripFillGc, Colour::Black, true},
-    {XyMarkerGc, Colour::Black, true},
     {Gui_GcText, Colour::White, false},
     {Gui_GcAmber, Colour::Channel1, true},
     {Gui_GcWhiteOnBlack1, Colour::White, true},
@@ -39,6 +35,12 @@ const ContextDef Contexts[] = {
     {Gui_GcFiles2, Colour::Black, true, Colour::DarkGrey},
     {Gui_GcAux, Colour::Black, true},
     {Gui_GcDecode, Colour::White, false},
+    // The position markers' own, after the shared ones and those of the file manager and the decode window.
+    {StripCopyGc, Colour::White, false},
+    {OverviewMarkerGc, Colour::Black, true},
+    {MarkerGc, Colour::Black, true},
+    {StripFillGc, Colour::Black, true},
+    {XyMarkerGc, Colour::Black, true},
 };
 
 struct PixmapDef {
