@@ -176,7 +176,38 @@ void SetDefault(AwgParam param) {
     Awg_SelectParam(kept);
 }
 
-SideMenu ReturnMenu = SideMenu::None;
+// The page that a parameter's page goes back to: the settings page of the output's waveform for the basic values,
+// else the page of the value's mode. The arbitrary waveform's frequency and sample rate pages have no way back.
+SideMenu ParamParentMenu(AwgParam param) {
+    switch (param) {
+    case P::Frequency:
+    case P::Amplitude:
+    case P::Offset:
+    case P::PulseWidth: return SideMenu::GeneratorWaveformFirst + Awg_Output(OutputOfMenu()).waveform;
+    case P::ArbFrequency:
+    case P::SampleRate: return SideMenu::None;
+    case P::AmFrequency: return SideMenu::GeneratorAm;
+    case P::FmDeviation:
+    case P::FmFrequency: return SideMenu::GeneratorAm + 1;
+    case P::FskHop:
+    case P::FskRate: return SideMenu::GeneratorAm + 2;
+    case P::PmFrequency: return SideMenu::GeneratorAm + 3;
+    case P::SumFrequency: return SideMenu::GeneratorAm + 4;
+    case P::SweepStart:
+    case P::SweepStop: return SideMenu::GeneratorSweep;
+    case P::SweepTime:
+    case P::SweepSpan:
+    case P::SweepCentre: return SideMenu::GeneratorSweepMore;
+    case P::MarkerFrequency: return SideMenu::GeneratorMarker;
+    case P::BurstCycles:
+    case P::BurstPeriod: return SideMenu::GeneratorBurstCycles;
+    case P::BurstDelay: return SideMenu::GeneratorBurstTrigger;
+    case P::CouplingOffset:
+    case P::CouplingRatio: return SideMenu::GeneratorFrequencyCoupling;
+    }
+    return SideMenu::None;
+}
+
 // The parameter menus' own key: the cursor to the next unit's digit.
 constexpr int UnitKey = DigitEntryKey::Own;
 
@@ -184,8 +215,8 @@ constexpr int UnitKey = DigitEntryKey::Own;
 // divider of the 200 MHz clock and the points of its period. The arbitrary waveform's frequency and sample rate pages
 // have no return key.
 MenuKey ParamReturnKey(AwgParam param) {
-    if (param == P::ArbFrequency || param == P::SampleRate) return {};
-    MenuKey key = GoBackKey([] { return ReturnMenu; });
+    if (ParamParentMenu(param) == SideMenu::None) return {};
+    MenuKey key = GoBackKey([param] { return ParamParentMenu(param); });
     key.press = [] { AwgNumPadRequest.raise(PopupStep::Close); };
     if (param != P::Frequency) return key;
     key.value = [] {
@@ -740,7 +771,6 @@ void Awg_StepParamPage(AwgParam param, int count) {
 
 // Opens the parameter's page and its popup.
 void Awg_OpenParamMenu(AwgParam param) {
-    ReturnMenu = MenuState.side;
     Current();
     Awg_SelectParam(param);
     AwgNumPadRequest.raise(PopupOpening);

@@ -14,6 +14,7 @@
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_menus.h"
 #include "scope/awg/awg_mode_menus.h"
+#include "scope/awg/awg_numpad.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_tables.h"
 #include "scope/awg/awg_texts.h"
@@ -647,6 +648,48 @@ TEST_F(ModeMenus, APageKeyGivesTheKnobToTheFirstNumberOfThePageItOpens) {
     }
     s.waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
     MenuState.side = SideMenu::None;
+}
+
+// A value page goes back to the page of its value, whichever page or command opened it; the arbitrary waveform's
+// frequency and sample rate pages have no way back.
+TEST_F(ModeMenus, EachValuePageGoesBackToThePageOfItsValue) {
+    Menu_RegisterAll();
+    constexpr int BackKey = 5;
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Pulse);
+    const SideMenu pulse = SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Pulse);
+    const std::vector<std::pair<AwgParam, SideMenu>> parents{
+        {P::Frequency, pulse},
+        {P::Amplitude, pulse},
+        {P::Offset, pulse},
+        {P::PulseWidth, pulse},
+        {P::ArbFrequency, SideMenu::None},
+        {P::SampleRate, SideMenu::None},
+        {P::AmFrequency, SideMenu::GeneratorAm},
+        {P::FmDeviation, SideMenu::GeneratorAm + 1},
+        {P::FskRate, SideMenu::GeneratorAm + 2},
+        {P::PmFrequency, SideMenu::GeneratorAm + 3},
+        {P::SumFrequency, SideMenu::GeneratorAm + 4},
+        {P::SweepStop, SideMenu::GeneratorSweep},
+        {P::SweepCentre, SideMenu::GeneratorSweepMore},
+        {P::MarkerFrequency, SideMenu::GeneratorMarker},
+        {P::BurstPeriod, SideMenu::GeneratorBurstCycles},
+        {P::BurstDelay, SideMenu::GeneratorBurstTrigger},
+        {P::CouplingRatio, SideMenu::GeneratorFrequencyCoupling},
+    };
+    for (const auto& [param, parent] : parents) {
+        // Opened from another page, as a remote command or Select may open it.
+        MenuState.side = SideMenu::GeneratorUtility;
+        Awg_OpenParamMenu(param);
+        MenuState.side = MenuState.pendingSide;
+        MenuState.pendingSide = SideMenu::None;
+        AwgNumPadRequest = {};
+        Menu_SideKeyAction(MenuState.side, BackKey);
+        EXPECT_EQ(MenuState.pendingSide, parent) << static_cast<int>(param);
+        EXPECT_EQ(AwgNumPadRequest.test(PopupStep::Close), parent != SideMenu::None) << static_cast<int>(param);
+    }
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    AwgNumPadRequest = {};
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 
 // The Settings key brings the waveform's offset within what its amplitude leaves and sends the waveform again. DC and
