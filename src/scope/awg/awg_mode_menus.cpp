@@ -34,6 +34,9 @@ namespace {
 using P = AwgParam;
 using T = AwgModType;
 
+// The page of a modulation type: AM, FM, FSK, PM and sum follow one another.
+constexpr SideMenu TypeMenu(T type) { return SideMenu::GeneratorAm + static_cast<int>(type); }
+
 int OutputOfMenu() { return MenuState.bottom == BottomMenu::GeneratorCh2 ? 1 : 0; }
 
 // Makes the output of the open setup menu the current one and gives its record.
@@ -186,13 +189,13 @@ SideMenu ParamParentMenu(AwgParam param) {
     case P::PulseWidth: return SideMenu::GeneratorWaveformFirst + Awg_Output(OutputOfMenu()).waveform;
     case P::ArbFrequency:
     case P::SampleRate: return SideMenu::None;
-    case P::AmFrequency: return SideMenu::GeneratorAm;
+    case P::AmFrequency: return TypeMenu(T::Am);
     case P::FmDeviation:
-    case P::FmFrequency: return SideMenu::GeneratorAm + 1;
+    case P::FmFrequency: return TypeMenu(T::Fm);
     case P::FskHop:
-    case P::FskRate: return SideMenu::GeneratorAm + 2;
-    case P::PmFrequency: return SideMenu::GeneratorAm + 3;
-    case P::SumFrequency: return SideMenu::GeneratorAm + 4;
+    case P::FskRate: return TypeMenu(T::Fsk);
+    case P::PmFrequency: return TypeMenu(T::Pm);
+    case P::SumFrequency: return TypeMenu(T::Sum);
     case P::SweepStart:
     case P::SweepStop: return SideMenu::GeneratorSweep;
     case P::SweepTime:
@@ -332,13 +335,13 @@ struct EditedKey {
 constexpr std::array<EditedKey, 18> EditedKeys{{
     {SideMenu::GeneratorFrequencyCoupling, 2, P::CouplingOffset},
     {SideMenu::GeneratorFrequencyCoupling, 3, P::CouplingRatio},
-    {SideMenu::GeneratorAm, 2, P::AmFrequency},
-    {SideMenu::GeneratorAm + 1, 1, P::FmDeviation},
-    {SideMenu::GeneratorAm + 1, 2, P::FmFrequency},
-    {SideMenu::GeneratorAm + 2, 1, P::FskHop},
-    {SideMenu::GeneratorAm + 2, 2, P::FskRate},
-    {SideMenu::GeneratorAm + 3, 2, P::PmFrequency},
-    {SideMenu::GeneratorAm + 4, 2, P::SumFrequency},
+    {TypeMenu(T::Am), 2, P::AmFrequency},
+    {TypeMenu(T::Fm), 1, P::FmDeviation},
+    {TypeMenu(T::Fm), 2, P::FmFrequency},
+    {TypeMenu(T::Fsk), 1, P::FskHop},
+    {TypeMenu(T::Fsk), 2, P::FskRate},
+    {TypeMenu(T::Pm), 2, P::PmFrequency},
+    {TypeMenu(T::Sum), 2, P::SumFrequency},
     {SideMenu::GeneratorSweep, 3, P::SweepStart},
     {SideMenu::GeneratorSweep, 4, P::SweepStop},
     {SideMenu::GeneratorSweepMore, 1, P::SweepTime},
@@ -406,8 +409,6 @@ MenuKey ShapeParamKey(bool fm) {
             .hidden = [shape] { return shape() == AwgModShape::Square; },
             .knob = Awg_ModulationValueStep};
 }
-
-SideMenu TypeMenu(T type) { return SideMenu::GeneratorAm + static_cast<int>(type); }
 
 // A key of the modulation menu that chooses its type and opens the type's menu, whose first number takes the knob:
 // FM's key 4 (the shape's own number), the others' key 1.
