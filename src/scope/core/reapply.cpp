@@ -17,6 +17,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/awg_hooks.h"
@@ -172,9 +173,11 @@ void Sys_ApplyAllSettings() {
     Hor_RefreshHardcopyLeds();
     Disp_UpdateGraticuleColour();
     La_ApplyAllSettings();
+    // Raised, not set as a whole: the marker requests of the channel and reference steps above must stay.
     OverlayRefreshBits.raise(OverlayRefresh::AllLabels | OverlayRefresh::SpectrumLevel);
     Bus_LoadDecodedParallelAssignment();
-    Awg_ApplyAllSettings();
+    Awg_FgenApplyAll();
     Gui_RebuildBadges();
+    if (HwPresence.generator) Awg_ResetBackend();
     Acq_SetPassFailOutput(false);
 }
