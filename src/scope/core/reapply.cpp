@@ -24,6 +24,7 @@
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/views.h"
@@ -179,5 +180,8 @@ void Sys_ApplyAllSettings() {
     Awg_FgenApplyAll();
     Gui_RebuildBadges();
     if (HwPresence.generator) Awg_ResetBackend();
+    // With the companion link, the generator's model follows the settings now in force: its panel, the outputs'
+    // modulation types, output 1 current.
+    if (InstalledModules[FunctionModule::CompanionLink]) Awg_RestoreSettings(false);
     Acq_SetPassFailOutput(false);
 }

@@ -26,6 +26,10 @@ void Awg_CheckCompanionLimits();
 void Awg_FgenApplyAll();
 // The generator option's back-end programmed afresh from the settings; a companion generator gets "*RST".
 void Awg_ResetBackend();
+// With `loadDefaults`, while the Preset key runs or the utility page is shown, the settings go back to their
+// defaults; the state display and the preset-alone choice are kept. Without, the settings stay and the outputs'
+// panel, modulation types and current output follow them.
+void Awg_RestoreSettings(bool loadDefaults);
 bool Awg_IsAnyOutputOn();
 // The arbitrary waveform of the generator menu's output, into the slot or the file its save menu names, with the
 // progress box and the message of where it went. True when it was written.
