@@ -5,10 +5,16 @@
 #include <string>
 #include <string_view>
 
+// The CSV text being built: it points at the caller's text, which owns the characters and may grow between fields
+// too. The length written so far is the text's size. One export at a time builds into a text.
+struct CsvTextBuffer {
+    std::string& text;
+};
+
 // Appends the field and its comma; returns the length of the field, without the comma.
-inline std::size_t Fmt_CsvAddField(std::string& csv, std::string_view field) {
-    csv.append(field).push_back(',');
+inline std::size_t Fmt_CsvAddField(CsvTextBuffer csv, std::string_view field) {
+    csv.text.append(field).push_back(',');
     return field.size();
 }
 
-inline void Fmt_CsvEndLine(std::string& csv) { csv.append("\r\n"); }
+inline void Fmt_CsvEndLine(CsvTextBuffer csv) { csv.text.append("\r\n"); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "scope/seams/awg_hooks.h"
+
 enum class AwgBackendKind : std::uint8_t { Companion = 0, BuiltIn = 1 };
 inline AwgBackendKind AwgBackend = AwgBackendKind::BuiltIn;
 
@@ -64,5 +66,3 @@ void Awg_SendPmFrequency();
 void Awg_SendPmDeviation();
 void Awg_SendSumFrequency();
 void Awg_SendSumAmplitude();
-// Re-programs the back-end from the settings.
-void Awg_ResetBackend();

@@ -14,6 +14,7 @@
 #include "scope/display/display_hardware.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/storage/system_info.h"
@@ -140,7 +141,8 @@ bool Awg_LoadSpectrumPreset(int preset) {
     }
     s.on = 1;
     Awg_SelectChannel(0);
-    Awg_ApplyAllSettings();
+    Awg_FgenApplyAll();
+    if (HwPresence.generator) Awg_ResetBackend();
     Awg_SendOutputState();
     return true;
 }

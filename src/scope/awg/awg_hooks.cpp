@@ -18,9 +18,4 @@ void Awg_Start() {
     if (HwPresence.generator) Awg_ResetBackend();
 }
 
-void Awg_ApplyAllSettings() {
-    Awg_FgenApplyAll();
-    if (HwPresence.generator) Awg_ResetBackend();
-}
-
 bool Awg_IsAnyOutputOn() { return Awg_Output(0).on == 1 || Awg_Output(1).on == 1; }

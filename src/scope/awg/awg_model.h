@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "scope/seams/awg_hooks.h"
 #include "scope/storage/setup/awg_settings.h"
 
 inline constexpr bool Awg_IsBuiltInShape(AwgWaveform w) { return w >= AwgWaveform::Sinc; }
@@ -71,9 +72,6 @@ void Awg_NoteModType(int output);
 
 double Awg_UpdateCoupling();
 void Awg_ApplyCoupling(int output);
-// With `loadDefaults`, while the Preset key runs or the utility page is shown, the settings go back to their
-// defaults; the state display and the preset-alone choice are kept.
-void Awg_RestoreSettings(bool loadDefaults);
 // True only while the Preset key runs.
 inline bool AwgPresetPressed = false;
 void Awg_ResetPhases();

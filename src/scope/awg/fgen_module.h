@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/flags.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/storage/setup/fgen_settings.h"
 #include "scope/ui/menu_ids.h"
 
@@ -122,8 +123,6 @@ void Awg_FgenApplySineRef();
 void Awg_FgenApplyReferences();
 void Awg_FgenApplyWaveform();
 void Awg_FgenService();
-// Programs every present output from its settings, output 2 first, as after a recall.
-void Awg_FgenApplyAll();
 
 // The calibration record in the module's flash.
 std::int8_t Awg_FgenStoreCalRecord(int verify);

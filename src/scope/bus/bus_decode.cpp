@@ -231,7 +231,7 @@ void DecodeBus(int bus, const BusSampleSource& source) {
     const auto b = static_cast<std::size_t>(bus);
     Bus_DecodeDispatch(bus, source, WorkResult);
     {
-        const std::scoped_lock lock(BusResultsLock);
+        const std::scoped_lock lock(EventTableLock);
         std::swap(BusResults[b], WorkResult);
         ++BusResultGeneration[b];
         BusNoResults[b] = BusResults[b].packets.empty() && BusResults[b].segments[0].empty() && !BusResults[b].overflow;

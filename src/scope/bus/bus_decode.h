@@ -45,7 +45,7 @@ void Bus_DecodeParallel(int bus, std::span<const std::uint16_t> words, BusDecode
 int Bus_ThresholdCode(int channel, int position);
 
 // ---- The results, for the readers on the UI thread. Take the lock while reading.
-inline std::mutex BusResultsLock;
+inline std::mutex EventTableLock;
 inline PerBus<BusDecodeResult> BusResults;
 // Passes completed of each bus; a reader that keeps a copy compares it.
 inline PerBus<std::uint32_t> BusResultGeneration{};

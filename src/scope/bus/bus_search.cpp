@@ -277,7 +277,7 @@ void Bus_UpdateSearchMarks() {
     BusSearchMarkList marks;
     if (SearchSettings.on && SearchSettings.type == SearchType::Bus) {
         const int bus = BusSearchSettings.sourceBus % BusCount;
-        const std::scoped_lock lock(BusResultsLock);
+        const std::scoped_lock lock(EventTableLock);
         const BusDecodeResult& result = BusResults[static_cast<std::size_t>(bus)];
         if (Bus_IsOn(bus)) {
             marks.samples =

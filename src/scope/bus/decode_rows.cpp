@@ -487,7 +487,7 @@ void Bus_DrawSerialRows(int bus, bool forced) {
         return;
     }
     BusDecodeView& view = BusDecodeViews[b];
-    const std::scoped_lock lock(BusResultsLock);
+    const std::scoped_lock lock(EventTableLock);
     if (!BusZoomLayout) {
         Forget(PaneRows[b]);
         ServeRows(Rows[b], view.rowWindows, bus, view.rowPosition, false, forced);

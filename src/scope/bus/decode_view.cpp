@@ -230,7 +230,7 @@ std::string Bus_CursorValueText(const BusDecodeResult& result, std::array<int, 2
 }
 
 std::array<std::string, 2> Bus_CursorReadout(int bus, int pointA, int pointB) {
-    const std::scoped_lock lock(BusResultsLock);
+    const std::scoped_lock lock(EventTableLock);
     const BusDecodeResult& result = BusResults[static_cast<std::size_t>(bus % BusCount)];
     const std::optional<BusScreenMap> map = Bus_IsOn(bus) ? Bus_ScreenMap(result, false) : std::nullopt;
     const std::array<int, 2> rows = Bus_CursorLineRows(bus, result.type);

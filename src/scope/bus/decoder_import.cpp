@@ -121,7 +121,7 @@ namespace {
 
 // The bus keeps what was imported last.
 void KeepImported(std::size_t bus, BusDecodeResult& result) {
-    const std::scoped_lock lock(BusResultsLock);
+    const std::scoped_lock lock(EventTableLock);
     if (BusResults[bus].type == BusType::CanFd) result = BusResults[bus];
 }
 

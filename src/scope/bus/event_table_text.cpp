@@ -376,7 +376,7 @@ BusTableLayout Bus_TableLayoutOf(int bus) {
 std::string Bus_BuildTableText(int bus) {
     const auto b = static_cast<std::size_t>(bus % BusCount);
     const BusTableLayout layout = Bus_TableLayoutOf(bus);
-    const std::scoped_lock lock(BusResultsLock);
+    const std::scoped_lock lock(EventTableLock);
     const BusDecodeResult& result = BusResults[b];
     if (result.packets.empty()) return {};
     std::string text = Bus_TableHeaderText(result.type, layout);
@@ -387,7 +387,7 @@ std::string Bus_BuildTableText(int bus) {
 void Bus_UpdateRowCount(int bus) {
     const auto b = static_cast<std::size_t>(bus % BusCount);
     {
-        const std::scoped_lock lock(BusResultsLock);
+        const std::scoped_lock lock(EventTableLock);
         BusEventTable.rowCount[b] =
             static_cast<std::int16_t>(std::min<std::size_t>(BusResults[b].packets.size(), MaxBusPackets));
     }

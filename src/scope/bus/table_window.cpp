@@ -117,7 +117,7 @@ void Bus_OpenEventTable(int bus) {
     BusTableRow headings;
     std::vector<BusTableRow> rows;
     {
-        const std::scoped_lock lock(BusResultsLock);
+        const std::scoped_lock lock(EventTableLock);
         const BusDecodeResult& result = BusResults[b];
         headings = Headings(result.type, layout);
         // Only the page is formatted.
@@ -166,7 +166,7 @@ void Bus_OpenByteView(int bus) {
     std::string address;
     std::vector<std::string> bytes;
     {
-        const std::scoped_lock lock(BusResultsLock);
+        const std::scoped_lock lock(EventTableLock);
         const BusDecodeResult& result = BusResults[b];
         const int selected = BusEventTable.topRow[b] + BusEventTable.cursorRow[b];
         if (selected >= 0 && selected < static_cast<int>(result.packets.size())) {
@@ -272,7 +272,7 @@ void Bus_TablePaintService() {
     if (!Bus_IsOn(bus) || !BusDecodeSettings.eventTableOn[b] || !TableMenuShown(bus)) return;
     const bool wanted = TableRedrawWanted.exchange(false);
     const std::uint32_t generation = [b] {
-        const std::scoped_lock lock(BusResultsLock);
+        const std::scoped_lock lock(EventTableLock);
         return BusResultGeneration[b];
     }();
     const bool bytesWanted = BusDecodeSettings.byteViewOn[b] != 0 && !ByteWindow.exists();

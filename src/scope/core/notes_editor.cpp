@@ -331,7 +331,7 @@ void StepField(int direction) {
 // A line of the notes file, ended by CR LF as the CSV exports end theirs.
 void Key_NotesAppendLine(std::string& text, std::string_view line) {
     text.append(line);
-    Fmt_CsvEndLine(text);
+    Fmt_CsvEndLine({text});
 }
 
 // Where the notes go on the screen, in pixels: left of the trace, a little below its zero level.

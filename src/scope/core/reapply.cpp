@@ -17,12 +17,14 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/views.h"
@@ -172,9 +174,14 @@ void Sys_ApplyAllSettings() {
     Hor_RefreshHardcopyLeds();
     Disp_UpdateGraticuleColour();
     La_ApplyAllSettings();
+    // Raised, not set as a whole: the marker requests of the channel and reference steps above must stay.
     OverlayRefreshBits.raise(OverlayRefresh::AllLabels | OverlayRefresh::SpectrumLevel);
     Bus_LoadDecodedParallelAssignment();
-    Awg_ApplyAllSettings();
+    Awg_FgenApplyAll();
     Gui_RebuildBadges();
+    if (HwPresence.generator) Awg_ResetBackend();
+    // With the companion link, the generator's model follows the settings now in force: its panel, the outputs'
+    // modulation types, output 1 current.
+    if (InstalledModules[FunctionModule::CompanionLink]) Awg_RestoreSettings(false);
     Acq_SetPassFailOutput(false);
 }

@@ -128,11 +128,16 @@ void ApplyRestoredSettings() {
     Sys_SetAudioLevel();
 }
 
-// "Please wait" stays up from the settings' application to the end of the start-up.
+// "Please wait" stays up from the settings' application to the end of the start-up. Whatever asked for the message box
+// meanwhile is dropped with it: the power-on report follows at once.
 void Sys_ShowStartupBusy(bool busy) {
-    if (!busy) return Msg_CloseBox();
-    Msg_SetBoxText(Message::PleaseWait);
-    Msg_DrawBox();
+    if (busy) {
+        Msg_SetBoxText(Message::PleaseWait);
+        return Msg_DrawBox();
+    }
+    PanelPaintFlags.clear(Panel::MessageBox);
+    Msg_RequestClose();
+    Msg_CloseBox();
 }
 
 void StartUi() {

@@ -198,7 +198,8 @@ void Sys_ServiceUsbDevicePort() {
 void Sys_StepGpibAddress(int steps, int key) {
     const int address = Key_StepClamp(-Key_LimitCount(steps), GpibSettings.address, LastGpibAddress, 0);
     if (address == GpibSettings.address) return;
-    // The adapter reads the address from the settings when it is addressed.
+    // The adapter of this board is a plain line that takes no address of its own: the address lives in the settings,
+    // which the menus show and the setups keep.
     GpibSettings.address = static_cast<std::uint8_t>(address);
     Menu_RequestSideItemRedraw(key);
 }

@@ -62,7 +62,7 @@ struct SourceState {
 };
 std::array<SourceState, MeasuredSourceCount> States;
 // Held by the thread for its whole turn, and by a caller that measures on its own thread from the same states.
-std::mutex StateMutex;
+std::mutex MeasPipelineLock;
 
 // What the readers see. MeasTextLock is held only while finished texts and values are copied in, so a reader that
 // takes it sees whole texts of one pass.
@@ -576,7 +576,7 @@ SoftTimer MeasRefreshTimer;
 
 // One turn of the thread, with the states of the sources held. It serves a remote request last.
 void RunTurn() {
-    const std::scoped_lock states(StateMutex);
+    const std::scoped_lock states(MeasPipelineLock);
     bool measured = false;
     std::optional<MeasList> entries;
     Meas_UpdateVoltmeterSlots();
@@ -652,7 +652,7 @@ void Meas_ResetAll() {
     Meas_SetDefaultRefLevels();
     Meas_CreateStatControl();
     La_ResetDigitalTiming();
-    const std::scoped_lock states(StateMutex);
+    const std::scoped_lock states(MeasPipelineLock);
     States = {};
     const std::scoped_lock lock(MeasTextLock);
     Published = {};
@@ -665,7 +665,7 @@ void Meas_ResetAll() {
 
 void Sys_AutoThreadInit() {
     {
-        const std::scoped_lock states(StateMutex);
+        const std::scoped_lock states(MeasPipelineLock);
         VoltmeterSlots = {};
         ShownLastTurn = false;
     }
@@ -725,18 +725,18 @@ std::string Meas_PairText(MeasItemId item, MeasSource first, MeasSource second) 
 
 void Meas_ComputeDelayNow(int index) {
     if (index < 0 || index >= DelayItemCount) return;
-    const std::scoped_lock states(StateMutex);
+    const std::scoped_lock states(MeasPipelineLock);
     MeasureDelay(static_cast<MeasItemId>(Index(MeasItemId::DelayFrr) + index), MeasImmSettings.source,
                  MeasImmSettings.secondSource);
 }
 
 void Meas_ComputePhaseNow() {
-    const std::scoped_lock states(StateMutex);
+    const std::scoped_lock states(MeasPipelineLock);
     MeasureDelay(MeasItemId::Phase, MeasImmSettings.source, MeasImmSettings.secondSource);
 }
 
 void Meas_ComputeCountsNow(MeasSource source) {
-    const std::scoped_lock states(StateMutex);
+    const std::scoped_lock states(MeasPipelineLock);
     MeasureCounts(source);
 }
 

@@ -21,8 +21,15 @@ void Awg_PresetGenerator();
 void Awg_CloseGenerator();
 // The USB port mode changed: a companion that the port powers is told so, and kept within what the port gives.
 void Awg_CheckCompanionLimits();
-// Programs both outputs from the settings, as after a recall.
-void Awg_ApplyAllSettings();
+// After a recall: every output of the simple function module from its settings, output 2 first, with levels beyond
+// full scale taken back to it first.
+void Awg_FgenApplyAll();
+// The generator option's back-end programmed afresh from the settings; a companion generator gets "*RST".
+void Awg_ResetBackend();
+// With `loadDefaults`, while the Preset key runs or the utility page is shown, the settings go back to their
+// defaults; the state display and the preset-alone choice are kept. Without, the settings stay and the outputs'
+// panel, modulation types and current output follow them.
+void Awg_RestoreSettings(bool loadDefaults);
 bool Awg_IsAnyOutputOn();
 // The arbitrary waveform of the generator menu's output, into the slot or the file its save menu names, with the
 // progress box and the message of where it went. True when it was written.

@@ -438,7 +438,8 @@ std::string Meas_BuildSegmentSummaryCsv(int channel) {
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
     if (!first || first->count == 0) return {};
     // Grows as far as the rows need: up to 29000 of them with eight values each.
-    std::string csv;
+    std::string text;
+    const CsvTextBuffer csv{text};
     Fmt_CsvAddField(csv, IdentificationLine());
     Fmt_CsvEndLine(csv);
     // The file reads the same whatever the interface speaks, as the remote summary does.
@@ -463,7 +464,7 @@ std::string Meas_BuildSegmentSummaryCsv(int channel) {
         for (const std::string& text : texts) Fmt_CsvAddField(csv, text);
         Fmt_CsvEndLine(csv);
     }
-    return csv;
+    return text;
 }
 
 void Seg_SyncMeasList() {

@@ -34,9 +34,10 @@ TEST(Casts, Saturate) {
 }
 
 TEST(Text, CsvFieldsEndInACommaAndLinesInCrLf) {
-    std::string csv = "x,";
+    std::string text = "x,";
+    const CsvTextBuffer csv{text};
     EXPECT_EQ(Fmt_CsvAddField(csv, "abc"), 3u);
     EXPECT_EQ(Fmt_CsvAddField(csv, ""), 0u);
     Fmt_CsvEndLine(csv);
-    EXPECT_EQ(csv, "x,abc,,\r\n");
+    EXPECT_EQ(text, "x,abc,,\r\n");
 }

@@ -339,7 +339,7 @@ TEST(DecoderImport, AFileThatCannotBeTakenKeepsTheLastResultsAndTheState) {
     last.type = BusType::CanFd;
     last.segments[0] = {{.start = 1, .end = 2, .kind = BusSegmentKind::AnnotationData}};
     {
-        const std::scoped_lock lock(BusResultsLock);
+        const std::scoped_lock lock(EventTableLock);
         BusResults[0] = last;
     }
     const std::string file = root.path(std::string(DecoderResultsPath));
@@ -364,7 +364,7 @@ TEST(DecoderImport, AFileThatCannotBeTakenKeepsTheLastResultsAndTheState) {
 
     DecoderApp = DecoderAppState::Off;
     BusDecodeSettings = settings;
-    const std::scoped_lock lock(BusResultsLock);
+    const std::scoped_lock lock(EventTableLock);
     BusResults[0] = kept;
 }
 

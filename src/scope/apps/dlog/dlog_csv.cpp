@@ -23,8 +23,8 @@ constexpr int Expression2Source = 6;
 constexpr std::size_t BytesPerPoint = 175;  // the time and eight values, at most
 
 // "label,text," or, for an empty text, "label,0,", then the line end.
-void AddRow(std::string& csv, std::string_view label, std::string_view text) {
-    csv.append(label);
+void AddRow(CsvTextBuffer csv, std::string_view label, std::string_view text) {
+    csv.text.append(label);
     Fmt_CsvAddField(csv, text.empty() ? std::string_view("0") : text);
     Fmt_CsvEndLine(csv);
 }
@@ -35,10 +35,10 @@ std::string ClockText(int hours, int minutes, int seconds, int millis) {
     return text.data();
 }
 
-void AddNumber(std::string& csv, const char* format, double value) {
-    std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), format, value);
-    csv.append(text.data());
+void AddNumber(CsvTextBuffer csv, const char* format, double value) {
+    std::array<char, 48> number{};
+    std::snprintf(number.data(), number.size(), format, value);
+    csv.text.append(number.data());
 }
 
 bool UsesSource(const DlogItemSet& items, int source) {
@@ -52,8 +52,9 @@ bool UsesSource(const DlogItemSet& items, int source) {
 std::string Dlog_BuildCsv(const AppFileHeader& header, const DlogRecordInfoRecord& info, const DlogItemSet& items,
                           const DlogLog& log) {
     const std::uint32_t points = std::min(log.run.sampleCount, DlogMostSamples);
-    std::string csv;
-    csv.reserve(points * BytesPerPoint + 2048);
+    std::string text;
+    text.reserve(points * BytesPerPoint + 2048);
+    const CsvTextBuffer csv{text};
     AddRow(csv, "Format,", header.formatTag.view());
     AddRow(csv, "Firmware,", header.firmware.view());
     AddRow(csv, "APP Name,", header.appName.view());
@@ -69,14 +70,14 @@ std::string Dlog_BuildCsv(const AppFileHeader& header, const DlogRecordInfoRecor
     // The label of the first expression reads "Expressionl": readers of these files know it so.
     if (UsesSource(items, Expression1Source)) AddRow(csv, "Expressionl,", info.expressions.formulas[0].data());
     if (UsesSource(items, Expression2Source)) AddRow(csv, "Expression2,", info.expressions.formulas[1].data());
-    csv.append("Record Data,");
+    text.append("Record Data,");
     Fmt_CsvEndLine(csv);
 
-    csv.append("Time,");
+    text.append("Time,");
     for (int item = 0; item < DlogItemCount; ++item) {
         const int source = items.source[item];
-        csv.append(source < DlogFirstMeasurementSource ? Dlog_CsvSourceName(source)
-                                                       : Dlog_CsvMeasurementName(items.measure[item]));
+        text.append(source < DlogFirstMeasurementSource ? Dlog_CsvSourceName(source)
+                                                        : Dlog_CsvMeasurementName(items.measure[item]));
     }
     Fmt_CsvEndLine(csv);
 
@@ -85,14 +86,14 @@ std::string Dlog_BuildCsv(const AppFileHeader& header, const DlogRecordInfoRecor
         for (int item = 0; item < DlogItemCount; ++item) {
             const std::size_t at = static_cast<std::size_t>(item) * DlogMostSamples + point;
             if (log.samples.flags[at] == DlogInvalid) {
-                csv.append("?,");
+                text.append("?,");
             } else {
                 AddNumber(csv, "%.12e,", static_cast<double>(log.samples.values[at]));
             }
         }
         Fmt_CsvEndLine(csv);
     }
-    return csv;
+    return text;
 }
 
 std::string Dlog_CsvFileName(std::string_view recordName) {

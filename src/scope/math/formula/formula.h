@@ -21,7 +21,7 @@
 
 // Taken by whoever reads or replaces the applied program: the acquisition thread while it evaluates, the UI thread
 // while it compiles.
-inline std::mutex FormulaProgramMutex;
+inline std::mutex MathExprLock;
 inline ExprProgram AdvancedMathProgram;
 // Compiles the formula into the advanced-math program, which the math kind of the formula and a new auto-range follow.
 // A formula that does not compile, or an empty one, leaves the program as it was.

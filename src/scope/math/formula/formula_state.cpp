@@ -147,7 +147,7 @@ CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
     if (compiled.program && compiled.program->length == 0) compiled = {std::nullopt, CompileError::Syntax};
     if (!compiled.program) return compiled;
     {
-        const std::scoped_lock lock(FormulaProgramMutex);
+        const std::scoped_lock lock(MathExprLock);
         AdvancedMathProgram = *compiled.program;
         Expr_ArmAutoRange();
     }
@@ -231,7 +231,7 @@ void RequestTrace(TraceSource source) {
 void Math_EvaluateAdvanced() {
     ExprProgram program;
     {
-        const std::scoped_lock lock(FormulaProgramMutex);
+        const std::scoped_lock lock(MathExprLock);
         program = AdvancedMathProgram;
     }
     WithdrawStaleRecompute(program);
@@ -296,7 +296,7 @@ void Expr_ArmAutoRange() {
 }
 
 FormulaUnit Expr_ResultUnit() {
-    const std::scoped_lock lock(FormulaProgramMutex);
+    const std::scoped_lock lock(MathExprLock);
     return Expr_ResolveUnit(AdvancedMathProgram, SourceUnit);
 }
 
@@ -318,7 +318,7 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
     ExprProgram program;
     FormulaInputs inputs;
     {
-        const std::scoped_lock lock(FormulaProgramMutex);
+        const std::scoped_lock lock(MathExprLock);
         program = AdvancedMathProgram;
         inputs = InputsOf(AdvancedMathSettings.variables);
     }
