@@ -47,11 +47,21 @@ void EnterLayout(AcqLayout layout, DisplayCtrlMode mode) {
     AcqDisplayCtrlMode = mode;
 }
 
+// The spectrum state learns which view it serves, the math FFT's or its own, and whether a waveform window stays
+// above it.
+void SetSpectrumViewFlags(bool fft) {
+    if (!SpecLiveState) return;
+    SpectrumState& state = *SpecLiveState;
+    Spec_SetProcessFlags(state, SpecFftDisplayMark, fft ? 1u << SpecFftDisplayMark : 0);
+    Spec_SetProcessFlags(state, SpecFftDisplay, fft ? 1u << SpecFftDisplay : 0);
+    Spec_SetProcessFlags(state, SpecSplitKind, AcqViewShowsWaveform ? std::uint32_t{SpecSplitView} : 0);
+}
+
 void EnterAnalysisView(AcqLayout view) {
     const bool fft = view == AcqLayout::Fft;
     AcqViewShowsWaveform =
         fft ? MathSettings.fftViewLayout != FftViewLayout::FullScreen : SpectrumSettings.splitView == 1;
-    Spec_SetViewFlags(fft, AcqViewShowsWaveform);
+    SetSpectrumViewFlags(fft);
     EnterLayout(PlainLayout(), AcqViewShowsWaveform ? DisplayCtrlMode::TwoWindows : DisplayCtrlMode::OneWindow);
     if (Hor_IsRunning()) DiscardRecord();
 }

@@ -489,8 +489,9 @@ void DescribeSpectrum(SampleRecord& record) {
                              .points = length,
                              .samplesPerPoint = 1,
                              .samplesPerDiv = PointsPerDivision});
-    // Hertz between two points of the grid that the traces were made on.
-    record.sampleRate = Spec_GridOf(*SpecLiveState).spacing();
+    // Hertz between two points of the grid that the traces were made on: its decimation times its resolution
+    // bandwidth.
+    record.sampleRate = SpecLiveState->decimation * SpecLiveState->rbw;
     const float zero = static_cast<float>(CentreCode + SpectrumSettings.position);
     record.voltsPerDiv = Spec_LevelOfCode(zero + CodesPerDivision) - Spec_LevelOfCode(zero);
     record.position = static_cast<std::int16_t>(SpectrumSettings.position);

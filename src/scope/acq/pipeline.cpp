@@ -41,10 +41,13 @@ DigitalLayout DigitalStagesLayout() {
     return IsZoomed() ? DigitalLayout::Zoom : DigitalLayout::Normal;
 }
 
+// Each choice below says whether its records must go through the CPU stages; a plain record the display hardware
+// draws by itself.
 void SelectRollStages() {
     AcqFetchStage = Acq_FetchRoll;
     AcqChannelStages = AllChannels(Acq_RollChannelStage);
     AcqFinishStage = Acq_FinishRollDisplay;
+    AcqNeedsProcessing = true;
 }
 
 void SelectZoomStages() {
@@ -52,13 +55,15 @@ void SelectZoomStages() {
     AcqChannelStages = AllChannels(Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage);
     // The zoom window shows nothing but its display points while it interpolates, and only its own stage fills them:
     // a stored segment is interpolated there as a live record is.
-    if (AcqZoomHorizontal.intRatio < 1) {
+    const bool interpolates = AcqZoomHorizontal.intRatio < 1;
+    if (interpolates) {
         AcqZoomChannelStages =
             AllChannels(Averages() ? Acq_InterpolateZoomChannelAveraged : Acq_InterpolateZoomChannel);
     } else {
         AcqZoomChannelStages = AllChannels(Averages() ? Acq_ZoomChannelStageAveraged : Acq_ZoomChannelStage);
     }
     AcqFinishStage = Acq_FinishZoomDisplay;
+    if (Averages() || interpolates) AcqNeedsProcessing = true;
 }
 
 // A split window interpolates by its own timebase, whatever the other windows do.
@@ -88,6 +93,10 @@ void SelectSingleWindowStages() {
     } else if (Averages()) {
         AcqChannelStages = AllChannels(Acq_ChannelStageAveraged);
     }
+    if (AcqChannelStages != AllChannels(Acq_ChannelStage)) AcqNeedsProcessing = true;
+    // The frequency-response and impedance sweeps measure every record they are shown.
+    if (AcqWindowState() == DisplayMode::Xy && (AppView_IsFraView() || AppView_IsImpedanceView()))
+        AcqNeedsProcessing = true;
     SelectChannelTurnStages();
 }
 
@@ -96,9 +105,7 @@ void SelectAppViewStages() {
     if (AcqMainTimebase.roll) {
         SelectRollStages();
         AcqFinishStage = Acq_FinishAppViewRoll;
-        return;
-    }
-    if (AcqViewShowsWaveform && Interpolates(AcqSourceHorizontal[0])) {
+    } else if (AcqViewShowsWaveform && Interpolates(AcqSourceHorizontal[0])) {
         AcqChannelStages = AllChannels(Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel);
         AcqFinishStage = Acq_FinishAppViewInterpolated;
     } else {
@@ -107,13 +114,17 @@ void SelectAppViewStages() {
                                                        : Acq_ChannelStage);
         AcqFinishStage = Acq_FinishAppViewDisplay;
     }
-    SelectChannelTurnStages();
+    if (AnyFilterOn() && AcqChannelStages[0] != Acq_ChannelStageFiltered) Acq_SwitchFiltersOff();
+    if (AcqChannelStages != AllChannels(Acq_ChannelStage)) AcqNeedsProcessing = true;
+    if (!AcqMainTimebase.roll) SelectChannelTurnStages();
 }
 
+// The channels take turns in their own fetch, and every turn goes through the stages.
 void SelectChannelTurnStages() {
     if (IsAlternating()) {
         AcqFetchStage = Acq_FetchSegmented;
         AcqFinishStage = Acq_FinishChannelTurnDisplay;
+        AcqNeedsProcessing = true;
     }
 }
 
@@ -131,7 +142,8 @@ void Acq_SelectDisplayStages() {
     case DisplayMode::Fft: use(Math_Stage, Acq_MathDisplayAppView); break;
     default: break;
     }
-    if (AcqWindowState() != DisplayMode::Spectrum) Fft_StopBandZoom();
+    // The spectrum's transforms are kept only while its stage runs.
+    if (AcqMathStage != Math_FftStage) Fft_StopBandZoom();
     Math_FollowEvaluationMode();
 }
 
@@ -160,18 +172,12 @@ bool SegmentsGoThroughStages() {
     return AcqSegState.flags.test(SegmentFlag::Processed) || !AcqSegState.flags.test(SegmentFlag::Continuous);
 }
 
-// The display hardware can draw a plain record by itself, unless somebody has to see every one.
-bool NeedsProcessing() {
-    const bool changesSamples = AcqChannelStages != AllChannels(Acq_ChannelStage) ||
-                                AcqZoomChannelStages != AllChannels(Acq_ZoomChannelStage) || IsAlternating() ||
-                                SegmentsGoThroughStages();
-    const bool sweepsFrequency =
-        AcqWindowState() == DisplayMode::Xy && (AppView_IsFraView() || AppView_IsImpedanceView());
-    const bool watchesRecords = SingleShotRuns() || MaskSettings.running || Dlog_IsRunning() || sweepsFrequency ||
-                                AcqHoldFlags.test(HoldFlag::SinglePending);
+// Whoever has to see every record keeps the records going through the stages, in every layout.
+bool SomebodyWatchesRecords() {
     const bool memoryTooBusy = Hw_LowRateFlag && !Sys_BoardVariantFlag;
     // The display controller draws the digital traces only from what it is handed.
-    return changesSamples || watchesRecords || memoryTooBusy || La_AnyDigitalChannelOn();
+    return SingleShotRuns() || MaskSettings.running || Dlog_IsRunning() || AcqHoldFlags.test(HoldFlag::SinglePending) ||
+           memoryTooBusy || La_AnyDigitalChannelOn();
 }
 
 }  // namespace
@@ -185,22 +191,22 @@ void Acq_ResetAcquisitionStages() {
 
 void Acq_InstallDefaultPipeline() {
     Acq_ApplyClockPreset();
-    Meas_ResultHolder = Meas_NewStatControl();
     Acq_ResetAcquisitionStages();
     AcqRefDisplayStage = Acq_RefDisplayNormal;
     Acq_ForgetRecords();
     Acq_RestartRecords(AllChannelsMask);
+    Meas_ResultHolder = Meas_NewStatControl();
 }
 
 void Acq_SelectPipeline() {
-    if (CalRunning) {
-        AcqNeedsProcessing = false;
-        return;
-    }
+    // The service menu has no setting that forces the processing.
+    AcqNeedsProcessing = false;
+    if (CalRunning) return;
     // The acquisition stages start from the plain record's; the reference stage stays where its choice keeps it.
     Acq_ResetAcquisitionStages();
     Acq_SelectDisplayStages();
     Acq_SelectRefDisplayStage();
+    if (AcqSegState.viewFlag) AcqNeedsProcessing = SegmentsGoThroughStages();
     La_SelectAcqStages(DigitalStagesLayout());
 
     // The FFT view rolls within its own stages; the spectrum view rolls as the normal layout does.
@@ -213,10 +219,9 @@ void Acq_SelectPipeline() {
     } else {
         SelectSingleWindowStages();
     }
-    if (IsAnalysisView() && AnyFilterOn() && AcqChannelStages[0] != Acq_ChannelStageFiltered) Acq_SwitchFiltersOff();
 
-    AcqNeedsProcessing = NeedsProcessing();
-    // The pass leaves the mask test's start or stop here. NeedsProcessing() already keeps every record going through
-    // the stages for as long as the test runs, not only in the pass that started it.
+    if (SomebodyWatchesRecords()) AcqNeedsProcessing = true;
+    // The pass leaves the mask test's start or stop here. SomebodyWatchesRecords() already keeps every record going
+    // through the stages for as long as the test runs, not only in the pass that started it.
     AcqRequest.clear(AcqJob::MaskTest);
 }

@@ -604,14 +604,6 @@ void Spec_SetProcessFlags(SpectrumState& state, std::uint32_t kind, std::uint32_
     state.config = value ? state.config | value : state.config & ~(1u << kind);
 }
 
-void Spec_SetViewFlags(bool fftView, bool waveformShown) {
-    if (!SpecLiveState) return;
-    SpectrumState& state = *SpecLiveState;
-    for (std::uint32_t kind : {SpecFftDisplay, SpecFftDisplayMark})
-        Spec_SetProcessFlags(state, kind, fftView ? 1u << kind : 0);
-    Spec_SetProcessFlags(state, SpecSplitKind, waveformShown ? std::uint32_t{SpecSplitView} : 0);
-}
-
 void Spec_RestartAveraging() {
     if (!SpecLiveState) return;
     SpectrumState& state = *SpecLiveState;

@@ -74,8 +74,6 @@ void Spec_TakeStartupSettings();
 
 // The mode bits of Spec_SetProcessFlags, which the acquisition engine sets on the live state.
 void Spec_SetProcessFlags(SpectrumState& state, std::uint32_t kind, std::uint32_t value);
-// The live state serves the math FFT display, or the spectrum view; and whether a waveform window stays above it.
-void Spec_SetViewFlags(bool fftView, bool waveformShown);
 
 // The screen codes of the selected trace, or of the first shown one that holds any; empty when none does.
 std::span<const std::uint16_t> Spec_SelectedScreen();

@@ -240,6 +240,44 @@ TEST_F(PipelineSelection, TheChannelTurnLayoutTakesItsOwnFetchAndFinishWhateverT
     AcqChannelAcqSettings[0].mode = savedMode;
 }
 
+// Only a plain record, which the display hardware draws by itself, stays out of the CPU stages; each layout says so of
+// the stages it chooses.
+TEST_F(PipelineSelection, EachLayoutSendsAllButThePlainRecordThroughTheStages) {
+    const AcquireMode savedMode = AcqChannelAcqSettings[0].mode;
+    const bool savedWaveform = AcqViewShowsWaveform;
+    const struct {
+        const char* name;
+        DisplayMode display;
+        AcquireMode mode;
+        std::int16_t mainRatio, zoomRatio;
+        bool roll, processed;
+    } cases[]{
+        {"normal, plain", DisplayMode::Normal, AcquireMode::Sample, 4, 4, false, false},
+        {"normal, averaged", DisplayMode::Normal, AcquireMode::Average, 4, 4, false, true},
+        {"normal, interpolated", DisplayMode::Normal, AcquireMode::Sample, 0, 4, false, true},
+        {"normal, rolling", DisplayMode::Normal, AcquireMode::Sample, 4, 4, true, true},
+        {"zoom, plain", DisplayMode::Zoom, AcquireMode::Sample, 4, 4, false, false},
+        {"zoom, averaged", DisplayMode::Zoom, AcquireMode::Average, 4, 4, false, true},
+        {"zoom window interpolated", DisplayMode::Zoom, AcquireMode::Sample, 4, 0, false, true},
+        {"fft view, plain", DisplayMode::Fft, AcquireMode::Sample, 4, 4, false, false},
+        {"fft view, averaged", DisplayMode::Fft, AcquireMode::Average, 4, 4, false, true},
+        {"fft view, rolling", DisplayMode::Fft, AcquireMode::Sample, 4, 4, true, true},
+    };
+    AcqViewShowsWaveform = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcqMainTimebase.displayMode = c.display;
+        AcqMainTimebase.roll = c.roll;
+        AcqChannelAcqSettings[0].mode = c.mode;
+        AcqSourceHorizontal[0].intRatio = c.mainRatio;
+        AcqZoomHorizontal.intRatio = c.zoomRatio;
+        Acq_SelectPipeline();
+        EXPECT_EQ(AcqNeedsProcessing, c.processed);
+    }
+    AcqChannelAcqSettings[0].mode = savedMode;
+    AcqViewShowsWaveform = savedWaveform;
+}
+
 // While a calibration routine owns the acquisition its capture stages stay in their slots, whatever the settings ask.
 TEST_F(PipelineSelection, ACalibrationRunLeavesEverySlotAsItIs) {
     AcqFetchStage = Acq_FetchRoll;

@@ -27,6 +27,9 @@
 #include "scope/hw/streams.h"
 #include "scope/hw/windows.h"
 #include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/spectrum_process.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/storage/setup_image.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
@@ -106,6 +109,39 @@ TEST_F(SettingsPass, EachLayoutSetsTheDisplayModeThatTheControllerLaysItsWindows
         EXPECT_TRUE(display.wrote(display::Layout, c.code));
     }
     AcqLayoutCode = AcqLayout::Normal;
+}
+
+// The spectrum state learns which view it serves and whether a waveform window stays above it; the controller lays out
+// two windows only then.
+TEST_F(SettingsPass, EnteringAnAnalysisViewTellsTheSpectrumStateWhatItServes) {
+    const bool hadState = SpecLiveState != nullptr;
+    if (!hadState) Spec_InitLiveState();
+    const struct {
+        AcqLayout request;
+        FftViewLayout fftLayout;
+        std::uint8_t spectrumSplit;
+        bool fft, waveform;
+    } cases[]{
+        {AcqLayout::Fft, FftViewLayout::Split, 0, true, true},
+        {AcqLayout::Fft, FftViewLayout::FullScreen, 1, true, false},
+        {AcqLayout::Spectrum, FftViewLayout::Split, 1, false, true},
+        {AcqLayout::Spectrum, FftViewLayout::Split, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.request));
+        MathSettings.fftViewLayout = c.fftLayout;
+        SpectrumSettings.splitView = c.spectrumSplit;
+        AcqWindowModeRequest = c.request;
+        AcqRequest.raise(AcqJob::WindowMode);
+        Acq_SettingsPass();
+        const std::uint32_t config = SpecLiveState->config;
+        EXPECT_EQ((config & 1u << SpecFftDisplay) != 0, c.fft);
+        EXPECT_EQ((config & 1u << SpecFftDisplayMark) != 0, c.fft);
+        EXPECT_EQ((config & SpecSplitView) != 0, c.waveform);
+        EXPECT_EQ(AcqDisplayCtrlMode, c.waveform ? DisplayCtrlMode::TwoWindows : DisplayCtrlMode::OneWindow);
+    }
+    AcqLayoutCode = AcqLayout::Normal;
+    if (!hadState) SpecLiveState.reset();
 }
 
 // A roll record stopped before it filled the screen is what the screen shows: the zoom window, entered while stopped,
