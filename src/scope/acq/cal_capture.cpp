@@ -139,9 +139,8 @@ void Acq_CalProgramCapture() {
     Hw_SetAcqCtrlImageBit(AcqControl::Roll, false);
     Hw_SetAcqCtrlImageBit(AcqControl::CalibrationCapture, CalSetup.options.test(AcqControl::CalibrationCapture));
     Fpga_AcqCommand(AcqCommand::Write);
-    Fpga_AcqCommand(AcqCommand::Arm);
+    Acq_StartCapture();
     AcqCtrlImages.control.store(usersControl);
-    AcqFetchSelect = FetchAllChannels;
 }
 
 void RestoreUsersPlan() {

@@ -61,7 +61,6 @@ constexpr unsigned AllRedisplaysOf(unsigned channels) {
 inline unsigned AcqFetchSelect = 0;
 inline constexpr int FetchSelectShift = 4;
 constexpr unsigned FetchBit(int channel) { return ChannelBit(channel) << FetchSelectShift; }
-inline constexpr unsigned FetchAllChannels = AllChannelsMask << FetchSelectShift;
 // Outside the alternate layout one capture brings every channel's record; the word then holds the first fetch bit.
 inline constexpr unsigned FetchWholeRecord = FetchBit(0);
 

@@ -53,6 +53,8 @@ void StartSingle() {
     const bool averages = AcqChannelAcqSettings[AcqChannelCursor].mode == AcquireMode::Average;
     Single.channelTurnCountdown = static_cast<std::uint16_t>(averages ? 1 << Acq_AverageExponent(AcqChannelCursor) : 1);
     AcqScriptSingleTimer.count = Single.timeoutTicks.load();
+    // Its record goes through the stages, which hand it to the script, whatever the pipeline chose.
+    AcqNeedsProcessing = true;
     AcqNewDisplayData = 0;
 }
 

@@ -22,6 +22,7 @@
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/vertical/scale_tables.h"
 
 namespace {
 
@@ -80,14 +81,22 @@ std::span<Code> TakeReadSamples(int channel, Window window) {
     return samples;
 }
 
+// How many of the settings' divisions one division of the acquisition spans: from the 1-2-5 series when neither scale
+// is fine-tuned, else from the fine scales.
+float RescaleRatio(const DisplayRecord& record, const ChannelSettings& settings) {
+    if (record.finePercent == 0 && settings.finePercent == 0)
+        return ClampedAt(NominalVoltsPerDiv, record.scaleIndex) / ClampedAt(NominalVoltsPerDiv, settings.scaleIndex);
+    return Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent) /
+           Hw_VoltsPerDivFine(settings.scaleIndex, settings.finePercent);
+}
+
 // From the vertical settings of the acquisition to those in force.
 VerticalMap MapToSettings(int channel) {
     const DisplayRecord& record = AcqDisplayRecords[channel];
     const ChannelSettings& settings = AcqChannelState[channel];
     return {.fromGround = GroundCode(record.position),
             .toGround = GroundCode(settings.position),
-            .gain = Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent) /
-                    Hw_VoltsPerDivFine(settings.scaleIndex, settings.finePercent),
+            .gain = RescaleRatio(record, settings),
             .seriesSteps = record.finePercent == settings.finePercent};
 }
 

@@ -92,9 +92,9 @@ void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
         // The spectrum's average starts again from the records of the new segments.
         Math_PostUpdate(MathUpdate::FftRestart);
     }
-    Acq_ApplyRunControl();
     Acq_SelectPipeline();
     if (jobs.test(AcqJob::LogicAnalyzer)) ServeLaRequests();
+    Acq_ApplyRunControl();
     // While the screen is held, every record goes through the stages, which keep it off the screen.
     if (AcqDisplaySuspended) AcqNeedsProcessing = true;
     AcqGeometryPending = true;

@@ -87,7 +87,7 @@ TEST_F(FetchSelect, TheTurnPassesOverTheChannelsThatAreOffOrDone) {
 TEST_F(FetchSelect, NothingIsFetchedWhenEveryTurnIsDone) {
     AcqLayoutCode = AcqLayout::Alternate;
     AcqIndependentMask = ChannelBit(0) | ChannelBit(2);  // CH2 and CH4 have stopped
-    AcqFetchSelect = FetchAllChannels;
+    AcqFetchSelect = FetchWholeRecord;
     Acq_SelectFetchChannels(false);
     EXPECT_EQ(AcqFetchSelect, 0u);
 }

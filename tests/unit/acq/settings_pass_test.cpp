@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "base/casts.h"
@@ -11,9 +12,12 @@
 #include "platform/board/registers.h"
 #include "scope/acq/cal_capture.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/held_run.h"
 #include "scope/acq/pass_steps.h"
+#include "scope/acq/publish.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
 #include "scope/core/model.h"
 #include "scope/core/physical_memory.h"
@@ -370,6 +374,39 @@ TEST_F(HaltingPass, ArmsTheCaptureItHalted) {
         Acq_SettingsPass();
         EXPECT_EQ(AcqFetchSelect != Untouched, c.armed);
     }
+}
+
+// A script's single acquisition sends its record through the stages, which hand it to the script, also where the
+// pipeline that the pass has just chosen would let the capture run free.
+TEST_F(HaltingPass, ServesAScriptsSingleAcquisitionThroughTheStages) {
+    using namespace std::chrono_literals;
+    // A record of a sample a point or more, which the display controller draws by itself.
+    const HorizontalRecord savedPlan = MainHorizontal;
+    const bool savedLowRate = Hw_LowRateFlag;
+    MainHorizontal.intRatio = 1;
+    Hw_LowRateFlag = false;
+    AcqRequest.raise(AcqJob::FullPass);
+    Acq_SettingsPass();
+    ASSERT_FALSE(AcqNeedsProcessing);
+    bool published = false;
+    std::jthread script([&] { published = Acq_AcquireSingleAndWait(0, 0); });
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!Sys_AcqPassPending() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(Acq_RunControlPending());
+    Acq_SettingsPass();
+    EXPECT_TRUE(AcqNeedsProcessing);
+    EXPECT_TRUE(AcqHoldFlags.test(HoldFlag::SinglePending));
+
+    // The record comes in, and the script has it.
+    AcqNewDisplayData = 1;
+    AcqSnapshotRequest.store({});
+    Acq_PublishSequenceRecords();
+    script.join();
+    EXPECT_TRUE(published);
+    AcqSnapshotRequest.store({});
+    AcqHoldFlags.store({});
+    MainHorizontal = savedPlan;
+    Hw_LowRateFlag = savedLowRate;
 }
 
 // A level capture of CH1 lands in the slot of its converter core, slot 1. At the interleaved range the partner core
