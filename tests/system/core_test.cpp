@@ -43,6 +43,34 @@ TEST(StartUp, BothModelsRunWithOneChannelAndReportTheirTest) {
     }
 }
 
+// The rows across the middle of the screen that the message box's orange fill crosses: the box's height.
+// The orange is 255, 153, 0, as the screen's 16-bit pixels give it back.
+int MessageBoxRows(const Picture& screen) {
+    const auto orange = [](Rgb pixel) {
+        return pixel.red == 255 && pixel.green >= 150 && pixel.green <= 156 && pixel.blue < 8;
+    };
+    int rows = 0;
+    for (int y = 40; y < 400; ++y) {
+        for (int x = 250; x < 550; ++x) {
+            if (orange(screen.at(x, y))) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST(StartUp, APowerOnReportOfOneMessageIsABoxOfOneLine) {
+    Instrument scope;
+    ASSERT_TRUE(scope.shows("Power on test all passed."));
+    const int report = MessageBoxRows(scope.screenshot());
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    EXPECT_GT(report, 0);
+    EXPECT_EQ(report, MessageBoxRows(scope.screenshot()));
+}
+
 TEST(StartUp, ADamagedCalibrationFileIsReportedAndTheDefaultsServe) {
     Instrument scope;
     ASSERT_EQ(scope.stop(), 0);

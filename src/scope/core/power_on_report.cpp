@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -17,6 +18,7 @@ constexpr std::array FailureMessages{Message::PllTestFailed, Message::AdcTestFai
 
 // The report being composed, in the markup of the message texts.
 std::string StatusTextBuffer;
+constexpr std::string_view LineMark = "<L>";
 
 // A damaged calibration file does not get better by switching off and on: it is named, and the defaults serve.
 void Sys_AppendRefusedFiles() {
@@ -52,5 +54,8 @@ void Sys_ComposePowerOnReport() {
     if (errors == 0 && Cal_RefusedFiles().empty()) Sys_AppendStatusText(Message::PowerOnTestPassed);
 
     const bool failed = errors != 0 || !Cal_RefusedFiles().empty() || Awg_SelfTestFailed();
-    Msg_ShowText(StatusTextBuffer, failed ? MessageTime::UntilClosed : MessageTime::Normal);
+    // Each message of the report opens its own line; the message box opens the first one itself.
+    std::string_view report = StatusTextBuffer;
+    if (report.starts_with(LineMark)) report.remove_prefix(LineMark.size());
+    Msg_ShowText(report, failed ? MessageTime::UntilClosed : MessageTime::Normal);
 }
