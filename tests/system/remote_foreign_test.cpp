@@ -301,6 +301,21 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     }
 }
 
+// Their INVert turns the channel's trigger level over with the trace, and an invert already in force leaves it.
+TEST(RemoteForeignCommands, InvertTakesTheTriggerLevelAlong) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT2;:HEADer OFF;:CHANnel1:SCALe 1;:TRIGger:B:LEVel 0.5");
+    for (const auto& [set, level] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"CHannel1:INVert ON", "-5.000E-01"},
+                                                                    {"CHannel1:INVert ON", "-5.000E-01"},
+                                                                    {"CHannel1:INVert OFF", "5.000E-01"}}) {
+        client.set(set);
+        EXPECT_EQ(client.query("TRIGger:B:LEVel?"), level) << set;
+    }
+    EXPECT_EQ(client.query("CHannel1:INVert?"), "0");
+}
+
 // DISPlay:XY knows only the XY display, and the XY readouts have no set form.
 TEST(RemoteForeignCommands, DisplayXyOffLeavesOnlyTheXyDisplay) {
     Instrument scope;
