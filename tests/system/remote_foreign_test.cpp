@@ -316,6 +316,19 @@ TEST(RemoteForeignCommands, InvertTakesTheTriggerLevelAlong) {
     EXPECT_EQ(client.query("CHannel1:INVert?"), "0");
 }
 
+// A type they set is where the Others key starts: the edge type takes it back to the top of its list.
+TEST(RemoteForeignCommands, TheOthersKeyFollowsTheTypeThatTheySet) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT2;:HEADer OFF");
+    scope.press("trigger bmenu1 rmenu5");  // the first of the Others list, runt
+    scope.turn("variable", -1);            // down to the next, rise and fall
+    ASSERT_TRUE(Eventually([&] { return client.query("TRIGger:A:TYPe?") == "RISEFALL"; }));
+    client.set("TRIGger:A:TYPe EDGe");
+    scope.press("trigger bmenu1 rmenu5");
+    EXPECT_EQ(client.query("TRIGger:A:TYPe?"), "RUNT");
+}
+
 // DISPlay:XY knows only the XY display, and the XY readouts have no set form.
 TEST(RemoteForeignCommands, DisplayXyOffLeavesOnlyTheXyDisplay) {
     Instrument scope;

@@ -19,6 +19,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -147,7 +148,9 @@ ScpiError RefuseType(TriggerType type) {
 void ChangeType(RemoteInterface& remote, TriggerType type, bool inForce) {
     if (const ScpiError error = RefuseType(type); error != ScpiError::None) return Scpi_SetError(remote, error);
     if (inForce) return;
-    ScpiCmd_Finish(remote, Trig_SetType(type) ? ScpiError::None : ScpiError::SettingsConflict);
+    if (!Trig_SetType(type)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
+    Menu_SyncTypeListSelection();  // the Others key stands for the type it lists, or starts again from the top
+    ScpiCmd_Finish(remote, ScpiError::None);
 }
 
 void SetType(RemoteInterface& remote) {
