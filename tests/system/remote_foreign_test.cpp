@@ -301,6 +301,34 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     }
 }
 
+// Their INVert turns the channel's trigger level over with the trace, and an invert already in force leaves it.
+TEST(RemoteForeignCommands, InvertTakesTheTriggerLevelAlong) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT2;:HEADer OFF;:CHANnel1:SCALe 1;:TRIGger:B:LEVel 0.5");
+    for (const auto& [set, level] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"CHannel1:INVert ON", "-5.000E-01"},
+                                                                    {"CHannel1:INVert ON", "-5.000E-01"},
+                                                                    {"CHannel1:INVert OFF", "5.000E-01"}}) {
+        client.set(set);
+        EXPECT_EQ(client.query("TRIGger:B:LEVel?"), level) << set;
+    }
+    EXPECT_EQ(client.query("CHannel1:INVert?"), "0");
+}
+
+// A type they set is where the Others key starts: the edge type takes it back to the top of its list.
+TEST(RemoteForeignCommands, TheOthersKeyFollowsTheTypeThatTheySet) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT2;:HEADer OFF");
+    scope.press("trigger bmenu1 rmenu5");  // the first of the Others list, runt
+    scope.turn("variable", -1);            // down to the next, rise and fall
+    ASSERT_TRUE(Eventually([&] { return client.query("TRIGger:A:TYPe?") == "RISEFALL"; }));
+    client.set("TRIGger:A:TYPe EDGe");
+    scope.press("trigger bmenu1 rmenu5");
+    EXPECT_EQ(client.query("TRIGger:A:TYPe?"), "RUNT");
+}
+
 // DISPlay:XY knows only the XY display, and the XY readouts have no set form.
 TEST(RemoteForeignCommands, DisplayXyOffLeavesOnlyTheXyDisplay) {
     Instrument scope;

@@ -1,10 +1,12 @@
 #include "scope/math/spectrum_traces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/casts.h"
 #include "scope/acq/code.h"
+#include "scope/horizontal/horizontal_settings.h"
 
 namespace {
 
@@ -160,13 +162,35 @@ SpecGrid Spec_GridOf(const SpectrumState& state) {
 
 namespace {
 
-// Catmull-Rom through the codes around `at`; the ends of the data are mirrored.
-std::uint16_t CubicAt(std::span<const std::uint16_t> codes, double at) {
-    const auto n = static_cast<std::int64_t>(codes.size());
+// The interpolator takes two points on each side of the one it interpolates from.
+constexpr std::size_t ResampleMargin = 2;
+
+// Scratch space of the resampling: a stopped trace's valid codes with their margins. Its one user runs under
+// MathDataMutex.
+std::array<std::uint16_t, 1024> SpecResampleBuffer;
+static_assert(std::size_t{WindowPoints} + 2 * ResampleMargin <= SpecResampleBuffer.size());
+
+// The valid codes of a stopped trace into SpecResampleBuffer, between margins mirrored where the data ends: s[2], s[1]
+// before the first code and s[n-1], s[n-2] behind the last. Empty when they do not fit.
+std::span<const std::uint16_t> WithMirroredMargins(std::span<const std::uint16_t> data) {
+    const std::size_t n = data.size();
+    if (n == 0 || n + 2 * ResampleMargin > SpecResampleBuffer.size()) return {};
+    const auto at = [&](std::size_t i) { return data[std::min(i, n - 1)]; };
+    std::uint16_t* out = SpecResampleBuffer.data();
+    *out++ = at(2);
+    *out++ = at(1);
+    out = std::copy(data.begin(), data.end(), out);
+    *out++ = data[n - 1];
+    *out++ = data[n - std::min<std::size_t>(n, 2)];
+    return std::span<const std::uint16_t>(SpecResampleBuffer).first(n + 2 * ResampleMargin);
+}
+
+// Catmull-Rom through the codes around `at`, a place in the data between the margins of `padded`.
+std::uint16_t CubicAt(std::span<const std::uint16_t> padded, double at) {
+    const auto last = static_cast<std::int64_t>(padded.size()) - 1;
     const auto code = [&](std::int64_t i) {
-        if (i < 0) i = -i;
-        if (i >= n) i = 2 * (n - 1) - i;
-        return static_cast<double>(codes[static_cast<std::size_t>(std::clamp<std::int64_t>(i, 0, n - 1))]);
+        const std::int64_t place = std::clamp<std::int64_t>(i + static_cast<std::int64_t>(ResampleMargin), 0, last);
+        return static_cast<double>(padded[static_cast<std::size_t>(place)]);
     };
     const auto whole = static_cast<std::int64_t>(std::floor(at));
     const double t = at - static_cast<double>(whole);
@@ -191,6 +215,8 @@ int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const Sp
     const std::uint32_t end =
         std::min<std::uint32_t>(held->first + held->count, static_cast<std::uint32_t>(held->screen.size()));
     const std::span<const std::uint16_t> data(held->screen.data() + held->first, end - std::min(held->first, end));
+    const std::span<const std::uint16_t> padded = WithMirroredMargins(data);
+    if (padded.empty()) return -1;
     const double f0 = stopped.start + held->first * gS;  // the first stopped point with data
     // Stopped point x lies under current point i where f0 + x gS = start + i gC.
     std::uint32_t first = capacity, last = 0;
@@ -198,7 +224,7 @@ int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const Sp
         const double x = (current.start + i * gC - f0) / gS;
         q->freq[i] = static_cast<float>(current.start + i * gC);
         if (x < 0 || x > static_cast<double>(data.size() - 1) + 1e-6) continue;
-        q->screen[i] = CubicAt(data, x);
+        q->screen[i] = CubicAt(padded, x);
         first = std::min(first, i);
         last = i;
     }

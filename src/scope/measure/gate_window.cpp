@@ -60,20 +60,26 @@ long DataOffset(const SampleRecord& record) {
     return std::max(0L, readout - record.recordLength);
 }
 
+// The first and last main-window points that the zoom window shows, 0-based.
+int FirstZoomPoint(const MeasZoomOverview& overview) { return overview.zoom.left - 1; }
+int LastZoomPoint(const MeasZoomOverview& overview) { return overview.zoom.right - 1; }
+
 // In the zoom view the overview's cursors gate the main record while one of them stands outside the zoom window,
 // unless the zoom window's cursors read a spectrum.
 bool OverviewGates(const MeasZoomOverview& overview) {
     if (overview.lowerReadsSpectrum) return false;
     const auto outside = [&](int position) {
         const int point = position - 1;
-        return point < overview.firstPoint || point > overview.lastPoint;
+        return point < FirstZoomPoint(overview) || point > LastZoomPoint(overview);
     };
     return outside(overview.cursors.timePosA) || outside(overview.cursors.timePosB);
 }
 
 // The overview's first cursor stands inside the zoom window and its second outside it.
 bool OverviewStartsInZoomWindow(const MeasZoomOverview& overview) {
-    const auto inside = [&](int point) { return point >= overview.firstPoint && point <= overview.lastPoint; };
+    const auto inside = [&](int point) {
+        return point >= FirstZoomPoint(overview) && point <= LastZoomPoint(overview);
+    };
     const CursorSet& pair = overview.cursors;
     return inside(std::min(pair.timePosA, pair.timePosB) - 1) && !inside(std::max(pair.timePosA, pair.timePosB) - 1);
 }
@@ -190,7 +196,7 @@ MeasGateWindow OverviewWindow(const SampleRecord& record, MeasGatingMode mode, c
     if (gate.empty() || ownSamples || !OverviewStartsInZoomWindow(overview)) return WindowOf(data, gate);
     const int zoomPoint = std::min(inputs.cursors.timePosA, inputs.cursors.timePosB) - 1;
     const auto zoomStart =
-        static_cast<long>(static_cast<float>(overview.firstPoint - view.firstPoint) * SamplesPerPoint(view));
+        static_cast<long>(static_cast<float>(FirstZoomPoint(overview) - view.firstPoint) * SamplesPerPoint(view));
     const auto cursorOffset = static_cast<long>(static_cast<float>(zoomPoint) * record.zoomSamplesPerPoint);
     return WindowOf(data, Within(data, view.start + zoomStart + cursorOffset, static_cast<long>(gate.size())));
 }
@@ -241,8 +247,7 @@ MeasGateWindow Meas_GetZoomGateWindow(const SampleRecord& record, MeasGatingMode
         // spectrum's zoom window shows a frequency range of its own, which that box does not give.
         if (mode == MeasGatingMode::Screen && inputs.overview && !Meas_IsSpectrumRecord(record)) {
             const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
-            const CursorSet box{.timePosA = inputs.overview->firstPoint + 1,
-                                .timePosB = inputs.overview->lastPoint + 1};
+            const CursorSet box{.timePosA = inputs.overview->zoom.left, .timePosB = inputs.overview->zoom.right};
             return WindowOf(data, BetweenCursors(data, ValidView(record), box));
         }
         break;

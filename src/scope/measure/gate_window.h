@@ -7,6 +7,7 @@
 
 #include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor_settings.h"
+#include "scope/display/overlay/zoom_marker.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/measure/sample_kernels.h"
 
@@ -14,12 +15,12 @@
 inline constexpr int FastLevelMargin = 100;
 
 // What the cursor gating of a record of the zoom view reads besides the zoom window's own cursors: the overview's
-// cursors and the main-window points that the zoom window shows. While an overview cursor stands outside the zoom
-// window, the overview's pair gates the main record.
+// cursors and the zoom marker, whose left and right edges are the first and last main-window display points (1..1000)
+// that the zoom window shows. While an overview cursor stands outside the zoom window, the overview's pair gates the
+// main record.
 struct MeasZoomOverview {
     CursorSet cursors;
-    int firstPoint = 0;  // 0-based display points of the main window
-    int lastPoint = WindowPoints - 1;
+    ZoomMarkerGeometry zoom;
     bool lowerReadsSpectrum = false;  // the zoom window's cursors read a reference that holds a spectrum
 };
 

@@ -827,11 +827,9 @@ MeasCursorGates Meas_SnapshotCursorGates() {
     switch (gates.state) {
     case DisplayMode::Zoom: {
         gates.lower = sets.lower;
-        const ZoomMarkerGeometry zoom = Ovl_QueryWaveArea();
         const CursorSource lowerSource = sets.lower.source;
         gates.overview = {.cursors = sets.zoomOverview,
-                          .firstPoint = zoom.left - 1,
-                          .lastPoint = zoom.right - 1,
+                          .zoom = Ovl_QueryWaveArea(),
                           .lowerReadsSpectrum = lowerSource >= CursorSource::Ref1 &&
                                                 lowerSource <= CursorSource::Ref4 &&
                                                 Math_IsSpectrumReference(static_cast<TraceSource>(lowerSource))};

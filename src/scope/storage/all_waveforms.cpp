@@ -455,7 +455,7 @@ void Save_WriteAllChannelCsv(CsvForm form) {
 }
 
 bool Save_RefuseLongCsvOnDisk() {
-    if (Acquire.recordLength < RecordLength::Points1M || FmCurrentFolder.drive != Drive::Disk) return false;
+    if (Acquire.recordLength < RecordLength::Points1M || !Fm_OnInternalDisk(FmCurrentFolder)) return false;
     FileErrorFlags.raise(FileError::NeedsOtherDrive);
     return true;
 }

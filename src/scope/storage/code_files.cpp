@@ -236,8 +236,7 @@ void ShowFailure() {
 // A record of a million points or more as text is too large for the internal disk, and a long-memory file is so at
 // any record length.
 bool RefusedOnDisk(bool always) {
-    if (FmCurrentFolder.drive != Drive::Disk || (!always && Acquire.recordLength < RecordLength::Points1M))
-        return false;
+    if (!Fm_OnInternalDisk(FmCurrentFolder) || (!always && Acquire.recordLength < RecordLength::Points1M)) return false;
     FileErrorFlags.raise(FileError::NeedsOtherDrive);
     return true;
 }

@@ -266,7 +266,7 @@ void Save_WriteCsvFast(RecordOrigin origin, int index) { WriteCsvFile(origin, in
 
 void Save_WriteCsvLongMemory(CsvForm form, int channel) {
     // Any long-memory file is refused on the internal disk, whatever the record length.
-    if (FmCurrentFolder.drive == Drive::Disk) {
+    if (Fm_OnInternalDisk(FmCurrentFolder)) {
         FileErrorFlags.raise(FileError::NeedsOtherDrive);
         return;
     }

@@ -296,6 +296,25 @@ TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
     EXPECT_EQ(Spec_ResampleTrace(grid, *apart, nullptr, SpecMapInside), -1);
 }
 
+// Where the stopped data ends, the interpolator's margin mirrors it: before the first code the two after it, behind
+// the last code the last one again and the one before it.
+TEST(SpectrumTraces, TheEndsOfAStoppedTraceAreMirroredForTheInterpolator) {
+    auto stopped = GridState();
+    const SpecGrid grid = Spec_GridOf(*stopped);
+    const std::unique_ptr<SpectrumTrace> ramp = RampTrace();
+    SpectrumTrace& held = *ramp;
+    held.first = 0;
+    held.count = 4;
+    std::copy_n(std::initializer_list<std::uint16_t>{10, 20, 40, 80}.begin(), 4, held.screen.begin());
+    auto current = GridState(7.5e3f, 5e3f);  // from the same start, twice as fine
+    const std::uint32_t mode = Acq_MapStoppedSpectrum(grid, *current, held);
+    ASSERT_EQ(Spec_ResampleTrace(grid, *current, &held, mode), 0);
+    const SpectrumTrace& q = *current->traces[0];
+    ASSERT_EQ(q.first, 0u);
+    EXPECT_EQ(q.screen[1], 13);  // halfway between 10 and 20, with 20 mirrored before the 10
+    EXPECT_EQ(q.screen[5], 61);  // halfway between 40 and 80, with 80 repeated behind the 80
+}
+
 TEST(SpectrumTraces, CopiesOutRefuseTracesWithoutData) {
     auto state = GridState();
     SpectrumTrace& trace = *state->traces[0];

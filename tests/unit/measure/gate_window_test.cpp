@@ -135,6 +135,8 @@ TEST(MeasureGate, InTheZoomViewTheOverviewCursorsGateTheMainRecordWhileOneStands
     const CursorSet lower{.timePosA = 251, .timePosB = 751};
     constexpr int ZoomTimebase = 9;
     const long zoomFirst = ZoomRecordFixture::Length + 250;
+    // The zoom marker over main-window points 450..549: 0-based points 449..548.
+    const ZoomMarkerGeometry ZoomBox{.left = 450, .right = 549};
     struct Case {
         int a, b;
         bool spectrum;
@@ -149,10 +151,8 @@ TEST(MeasureGate, InTheZoomViewTheOverviewCursorsGateTheMainRecordWhileOneStands
         {300, 700, true, zoomFirst, 501, ZoomTimebase},   // the zoom window's cursors read a spectrum
     };
     for (const Case& c : cases) {
-        const MeasZoomOverview overview{.cursors = {.timePosA = c.a, .timePosB = c.b},
-                                        .firstPoint = 449,
-                                        .lastPoint = 548,
-                                        .lowerReadsSpectrum = c.spectrum};
+        const MeasZoomOverview overview{
+            .cursors = {.timePosA = c.a, .timePosB = c.b}, .zoom = ZoomBox, .lowerReadsSpectrum = c.spectrum};
         const std::span<const Code> gate = Gated(zoom.record, MeasGatingMode::Cursor, lower, ZoomTimebase, &overview);
         EXPECT_EQ(gate.data() - zoom.codes.data(), c.first) << c.a << " " << c.b;
         EXPECT_EQ(static_cast<long>(gate.size()), c.count) << c.a << " " << c.b;
@@ -164,19 +164,19 @@ TEST(MeasureGate, InTheZoomViewTheOverviewCursorsGateTheMainRecordWhileOneStands
     // A record without samples of the zoom window's own is gated, on the screen, by the zoom box on its main record.
     ZoomRecordFixture plain;
     plain.record.flags = {};
-    const MeasZoomOverview box{.firstPoint = 449, .lastPoint = 548};
+    const MeasZoomOverview box{.zoom = ZoomBox};
     const std::span<const Code> boxed = Gated(plain.record, MeasGatingMode::Screen, lower, ZoomTimebase, &box);
     EXPECT_EQ(boxed.data() - plain.codes.data(), 4490);
     EXPECT_EQ(boxed.size(), 1000u);
     EXPECT_EQ(Meas_GetSourceTimebaseIndex(plain.record, MeasGatingMode::Screen, Inputs(lower, ZoomTimebase, &box)), 12);
     // Without them, a pair that starts inside the zoom window starts at the zoom window's first cursor (main point
     // 449 plus 250 zoom samples), and keeps the pair's length.
-    const MeasZoomOverview mixed{.cursors = {.timePosA = 460, .timePosB = 700}, .firstPoint = 449, .lastPoint = 548};
+    const MeasZoomOverview mixed{.cursors = {.timePosA = 460, .timePosB = 700}, .zoom = ZoomBox};
     const std::span<const Code> started = Gated(plain.record, MeasGatingMode::Cursor, lower, ZoomTimebase, &mixed);
     EXPECT_EQ(started.data() - plain.codes.data(), 4490 + 250);
     EXPECT_EQ(started.size(), 2410u);
     // The screen gating stays on the zoom window.
-    const MeasZoomOverview outside{.cursors = {.timePosA = 1, .timePosB = 1000}, .firstPoint = 449, .lastPoint = 548};
+    const MeasZoomOverview outside{.cursors = {.timePosA = 1, .timePosB = 1000}, .zoom = ZoomBox};
     EXPECT_EQ(Gated(zoom.record, MeasGatingMode::Screen, lower, ZoomTimebase, &outside).size(), 1000u);
 }
 

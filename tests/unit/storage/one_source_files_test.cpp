@@ -137,6 +137,31 @@ TEST_F(OneSourceFiles, RefusalsLeaveTheirFlagAndNoFile) {
     }
 }
 
+// The flash is told by where the folder lies: the web server's exchange folder is on it, and a folder on the stick is
+// not, whatever it is called.
+TEST_F(OneSourceFiles, LongRecordsAreRefusedWhereverTheFolderLiesOnTheFlash) {
+    const struct {
+        FileLocation folder;
+        bool refused;
+    } cases[] = {
+        {{Drive::Disk, "/wave"}, true},
+        {{Drive::Web, {}}, true},
+        {{Drive::Usb, "/home/dso"}, false},
+    };
+    Acquire.recordLength = RecordLength::Points1M;
+    Fm_SetDriveReady(Drive::Usb, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.path());
+        FileErrorFlags.clear();
+        FmCurrentFolder = c.folder;
+        ASSERT_TRUE(platform::MakeFolders(FmCurrentFolder.path()));
+        Save_WriteCsvFast(RecordOrigin::Reference, Reference);
+        EXPECT_EQ(FileErrorFlags.test(FileError::NeedsOtherDrive), c.refused);
+        EXPECT_EQ(platform::IsFile(FmCurrentFolder.pathOf("REF3.CSV")), !c.refused);
+    }
+    Fm_SetDriveReady(Drive::Usb, false);
+}
+
 // A drive that fills while a long record goes out ends the file with the
 // disk-full flag, not with a write error, and leaves no file.
 TEST_F(OneSourceFiles, ADriveThatFillsDuringTheWriteEndsTheFileAsFull) {

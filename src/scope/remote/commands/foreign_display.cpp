@@ -19,12 +19,13 @@
 #include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/ui/views.h"
-#include "scope/vertical/channel_menus.h"
+#include "scope/vertical/channel.h"
 #include "scope/vertical/scale.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -147,7 +148,9 @@ ScpiError RefuseType(TriggerType type) {
 void ChangeType(RemoteInterface& remote, TriggerType type, bool inForce) {
     if (const ScpiError error = RefuseType(type); error != ScpiError::None) return Scpi_SetError(remote, error);
     if (inForce) return;
-    ScpiCmd_Finish(remote, Trig_SetType(type) ? ScpiError::None : ScpiError::SettingsConflict);
+    if (!Trig_SetType(type)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
+    Menu_SyncTypeListSelection();  // the Others key stands for the type it lists, or starts again from the top
+    ScpiCmd_Finish(remote, ScpiError::None);
 }
 
 void SetType(RemoteInterface& remote) {
@@ -244,6 +247,18 @@ void SetBothThresholds(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
+// The trace turns over, and with it the channel's trigger levels, as with the channel menu's key: a level left as it
+// was would stand at the mirror image of the edge it triggered on. A setting already in force changes nothing, since
+// the levels must change sign only with the trace.
+void SetInvert(int ch, bool on) {
+    if ((Channels[ch].invert != 0) == on) return;
+    Channels[ch].invert = on;
+    Chan_ApplyInvert(ch);
+    Trig_InvertChannelLevels(ch);
+    PanelPaintFlags.raise(Panel::Channels);
+    Acq_RestartAndWait();
+}
+
 // A choice whose query takes the keyword form of VERBose, as their replies do.
 ScpiCommandDef WithChoiceForm(ScpiCommandDef row, int (*get)()) {
     row.query = [get](RemoteInterface& remote) { Scpi_ReplyChoiceValue(remote, get(), ChoiceForm()); };
@@ -272,10 +287,7 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
     };
     ScpiCommandDef invert = flag(
         {.path = "CHannel<1-4>:INVert", .id = 784, .summary = "Inverts the trace", .guard = RefuseAbsentChannel},
-        [](int ch) { return Channels[ch].invert != 0; },
-        [](int ch, bool on) {
-            if ((Channels[ch].invert != 0) != on) Chan_KeyInvert(Chan_MenuOf(ch), ChannelKey::Invert);
-        });
+        [](int ch) { return Channels[ch].invert != 0; }, SetInvert);
     return {
         AlternativeCommand({.path = "DISPlay:FORMat|DISplay:FORMat",
                             .id = 732,

@@ -70,6 +70,11 @@ void Fm_SetDriveReady(Drive drive, bool ready) {
 }
 
 std::string FileLocation::path() const { return std::string(Fm_DriveFolder(drive)) + folders; }
+
+bool Fm_OnInternalDisk(const FileLocation& folder) {
+    constexpr std::string_view InternalDisk = "/home/dso/";
+    return folder.path().starts_with(InternalDisk);
+}
 std::string FileLocation::shown() const {
     return std::string(Fm_DriveLabel(drive)) + (folders.empty() ? "/" : folders);
 }

@@ -34,6 +34,10 @@ struct FileLocation {
 
 inline FileLocation FmCurrentFolder;
 
+// The folder lies on the instrument's own flash disk, under /home/dso: the disk drive's folders, and the web server's
+// exchange folder. Files too large for the flash are refused there.
+bool Fm_OnInternalDisk(const FileLocation& folder);
+
 // Folders that the file manager keeps out of its saves, recalls, renames and deletes (the generator's built-in
 // waves): an option names its own at start-up. A path is tested with its "." and ".." resolved.
 void Fm_ProtectFolder(std::string_view folder);
