@@ -165,10 +165,9 @@ namespace {
 // The interpolator takes two points on each side of the one it interpolates from.
 constexpr std::size_t ResampleMargin = 2;
 
-// Scratch space of the resampling: a stopped trace's valid codes with their margins. Its one user runs under
-// MathDataMutex.
-std::array<std::uint16_t, 1024> SpecResampleBuffer;
-static_assert(std::size_t{WindowPoints} + 2 * ResampleMargin <= SpecResampleBuffer.size());
+// Scratch space of the resampling: a stopped trace's valid codes with their margins, room for the average trace's
+// codes of twice the display points. Its one user runs under MathDataMutex.
+std::array<std::uint16_t, 2 * std::size_t{WindowPoints} + 2 * ResampleMargin> SpecResampleBuffer;
 
 // The valid codes of a stopped trace into SpecResampleBuffer, between margins mirrored where the data ends: s[2], s[1]
 // before the first code and s[n-1], s[n-2] behind the last. Empty when they do not fit.

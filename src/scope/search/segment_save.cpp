@@ -235,7 +235,7 @@ void Save_SegmentsAction() {
         Fm_ShowFileErrorMessage();
         return;
     }
-    if (FmCurrentFolder.drive == Drive::Disk) {
+    if (Fm_OnInternalDisk(FmCurrentFolder)) {
         FileErrorFlags.raise(FileError::NeedsOtherDrive);
         Fm_ShowFileErrorMessage();
         return;

@@ -306,7 +306,7 @@ bool Save_DigitalCsv(SaveSource source) {
         ShowRefusal(Message::OpenSourceAndSaveAgain, Format("D%d", channel));
         return false;
     }
-    if (Acquire.recordLength == RecordLength::Points10M && FmCurrentFolder.drive == Drive::Disk) {
+    if (Acquire.recordLength == RecordLength::Points10M && Fm_OnInternalDisk(FmCurrentFolder)) {
         FileErrorFlags.raise(FileError::NeedsOtherDrive);
         ShowFailure();
         return false;

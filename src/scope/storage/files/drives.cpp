@@ -71,12 +71,13 @@ void Fm_SetDriveReady(Drive drive, bool ready) {
 
 std::string FileLocation::path() const { return std::string(Fm_DriveFolder(drive)) + folders; }
 
+std::string FileLocation::shown() const {
+    return std::string(Fm_DriveLabel(drive)) + (folders.empty() ? "/" : folders);
+}
+
 bool Fm_OnInternalDisk(const FileLocation& folder) {
     constexpr std::string_view InternalDisk = "/home/dso/";
     return folder.path().starts_with(InternalDisk);
-}
-std::string FileLocation::shown() const {
-    return std::string(Fm_DriveLabel(drive)) + (folders.empty() ? "/" : folders);
 }
 
 std::string FileLocation::pathOf(std::string_view name) const { return path() + "/" + std::string(name); }
