@@ -157,6 +157,18 @@ TEST(VideoTrigger, TheHdtvListWrapsAndStaysOpenWhenItsKeyIsPressedAgain) {
     EXPECT_TRUE(standardIs("HDTV720P"));
 }
 
+// A type set by the remote is where the Others key starts: the edge type takes it back to the top of its list.
+TEST(TriggerTypeList, TheOthersKeyFollowsTheTypeThatTheRemoteSets) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    scope.press("trigger bmenu1 rmenu5");  // the first of the Others list, runt
+    scope.turn("variable", -1);            // down to the next, rise and fall
+    ASSERT_TRUE(Eventually([&] { return client.query("TRIGger:TYPe?") == "RISEFALL"; }));
+    client.set("TRIGger:TYPe EDGe");
+    scope.press("trigger bmenu1 rmenu5");
+    EXPECT_TRUE(Eventually([&] { return client.query("TRIGger:TYPe?") == "RUNT"; }));
+}
+
 // Switching alternate triggering on opens the source list again, now with the channels only for the knob to walk:
 // it stops at the last channel.
 TEST(TriggerSource, AlternateTriggeringOpensTheSourceListForTheChannels) {

@@ -12,6 +12,7 @@
 #include "scope/remote/commands/families.h"
 #include "scope/remote/commands/probe_ratio.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/trigger/video_trigger.h"
 #include "scope/ui/split_windows.h"
@@ -41,7 +42,9 @@ double TimeSeconds(TriggerTime which) { return Trig_GetTime(which) / Nanoseconds
 ScpiError SetType(TriggerType type) {
     // The bus and logic types are entries of the list of other types, which offers them only where they can work.
     if ((type == Bus || type == Logic) && !Trig_TypeEntryAvailable(type)) return ScpiError::SettingsConflict;
-    return Refused(!Trig_SetType(type));
+    if (!Trig_SetType(type)) return ScpiError::SettingsConflict;
+    Menu_SyncTypeListSelection();  // the Others key stands for the type it lists, or starts again from the top
+    return ScpiError::None;
 }
 
 // The analog sources, and the digital channels of the logic-analyzer module.
