@@ -364,7 +364,7 @@ void CentreTrigger() {
     Hor_SetPosition(MainTimebase, MainHorizontal, 0);
     if (DisplayModeState == DisplayMode::Zoom) {
         Hor_ClearSavedPositions(ZoomHorizontal);
-        Hor_SetZoomPosition(0);
+        Hor_SetZoomPosition(ZoomTimebase, ZoomHorizontal, 0);
     }
     LastKeyCode = Key::HorizontalPositionKnob;
     Hor_StepPosition(0);

@@ -201,27 +201,21 @@ bool Cal_AcquirePass(int channel) {
     return Acq_WaitCalMeasure() && measure;
 }
 
-namespace {
-
-// The acquisition gave no record: the calibration stops with the step, and the instrument says why.
-void Cal_AcquireFailStop() {
+bool Cal_AcquireFailStop(bool passed) {
+    if (passed) return false;
     Msg_SetParam(1, "Acquire Fail???");
     Msg_SetParam(2, "Please Turn OFF power");
     Msg_SetBoxText(Message::TwoErrorLines, BoxMode::Plain);  // no progress bar
     Msg_DrawBox();
+    return true;
 }
-
-}  // namespace
 
 std::optional<float> Cal_Measure(int channel) {
     const int slot = Cal_GetMeasureSlot(channel);
     for (int attempt = 0; attempt < SteadyAttempts; ++attempt) {
         Wait(30ms);
-        // The first capture after a change may still hold the old level.
-        if (!Cal_AcquirePass(channel) || !Cal_AcquirePass(channel)) {
-            Cal_AcquireFailStop();
-            return std::nullopt;
-        }
+        // The first capture after a change may still hold the old level. Without it there is no fresh record either.
+        if (Cal_AcquireFailStop(Cal_AcquirePass(channel) && Cal_AcquirePass(channel))) return std::nullopt;
         if (CalChannelSpan[slot] <= SteadySpan) return CalChannelMean[slot];
     }
     return std::nullopt;
@@ -350,11 +344,11 @@ unsigned Cal_MatchCoreOffsets(int channel) {
     return pending;
 }
 
-std::optional<CalSlotValues> Cal_MeasureLevelStep(int channel, int firstLevel) {
-    Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[firstLevel]);
+std::optional<CalSlotValues> Cal_MeasureLevelStep(int channel, int levelPair) {
+    Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[levelPair]);
     if (!Cal_Measure(channel)) return std::nullopt;
     const CalSlotValues first = CalChannelMean;
-    Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[firstLevel + 1]);
+    Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[levelPair + 1]);
     if (!Cal_Measure(channel)) return std::nullopt;
     CalSlotValues amplitude{};
     for (std::size_t slot = 0; slot < amplitude.size(); ++slot)

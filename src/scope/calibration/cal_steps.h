@@ -52,11 +52,13 @@ bool Cal_AcquirePass(int channel);
 // The mean level of the channel in converter codes (128 the centre), once a capture shows no more than a small
 // span. Nothing when the input stays unsteady, or the acquisition fails.
 std::optional<float> Cal_Measure(int channel);
+// A pass that gave no record stops the calibration step: the box says why. True when it did.
+bool Cal_AcquireFailStop(bool passed);
 
 // By converter slot.
 using CalSlotValues = std::array<float, MaxChannels>;
-// The amplitude that each slot measures between the CAL levels `firstLevel` and the next, in codes.
-std::optional<CalSlotValues> Cal_MeasureLevelStep(int channel, int firstLevel);
+// The amplitude that each slot measures between the two CAL levels of a pair, `levelPair` and the next, in codes.
+std::optional<CalSlotValues> Cal_MeasureLevelStep(int channel, int levelPair);
 
 // Puts a level of CalLevelTable on the CAL output, with its range.
 void Cal_SetCalLevel(int level);

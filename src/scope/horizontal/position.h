@@ -53,8 +53,8 @@ void Hor_ApplyShownPositions();
 
 void Hor_ClearSavedPositions(HorizontalRecord& record);
 
-// Sets the zoom position: as it is given, or kept inside the record.
-void Hor_SetZoomPosition(std::int64_t position);
+// Sets the zoom position of the zoom window's settings and record: as it is given, or kept inside the record.
+void Hor_SetZoomPosition(HorizontalSettings& settings, HorizontalRecord& record, std::int64_t position);
 void Hor_ClampZoomPosition(std::int64_t position);
 
 // Moves the main window and takes the zoom window along. Returns the zoom window's new position, or ZoomUnchanged.

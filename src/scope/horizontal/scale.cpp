@@ -32,7 +32,6 @@
 namespace {
 
 constexpr int MaxPointsPerHeldSample = 200;
-constexpr int ZoomMenuPositionKey = 1;  // shows the main position, which a step of the main scale may move
 
 // The record that a change of scale would stretch, if its window is stopped.
 const DisplayRecord* StoppedRecord(int channel) {
@@ -120,7 +119,8 @@ bool StepZoomView(int steps, ZoomStep how) {
     }
     if (ZoomTimebase.index != oldZoom) Cursor_RescaleForZoom(oldZoom, ZoomTimebase.index);
     Ovl_SetZoomRatioMarker(Cursor_GetZoomRatio(true));
-    if (MenuState.bottom == BottomMenu::Zoom) Menu_RequestBottomItemRedraw(ZoomMenuPositionKey);
+    // The main position, which a step of the main scale may move.
+    if (MenuState.bottom == BottomMenu::Zoom) Menu_RequestBottomItemRedraw(MainPositionKey);
     return true;
 }
 

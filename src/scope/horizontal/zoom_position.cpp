@@ -7,12 +7,14 @@
 #include "scope/acq/requests.h"
 #include "scope/core/key_state.h"
 #include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_geometry.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/position_text.h"
 #include "scope/horizontal/sampling_plan.h"
-#include "scope/math/fft_settings.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_span.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search.h"
@@ -64,7 +66,7 @@ std::int64_t Hor_MoveMainKeepZoom(std::int64_t position) {
     const std::int64_t zoom = Hor_CapPosition(ZoomTimebase.position + static_cast<std::int64_t>(delta * magnification) +
                                               Hor_ZoomHalfStep(magnification, before, delta));
     if (zoom == ZoomTimebase.position) return ZoomUnchanged;
-    Hor_SetZoomPosition(zoom);
+    Hor_SetZoomPosition(ZoomTimebase, ZoomHorizontal, zoom);
     for (const int key : {MainPositionKey, ZoomPositionKey}) Menu_RequestBottomItemRedraw(key);
     return zoom;
 }
@@ -84,7 +86,7 @@ void Hor_ClampZoomPosition(std::int64_t position) {
     const auto centre = SaturateCast<std::int64_t>(MainTimebase.position * Magnification());
     const auto reach = SaturateCast<std::int32_t>(Hor_HalfRecordInZoomPoints());
     const std::int64_t inside = std::clamp(position, centre - reach, centre + reach);
-    Hor_SetZoomPosition(inside);
+    Hor_SetZoomPosition(ZoomTimebase, ZoomHorizontal, inside);
     if (inside != position && ZoomPlayState.running) {  // playing has reached the end of the record
         ZoomPlayState.running = false;
         ZoomPlayState.step = static_cast<std::int16_t>(-ZoomPlayState.step);
@@ -93,14 +95,18 @@ void Hor_ClampZoomPosition(std::int64_t position) {
     Menu_RequestBottomItemRedraw(ZoomPositionKey);
 }
 
-void Hor_SetZoomPosition(std::int64_t position) {
-    ZoomTimebase.position = Hor_CapPosition(position);
-    ZoomTimebase.exactPosition = static_cast<float>(ZoomTimebase.position);
-    ZoomHorizontal.savedPositions[ZoomTimebase.index] = ZoomTimebase.position;
+void Hor_SetZoomPosition(HorizontalSettings& settings, HorizontalRecord& record, std::int64_t position) {
+    settings.position = Hor_CapPosition(position);
+    settings.exactPosition = static_cast<float>(settings.position);
+    record.savedPositions[settings.index] = settings.position;
     if (DisplayModeState == DisplayMode::Zoom) {
-        HPositionDisp(ZoomTimebase, 0);
+        HPositionDisp(settings, 0);
         PanelPaintFlags.raise(Panel::Timebase);
-        Fft_SetZoomPosition(ZoomTimebase.position);
+        // The spectrum that follows the zoom window is placed at it; the 1000-point zoom transform places its own.
+        if (MathSettings.fftLengthMode != FftMode1000) {
+            Fft_SetObjectPosition(FftSpanZoom, settings.position, true);
+            Fft_FollowZoomWindow(FftSpanMain, FftSpanZoom, Cursor_GetZoomRatio(true), MainTimebase.position);
+        }
         if (MathSettings.shown) Acq_PlainPassAndWait(AcqJob::MathSettings);
     }
     Acq_RequestTimebase(TimebaseChange::ZoomPosition);

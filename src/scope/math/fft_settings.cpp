@@ -182,12 +182,6 @@ void Fft_StepPosition(int count) {
     Fft_SetHorizontalPosition(MathSettings.fftHorizontalPosition + ClampedAt(Steps, count + 16));
 }
 
-void Fft_SetZoomPosition(int zoomWindowPosition) {
-    if (ZoomFft() || DisplayModeState != DisplayMode::Zoom) return;
-    Fft_SetObjectPosition(FftSpanZoom, zoomWindowPosition, true);
-    Fft_FollowZoomWindow(FftSpanMain, FftSpanZoom, Cursor_GetZoomRatio(true), MainTimebase.position);
-}
-
 void Fft_LimitSpanIndex() {
     if (ZoomFft() || DisplayModeState != DisplayMode::Zoom) return;
     // The caller's own settings pass follows, once the rest of its change is made.

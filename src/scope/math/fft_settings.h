@@ -32,8 +32,6 @@ void Fft_SetHorizontalScale(int index);
 void Fft_StepSpan(int count);
 void Fft_SetHorizontalPosition(int position);
 void Fft_StepPosition(int count);
-// Places the view that follows the horizontal zoom window at the window's position.
-void Fft_SetZoomPosition(int zoomWindowPosition);
 // Brings the span index within what the zoom display mode allows; the caller runs the settings pass.
 void Fft_LimitSpanIndex();
 // The points from the spectrum's first point to the view's centre at position 0: the span's whole spectrum is

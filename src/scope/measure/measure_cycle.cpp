@@ -8,6 +8,7 @@
 
 #include "base/soft_timer.h"
 #include "platform/threads.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/autoset/autoset_feed.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
@@ -34,6 +35,7 @@
 #include "scope/measure/statistics.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/search/segment_settings.h"
 #include "scope/search/segment_stats.h"
 #include "scope/storage/setup/option_settings.h"
 #include "scope/vertical/channel_settings.h"
@@ -570,6 +572,38 @@ bool AnyShown() {
 
 bool ShownLastTurn = false;
 
+// The list that the rows of the segmented capture in progress were made from: the segment list as it was at the
+// capture's first segment.
+MeasList SegmentRunList;
+
+// The segment records of the shown channels that this pass brought.
+SegmentRecords SnapshotSegmentRecords() {
+    SegmentRecords records{};
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(FirstSegmentSnapshot + channel)];
+        if (record.shown && Meas_IsSourceShown(FirstSegmentSnapshot + channel))
+            records[static_cast<std::size_t>(channel)] = &record;
+    }
+    return records;
+}
+
+// A new segment. The first of a capture starts its run: the run list is taken from the segment list, and the tables
+// are made anew for the capture's segments.
+void MeasureNewSegment(const TurnSettings& settings) {
+    const int segment = AcqSegState.statisticsSegment;
+    if (segment == 0) {
+        {
+            const std::scoped_lock lock(MeasListMutex);
+            MeasList_Assign(SegmentRunList, MeasSelection.segments);
+        }
+        Meas_AllocSegmentStatTables(AcqSegState.statisticsCount, &SegmentRunList);
+    }
+    Meas_RunSegmentPipeline(segment, SegmentRunList, SnapshotSegmentRecords(), settings.gating, settings.pass);
+    // A window not yet drawn whole is drawn whole, and brought over the panels.
+    if (SegmentSettings.statisticsOn)
+        SegmentStatRedrawFlags.raise(SegmentViewDrawn ? SegmentStatRedraw::NewData : SegmentStatRedraw::DrawAll);
+}
+
 // The readouts are painted again every half second, whether or not a turn brought new values.
 constexpr int MeasRefreshTicks = TicksPerSecond / 2;
 SoftTimer MeasRefreshTimer;
@@ -617,9 +651,9 @@ void RunTurn() {
             Meas_FormatSelectedPairTexts(*entries);
         }
         if (news.segments) {
-            Seg_MeasureSnapshotSegment(settings.gating, settings.pass);
-        } else {
-            Seg_ReleaseStatTablesWhenOff();
+            MeasureNewSegment(settings);
+        } else if (!SegmentSettings.on && Meas_SegmentStatTablesAllocated()) {
+            Meas_AllocSegmentStatTables(0, &SegmentRunList);  // segmented memory is off: its tables go
         }
         // The buses decode the same records, while the snapshot still holds them. A turn that measured only the
         // digital record leaves it to the buses' own service, which decodes each new digital record.

@@ -43,9 +43,6 @@ struct ChannelTable {
 std::mutex TableMutex;
 std::array<ChannelTable, MaxChannels> Tables;
 
-// The list that the capture's rows were made from; only the measurement thread uses it.
-MeasList RunList;
-
 bool ChannelShown(int channel) {
     return channel < Sys_AnalogChannelCount && Channels[static_cast<std::size_t>(channel)].display != 0;
 }
@@ -215,9 +212,9 @@ SourceScale Meas_SegmentScale(int channel) {
     return Tables[static_cast<std::size_t>(channel)].scale;
 }
 
-void Meas_StartSegmentRun(int segments, const MeasList& list) {
-    MeasList_Assign(RunList, list);
-    Meas_AllocSegmentStatTables(segments, &RunList);
+bool Meas_SegmentStatTablesAllocated() {
+    const std::scoped_lock lock(TableMutex);
+    return std::ranges::any_of(Tables, [](const ChannelTable& table) { return !table.rows.empty(); });
 }
 
 void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRecords& records, MeasGatingMode gating,
@@ -252,35 +249,6 @@ void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRec
         std::copy_n(fresh.items.begin(), stored.count, stored.items.begin());
         if (segment == 0) table.scale = scales[static_cast<std::size_t>(channel)];
     }
-}
-
-void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& pass) {
-    SegmentRecords records{};
-    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-        const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(FirstSegmentSnapshot + channel)];
-        if (record.shown && Meas_IsSourceShown(FirstSegmentSnapshot + channel))
-            records[static_cast<std::size_t>(channel)] = &record;
-    }
-    MeasList list;
-    {
-        const std::scoped_lock lock(MeasListMutex);
-        list = MeasSelection.segments;
-    }
-    const int segment = AcqSegState.statisticsSegment;
-    if (segment == 0) Meas_StartSegmentRun(AcqSegState.statisticsCount, list);
-    Meas_RunSegmentPipeline(segment, RunList, records, gating, pass);
-    // A window not yet drawn whole is drawn whole, and brought over the panels.
-    if (SegmentSettings.statisticsOn)
-        SegmentStatRedrawFlags.raise(SegmentViewDrawn ? SegmentStatRedraw::NewData : SegmentStatRedraw::DrawAll);
-}
-
-void Seg_ReleaseStatTablesWhenOff() {
-    if (SegmentSettings.on) return;
-    {
-        const std::scoped_lock lock(TableMutex);
-        if (std::ranges::all_of(Tables, [](const ChannelTable& table) { return table.rows.empty(); })) return;
-    }
-    Meas_AllocSegmentStatTables(0, &RunList);
 }
 
 std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment) {

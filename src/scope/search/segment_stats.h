@@ -66,6 +66,8 @@ std::vector<SegmentStatRow> Meas_NewSegmentTable(int segments, int items);
 
 // Replaces the tables with empty ones for `segments` segments; 0 drops them. False without a list or for 0.
 bool Meas_AllocSegmentStatTables(int segments, const MeasList* list);
+// Whether any channel has a table.
+bool Meas_SegmentStatTablesAllocated();
 
 // A copy of the row, so that the tables may be replaced while the reader holds it.
 std::optional<SegmentStatRow> Meas_GetSegmentStatRow(int channel, int segment);
@@ -73,18 +75,10 @@ std::optional<SegmentStatRow> Meas_GetSegmentStatRow(int channel, int segment);
 // The segment records of the channels, none where a channel's record is not valid in this pass.
 using SegmentRecords = std::array<const SampleRecord*, MaxChannels>;
 
-// The first segment of a capture: the list becomes the capture's segment-run list, and the tables are made anew from
-// it for `segments` segments, every row empty.
-void Meas_StartSegmentRun(int segments, const MeasList& list);
 // Measures segment `segment` of every channel in `records` and stores the values of the run list's entries into the
 // rows of that segment.
 void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRecords& records, MeasGatingMode gating,
                              const MeasPassSettings& pass);
-
-// The measurement thread's part, with the snapshot of a new segment in hand.
-void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& pass);
-// The measurement thread's part on a turn without a new segment: once segmented memory is off, its tables go.
-void Seg_ReleaseStatTablesWhenOff();
 
 // The value texts of a row, without unit; empty when the row is missing or empty.
 std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment);

@@ -73,14 +73,12 @@ double Chan_GetFilterFreq(int channel, CutOff cutOff) {
     return cutOff == CutOff::Upper ? Filters.channels[channel].upperFreq : Filters.channels[channel].lowerFreq;
 }
 
-// Whatever changes a cut-off, the knob, the default key, a remote command or a new sample rate, repaints its pop-up.
 void Chan_StoreFilterFreq(int channel, CutOff cutOff, double hertz) {
     if (cutOff == CutOff::Upper) {
         Filters.channels[channel].upperFreq = hertz;
     } else {
         Filters.channels[channel].lowerFreq = hertz;
     }
-    FreqPopupRequest.raise(PopupStep::Draw);
 }
 
 bool Chan_FilterUses(FilterType type, CutOff cutOff) {
@@ -118,6 +116,8 @@ ClampedCutOffs Chan_ClampFilterFreqs(int channel) {
     // The upper first: a band's lower cut-off is checked against the upper one as just corrected.
     for (const CutOff cutOff : {CutOff::Upper, CutOff::Lower})
         if (ClampCutOff(channel, cutOff)) clamped.raise(ClampBitOf(cutOff));
+    // A cut-off that a new sample rate or type moved is shown moved, also by a pop-up open on it.
+    if (clamped.any()) FreqPopupRequest.raise(PopupStep::Draw);
     Chan_ApplyTracking();
     if (Filters.channels[channel].enabled) SendFilters();
     return clamped;
@@ -204,6 +204,7 @@ void Chan_ResetFilterFreqs() {
 }
 
 void Chan_CommitFilterFreqs() {
+    FreqPopupRequest.raise(PopupStep::Draw);
     Chan_ApplyTracking();
     SendFilters();
 }

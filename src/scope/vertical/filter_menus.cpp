@@ -183,6 +183,7 @@ void Menu_FilterFreqKnob(int count) {
     const double old = Chan_GetEditedFilterValue();
     const auto [ch, cutOff] = FilterEditSlot;
     Chan_StoreFilterFreq(ch, cutOff, Menu_LimitFilterFreq(Menu_StepFreqDigit(count, old), old));
+    FreqPopupRequest.raise(PopupStep::Draw);
     Chan_ApplyTracking();
     if (!Filters.channels[FilterChannel].enabled) return;
     Hw_RequestFilterUpdate();

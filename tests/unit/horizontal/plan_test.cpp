@@ -8,6 +8,9 @@
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/acq_images.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_span.h"
+#include "scope/math/math_settings.h"
 #include "scope/trigger/trigger_settings.h"
 
 namespace {
@@ -102,6 +105,25 @@ TEST_F(Timebase, AZoomWindowMovedOnItsOwnKeepsItsOffsetThroughTurns) {
     } cases[] = {{2.5, 0, 1, 1},   {2.5, 1, 1, 0}, {2.5, 2, -1, 0}, {2.5, 1, -1, -1},
                  {2.5, 0, -1, -1}, {2.5, 0, 3, 1}, {2.0, 1, 1, 0},  {5.0, -3, 1, 0}};
     for (const auto& c : cases) EXPECT_EQ(Hor_ZoomHalfStep(c.ratio, c.before, c.delta), c.half) << c.before << c.delta;
+}
+
+// The spectrum view that follows the zoom window goes with it: at ten times, with the main window at the trigger, a
+// window 100 zoom points away puts the view, ten times narrower, at 100 - (10 - 1) = 91. The 1000-point zoom transform
+// places its own view, and leaves this one where it was.
+TEST_F(Timebase, TheSpectrumThatFollowsTheZoomWindowIsPlacedWithIt) {
+    const MathSettingsRecord math = MathSettings;
+    for (const auto& [mode, expected] : {std::pair{FftMode10k, 91}, std::pair{FftMode1000, 0}}) {
+        SCOPED_TRACE(mode);
+        zoom(RecordLength::Points10k, 12, 9, 0);
+        MathSettings.fftLengthMode = static_cast<std::uint8_t>(mode);
+        FftSpanMain = Fft_CreateSpan(FftMode10k);
+        FftSpanZoom = Fft_CreateSpan(FftMode10k);
+        Hor_SetZoomPosition(ZoomTimebase, ZoomHorizontal, 100);
+        EXPECT_EQ(ZoomTimebase.position, 100);
+        EXPECT_EQ(FftSpanZoom.position, expected);
+    }
+    MathSettings = math;
+    FftSpanMain = FftSpanZoom = Fft_CreateSpan(FftMode1000);
 }
 
 TEST_F(Timebase, ThePositionIsLimitedByTheRecordAndTheDelay) {

@@ -6,6 +6,7 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/sample_record.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
@@ -18,6 +19,8 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/measure/statistics.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/search/segment_settings.h"
+#include "scope/search/segment_stats.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/option_settings.h"
 #include "scope/vertical/channel_settings.h"
@@ -154,6 +157,50 @@ TEST_F(MeasurementTurn, OnlyTheNewsOfAChannelRecordMeasuresTheChannel) {
     EXPECT_FALSE(PeakToPeak().has_value());
     Turn(100, true, Snapshot::ChangedChannels);
     EXPECT_TRUE(PeakToPeak().has_value());
+}
+
+// A segmented capture measures every segment with the segment list as it stood at the capture's first segment, which
+// also makes the tables for the capture's segments. Once segmented memory is off, a turn without a segment frees them.
+TEST_F(MeasurementTurn, ASegmentedCaptureKeepsTheListOfItsFirstSegment) {
+    const MeasList segments = MeasSelection.segments;
+    const SegmentSettingsRecord segmentSettings = SegmentSettings;
+    const std::vector<Code> wave = MakeRecord({Shape::Square, 100, 100}, Length);
+    std::ranges::copy(wave, codes.begin());
+    SampleRecord& live = AcqSegmentSampleRecords[0];
+    live = {.shown = true};
+    live.samples = SampleSnapshot[FirstSegmentSnapshot].samples = codes;
+    live.recordLength = Length;
+    SegmentSettings.on = 1;
+    const auto measureSegment = [&](int segment, std::initializer_list<MeasItemId> items) {
+        MeasList list{.capacity = MeasSlotCount};
+        for (const MeasItemId item : items) {
+            list.entries[static_cast<std::size_t>(list.count)] = {
+                .slot = list.count, .item = item, .slotKey = static_cast<std::uint8_t>(list.count)};
+            ++list.count;
+        }
+        MeasSelection.segments = list;
+        AcqSegState.statisticsSegment = segment;
+        AcqSegState.statisticsCount = 2;
+        ++live.sequence;
+        AcqSnapshotRequest.raise(Snapshot::Segments);
+        Meas_RunCycle();
+        const std::optional<SegmentStatRow> row = Meas_GetSegmentStatRow(0, segment);
+        return row ? static_cast<int>(row->count) : -1;
+    };
+    EXPECT_EQ(measureSegment(0, {MeasItemId::PeakToPeak, MeasItemId::Period}), 2);
+    EXPECT_EQ(measureSegment(1, {MeasItemId::PeakToPeak}), 2);
+
+    Turn(100, true, Snapshot::ChangedChannels);
+    EXPECT_TRUE(Meas_SegmentStatTablesAllocated());
+    SegmentSettings.on = 0;
+    Turn(100, true, Snapshot::ChangedChannels);
+    EXPECT_FALSE(Meas_SegmentStatTablesAllocated());
+
+    MeasSelection.segments = segments;
+    SegmentSettings = segmentSettings;
+    AcqSegState.statisticsSegment = AcqSegState.statisticsCount = 0;
+    live = {};
+    SampleSnapshot[FirstSegmentSnapshot] = {};
 }
 
 TEST_F(MeasurementTurn, TheVoltmeterMeasuresItsOwnSourceOnlyWhileItIsOn) {

@@ -75,7 +75,7 @@ protected:
     // Measures segment `segment` of a run over `segments`, as the statistics run counts them.
     void run(int segment, int segments, const SampleRecord* ch1) {
         AcqSegState.statisticsCount = segments;
-        if (segment == 0) Meas_StartSegmentRun(segments, list);
+        if (segment == 0) Meas_AllocSegmentStatTables(segments, &list);
         Meas_RunSegmentPipeline(segment, list, {ch1, nullptr, nullptr, nullptr}, MeasGatingMode::Off, {});
     }
 
@@ -172,17 +172,16 @@ TEST_F(SegmentStats, TheNextCaptureStartsWithEmptyRowsAndSegmentsOffDropThem) {
     EXPECT_FALSE(Meas_AllocSegmentStatTables(5, nullptr));
 }
 
-TEST_F(SegmentStats, AChannelSwitchedOffReadsChOffAndSegmentsOffFreeTheTables) {
+TEST_F(SegmentStats, AChannelSwitchedOffReadsChOffUntilTheTablesGo) {
     const PulseRecord fast(100);
-    SegmentSettings.on = 1;
     run(0, 2, &fast.record);
-    Seg_ReleaseStatTablesWhenOff();
     ASSERT_TRUE(Meas_GetSegmentStatRow(0, 0));
     EXPECT_NE(Meas_FormatSegmentRow(0, 0).front(), "Ch Off");
     Channels[0].display = 0;
     EXPECT_EQ(Meas_FormatSegmentRow(0, 0), std::vector<std::string>(3, "Ch Off"));
-    SegmentSettings.on = 0;
-    Seg_ReleaseStatTablesWhenOff();
+    EXPECT_TRUE(Meas_SegmentStatTablesAllocated());
+    Meas_AllocSegmentStatTables(0, &list);
+    EXPECT_FALSE(Meas_SegmentStatTablesAllocated());
     EXPECT_FALSE(Meas_GetSegmentStatRow(0, 0));
 }
 

@@ -52,19 +52,26 @@ TEST(FilterRecheck, FiltersSwitchedBehindAFilterMenuRepaintItsKeys) {
     Setup_UnpackDefaults();
 }
 
-// The clamp says which cut-offs it moved; a band's lower cut-off is held under the upper one as just corrected.
+// The clamp says which cut-offs it moved; a band's lower cut-off is held under the upper one as just corrected. A
+// frequency pop-up is repainted for a moved cut-off only: a cut-off stored unchecked waits for its commit to be shown.
 TEST(FilterRecheck, TheClampNamesTheCutOffsItMoved) {
     Setup_UnpackDefaults();
+    const auto repainted = [] { return FreqPopupRequest.take(PopupStep::Draw).any(); };
+    FreqPopupRequest.clear();
     Filters.channels[0].type = FilterType::BandPass;
     const double highest = Chan_GetFilterFreqMax(0, CutOff::Upper);
-    Filters.channels[0].upperFreq = 2 * highest;
-    Filters.channels[0].lowerFreq = 1.5 * highest;
+    Chan_StoreFilterFreq(0, CutOff::Upper, 2 * highest);
+    Chan_StoreFilterFreq(0, CutOff::Lower, 1.5 * highest);
+    EXPECT_FALSE(repainted());
     EXPECT_EQ(Chan_ClampFilterFreqs(0), ClampedCutOff::Upper | ClampedCutOff::Lower);
     EXPECT_EQ(Filters.channels[0].lowerFreq, highest);
+    EXPECT_TRUE(repainted());
     EXPECT_EQ(Chan_ClampFilterFreqs(0), ClampedCutOffs{});
+    EXPECT_FALSE(repainted());
     Filters.channels[0].type = FilterType::LowPass;
     Filters.channels[0].lowerFreq = 0;  // not used by a low pass: left alone
     EXPECT_EQ(Chan_ClampFilterFreqs(0), ClampedCutOffs{});
+    EXPECT_FALSE(repainted());
     Setup_UnpackDefaults();
 }
 
