@@ -142,13 +142,6 @@ int CopyReference(int from, int target) {
     return Save_WriteLsfFile(LsfMode::Reference, target);
 }
 
-// What shows a reference besides its trace after a save replaced its record: the reference boxes and the math that
-// reads it. (The commit converted the record for display and asked for its trace, marker and menu key.)
-void ShowReferenceChange(int reference) {
-    PanelPaintFlags.raise(Panel::References);
-    Ref_RefreshDependentMath(reference);
-}
-
 }  // namespace
 
 int Save_WriteLsfFile(LsfMode mode, int source) {
@@ -211,16 +204,17 @@ bool Save_ToReference(SaveSource source) {
         ShowRefusal(Message::NotInThisMode);
         return false;
     }
-    // The slot holds the new record whether or not its file could be written, so what shows it follows in both cases.
+    // The commit has converted the slot's new record for display and asked for its trace, marker, box and menu key;
+    // the math that reads the slot follows, whether or not its file could be written.
     SaveRecallSettings.refSaved[index] = wasSaved;
     if (result != 0) {
-        ShowReferenceChange(target);
+        Ref_RefreshDependentMath(target);
         ShowFailure();
         return false;
     }
     SaveRecallSettings.refSaved[index] = 1;
     Save_ShowSaved(Message::WaveformSaved, Format("REF%c", '1' + target));
-    ShowReferenceChange(target);
+    Ref_RefreshDependentMath(target);
     return true;
 }
 
