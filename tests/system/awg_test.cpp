@@ -321,14 +321,20 @@ TEST(Generator, APointCountWrittenAsARealKeepsTheCount) {
 
 // A channel's record becomes the arbitrary waveform while the channel is shown; a channel that is off is refused, and
 // the refusal is shown whether it came from the menu or from a command.
-TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
-    Instrument scope({.script = {"wire GEN1 CH1", "signal CH2 square freq=10000 vpp=0.4"}});
-    ScpiClient& scpi = scope.scpi();
+// GEN1 plays an arbitrary waveform into CH1, and CH2 shows 20 periods of a square, to be loaded.
+const Instrument::Options SquareToLoad{.script = {"wire GEN1 CH1", "signal CH2 square freq=10000 vpp=0.4"}};
+void ShowTheSquareToLoad(ScpiClient& scpi) {
     for (const char* line :
          {"AWG1:FUNC ARB", "AWG1:FREQ 1000", "AWG1:AMPL 2", "AWG1:OUTP:STAT ON", "CHANnel1:SCALe 0.5",
           "CHANnel2:DISPlay ON", "CHANnel2:SCALe 0.1", "TIMebase:SCALe 200E-6"}) {
         scpi.set(line);
     }
+}
+
+TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
+    Instrument scope(SquareToLoad);
+    ScpiClient& scpi = scope.scpi();
+    ShowTheSquareToLoad(scpi);
     scope.texts();
     EXPECT_EQ(scpi.errorOf("AWG1:ARB:LOAd:WAVEform CH3"), -221);
     // The command's message stays up for the user at the instrument, as the same load from the menu's does.
@@ -346,6 +352,19 @@ TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
     EXPECT_TRUE(scope.shows("Waveform recalled from "));
     EXPECT_EQ(scpi.query("AWG1:ARB:EDIT:NUMP?"), "10000");
     // The record held 20 periods of the square (2 ms of it), which the output now plays in each of its own.
+    EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 20000, 200}}));
+}
+
+// A load by command is played at once, as one from the menu.
+TEST(Generator, AWaveformLoadedByCommandIsPlayed) {
+    Instrument scope(SquareToLoad);
+    ScpiClient& scpi = scope.scpi();
+    ShowTheSquareToLoad(scpi);
+    scpi.set("MEASure:SOURce CH2");
+    ASSERT_TRUE(MeasuresAll(scope, {{"FREQuency", 10000, 100}})) << "the square's record, to be loaded";
+    scpi.set("MEASure:SOURce CH1");
+    EXPECT_EQ(scpi.errorOf("AWG1:ARB:LOAd:WAVEform CH2"), 0);
+    EXPECT_EQ(scpi.query("AWG1:ARB:EDIT:NUMP?"), "10000");
     EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 20000, 200}}));
 }
 

@@ -203,6 +203,21 @@ TEST(SaveRecall, WaveformsInReferencesSlotsAndFilesComeBackAfterARestart) {
     EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + "/again.LSF")), saved);
 }
 
+// A save into a reference on show redraws its box with the scale of the record saved.
+TEST(SaveRecall, ASaveIntoAShownReferenceRedrawsItsBox) {
+    Instrument scope({.script = {"signal CH1 square freq=1000 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel1:SCALe 0.2");
+    scpi.set("SAVe:WAVEform CH1,REF3");
+    scpi.set("REF3:DISPlay ON");
+    scpi.set("CHANnel1:SCALe 5");
+    // Records at the new scale: the square is too small there for the counter.
+    ASSERT_TRUE(scope.shows("<2Hz"));
+    scope.texts();
+    scpi.set("SAVe:WAVEform CH1,REF3");
+    EXPECT_TRUE(scope.shows("5V", 1s)) << "the box of REF3, which gives its scale without decimals";
+}
+
 TEST(SaveRecall, RefusedWaveformFilesLeaveTheReferenceAsItWas) {
     Instrument scope;
     scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/w.LSF\"");

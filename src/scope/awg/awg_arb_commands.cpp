@@ -110,6 +110,13 @@ void SaveWave(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
+// As the menu's recall: the editor starts over on the loaded waveform, which the output (the current one) then plays.
+void PlayLoadedWave(int output) {
+    Awg_ResetEditParams(output);
+    Awg_SendFunction();
+    Menu_CloseAll();
+}
+
 void LoadWave(RemoteInterface& remote) {
     const int output = Awg_OutputOf(remote);
     Awg_SelectChannel(output);
@@ -121,7 +128,7 @@ void LoadWave(RemoteInterface& remote) {
         if (source >= AwgSlotCount) {
             // A channel that is off or a reference not shown: the message says which.
             if (!Awg_LoadArbWave(output, source)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-            return Menu_CloseAll();
+            return PlayLoadedWave(output);
         }
         path = Awg_SlotPath(source);
     } else {
@@ -132,7 +139,7 @@ void LoadWave(RemoteInterface& remote) {
     const bool loaded =
         EndsWith(path, TextSuffix) ? Recall_ReadArbCsvFile(output, path) : Awg_LoadWaveFile(output, path);
     if (!loaded) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    Menu_CloseAll();
+    PlayLoadedWave(output);
 }
 
 }  // namespace

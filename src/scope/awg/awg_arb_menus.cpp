@@ -375,6 +375,9 @@ int Recall_ArbWaveform() {
     }
     Menu_RequestSideItemRedraw(ArbKey::FromFile);
     if (!loaded) return ArbRecallRefused;
+    // The editor starts over on the loaded waveform, which the output then plays.
+    Awg_ResetEditParams(output);
+    Awg_SendFunction();
     Awg_ArbEditSaveUndo(output);
     AwgPanelRequest.raise(ArbLoadedPanels);
     // A file that was loaded but left a file error behind says so; otherwise the list it came from closes.

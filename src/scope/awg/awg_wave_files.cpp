@@ -130,7 +130,7 @@ void Awg_ApplyWaveHeader(int output, AwgWaveFile& wave) {
 
 namespace {
 
-// The wave's header applied and its points taken, the editor's positions back at their start, and the waveform sent.
+// The wave's header applied and its points taken. Whoever loaded it sends it to the output.
 void TakeWave(int output, AwgWaveFile wave) {
     Awg_ApplyWaveHeader(output, wave);
     // A single point is played as two of the same.
@@ -138,11 +138,6 @@ void TakeWave(int output, AwgWaveFile wave) {
     if (codes.size() < 2) codes.push_back(codes.front());
     std::ranges::copy(codes, AwgArbPoints[output].begin());
     Awg_Output(output).editor.pointCount = static_cast<std::uint32_t>(codes.size());
-    Awg_ResetEditParams(output);
-    const int kept = Awg_CurrentChannel();
-    Awg_SelectChannel(output);
-    Awg_SendFunction();
-    Awg_SelectChannel(kept);
 }
 
 constexpr std::size_t CapturedPoints = 10'000;  // at most, of a channel's or a reference's record
@@ -156,6 +151,7 @@ bool Awg_LoadWaveFile(int output, const std::string& path) {
     const auto file = Awg_ParseWaveFile(*bytes);
     if (!file || file->codes.empty()) return false;
     TakeWave(output, *file);
+    Awg_ResetEditParams(output);
     return true;
 }
 
@@ -269,11 +265,6 @@ bool Recall_ReadArbCsvFile(int output, const std::string& path) {
         std::clamp(frequency, Awg_FrequencyLimit(output, false), Awg_FrequencyLimit(output, true));
     std::ranges::copy(csv->codes, AwgArbPoints[output].begin());
     s.editor.pointCount = static_cast<std::uint32_t>(csv->codes.size());
-    Awg_ResetEditParams(output);
-    const int kept = Awg_CurrentChannel();
-    Awg_SelectChannel(output);
-    Awg_SendFunction();
-    Awg_SelectChannel(kept);
     return true;
 }
 

@@ -27,7 +27,9 @@ std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes
 
 // Whether the output's waveform was written whole; a slot's flag is set only then.
 bool Awg_SaveArbWave(int output, const std::string& path, int slot = -1);
-// Loads a file into the output, its header's values brought into their limits. The table stays on failure.
+// Loads a file into the output, its header's values brought into their limits, with the editor's positions back at
+// their start. The table stays on failure. The loaders below do not send what they load to the output: their caller
+// does, once it has what it asked for.
 bool Awg_LoadWaveFile(int output, const std::string& path);
 // The frequency, amplitude and offset of a wave brought into the output's limits, and made the output's.
 void Awg_ApplyWaveHeader(int output, AwgWaveFile& wave);

@@ -37,7 +37,9 @@ struct AdvancedMathRecord {
 struct DlogExpressionsRecord {
     std::array<StoredFormula, 2> formulas{DefaultFormula, DefaultFormula};
     std::array<ExprVariable, 2> variables{};
-    std::uint8_t compiledAnew = 0;
+    // 1 when the logging engine left the rows' lock (DlogExprMutex) held. Here the lock is taken only in scopes, so
+    // it is never left held; a setup may still bring a 1, which the next compile clears.
+    std::uint8_t lockLeftMark = 0;
     std::array<std::uint8_t, 3> reserved{};
 };
 #pragma pack(pop)

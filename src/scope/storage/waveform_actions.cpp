@@ -204,15 +204,17 @@ bool Save_ToReference(SaveSource source) {
         ShowRefusal(Message::NotInThisMode);
         return false;
     }
+    // The commit has converted the slot's new record for display and asked for its trace, marker, box and menu key;
+    // the math that reads the slot follows, whether or not its file could be written.
     SaveRecallSettings.refSaved[index] = wasSaved;
-    Disp_RequestFullRepaint();
-    Ref_RefreshDependentMath(target);
     if (result != 0) {
+        Ref_RefreshDependentMath(target);
         ShowFailure();
         return false;
     }
     SaveRecallSettings.refSaved[index] = 1;
     Save_ShowSaved(Message::WaveformSaved, Format("REF%c", '1' + target));
+    Ref_RefreshDependentMath(target);
     return true;
 }
 

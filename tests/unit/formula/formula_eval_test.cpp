@@ -497,6 +497,28 @@ TEST(FormulaScreen, AnEvaluationBegunBeforeTheArmingAsksForTheOneThatChooses) {
     MathRequestWord.clear(MathRequest::Advanced);
 }
 
+// A formula of one operand takes the first scale whose four divisions hold every point, wherever the largest lies.
+TEST(FormulaScreen, OneOperandTakesTheFirstScaleThatHoldsEveryPoint) {
+    if (!MathWorkBuffers[0]) Math_AllocWorkBuffers();
+    Records r;
+    std::vector<Code> ch1(200, 133);  // 0.2 V
+    ch1[90] = 28;                     // -4 V, which 1 V a division does not hold in four
+    r.inputs.sources[0].codes = ch1;
+    FormulaEdit edit;
+    ASSERT_EQ(Expr_Tokenize(edit, "CH1"), 0);
+    const ExprProgram program = *Expr_CompileTokens(edit).program;
+    MathSettings.advScaleIndex = 33;
+    Expr_ArmAutoRange();
+    r.inputs.autoRangeGeneration = MathAutoRangeGeneration;
+    ExprEvalState state;
+    std::vector<std::uint16_t> codes(200), zoom(200);
+    Expr_EvaluateWaveProgram(program, r.inputs, state, 1, codes, zoom);
+    EXPECT_EQ(MathSettings.advScaleIndex, 36) << "2 V a division";
+    EXPECT_EQ(codes[0] - codes[90], 52) << "0.2 V and -4 V at 0.08 V a code";
+    MathAutoRangePasses = 0;
+    MathRequestWord.clear(MathRequest::Advanced);
+}
+
 TEST(FormulaScreen, ChoosesTheScaleAndRoundsToCodes) {
     EXPECT_FLOAT_EQ(MathAdvScaleTable[37], 5.0f);
     EXPECT_FLOAT_EQ(MathAdvScaleTable[0], 2e-12f);

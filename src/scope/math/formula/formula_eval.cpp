@@ -54,6 +54,27 @@ struct Scaling {
     double volts(double cell) const { return (cell - zero) * scale; }
 };
 
+// Whether four divisions of `scale` above and below the zero level hold every value from `min` to `max`.
+bool ScaleHolds(float scale, float min, float max) {
+    const double reach = 4.0 * scale;
+    return -reach < min && max < reach;
+}
+
+// The scale of an operand's `count` points, `volts(j)` each: the points in order, each taking the search on upward
+// from the scale that held the point before it, so that the search ends at the first scale that holds them all.
+// Nothing when a point fits no scale.
+template <class Volts>
+std::optional<int> ChooseOperandScale(int count, Volts volts) {
+    const std::span<const float> scales = Math_GetAutoRangeTable();
+    std::size_t index = 0;
+    for (int j = 0; j < count; ++j) {
+        const auto v = static_cast<float>(volts(j));
+        while (index < scales.size() && !ScaleHolds(scales[index], v, v)) ++index;
+        if (index == scales.size()) return std::nullopt;
+    }
+    return static_cast<int>(index);
+}
+
 // What both evaluators share: the operands' bookkeeping in the state, the scales of the sources and the measured
 // values.
 class Operations {
@@ -567,9 +588,9 @@ private:
         return scalar && state.measurementInvalid && value == 0.0;
     }
 
-    // The automatic scale choice of one conversion: the first scale whose four divisions hold the range, while
-    // passes remain and they are armed; a held scale stays. Gives the volts per code to convert at.
-    double chooseVoltsPerCode(float min, float max);
+    // The automatic scale choice of one conversion: the `fitting` scale, while passes remain and they are armed; a
+    // held scale stays. Gives the volts per code to convert at.
+    double chooseVoltsPerCode(std::optional<int> fitting);
     bool Math_ScaleOperandToCodes();
     int Math_ScaleResultToCodes(std::span<std::uint16_t> codes);
 
@@ -705,7 +726,7 @@ void ArrayOperations::Math_DelayMeasurementOperand() {
     storeMeasurement(InResultUnits);
 }
 
-double ArrayOperations::chooseVoltsPerCode(float min, float max) {
+double ArrayOperations::chooseVoltsPerCode(std::optional<int> fitting) {
     const auto perCode = [] { return ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex) / CodesPerDivision; };
     // A conversion that leaves the choice to the next evaluation makes sure that one comes: a stopped instrument
     // evaluates only on request, and the request that began this one is served already.
@@ -726,9 +747,8 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
     // The zoom window shows a part of the main window's record at the main window's scale: its conversion uses
     // up a pass but keeps the scale that the main window's chose.
     if (MathAutoRangeArmed && state.passIndex == 0) {
-        if (const std::optional<int> index = Expr_ChooseAdvScale(min, max);
-            index && *index != MathSettings.advScaleIndex) {
-            MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
+        if (fitting && *fitting != MathSettings.advScaleIndex) {
+            MathSettings.advScaleIndex = static_cast<std::uint8_t>(*fitting);
             scaleShown = true;
         }
     }
@@ -741,7 +761,7 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
 }
 
 int ArrayOperations::Math_ScaleResultToCodes(std::span<std::uint16_t> codes) {
-    const double perCode = chooseVoltsPerCode(MathResultMin, MathResultMax);
+    const double perCode = chooseVoltsPerCode(Expr_ChooseAdvScale(MathResultMin, MathResultMax));
     const int zero = MathZeroCode();
     // A record result is as long as the reference that decided its length, else as the evaluation's records.
     const bool referenceLength = !state.scalarResult && (MathLengthFlags & LengthFromReference) != 0;
@@ -769,14 +789,8 @@ bool ArrayOperations::Math_ScaleOperandToCodes() {
     const auto value = [&](int j) {
         return scalar ? cellOf(Side::A, true, j) : scaling.volts(cellOf(Side::A, false, j));
     };
-    float min = 0, max = 0;
-    for (int j = 0; j < (scalar ? 1 : n); ++j) {
-        const auto v = static_cast<float>(value(j));
-        min = j == 0 ? v : std::min(min, v);
-        max = j == 0 ? v : std::max(max, v);
-    }
     // The volts of a channel carry its probe already, so the scale is the table's.
-    const double perCode = chooseVoltsPerCode(min, max);
+    const double perCode = chooseVoltsPerCode(ChooseOperandScale(scalar ? 1 : n, value));
     const int zero = MathZeroCode();
     const std::span<std::uint16_t> codes = output;
     singleLength = std::min<int>(n, static_cast<int>(codes.size()));
@@ -1157,11 +1171,9 @@ std::span<const float> Math_GetAutoRangeTable() { return MathAdvScaleTable; }
 
 std::optional<int> Expr_ChooseAdvScale(float min, float max) {
     const std::span<const float> scales = Math_GetAutoRangeTable();
-    for (std::size_t index = 0; index < scales.size(); ++index) {
-        const double reach = 4.0 * scales[index];
-        if (-reach < min && max < reach) return static_cast<int>(index);
-    }
-    return std::nullopt;
+    const auto holds = std::ranges::find_if(scales, [=](float scale) { return ScaleHolds(scale, min, max); });
+    if (holds == scales.end()) return std::nullopt;
+    return static_cast<int>(holds - scales.begin());
 }
 
 Code Expr_ToScreenCode(double value, double voltsPerCode, int zeroCode) {

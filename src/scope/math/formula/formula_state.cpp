@@ -366,6 +366,7 @@ FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row) 
     }
     {
         const std::scoped_lock lock(DlogExprMutex);
+        DlogExpressions.lockLeftMark = 0;
         LogPrograms[row] = *compiled.program;
     }
     // One evaluation settles the row's state and asks for the delays and phases it reads, so that the first logged
