@@ -532,6 +532,8 @@ BottomMenuDef EditorMenu(int output) {
                            }}}},
             .tab = Awg_OutputTab(output),
             .tabColour = Awg_OutputTabColour,
+            .enter =
+                [output] { Awg_EnterGeneratorMenu(output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2); },
             // The badge row gives the editor's picture the room; the waveform as it was entered is the undo copy.
             .opened =
                 [output] {

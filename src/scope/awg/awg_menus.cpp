@@ -239,11 +239,25 @@ void ShowPlainWaveform(int output) {
     Awg_SetModulationOn(output, false);
 }
 
+// The panel's view of an output, or the coupling lines, as the key that the user pressed edits it.
+void ShowPanelItem(int output, AwgPanelItem item) {
+    Awg_SetChannelPanelItem(output, item);
+    Awg_RequestPanelRedraw();
+}
+void ShowCouplingLines() {
+    Awg_SetEditedItem(AwgPanelItem::Coupling);
+    Awg_RequestPanelRedraw();
+}
+
 BottomMenuDef OutputSetupMenu(int output) {
     return {.id = SetupMenu(output),
             .keys = {{{.label = N_("Waveform"),
                        .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
-                       .press = [output] { ShowPlainWaveform(output); },
+                       .press =
+                           [output] {
+                               ShowPlainWaveform(output);
+                               ShowPanelItem(output, AwgPanelItem::Waveform);
+                           },
                        .opens = SideMenu::GeneratorWaveformList},
                       {.label = N_("Waveform Edit"),
                        .greyed = [output] { return NotArbitrary(output); },
@@ -254,19 +268,34 @@ BottomMenuDef OutputSetupMenu(int output) {
                       {},
                       {.label = N_("Modulation"),
                        .greyed = [output] { return CannotModulate(output); },
+                       .press = [output] { ShowPanelItem(output, AwgPanelItem::Modulation); },
                        .opens = SideMenu::GeneratorModulation},
                       {.label = N_("Sweep"),
                        .greyed = [output] { return CannotSweep(output); },
+                       .press = [output] { ShowPanelItem(output, AwgPanelItem::Sweep); },
                        .opens = SideMenu::GeneratorSweep,
                        .knobKey = SweepKnobKey},
-                      {.label = N_("Burst"), .opens = BurstMenuOfBackend},
+                      {.label = N_("Burst"),
+                       .press =
+                           [output] {
+                               if (BurstMenuOfBackend() != SideMenu::None) ShowPanelItem(output, AwgPanelItem::Burst);
+                           },
+                       .opens = BurstMenuOfBackend},
                       {.label = N_("Go Back"), .press = [] { OpenGeneratorPage(BottomMenu::Generator); }}}},
             .tab = Awg_OutputTab(output),
             .tabColour = Awg_OutputTabColour,
+            .enter = [output] { Awg_EnterGeneratorMenu(SetupMenu(output)); },
             .opened = [output] { MenuState.optionKeyMenu = SetupMenu(output); }};
 }
 
 int SetupOutput() { return Awg_Output(0).setupOutput; }
+
+// An output's setup page, for that output, with its waveform on the panel.
+void OpenOutputPage(int output) {
+    Awg_SelectChannel(output);
+    OpenGeneratorPage(SetupMenu(output));
+    ShowPanelItem(Awg_CurrentChannel(), AwgPanelItem::Waveform);
+}
 
 constexpr int SpectrumGeneratorKey = 7;  // of the spectrum analyzer's menu
 
@@ -427,27 +456,31 @@ void Awg_RegisterMenus() {
     Menu_RegisterKey(
         SideMenu::SystemPage5, ServicePageKey::GeneratorCal,
         {.label = N_("AWG Cal"), .hidden = [] { return !HwPresence.generator; }, .opens = SideMenu::GeneratorCal});
-    Menu_Register(BottomMenuDef{
-        .id = BottomMenu::Generator,
-        .keys = {{{.label = N_("Output Setup"), .opens = SideMenu::GeneratorOutputSetup, .knobKey = 4},
-                  {.label = N_("GEN1 Setup"), .press = [] { OpenGeneratorPage(BottomMenu::GeneratorCh1); }},
-                  // A generator of one output has no second to set up.
-                  {.label = N_("GEN2 Setup"),
-                   .press =
-                       [] {
-                           if (Awg_OutputCount() > 1) OpenGeneratorPage(BottomMenu::GeneratorCh2);
-                       }},
-                  {.label = N_("State Disp"),
-                   .choices = N_("Off|On"),
-                   .choice = [] { return int{Awg_Output(0).stateDisplayOn}; },
-                   .press = [] { Awg_MainMenuKey(BottomMenu::Generator, StateDisplayKey); }},
-                  {.label = N_("UTIL"), .opens = SideMenu::GeneratorUtility},
-                  {.label = N_("Preset alone"),
-                   .choices = N_("Off|On"),
-                   .choice = [] { return int{Awg_Output(0).presetAlone}; },
-                   .press = [] { Awg_MainMenuKey(BottomMenu::Generator, PresetAloneKey); }},
-                  {.label = N_("Go Back"), .press = LeaveGenerator}}},
-        .opened = [] { MenuState.optionKeyMenu = BottomMenu::Generator; }});
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::Generator,
+                      .keys = {{{.label = N_("Output Setup"),
+                                 .press = [] { ShowPanelItem(SetupOutput(), AwgPanelItem::OutputSetup); },
+                                 .opens = SideMenu::GeneratorOutputSetup,
+                                 .knobKey = 4},
+                                {.label = N_("GEN1 Setup"), .press = [] { OpenOutputPage(0); }},
+                                // A generator of one output has no second to set up.
+                                {.label = N_("GEN2 Setup"),
+                                 .press =
+                                     [] {
+                                         if (Awg_OutputCount() > 1) OpenOutputPage(1);
+                                     }},
+                                {.label = N_("State Disp"),
+                                 .choices = N_("Off|On"),
+                                 .choice = [] { return int{Awg_Output(0).stateDisplayOn}; },
+                                 .press = [] { Awg_MainMenuKey(BottomMenu::Generator, StateDisplayKey); }},
+                                {.label = N_("UTIL"), .press = ShowCouplingLines, .opens = SideMenu::GeneratorUtility},
+                                {.label = N_("Preset alone"),
+                                 .choices = N_("Off|On"),
+                                 .choice = [] { return int{Awg_Output(0).presetAlone}; },
+                                 .press = [] { Awg_MainMenuKey(BottomMenu::Generator, PresetAloneKey); }},
+                                {.label = N_("Go Back"), .press = LeaveGenerator}}},
+                      .enter = [] { Awg_EnterGeneratorMenu(BottomMenu::Generator); },
+                      .opened = [] { MenuState.optionKeyMenu = BottomMenu::Generator; }});
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(OutputSetupMenu(output));
     Menu_Register(OutputSideMenu());
     Menu_Register(WaveformListMenu());

@@ -1,5 +1,6 @@
 // The generator's info panel: while a generator menu is open and the state display is on, the settings of both
 // outputs side by side over the waveform area, drawn piece by piece as AwgPanelRequest asks.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -348,35 +349,6 @@ void Awg_DrawCouplingPanel() {
     }
 }
 
-// The lower half's view follows the side menu in use: the coupling lines in the utility menu, the lines of what
-// modulates an output while it is on, else the waveform's picture.
-void FollowMenus() {
-    static SideMenu followed = SideMenu::None;
-    static std::array<bool, 2> modulated{};
-    bool changed = MenuState.side != followed;
-    for (int output = 0; output < AwgOutputCount; ++output) {
-        const AwgChannelSettings& s = Awg_Output(output);
-        changed = changed || modulated[output] != Modulated(s);
-        modulated[output] = Modulated(s);
-    }
-    if (!changed) return;
-    followed = MenuState.side;
-    if (MenuState.side == SideMenu::GeneratorUtility) {
-        Awg_SetEditedItem(Item::Coupling);
-    } else {
-        for (int output = 0; output < AwgOutputCount; ++output) {
-            const AwgChannelSettings& s = Awg_Output(output);
-            const Item item = s.modulation.on ? Item::Modulation
-                              : s.sweep.on    ? Item::Sweep
-                              : s.burst.on    ? Item::Burst
-                                              : Item::Waveform;
-            Awg_SetChannelPanelItem(output, item);
-        }
-    }
-    AwgPanelRequest.raise(P::TitleOutput1 | P::TitleOutput2);
-    Awg_RequestPanelRedraw();
-}
-
 void CouplePanelRequests() {
     const AwgCouplingSettings& c = AwgSettingsBlock.coupling;
     const bool params = AwgPanelRequest.test(P::ParamsOutput1) || AwgPanelRequest.test(P::ParamsOutput2);
@@ -411,7 +383,36 @@ void Serve(P bit, void (*piece)()) {
     if (Shown() && Gui_WindowExists(PanelWindow)) piece();
 }
 
+// What the panel shows of the side menu that a generator menu brings back with it: the first row that holds the menu
+// gives it; any other side menu shows the waveform.
+struct PanelView {
+    SideMenu first, last;
+    Item item;
+};
+constexpr std::array PanelViews{
+    PanelView{SideMenu::GeneratorUtility, SideMenu::GeneratorFrequencyCoupling, Item::Coupling},
+    PanelView{SideMenu::GeneratorModulation, SideMenu::GeneratorAm + (AwgModTypeCount - 1), Item::Modulation},
+    PanelView{SideMenu::GeneratorSweep, SideMenu::GeneratorMarker, Item::Sweep},
+    PanelView{SideMenu::GeneratorBurst, SideMenu::GeneratorBurstGate, Item::Burst},
+};
+
+Item PanelViewOf(SideMenu side) {
+    const auto view = std::ranges::find_if(
+        PanelViews, [side](const PanelView& view) { return IsBetween(side, view.first, view.last); });
+    return view == PanelViews.end() ? Item::Waveform : view->item;
+}
+
 }  // namespace
+
+void Awg_EnterGeneratorMenu(BottomMenu menu) {
+    if (menu == MenuState.bottom || !Shown()) return;
+    const Item item = PanelViewOf(MenuKeyState[menu].side);
+    if (item == Item::Coupling)
+        Awg_SetEditedItem(item);
+    else
+        Awg_SetChannelPanelItem(Awg_CurrentChannel(), item);
+    Awg_RequestPanelRedraw();
+}
 
 void Awg_SetEditedItem(AwgPanelItem item) { AwgPanelItems.edited = item; }
 
@@ -470,7 +471,6 @@ void Awg_PanelService() {
         if (Shown() && InGeneratorMenu()) Awg_CreatePanel();
         AwgPanelRequest.raise(P::TitleOutput1 | P::TitleOutput2 | P::ParamsOutput1 | P::ParamsOutput2);
     }
-    if (Gui_WindowExists(PanelWindow)) FollowMenus();
     CouplePanelRequests();
     Serve(P::TitleOutput1, 0, Awg_DrawPanelTitle);
     Serve(P::TitleOutput2, 1, Awg_DrawPanelTitle);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/flags.h"
+#include "scope/ui/menu_ids.h"
 
 enum class AwgPanel : std::uint32_t {
     Create = 0x1,
@@ -47,5 +48,8 @@ void Awg_SetChannelPanelItem(int output, AwgPanelItem item);
 void Awg_RequestPanelRedraw();
 // The panel again in the layout that the state calls for.
 void Awg_RefitPanel(bool narrow);
+// The entry action of the generator's menus: opening one of them, while the panel is shown, points the panel at what
+// the side menu that the menu brings back edits (for the current output, or the coupling lines).
+void Awg_EnterGeneratorMenu(BottomMenu menu);
 
 inline FlagWord<AwgPanel> AwgPanelRequest;

@@ -626,7 +626,12 @@ void La_RegisterMenus() {
              .press = SelectShownAnalogView,
              .opens = SideMenu::DigitalAnalogView,
              .knobKey = 3},
-            {.label = N_("Height"), .choices = "20|16|8", .choice = ChoiceOf(La().rowMode), .press = La_RowModeKey},
+            // The heights that cannot hold the channels shown are grey.
+            {.label = N_("Height"),
+             .choices = "20|16|8",
+             .choice = ChoiceOf(La().rowMode),
+             .greyedChoices = [] { return La().rowModeLimits; },
+             .press = La_RowModeKey},
             {.label = N_("Sample Rate"),
              .value = Acq_FormatSampleRate,
              .valueColour = std::optional(SampleRateTextColour)},

@@ -510,6 +510,7 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
                  .labelImage = Menu_FindMenuBitmap(label),
                  .choices = text(key.choices()),
                  .choice = key.choice.valueOr(-1),
+                 .greyedChoices = key.greyedChoices.valueOr(0),
                  .choiceFieldColour = key.choiceFieldColour(),
                  .chosen = key.chosen(),
                  .value = entry ? Menu_EntryValueText(*entry, entry->get()) : text(key.value()),
@@ -605,6 +606,10 @@ void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout&
         else
             Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
     }
+    // The choices that cannot be taken stand on grey fields, the boxed one too.
+    for (const FaceLayout::Text& text : layout.texts)
+        if (text.choice >= 0 && (face.greyedChoices >> text.choice & 1) != 0)
+            Menu_DrawSpecialGreyBox(canvas, text.field);
     if (layout.busTag)
         Gui_DrawStyleBox(canvas.drawable, BoxStyle::Purple, layout.busTag->x, layout.busTag->y, layout.busTag->width,
                          layout.busTag->height);

@@ -1,6 +1,7 @@
 // The face of a soft key: what it shows just now, how that is fitted into the key, and its painting.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct KeyFace {
     const MWIMAGEHDR* labelImage = nullptr;  // a label file of the language, shown in place of the text
     std::string choices{};
     int choice = -1;
+    std::uint8_t greyedChoices = 0;  // bit n for choice n
     std::optional<GrColour> choiceFieldColour{};
     bool chosen = false;
     std::string value{};

@@ -36,6 +36,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -144,6 +145,7 @@ struct MenuKey {
     Dynamic<std::optional<GrColour>> labelColour{};  // of the label's text, greyed or not; empty: the key's text colour
     MenuText choices{};                              // "DC|AC|GND": all are shown and `choice` is boxed
     Dynamic<int> choice{};                           // counts from 0; any other value boxes none
+    Dynamic<std::uint8_t> greyedChoices{};  // bit n: choice n cannot be taken just now, and stands on a grey field
     Dynamic<std::optional<GrColour>> choiceFieldColour{};  // of the boxed choice's field; empty: value blue
     Dynamic<bool> pending{};     // a side key whose choice waits to take effect: none is boxed while this holds
     Dynamic<bool> chosen{};      // one of several keys that share a setting: the label is boxed while this holds

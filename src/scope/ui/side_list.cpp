@@ -29,7 +29,16 @@ constexpr int TextInset = 8;
 constexpr int ColumnGap = 16;
 constexpr int UnfoldSteps = 10;
 constexpr int UnfoldStepMs = 8;
-constexpr GrColour CurrentRowEdge = Rgb(0, 255, 255);
+
+// How the rows are painted: as the list opened and as the knob moves over them, dark with the current row edged in
+// cyan; and, once the list has turned to another page, light with the current row edged in white, until the knob
+// moves over them.
+struct RowLook {
+    GrColour box;
+    GrColour currentEdge;
+};
+constexpr RowLook OpenedRows{Colour::DarkGrey, Rgb(0, 255, 255)};
+constexpr RowLook TurnedPageRows{Rgb(200, 200, 200), Colour::White};
 
 // The width of the texts of each list that is wider than the narrow one. The first row that holds the menu and the
 // key gives it. The segment measurement keeps the width of its plot sources' list with its own settings.
@@ -163,6 +172,7 @@ struct {
     BackedWindow marker;  // the bridge between the list and its key
     ListShape shape;
     std::vector<std::optional<ListRow>> rows;
+    GrColour currentEdge = OpenedRows.currentEdge;  // as the current row was last painted
 } List;
 
 // A row's text in the language of the screen, column by column.
@@ -269,10 +279,10 @@ void DrawLabelVariant(const MenuCanvas& row, int entry, int y) {
 }
 
 // The box of a row, its frame, and what it shows: an entry of the list, or a page arrow.
-void PaintRow(int place, const ListRow& row) {
+void PaintRow(int place, const ListRow& row, const RowLook& look) {
     const DrawableId canvas = List.window.canvas();
     const GrBox box = RowBox(place);
-    Gui_FillBox(canvas, row.current ? Colour::ValueBlue : Colour::DarkGrey, box);
+    Gui_FillBox(canvas, row.current ? Colour::ValueBlue : look.box, box);
     DrawOutline(canvas, Colour::FrameOrange, box);
     if (row.entry >= 0) {
         Menu_DrawListEntry(canvas, List.key, row.entry, box.y + EntryTopInBox);
@@ -281,17 +291,19 @@ void PaintRow(int place, const ListRow& row) {
     }
 }
 
-void Menu_DrawListEntries(const std::vector<ListRow>& rows) {
+// The rows that no longer show what they did.
+void PaintRows(const std::vector<ListRow>& rows, const RowLook& look) {
     bool painted = false;
     for (int place = 0; place < std::ssize(rows); ++place) {
         if (std::exchange(List.rows[place], rows[place]) == rows[place]) continue;
-        PaintRow(place, rows[place]);
+        PaintRow(place, rows[place], look);
+        if (rows[place].current) List.currentEdge = look.currentEdge;
         painted = true;
     }
     if (!painted) return;
     // Neighbours share their outlines, so that of the current row comes last.
     if (const auto current = std::ranges::find_if(rows, &ListRow::current); current != rows.end())
-        DrawOutline(List.window.canvas(), CurrentRowEdge, RowBox(static_cast<int>(current - rows.begin())));
+        DrawOutline(List.window.canvas(), List.currentEdge, RowBox(static_cast<int>(current - rows.begin())));
     List.window.show();
 }
 
@@ -423,7 +435,7 @@ void ForgetRowsOf(int newEntry, int previousEntry) {
         if (row && row->entry >= 0 && (row->entry == newEntry || row->entry == previousEntry)) row.reset();
 }
 
-bool RepaintList(Rows rows) {
+bool RepaintList(Rows rows, const RowLook& look) {
     const MenuList list = Menu_ListOf(Menu_KeyOf(MenuState.side, List.key));
     const std::vector<std::string> texts = TextsOf(list);
     if (texts.empty()) return false;
@@ -431,14 +443,20 @@ bool RepaintList(Rows rows) {
     const ListShape shape = ShapeOf(list, texts);
     if (!List.window.exists() || shape != List.shape) CreateWindows(shape, !List.window.exists());
     if (rows == Rows::All) List.rows.assign(shape.rows, std::nullopt);
-    Menu_DrawListEntries(RowsOf(texts, list.index.valueOr(-1), shape.rows));
+    PaintRows(RowsOf(texts, list.index.valueOr(-1), shape.rows), look);
     return true;
 }
 
+// Every row of a list that has turned to another page.
+bool Menu_DrawListEntries() { return RepaintList(Rows::All, TurnedPageRows); }
+
 }  // namespace
 
-bool Menu_RebuildSideList() { return RepaintList(Rows::All); }
+bool Menu_RebuildSideList() {
+    if (MenuRequests.test(MenuRequest::RedrawListPage)) return Menu_DrawListEntries();
+    return RepaintList(Rows::All, OpenedRows);
+}
 bool Menu_RedrawListSelection(int newEntry, int previousEntry) {
     ForgetRowsOf(newEntry, previousEntry);
-    return RepaintList(Rows::Changed);
+    return RepaintList(Rows::Changed, OpenedRows);
 }

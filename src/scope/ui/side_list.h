@@ -61,6 +61,7 @@ void Menu_DestroyListWindows();
 
 // Paint every row of the list, or only those that changed, and the rows of the two entries given even where they look
 // the same, as the two of a moved selection. A list whose size changed is made again. False when the list has become
-// empty.
+// empty. A list that has turned to another page (MenuRequest::RedrawListPage) shows light rows, the current one edged
+// in white, until the knob moves over them and paints them as the list opened.
 bool Menu_RebuildSideList();
 bool Menu_RedrawListSelection(int newEntry = -1, int previousEntry = -1);

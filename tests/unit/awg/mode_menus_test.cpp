@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/awg/awg_arb.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_companion_link.h"
@@ -15,6 +16,7 @@
 #include "scope/awg/awg_menus.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_numpad.h"
+#include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_tables.h"
 #include "scope/awg/awg_texts.h"
@@ -742,6 +744,99 @@ TEST_F(ModeMenus, TheWaveformKeyOfAnOutputsSetupSwitchesItsModulationOff) {
             EXPECT_EQ(lines, sent) << output;
         }
     }
+    MenuState = {};
+    Menu_ResetAllMenuStates();
+}
+
+// Opening a generator menu while the panel is shown points the panel at what the side menu that the menu brings
+// back edits: the coupling lines, or the current output's mode lines or waveform. Closing it, or opening it with the
+// panel off, leaves the panel as it was.
+TEST_F(ModeMenus, OpeningAGeneratorMenuShowsOnThePanelWhatItsSideMenuEdits) {
+    using I = AwgPanelItem;
+    Menu_RegisterAll();
+    struct Case {
+        BottomMenu menu;
+        SideMenu side;
+        I edited, second;  // the second output is the current one
+    };
+    for (const Case& c :
+         {Case{BottomMenu::Generator, SideMenu::GeneratorUtility, I::Coupling, I::OutputSetup},
+          Case{BottomMenu::Generator, SideMenu::GeneratorFrequencyCoupling, I::Coupling, I::OutputSetup},
+          Case{BottomMenu::Generator, SideMenu::GeneratorOutputSetup, I::None, I::Waveform},
+          Case{BottomMenu::GeneratorCh2, SideMenu::GeneratorModulation, I::None, I::Modulation},
+          Case{BottomMenu::GeneratorCh2, SideMenu::GeneratorAm + 4, I::None, I::Modulation},
+          Case{BottomMenu::GeneratorCh2, SideMenu::GeneratorMarker, I::None, I::Sweep},
+          Case{BottomMenu::GeneratorCh2, SideMenu::GeneratorBurstGate, I::None, I::Burst},
+          Case{BottomMenu::GeneratorCh2, SideMenu::GeneratorWaveformList, I::None, I::Waveform},
+          Case{BottomMenu::ArbitraryCh2, SideMenu::None, I::None, I::Waveform}}) {
+        SCOPED_TRACE(Index(c.side));
+        for (const bool shown : {true, false}) {
+            Awg_Output(0).stateDisplayOn = shown ? 1 : 0;
+            MenuState = {};
+            MenuState.bottom = BottomMenu::Options;
+            Menu_ResetAllMenuStates();
+            MenuKeyState[c.menu].side = c.side;
+            AwgPanelItems = {};
+            Awg_SelectChannel(1);
+            Menu_OpenAppMenu(c.menu);
+            EXPECT_EQ(AwgPanelItems.edited, shown ? c.edited : I::None);
+            EXPECT_EQ(AwgPanelItems.outputs[1], shown ? c.second : I::OutputSetup);
+            EXPECT_EQ(AwgPanelItems.outputs[0], I::OutputSetup);
+
+            // A second request closes the menu.
+            MenuState.bottom = c.menu;
+            AwgPanelItems = {};
+            Menu_OpenAppMenu(c.menu);
+            EXPECT_EQ(AwgPanelItems.edited, I::None);
+            EXPECT_EQ(AwgPanelItems.outputs[1], I::OutputSetup);
+        }
+    }
+    Menu_CancelRequests();
+    AwgPanelRequest.clear();
+    MenuState = {};
+    Menu_ResetAllMenuStates();
+}
+
+// The keys that lead to what the panel shows set it: the main menu's Output Setup (for the setup output), its output
+// pages (the page's output becomes the current one, with its waveform) and UTIL (the coupling lines); an output page's
+// Waveform, Modulation, Sweep and Burst keys, the last only where bursts are played.
+TEST_F(ModeMenus, TheGeneratorsMenuKeysSetWhatThePanelShows) {
+    using I = AwgPanelItem;
+    Menu_RegisterAll();
+    Awg_Output(0).stateDisplayOn = 1;
+    struct Case {
+        BottomMenu menu;
+        int key;
+        AwgBackendKind backend;
+        I edited, first, second;
+    };
+    const auto B = AwgBackendKind::BuiltIn, C = AwgBackendKind::Companion;
+    for (const Case& c : {Case{BottomMenu::Generator, 5, B, I::Coupling, I::Burst, I::Sweep},
+                          Case{BottomMenu::Generator, 1, B, I::None, I::OutputSetup, I::Sweep},
+                          Case{BottomMenu::Generator, 3, C, I::None, I::Burst, I::Waveform},
+                          Case{BottomMenu::GeneratorCh2, 4, C, I::None, I::Burst, I::Modulation},
+                          Case{BottomMenu::GeneratorCh2, 5, C, I::None, I::Burst, I::Sweep},
+                          Case{BottomMenu::GeneratorCh2, 6, C, I::None, I::Burst, I::Burst},
+                          Case{BottomMenu::GeneratorCh2, 6, B, I::Coupling, I::Burst, I::Sweep},
+                          Case{BottomMenu::GeneratorCh2, 1, C, I::None, I::Burst, I::Waveform}}) {
+        SCOPED_TRACE(testing::Message() << Index(c.menu) << " key " << c.key);
+        AwgBackend = c.backend;
+        MenuState = {};
+        MenuState.bottom = MenuState.pendingBottom = c.menu;
+        Menu_ResetAllMenuStates();
+        AwgPanelItems = {.edited = I::Coupling, .outputs = {I::Burst, I::Sweep}};
+        Awg_Output(0).setupOutput = 0;
+        Awg_SelectChannel(0);
+        Menu_BottomKeyAction(c.menu, c.key);
+        EXPECT_EQ(AwgPanelItems.edited, c.edited);
+        EXPECT_EQ(AwgPanelItems.outputs[0], c.first);
+        EXPECT_EQ(AwgPanelItems.outputs[1], c.second);
+        if (c.menu == BottomMenu::Generator && c.key == 3) {
+            EXPECT_EQ(Awg_CurrentChannel(), 1);
+        }
+    }
+    Menu_CancelRequests();
+    AwgPanelRequest.clear();
     MenuState = {};
     Menu_ResetAllMenuStates();
 }

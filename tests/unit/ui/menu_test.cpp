@@ -24,6 +24,7 @@
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/setup/bus_conditions.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
@@ -490,6 +491,47 @@ TEST(KeyFace, KnobKeysPaintTheirTwoValuesWithTheKnobsTargetOnItsField) {
     MenuState = {};
     Gui_DestroyWindow(paintedPixmap);
     Gui_DestroyWindow(plainPixmap);
+}
+
+// The logic analyzer's Height key puts the heights that cannot hold the channels shown on grey fields, the boxed one
+// too; the others stand plain.
+TEST(KeyFace, TheHeightsThatCannotHoldTheChannelsShownStandOnGreyFields) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 110, Height = 58, HeightKey = 5;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const BottomMenuDef& menu = Menu_Definition(BottomMenu::LogicAnalyzer);
+    const LaSettingsRecord saved = LaSettingsBlock;
+    struct Case {
+        std::uint8_t limits;
+        DigitalRowMode mode;
+        std::array<bool, 3> grey;  // of 20, 16 and 8 rows
+    };
+    for (const Case& c :
+         {Case{0, DigitalRowMode::Small, {false, false, false}}, Case{4, DigitalRowMode::Small, {false, false, true}},
+          Case{6, DigitalRowMode::Medium, {false, true, true}}}) {
+        LaSettingsBlock.rowModeLimits = c.limits;
+        LaSettingsBlock.rowMode = c.mode;
+        const KeyFace face = Menu_BottomFaceOf(menu, HeightKey, false, false);
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, face, menu.keys[HeightKey - 1]);
+        int choices = 0;
+        for (const FaceLayout::Text& text : Menu_LayOutFace(face, Width, Height).texts) {
+            if (text.choice < 0) continue;
+            ++choices;
+            // A corner just inside the field, clear of the text.
+            const GrPixel corner = pixels[static_cast<std::size_t>((text.field.y + 1) * Width + text.field.x + 1)];
+            const bool boxed = text.choice == static_cast<int>(c.mode);
+            const GrPixel expected = ToPixel(c.grey[static_cast<std::size_t>(text.choice)] ? Colour::Grey
+                                             : boxed                                       ? Colour::ValueBlue
+                                                                                           : Colour::DarkGrey);
+            EXPECT_EQ(corner, expected) << "limits " << int{c.limits} << " choice " << text.choice;
+        }
+        EXPECT_EQ(choices, 3);
+    }
+    LaSettingsBlock = saved;
+    Gui_DestroyWindow(pixmap);
 }
 
 // Drawing the application list's key asks for the message box to close, so that no message stays over the launcher's

@@ -617,3 +617,73 @@ TEST_F(MenuUpdate, AFlashedKeyLosesItsHighlightAfterTwoHundredMilliseconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long list that turns to another page shows its rows light, the current one edged in white; a move of the knob
+// within that page paints the two rows of the move as the list opened, and leaves the others light.
+TEST_F(MenuUpdate, AListTurnedToAnotherPageIsLightUntilTheKnobMovesOverItsRows) {
+    constexpr SideMenu Unused{115};
+    constexpr int Entries = 30;
+    static int index = 0;
+    Menu_Register(SideMenuDef{.id = Unused,
+                              .keys = {{{.label = "long",
+                                         .list = {.count = [] { return Entries; },
+                                                  .index = [] { return index; },
+                                                  .text = [](int row) { return std::to_string(row); },
+                                                  .choose = [](int row) { index = row; }}}}}});
+    Menu_RegisterKey(BottomMenu::Acquire, 1, {.label = "long", .opens = Unused});
+    Menu_BottomKeyAction(BottomMenu::Acquire, 1);
+    turn();
+    index = Menu_ListPageOf(Entries, 0).entries - 1;  // the last entry of the first page
+    Menu_SideKeyAction(Unused, 1);
+    turn();
+    ASSERT_EQ(Menu_ShownListKey(), 1);
+
+    // The list of key 1 with 18 rows stands at the bottom of the column: the box of row r is 5 pixels into the
+    // window, and its two outlines are the two columns left of it.
+    const GrBox window = Menu_ListBox(1, ListPageRows, 115);
+    const auto boxOf = [&](int row) {
+        std::array<GrPixel, 1> pixel{};
+        GrReadArea(DrawableId::Root, window.x + 7, window.y + 5 + 22 * row + 3, 1, 1, pixel);
+        return pixel[0];
+    };
+    const auto edgeOf = [&](int row) {
+        std::array<GrPixel, 1> pixel{};
+        GrReadArea(DrawableId::Root, window.x + 4, window.y + 5 + 22 * row + 10, 1, 1, pixel);
+        return pixel[0];
+    };
+    const GrPixel dark = ToPixel(Colour::DarkGrey), light = ToPixel(Rgb(200, 200, 200)),
+                  blue = ToPixel(Colour::ValueBlue), cyan = ToPixel(Rgb(0, 255, 255)), white = ToPixel(Colour::White),
+                  orange = ToPixel(Colour::FrameOrange);
+    const int last = index;
+    EXPECT_EQ(boxOf(0), dark);
+    EXPECT_EQ(boxOf(last), blue);
+    EXPECT_EQ(edgeOf(last), cyan);
+
+    // Onto the second page: its up arrow, then entries 17, 18, ...
+    Menu_DispatchKnob(1);
+    ASSERT_TRUE(MenuRequests.test(MenuRequest::RedrawListPage));
+    turn();
+    EXPECT_EQ(index, last + 1);
+    for (const int row : {0, 2, 5, ListPageRows - 1}) {
+        EXPECT_EQ(boxOf(row), light) << row;
+        EXPECT_EQ(edgeOf(row), orange) << row;
+    }
+    EXPECT_EQ(boxOf(1), blue);
+    EXPECT_EQ(edgeOf(1), white);
+
+    Menu_DispatchKnob(1);
+    ASSERT_FALSE(MenuRequests.test(MenuRequest::RedrawListPage));
+    turn();
+    EXPECT_EQ(boxOf(1), dark);
+    EXPECT_EQ(boxOf(2), blue);
+    EXPECT_EQ(edgeOf(2), cyan);
+    EXPECT_EQ(boxOf(5), light);
+
+    Menu_CloseAll();
+    turn();
+    Menu_Register(SideMenuDef{.id = Unused});
+}
+
+}  // namespace
