@@ -1,6 +1,7 @@
 // The service levels, opened by sequences of side-key presses, and the prompts of the calibration procedures.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <ranges>
 #include <span>
 #include <vector>
@@ -40,20 +41,37 @@ const std::array<Sequence, 4>& Sequences() {
     return sequences;
 }
 
-// The presses of the sequence in progress, and whether the last key continued it.
-std::vector<Key> Pressed;
-bool Continued = false;
-
 bool IsPrefixOf(std::span<const Key> presses, const Sequence& sequence) {
     return presses.size() <= sequence.keys.size() &&
            std::ranges::equal(presses, sequence.keys | std::views::take(presses.size()));
 }
 
+// How far the presses have got: the first `count` keys of the sequence `kind`, and whether the last key pressed
+// continued it. The sequences that start alike share their first keys, so those of one stand for all of them.
+struct SequenceProgress {
+    std::size_t count = 0;
+    std::size_t kind = 0;
+    bool continued = false;
+};
+SequenceProgress Progress;
+
+std::span<const Key> PressedKeys() { return std::span(Sequences()[Progress.kind].keys).first(Progress.count); }
+
 bool Allowed(const Sequence& sequence) { return !sequence.userMenuOnly || MenuState.bottom == BottomMenu::Ch1; }
 
-bool ContinuesAny(std::span<const Key> presses) {
-    return std::ranges::any_of(Sequences(), [&](const Sequence& s) { return Allowed(s) && IsPrefixOf(presses, s); });
+// The first sequence that `pressed` and then `key` begin; none when no sequence does.
+std::optional<std::size_t> KindContinuedBy(std::span<const Key> pressed, Key key) {
+    std::vector<Key> presses(pressed.begin(), pressed.end());
+    presses.push_back(key);
+    const auto& sequences = Sequences();
+    const auto found =
+        std::ranges::find_if(sequences, [&](const Sequence& s) { return Allowed(s) && IsPrefixOf(presses, s); });
+    if (found == sequences.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - sequences.begin());
 }
+
+// The press of the factory sequences that stops a running acquisition.
+constexpr std::size_t FactoryStopPress = 7;
 
 // The seventh press of the factory sequences, and the end of the service sequence, stop a running acquisition.
 void StopForService() {
@@ -69,8 +87,8 @@ void Reach(const Sequence& sequence) {
 }  // namespace
 
 void Cal_ServiceKeyPressed() {
-    if (!Continued) Pressed.clear();
-    Continued = false;
+    if (!Progress.continued) Progress.count = 0;
+    Progress.continued = false;
     if (CalServiceLevel == UserServiceLevel && MenuState.bottom != BottomMenu::Ch1) {
         CalServiceLevel = NormalLevel;
         BottomMenuState& ch1 = MenuKeyState[BottomMenu::Ch1];
@@ -79,19 +97,21 @@ void Cal_ServiceKeyPressed() {
 }
 
 void Cal_ServiceKeySequence(Key key) {
-    Pressed.push_back(key);
-    if (!ContinuesAny(Pressed)) Pressed = {key};
-    if (!ContinuesAny(Pressed)) {
-        Pressed.clear();
-        return;
+    std::optional<std::size_t> kind = KindContinuedBy(PressedKeys(), key);
+    if (!kind) {
+        // A key that breaks the sequence in progress may start one.
+        Progress.count = 0;
+        kind = KindContinuedBy({}, key);
+        if (!kind) return;
     }
-    Continued = true;
+    Progress = {.count = Progress.count + 1, .kind = *kind, .continued = true};
+    const std::span<const Key> pressed = PressedKeys();
     for (const Sequence& sequence : Sequences()) {
-        if (sequence.level == FactoryLevel && Pressed.size() == 7 && IsPrefixOf(Pressed, sequence)) StopForService();
-        if (Allowed(sequence) && std::ranges::equal(Pressed, sequence.keys)) {
+        if (sequence.level == FactoryLevel && pressed.size() == FactoryStopPress && IsPrefixOf(pressed, sequence))
+            StopForService();
+        if (Allowed(sequence) && std::ranges::equal(pressed, sequence.keys)) {
             Reach(sequence);
-            Pressed.clear();
-            Continued = false;
+            Progress = {};
             break;
         }
     }

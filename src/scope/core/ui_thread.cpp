@@ -91,19 +91,21 @@ void OpenScreen() {
     Ovl_AllocZoomMarker();
     Course_Init();
     Menu_RegisterAll();
-    Menu_PrepareLanguage();
-    Gui_SetLanguageFont();
     Disp_ApplyLayout(static_cast<LayoutCode>(DisplaySettings.layout));
 }
 
-// Cursors that the restored settings have switched on need their readouts.
+// Cursors that the restored settings have switched on need their readouts; then the language's label pictures, and
+// its font for the texts drawn beside them.
 void Sys_PrepareUiThread() {
     Cursor_SelectActiveSet();
-    if (CursorRecord.mode == CursorMode::Off) return;
-    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
-    if (DisplayModeState == DisplayMode::Xy) {
-        WaveAreaRequestFlags.raise(WaveArea::XyPanel | WaveArea::XyValues | WaveArea::XySourceTags);
+    if (CursorRecord.mode != CursorMode::Off) {
+        WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+        if (DisplayModeState == DisplayMode::Xy) {
+            WaveAreaRequestFlags.raise(WaveArea::XyPanel | WaveArea::XyValues | WaveArea::XySourceTags);
+        }
     }
+    Menu_PrepareLanguage();
+    Gui_SetLanguageFont();
 }
 
 void LoadCalibration() {

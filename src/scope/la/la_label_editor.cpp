@@ -250,8 +250,9 @@ void Open(bool views) {
 }
 
 // Back to the label menu, which the key opens: every panel is painted again and the windows go in the next turn.
+// The panels are asked for on top of what is pending, so that no other request is lost.
 void CloseEditor() {
-    if (Editor.open) Disp_RequestPanelsRepaint();
+    if (Editor.open) Disp_RequestAllPanelsPaint();
     Label_RequestEditorClose();
 }
 

@@ -171,10 +171,16 @@ int SlotOfEntry(const MeasListEntry& entry, int position) {
     return EntriesKeepTheirSlots() ? std::clamp<int>(entry.slot, 0, 2 * SlotsPerRow - 1) : position;
 }
 
-// Draws the first entries of a list, as many as the bar holds, into the slots of a bar, and blanks the slots that no
-// entry holds: those after the entries, or those of entries removed since, however many went.
-void Panel_DrawMeasList(const MeasList& list, int capacity, DrawableId bar, int waveWindow, int pitch,
+bool IsQuadLayout() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
+// The slots are closer in the bars of the four windows.
+int SlotPitchOfLayout() { return Disp_IsSplitLayout() && IsQuadLayout() ? QuadSlotPitch : SlotPitch; }
+
+// Draws the first entries of a list, as many as its capacity for the bar, into the slots of a bar, and blanks the
+// slots that no entry holds: those after the entries, or those of entries removed since, however many went.
+void Panel_DrawMeasList(const MeasList& list, DrawableId bar, int waveWindow,
                         const std::function<std::string(int)>& valueOf) {
+    const int capacity = list.capacity;
+    const int pitch = SlotPitchOfLayout();
     std::array<bool, 2 * SlotsPerRow> held{};
     for (int i = 0; i < std::min<int>(list.count, capacity); ++i) {
         const MeasListEntry& entry = list.entries[static_cast<std::size_t>(i)];
@@ -194,8 +200,6 @@ std::optional<int> WindowChannel(int window) {
     return ChannelOf(source);
 }
 
-bool IsQuadLayout() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
-
 GrBox WindowBarPlace(int window) {
     const bool menuShown = MenuState.pendingBottom != BottomMenu::None;
     const bool quad = IsQuadLayout();
@@ -205,8 +209,8 @@ GrBox WindowBarPlace(int window) {
     return {QuadBarLefts[static_cast<std::size_t>(window % 2)], y, QuadBarWidth, PanelHeight};
 }
 
+// Entries that a split window's bar holds.
 int SplitCapacity() { return IsQuadLayout() ? 2 : 4; }
-int SplitSlotPitch() { return IsQuadLayout() ? QuadSlotPitch : SlotPitch; }
 
 // The bit that shows a window's bar: the window's readout row of two, or the window of four.
 MeasBar BarFlagOfWindow(int window) {
@@ -280,7 +284,7 @@ void PaintWindowBars() {
         const DrawableId bar = BarOfWindow(window);
         const auto list = ListOfWindowBar(window);
         if (!list || list->count == 0 || !Gui_WindowExists(bar)) continue;
-        Panel_DrawMeasList(*list, SplitCapacity(), bar, window, SplitSlotPitch(), [&list](int i) {
+        Panel_DrawMeasList(*list, bar, window, [&list](int i) {
             const MeasListEntry& entry = list->entries[static_cast<std::size_t>(i)];
             return Meas_ItemText(entry.source, entry.item);
         });
@@ -325,7 +329,7 @@ void Panel_PaintMeasBars() {
         }
         return value;
     };
-    Panel_DrawMeasList(entries, entries.capacity, BarWindow, 0, SlotPitch, valueOf);
+    Panel_DrawMeasList(entries, BarWindow, 0, valueOf);
 }
 
 void Panel_DestroyMeasBars() {
@@ -351,7 +355,7 @@ void Disp_ClearSlotTitle(int slot, int waveWindow) {
     const DrawableId bar = split ? BarOfWindow(waveWindow) : BarWindow;
     if (!Gui_WindowExists(bar)) return;
     const PanelCanvas canvas(TitleWidth, TitleHeight, Colour::Black);
-    canvas.showIn(bar, SlotLeft + (slot % SlotsPerRow) * (split ? SplitSlotPitch() : SlotPitch),
+    canvas.showIn(bar, SlotLeft + (slot % SlotsPerRow) * SlotPitchOfLayout(),
                   TitleTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)]);
 }
 

@@ -236,8 +236,8 @@ void Menu_DrawListFrame(int key, int rows, int inset, int rowHeight) {
         DrawOutline(canvas, Colour::FrameOrange, {left + Border, Border + row * pitch, inset, rowHeight});
 }
 
-// The label of a row, in white: one column or two, centred in a narrow list and on a page arrow.
-void Menu_DrawListItemLabel(const MenuCanvas& row, std::string_view text, bool centred) {
+// The text of a row, in white: one column or two, centred in a narrow list and on a page arrow.
+void DrawRowText(const MenuCanvas& row, std::string_view text, bool centred) {
     const MenuFont font = MenuFonts().front();
     const int middle = row.y + row.height / 2;
     const std::vector<std::string_view> columns = Split(text, '\t');
@@ -266,7 +266,9 @@ void DrawSingleText(DrawableId window, int y, std::string_view text) {
 
 bool IsLabelImageList(SideMenu menu, int key) { return Holds(LabelImageLists, menu, key); }
 
-void DrawLabelVariant(const MenuCanvas& row, int entry, int y) {
+// Entry `entry` of the open list, in white at the entry's top `y`: the language's label picture of its variant where
+// there is one that fits the row, else its text.
+void Menu_DrawListItemLabel(const MenuCanvas& row, int entry, int y) {
     const ListItemLabel label = Menu_GetListItemLabel(entry);
     // A label file is a whole key's picture; its ink alone goes into the row, where it fits.
     const GrBox ink = label.image ? Menu_GetCachedInkBox(*label.image) : GrBox{};
@@ -287,7 +289,7 @@ void PaintRow(int place, const ListRow& row, const RowLook& look) {
     if (row.entry >= 0) {
         Menu_DrawListEntry(canvas, List.key, row.entry, box.y + EntryTopInBox);
     } else if (!row.text.empty()) {
-        Menu_DrawListItemLabel({canvas, box.x, box.y, box.width, box.height, false, false}, row.text, true);
+        DrawRowText({canvas, box.x, box.y, box.width, box.height, false, false}, row.text, true);
     }
 }
 
@@ -337,7 +339,7 @@ void Menu_DrawListMarker() {
 }
 
 void Menu_DrawListRowText(const MenuCanvas& row, std::string_view text) {
-    Menu_DrawListItemLabel(row, TranslatedRowText(text), false);
+    DrawRowText(row, TranslatedRowText(text), false);
 }
 
 ListItemLabel Menu_GetListItemLabel(int entry) {
@@ -358,10 +360,10 @@ void Menu_DrawListEntry(DrawableId window, int key, int row, int y) {
     if (list.drawText) {
         list.drawText(entry, row);
     } else if (IsLabelImageList(MenuState.side, key)) {
-        DrawLabelVariant(entry, row, y);
+        Menu_DrawListItemLabel(entry, row, y);
     } else if (list.text) {
         const std::string text = TranslatedRowText(list.text(row));
-        IsSingleText(text) ? DrawSingleText(window, y, text) : Menu_DrawListItemLabel(entry, text, false);
+        IsSingleText(text) ? DrawSingleText(window, y, text) : DrawRowText(entry, text, false);
     }
     if (list.draw) list.draw(entry, row);
 }
