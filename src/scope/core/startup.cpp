@@ -289,6 +289,7 @@ SoftTimer* NewPollTimer() {
 [[noreturn]] void MainLoop(SoftTimer& pollTimer, SoftTimer* moduleTimer) {
     for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
         Timer_TickAll();
+        Sys_TickAcqTimeout();
         if (!CalRunning) {
             if (passesToRefresh > 0) {
                 --passesToRefresh;
@@ -305,6 +306,11 @@ SoftTimer* NewPollTimer() {
 }
 
 }  // namespace
+
+void Sys_TickAcqTimeout() {
+    if (AcqRestartRequest.exchange(0) != 0) AcqTimeoutCounter = AcqTimeoutTurns;
+    if (AcqTimeoutCounter >= 0) --AcqTimeoutCounter;
+}
 
 int Sys_StartThreadTable(std::span<const ThreadStart> threads) {
     for (const auto& [name, body, scheduling, startOption] : threads) {
