@@ -673,7 +673,7 @@ void Acq_MapSpectrumPass(SpectrumState& state) {
         if (stopped.spacing() > 0)
             state.pixelRatio =
                 std::min(state.decimation * state.rbw / stopped.spacing(), static_cast<float>(redrawn.count));
-        if (Spec_ResampleTrace(stopped, state, &redrawn, mode) != 0) {
+        if (Spec_ResampleTrace(*SpecStoppedState, state, &redrawn, mode) != 0) {
             // Nothing of the stopped trace lies on the current grid.
             trace->count = 0;
             trace->flags = static_cast<std::uint8_t>(trace->flags | TraceNewCodes);

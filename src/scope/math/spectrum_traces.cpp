@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "base/casts.h"
 #include "scope/acq/code.h"
+#include "scope/acq/resampler.h"
 #include "scope/horizontal/horizontal_settings.h"
 
 namespace {
@@ -162,74 +164,180 @@ SpecGrid Spec_GridOf(const SpectrumState& state) {
 
 namespace {
 
-// The interpolator takes two points on each side of the one it interpolates from.
-constexpr std::size_t ResampleMargin = 2;
+// The interpolator starts two stopped points before the one under the first current point.
+constexpr int ResampleMargin = 2;
+constexpr int ResampleFillCount = 2 * ResampleMargin;
 
 // Scratch space of the resampling: a stopped trace's valid codes with their margins, room for the average trace's
-// codes of twice the display points. Its one user runs under MathDataMutex.
-std::array<std::uint16_t, 2 * std::size_t{WindowPoints} + 2 * ResampleMargin> SpecResampleBuffer;
+// codes of twice the display points, and the interpolated codes before they are held to the code range. Its one user
+// runs under MathDataMutex.
+constexpr std::size_t ResampleRoom = 2 * std::size_t{WindowPoints} + 2 * ResampleMargin;
+std::array<std::uint16_t, ResampleRoom> SpecResampleBuffer;
+std::array<std::int16_t, ResampleRoom> SpecResampleOutput;
 
-// The valid codes of a stopped trace into SpecResampleBuffer, between margins mirrored where the data ends: s[2], s[1]
-// before the first code and s[n-1], s[n-2] behind the last. Empty when they do not fit.
-std::span<const std::uint16_t> WithMirroredMargins(std::span<const std::uint16_t> data) {
-    const std::size_t n = data.size();
-    if (n == 0 || n + 2 * ResampleMargin > SpecResampleBuffer.size()) return {};
-    const auto at = [&](std::size_t i) { return data[std::min(i, n - 1)]; };
-    std::uint16_t* out = SpecResampleBuffer.data();
-    *out++ = at(2);
-    *out++ = at(1);
-    out = std::copy(data.begin(), data.end(), out);
-    *out++ = data[n - 1];
-    *out++ = data[n - std::min<std::size_t>(n, 2)];
-    return std::span<const std::uint16_t>(SpecResampleBuffer).first(n + 2 * ResampleMargin);
+// The valid codes of a stopped trace; empty when it has none or they do not fit the resampling buffer.
+std::span<const std::uint16_t> ValidCodes(const SpectrumTrace& held) {
+    const std::size_t end = std::min<std::size_t>(std::size_t{held.first} + held.count, held.screen.size());
+    if (held.first >= end || end - held.first + 2 * ResampleMargin > ResampleRoom) return {};
+    return std::span<const std::uint16_t>(held.screen).subspan(held.first, end - held.first);
 }
 
-// Catmull-Rom through the codes around `at`, a place in the data between the margins of `padded`.
-std::uint16_t CubicAt(std::span<const std::uint16_t> padded, double at) {
-    const auto last = static_cast<std::int64_t>(padded.size()) - 1;
-    const auto code = [&](std::int64_t i) {
-        const std::int64_t place = std::clamp<std::int64_t>(i + static_cast<std::int64_t>(ResampleMargin), 0, last);
-        return static_cast<double>(padded[static_cast<std::size_t>(place)]);
+// Builds the interpolator's input in SpecResampleBuffer.
+class ResampleInput {
+public:
+    explicit ResampleInput(std::span<const std::uint16_t> codes) : codes_(codes) {}
+    // Code i of the valid ones; a trace shorter than its mirror repeats its last code.
+    std::uint16_t at(std::size_t i) const { return codes_[std::min(i, codes_.size() - 1)]; }
+    void put(std::uint16_t code) { SpecResampleBuffer[used_++] = code; }
+    void putFrom(std::size_t from) {
+        for (std::size_t i = from; i < codes_.size(); ++i) put(codes_[i]);
+    }
+    // Before code `from`, the `count` codes after it in reverse: the stopped data mirrored at its first point.
+    void mirrorBefore(std::size_t count) {
+        for (std::size_t i = count; i > 0; --i) put(at(i));
+    }
+    // Behind the last code, the last one again and the one before it.
+    void mirrorBehind() {
+        put(codes_.back());
+        put(at(codes_.size() >= 2 ? codes_.size() - 2 : 0));
+    }
+    std::span<const std::uint16_t> built() const {
+        return std::span<const std::uint16_t>(SpecResampleBuffer).first(used_);
+    }
+
+private:
+    std::span<const std::uint16_t> codes_;
+    std::size_t used_ = 0;
+};
+
+// Where the mapped codes go on the current grid, and what the interpolator reads for them.
+struct FinerMapping {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    std::span<const std::uint16_t> input;
+};
+
+// A current grid finer than the stopped one, by the way the two windows lie (SpecMapMode): the interpolator reads
+// from two stopped points before the one under the first current point. Empty for the data lying inside the window.
+std::optional<FinerMapping> MapFiner(std::uint32_t mode, std::span<const std::uint16_t> codes, const SpectrumState& cur,
+                                     std::uint32_t capacity, double gS, double gC, double f0, double f1) {
+    const auto steps = [](double span, double spacing) {
+        return static_cast<std::uint32_t>(std::max(0.0, std::trunc(span / spacing)));
     };
-    const auto whole = static_cast<std::int64_t>(std::floor(at));
-    const double t = at - static_cast<double>(whole);
-    const double p0 = code(whole - 1), p1 = code(whole), p2 = code(whole + 1), p3 = code(whole + 2);
-    const double value = p1 + 0.5 * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 + t * (3 * (p1 - p2) + p3 - p0)));
-    return static_cast<std::uint16_t>(std::clamp(std::lround(value), 0L, static_cast<long>(MaxCode)));
+    ResampleInput input(codes);
+    const auto lead = static_cast<std::int64_t>((cur.start - f0) / gS);  // the stopped point under the start
+    const auto fromLead = [&](bool mirrorEnd) {
+        if (lead < ResampleMargin) {
+            input.mirrorBefore(static_cast<std::size_t>(ResampleMargin - lead));
+            input.putFrom(0);
+        } else {
+            input.putFrom(static_cast<std::size_t>(lead - ResampleMargin));
+        }
+        if (mirrorEnd) input.mirrorBehind();
+        return input.built();
+    };
+    switch (mode & SpecMapCases) {
+    case SpecMapInside: {
+        // Where the window stops before the stopped data does, the codes that follow serve as the margin.
+        const bool endsTogether = lead >= ResampleMargin && cur.stop == static_cast<float>(f1);
+        if (lead >= ResampleMargin && !endsTogether) {
+            if (static_cast<std::size_t>(lead - ResampleMargin) >= codes.size()) return std::nullopt;
+            return FinerMapping{0, capacity, codes.subspan(static_cast<std::size_t>(lead - ResampleMargin))};
+        }
+        return FinerMapping{0, capacity, fromLead(endsTogether)};
+    }
+    case SpecMapEndsInside: return FinerMapping{0, steps(f1 - cur.start, gC), fromLead(true)};
+    case SpecMapBeginsInside:
+        input.mirrorBefore(ResampleMargin);
+        input.putFrom(0);
+        return FinerMapping{steps(f0 - cur.start, gC), steps(cur.stop - f0, gC), input.built()};
+    default: return std::nullopt;
+    }
+}
+
+// The stopped codes interpolated onto the finer grid, `pixelRatio` stopped points apart, into the trace's screen
+// codes; an overshoot of the cubic is held to the code range.
+// False when the ratio leaves less than one stopped point for the window.
+bool ResampleOnto(SpectrumTrace& q, const FinerMapping& at, const SpectrumState& cur) {
+    const int points = cur.points;
+    const auto stoppedPoints = static_cast<int>(static_cast<float>(points) * cur.pixelRatio);
+    if (stoppedPoints < 1 || stoppedPoints >= points || at.input.empty()) return false;
+    const std::span<std::int16_t> out = std::span(SpecResampleOutput).first(at.count);
+    // The codes lie in 0..MaxCode, which the resampler's signed samples hold as they are.
+    const auto input = std::span(reinterpret_cast<const std::int16_t*>(at.input.data()), at.input.size());
+    Acq_ResampleCubic16(input, out, points, stoppedPoints, ResampleFillCount);
+    std::ranges::transform(out, q.screen.begin() + at.first, [](std::int16_t code) {
+        return static_cast<std::uint16_t>(std::clamp<int>(code, 0, MaxCode));
+    });
+    return true;
+}
+
+// A grid no finer than the stopped one, or the stopped data lying inside the window: each current point that the
+// stopped data covers takes the Catmull-Rom cubic through the stopped codes around it. The painter draws the codes
+// by point of the current grid, so a trace left on the stopped grid would show at its old frequencies.
+void InterpolateCovered(SpectrumTrace& q, std::span<const std::uint16_t> codes, const SpectrumState& cur,
+                        std::uint32_t capacity, double gS, double gC, double f0) {
+    ResampleInput input(codes);
+    input.mirrorBefore(ResampleMargin);
+    input.putFrom(0);
+    input.mirrorBehind();
+    const std::span<const std::uint16_t> padded = input.built();
+    const auto code = [&](std::int64_t i) {
+        const auto last = static_cast<std::int64_t>(padded.size()) - 1;
+        return static_cast<double>(
+            padded[static_cast<std::size_t>(std::clamp<std::int64_t>(i + ResampleMargin, 0, last))]);
+    };
+    std::uint32_t first = capacity, last = 0;
+    for (std::uint32_t i = 0; i < capacity; ++i) {
+        // Stopped point x lies under current point i where f0 + x gS = start + i gC.
+        const double x = (cur.start + i * gC - f0) / gS;
+        if (x < 0 || x > static_cast<double>(codes.size() - 1) + 1e-6) continue;
+        const auto whole = static_cast<std::int64_t>(std::floor(x));
+        const double t = x - static_cast<double>(whole);
+        const double p0 = code(whole - 1), p1 = code(whole), p2 = code(whole + 1), p3 = code(whole + 2);
+        const double value =
+            p1 + 0.5 * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 + t * (3 * (p1 - p2) + p3 - p0)));
+        q.screen[i] = static_cast<std::uint16_t>(std::clamp(std::lround(value), 0L, static_cast<long>(MaxCode)));
+        first = std::min(first, i);
+        last = i;
+    }
+    q.first = first < capacity ? first : 0;
+    q.count = first < capacity ? last - first + 1 : 0;
 }
 
 }  // namespace
 
-int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const SpectrumTrace* held, std::uint32_t mode) {
+int Spec_ResampleTrace(const SpectrumState& stopped, SpectrumState& current, const SpectrumTrace* held,
+                       std::uint32_t mode) {
     if (!(mode & SpecMapCases) || !held || held->index >= SpectrumTraceCount ||
-        !(stopped.shownMask & (1u << held->index)) || held->count == 0)
+        !(stopped.shownMask & (1u << held->index)))
         return -1;
     SpectrumTrace* q = current.traces[held->index];
-    if (!q) return -1;
-    const double gS = stopped.spacing(), gC = current.decimation * current.rbw;
+    const std::span<const std::uint16_t> codes = ValidCodes(*held);
+    if (!q || codes.empty()) return -1;
+    const double gS = stopped.decimation * stopped.rbw, gC = current.decimation * current.rbw;
     if (!(gS > 0) || !(gC > 0)) return -1;
-    const std::uint32_t capacity =
-        std::min<std::uint32_t>(current.fftPoints / static_cast<std::uint32_t>(std::max(current.decimation, 1.0f)),
-                                static_cast<std::uint32_t>(q->freq.size()));
-    const std::uint32_t end =
-        std::min<std::uint32_t>(held->first + held->count, static_cast<std::uint32_t>(held->screen.size()));
-    const std::span<const std::uint16_t> data(held->screen.data() + held->first, end - std::min(held->first, end));
-    const std::span<const std::uint16_t> padded = WithMirroredMargins(data);
-    if (padded.empty()) return -1;
     const double f0 = stopped.start + held->first * gS;  // the first stopped point with data
-    // Stopped point x lies under current point i where f0 + x gS = start + i gC.
-    std::uint32_t first = capacity, last = 0;
-    for (std::uint32_t i = 0; i < capacity; ++i) {
-        const double x = (current.start + i * gC - f0) / gS;
-        q->freq[i] = static_cast<float>(current.start + i * gC);
-        if (x < 0 || x > static_cast<double>(data.size() - 1) + 1e-6) continue;
-        q->screen[i] = CubicAt(padded, x);
-        first = std::min(first, i);
-        last = i;
+    const double f1 = f0 + static_cast<double>(codes.size()) * gS;
+    const auto decimation = static_cast<std::uint32_t>(std::max(current.decimation, 1.0f));
+    const std::uint32_t capacity = std::min({current.fftPoints / decimation, static_cast<std::uint32_t>(q->freq.size()),
+                                             static_cast<std::uint32_t>(q->screen.size())});
+
+    if ((mode & SpecMapFiner) && (mode & SpecMapCases) != SpecMapAround) {
+        const std::optional<FinerMapping> at = MapFiner(mode, codes, current, capacity, gS, gC, f0, f1);
+        if (!at) return -1;
+        FinerMapping bounded = *at;
+        bounded.first = std::min(bounded.first, capacity);
+        bounded.count = std::min({bounded.count, capacity - bounded.first, static_cast<std::uint32_t>(ResampleRoom)});
+        if (!ResampleOnto(*q, bounded, current)) return -1;
+        q->first = bounded.first;
+        q->count = bounded.count;
+    } else {
+        InterpolateCovered(*q, codes, current, capacity, gS, gC, f0);
     }
     q->capacity = capacity;
-    q->first = first < capacity ? first : 0;
-    q->count = first < capacity ? last - first + 1 : 0;
+    for (std::uint32_t i = 0; i < capacity; ++i)
+        q->freq[i] = current.start + static_cast<float>(i * decimation) * current.rbw;
     q->sweeps = std::max(held->sweeps, 1);
     q->flags = static_cast<std::uint8_t>(q->flags | TraceNewCodes);
     return 0;

@@ -45,9 +45,12 @@ struct SpecGrid {
 };
 SpecGrid Spec_GridOf(const SpectrumState& state);
 
-// Maps `held`, a trace kept on the `stopped` grid, onto the current state's trace of its kind: its screen codes are
-// interpolated at the current points that the stopped data covers. 0, or -1 when there was nothing to map.
-int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const SpectrumTrace* held, std::uint32_t mode);
+// Maps `held`, a trace kept on the grid of the `stopped` state, onto the current state's trace of its kind, by `mode`
+// (SpecMapMode) as the stopped-spectrum mapping found it. Onto a finer grid the four-point cubic resampler steps
+// `pixelRatio` of the current state through the stopped codes; otherwise the current points that the stopped data
+// covers are interpolated one by one. 0, or -1 when there was nothing to map.
+int Spec_ResampleTrace(const SpectrumState& stopped, SpectrumState& current, const SpectrumTrace* held,
+                       std::uint32_t mode);
 
 // A trace's frequencies and screen codes, whole or one point (whole = false, at `index`); each out may be null.
 // The valid count (whole) or 1 (one point) when anything was stored, 0 when nothing was asked for, -1 when the

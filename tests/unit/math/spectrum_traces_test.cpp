@@ -262,6 +262,10 @@ TEST(SpectrumUnits, AHeldTraceIsDrawnAtThePositionOfTheTraceItStandsFor) {
 TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
     auto stopped = GridState();
     const SpecGrid grid = Spec_GridOf(*stopped);
+    const auto mapOnto = [&](SpectrumState& current, const SpectrumTrace* held, std::uint32_t mode) {
+        current.pixelRatio = current.decimation * current.rbw / grid.spacing();
+        return Spec_ResampleTrace(*stopped, current, held, mode);
+    };
     const std::unique_ptr<SpectrumTrace> ramp = RampTrace();
     const SpectrumTrace& held = *ramp;
 
@@ -280,7 +284,7 @@ TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
     for (const Case& c : cases) {
         auto current = GridState(c.centre, c.span);
         EXPECT_EQ(Acq_MapStoppedSpectrum(grid, *current, held), c.mode) << c.centre << " " << c.span;
-        ASSERT_EQ(Spec_ResampleTrace(grid, *current, &held, c.mode), 0);
+        ASSERT_EQ(mapOnto(*current, &held, c.mode), 0);
         const SpectrumTrace& q = *current->traces[0];
         EXPECT_EQ(q.first, c.first);
         EXPECT_EQ(q.count, c.count);
@@ -292,8 +296,8 @@ TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
 
     auto apart = GridState(30e3f, 10e3f);
     EXPECT_EQ(Acq_MapStoppedSpectrum(grid, *apart, held), 0u) << "no overlap";
-    EXPECT_EQ(Spec_ResampleTrace(grid, *apart, &held, 0), -1);
-    EXPECT_EQ(Spec_ResampleTrace(grid, *apart, nullptr, SpecMapInside), -1);
+    EXPECT_EQ(mapOnto(*apart, &held, 0), -1);
+    EXPECT_EQ(mapOnto(*apart, nullptr, SpecMapInside), -1);
 }
 
 // Where the stopped data ends, the interpolator's margin mirrors it: before the first code the two after it, behind
@@ -301,6 +305,10 @@ TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
 TEST(SpectrumTraces, TheEndsOfAStoppedTraceAreMirroredForTheInterpolator) {
     auto stopped = GridState();
     const SpecGrid grid = Spec_GridOf(*stopped);
+    const auto mapOnto = [&](SpectrumState& current, const SpectrumTrace* held, std::uint32_t mode) {
+        current.pixelRatio = current.decimation * current.rbw / grid.spacing();
+        return Spec_ResampleTrace(*stopped, current, held, mode);
+    };
     const std::unique_ptr<SpectrumTrace> ramp = RampTrace();
     SpectrumTrace& held = *ramp;
     held.first = 0;
@@ -308,11 +316,48 @@ TEST(SpectrumTraces, TheEndsOfAStoppedTraceAreMirroredForTheInterpolator) {
     std::copy_n(std::initializer_list<std::uint16_t>{10, 20, 40, 80}.begin(), 4, held.screen.begin());
     auto current = GridState(7.5e3f, 5e3f);  // from the same start, twice as fine
     const std::uint32_t mode = Acq_MapStoppedSpectrum(grid, *current, held);
-    ASSERT_EQ(Spec_ResampleTrace(grid, *current, &held, mode), 0);
+    ASSERT_EQ(mapOnto(*current, &held, mode), 0);
     const SpectrumTrace& q = *current->traces[0];
     ASSERT_EQ(q.first, 0u);
     EXPECT_EQ(q.screen[1], 13);  // halfway between 10 and 20, with 20 mirrored before the 10
     EXPECT_EQ(q.screen[5], 61);  // halfway between 40 and 80, with 80 repeated behind the 80
+}
+
+// Onto a grid four times as fine, the four-point Lagrange cubic steps a quarter of a stopped point at a time: a quarter
+// of the way up to a lone peak of 200 it gives 54.7 (a Catmull-Rom spline would give 45.3).
+TEST(SpectrumTraces, AFinerGridTakesTheCubicResamplerFromItsFirstPoint) {
+    auto stopped = GridState();  // 5 kHz to 15 kHz, 10 Hz apart
+    const SpecGrid grid = Spec_GridOf(*stopped);
+    struct Case {
+        const char* name;
+        float centre;
+        std::uint32_t mode;
+        std::uint32_t first, count;
+        std::uint32_t peakPoint;  // the stopped point of the peak
+    };
+    const Case cases[] = {
+        {"inside, read in place", 10e3f, SpecMapInside | SpecMapFiner, 0, 1000, 400},
+        {"begins inside, mirrored start", 5.75e3f, SpecMapBeginsInside | SpecMapFiner, 200, 800, 10},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<SpectrumTrace> trace = RampTrace();
+        SpectrumTrace& held = *trace;
+        std::fill_n(held.screen.begin(), 1000, std::uint16_t{0});
+        held.screen[c.peakPoint] = 200;
+        auto current = GridState(c.centre, 2.5e3f);
+        ASSERT_EQ(Acq_MapStoppedSpectrum(grid, *current, held), c.mode) << c.name;
+        current->pixelRatio = 0.25f;
+        ASSERT_EQ(Spec_ResampleTrace(*stopped, *current, &held, c.mode), 0) << c.name;
+        const SpectrumTrace& q = *current->traces[0];
+        EXPECT_EQ(q.first, c.first) << c.name;
+        EXPECT_EQ(q.count, c.count) << c.name;
+        const float startPoint = (current->start - 5e3f) / 10;
+        const auto peak = static_cast<std::size_t>((static_cast<float>(c.peakPoint) - startPoint) * 4);
+        EXPECT_EQ(q.screen[peak], 200) << c.name;
+        EXPECT_NEAR(q.screen[peak - 3], 54.7, 1) << c.name;
+        EXPECT_EQ(q.screen[peak - 4], 0) << c.name;
+        EXPECT_FLOAT_EQ(q.freq[1] - q.freq[0], 2.5f) << c.name;
+    }
 }
 
 TEST(SpectrumTraces, CopiesOutRefuseTracesWithoutData) {
