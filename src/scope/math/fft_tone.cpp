@@ -49,7 +49,7 @@ std::array<float, 2> Measure(FftToneUnit& unit, int channel, std::array<float, 2
 
 std::array<float, 2> Coefficient{1, 0};
 // Turns the ratio into impedance values once it is measured; none outside the impedance sweep.
-void (*ImpedanceCallback)(ToneRecord&) = nullptr;
+void (*ImpedanceCallback)(FraSweepRecord&) = nullptr;
 
 }  // namespace
 
@@ -75,7 +75,7 @@ FftToneUnit* Fft_CreateToneUnit() {
     auto* unit = new (std::nothrow) FftToneUnit{};
     if (!unit) return nullptr;
     unit->object = Fft_CreateObject(0, FftInput::Real, FftMode1000);
-    unit->record = new (std::nothrow) ToneRecord{};
+    unit->record = new (std::nothrow) FraSweepRecord{};
     return unit;
 }
 
@@ -96,7 +96,7 @@ void Fft_RunTone(FftToneUnit& unit, std::uint16_t window, const Code* samples, i
 
 void Fft_MeasureTone() {
     if (!FftTone || !FftTone->object || !FftTone->record) return;
-    ToneRecord& record = *FftTone->record;
+    FraSweepRecord& record = *FftTone->record;
     if (record.state & ToneStartRequested) {
         const int mode = LengthModeOf(AcqRecordPoints);
         if (record.channelA >= MaxChannels || record.channelB >= MaxChannels || !Usable(record.channelA) ||
@@ -144,7 +144,7 @@ void Fft_MeasureTone() {
     record.state = static_cast<std::uint8_t>((record.state & ~(ToneRefused | ToneMeasuring)) | ToneResultReady);
 }
 
-void Fft_ImpedanceFromRatio(ToneRecord& record) {
+void Fft_ImpedanceFromRatio(FraSweepRecord& record) {
     const ImpedanceSetup& setup = ToneImpedance;
     const float gain = record.result[0], phase = record.result[1];
     const float distance = std::sqrt(std::max(0.0f, 1 - 2 * record.result[2] + gain * gain));

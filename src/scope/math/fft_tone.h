@@ -23,8 +23,9 @@ enum ToneState : std::uint8_t {
 };
 
 #pragma pack(push, 4)
-// The request and the results, shared with the sweep applications.
-struct ToneRecord {
+// The sweep record of the frequency-response analysis: the request and the results of the tone measurement, which
+// the sweep applications read and write. The tone unit allocates it.
+struct FraSweepRecord {
     std::uint8_t state = 0;
     std::uint8_t channelA = 0;
     std::uint8_t channelB = 1;
@@ -40,11 +41,11 @@ struct ToneRecord {
     std::array<float, 5> impedance{};  // value, resistance, X/R, magnitude, angle in degrees
 };
 #pragma pack(pop)
-static_assert(sizeof(ToneRecord) == 88 && offsetof(ToneRecord, result) == 52 && offsetof(ToneRecord, impedance) == 68);
+static_assert(sizeof(FraSweepRecord) == 88 && offsetof(FraSweepRecord, result) == 52 && offsetof(FraSweepRecord, impedance) == 68);
 
 struct FftToneUnit {
     FftObject* object = nullptr;
-    ToneRecord* record = nullptr;
+    FraSweepRecord* record = nullptr;
 };
 inline FftToneUnit* FftTone = nullptr;
 FftToneUnit* Fft_CreateToneUnit();
@@ -63,7 +64,7 @@ struct ImpedanceSetup {
 // What the impedance application measures against, set before it arms a measurement.
 inline ImpedanceSetup ToneImpedance;
 // Gain and phase (radians) of the record's result against ToneImpedance into the impedance values.
-void Fft_ImpedanceFromRatio(ToneRecord& record);
+void Fft_ImpedanceFromRatio(FraSweepRecord& record);
 
 // The twiddle table of the spectrum view's long transforms: a quarter period, read by symmetry.
 struct SpecTwiddleTable {

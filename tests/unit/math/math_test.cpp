@@ -342,7 +342,7 @@ protected:
             Channels[channel].display = 1;
         }
         Fft_FillSourceTable();
-        *FftTone->record = ToneRecord{};
+        *FftTone->record = FraSweepRecord{};
     }
 
     void Acquire(int points, double gain, double degrees) {
@@ -356,8 +356,8 @@ protected:
         ++AcqDisplayRecords[0].updateCount;
     }
 
-    ToneRecord& Request(int exponent) {
-        ToneRecord& record = *FftTone->record;
+    FraSweepRecord& Request(int exponent) {
+        FraSweepRecord& record = *FftTone->record;
         record = {.state = ToneStartRequested,
                   .channelA = 0,
                   .channelB = 1,
@@ -372,7 +372,7 @@ protected:
 
 TEST_F(ToneMeasurement, GainAndPhaseOfTheShortestRecord) {
     Acquire(1000, 0.5, 90);
-    ToneRecord& record = Request(0);
+    FraSweepRecord& record = Request(0);
     Fft_MeasureTone();  // takes the request
     Acquire(1000, 0.5, 90);
     Fft_MeasureTone();
@@ -387,7 +387,7 @@ TEST_F(ToneMeasurement, OnlyAnImpedanceRequestTurnsTheRatioIntoImpedance) {
     ToneImpedance = {.resistance = 100, .kind = 0};
     for (const std::uint8_t impedanceMode : {0, 1}) {
         Acquire(1000, 0.5, 0);
-        ToneRecord& record = Request(0);
+        FraSweepRecord& record = Request(0);
         record.impedanceMode = impedanceMode;
         Fft_MeasureTone();
         Acquire(1000, 0.5, 0);
@@ -402,7 +402,7 @@ TEST_F(ToneMeasurement, ASilentFirstChannelStillGivesFiniteResults) {
     const auto silenceA = [this] { std::ranges::fill(buffers_[0], CentreCode); };
     Acquire(1000, 1, 0);
     silenceA();
-    ToneRecord& record = Request(0);
+    FraSweepRecord& record = Request(0);
     Fft_MeasureTone();
     Acquire(1000, 1, 0);
     silenceA();
@@ -414,7 +414,7 @@ TEST_F(ToneMeasurement, ASilentFirstChannelStillGivesFiniteResults) {
 
 TEST_F(ToneMeasurement, AveragesEachAcquisitionOnce) {
     Acquire(10'000, 1, 0);
-    ToneRecord& record = Request(2);
+    FraSweepRecord& record = Request(2);
     Fft_MeasureTone();
     for (int turn = 0; turn < 10; ++turn) Fft_MeasureTone();  // no new acquisition: nothing is counted
     EXPECT_EQ(record.averaged, 0);
@@ -430,7 +430,7 @@ TEST_F(ToneMeasurement, AveragesEachAcquisitionOnce) {
 
 TEST_F(ToneMeasurement, RefusesAnOddLengthAndTriesAgainOnTheNextRecord) {
     Acquire(5000, 1, 0);
-    ToneRecord& record = Request(0);
+    FraSweepRecord& record = Request(0);
     Fft_MeasureTone();
     EXPECT_EQ(record.state & (ToneRefused | ToneResultReady), ToneRefused | ToneResultReady);
     // The request stands, so the sweep goes on once a record can be measured.
@@ -455,7 +455,7 @@ TEST(ToneImpedance, PartsFromTheRatioAgainstTheReferenceResistor) {
     for (const Case c :
          {Case{{0, -1 / (omega * 1e-6f)}, 2, 1e-6f}, Case{{2, omega * 10e-3f}, 1, 10e-3f}, Case{{330, 0}, 0, 330}}) {
         const std::complex<float> h = c.z / (c.z + Rref);
-        ToneRecord record{.frequency = Frequency};
+        FraSweepRecord record{.frequency = Frequency};
         record.result = {std::abs(h), std::arg(h), std::abs(h) * std::cos(std::arg(h)), 0};
         ToneImpedance = {.resistance = Rref, .kind = c.kind};
         Fft_ImpedanceFromRatio(record);

@@ -44,18 +44,18 @@ struct EngineState {
 };
 EngineState FraEngine, ImpEngine;
 
-ToneRecord* Tone() { return FftTone ? FftTone->record : nullptr; }
+FraSweepRecord* Tone() { return FftTone ? FftTone->record : nullptr; }
 bool ToneBusy() {
-    const ToneRecord* tone = Tone();
+    const FraSweepRecord* tone = Tone();
     return tone && (tone->state & ToneMeasuring);
 }
 bool ToneHasResult() {
-    const ToneRecord* tone = Tone();
+    const FraSweepRecord* tone = Tone();
     return tone && (tone->state & ToneResultReady) && !(tone->state & ToneRefused);
 }
 // A new run asks afresh: whatever was measured for the last one is never stored.
 void CancelTone() {
-    if (ToneRecord* tone = Tone()) tone->state = 0;
+    if (FraSweepRecord* tone = Tone()) tone->state = 0;
 }
 
 void PrepareInstrument(RangeKind kind, double& current, double start, int channelA, int channelB) {
@@ -142,7 +142,7 @@ ShownSweep SweepOfView() {
 }  // namespace
 
 bool Fra_ArmMeasurement(float sampleRate) {
-    ToneRecord* tone = Tone();
+    FraSweepRecord* tone = Tone();
     if (!tone || (!FraSettings.running && !ImpSettings.running)) return false;
     const ShownSweep sweep = SweepOfView();
     tone->averageExponent = static_cast<std::uint8_t>(Fra_CycleExponent());
@@ -278,7 +278,7 @@ void Fra_SweepCollectService() {
     FraResultsBlock& block = FraResults.block;
     const int k = block.count;
     if (k >= SweepCapacity) return;
-    const ToneRecord& tone = *Tone();
+    const FraSweepRecord& tone = *Tone();
     FraResults.at(static_cast<int>(FraArray::Frequency), k) = static_cast<float>(FraSettings.pointFrequency);
     FraResults.at(static_cast<int>(FraArray::Gain), k) = tone.result[0];
     FraResults.at(static_cast<int>(FraArray::Phase), k) = tone.result[1];
@@ -294,7 +294,7 @@ void Fra_SweepCollectService() {
     Fra_NotePointStored();
     FraEngine.measureRequested = false;
     FraEngine.stepAllowed = true;
-    if (ToneRecord* record = Tone()) record->state = 0;
+    if (FraSweepRecord* record = Tone()) record->state = 0;
 }
 
 void Imp_SweepCollectService() {
@@ -307,7 +307,7 @@ void Imp_SweepCollectService() {
     ImpResultsBlock& block = ImpResults.block;
     const int k = block.count;
     if (k >= SweepCapacity) return;
-    const ToneRecord& tone = *Tone();
+    const FraSweepRecord& tone = *Tone();
     ImpResults.at(0, k) = static_cast<float>(ImpSettings.pointFrequency);
     ImpResults.invalid[static_cast<std::size_t>(k)] = 0;
     for (int quantity = 0; quantity < ImpQuantityCount; ++quantity) {
@@ -321,5 +321,5 @@ void Imp_SweepCollectService() {
     Imp_NotePointStored();
     ImpEngine.measureRequested = false;
     ImpEngine.stepAllowed = true;
-    if (ToneRecord* record = Tone()) record->state = 0;
+    if (FraSweepRecord* record = Tone()) record->state = 0;
 }
