@@ -337,6 +337,7 @@ TEST(SpectrumTraces, AFinerGridTakesTheCubicResamplerFromItsFirstPoint) {
     };
     const Case cases[] = {
         {"inside, read in place", 10e3f, SpecMapInside | SpecMapFiner, 0, 1000, 400},
+        {"inside from the first point, mirrored start", 6.25e3f, SpecMapInside | SpecMapFiner, 0, 1000, 10},
         {"begins inside, mirrored start", 5.75e3f, SpecMapBeginsInside | SpecMapFiner, 200, 800, 10},
     };
     for (const Case& c : cases) {
