@@ -41,7 +41,8 @@ struct FraSweepRecord {
     std::array<float, 5> impedance{};  // value, resistance, X/R, magnitude, angle in degrees
 };
 #pragma pack(pop)
-static_assert(sizeof(FraSweepRecord) == 88 && offsetof(FraSweepRecord, result) == 52 && offsetof(FraSweepRecord, impedance) == 68);
+static_assert(sizeof(FraSweepRecord) == 88 && offsetof(FraSweepRecord, result) == 52 &&
+              offsetof(FraSweepRecord, impedance) == 68);
 
 struct FftToneUnit {
     FftObject* object = nullptr;
