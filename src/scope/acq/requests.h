@@ -124,13 +124,6 @@ inline std::atomic<unsigned> AcqChannelPulseMask{0};  // the channels whose trig
 // Milliseconds that a pass gives the front end to settle before it re-arms.
 inline std::atomic<int> AcqSettleDelay{0};
 
-// The engine raises the restart request as it restarts an acquisition; the main loop then loads the timeout counter
-// with AcqTimeoutTurns of its 10 ms turns and counts it down, so that it runs out 25 s after the last request and
-// rests at -1.
-inline std::atomic<std::uint16_t> AcqRestartRequest{0};
-inline std::atomic<std::int16_t> AcqTimeoutCounter{-1};
-inline constexpr std::int16_t AcqTimeoutTurns = 2500;
-
 // While set, the acquisition thread serves passes but acquires nothing, so the display records hold still.
 inline std::atomic<bool> AcqPauseFlag{false};
 

@@ -289,7 +289,6 @@ SoftTimer* NewPollTimer() {
 [[noreturn]] void MainLoop(SoftTimer& pollTimer, SoftTimer* moduleTimer) {
     for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
         Timer_TickAll();
-        Sys_TickAcqTimeout();
         if (!CalRunning) {
             if (passesToRefresh > 0) {
                 --passesToRefresh;
@@ -306,11 +305,6 @@ SoftTimer* NewPollTimer() {
 }
 
 }  // namespace
-
-void Sys_TickAcqTimeout() {
-    if (AcqRestartRequest.exchange(0) != 0) AcqTimeoutCounter = AcqTimeoutTurns;
-    if (AcqTimeoutCounter >= 0) --AcqTimeoutCounter;
-}
 
 int Sys_StartThreadTable(std::span<const ThreadStart> threads) {
     for (const auto& [name, body, scheduling, startOption] : threads) {

@@ -23,10 +23,6 @@ struct ThreadStart {
 // no thread after it is started, and the result is -1; the threads before it go on running. 0 when all run.
 int Sys_StartThreadTable(std::span<const ThreadStart> threads);
 
-// One turn of the main loop for the acquisition timeout: a pending restart request is taken and loads the counter,
-// which then counts down to -1. It moves also while a calibration holds the other countdowns.
-void Sys_TickAcqTimeout();
-
 // Kernel release and build, for the system information window.
 inline std::string KernelVersionText;
 
