@@ -249,10 +249,14 @@ void Open(bool views) {
     Editor.entry = std::string(LabelPresets[static_cast<std::size_t>(PresetOf(views)) % LabelPresets.size()]);
 }
 
-// Back to the label menu, which the key opens: every panel is painted again and the windows go in the next turn.
-// The panels are asked for on top of what is pending, so that no other request is lost.
+// Back to the label menu, which the key opens: every panel is painted again, the cursor bars and the search result
+// with them, and the windows go in the next turn. The requests are raised on top of what is pending, so that no other
+// request is lost.
 void CloseEditor() {
-    if (Editor.open) Disp_RequestAllPanelsPaint();
+    if (Editor.open) {
+        Disp_RequestPanelsRepaint();
+        Disp_RequestAllPanelsPaint();
+    }
     Label_RequestEditorClose();
 }
 
