@@ -1,7 +1,5 @@
 #include "scope/ui/gui_text.h"
 
-#include <new>
-#include <optional>
 #include <string>
 
 #include "base/casts.h"
@@ -104,15 +102,9 @@ void Gui_SetAuxFont() {
 }
 
 void Gui_DrawText(DrawableId drawable, GcId gc, int x, int y, std::string_view text, TextMode mode) {
-    // A text whose work copy cannot be made is left out; the rest of the picture is drawn.
-    std::optional<PlacedText> placed;
-    try {
-        placed = Place(drawable, x, text, mode);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
+    const PlacedText placed = Place(drawable, x, text, mode);
     const bool condensed = UiLanguage == Language::Japanese && mode != TextMode::Right && mode != TextMode::Uncut;
-    (condensed ? DrawCondensed : GrText)(drawable, gc, placed->x, y - BaselineRow, placed->text);
+    (condensed ? DrawCondensed : GrText)(drawable, gc, placed.x, y - BaselineRow, placed.text);
 }
 
 FontId Gui_SystemFont() {

@@ -3,9 +3,6 @@
 
 #include <gmock/gmock.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "scope/core/system_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/ui/gui_boxes.h"
@@ -14,31 +11,6 @@
 #include "scope/ui/menu_pictures.h"
 #include "scope/ui/source_tags.h"
 #include "scope/ui/threshold_presets.h"
-
-namespace {
-
-// While a test holds a FailingAllocations, every allocation on its thread of at least the given size fails, as when
-// the memory has run out.
-thread_local std::size_t FailingFrom = 0;  // none fail
-
-struct FailingAllocations {
-    explicit FailingAllocations(std::size_t bytes) { FailingFrom = bytes; }
-    ~FailingAllocations() { FailingFrom = 0; }
-};
-
-}  // namespace
-
-void* operator new(std::size_t bytes) {
-    if (FailingFrom != 0 && bytes >= FailingFrom) throw std::bad_alloc();
-    if (void* memory = std::malloc(bytes == 0 ? 1 : bytes)) return memory;
-    throw std::bad_alloc();
-}
-// The compiler cannot tell that these are the pair of the one above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -85,25 +57,6 @@ TEST_F(Gui, TextIsPlacedAndCutByItsMode) {
             EXPECT_EQ(at(x, 2) != 0, x >= c.left && x < c.right) << x;
         }
     }
-}
-
-// A text for whose copy there is no memory draws nothing, and the drawing goes on.
-TEST_F(Gui, ATextThatCannotBeCopiedDrawsNothing) {
-    const std::string text(200, '8');
-    bool threw = false;
-    {
-        const FailingAllocations failing(text.size());
-        try {
-            Gui_DrawText(pixmap, Gui_GcMenuText, 0, 15, text, TextMode::Uncut);
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-    }
-    EXPECT_FALSE(threw);
-    EXPECT_THAT(GrTakeDrawnTexts(), testing::IsEmpty());
-    EXPECT_EQ(std::ranges::count(pixels, GrPixel{}), std::ssize(pixels));
-    Gui_DrawText(pixmap, Gui_GcMenuText, 0, 15, text, TextMode::Uncut);
-    EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre(text));
 }
 
 // The panels' TrueType text stands whole in Japanese too, in every mode: a character is never split into its bytes,
