@@ -27,6 +27,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
+#include "scope/vertical/channel.h"
 #include "scope/vertical/filter.h"
 
 namespace {
@@ -176,6 +177,8 @@ bool FinishStep(int steps) {
     PanelPaintFlags.raise(Panel::Timebase);
     RecordBarFlags.raise(RecordBar::PickBasis);
     Acq_PlainPassAndWait(AcqJob::Timebase);
+    // A derivative's or an integral's scale follows the sample rate that the step has just put in force.
+    Chan_RescaleMath();
     return true;
 }
 
