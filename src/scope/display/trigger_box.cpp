@@ -313,14 +313,11 @@ void Panel_DrawTriggerBox(const PanelCanvas& canvas) {
     }
 }
 
-// Under a bottom menu the box has only its first row; the second would show between the keys.
+// Both rows, also under a bottom menu, whose keys then lie over the second.
 void PaintStripBox() {
-    const int height = IsMenuShown() ? PanelHeight : StripPlace.height;
-    const PanelCanvas canvas = PanelCanvas::framed(StripPlace.width, height, Colour::ScreenBackground);
+    const PanelCanvas canvas = PanelCanvas::framed(StripPlace.width, StripPlace.height, Colour::ScreenBackground);
     Panel_DrawTriggerBox(canvas);
     canvas.showIn(InfoStripWindow, StripPlace.x, StripPlace.y);
-    Gui_FillBox(InfoStripWindow, Colour::ScreenBackground,
-                {StripPlace.x, height, StripPlace.width, StripPlace.height - height});
     Disp_DrawStripSeparators();
 }
 

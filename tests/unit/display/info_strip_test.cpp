@@ -173,4 +173,22 @@ TEST_F(InfoStrips, TheVideoFieldTextStandsAtItsPlaceAndShowsWholeWithEveryStanda
     }
 }
 
+// The trigger box keeps both its rows while a bottom menu is shown: the runt trigger's second row, its low level,
+// is drawn as without the menu, for the menu's keys to lie over.
+TEST_F(InfoStrips, TheTriggerBoxDrawsBothRowsUnderABottomMenu) {
+    constexpr int Left = 576 + 3, Width = 170, Top = 21, Height = 16;  // the second row, inside the frame
+    Trigger.type = TriggerType::Runt;
+    const auto box = [] {
+        Panel_ShowInfoStrips();
+        Panel_PaintTriggerBoxes();
+        std::vector<GrPixel> pixels(Width * Height);
+        GrReadArea(InfoStripWindow, Left, Top, Width, Height, pixels);
+        return pixels;
+    };
+    const std::vector<GrPixel> alone = box();
+    ASSERT_LT(std::ranges::count(alone, alone.front()), std::ssize(alone)) << "the row holds the low level";
+    MenuState.pendingBottom = BottomMenu::Applications;
+    EXPECT_EQ(box(), alone);
+}
+
 }  // namespace
