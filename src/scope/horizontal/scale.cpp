@@ -177,8 +177,9 @@ bool FinishStep(int steps) {
     PanelPaintFlags.raise(Panel::Timebase);
     RecordBarFlags.raise(RecordBar::PickBasis);
     Acq_PlainPassAndWait(AcqJob::Timebase);
-    // A derivative's or an integral's scale follows the sample rate that the step has just put in force.
-    Chan_RescaleMath();
+    // A step of the time base (not a re-plan at the same one) changes the sample rate that a derivative's or an
+    // integral's scale follows.
+    if (steps != 0) Chan_RescaleMath();
     return true;
 }
 
