@@ -323,4 +323,18 @@ TEST(Autoset, AutoSweepWaitsForASlowTriggerAfterTheSearch) {
     EXPECT_LE(untriggered, 2);
 }
 
+// Autoset's trial captures, taken at scales and time bases that it leaves at once, are not measured: a reading taken
+// right after it is one of the settings in force, never one of a trial's (at 100 ns a division a 1 kHz square wave
+// is no frequency; a trial at a faster time base than the result reads tens of kilohertz).
+TEST(Autoset, AReadingRightAfterItIsNoneOfItsTrials) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel1:SCALe 0.01;:TIMebase:SCALe 1E-7");
+    ASSERT_TRUE(Eventually([&] { return scpi.query(":MEASure:FREQuency?") == "?"; }));
+    scpi.set("AUTOSet");
+    const std::string frequency = scpi.query(":MEASure:FREQuency?");
+    EXPECT_TRUE(frequency == "?" || frequency.starts_with("1.000kHz")) << frequency;
+    EXPECT_TRUE(Eventually([&] { return scpi.query(":MEASure:FREQuency?").starts_with("1.000kHz"); }));
+}
+
 }  // namespace

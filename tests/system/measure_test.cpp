@@ -813,4 +813,17 @@ TEST(MeasurementBar, AnItemOfMathStartsItsNameAfterTheWiderBadge) {
     EXPECT_EQ(redIn(scope.screenshot(), BadgeRight + 1, BadgeRight + 2), 0) << "the name runs under the badge";
 }
 
+// The spectrum view's math is measured on its shown trace; with every trace hidden the view has no result, and the
+// spectrum drawn before is not measured as if it were one.
+TEST(Measure, TheSpectrumWithEveryTraceHiddenHasNoMeasurements) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SA:STAT ON;:SA:FREQ:CENT 27e6;:SA:FREQ:SPAN 10e6;:MEASure:SOURce1 MATH");
+    ASSERT_TRUE(Eventually([&] { return scpi.query(":MEASure:MAXimum?").ends_with("dB"); }));
+    scpi.set("SA:SPECTRUMTrace1 OFF");
+    EXPECT_TRUE(Eventually([&] { return scpi.query(":MEASure:MAXimum?") == "?"; }));
+    scpi.set("SA:SPECTRUMTrace1 ON");
+    EXPECT_TRUE(Eventually([&] { return scpi.query(":MEASure:MAXimum?").ends_with("dB"); }));
+}
+
 }  // namespace

@@ -538,8 +538,9 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     const bool advanced = MathSettings.type == MathType::Advanced;
     // A formula whose evaluation has reported an error has no result to stand on, whatever it left in the buffer.
     const bool formulaFailed = advanced && MathErrorBits.load().any();
-    const bool valid = IsChannel(source) && from.sequence != 0 &&
-                       (spectrum ? SpectrumPublishable() : MathDataValid.load()) && !formulaFailed &&
+    // In the spectrum view too: a pass whose source was refused leaves the traces of before, which are not its result.
+    const bool valid = IsChannel(source) && from.sequence != 0 && MathDataValid &&
+                       (!spectrum || SpectrumPublishable()) && !formulaFailed &&
                        (advanced || Index(Math_GetFunctionIndex()) <= Index(MathOperation::Integrate));
     record.source = TraceSource::Math;
     record.sourceKind = static_cast<std::uint8_t>(Math_GetFunctionIndex());

@@ -103,6 +103,9 @@ void DrawTail(const Row& row, TriggerCoupling coupling) {
     row.text(CouplingColumn, CouplingText(coupling));
 }
 
+// A centred text of n cells starts (n - 1) half cells before its place.
+int CentringShift(std::string_view text) { return CellWidth / 2 * (static_cast<int>(text.size()) - 1); }
+
 // Empty when the trigger is on all fields or lines.
 std::string VideoLineText(const TriggerSettings& trigger) {
     if (trigger.videoField == VideoField::Odd) return std::to_string(trigger.videoLine1);
@@ -159,12 +162,19 @@ void DrawPulseWidth(const Row& row) {
     DrawTail(row, TimedCoupling());
 }
 
+// The places of the video picture: the standard's badge, and the centres of the field text and the line number.
+constexpr int VideoBadgeLeft = 20, VideoFieldCentre = 65, VideoLineCentre = 100;
+
 void DrawVideo(const Row& row) {
     static constexpr std::array Fields{"Odd", "Even", "AF", "AL"};
     DrawSource(row, 0, Trigger.source);
-    row.glyph(17, Glyphs::Video(Trigger.videoStandard));
-    row.text(70, ClampedAt(Fields, Index(Trigger.videoField)));
-    row.text(109, VideoLineText(Trigger));
+    const Glyph& badge = Glyphs::Video(Trigger.videoStandard);
+    row.glyph(VideoBadgeLeft, badge);
+    // The field text keeps clear of the badge: SECAM's, the widest, would hide the first letter of "Even".
+    const std::string_view field = ClampedAt(Fields, Index(Trigger.videoField));
+    const int badgeRight = VideoBadgeLeft + badge.width();
+    row.text(std::max(VideoFieldCentre, badgeRight + CentringShift(field)), field);
+    row.text(VideoLineCentre, VideoLineText(Trigger));
     DrawTail(row, TriggerCoupling::Dc);
 }
 
@@ -303,14 +313,11 @@ void Panel_DrawTriggerBox(const PanelCanvas& canvas) {
     }
 }
 
-// Under a bottom menu the box has only its first row; the second would show between the keys.
+// Both rows, also under a bottom menu, whose keys then lie over the second.
 void PaintStripBox() {
-    const int height = IsMenuShown() ? PanelHeight : StripPlace.height;
-    const PanelCanvas canvas = PanelCanvas::framed(StripPlace.width, height, Colour::ScreenBackground);
+    const PanelCanvas canvas = PanelCanvas::framed(StripPlace.width, StripPlace.height, Colour::ScreenBackground);
     Panel_DrawTriggerBox(canvas);
     canvas.showIn(InfoStripWindow, StripPlace.x, StripPlace.y);
-    Gui_FillBox(InfoStripWindow, Colour::ScreenBackground,
-                {StripPlace.x, height, StripPlace.width, StripPlace.height - height});
     Disp_DrawStripSeparators();
 }
 
@@ -348,9 +355,7 @@ void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings
         const std::string_view field = ClampedAt(Fields, Index(trigger.videoField));
         const int centre = BarFieldCentre(trigger.videoStandard);
         row.text(centre, field);
-        // A centred text of n cells starts (n - 1) half cells before its place.
-        const int letters = static_cast<int>(field.size());
-        const int fieldRight = centre - CellWidth / 2 * (letters - 1) + letters * CellWidth;
+        const int fieldRight = centre - CentringShift(field) + static_cast<int>(field.size()) * CellWidth;
         const std::string line = VideoLineText(trigger);
         row.text(std::clamp(BarPlace.width - static_cast<int>(line.size()) * CellWidth, fieldRight + BarVideoGap,
                             fieldRight + CellWidth),

@@ -32,6 +32,7 @@ protected:
         SpecLiveState->rbw = 25e3f;
         SpecLiveState->decimation = 3;
         SpectrumSettings.span = 1e6f;  // edited, not yet taken over
+        MathDataValid = true;
     }
     void TearDown() override {
         SpecLiveState.reset();
@@ -42,6 +43,7 @@ protected:
         AcqMainTimebase = savedTimebase;
         AcqSampleRecords = savedRecords;
         AcqSnapshotRequest.take();
+        MathDataValid = savedValid;
     }
 
     SampleRecord& Math() { return AcqSampleRecords[Index(TraceSource::Math)]; }
@@ -53,21 +55,26 @@ protected:
     const TraceSource savedSource = MathSource.load();
     const HorizontalSettings savedTimebase = AcqMainTimebase;
     const decltype(AcqSampleRecords) savedRecords = AcqSampleRecords;
+    const bool savedValid = MathDataValid.load();
 };
 
 // Once a pass has been planned for the view's settings the selected trace is published; while the settings have
-// changed and no pass has followed them, or when no shown trace holds points, only the invalid mark is written.
+// changed and no pass has followed them, when no shown trace holds points, or when the last pass failed (its source
+// was refused: the traces hold the spectrum of before), only the invalid mark is written.
 TEST_F(SpectrumMathRecord, TheSelectedTraceIsPublishedOnlyOnceAPassFollowsTheSettings) {
     struct Case {
         const char* name;
         std::uint8_t stateFlags;
         bool traceHoldsPoints;
         bool published;
+        bool passValid = true;
     };
-    for (const Case c : {Case{"planned", 0, true, true}, Case{"settings changed", SpecPlanAgain, true, false},
-                         Case{"no trace holds points", 0, false, false}}) {
+    for (const Case c :
+         {Case{"planned", 0, true, true}, Case{"settings changed", SpecPlanAgain, true, false},
+          Case{"no trace holds points", 0, false, false}, Case{"source refused", 0, true, false, false}}) {
         SCOPED_TRACE(c.name);
         SpecLiveState->flags = c.stateFlags;
+        MathDataValid = c.passValid;
         Spec_GetTrace(*SpecLiveState, 0)->count = c.traceHoldsPoints ? 1000 : 0;
         Math() = SampleRecord{.count = 7, .samples = samples};
         Acq_BuildMathRecord();

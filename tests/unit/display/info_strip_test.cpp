@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "scope/core/view_code.h"
+#include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/storage/setup_image.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/channel_settings.h"
@@ -123,6 +127,68 @@ TEST_F(InfoStrips, TheSingleStripShowsOffChannelsWithoutTheOffText) {
     const std::vector<std::string> texts = PaintedTexts();
     EXPECT_EQ(std::ranges::count(texts, "Ch Off"), 0);
     EXPECT_FALSE(texts.empty());
+}
+
+// The video picture: the standard's badge at 20 and the field text centred at 65, except where a badge would hide
+// part of the text (SECAM's, the widest, under "Even"), which then starts past the badge. A text's pixels are where
+// the box with it differs from the box with "AL", whose line number is blank; its ink, the colour of the first such
+// pixel, would be lost where the text lies over a solid badge of that colour.
+TEST_F(InfoStrips, TheVideoFieldTextStandsAtItsPlaceAndShowsWholeWithEveryStandard) {
+    constexpr int Margin = 3, FieldCentre = 65, Top = 3, Height = 15, Width = 176;
+    Panel_ShowInfoStrips();
+    Trigger.type = TriggerType::Video;
+    const auto firstRow = [](VideoField field) {
+        Trigger.videoField = field;
+        Panel_PaintTriggerBoxes();
+        std::vector<GrPixel> pixels(Width * Height);
+        GrReadArea(InfoStripWindow, 576, Top, Width, Height, pixels);
+        return pixels;
+    };
+    struct Field {
+        VideoField field;
+        int cells;
+        long inked = -1;  // the pixels of its ink that it adds to the box with "AL", with the first standard
+    };
+    std::array<Field, 2> fields{{{VideoField::Odd, 3}, {VideoField::Even, 4}}};
+    for (int standard = 0; standard <= static_cast<int>(VideoStandard::Hdtv1080p); ++standard) {
+        Trigger.videoStandard = static_cast<VideoStandard>(standard);
+        const std::vector<GrPixel> plain = firstRow(VideoField::AllLines);
+        for (Field& f : fields) {
+            const std::vector<GrPixel> shown = firstRow(f.field);
+            std::optional<std::pair<int, GrPixel>> first;  // column and colour
+            for (int x = 0; x < Width && !first; ++x)
+                for (int y = 0; y < Height && !first; ++y)
+                    if (plain[y * Width + x] != shown[y * Width + x]) first = {x - Margin, shown[y * Width + x]};
+            ASSERT_TRUE(first) << standard;
+            const long inked = std::ranges::count(shown, first->second) - std::ranges::count(plain, first->second);
+            if (f.inked < 0) f.inked = inked;
+            EXPECT_EQ(inked, f.inked) << "partly hidden with standard " << standard << ", " << f.cells << " cells";
+            // A centred text of n cells starts (n - 1) half cells before its place; its letters a pixel or two later.
+            const int cellLeft = FieldCentre - 4 * (f.cells - 1);
+            const int badgeRight = 20 + Glyphs::Video(Trigger.videoStandard).width();
+            if (cellLeft >= badgeRight) {
+                EXPECT_LE(first->first - cellLeft, 2) << "standard " << standard << ", " << f.cells << " cells";
+            }
+        }
+    }
+}
+
+// The trigger box keeps both its rows while a bottom menu is shown: the runt trigger's second row, its low level,
+// is drawn as without the menu, for the menu's keys to lie over.
+TEST_F(InfoStrips, TheTriggerBoxDrawsBothRowsUnderABottomMenu) {
+    constexpr int Left = 576 + 3, Width = 170, Top = 21, Height = 16;  // the second row, inside the frame
+    Trigger.type = TriggerType::Runt;
+    const auto box = [] {
+        Panel_ShowInfoStrips();
+        Panel_PaintTriggerBoxes();
+        std::vector<GrPixel> pixels(Width * Height);
+        GrReadArea(InfoStripWindow, Left, Top, Width, Height, pixels);
+        return pixels;
+    };
+    const std::vector<GrPixel> alone = box();
+    ASSERT_LT(std::ranges::count(alone, alone.front()), std::ssize(alone)) << "the row holds the low level";
+    MenuState.pendingBottom = BottomMenu::Applications;
+    EXPECT_EQ(box(), alone);
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ TEST_F(Records, TheFreshnessOfTheRecordsDecidesHowTheTraceIsMade) {
         int ratio;  // of CH1, the formula's source
         std::uint32_t ready;
         bool recompute, interpolate;
+        TraceSource left = TraceSource::Ch1;  // the source the last evaluation left
     };
     const Case cases[] = {
         {"CH1+CH2", SampleBySample, Refs | Ch1 | Ch2, true, false},
@@ -231,14 +232,18 @@ TEST_F(Records, TheFreshnessOfTheRecordsDecidesHowTheTraceIsMade) {
         {"CH1*2", SampleBySample, Refs | Ch1 | Ch2, false, false},  // a constant is never new
         {"CH1+CH2", Expanded, Refs | Ch1, true, false},  // asked again: the trace is computed on CH1's new points
         {"CH1+CH2", Expanded, Refs | Ch2, false, true},
+        {"CH2+CH1", Expanded, Refs | Ch1, false, true, TraceSource::Ch2},  // CH2's standing record is interpolated
+        // A logic operator computes on CH1's time base whatever the last evaluation left: CH1's new points decide.
+        {"CH2&&CH1", Expanded, Refs | Ch1, true, false, TraceSource::Ch2},
     };
     std::vector<std::uint16_t> buffer(MathRecordCells);
     MathRecordBuffer = buffer.data();
+    const int ch2Ratio = AcqDisplayRecords[1].wholeRatio;
     for (const Case& c : cases) {
         ASSERT_EQ(Expr_ApplyFormula(c.formula), FormulaApplyError::None);
-        AcqDisplayRecords[0].wholeRatio = c.ratio;
+        AcqDisplayRecords[0].wholeRatio = AcqDisplayRecords[1].wholeRatio = c.ratio;
         AcqRecordReadyWord = c.ready;
-        MathSource = TraceSource::Ch1;
+        MathSource = c.left;
         MathRequestWord.raise(MathRequest::Recompute);
         MathRequestWord.clear(MathRequest::TraceInterpolate);
         Math_EvaluateAdvanced();
@@ -246,6 +251,8 @@ TEST_F(Records, TheFreshnessOfTheRecordsDecidesHowTheTraceIsMade) {
         EXPECT_EQ(MathRequestWord.test(MathRequest::TraceInterpolate), c.interpolate) << c.formula << " " << c.ready;
     }
     AcqRecordReadyWord = AllSourcesReady;
+    AcqDisplayRecords[1].wholeRatio = ch2Ratio;
+    MathSource = TraceSource::Ch1;
     MathRequestWord.clear(MathRequest::Recompute | MathRequest::TraceInterpolate);
     MathRecordBuffer = nullptr;
 }

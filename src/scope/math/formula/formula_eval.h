@@ -149,6 +149,10 @@ struct FormulaOutcome {
 // Whether every source of a program can take part, in their order in the program; else which failed.
 bool Expr_SourcesAvailable(const ExprProgram& program, const FormulaInputs& inputs, FormulaFailure& failure);
 
+// The math source that an evaluation of the program starts from: the one the last evaluation left, or CH1's for a
+// program of a logic operator, a number's parts or a code above the constant's.
+int Expr_InitialMathSource(const ExprProgram& program);
+
 // Runs a program over whole records, `passes` times (the second pass in the zoom window), into screen codes of the
 // math waveform. A formula of several tokens leaves its result in volts in the intermediate buffer.
 FormulaOutcome Expr_EvaluateWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,

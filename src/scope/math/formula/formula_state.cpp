@@ -235,6 +235,8 @@ void Math_EvaluateAdvanced() {
         program = AdvancedMathProgram;
     }
     WithdrawStaleRecompute(program);
+    // The program's own reset of the source comes first, so that the trace is asked for on the source it computes on.
+    MathSource = static_cast<TraceSource>(Expr_InitialMathSource(program));
     RequestTrace(MathSource);
     // Outside the data lock, which the screen's readers take meanwhile.
     WaitForTwoSourceMeasurements(program, MathMeasurementRequests, MathMeasurementSemaphore);
