@@ -41,6 +41,14 @@ void Trace(const char* format, ...) {
     va_end(arguments);
 }
 
+void Print(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::fputs(Line(format, arguments).c_str(), stdout);
+    va_end(arguments);
+    std::fflush(stdout);
+}
+
 void Fatal(const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);

@@ -9,6 +9,9 @@ namespace platform {
 // The console (standard error): for faults that a developer should see.
 [[gnu::format(printf, 1, 2)]] void Trace(const char* format, ...);
 
+// Standard output: lines that a bench reading the console waits for, one a call.
+[[gnu::format(printf, 1, 2)]] void Print(const char* format, ...);
+
 // Says why the instrument cannot go on and ends the process with exit code 1.
 [[noreturn, gnu::format(printf, 1, 2)]] void Fatal(const char* format, ...);
 

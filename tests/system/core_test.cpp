@@ -243,6 +243,23 @@ TEST(Keys, TheKeyTestKeepsItsKeysAndEndsWithTheInstrumentsLights) {
     EXPECT_TRUE(Lights(scope, "0 6")) << "CH2 and RUN/STOP were the test's";
 }
 
+// The service bench reads the named keys and the bars from standard output, so the test must pass with the
+// instrument's standard error thrown away.
+TEST(Keys, TheKeyTestNamesItsServiceLinesOnStandardOutput) {
+    Instrument::Options options;
+    options.wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>/dev/null"};
+    Instrument scope(options);
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu3");
+    scope.press("measurement");
+    for (int press = 0; press < 3; ++press) scope.press("hardcopy");
+    const auto printed = [&](const char* line) {
+        return Eventually([&] { return scope.console().find(line) != std::string::npos; });
+    };
+    EXPECT_TRUE(printed("\nkey_measure\n"));
+    EXPECT_TRUE(printed("\nj=0\n")) << "the first of the 32 bars";
+    EXPECT_TRUE(printed("\nj=775\n")) << "the last of the 32 bars";
+}
+
 // The picture of the VARIABLE knob in the key test: the first turn only notes its direction, the second draws a pie
 // in that direction's colour.
 TEST(Keys, TheKeyTestDrawsAKnobFromItsSecondTurn) {

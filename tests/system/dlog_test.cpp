@@ -73,6 +73,20 @@ TEST(TimedSaving, AllWaveformsNeedFiveSeconds) {
 }
 
 // A settings key takes the knob, which steps its value one way whether the key's list is shown or not.
+// A digital source is its channel's box on the settings' source key. While pictures are saved the key is grey and
+// the box white, but its number keeps the channel's colour (D3: orange), so the source stays readable.
+TEST(TimedSaving, AGreyedDigitalSourceKeepsItsColourInAWhiteBox) {
+    Instrument scope({.script = {"probe insert 16"}});
+    scope.scpi().set("DATALOG:SOURce D3");  // pictures are saved from the start
+    scope.press("bmenu2");
+    const auto sourceValue = [&] { return scope.screenshot().crop(700, 60, 70, 30); };
+    const auto count = [](const Picture& area, bool (*is)(Rgb)) { return std::ranges::count_if(area.pixels, is); };
+    const auto isWhite = [](Rgb p) { return p.red > 240 && p.green > 240 && p.blue > 240; };
+    const auto isOrange = [](Rgb p) { return p.red > 180 && p.blue < 100 && p.red - p.green > 60; };
+    ASSERT_TRUE(Eventually([&] { return count(sourceValue(), isWhite) > 100; })) << "the white box";
+    EXPECT_GT(count(sourceValue(), isOrange), 5) << "the number in the channel's colour";
+}
+
 TEST(TimedSaving, TheKnobStepsASettingTheWayItsListMoves) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();

@@ -215,9 +215,9 @@ void Key_TestKey(Key key) {
         KeyTestPhase = DisplayPhase;
         return Key_TestDisplayStep(key);
     }
-    // Two keys name themselves on the trace, for the service bench.
-    if (key == Key::Measure) platform::Trace("key_measure");
-    if (key == Key::Ch1PositionPush) platform::Trace("KEY_CH1_POS_PUSH");
+    // Two keys name themselves on standard output, for the service bench.
+    if (key == Key::Measure) platform::Print("key_measure");
+    if (key == Key::Ch1PositionPush) platform::Print("KEY_CH1_POS_PUSH");
     if (const auto index = ObjectOfKey(key)) Mark(*index);
 }
 
@@ -254,7 +254,7 @@ void DrawBars() {
     for (int bar = 0; bar < bars; ++bar) {
         const int x = bar * (ScreenWidth / bars);
         const auto ramp = static_cast<std::uint8_t>(bar == 0 ? 5 : bar * (256 / bars) - 1);
-        platform::Trace("j=%d", x);
+        platform::Print("j=%d", x);
         Fill(BarColour(ramp), {x, 0, ScreenWidth - x, ScreenHeight});
     }
 }

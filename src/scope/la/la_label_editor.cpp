@@ -361,7 +361,7 @@ void DrawTargetMark(const MenuCanvas& key) {
     if (BusContext())
         return Gui_DrawBusMarker(key.drawable, key.x + MarkX, key.y + (labelled ? ArrowAboveLabelY : MarkAloneY));
     Gui_DrawSourceBox(key.drawable, DigitalTarget(), key.x + MarkX, key.y + (labelled ? BoxAboveLabelY : MarkAloneY),
-                      key.greyed);
+                      GreyedIf(key.greyed));
 }
 
 // The analog waveform's label, as the digital channel's: its text under the waveform's marker, or the marker alone.

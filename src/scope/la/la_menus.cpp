@@ -251,8 +251,8 @@ void DrawChosenPod(const MenuCanvas& key) {
     constexpr GrXy Pin{33, 45};
     const int lowest = 4 * SelectedPod();
     La_DrawChannelMarker(key.drawable, {key.x + Pin.x, key.y + Pin.y}, 0);
-    Gui_DrawSourceBox(key.drawable, lowest, key.x + LowestBoxX, key.y + BoxY, key.greyed);
-    Gui_DrawSourceBox(key.drawable, lowest + 3, key.x + HighestBoxX, key.y + BoxY, key.greyed);
+    Gui_DrawSourceBox(key.drawable, lowest, key.x + LowestBoxX, key.y + BoxY, GreyedIf(key.greyed));
+    Gui_DrawSourceBox(key.drawable, lowest + 3, key.x + HighestBoxX, key.y + BoxY, GreyedIf(key.greyed));
 }
 
 SideMenuDef ThresholdMenu() {
@@ -281,8 +281,9 @@ void DrawPodKey(const MenuCanvas& key, int lowest) {
     constexpr int PodChannels = 8, BoxTop = 42, HighestBoxX = 42, LowestBoxX = 68;
     constexpr GrXy Pin{33, 47};
     La_DrawChannelMarker(key.drawable, {key.x + Pin.x, key.y + Pin.y}, 0);
-    Gui_DrawSourceBox(key.drawable, lowest + PodChannels - 1, key.x + HighestBoxX, key.y + BoxTop, key.greyed);
-    Gui_DrawSourceBox(key.drawable, lowest, key.x + LowestBoxX, key.y + BoxTop, key.greyed);
+    Gui_DrawSourceBox(key.drawable, lowest + PodChannels - 1, key.x + HighestBoxX, key.y + BoxTop,
+                      GreyedIf(key.greyed));
+    Gui_DrawSourceBox(key.drawable, lowest, key.x + LowestBoxX, key.y + BoxTop, GreyedIf(key.greyed));
 }
 
 // The Select key of the channel menu: the selected channel or row on its field, and its place in the order of the

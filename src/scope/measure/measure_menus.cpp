@@ -737,7 +737,8 @@ void Menu_DrawAllValuesListRow(const MenuCanvas& row, int entry) { DrawSourceLis
 void Menu_DrawAllValuesSource(const MenuCanvas& key) {
     constexpr int BoxWidth = 20, ValueTop = 34;
     if (const auto channel = DigitalChannelOf(MeasOptions.summarySource))
-        Gui_DrawSourceBox(key.drawable, *channel, key.x + (key.width - BoxWidth) / 2, key.y + ValueTop, key.greyed);
+        Gui_DrawSourceBox(key.drawable, *channel, key.x + (key.width - BoxWidth) / 2, key.y + ValueTop,
+                          GreyedIf(key.greyed));
 }
 
 // The summary panel and the statistics table are never shown together.

@@ -72,19 +72,12 @@ SourceOnKey SearchSourceOnKey() {
     return {.name = Translate(Menu_SearchSourceName(source))};
 }
 
-// The digital channel's box stands where the room of its picture starts, its middle on the value's line.
-constexpr int SourceBoxLeftInRoom = 1;
-constexpr int SourceBoxMiddle = 8;
-
 // The source's name on its field in the key's value colours, or a digital channel's box, white on a dimmed key.
 void DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at, const SourceOnKey& source,
                      const ValueColours& colours) {
     const bool dimmed = !colours.painted;
     const int x = key.x + at.x, middle = key.y + at.middle;
-    if (source.digital) {
-        Gui_DrawSourceBox(key.drawable, *source.digital, x + SourceBoxLeftInRoom, middle - SourceBoxMiddle, dimmed);
-        return;
-    }
+    if (source.digital) return Menu_DrawValueSourceBox(key, at, *source.digital, GreyedIf(dimmed));
     if (source.name.empty()) return;
     GrBox field = Menu_ValueFieldAt(at, source.name);
     field.x += key.x, field.y += key.y;
@@ -155,10 +148,11 @@ std::string SourceName(TraceSource source) {
     return source == TraceSource::Math ? N_("Math") : "";
 }
 
-void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool greyed) {
-    FillShape(drawable, SourceBox, {x, y}, greyed ? Colour::White : Colour::Black);
+void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, SourceBoxLook look) {
+    FillShape(drawable, SourceBox, {x, y}, look == SourceBoxLook::Plain ? Colour::Black : Colour::White);
     DrawLetters(drawable, {x + SourceBoxLabel.x, y + SourceBoxLabel.y, SourceBoxLabel.width, SourceBoxLabel.height},
-                Format("%d", channel), greyed ? Colour::GreyedText : DigitalChannelColour(channel));
+                Format("%d", channel),
+                look == SourceBoxLook::Greyed ? Colour::GreyedText : DigitalChannelColour(channel));
 }
 
 void Gui_DrawChannelBox(DrawableId drawable, int channel, int x, int y) {
@@ -207,11 +201,11 @@ constexpr GrXy OnKey{55, 42};
 }
 
 void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed) {
-    Gui_DrawSourceBox(key.drawable, channel, key.x + OnKey.x, key.y + OnKey.y, greyed || key.greyed);
+    Gui_DrawSourceBox(key.drawable, channel, key.x + OnKey.x, key.y + OnKey.y, GreyedIf(greyed || key.greyed));
 }
 
 void Menu_DrawKeySourceBoxAt(const MenuCanvas& key, int channel, int y) {
-    Gui_DrawSourceBox(key.drawable, channel, key.x + OnKey.x, key.y + y, key.greyed);
+    Gui_DrawSourceBox(key.drawable, channel, key.x + OnKey.x, key.y + y, GreyedIf(key.greyed));
 }
 
 void Menu_DrawKeyChannelBoxAt(const MenuCanvas& key, int channel, int y) {
@@ -221,4 +215,10 @@ void Menu_DrawKeyChannelBoxAt(const MenuCanvas& key, int channel, int y) {
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel) {
     constexpr GrXy InRow{46, 2};
     Gui_DrawSourceBox(row.drawable, channel, row.x + InRow.x, row.y + InRow.y);
+}
+
+void Menu_DrawValueSourceBox(const MenuCanvas& key, const MenuValueSpot& at, int channel, SourceBoxLook look) {
+    // The box stands where the room of its picture starts, its middle on the value's line.
+    constexpr int LeftInRoom = 1, Middle = 8;
+    Gui_DrawSourceBox(key.drawable, channel, key.x + at.x + LeftInRoom, key.y + at.middle - Middle, look);
 }

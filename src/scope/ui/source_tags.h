@@ -12,10 +12,15 @@
 // "CH1", "Ref2", "Math"; empty for any other source.
 std::string SourceName(TraceSource source);
 
-// Digital channel 0..15: its number in its colour in a black notched box of 20 x 13 whose top is y + 2, or, greyed
-// (a source that cannot be chosen now), grey in a white box; its number on a square of 14 x 15 in its colour; its
-// number in its colour in a black notched tag of 20 x 13 from y.
-void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool greyed = false);
+// How a digital channel's source box looks: black behind the number in its colour; greyed (a source that cannot be
+// chosen now), a grey number in a white box; or whitened, a white box that keeps the number's colour, for a key whose
+// source only stands unused for now.
+enum class SourceBoxLook { Plain, Greyed, Whitened };
+constexpr SourceBoxLook GreyedIf(bool greyed) { return greyed ? SourceBoxLook::Greyed : SourceBoxLook::Plain; }
+
+// Digital channel 0..15: its number in a notched box of 20 x 13 whose top is y + 2, as `look` says; its number on a
+// square of 14 x 15 in its colour; its number in its colour in a black notched tag of 20 x 13 from y.
+void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, SourceBoxLook look = SourceBoxLook::Plain);
 void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y);
 // Analog channel 0..3: its number in its colour in the black notched box of a digital channel.
 void Gui_DrawChannelBox(DrawableId drawable, int channel, int x, int y);
@@ -38,6 +43,8 @@ void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed = fal
 void Menu_DrawKeySourceBoxAt(const MenuCanvas& key, int channel, int y);
 void Menu_DrawKeyChannelBoxAt(const MenuCanvas& key, int channel, int y);  // analog channel 0..3
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel);
+// A digital channel's box where the key's face puts its value, its middle on the value's line.
+void Menu_DrawValueSourceBox(const MenuCanvas& key, const MenuValueSpot& at, int channel, SourceBoxLook look);
 
 // A bus's name ("B1") on its purple box, at the left of a bottom key's value line, in the key's text colour: the bus
 // that a trigger or search key works on.

@@ -127,7 +127,8 @@ TEST_F(Gui, AnImageTakesAnInterfaceColourOnlyWhereItHasTheEntry) {
         EXPECT_EQ(Disp_SetImageColor(glyph, 0, static_cast<ColourId>(id)).palette, palette);
 }
 
-// The box of a digital source sits two rows down with a notch on its right; greyed, it turns white with grey figures.
+// The box of a digital source sits two rows down with a notch on its right; greyed, it turns white with grey figures;
+// whitened, it turns white and keeps the channel's colour.
 TEST_F(Gui, ADigitalSourceBoxIsNotchedAndTurnsWhiteWhenGreyed) {
     const auto outline = [&](int y, GrColour fill) {
         std::string row;
@@ -135,16 +136,23 @@ TEST_F(Gui, ADigitalSourceBoxIsNotchedAndTurnsWhiteWhenGreyed) {
         return row;
     };
     const auto has = [&](GrColour colour) { return std::ranges::find(pixels, ToPixel(colour)) != pixels.end(); };
-    for (const bool greyed : {false, true}) {
-        const GrColour fill = greyed ? Colour::White : Colour::Black;
+    struct Case {
+        SourceBoxLook look;
+        GrColour fill;
+        bool channelColour;
+    };
+    for (const Case& c :
+         {Case{SourceBoxLook::Plain, Colour::Black, true}, Case{SourceBoxLook::Greyed, Colour::White, false},
+          Case{SourceBoxLook::Whitened, Colour::White, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.look));
         pixels.fill(ToPixel(Colour::Grey));
-        Gui_DrawSourceBox(pixmap, 9, 1, 0, greyed);
-        EXPECT_EQ(outline(1, fill), "......................");
-        EXPECT_EQ(outline(2, fill), "####################..");
-        EXPECT_EQ(outline(8, fill).substr(17), "#....") << "the notch, from x + 16";
-        EXPECT_EQ(outline(14, fill), "####################..");
-        EXPECT_EQ(has(DigitalChannelColour(9)), !greyed) << "channel 9 is brown";
-        EXPECT_EQ(has(Colour::GreyedText), greyed);
+        Gui_DrawSourceBox(pixmap, 9, 1, 0, c.look);
+        EXPECT_EQ(outline(1, c.fill), "......................");
+        EXPECT_EQ(outline(2, c.fill), "####################..");
+        EXPECT_EQ(outline(8, c.fill).substr(17), "#....") << "the notch, from x + 16";
+        EXPECT_EQ(outline(14, c.fill), "####################..");
+        EXPECT_EQ(has(DigitalChannelColour(9)), c.channelColour) << "channel 9 is brown";
+        EXPECT_EQ(has(Colour::GreyedText), !c.channelColour);
     }
 }
 

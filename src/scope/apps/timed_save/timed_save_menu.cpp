@@ -21,6 +21,7 @@
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/source_list.h"
+#include "scope/ui/source_tags.h"
 
 namespace {
 
@@ -264,8 +265,13 @@ MenuKey ItemTextKey(SideMenu menu, int key, MenuKey definition) {
 
 }  // namespace
 
+// A digital channel is its source box; while images are saved the source is unused, and the box turns white but
+// keeps the channel's colour, so that the choice that waveforms will take stays readable.
 void TimedSave_DrawSourceKey(const MenuCanvas& key, const MenuValueSpot& at) {
-    Menu_DrawValueText(key, at, SourceName(TimedSaveSettings.sourceCode));
+    const int code = TimedSaveSettings.sourceCode;
+    if (!IsDigital(code)) return Menu_DrawValueText(key, at, SourceName(code));
+    Menu_DrawValueSourceBox(key, at, code - TimedSaveFirstDigital,
+                            key.greyed ? SourceBoxLook::Whitened : SourceBoxLook::Plain);
 }
 
 void TimedSave_DrawItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
