@@ -261,30 +261,4 @@ TEST(Formula, TheIntegralOfALevelGrowsWithTime) {
         << level.value_or(0) << ", math difference " << delta.value_or(0);
 }
 
-// A derivative's scale is its source's volts a division times the sample rate, so a step of the time base, which
-// changes the rate, chooses it again: to the scale that any later rescale over the same settings gives.
-TEST(Formula, ADerivativesScaleFollowsTheTimeBase) {
-    Instrument scope({.script = {"signal CH1 sine freq=100 vpp=1"}});
-    ScpiClient& scpi = scope.scpi();
-    scpi.set("TIM:SCAL 1E-3;:MATH:DISP ON;:MATH:TYP ADV");
-    scpi.set("MATH:ADV:EXPR \"Diff(CH1)\"");
-    constexpr double SmallestAdvancedScale = 2e-12;  // where a formula's scale stands before its first conversion
-    double before = 0;
-    ASSERT_TRUE(Eventually([&] {  // the new formula's conversions have chosen its scale
-        const double now = scpi.number("MATH:ADV:SCAL?");
-        const bool settled = now == before && now > SmallestAdvancedScale;
-        before = now;
-        return settled;
-    }));
-    scope.turn("horzscale", -1);
-    double stepped = before;
-    EXPECT_TRUE(Eventually([&] { return (stepped = scpi.number("MATH:ADV:SCAL?")) != before; }))
-        << "the scale stayed at " << before;
-    // A channel's scale change there and back rescales over the settings now in force.
-    const double volts = scpi.number("CHAN1:SCAL?");
-    scpi.set("CHAN1:SCAL " + std::to_string(volts * 2));
-    scpi.set("CHAN1:SCAL " + std::to_string(volts));
-    EXPECT_DOUBLE_EQ(stepped, scpi.number("MATH:ADV:SCAL?"));
-}
-
 }  // namespace

@@ -27,7 +27,6 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
-#include "scope/vertical/channel.h"
 #include "scope/vertical/filter.h"
 
 namespace {
@@ -177,9 +176,6 @@ bool FinishStep(int steps) {
     PanelPaintFlags.raise(Panel::Timebase);
     RecordBarFlags.raise(RecordBar::PickBasis);
     Acq_PlainPassAndWait(AcqJob::Timebase);
-    // A step of the time base (not a re-plan at the same one) changes the sample rate that a derivative's or an
-    // integral's scale follows.
-    if (steps != 0) Chan_RescaleMath();
     return true;
 }
 
