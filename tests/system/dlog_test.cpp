@@ -948,3 +948,18 @@ TEST(DataLog, TheFormulaEditorWindowNamesTheExpressionItEdits) {
 }
 
 }  // namespace
+
+// Every set brings the data-log menu up, a second one in a row as well: it does not close the menu as its key would.
+TEST(TimedSaving, EachSetLeavesTheMenuShown) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    // Under the channel bar the bare screen is black; the bottom menu's keys are not.
+    const auto menuShown = [&] {
+        const Picture strip = scope.screenshot().crop(0, 462, 590, 18);
+        return std::ranges::any_of(strip.pixels, [](Rgb p) { return p.red + p.green + p.blue > 90; });
+    };
+    for (const char* set : {"DATALOG:SOURce CH2", "DATALOG:SOURce CH1", "DATALOG:SAVe IMAGe", "DATALOG:INTerval 9"}) {
+        scpi.set(set);
+        EXPECT_TRUE(Eventually(menuShown)) << set;
+    }
+}

@@ -46,8 +46,11 @@ bool Menu_IsMenuIdInvalid(MenuKind kind);  // no such menu is current
 
 void Menu_Open(BottomMenu menu);         // as it was left; closes it when it is the current one
 void Menu_OpenAppMenu(BottomMenu menu);  // the same between the pages of an option or application
-void Menu_CloseAll();                    // back to the bare screen
-void Menu_ResetAfterModeChange();        // after a change of the display mode or a recalled setup
+// Brings an application's menu up anew, also when it is the current one: a remote set shows the menu of what it
+// set, and a second set in a row does not take it away again.
+void Menu_ShowAppMenu(BottomMenu menu);
+void Menu_CloseAll();              // back to the bare screen
+void Menu_ResetAfterModeChange();  // after a change of the display mode or a recalled setup
 // A new view is painted whole: the timed windows over the old one (the message and the value pop-ups) go, and the
 // clock, painted with the view, waits a second for its next repaint.
 void Menu_RestartViewTimers();

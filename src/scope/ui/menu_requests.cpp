@@ -21,8 +21,11 @@ void NoteSelection(int previous, int selected) {
     Menu_NoteChange();
 }
 
-void RequestOpen(BottomMenu menu) {
-    if (menu == MenuState.bottom) {
+enum class OpenMode : bool { Toggle, Show };
+
+// A request for the current menu closes it, unless the menu is to be shown whatever was shown before.
+void RequestOpen(BottomMenu menu, OpenMode mode = OpenMode::Toggle) {
+    if (mode == OpenMode::Toggle && menu == MenuState.bottom) {
         MenuState.pendingBottom = BottomMenu::None;
         MenuState.pendingSide = SideMenu::None;
     } else {
@@ -55,6 +58,10 @@ void Menu_OpenAppMenu(BottomMenu menu) {
         Menu_RequestListClose();
     }
     RequestOpen(menu);
+}
+
+void Menu_ShowAppMenu(BottomMenu menu) {
+    if (Menu_IsRegistered(menu)) RequestOpen(menu, OpenMode::Show);
 }
 
 void Menu_SwitchBottomMenu(BottomMenu menu) {

@@ -60,9 +60,7 @@ bool Running() { return FraSettings.running != 0; }
 
 void OpenAppMenu(BottomMenu menu) {
     Menu_CloseAll();
-    Menu_OpenAppMenu(menu);
-    // Asked for while it is open, the menu would close as under its own key: it opens again after the close.
-    MenuState.pendingBottom = menu;
+    Menu_ShowAppMenu(menu);
 }
 
 // A set of a sweep setting: refused while the sweep runs.

@@ -34,9 +34,9 @@ ScpiChoices SourceChoices() {
     return choices;
 }
 
-void OpenMenu() {
+void ScpiCmd_OpenDataLogMenu() {
     Menu_CloseAll();
-    Menu_OpenAppMenu(BottomMenu::DataLogging);
+    Menu_ShowAppMenu(BottomMenu::DataLogging);
 }
 
 void SetState(RemoteInterface& remote) {
@@ -44,7 +44,7 @@ void SetState(RemoteInterface& remote) {
     if (on == (TimedSaveSettings.active != 0)) return;
     // Only a start needs a usable interval: a stop is always carried out.
     if (on && TimedSave_CheckInterval() != 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    OpenMenu();
+    ScpiCmd_OpenDataLogMenu();
     TimedSave_SetActive(on);
 }
 
@@ -54,13 +54,13 @@ void SetSource(RemoteInterface& remote) {
         return Scpi_SetError(remote, ScpiError::DeviceSpecific);
     TimedSaveSettings.sourceCode = static_cast<std::uint8_t>(code);
     TimedSave_UpdateShortMinimum();
-    OpenMenu();
+    ScpiCmd_OpenDataLogMenu();
 }
 
 void SetSaveKind(RemoteInterface& remote) {
     TimedSaveSettings.saveKind = static_cast<std::uint8_t>(Scpi_GetChoiceParam(remote));
     TimedSave_UpdateShortMinimum();
-    OpenMenu();
+    ScpiCmd_OpenDataLogMenu();
 }
 
 ScpiHandler SetTime(float TimedSaveRecord::*field) {
@@ -70,7 +70,7 @@ ScpiHandler SetTime(float TimedSaveRecord::*field) {
         TimedSaveSettings.*field = static_cast<float>(seconds);
         Dlog_ClampTimeSettings();
         Dlog_SplitTimeSettings();
-        OpenMenu();
+        ScpiCmd_OpenDataLogMenu();
     };
 }
 

@@ -26,6 +26,7 @@
 #include "scope/ui/split_windows.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/channel.h"
+#include "scope/vertical/channel_menus.h"
 #include "scope/vertical/scale.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -247,16 +248,11 @@ void SetBothThresholds(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
-// The trace turns over, and with it the channel's trigger levels, as with the channel menu's key: a level left as it
-// was would stand at the mirror image of the edge it triggered on. A setting already in force changes nothing, since
-// the levels must change sign only with the trace.
+// The trace turns over, and with it the channel's trigger levels, as under the channel menu's key: a level left as
+// it was would stand at the mirror image of the edge it triggered on. A setting already in force changes nothing,
+// since the levels must change sign only with the trace.
 void SetInvert(int ch, bool on) {
-    if ((Channels[ch].invert != 0) == on) return;
-    Channels[ch].invert = on;
-    Chan_ApplyInvert(ch);
-    Trig_InvertChannelLevels(ch);
-    PanelPaintFlags.raise(Panel::Channels);
-    Acq_RestartAndWait();
+    if ((Channels[ch].invert != 0) != on) Chan_KeyInvert(Chan_MenuOf(ch), ChannelKey::Invert);
 }
 
 // A choice whose query takes the keyword form of VERBose, as their replies do.
