@@ -30,6 +30,7 @@
 #include "scope/math/math_units.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/math/spectrum_state.h"
 #include "scope/math/spectrum_traces.h"
 #include "scope/search/search.h"
 
@@ -472,15 +473,26 @@ void DescribeFftZoom(SampleRecord& record, int bins) {
         CopyCells(cells, 0, record.count, std::span(record.samples).subspan(Size(bins)));
 }
 
+// The screen points of the selected trace; none while it is hidden or holds none. The record is of that trace and of
+// no other, since measurements and the remote data name it as the selected one.
+std::span<const std::uint16_t> SelectedTracePoints() {
+    SpectrumState& state = *SpecLiveState;
+    const std::uint8_t selected = Spec_GetSelectedTrace(&state);
+    const SpectrumTrace* trace = Spec_GetTrace(state, selected);
+    if (!trace || !(state.shownMask & (1u << selected)) || trace->count == 0) return {};
+    return std::span<const std::uint16_t>(trace->screen)
+        .first(std::min<std::size_t>(trace->capacity, trace->screen.size()));
+}
+
 // In the spectrum view the math record is the selected trace; it is held back while the view's settings have changed
 // and no pass has been planned for them yet, since the traces are then of the settings before.
 bool SpectrumPublishable() {
-    return SpecLiveState && !(SpecLiveState->flags & SpecPlanAgain) && !Spec_SelectedScreen().empty();
+    return SpecLiveState && !(SpecLiveState->flags & SpecPlanAgain) && !SelectedTracePoints().empty();
 }
 
 // The selected trace, one point a display point. The caller holds the math lock, under which the traces are written.
 void DescribeSpectrum(SampleRecord& record) {
-    const std::span<const std::uint16_t> trace = Spec_SelectedScreen();
+    const std::span<const std::uint16_t> trace = SelectedTracePoints();
     const auto length = static_cast<int>(std::min(trace.size(), record.samples.size()));
     record.count = record.recordLength = length;
     Acq_SetMainView(record, {.start = 0,

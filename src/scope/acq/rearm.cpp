@@ -81,6 +81,8 @@ void StartSegmentCapture(const StreamObject& stream) {
     SegmentedState_SetReferenceTime(AcqSegState, 0);
     SegmentedState_SetShownSegment(AcqSegState, 0);
     if (AcqSegState.flags.test(SegmentFlag::HardwareCounts)) Fpga_WriteSegmentCount(AcqSegState.segmentCount);
+    // The ring starts again: what it stored is gone, and nothing stored is on view until the capture has run.
+    AcqSegmentResult = SegmentResult::SwitchedOnWhileStopped;
 }
 
 // Memory is a ring of segments, so that a capture never overwrites the record before it.

@@ -5,8 +5,11 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/held_run.h"
 #include "scope/acq/pass_steps.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/hw/streams.h"
+#include "sim/operating_system.h"
 #include "unit/sim/capture_rig.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -122,6 +125,29 @@ TEST_F(FetchSelect, ARearmDropsTheRecordsThatTheTurnsTakeAgain) {
         record.updateCount = 0;
         record.flags.clear();
     }
+}
+
+// A re-arm with stored segments on view starts the ring again from its first segment, and says so in the segment
+// result; without segments on view it leaves the result alone.
+TEST_F(FetchSelect, ARearmStartsTheSegmentRingAgainWhileSegmentsAreOnView) {
+    TemporaryRoot root;
+    sim::OperatingSystem system{board};  // the clock that dates the first segment
+    Hw_CreateStreamObjects();
+    for (const bool onView : {true, false}) {
+        SCOPED_TRACE(onView);
+        AcqSegState.viewFlag = onView;
+        AcqSegState.shownSegment = 5;
+        AcqSegState.flags.raise(SegmentFlag::TimeStampsValid);
+        AcqSegmentResult = SegmentResult::None;
+        Acq_RearmStep(false);
+        EXPECT_EQ(AcqSegmentResult, onView ? SegmentResult::SwitchedOnWhileStopped : SegmentResult::None);
+        EXPECT_EQ(AcqSegState.shownSegment, onView ? 0u : 5u);
+        EXPECT_EQ(AcqSegState.flags.test(SegmentFlag::TimeStampsValid), !onView);
+    }
+    AcqSegState.viewFlag = false;
+    AcqSegState.shownSegment = 0;
+    AcqSegState.flags.clear();
+    AcqSegmentResult = SegmentResult::None;
 }
 
 TEST_F(FetchSelect, TogetherEveryChannelIsFetched) {

@@ -59,8 +59,9 @@ protected:
 };
 
 // Once a pass has been planned for the view's settings the selected trace is published; while the settings have
-// changed and no pass has followed them, when no shown trace holds points, or when the last pass failed (its source
-// was refused: the traces hold the spectrum of before), only the invalid mark is written.
+// changed and no pass has followed them, when the selected trace holds no points or is hidden (even with another
+// trace shown beside it), or when the last pass failed (its source was refused: the traces hold the spectrum of
+// before), only the invalid mark is written.
 TEST_F(SpectrumMathRecord, TheSelectedTraceIsPublishedOnlyOnceAPassFollowsTheSettings) {
     struct Case {
         const char* name;
@@ -68,13 +69,19 @@ TEST_F(SpectrumMathRecord, TheSelectedTraceIsPublishedOnlyOnceAPassFollowsTheSet
         bool traceHoldsPoints;
         bool published;
         bool passValid = true;
+        bool selectedShown = true;
     };
-    for (const Case c :
-         {Case{"planned", 0, true, true}, Case{"settings changed", SpecPlanAgain, true, false},
-          Case{"no trace holds points", 0, false, false}, Case{"source refused", 0, true, false, false}}) {
+    SpectrumTrace& other = *Spec_GetTrace(*SpecLiveState, 1);
+    other.count = other.capacity;
+    std::fill(other.screen.begin(), other.screen.end(), TraceCode + 1);
+    for (const Case c : {Case{"planned", 0, true, true}, Case{"settings changed", SpecPlanAgain, true, false},
+                         Case{"no trace holds points", 0, false, false}, Case{"source refused", 0, true, false, false},
+                         Case{"selected trace hidden, another shown", 0, true, false, true, false}}) {
         SCOPED_TRACE(c.name);
         SpecLiveState->flags = c.stateFlags;
         MathDataValid = c.passValid;
+        Spec_SetTraceShownMask(*SpecLiveState, 0, c.selectedShown);
+        Spec_SetTraceShownMask(*SpecLiveState, 1, !c.selectedShown);
         Spec_GetTrace(*SpecLiveState, 0)->count = c.traceHoldsPoints ? 1000 : 0;
         Math() = SampleRecord{.count = 7, .samples = samples};
         Acq_BuildMathRecord();
