@@ -8,6 +8,7 @@
 
 #include "base/soft_timer.h"
 #include "platform/threads.h"
+#include "scope/acq/requests.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/autoset/autoset_feed.h"
 #include "scope/calibration/calibration.h"
@@ -608,6 +609,18 @@ void MeasureNewSegment(const TurnSettings& settings) {
 constexpr int MeasRefreshTicks = TicksPerSecond / 2;
 SoftTimer MeasRefreshTimer;
 
+// A calibration drives the inputs with its own levels: its captures are no measurement, and every source keeps the
+// values of its last pass. Only the extremes of a record taken with no acquisition change pending are looked at.
+void CheckLevelsWhileCalibrating(int channel) {
+    if (!AcqRequest.any()) Meas_FastLevelCheck(channel);
+}
+
+void DecodeBusesThatAreOn() {
+    for (int bus = 0; bus < BusCount; ++bus) {
+        if (Bus_IsOn(bus)) Bus_DecodeBus(BusDecodeSettings.protocol[static_cast<std::size_t>(bus)].type, bus);
+    }
+}
+
 // One turn of the thread, with the states of the sources held. It serves a remote request last.
 void RunTurn() {
     const std::scoped_lock states(MeasPipelineLock);
@@ -628,6 +641,10 @@ void RunTurn() {
                 Meas_FastLevelCheck(channel);
                 continue;
             }
+            if (Cal_InProgress()) {
+                CheckLevelsWhileCalibrating(channel);
+                continue;
+            }
             MeasureSource(static_cast<MeasSource>(channel), settings);
             measured = true;
             if (AutorangeOn) Meas_FastLevelCheck(channel);
@@ -643,21 +660,21 @@ void RunTurn() {
         const bool restart = news.served.test(Snapshot::RestartStatistics);
         if (restart) Meas_SetRequestItems(control, static_cast<int>(news.statisticsWeighting));
         control.flags.set(MeasStatFlag::StatisticsOn, settings.statisticsOn);
-        entries = TakeEntries();
-        if (measured || restart) {
-            // The split layouts measure lists of their own; the main list's values stand still meanwhile.
-            if (!Disp_IsSplitLayout()) Meas_UpdateSelectedValues(*entries);
-            Meas_UpdateStatistics(control, *entries, restart);
-            Meas_FormatSelectedPairTexts(*entries);
-        }
         if (news.segments) {
             MeasureNewSegment(settings);
         } else if (!SegmentSettings.on && Meas_SegmentStatTablesAllocated()) {
             Meas_AllocSegmentStatTables(0, &SegmentRunList);  // segmented memory is off: its tables go
         }
+        entries = TakeEntries();
+        // The split layouts measure lists of their own; the main list's values stand still meanwhile.
+        if ((measured || restart) && !Disp_IsSplitLayout()) Meas_UpdateSelectedValues(*entries);
         // The buses decode the same records, while the snapshot still holds them. A turn that measured only the
         // digital record leaves it to the buses' own service, which decodes each new digital record.
-        if (analogMeasured) Bus_DecodeNewData();
+        if (analogMeasured) DecodeBusesThatAreOn();
+        if (measured || restart) {
+            Meas_UpdateStatistics(control, *entries, restart);
+            Meas_FormatSelectedPairTexts(*entries);
+        }
         Sys_ReleaseSnapshot(news);
     }
     const bool refresh = Timer_Start(MeasRefreshTimer, MeasRefreshTicks);

@@ -13,6 +13,7 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_snapshot.h"
 #include "scope/math/math_settings.h"
+#include "scope/measure/fast_levels.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/levels.h"
 #include "scope/measure/measure.h"
@@ -147,6 +148,28 @@ TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
     EXPECT_EQ(SampleSnapshot[0].sequence, AcqSampleRecords[0].sequence);
     EXPECT_EQ(PeakToPeak(), measured);
 
+    Turn(40, true);
+    ASSERT_TRUE(PeakToPeak().has_value());
+    EXPECT_NEAR(*PeakToPeak() / *measured, 0.4, 0.05);
+}
+
+// While a calibration drives the inputs its captures measure nothing: the channel keeps the values of its last pass,
+// and only the extremes of a new record are taken, unless an acquisition change is still pending.
+TEST_F(MeasurementTurn, ACalibrationsCapturesOnlyHaveTheirExtremesChecked) {
+    Turn(100, true);
+    const MeasValue measured = PeakToPeak();
+    ASSERT_TRUE(measured.has_value());
+    CalRunning = true;
+    AcqRequest.raise(AcqJob::Rearm);
+    AcqSampleRecords[0].acquisition = MeasFastLevels[0].acquisition + 1;
+    const int checkedTop = MeasFastLevels[0].top;
+    Turn(40, true);
+    EXPECT_EQ(MeasFastLevels[0].top, checkedTop) << "an acquisition change is pending";
+    AcqRequest.take();
+    Turn(40, true);
+    EXPECT_EQ(PeakToPeak(), measured);
+    EXPECT_NEAR(MeasFastLevels[0].top, 20, 2) << "the new record's extremes";
+    CalRunning = false;
     Turn(40, true);
     ASSERT_TRUE(PeakToPeak().has_value());
     EXPECT_NEAR(*PeakToPeak() / *measured, 0.4, 0.05);
