@@ -175,6 +175,33 @@ TEST_F(MeasurementTurn, ACalibrationsCapturesOnlyHaveTheirExtremesChecked) {
     EXPECT_NEAR(*PeakToPeak() / *measured, 0.4, 0.05);
 }
 
+// The bars' value text follows every pass; the statistics texts only while the statistics are on, and stand as they
+// were while they are off.
+TEST_F(MeasurementTurn, TheStatisticsTextsAreWrittenOnlyWhileTheStatisticsAreOn) {
+    const MeasList main = MeasSelection.main;
+    const std::uint8_t statisticsOn = MeasOptions.statisticsOn;
+    MeasSelection.main = {.capacity = MeasSlotCount};
+    MeasSelection.main.entries[0] = {.item = MeasItemId::PeakToPeak};
+    MeasSelection.main.count = 1;
+    MeasOptions.statisticsOn = 1;
+    Turn(100, true);
+    const MeasEntryTexts on = Meas_EntryTexts(0);
+    EXPECT_EQ(on[0], Meas_EntryValueText(0));
+    EXPECT_NE(on[1], InvalidText) << "the mean of the first value";
+
+    MeasOptions.statisticsOn = 0;
+    Turn(40, true);
+    EXPECT_EQ(Meas_EntryTexts(0), on);
+    EXPECT_NE(Meas_EntryValueText(0), on[0]);
+
+    MeasOptions.statisticsOn = 1;
+    Turn(40, true);
+    EXPECT_EQ(Meas_EntryTexts(0)[0], Meas_EntryValueText(0));
+    EXPECT_NE(Meas_EntryTexts(0)[0], on[0]);
+    MeasSelection.main = main;
+    MeasOptions.statisticsOn = statisticsOn;
+}
+
 TEST_F(MeasurementTurn, OnlyTheNewsOfAChannelRecordMeasuresTheChannel) {
     Turn(100, true, Snapshot::Segments);
     EXPECT_FALSE(PeakToPeak().has_value());
