@@ -331,8 +331,12 @@ std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form
     return text;
 }
 
-// Whether the entry's source was taken with new settings, which restarts its statistics.
+// Whether the entry's source was taken with new settings, which restarts its statistics: a digital channel, as a
+// first or a second source, by the digital record.
 bool SourceRestarted(MeasSource source) {
+    if ((source >= MeasSource::D0 && source <= MeasSource::D15) ||
+        (source >= MeasSource::SecondD0 && source <= MeasSource::SecondD15))
+        return La_DigitalRecordRestarted();
     return IsMeasuredSource(source) &&
            SampleSnapshot[static_cast<std::size_t>(source)].flags.test(SampleFlag::Refreshed);
 }

@@ -11,6 +11,7 @@
 #include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
 #include "scope/hw/presence.h"
+#include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/fast_levels.h"
@@ -117,6 +118,57 @@ TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
     CalRunning = false;
     La_ResetDigitalTiming();
     LaMeasurementSnapshot = {};
+    HwPresence.laModule = false;
+    LaChannelCount = 0;
+    LaSettingsBlock = settings;
+    AcqSourceHorizontal[0] = horizontal;
+}
+
+// A digital record read with other settings than the one before it restarts the statistics of the entries that
+// measure a digital channel, as a channel record taken with new settings restarts those of its channel.
+TEST_F(MeasurementTurn, ADigitalRecordOfNewSettingsRestartsTheStatisticsOfItsChannels) {
+    const LaSettingsRecord settings = LaSettingsBlock;
+    const HorizontalRecord horizontal = AcqSourceHorizontal[0];
+    const MeasList main = MeasSelection.main;
+    const std::uint8_t statisticsOn = MeasOptions.statisticsOn;
+    HwPresence.laModule = true;
+    LaChannelCount = 8;
+    LaSettingsBlock.channels[2].on = true;
+    AcqSourceHorizontal[0].sampleRate = 1e6f;
+    MeasOptions.statisticsOn = 1;
+    MeasSelection.main = {.capacity = MeasSlotCount};
+    MeasSelection.main.entries[0] = {.source = static_cast<MeasSource>(static_cast<int>(MeasSource::D0) + 2),
+                                     .item = MeasItemId::DigitalFrequency};
+    MeasSelection.main.count = 1;
+    // A record of a square wave on D2 of `period` samples, read at the timebase `timebase`.
+    const auto read = [&](int period, int timebase) {
+        const std::scoped_lock lock(LaRecordLock);
+        LaMainRecord.samples.assign(400, 0);
+        for (std::size_t k = 0; k < LaMainRecord.samples.size(); ++k)
+            LaMainRecord.samples[k] = static_cast<int>(k) % period < period / 2 ? 0x4 : 0x0;
+        LaMainRecord.length = 400;
+        ++LaMainRecord.sequence;
+        LaMainRecord.taken.timebaseIndex = timebase;
+    };
+    const auto turn = [&](int period, int timebase) {
+        read(period, timebase);
+        La_CopyMeasurementSnapshot();
+        Turn(100, false);
+        const MeasListEntry entry = Meas_SelectedEntries().entries[0];
+        return std::pair(entry.min, entry.max);
+    };
+    turn(100, 5);
+    EXPECT_EQ(turn(50, 5), std::pair(10e3f, 20e3f)) << "the same settings go on with the statistics";
+    EXPECT_EQ(turn(100, 6), std::pair(10e3f, 10e3f)) << "a new timebase starts them over";
+
+    MeasSelection.main = main;
+    MeasOptions.statisticsOn = statisticsOn;
+    La_ResetDigitalTiming();
+    LaMeasurementSnapshot = {};
+    {
+        const std::scoped_lock lock(LaRecordLock);
+        LaMainRecord = {};
+    }
     HwPresence.laModule = false;
     LaChannelCount = 0;
     LaSettingsBlock = settings;
