@@ -227,9 +227,9 @@ BusSampleSource GatherSamples() {
     return source;
 }
 
-void DecodeBus(int bus, const BusSampleSource& source) {
+void DecodeBus(BusType type, int bus, const BusSampleSource& source) {
     const auto b = static_cast<std::size_t>(bus);
-    Bus_DecodeDispatch(bus, source, WorkResult);
+    Bus_DecodeDispatch(type, bus, source, WorkResult);
     {
         const std::scoped_lock lock(EventTableLock);
         std::swap(BusResults[b], WorkResult);
@@ -251,16 +251,15 @@ bool NewDigitalRecord() {
 void DecodeOnBuses() {
     const BusSampleSource source = GatherSamples();
     for (int bus = 0; bus < BusCount; ++bus) {
-        if (Bus_IsOn(bus)) DecodeBus(bus, source);
+        if (Bus_IsOn(bus)) DecodeBus(BusDecodeSettings.protocol[static_cast<std::size_t>(bus)].type, bus, source);
     }
 }
 
 }  // namespace
 
-void Bus_DecodeDispatch(int bus, const BusSampleSource& analog, BusDecodeResult& result) {
+void Bus_DecodeDispatch(BusType type, int bus, const BusSampleSource& analog, BusDecodeResult& result) {
     const auto b = static_cast<std::size_t>(bus);
     result.clear();
-    const BusType type = BusDecodeSettings.protocol[b].type;
     // The parallel bus reads digital channels only.
     const BusSourceKind kind = type == BusType::Parallel ? BusSourceKind::Digital : BusDecodeSettings.sourceKind[b];
     // A bus on digital lines times its bits by the logic analyzer's record.
@@ -297,10 +296,10 @@ int Bus_ThresholdCode(int channel, int position) {
     return std::clamp(CentreCode + position + level, LowestThreshold, HighestThreshold);
 }
 
-void Bus_DecodeNewData() {
-    if (!Bus_AnyOn()) return;
+void Bus_DecodeBus(BusType type, int bus) {
+    if (!Bus_IsOn(bus)) return;
     StoppedDecodeWanted = false;
-    DecodeOnBuses();
+    DecodeBus(type, bus, GatherSamples());
 }
 
 void Bus_ServeStoppedDecode() {

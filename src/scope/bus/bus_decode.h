@@ -35,8 +35,9 @@ struct BusLineSet {
     std::array<const LineEdges*, 4> lines{};
 };
 
-// Turns one bus's settings and the samples into edges and decodes them into `result`. Pure apart from the settings.
-void Bus_DecodeDispatch(int bus, const BusSampleSource& source, BusDecodeResult& result);
+// Turns one bus's settings and the samples into edges and decodes them into `result` with the decoder of `type`.
+// Pure apart from the settings.
+void Bus_DecodeDispatch(BusType type, int bus, const BusSampleSource& source, BusDecodeResult& result);
 // The parallel bus over the logic analyzer's words: one element and one packet for each value taken.
 void Bus_DecodeParallel(int bus, std::span<const std::uint16_t> words, BusDecodeResult& result);
 

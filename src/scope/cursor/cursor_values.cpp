@@ -379,10 +379,10 @@ SampleLookup ZoomChannelLookup(const SampleRecord& published, int channel) {
     return lookup;
 }
 
-// The codes under the two time cursors of the zoom window of the zoom display: its own part of the record when it
-// follows the main window's record, else the points it shows.
-std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSet& set, const SampleRecord& record,
-                                                                  int sub) {
+// The zoom window's part of a channel's or math's record: its own part of the record when it follows the main
+// window's record, else the points it shows.
+std::array<std::optional<Code>, 2> ZoomRecordSamplesAtCursors(const CursorSet& set, const SampleRecord& record,
+                                                              int sub) {
     if (IsChannel(record.source)) {
         const int channel = ChannelOf(record.source);
         const SampleLookup lookup = ZoomChannelLookup(record, channel);
@@ -467,22 +467,10 @@ std::array<std::optional<Code>, 2> Cursor_GetRollSamplesAtCursors(const CursorSe
     return Cursor_ReadAtCursors(lookup, points, Cursor_GetSourceTimeOffset(set.source), sub);
 }
 
-// The codes under the two time cursors of a channel, a reference or math, as the screen shows them.
-std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& set, int sub) {
-    if (Cursor_IsSourceUnavailable(set.source)) return {};
+// The main window's reading of a channel's or math's published record, which the caller holds.
+std::array<std::optional<Code>, 2> PublishedSamplesAtCursors(const CursorSet& set, const SampleRecord& record,
+                                                             int sub) {
     const TraceSource source = TraceOf(set.source);
-    if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source, sub);
-    if (IsSpectrumTrace(set.source)) {
-        if (DisplayModeState != DisplayMode::Spectrum) return {};
-        return SpectrumTraceCursor_GetSamplesAtCursors(set);
-    }
-    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftCursor_GetSamplesAtCursors(set);
-    if (!IsChannel(source) && source != TraceSource::Math) return {};
-    const std::scoped_lock lock(PublishedRecordMutex(source));
-    const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
-    if (set.window == WindowKind::Lower && record.windowState == DisplayMode::Zoom) {
-        return Cursor_GetZoomSamplesAtCursors(set, record, sub);
-    }
     const std::array points{set.timePosA, set.timePosB};
     if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
         !Math_SourceUsesDisplayRecord(MathSource) && Math_SourceIsRollRecord(MathSource)) {
@@ -508,6 +496,37 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
                                              Cursor_SampleAt(data, view, set.timePosB)};
     if (source == TraceSource::Math && MathSettings.type == MathType::Advanced) DropMissing(codes);
     return codes;
+}
+
+// The codes under the two time cursors of the zoom window of the zoom display: a reference and the math spectrum
+// through the magnified view of their own, a channel and math through the zoom window's part of their record.
+std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSet& set, int sub) {
+    const TraceSource source = TraceOf(set.source);
+    if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source, sub);
+    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftCursor_GetSamplesAtCursors(set);
+    if (!IsChannel(source) && source != TraceSource::Math) return {};
+    const std::scoped_lock lock(PublishedRecordMutex(source));
+    const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
+    // Until the first record of the zoom display is published, the window reads the record as it stands.
+    if (record.windowState != DisplayMode::Zoom) return PublishedSamplesAtCursors(set, record, sub);
+    return ZoomRecordSamplesAtCursors(set, record, sub);
+}
+
+// The codes under the two time cursors of a channel, a reference or math, as the screen shows them.
+std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& set, int sub) {
+    if (Cursor_IsSourceUnavailable(set.source)) return {};
+    if (set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom)
+        return Cursor_GetZoomSamplesAtCursors(set, sub);
+    const TraceSource source = TraceOf(set.source);
+    if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source, sub);
+    if (IsSpectrumTrace(set.source)) {
+        if (DisplayModeState != DisplayMode::Spectrum) return {};
+        return SpectrumTraceCursor_GetSamplesAtCursors(set);
+    }
+    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftCursor_GetSamplesAtCursors(set);
+    if (!IsChannel(source) && source != TraceSource::Math) return {};
+    const std::scoped_lock lock(PublishedRecordMutex(source));
+    return PublishedSamplesAtCursors(set, AcqSampleRecords[static_cast<std::size_t>(source)], sub);
 }
 
 // The letter of a display record's unit: "V", "A", or "?" for any other.

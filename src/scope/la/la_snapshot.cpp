@@ -93,7 +93,13 @@ void La_CopyMeasurementSnapshot() {
     if (snapshot.zoomed == zoomed && SameRecord(snapshot.main, LaMainRecord) &&
         (!zoomed || SameRecord(snapshot.zoom, LaZoomRecord)))
         return;
+    snapshot.restarted = snapshot.main.sequence != 0 && snapshot.main.taken != LaMainRecord.taken;
     CopyRecord(snapshot.main, LaMainRecord);
     if (zoomed) CopyRecord(snapshot.zoom, LaZoomRecord);
     snapshot.zoomed = zoomed;
+}
+
+bool La_DigitalRecordRestarted() {
+    const std::scoped_lock lock(LaSnapshotMutex);
+    return LaMeasurementSnapshot.restarted;
 }

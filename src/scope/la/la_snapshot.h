@@ -16,6 +16,7 @@
 struct DigitalMeasurementSnapshot {
     DigitalRecord main, zoom;
     bool zoomed = false;
+    bool restarted = false;  // the main record was read with other settings than the one copied before it
 };
 inline DigitalMeasurementSnapshot LaMeasurementSnapshot;
 inline std::mutex LaSnapshotMutex;

@@ -62,7 +62,10 @@ std::string Meas_VoltmeterText(int channel, DvmMode mode);
 // The texts of the selected measurement at a list position: the value, then mean, min, max and deviation.
 inline constexpr int StatisticsTextCount = 5;
 using MeasEntryTexts = std::array<std::string, StatisticsTextCount>;
+// Written only while the statistics are on.
 MeasEntryTexts Meas_EntryTexts(int position);
+// The value text alone, written with the statistics on or off: what the measurement bars and the slot query show.
+std::string Meas_EntryValueText(int position);
 
 // The main list as the measurement thread last saw it, with values and statistics.
 MeasList Meas_SelectedEntries();

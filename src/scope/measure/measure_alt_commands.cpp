@@ -311,7 +311,7 @@ void QuerySlotValue(RemoteInterface& remote) {
         return Scpi_Reply(remote, NoResult);
     const auto position = MeasuredPosition(SlotOf(remote));
     if (!position || !InList(SlotOf(remote))) return Scpi_Reply(remote, NoResult);
-    Scpi_Reply(remote, ExponentText(Meas_EntryTexts(*position)[0]));
+    Scpi_Reply(remote, ExponentText(Meas_EntryValueText(*position)));
 }
 
 // The statistics name no slot in their header: ":MEASUREMENT:MEAS:MEAN".

@@ -324,7 +324,7 @@ void Panel_PaintMeasBars() {
             const MeasListEntry& m = measured.entries[static_cast<std::size_t>(j)];
             if (m.slotKey == entry.slotKey && m.item == entry.item && m.source == entry.source &&
                 m.secondSource == entry.secondSource) {
-                value = Meas_EntryTexts(j)[0];
+                value = Meas_EntryValueText(j);
             }
         }
         return value;

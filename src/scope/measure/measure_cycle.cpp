@@ -8,6 +8,7 @@
 
 #include "base/soft_timer.h"
 #include "platform/threads.h"
+#include "scope/acq/requests.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/autoset/autoset_feed.h"
 #include "scope/calibration/calibration.h"
@@ -77,7 +78,9 @@ struct PublishedSource {
 std::mutex MeasTextLock;
 std::array<PublishedSource, MeasuredSourceCount> Published;
 MeasList PublishedEntries;
-std::array<MeasEntryTexts, MeasSlotCount> PublishedEntryTexts;
+std::array<MeasEntryTexts, MeasSlotCount> PublishedEntryTexts;  // the statistics text table
+// The value text of each entry of the main list, which the bars show with the statistics on or off.
+std::array<std::string, MeasSlotCount> PublishedValueTexts;
 std::array<float, MaxChannels> ChannelFrequencies{};
 std::array<std::array<std::string, DvmModeCount>, MaxChannels> VoltmeterTexts;
 std::array<bool, MaxChannels> ChannelFrequencyValid{};
@@ -328,8 +331,12 @@ std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form
     return text;
 }
 
-// Whether the entry's source was taken with new settings, which restarts its statistics.
+// Whether the entry's source was taken with new settings, which restarts its statistics: a digital channel, as a
+// first or a second source, by the digital record.
 bool SourceRestarted(MeasSource source) {
+    if ((source >= MeasSource::D0 && source <= MeasSource::D15) ||
+        (source >= MeasSource::SecondD0 && source <= MeasSource::SecondD15))
+        return La_DigitalRecordRestarted();
     return IsMeasuredSource(source) &&
            SampleSnapshot[static_cast<std::size_t>(source)].flags.test(SampleFlag::Refreshed);
 }
@@ -393,20 +400,30 @@ void KeepEntryResults(const MeasList& entries) {
     }
 }
 
+// An entry's value of this pass with its unit.
+std::string ValueTextOf(const MeasListEntry& entry) {
+    const auto flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
+    return EntryText(entry, flags.test(MeasEntryFlag::ValueValid) ? MeasValue(entry.value) : std::nullopt,
+                     TextForm::Full);
+}
+
 // An entry's row of the statistics texts: its value of this pass with its unit, then its mean, minimum, maximum and
 // deviation without.
 MeasEntryTexts StatisticsTextsOf(const MeasListEntry& entry) {
     const auto flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
-    const MeasValue value = flags.test(MeasEntryFlag::ValueValid) ? MeasValue(entry.value) : std::nullopt;
     const bool started = flags.test(MeasEntryFlag::Started);
     const auto stat = [&](float v) { return started ? MeasValue(v) : std::nullopt; };
-    return {EntryText(entry, value, TextForm::Full), EntryText(entry, stat(entry.mean), TextForm::Compact),
+    return {ValueTextOf(entry), EntryText(entry, stat(entry.mean), TextForm::Compact),
             EntryText(entry, stat(entry.min), TextForm::Compact), EntryText(entry, stat(entry.max), TextForm::Compact),
             EntryText(entry, stat(entry.deviation), TextForm::Compact)};
 }
 
 // The rows of the list's entries in the statistics text table, in list order; the rows beyond the list keep theirs.
-void Meas_FormatStatisticsTexts(const MeasList& entries, std::array<MeasEntryTexts, MeasSlotCount>& table) {
+// Statistics that are off change no text. Under the split layouts' own timebases the statistics, which are kept in
+// the units of the samples, would read wrong: their texts stand as they were.
+void Meas_FormatStatisticsTexts(const MeasStatControl& control, const MeasList& entries,
+                                std::array<MeasEntryTexts, MeasSlotCount>& table) {
+    if (!control.flags.test(MeasStatFlag::StatisticsOn) || Disp_IsSplitLayout()) return;
     for (int i = 0; i < entries.count; ++i)
         table[static_cast<std::size_t>(i)] = StatisticsTextsOf(entries.entries[static_cast<std::size_t>(i)]);
 }
@@ -465,23 +482,27 @@ void PublishTexts(const MeasList& entries) {
         const auto source = static_cast<MeasSource>(code);
         if (IsMeasuredSource(source)) sources[static_cast<std::size_t>(code)] = Meas_FormatSourceTexts(source);
     }
-    // The statistics are kept in the units of the samples: under the split layouts' own timebases their texts would
-    // read wrong, so they stand as they were. Rows beyond the list keep theirs.
-    const bool keepEntryTexts = Disp_IsSplitLayout();
     std::array<MeasEntryTexts, MeasSlotCount> entryTexts;
-    if (!keepEntryTexts) {
-        {
-            const std::scoped_lock lock(MeasTextLock);
-            entryTexts = PublishedEntryTexts;
-        }
-        Meas_FormatStatisticsTexts(entries, entryTexts);
+    std::array<std::string, MeasSlotCount> valueTexts;
+    {
+        const std::scoped_lock lock(MeasTextLock);
+        entryTexts = PublishedEntryTexts;
+        valueTexts = PublishedValueTexts;
     }
+    // The values of the split layouts' lists are not this list's: its texts stand as they were there. Rows beyond the
+    // list keep theirs.
+    if (!Disp_IsSplitLayout()) {
+        for (int i = 0; i < entries.count; ++i)
+            valueTexts[static_cast<std::size_t>(i)] = ValueTextOf(entries.entries[static_cast<std::size_t>(i)]);
+    }
+    Meas_FormatStatisticsTexts(Meas_StatControl(), entries, entryTexts);
     const PairResults pairs = PairValues();
     const std::scoped_lock lock(MeasTextLock);
     Published = std::move(sources);
     PublishedPairs = pairs;
     PublishedEntries = entries;
-    if (!keepEntryTexts) PublishedEntryTexts = std::move(entryTexts);
+    PublishedEntryTexts = std::move(entryTexts);
+    PublishedValueTexts = std::move(valueTexts);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const auto c = static_cast<std::size_t>(channel);
         const MeasValue hertz = Published[c].scaled[MeasItemId::Frequency];
@@ -608,6 +629,18 @@ void MeasureNewSegment(const TurnSettings& settings) {
 constexpr int MeasRefreshTicks = TicksPerSecond / 2;
 SoftTimer MeasRefreshTimer;
 
+// A calibration drives the inputs with its own levels: its captures are no measurement, and every source keeps the
+// values of its last pass. Only the extremes of a record taken with no acquisition change pending are looked at.
+void CheckLevelsWhileCalibrating(int channel) {
+    if (!AcqRequest.any()) Meas_FastLevelCheck(channel);
+}
+
+void DecodeBusesThatAreOn() {
+    for (int bus = 0; bus < BusCount; ++bus) {
+        if (Bus_IsOn(bus)) Bus_DecodeBus(BusDecodeSettings.protocol[static_cast<std::size_t>(bus)].type, bus);
+    }
+}
+
 // One turn of the thread, with the states of the sources held. It serves a remote request last.
 void RunTurn() {
     const std::scoped_lock states(MeasPipelineLock);
@@ -628,6 +661,10 @@ void RunTurn() {
                 Meas_FastLevelCheck(channel);
                 continue;
             }
+            if (Cal_InProgress()) {
+                CheckLevelsWhileCalibrating(channel);
+                continue;
+            }
             MeasureSource(static_cast<MeasSource>(channel), settings);
             measured = true;
             if (AutorangeOn) Meas_FastLevelCheck(channel);
@@ -643,21 +680,21 @@ void RunTurn() {
         const bool restart = news.served.test(Snapshot::RestartStatistics);
         if (restart) Meas_SetRequestItems(control, static_cast<int>(news.statisticsWeighting));
         control.flags.set(MeasStatFlag::StatisticsOn, settings.statisticsOn);
-        entries = TakeEntries();
-        if (measured || restart) {
-            // The split layouts measure lists of their own; the main list's values stand still meanwhile.
-            if (!Disp_IsSplitLayout()) Meas_UpdateSelectedValues(*entries);
-            Meas_UpdateStatistics(control, *entries, restart);
-            Meas_FormatSelectedPairTexts(*entries);
-        }
         if (news.segments) {
             MeasureNewSegment(settings);
         } else if (!SegmentSettings.on && Meas_SegmentStatTablesAllocated()) {
             Meas_AllocSegmentStatTables(0, &SegmentRunList);  // segmented memory is off: its tables go
         }
+        entries = TakeEntries();
+        // The split layouts measure lists of their own; the main list's values stand still meanwhile.
+        if ((measured || restart) && !Disp_IsSplitLayout()) Meas_UpdateSelectedValues(*entries);
         // The buses decode the same records, while the snapshot still holds them. A turn that measured only the
         // digital record leaves it to the buses' own service, which decodes each new digital record.
-        if (analogMeasured) Bus_DecodeNewData();
+        if (analogMeasured) DecodeBusesThatAreOn();
+        if (measured || restart) {
+            Meas_UpdateStatistics(control, *entries, restart);
+            Meas_FormatSelectedPairTexts(*entries);
+        }
         Sys_ReleaseSnapshot(news);
     }
     const bool refresh = Timer_Start(MeasRefreshTimer, MeasRefreshTicks);
@@ -812,6 +849,12 @@ MeasEntryTexts Meas_EntryTexts(int position) {
     if (position < 0 || position >= MeasSlotCount) return {};
     const std::scoped_lock lock(MeasTextLock);
     return PublishedEntryTexts[static_cast<std::size_t>(position)];
+}
+
+std::string Meas_EntryValueText(int position) {
+    if (position < 0 || position >= MeasSlotCount) return {};
+    const std::scoped_lock lock(MeasTextLock);
+    return PublishedValueTexts[static_cast<std::size_t>(position)];
 }
 
 MeasList Meas_SelectedEntries() {

@@ -13,8 +13,9 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/menu_ids.h"
 
-// The measurement thread, after a turn that measured new records, while the snapshot is held.
-void Bus_DecodeNewData();
+// The measurement thread, after a turn that measured new records, while the snapshot is held: decodes bus `bus`
+// (0 or 1), which is on, with the decoder of its protocol `type`.
+void Bus_DecodeBus(BusType type, int bus);
 // The measurement thread, once a turn: decodes a stopped record again when a change asked for it.
 void Bus_ServeStoppedDecode();
 // The threads that change what a decode would give: decode again, from the record as it is.

@@ -141,6 +141,9 @@ inline constexpr int DigitalTimingKindCount = 5;
 bool La_MeasureDigitalTiming();
 // Every channel's values back to none and its texts to "?", as before the first pass.
 void La_ResetDigitalTiming();
+// Whether the digital record that the measurements take was read with other thresholds, timebase, position or display
+// mode than the record before it: the statistics of its channels start over.
+bool La_DigitalRecordRestarted();
 // Of the last pass, in hertz, seconds or a fraction; none when the channel is off or there was no such value.
 std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind);
 // "Ch Off" for a channel that is not shown, "?" for no value.
@@ -188,6 +191,8 @@ struct DigitalTakenSettings {
     int timebaseIndex = 0;
     std::int32_t position = 0;  // display points from the trigger to the centre of the screen
     DisplayMode displayMode = DisplayMode::Normal;
+
+    bool operator==(const DigitalTakenSettings&) const = default;
 };
 // Those of the last main record; the current ones before the first.
 DigitalTakenSettings La_TakenSettings();

@@ -86,7 +86,7 @@ TEST_F(AnalogBus, ARecordStillFillingIsDecodedFromItsFirstValidSample) {
     source.threshold[0] = 128;
     source.first[0] = first;
     BusDecodeResult result;
-    Bus_DecodeDispatch(0, source, result);
+    Bus_DecodeDispatch(BusDecodeSettings.protocol[0].type, 0, source, result);
     Channels[0].display = shown;
 
     ASSERT_EQ(result.packets.size(), 2u);
@@ -118,7 +118,7 @@ TEST_F(DigitalBus, UartOnADigitalChannelDecodesAtTheLogicRecordsRate) {
     BusUartParams.dataBitsCode[0] = 1;
     BusUartParams.parity[0] = 0;
     BusDecodeResult result;
-    Bus_DecodeDispatch(0, DigitalSource(words), result);
+    Bus_DecodeDispatch(BusDecodeSettings.protocol[0].type, 0, DigitalSource(words), result);
 
     EXPECT_EQ(result.length, static_cast<int>(words.size()));
     EXPECT_EQ(result.sampleRate, DigitalRate);
@@ -127,7 +127,7 @@ TEST_F(DigitalBus, UartOnADigitalChannelDecodesAtTheLogicRecordsRate) {
 
     // With no digital record the bus gives nothing.
     BusDecodeSettings.sourceKind[0] = BusSourceKind::Digital;
-    Bus_DecodeDispatch(0, DigitalSource({}), result);
+    Bus_DecodeDispatch(BusDecodeSettings.protocol[0].type, 0, DigitalSource({}), result);
     EXPECT_TRUE(result.packets.empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(DigitalBus, SpiGivesNothingWhenTheSelectOrTheClockAlsoFeedsADataLine) {
     for (const Case c : {Case{2, true}, Case{1, false}, Case{0, false}}) {
         BusSpiParams.mosi[0] = switchable(c.mosi);
         BusDecodeResult result;
-        Bus_DecodeDispatch(0, DigitalSource(words), result);
+        Bus_DecodeDispatch(BusDecodeSettings.protocol[0].type, 0, DigitalSource(words), result);
         ASSERT_EQ(result.packets.size(), c.decoded ? 1u : 0u) << c.mosi;
         if (c.decoded) {
             EXPECT_EQ(result.word(result.packets[0], 1), 0x3Cu);
@@ -216,7 +216,7 @@ TEST_F(ParallelBusDecode, ACounterOnD0ToD7ReadsByEachClock) {
         ParallelBusSettings.width[1] = static_cast<std::uint8_t>(c.width);
         ParallelBusSettings.clockEdge[1] = static_cast<std::uint8_t>(c.edge);
         BusDecodeResult result;
-        Bus_DecodeDispatch(1, DigitalSource(words), result);
+        Bus_DecodeDispatch(BusDecodeSettings.protocol[1].type, 1, DigitalSource(words), result);
         ASSERT_GE(result.packets.size(), c.values.size());
         for (std::size_t k = 0; k < c.values.size(); ++k) {
             EXPECT_EQ(result.packets[k].lineValue[0], c.values[k]) << k;
@@ -244,7 +244,7 @@ TEST_F(ParallelBusDecode, AWideBusListsEveryBitOfItsValues) {
     std::fill(words.begin() + 10, words.end(), 0xFABC);
     std::fill(words.begin() + 20, words.end(), 0xFFFF);
     BusDecodeResult result;
-    Bus_DecodeDispatch(0, DigitalSource(words), result);
+    Bus_DecodeDispatch(BusDecodeSettings.protocol[0].type, 0, DigitalSource(words), result);
     std::string text;
     Bus_TableRowsText(result, Bus_TableLayoutOf(0), text);
     EXPECT_NE(text.find(",000,\r\n"), std::string::npos) << text;
@@ -264,18 +264,18 @@ TEST_F(ParallelBusDecode, TooManyValuesOverflowAndAClockOnAnAnalogChannelGivesNo
     ParallelBusSettings.clockEdge[0] = 0;
     const auto words = Counter(static_cast<int>(MostParallelValues) + 10, 4);
     BusDecodeResult result;
-    Bus_DecodeDispatch(0, DigitalSource(words), result);
+    Bus_DecodeDispatch(BusDecodeSettings.protocol[0].type, 0, DigitalSource(words), result);
     EXPECT_TRUE(result.overflow);
     EXPECT_TRUE(result.packets.empty());
 
     ParallelBusSettings.lines[0][ClockSource] = 2;  // CH3
-    Bus_DecodeDispatch(0, DigitalSource(Counter(20, 10)), result);
+    Bus_DecodeDispatch(BusDecodeSettings.protocol[0].type, 0, DigitalSource(Counter(20, 10)), result);
     EXPECT_FALSE(result.overflow);
     EXPECT_TRUE(result.packets.empty());
     // Without a clock every data bit must be a digital channel.
     ParallelBusSettings.clockEdge[0] = 3;
     ParallelBusSettings.lines[0][3] = 1;
-    Bus_DecodeDispatch(0, DigitalSource(Counter(20, 10)), result);
+    Bus_DecodeDispatch(BusDecodeSettings.protocol[0].type, 0, DigitalSource(Counter(20, 10)), result);
     EXPECT_TRUE(result.packets.empty());
 }
 
@@ -357,7 +357,7 @@ TEST_F(ParallelBusDecode, TheSearchMarksTheValuesThatThePatternMatches) {
     ParallelBusSettings.width[0] = 4;
     ParallelBusSettings.clockEdge[0] = 3;
     BusDecodeResult result;
-    Bus_DecodeDispatch(0, DigitalSource(Counter(40, 10)), result);
+    Bus_DecodeDispatch(BusDecodeSettings.protocol[0].type, 0, DigitalSource(Counter(40, 10)), result);
     ASSERT_EQ(result.packets.size(), 40u);
     BusConditionRecord serial;
     CanConditionRecord can;

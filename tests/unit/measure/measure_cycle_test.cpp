@@ -11,8 +11,10 @@
 #include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
 #include "scope/hw/presence.h"
+#include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
 #include "scope/math/math_settings.h"
+#include "scope/measure/fast_levels.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/levels.h"
 #include "scope/measure/measure.h"
@@ -122,6 +124,57 @@ TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
     AcqSourceHorizontal[0] = horizontal;
 }
 
+// A digital record read with other settings than the one before it restarts the statistics of the entries that
+// measure a digital channel, as a channel record taken with new settings restarts those of its channel.
+TEST_F(MeasurementTurn, ADigitalRecordOfNewSettingsRestartsTheStatisticsOfItsChannels) {
+    const LaSettingsRecord settings = LaSettingsBlock;
+    const HorizontalRecord horizontal = AcqSourceHorizontal[0];
+    const MeasList main = MeasSelection.main;
+    const std::uint8_t statisticsOn = MeasOptions.statisticsOn;
+    HwPresence.laModule = true;
+    LaChannelCount = 8;
+    LaSettingsBlock.channels[2].on = true;
+    AcqSourceHorizontal[0].sampleRate = 1e6f;
+    MeasOptions.statisticsOn = 1;
+    MeasSelection.main = {.capacity = MeasSlotCount};
+    MeasSelection.main.entries[0] = {.source = static_cast<MeasSource>(static_cast<int>(MeasSource::D0) + 2),
+                                     .item = MeasItemId::DigitalFrequency};
+    MeasSelection.main.count = 1;
+    // A record of a square wave on D2 of `period` samples, read at the timebase `timebase`.
+    const auto read = [&](int period, int timebase) {
+        const std::scoped_lock lock(LaRecordLock);
+        LaMainRecord.samples.assign(400, 0);
+        for (std::size_t k = 0; k < LaMainRecord.samples.size(); ++k)
+            LaMainRecord.samples[k] = static_cast<int>(k) % period < period / 2 ? 0x4 : 0x0;
+        LaMainRecord.length = 400;
+        ++LaMainRecord.sequence;
+        LaMainRecord.taken.timebaseIndex = timebase;
+    };
+    const auto turn = [&](int period, int timebase) {
+        read(period, timebase);
+        La_CopyMeasurementSnapshot();
+        Turn(100, false);
+        const MeasListEntry entry = Meas_SelectedEntries().entries[0];
+        return std::pair(entry.min, entry.max);
+    };
+    turn(100, 5);
+    EXPECT_EQ(turn(50, 5), std::pair(10e3f, 20e3f)) << "the same settings go on with the statistics";
+    EXPECT_EQ(turn(100, 6), std::pair(10e3f, 10e3f)) << "a new timebase starts them over";
+
+    MeasSelection.main = main;
+    MeasOptions.statisticsOn = statisticsOn;
+    La_ResetDigitalTiming();
+    LaMeasurementSnapshot = {};
+    {
+        const std::scoped_lock lock(LaRecordLock);
+        LaMainRecord = {};
+    }
+    HwPresence.laModule = false;
+    LaChannelCount = 0;
+    LaSettingsBlock = settings;
+    AcqSourceHorizontal[0] = horizontal;
+}
+
 // A statistics restart takes the weighting that the acquisition handed on with it, not the one in force now; a turn
 // without a restart leaves the weighting alone.
 TEST_F(MeasurementTurn, ARestartTakesTheAcquisitionsWeighting) {
@@ -150,6 +203,55 @@ TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
     Turn(40, true);
     ASSERT_TRUE(PeakToPeak().has_value());
     EXPECT_NEAR(*PeakToPeak() / *measured, 0.4, 0.05);
+}
+
+// While a calibration drives the inputs its captures measure nothing: the channel keeps the values of its last pass,
+// and only the extremes of a new record are taken, unless an acquisition change is still pending.
+TEST_F(MeasurementTurn, ACalibrationsCapturesOnlyHaveTheirExtremesChecked) {
+    Turn(100, true);
+    const MeasValue measured = PeakToPeak();
+    ASSERT_TRUE(measured.has_value());
+    CalRunning = true;
+    AcqRequest.raise(AcqJob::Rearm);
+    AcqSampleRecords[0].acquisition = MeasFastLevels[0].acquisition + 1;
+    const int checkedTop = MeasFastLevels[0].top;
+    Turn(40, true);
+    EXPECT_EQ(MeasFastLevels[0].top, checkedTop) << "an acquisition change is pending";
+    AcqRequest.take();
+    Turn(40, true);
+    EXPECT_EQ(PeakToPeak(), measured);
+    EXPECT_NEAR(MeasFastLevels[0].top, 20, 2) << "the new record's extremes";
+    CalRunning = false;
+    Turn(40, true);
+    ASSERT_TRUE(PeakToPeak().has_value());
+    EXPECT_NEAR(*PeakToPeak() / *measured, 0.4, 0.05);
+}
+
+// The bars' value text follows every pass; the statistics texts only while the statistics are on, and stand as they
+// were while they are off.
+TEST_F(MeasurementTurn, TheStatisticsTextsAreWrittenOnlyWhileTheStatisticsAreOn) {
+    const MeasList main = MeasSelection.main;
+    const std::uint8_t statisticsOn = MeasOptions.statisticsOn;
+    MeasSelection.main = {.capacity = MeasSlotCount};
+    MeasSelection.main.entries[0] = {.item = MeasItemId::PeakToPeak};
+    MeasSelection.main.count = 1;
+    MeasOptions.statisticsOn = 1;
+    Turn(100, true);
+    const MeasEntryTexts on = Meas_EntryTexts(0);
+    EXPECT_EQ(on[0], Meas_EntryValueText(0));
+    EXPECT_NE(on[1], InvalidText) << "the mean of the first value";
+
+    MeasOptions.statisticsOn = 0;
+    Turn(40, true);
+    EXPECT_EQ(Meas_EntryTexts(0), on);
+    EXPECT_NE(Meas_EntryValueText(0), on[0]);
+
+    MeasOptions.statisticsOn = 1;
+    Turn(40, true);
+    EXPECT_EQ(Meas_EntryTexts(0)[0], Meas_EntryValueText(0));
+    EXPECT_NE(Meas_EntryTexts(0)[0], on[0]);
+    MeasSelection.main = main;
+    MeasOptions.statisticsOn = statisticsOn;
 }
 
 TEST_F(MeasurementTurn, OnlyTheNewsOfAChannelRecordMeasuresTheChannel) {
