@@ -175,7 +175,7 @@ TEST_F(MenuUpdate, ConnectorsJoinOnlyItemsInLineAndShown) {
         while (id > 0 && Menu_IsRegistered(SideMenu{id})) --id;
         return SideMenu{id};
     }();
-    const auto item = [](const char* label) { return MenuKey{.label = label, .joined = true}; };
+    const auto item = [](const char* label) { return MenuItemRecord{.label = label, .joined = true}; };
     const auto shown = [] {
         std::vector<int> connectors;
         for (int k = 1; k < SideKeyCount; ++k)
@@ -191,9 +191,9 @@ TEST_F(MenuUpdate, ConnectorsJoinOnlyItemsInLineAndShown) {
         {5, false, {1, 2, 3}},    {0, true, {1, 2}},  {2, true, {}},
     };
     for (const auto& [listKey, fourthEmpty, connectors] : cases) {
-        Menu_Register(SideMenuDef{
-            .id = Joined,
-            .keys = {{item("one"), item("two"), item("three"), fourthEmpty ? MenuKey{} : item("four"), item("five")}}});
+        Menu_Register(SideMenuDef{.id = Joined,
+                                  .keys = {{item("one"), item("two"), item("three"),
+                                            fourthEmpty ? MenuItemRecord{} : item("four"), item("five")}}});
         MenuState.side = Joined;
         Menu_HideSideMenu();
         Menu_DrawSideMenu(listKey);
