@@ -20,6 +20,7 @@
 #include "scope/seams/script_hooks.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/help_viewer.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/key_places.h"
 #include "scope/ui/label_files.h"
@@ -540,6 +541,25 @@ TEST_F(MenuUpdate, ANewSampleRatePaintsTheAcquireMenusLastKeyAgain) {
     GrReadArea(window, 0, 0, Width, Height, shown);
     EXPECT_EQ(shown, painted);
     EXPECT_FALSE(PanelPaintFlags.test(Panel::SampleRateKey));
+}
+
+// A switch asked for under the help viewer takes the shown menu down at once; the new one comes on the first turn after
+// the viewer closed.
+TEST_F(MenuUpdate, ASwitchUnderTheHelpViewerClosesAtOnceAndOpensOnceItClosed) {
+    const TemporaryRoot root;
+    Help_Open();
+    turn();
+    ASSERT_TRUE(Help_IsOpen());
+    Menu_Open(BottomMenu::Measure);
+    turn();
+    EXPECT_EQ(MenuState.bottom, BottomMenu::None);
+    EXPECT_EQ(MenuState.pendingBottom, BottomMenu::Measure);
+    turn();
+    EXPECT_EQ(MenuState.bottom, BottomMenu::None);
+    Help_Close();
+    turn();
+    EXPECT_EQ(MenuState.bottom, BottomMenu::Measure);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenBottom));
 }
 
 // The QR page is drawn once into a window with no pixmap: what closed over it asks for it again, while it is shown.
