@@ -73,10 +73,10 @@ MenuList AverageCountList() {
 
 SideMenuDef ModeMenu() {
     const auto modeKey = [](const char* label, AcquireMode mode, int key) {
-        return MenuKey{
+        return MenuItemRecord{
             .label = label, .chosen = WhenEquals(Acquire.mode, mode), .press = [key] { Menu_SelectAcqMode(key); }};
     };
-    MenuKey average = modeKey(N_("Average"), AcquireMode::Average, AverageKey);
+    MenuItemRecord average = modeKey(N_("Average"), AcquireMode::Average, AverageKey);
     average.value = [] { return AverageCountText(ShownAverageExponent()); };
     average.greyed = Menu_IsSegmented;
     average.list = AverageCountList();

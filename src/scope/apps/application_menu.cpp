@@ -11,7 +11,7 @@
 
 void App_RegisterMenus() {
     const auto pageKey = [](const char* label, SideMenu page) {
-        return MenuKey{.label = label, .greyed = UnlessRegistered(page), .opens = page};
+        return MenuItemRecord{.label = label, .greyed = UnlessRegistered(page), .opens = page};
     };
     Menu_Register(BottomMenuDef{.id = BottomMenu::Applications,
                                 .keys = {{

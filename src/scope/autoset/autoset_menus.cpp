@@ -18,7 +18,7 @@ void Autoset_FitModeKey() {
                                         : AutosetFitMode::FitScreen;
 }
 
-MenuKey FitModeKey() {
+MenuItemRecord FitModeKey() {
     return {.label = N_("Mode"),
             .choices = N_("Fit Screen|AC Priority"),
             .choice = ChoiceOf(SystemSettings.fitModeSetting),

@@ -112,7 +112,7 @@ KnobAction Knob() { return Awg_ArbEditValueStep; }
 
 // The Point / Level key of a method: a second press switches what it edits; either way it takes the knob. The line's
 // point keeps room for the line's length.
-MenuKey PointLevelKey(int key, Toggle toggle, const char* point, const char* level, EndsOf ends) {
+MenuItemRecord PointLevelKey(int key, Toggle toggle, const char* point, const char* level, EndsOf ends) {
     return {.label = [toggle, point, level] { return std::string(EditsLevel[toggle] ? level : point); },
             .value =
                 [toggle, ends] {
@@ -147,7 +147,7 @@ Ends LineEnds() { return {Editor().linePoint, Editor().lineLevel}; }
 Ends DiagonalEnd1() { return {Editor().diagonalPoints[0], Editor().diagonalLevels[0]}; }
 Ends DiagonalEnd2() { return {Editor().diagonalPoints[1], Editor().diagonalLevels[1]}; }
 
-MenuKey AdjustmentKey() {
+MenuItemRecord AdjustmentKey() {
     return {.label = N_("Adjustment"),
             .choices = N_("Fine|Coarse"),
             .choice = [] { return int{Editor().coarse}; },
@@ -155,12 +155,12 @@ MenuKey AdjustmentKey() {
 }
 
 // A position or length key of the copy, clear and protect methods.
-MenuKey RangeKey(const char* label, std::uint32_t AwgEditorSettings::*field) {
+MenuItemRecord RangeKey(const char* label, std::uint32_t AwgEditorSettings::*field) {
     return {.label = label, .value = [field] { return Format("%u", Editor().*field); }, .knob = Knob()};
 }
 
 // Carries the open method's edit out and opens its preview; a refused one opens nothing.
-MenuKey PreviewKey(SideMenu preview) {
+MenuItemRecord PreviewKey(SideMenu preview) {
     return {.label = N_("Preview"), .press = [preview] {
                 if (Awg_ArbEditExecute()) Menu_GoToSideMenu(preview);
             }};
@@ -172,7 +172,7 @@ SideMenuDef PreviewMenu(SideMenu id, SideMenu method) {
         Awg_ArbEditUndo(OutputOfMenu());
         Send();
     };
-    MenuKey back = GoBackKey(method);
+    MenuItemRecord back = GoBackKey(method);
     back.press = undo;
     return {
         .id = id,
@@ -181,7 +181,7 @@ SideMenuDef PreviewMenu(SideMenu id, SideMenu method) {
             {{.label = N_("Undo"), .press = undo}, {.label = N_("Done"), .opens = method}, {}, {}, std::move(back)}}};
 }
 
-MenuKey BackToMethods() { return GoBackKey(S::GeneratorArbFunctionEdit); }
+MenuItemRecord BackToMethods() { return GoBackKey(S::GeneratorArbFunctionEdit); }
 
 SideMenuDef FunctionEditMenu() {
     std::vector<std::string> names;

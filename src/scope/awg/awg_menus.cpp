@@ -76,7 +76,7 @@ BottomMenu SetupMenu(int output) { return output == 0 ? BottomMenu::GeneratorCh1
 int OutputOfMenu() { return MenuState.bottom == BottomMenu::GeneratorCh2 ? 1 : 0; }
 
 // The knob of a parameter key works on the output whose menu is open.
-MenuKey ParamKey(const char* label, AwgParam param) {
+MenuItemRecord ParamKey(const char* label, AwgParam param) {
     return {.label = label,
             .value = [param] { return Awg_ParamText(OutputOfMenu(), param); },
             .knob =
@@ -86,7 +86,7 @@ MenuKey ParamKey(const char* label, AwgParam param) {
                 }};
 }
 
-MenuKey ShapeKey(W waveform) {
+MenuItemRecord ShapeKey(W waveform) {
     if (waveform == W::Arbitrary) {
         return {.label = N_("Filtering"),
                 .choices = N_("Off|On"),
@@ -121,7 +121,7 @@ SideMenuDef WaveformSideMenu(int code) {
     if (!still) {
         // Once after start-up the Frequency key says how its digits are edited.
         // Its list holds the frequency presets.
-        MenuKey& frequency = menu.keys[0];
+        MenuItemRecord& frequency = menu.keys[0];
         frequency.press = [id = menu.id] { Awg_WaveMenuKey(id, WaveMenuKey::Frequency); };
         frequency.knob = Awg_BasicValueStep;
         // A sweep sets the frequency of sine, square, pulse and ramp itself.
@@ -363,7 +363,7 @@ SideMenuDef OutputSideMenu() {
 }
 
 // Each calibration key works only while the generator is fitted.
-MenuKey CalibrationKey(const char* label, int selection) {
+MenuItemRecord CalibrationKey(const char* label, int selection) {
     return {.label = label, .press = [selection] {
                 if (HwPresence.generator) Awg_CalRunWithMeter(selection);
             }};

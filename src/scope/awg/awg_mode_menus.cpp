@@ -217,9 +217,9 @@ constexpr int UnitKey = DigitEntryKey::Own;
 // At the factory level the return key of the frequency page also shows how the first output's carrier is clocked: the
 // divider of the 200 MHz clock and the points of its period. The arbitrary waveform's frequency and sample rate pages
 // have no return key.
-MenuKey ParamReturnKey(AwgParam param) {
+MenuItemRecord ParamReturnKey(AwgParam param) {
     if (ParamParentMenu(param) == SideMenu::None) return {};
-    MenuKey key = GoBackKey([param] { return ParamParentMenu(param); });
+    MenuItemRecord key = GoBackKey([param] { return ParamParentMenu(param); });
     key.press = [] { AwgNumPadRequest.raise(PopupStep::Close); };
     if (param != P::Frequency) return key;
     key.value = [] {
@@ -262,7 +262,7 @@ bool MillihertzOutOfReach(AwgParam param) {
     return limit < LeastMillihertzLimit;
 }
 
-MenuKey UnitKeyOf(AwgParam param, MenuAction press) {
+MenuItemRecord UnitKeyOf(AwgParam param, MenuAction press) {
     return {.draw =
                 [](const MenuCanvas& canvas) {
                     const std::string units = Translate(N_("MHz kHz\nHz mHz"));
@@ -295,7 +295,7 @@ SideMenuDef ParamMenuDef(AwgParam param) {
         .title = RowOf(param).title,
         .keys = {{{.label = "{left}", .press = key(DigitEntryKey::CursorLeft)},
                   {.label = "{right}", .press = key(DigitEntryKey::CursorRight)},
-                  unit ? UnitKeyOf(param, key(UnitKey)) : MenuKey{.hidden = true},
+                  unit ? UnitKeyOf(param, key(UnitKey)) : MenuItemRecord{.hidden = true},
                   {.label = N_("Default"),
                    .value = [id] { return Awg_DrawPresetText(id); },
                    .drawValue = [id](const MenuCanvas& canvas,
@@ -314,7 +314,7 @@ constexpr std::array<const char*, AwgModShapeCount> ShapeLabels{N_("Sine"), N_("
 
 // A key whose value the knob steps; a press opens the parameter's own menu, which edits it digit by digit in the
 // number popup.
-MenuKey ParamKey(const char* label, AwgParam param) {
+MenuItemRecord ParamKey(const char* label, AwgParam param) {
     return {.label = label,
             .value = [param] { return Awg_ParamText(OutputOfMenu(), param); },
             .press = [param] { Awg_OpenParamMenu(param); },
@@ -360,13 +360,13 @@ void OpenKnobKeyParamMenu() {
 }
 
 // A percentage or angle of the modulation that the knob steps by tenths, further on a fast turn.
-MenuKey TenthsKey(const char* label, const char* form, float AwgModulationSettings::*field) {
+MenuItemRecord TenthsKey(const char* label, const char* form, float AwgModulationSettings::*field) {
     return {.label = label,
             .value = [form, field] { return Format(form, double{Awg_Output(OutputOfMenu()).modulation.*field}); },
             .knob = Awg_ModulationValueStep};
 }
 
-MenuKey ShapeKey(std::uint8_t AwgModulationSettings::*shape) {
+MenuItemRecord ShapeKey(std::uint8_t AwgModulationSettings::*shape) {
     std::vector<std::string> rows(ShapeLabels.begin(), ShapeLabels.end());
     return {.label = N_("Shape"),
             .value = [shape] { return std::string(ShapeLabels[Awg_Output(OutputOfMenu()).modulation.*shape % 5]); },
@@ -380,7 +380,7 @@ MenuKey ShapeKey(std::uint8_t AwgModulationSettings::*shape) {
 }
 
 // Key 4 of the AM and FM menus: what the shape has besides its rate (phase, duty, symmetry or noise rate).
-MenuKey ShapeParamKey(bool fm) {
+MenuItemRecord ShapeParamKey(bool fm) {
     const auto shape = [fm] {
         const AwgModulationSettings& m = Awg_Output(OutputOfMenu()).modulation;
         return AwgModShape{fm ? m.fmShape : m.amShape};
@@ -412,7 +412,7 @@ MenuKey ShapeParamKey(bool fm) {
 
 // A key of the modulation menu that chooses its type and opens the type's menu, whose first number takes the knob:
 // FM's key 4 (the shape's own number), the others' key 1.
-MenuKey TypeKey(const char* label, T type) {
+MenuItemRecord TypeKey(const char* label, T type) {
     constexpr int FmKnobKey = 4;
     return {.label = label,
             .chosen = [type] { return AwgModType{Awg_Output(OutputOfMenu()).modulation.type} == type; },
@@ -422,14 +422,14 @@ MenuKey TypeKey(const char* label, T type) {
 }
 
 // A page key that also gives the knob to a key of the page it opens.
-MenuKey WithKnobOn(MenuKey key, int knobKey) {
+MenuItemRecord WithKnobOn(MenuItemRecord key, int knobKey) {
     key.knobKey = knobKey;
     return key;
 }
 
 std::vector<SideMenuDef> ModulationMenus() {
     const auto key = [](SideMenu menu, int k) { return [menu, k] { Awg_ModulationMenuKey(menu, k); }; };
-    const MenuKey back = GoBackKey(SideMenu::GeneratorModulation);
+    const MenuItemRecord back = GoBackKey(SideMenu::GeneratorModulation);
     return {
         {.id = SideMenu::GeneratorModulation,
          .title = N_("Modulation"),
@@ -529,8 +529,8 @@ std::vector<SideMenuDef> SweepMenus() {
 // ---- Burst ----
 
 // The cycle count: a press opens its digits, or ends endless cycles and stays.
-MenuKey CyclesKey() {
-    MenuKey key = ParamKey(N_("Cycles"), P::BurstCycles);
+MenuItemRecord CyclesKey() {
+    MenuItemRecord key = ParamKey(N_("Cycles"), P::BurstCycles);
     key.press = [] {
         if (Awg_Output(OutputOfMenu()).burst.infinite == 0) return Awg_OpenParamMenu(P::BurstCycles);
         Awg_BurstMenuKey(SideMenu::GeneratorBurstCycles, ModeKey::FiniteCycles);
@@ -544,15 +544,15 @@ constexpr std::uint8_t ExternalBurstTrigger = 2;  // the burst trigger codes: 0 
 // The key of the N Cycle page that had the knob when its trigger page opened; going back gives it the knob again.
 int BurstCyclesKnobKey = 0;
 
-MenuKey BurstTriggerKey() {
+MenuItemRecord BurstTriggerKey() {
     return {.label = N_("TRIG set"),
             .press = [] { BurstCyclesKnobKey = Menu_KnobKey(); },
             .opens = SideMenu::GeneratorBurstTrigger,
             .knobKey = BurstTriggerKnobKey};
 }
 
-MenuKey BackToBurstCyclesKey() {
-    MenuKey back = GoBackKey(SideMenu::GeneratorBurstCycles);
+MenuItemRecord BackToBurstCyclesKey() {
+    MenuItemRecord back = GoBackKey(SideMenu::GeneratorBurstCycles);
     back.press = [] { Menu_SetKnobKey(BurstCyclesKnobKey); };
     return back;
 }

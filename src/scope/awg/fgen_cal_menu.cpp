@@ -112,7 +112,7 @@ void Menu_GenCalKey(int key) {
     }
 }
 
-MenuKey CalKey(MenuKey key, int number) {
+MenuItemRecord CalKey(MenuItemRecord key, int number) {
     key.press = [number] { Menu_GenCalKey(number); };
     return key;
 }

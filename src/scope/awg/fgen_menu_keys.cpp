@@ -14,8 +14,8 @@ FgenLine Other(FgenLine line) { return line == FgenLine::First ? FgenLine::Secon
 
 }  // namespace
 
-MenuKey Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::function<std::string(FgenLine)> text,
-                        std::function<void(FgenLine, int count)> knob, std::function<void(FgenLine)> chosen) {
+MenuItemRecord Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::function<std::string(FgenLine)> text,
+                               std::function<void(FgenLine, int count)> knob, std::function<void(FgenLine)> chosen) {
     return {.label = title,
             .note = " ",  // keeps the title at the top, over the two values
             .draw =

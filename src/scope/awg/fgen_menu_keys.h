@@ -12,8 +12,9 @@ enum class FgenLine : std::uint8_t { First, Second };
 
 // Side key `key`: a title and two values. A press takes the knob, and a second one moves it to the other value
 // (`chosen` is then told which); the knob edits the value of `line`.
-MenuKey Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::function<std::string(FgenLine)> text,
-                        std::function<void(FgenLine, int count)> knob, std::function<void(FgenLine)> chosen = {});
+MenuItemRecord Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::function<std::string(FgenLine)> text,
+                               std::function<void(FgenLine, int count)> knob,
+                               std::function<void(FgenLine)> chosen = {});
 // The press of such a key, for a menu whose handler takes its keys' presses.
 void Fgen_PressTwoLineKey(int key, FgenLine& line, const std::function<void(FgenLine)>& chosen = {});
 

@@ -126,7 +126,7 @@ void PressFrequencyKey() {
 }
 
 // The frequency key: the knob steps the digit under the cursor (the preset becomes "User"); its list picks a preset.
-MenuKey FrequencyKey() {
+MenuItemRecord FrequencyKey() {
     return {.label = N_("Frequency"),
             .value = FrequencyKeyText,
             .list = {.count = Awg_FgenPresetCount,
@@ -182,7 +182,7 @@ constexpr float SlopeStep = 0.001f, BaseStep = 0.0001f;
 std::array<FgenLine, FgenOutputCount> DutyTrimLines{};
 bool TrimsDuty() { return CalExtendedService && Awg_FgenIsSquare(); }
 
-MenuKey DutyTrimKey(int output) {
+MenuItemRecord DutyTrimKey(int output) {
     return Fgen_TwoLineKey(
         SettingsKey::DefaultOrTrim, N_("Dutycycle Cal"), DutyTrimLines[output],
         [](FgenLine line) {
@@ -200,7 +200,7 @@ MenuKey DutyTrimKey(int output) {
 
 // Side key 5: the output's default; in the extended service, with a square, the duty threshold's trims. It has no
 // knob of its own: the menu's knob serves the trims, and only then does the key show the ring.
-MenuKey DefaultOrDutyTrimKey(const MenuKey& trim) {
+MenuItemRecord DefaultOrDutyTrimKey(const MenuItemRecord& trim) {
     return {.label = [] { return std::string(TrimsDuty() ? N_("Dutycycle Cal") : N_("Default")); },
             .note = [] { return std::string(TrimsDuty() ? " " : ""); },
             .draw =
@@ -242,7 +242,7 @@ void Menu_ModuleGenKey(SideMenu menu, int key) {
 
 SideMenuDef SettingsMenu(int output) {
     const SideMenu id = output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2;
-    const MenuKey trim = DutyTrimKey(output);
+    const MenuItemRecord trim = DutyTrimKey(output);
     SideMenuDef menu{
         .id = id,
         .title = N_("Function GEN"),
@@ -266,8 +266,8 @@ SideMenuDef SettingsMenu(int output) {
 }
 
 // Back to the output's menu, whose frequency key then shows the frequency entered here, not a preset.
-MenuKey BackToOutputKey() {
-    MenuKey back = GoBackKey([] {
+MenuItemRecord BackToOutputKey() {
+    MenuItemRecord back = GoBackKey([] {
         return MenuState.bottom == BottomMenu::ModuleGenerator2 ? SideMenu::ModuleGeneratorOutput2
                                                                 : SideMenu::ModuleGeneratorOutput1;
     });
@@ -311,7 +311,7 @@ SideMenu SettingsMenuOf(int output) {
 
 // A waveform key plays its waveform and shows the output's settings, the knob on the frequency unless it was on a
 // value the waveform has.
-MenuKey WaveformKey(int output, FgenWaveform waveform) {
+MenuItemRecord WaveformKey(int output, FgenWaveform waveform) {
     return {
         .label = WaveformNames[static_cast<int>(waveform)],
         .chosen = [output, waveform] { return FgenOutputs[output].waveform == static_cast<std::int16_t>(waveform); },

@@ -119,7 +119,7 @@ constexpr InputKeyForm SpiInputKey{SpiInputText, Bus_DrawSpiInputValue};
 
 // The source key of the CAN and LIN signal menus, whose value the face draws.
 template <class Line>
-MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, bool optional) {
+MenuItemRecord LineKey(const char* label, PerBus<Line>& lines, int bus, bool optional) {
     return {.label = label,
             .value = [&lines, bus, optional] { return LineName(lines, bus, optional); },
             .list = LineList(lines, bus, optional)};
@@ -127,7 +127,7 @@ MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, bool optional) 
 
 // Key `key` of an input menu: the line's source, painted by the protocol's painter, and the list to choose it from.
 template <class Line>
-MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, bool optional, InputKeyForm form, int key) {
+MenuItemRecord LineKey(const char* label, PerBus<Line>& lines, int bus, bool optional, InputKeyForm form, int key) {
     return {.label = label,
             .value = [form, bus, key] { return form.text(bus, key); },
             .drawValue = [form, bus, key](const MenuCanvas& canvas,
@@ -181,7 +181,7 @@ void StepInputMenu(const InputLines& lines, int count) {
 }
 
 // One of two keys that set a polarity; the other shows the setting's complement. The open list closes either way.
-MenuKey PolarityKey(const char* label, BusBytes& inverted, BusBytes* complement, int bus, int value) {
+MenuItemRecord PolarityKey(const char* label, BusBytes& inverted, BusBytes* complement, int bus, int value) {
     return {.label = label,
             .chosen = [&inverted, bus, value] { return inverted[Bus_At(bus)] == value; },
             .press =
@@ -327,7 +327,7 @@ SideMenuDef LinSignalMenu(int bus) {
 
 // Whether the address that I2C shows includes the R/W bit: "Yes" is 0.
 SideMenuDef RwMenu(int bus) {
-    std::array<MenuKey, SideKeyCount> keys{};
+    std::array<MenuItemRecord, SideKeyCount> keys{};
     constexpr std::array<const char*, 2> Labels{N_("Yes"), N_("No")};
     for (int k = 0; k < 2; ++k)
         keys[Bus_At(k)] = {.label = Labels[Bus_At(k)],
@@ -348,7 +348,7 @@ SideMenuDef RwMenu(int bus) {
 // The format of the values on the decode rows and in the table: hexadecimal, binary and, for UART, ASCII.
 SideMenuDef DisplayMenu(SideMenu id, PerBus<BusDisplayFormat>& formats, int bus, int count, void (*after)(int bus)) {
     constexpr std::array<const char*, 3> Labels{N_("Hex"), N_("Binary"), N_("ASCII")};
-    std::array<MenuKey, SideKeyCount> keys{};
+    std::array<MenuItemRecord, SideKeyCount> keys{};
     for (int k = 0; k < count; ++k)
         keys[Bus_At(k)] = {.label = Labels[Bus_At(k)],
                            .chosen = [&formats, bus, k] { return Index(formats[Bus_At(bus)]) == k; },

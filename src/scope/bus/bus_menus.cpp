@@ -161,9 +161,9 @@ SideMenuDef OnMenu(const Role& role, SideMenu id, PerBus<Condition>& conditions,
 
 // Keys that share a setting, one value each.
 template <class Setting, std::size_t N>
-std::array<MenuKey, SideKeyCount> ChoiceKeys(const Role& role, PerBus<Setting>& settings,
-                                             const std::array<const char*, N>& labels, void (*select)(int)) {
-    std::array<MenuKey, SideKeyCount> keys{};
+std::array<MenuItemRecord, SideKeyCount> ChoiceKeys(const Role& role, PerBus<Setting>& settings,
+                                                    const std::array<const char*, N>& labels, void (*select)(int)) {
+    std::array<MenuItemRecord, SideKeyCount> keys{};
     for (std::size_t k = 0; k < N && k < keys.size(); ++k) {
         const int key = static_cast<int>(k) + 1;
         keys[k] = {.label = labels[k],
@@ -183,7 +183,8 @@ MenuAction ResettingEditors(MenuAction press) {
     };
 }
 
-MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, int key, Dynamic<bool> greyed = {}) {
+MenuItemRecord PatternKey(const Role& role, const char* label, BusPatternKind kind, int key,
+                          Dynamic<bool> greyed = {}) {
     return {.label = label,
             .value = [&role, kind] { return Bus_PatternKeyText(role.records, kind, role.busIndex()); },
             .greyed = std::move(greyed),
@@ -198,8 +199,8 @@ MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, int
 std::string Bus_DrawPatternSizeValue(std::uint8_t storedSize) { return std::to_string(storedSize + 1); }
 
 // The knob steps the count through its rows, one to the most that the pattern holds.
-MenuKey PatternSizeKey(const Role& role, const char* label, std::uint8_t& (*size)(const Role&), Dynamic<int> rows,
-                       void (*step)(int)) {
+MenuItemRecord PatternSizeKey(const Role& role, const char* label, std::uint8_t& (*size)(const Role&),
+                              Dynamic<int> rows, void (*step)(int)) {
     return {.label = label,
             .value = [&role, size] { return Bus_DrawPatternSizeValue(size(role)); },
             .knobRows = std::move(rows),
@@ -245,9 +246,10 @@ void DrawDataMenuValue(const Role& role, SideMenu menu, const MenuCanvas& canvas
 }
 
 // Every key of a data menu that shows a value has it painted by the menu's painter.
-std::array<MenuKey, SideKeyCount> PaintedBy(MenuItemValuePainter paint, std::array<MenuKey, SideKeyCount> keys) {
+std::array<MenuItemRecord, SideKeyCount> PaintedBy(MenuItemValuePainter paint,
+                                                   std::array<MenuItemRecord, SideKeyCount> keys) {
     for (int k = 1; k <= SideKeyCount; ++k)
-        if (MenuKey& key = keys[static_cast<std::size_t>(k - 1)]; key.value && !key.drawValue)
+        if (MenuItemRecord& key = keys[static_cast<std::size_t>(k - 1)]; key.value && !key.drawValue)
             key.drawValue = Menu_ItemValuePainter(paint, k);
     return keys;
 }
@@ -259,7 +261,7 @@ void SelectI2cDirection(const Role& role, int key) {
 }
 
 // 7-bit or 10-bit addresses. The trigger's editor goes back to moving its cursor; the search's keeps its mode.
-MenuKey AddressModeKey(const Role& role) {
+MenuItemRecord AddressModeKey(const Role& role) {
     return {.label = N_("Addressing Mode"),
             .choices = N_("7 bit|10 bit"),
             .choice = [&role] { return role.records.common.i2cTenBitAddress[role.bus()]; },
@@ -369,7 +371,7 @@ GrBox QualifierField(std::size_t qualifier) {
     return {QualifierFieldX[qualifier], QualifierFieldY, QualifierFieldWidth, QualifierFieldHeight};
 }
 
-MenuKey QualifierKey(const Role& role, PerBus<DataQualifier>& qualifiers, std::function<void(int)> key) {
+MenuItemRecord QualifierKey(const Role& role, PerBus<DataQualifier>& qualifiers, std::function<void(int)> key) {
     return {.label = N_("Qualifier"),
             .draw =
                 [](const MenuCanvas& canvas) {
@@ -388,9 +390,10 @@ MenuKey QualifierKey(const Role& role, PerBus<DataQualifier>& qualifiers, std::f
             .press = [key = std::move(key)] { key(1); }};
 }
 
-std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQualifier>& qualifiers, BusBytes& sizes,
-                                                BusPatternKind kind, std::function<void(int)> key,
-                                                void (*size)(int, int), SideMenu menu, SideItemPainter paint) {
+std::array<MenuItemRecord, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQualifier>& qualifiers,
+                                                       BusBytes& sizes, BusPatternKind kind,
+                                                       std::function<void(int)> key, void (*size)(int, int),
+                                                       SideMenu menu, SideItemPainter paint) {
     return {{QualifierKey(role, qualifiers, key),
              {.label = N_("Data Size"),
               .value = [&role, &sizes] { return DataSizeText(role, sizes); },
@@ -399,7 +402,7 @@ std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQua
               .press = [key] { key(2); },
               .knob = [size](int count) { size(count, DataSizeKind); }},
              [&] {
-                 MenuKey pattern = PatternKey(role, N_("Data"), kind, ConditionKey::DataPattern);
+                 MenuItemRecord pattern = PatternKey(role, N_("Data"), kind, ConditionKey::DataPattern);
                  pattern.press = ResettingEditors([key] { key(3); });
                  return pattern;
              }()}};
@@ -412,7 +415,8 @@ void RegisterCanMenus(const Role& role) {
     Menu_Register(SideMenuDef{.id = ids.canFrameType2,
                               .title = N_("Frame Type"),
                               .keys = ChoiceKeys(role, can.frameType, FrameTypeNames, role.set.canFrameType)});
-    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::CanIdentifier, ConditionKey::IdPattern);
+    MenuItemRecord identifier =
+        PatternKey(role, N_("Identifier"), BusPatternKind::CanIdentifier, ConditionKey::IdPattern);
     identifier.press = ResettingEditors([&role] { role.set.canIdMode(ConditionKey::IdPattern); });
     Menu_Register(SideMenuDef{.id = ids.canIdentifier,
                               .title = N_("CAN Identifier"),
@@ -435,7 +439,8 @@ void RegisterLinMenus(const Role& role) {
     LinConditionRecord& lin = role.records.lin;
     const Role::Ids& ids = role.ids;
     Menu_Register(OnMenu(role, ids.linOn, lin.condition, LinNames, Bus_DrawLinConditionEntry, role.set.linCondition));
-    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier, ConditionKey::LinIdPattern);
+    MenuItemRecord identifier =
+        PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier, ConditionKey::LinIdPattern);
     identifier.press = ResettingEditors([menu = ids.linIdentifier] { Bus_LinQualifierAndErrorKey(menu, 1); });
     Menu_Register(SideMenuDef{.id = ids.linIdentifier, .title = N_("LIN Identifier"), .keys = {{identifier}}});
     Menu_Register(SideMenuDef{.id = ids.linData,
@@ -464,7 +469,7 @@ int DirectionKeyNumber(const Role& role) { return role.search ? TriggerDirection
 std::string BusBottomKeyText(const Role& role, BottomMenu menu, int key);
 
 // A bottom key whose value the trigger's or the search's bus painter draws; the same text gives it its room.
-MenuKey BusBottomValue(const Role& role, BottomMenu menu, int key, MenuKey definition) {
+MenuItemRecord BusBottomValue(const Role& role, BottomMenu menu, int key, MenuItemRecord definition) {
     definition.value = [&role, menu, key] { return BusBottomKeyText(role, menu, key); };
     definition.drawValue = [&role, menu, key](const MenuCanvas& canvas, const MenuValueSpot& at) {
         (role.search ? Bus_DrawSearchBusKeyValue : Bus_DrawTriggerBusKeyValue)(canvas, at, menu, key);
@@ -473,7 +478,7 @@ MenuKey BusBottomValue(const Role& role, BottomMenu menu, int key, MenuKey defin
 }
 
 // The source bus's key: its type, and the menu that chooses the bus.
-MenuKey BusKey(const Role& role) {
+MenuItemRecord BusKey(const Role& role) {
     return BusBottomValue(
         role, BottomMenu::None, BusKeyNumber(role),
         {.label = N_("Source Bus"),
@@ -492,7 +497,7 @@ namespace {
 
 // B1 and B2, each with its type.
 void RegisterSourceBusMenu(const Role& role) {
-    std::array<MenuKey, SideKeyCount> keys{};
+    std::array<MenuItemRecord, SideKeyCount> keys{};
     for (int bus = 0; bus < BusCount; ++bus)
         keys[Bus_At(bus)] = {.label = bus == 0 ? "B1" : "B2",
                              .chosen = [&role, bus] { return role.busIndex() == bus; },
@@ -525,7 +530,8 @@ void ChooseSourceBus(const Role& role, int key) {
 }
 
 // A key that leads to a side menu while the condition has a part that it sets.
-MenuKey OpensWhen(const char* label, SideMenu menu, std::function<bool()> holds, MenuText value = {}, int knobKey = 0) {
+MenuItemRecord OpensWhen(const char* label, SideMenu menu, std::function<bool()> holds, MenuText value = {},
+                         int knobKey = 0) {
     return {.label = label,
             .value = std::move(value),
             .greyed = [holds] { return !holds(); },
@@ -534,8 +540,8 @@ MenuKey OpensWhen(const char* label, SideMenu menu, std::function<bool()> holds,
 }
 
 template <class Condition, std::size_t N>
-MenuKey ConditionKey(const Role& role, PerBus<Condition>& conditions, const std::array<const char*, N>& names,
-                     SideMenu menu) {
+MenuItemRecord ConditionKey(const Role& role, PerBus<Condition>& conditions, const std::array<const char*, N>& names,
+                            SideMenu menu) {
     return {.label = role.onLabel(),
             .value = [&role, &conditions, &names] { return NameOf(names, conditions[role.bus()]); },
             .opens = menu,
@@ -554,18 +560,18 @@ bool AddressCarriesDirection(const Role& role) {
 }
 
 // The keys of a condition, put in the trigger's or the search's frame of keys.
-using ConditionKeys = std::array<MenuKey, 4>;
-using Frame = std::function<std::array<MenuKey, BottomKeyCount>(ConditionKeys)>;
+using ConditionKeys = std::array<MenuItemRecord, 4>;
+using Frame = std::function<std::array<MenuItemRecord, BottomKeyCount>(ConditionKeys)>;
 
 void RegisterBottomMenus(const Role& role, const Frame& frame) {
     BusConditionRecord& common = role.records.common;
     CanConditionRecord& can = role.records.can;
     LinConditionRecord& lin = role.records.lin;
     const Role::Ids& ids = role.ids;
-    const auto keys = [&frame](MenuKey condition, MenuKey a, MenuKey b, MenuKey c) {
+    const auto keys = [&frame](MenuItemRecord condition, MenuItemRecord a, MenuItemRecord b, MenuItemRecord c) {
         return frame({std::move(condition), std::move(a), std::move(b), std::move(c)});
     };
-    const auto RegisterBottom = [&role](BottomMenu id, std::array<MenuKey, BottomKeyCount> keys) {
+    const auto RegisterBottom = [&role](BottomMenu id, std::array<MenuItemRecord, BottomKeyCount> keys) {
         Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys), .helpTopic = HelpTopicOf(role, id)});
     };
     // The I2C keys stay usable under every condition; only the direction is greyed, while the address gives it.
@@ -625,15 +631,15 @@ void RegisterParallelMenus(const Role& role, const Frame& frame) {
     Menu_Register(SideMenuDef{.id = data,
                               .title = N_("Parallel Data"),
                               .keys = {{PatternKey(role, N_("Data"), BusPatternKind::Parallel, 1)}}});
-    MenuKey value{.label = N_("Data"), .opens = data, .knobKey = 1};
+    MenuItemRecord value{.label = N_("Data"), .opens = data, .knobKey = 1};
     // The trigger names its only condition beside the value; the search's value takes the condition's place.
-    MenuKey condition{.label = role.onLabel(), .value = [] { return std::string(N_("Data")); }};
-    std::array<MenuKey, BottomKeyCount> keys =
-        role.search ? frame({std::move(value), MenuKey{}, MenuKey{}, MenuKey{}})
-                    : frame({std::move(condition), std::move(value), MenuKey{}, MenuKey{}});
+    MenuItemRecord condition{.label = role.onLabel(), .value = [] { return std::string(N_("Data")); }};
+    std::array<MenuItemRecord, BottomKeyCount> keys =
+        role.search ? frame({std::move(value), MenuItemRecord{}, MenuItemRecord{}, MenuItemRecord{}})
+                    : frame({std::move(condition), std::move(value), MenuItemRecord{}, MenuItemRecord{}});
     // A parallel trigger needs the digital channels: without them only its type can be changed.
     if (!role.search) {
-        for (MenuKey& key : std::span(keys).subspan(1))
+        for (MenuItemRecord& key : std::span(keys).subspan(1))
             key.greyed = [greyed = key.greyed] { return LaChannelCount == 0 || greyed.valueOr(false); };
     }
     const BottomMenu id = role.search ? BottomMenu::SearchParallel : BottomMenu::TriggerParallel;
@@ -656,7 +662,7 @@ bool SearchIsOff() { return !SearchSettings.on; }
 constexpr int SearchTypeKey = 2;  // after the search's on/off key; the source bus and the condition's keys follow
 
 // A search key past its type does nothing while the search is off.
-MenuKey GreyedWhileOff(MenuKey key) {
+MenuItemRecord GreyedWhileOff(MenuItemRecord key) {
     key.greyed = [greyed = key.greyed] { return SearchIsOff() || greyed.valueOr(false); };
     return key;
 }
@@ -795,11 +801,11 @@ void Bus_SearchSourceBusKey(int key) { ChooseSourceBus(SearchRole, key); }
 void Bus_RegisterMenus() {
     Bus_RegisterSetupMenus();
     // The trigger: its type, the bus, the condition's keys and the sweep.
-    RegisterRole(TriggerRole, [](ConditionKeys keys) -> std::array<MenuKey, BottomKeyCount> {
+    RegisterRole(TriggerRole, [](ConditionKeys keys) -> std::array<MenuItemRecord, BottomKeyCount> {
         return {Trig_TypeKey(), BusKey(TriggerRole), keys[0], keys[1], keys[2], keys[3], Trig_ModeKey()};
     });
     // The search: on or off, its type, the bus and the condition's keys.
-    RegisterRole(SearchRole, [](ConditionKeys keys) -> std::array<MenuKey, BottomKeyCount> {
+    RegisterRole(SearchRole, [](ConditionKeys keys) -> std::array<MenuItemRecord, BottomKeyCount> {
         return {{{.label = N_("Search"),
                   .value = [] { return SearchSettings.on ? N_("On") : N_("Off"); },
                   .opens = SideMenu::Search},

@@ -141,8 +141,8 @@ std::string Bus_LinBitRateText(int bus, int key);
 using SideItemPainter = void (*)(const MenuCanvas&, const MenuValueSpot&, SideMenu, int key);
 // Key `key` of menu `menu` of bus `bus`, whose value `paint` draws from
 // `text`; the same text gives it its room on the key's face.
-inline MenuKey CanLinItem(SideItemPainter paint, std::string (*text)(int bus, int key), SideMenu menu, int bus, int key,
-                          MenuKey definition) {
+inline MenuItemRecord CanLinItem(SideItemPainter paint, std::string (*text)(int bus, int key), SideMenu menu, int bus,
+                                 int key, MenuItemRecord definition) {
     definition.value = [text, bus, key] { return text(bus, key); };
     definition.drawValue = [paint, menu, key](const MenuCanvas& canvas, const MenuValueSpot& at) {
         paint(canvas, at, menu, key);

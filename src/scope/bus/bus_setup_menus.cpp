@@ -103,9 +103,10 @@ std::string RateText(const std::array<std::int32_t, N>& rates, std::int32_t rate
 }
 
 template <std::size_t N>
-MenuKey RateKey(const char* label, PerBus<std::int32_t>& rates, BusBytes& choices, int bus,
-                const std::array<std::int32_t, N>& list, std::int32_t customStart, std::function<std::string(int)> row,
-                std::function<void(const MenuCanvas&, int entry)> painter, KnobAction custom) {
+MenuItemRecord RateKey(const char* label, PerBus<std::int32_t>& rates, BusBytes& choices, int bus,
+                       const std::array<std::int32_t, N>& list, std::int32_t customStart,
+                       std::function<std::string(int)> row, std::function<void(const MenuCanvas&, int entry)> painter,
+                       KnobAction custom) {
     return {
         .label = label,
         .value = [&rates, &choices, &list, bus] { return RateText(list, rates[Bus_At(bus)], choices[Bus_At(bus)]); },
@@ -200,7 +201,7 @@ auto BusValuePainter(BusValuePaint paint, int bus) {
     return [paint, bus](const MenuCanvas& canvas, const MenuValueSpot& at) { paint(canvas, at, bus); };
 }
 
-MenuKey PaintedBy(MenuKey key, BusValuePaint paint, int bus) {
+MenuItemRecord PaintedBy(MenuItemRecord key, BusValuePaint paint, int bus) {
     key.drawValue = BusValuePainter(paint, bus);
     return key;
 }
@@ -264,7 +265,7 @@ SideMenuDef UartConfigMenu(int bus) {
 }
 
 // A press toggles a two-way SPI setting.
-MenuKey SpiToggleKey(const char* label, const char* choices, BusBytes& setting, int bus) {
+MenuItemRecord SpiToggleKey(const char* label, const char* choices, BusBytes& setting, int bus) {
     return {.label = label, .choices = choices, .choice = ChoiceOf(setting[Bus_At(bus)]), .press = [&setting, bus] {
                 setting[Bus_At(bus)] = static_cast<std::uint8_t>(setting[Bus_At(bus)] == 0);
                 Bus_ApplyMenuChange(bus);
@@ -277,8 +278,8 @@ constexpr int SpiConfigPages = 2;
 constexpr int SpiWordSizeKey = 1;
 
 // The first bus's second page opens with the knob on the word size; the second bus's leaves the knob where it was.
-MenuKey SpiMoreKey(int bus) {
-    MenuKey more = MoreKey(
+MenuItemRecord SpiMoreKey(int bus) {
+    MenuItemRecord more = MoreKey(
         1, [] { return SpiConfigPages; }, [bus] { return SpiConfigPage(bus, 1); });
     if (bus == 0) more.knobKey = SpiWordSizeKey;
     return more;
@@ -294,7 +295,7 @@ SideMenuDef SpiEdgeMenu(int bus) {
                       SpiMoreKey(bus)}}};
 }
 
-MenuKey BitOrderKey(const char* label, int order, int bus) {
+MenuItemRecord BitOrderKey(const char* label, int order, int bus) {
     return {.label = label,
             .chosen = [order, bus] { return BusSpiParams.lsbFirst[Bus_At(bus)] == order; },
             .press =
@@ -343,7 +344,7 @@ std::string Bus_LinBitRateText(int bus, int key) {
 namespace {
 
 SideMenuDef CanBitRateMenu(int bus) {
-    MenuKey fast = RateKey(
+    MenuItemRecord fast = RateKey(
         N_("Fast Bit Rate"), BusCanFdParams.dataRate, BusCanFdParams.dataRateChoice, bus, CanFdDataRates,
         CanCustomStart, Labels(CanFdDataRateLabels),
         [](const MenuCanvas& row, int entry) { Bus_DrawCanBitRateEntry(row, CanFastRateKey, entry); },
@@ -479,7 +480,7 @@ std::string UserThresholdText() {
     return Format("%.2fV", static_cast<double>(La_ThresholdVolts(source - FirstDigitalSource)));
 }
 
-MenuKey ChoosePresetKey() {
+MenuItemRecord ChoosePresetKey() {
     return {.label = N_("Choose Preset"),
             .value = [] { return Menu_PresetLabelText(ThresholdPresetOfMenu()); },
             .drawValue = [](const MenuCanvas& key,
@@ -523,7 +524,7 @@ struct BusMenuKeys {
     int inputsKnob;
     SideMenu thresholds;
     const char* thresholdLabel;
-    MenuKey fourth;
+    MenuItemRecord fourth;
     SideMenu display;
     bool (*noThresholdLine)(int bus) = nullptr;  // also greys the threshold key
     bool (*noEventTable)(int bus) = nullptr;     // also greys the event table key
@@ -735,7 +736,7 @@ SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::arr
                           ThresholdEntryText entry, ThresholdEntryPainter painter, ThresholdValueText value) {
     // A bus of one line (CAN, LIN) has nothing to select: the key shows the source whose threshold is edited. The
     // other buses' key shows only its ring: the line chosen is named in its list, and its threshold on the next key.
-    MenuKey select{.label = N_("Select")};
+    MenuItemRecord select{.label = N_("Select")};
     if (!choice) select.value = [] { return Bus_DrawTriggerSourceItem(); };
     if (choice) {
         // Each line with its source and that source's threshold: "Tx\tCH1 1.40V".

@@ -196,9 +196,10 @@ SideMenuDef ThresholdMenu(int bus) {
 
 SideMenuDef DisplayMenu(int bus) {
     const auto key = [bus](const char* label, BusDisplayFormat format) {
-        return MenuKey{.label = label,
-                       .chosen = WhenEquals(ParallelBusSettings.format[Bus_At(bus)], format),
-                       .press = [bus, format] { La_ParallelDisplayKey(bus, format == BusDisplayFormat::Hex ? 0 : 1); }};
+        return MenuItemRecord{
+            .label = label,
+            .chosen = WhenEquals(ParallelBusSettings.format[Bus_At(bus)], format),
+            .press = [bus, format] { La_ParallelDisplayKey(bus, format == BusDisplayFormat::Hex ? 0 : 1); }};
     };
     return {.id = SideMenu::Bus1ParallelDisplay + bus,
             .title = N_("Display"),
@@ -234,7 +235,7 @@ BottomMenuDef BottomMenuOf(int bus) {
             {.label = N_("Edit Labels"), .press = Label_ReadDigitalLabels, .opens = SideMenu::DigitalEditLabel},
         }},
         .helpTopic = "BSPL"};
-    for (MenuKey& key : std::span(menu.keys).subspan(1))
+    for (MenuItemRecord& key : std::span(menu.keys).subspan(1))
         key.greyed = [greyed = key.greyed] { return LaChannelCount == 0 || greyed.valueOr(false); };
     return menu;
 }

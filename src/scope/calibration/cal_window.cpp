@@ -466,14 +466,14 @@ namespace {
 
 using PageKeyHandler = void (*)(SideMenu menu, int key);
 
-MenuKey KnobModeKey(PageKeyHandler press, SideMenu menu) {
+MenuItemRecord KnobModeKey(PageKeyHandler press, SideMenu menu) {
     return {.label = N_("Knob"),
             .choices = N_("Select|Edit"),
             .choice = [] { return CalEditMode ? 1 : 0; },
             .press = [press, menu] { press(menu, KnobKey); }};
 }
 
-MenuKey StepSizeKey(PageKeyHandler press, SideMenu menu) {
+MenuItemRecord StepSizeKey(PageKeyHandler press, SideMenu menu) {
     return {.label = N_("Step"),
             .value = [] { return Format("x%d", StepSizes[std::clamp(CalStepSize, 0, 3)]); },
             .press = [press, menu] { press(menu, StepKey); }};

@@ -104,7 +104,7 @@ void RegisterTemperatureMenu() {
              .hidden = [] { return !CalExtendedService; },
              .press = [] { Cal_TcMenuKey(SideMenu::TemperatureCal, 4); }},
             [] {
-                MenuKey back = GoBackKey(SideMenu::SelfCalFactory);
+                MenuItemRecord back = GoBackKey(SideMenu::SelfCalFactory);
                 back.press = [] { Cal_TcMenuKey(SideMenu::TemperatureCal, 5); };
                 return back;
             }(),
@@ -124,7 +124,7 @@ TrigCompPage TrigCompPageOf() {
 }
 
 SideMenuDef TrigCompMenu(TrigCompPage page) {
-    MenuKey factor{.label = N_("Factor")};
+    MenuItemRecord factor{.label = N_("Factor")};
     if (page == TrigCompPage::Channel) {
         factor.value = [] { return Format("%.3f", Cal_TrigCompFactor(Index(Trigger.source))); };
         // A thousandth an event, however fast the knob turns.
@@ -159,7 +159,7 @@ void RegisterAdjustMenus() {
 
 // The keys of the SPC menu only show the state of the run: the procedure itself takes the presses, and a press that
 // reaches the menu does nothing.
-MenuKey StatusItem(int key) {
+MenuItemRecord StatusItem(int key) {
     return {.label =
                 [key] {
                     switch (CalStatusItemStates[key]) {

@@ -38,7 +38,7 @@ namespace {
 bool HasServicePages() { return CalServiceLevel >= 2 || CalExtendedService; }
 int SystemPageCount() { return HasServicePages() ? 5 : 3; }
 
-MenuKey EraseKey(const char* label, Confirmation action, Message question) {
+MenuItemRecord EraseKey(const char* label, Confirmation action, Message question) {
     return {.label = label, .press = [action, question] {
                 Msg_Show(question, MessageTime::UntilClosed);
                 Key_ArmConfirmation(action);
@@ -61,7 +61,7 @@ void RegisterSystemRing() {
                               }});
 
     const auto factoryKey = [](const char* label, SideMenu page) {
-        return MenuKey{.label = label, .hidden = [] { return CalServiceLevel < 3; }, .opens = page};
+        return MenuItemRecord{.label = label, .hidden = [] { return CalServiceLevel < 3; }, .opens = page};
     };
     Menu_Register(SideMenuDef{
         .id = SideMenu::SystemPage2,
@@ -129,7 +129,7 @@ void RegisterFactoryPage() {
 }
 
 template <class Switch>
-MenuKey SwitchKey(const char* label, Switch& on, const char* choices = N_("Off|On")) {
+MenuItemRecord SwitchKey(const char* label, Switch& on, const char* choices = N_("Off|On")) {
     return {.label = label, .choices = choices, .choice = [&on] { return on != 0; }, .press = [&on] { on = !on; }};
 }
 
@@ -183,23 +183,23 @@ void Menu_UserMenuKey(SideMenu menu, int key) {
     }
 }
 
-MenuKey UserKeyOf(SideMenu menu, int key, const char* label) {
+MenuItemRecord UserKeyOf(SideMenu menu, int key, const char* label) {
     return {.label = label, .press = [menu, key] { Menu_UserMenuKey(menu, key); }};
 }
 
 // The More key of a user page: "1 of 2" under it, and a press shows the other page.
-MenuKey UserMoreKey(SideMenu menu, int page) {
-    MenuKey more = MoreKey(page, 2, {});
+MenuItemRecord UserMoreKey(SideMenu menu, int page) {
+    MenuItemRecord more = MoreKey(page, 2, {});
     more.press = [menu] { Menu_UserMenuKey(menu, UserKey::More); };
     return more;
 }
 
 void RegisterUserPages() {
     using enum SideMenu;
-    MenuKey autoset = UserKeyOf(UserPage1, UserKey::Autoset, N_("Autoset"));
+    MenuItemRecord autoset = UserKeyOf(UserPage1, UserKey::Autoset, N_("Autoset"));
     autoset.choices = N_("On|Off");
     autoset.choice = [] { return SystemSettings.autosetDisabled != 0; };
-    MenuKey readouts = UserKeyOf(UserPage1, UserKey::TransparentReadouts, N_("Transparent Readouts"));
+    MenuItemRecord readouts = UserKeyOf(UserPage1, UserKey::TransparentReadouts, N_("Transparent Readouts"));
     readouts.choices = N_("Off|On");
     readouts.choice = [] { return ActiveCursorSet->background != 0; };
     Menu_Register(SideMenuDef{.id = UserPage1,
@@ -217,9 +217,9 @@ void RegisterUserPages() {
                               }},
                               .goBack = GoBackStep::SideMenuThenOneLevel});
 
-    MenuKey commandSet = UserKeyOf(UserPage2, UserKey::CommandSet, N_("Command Set"));
+    MenuItemRecord commandSet = UserKeyOf(UserPage2, UserKey::CommandSet, N_("Command Set"));
     commandSet.value = CommandSetName;
-    MenuKey header = UserKeyOf(UserPage2, UserKey::Header, N_("Header"));
+    MenuItemRecord header = UserKeyOf(UserPage2, UserKey::Header, N_("Header"));
     header.choices = N_("Off|On");
     header.choice = [] { return SystemSettings.responseHeader != 0; };
     header.greyed = IsHeaderFixed;
@@ -230,7 +230,7 @@ void RegisterUserPages() {
 }
 
 void RegisterEducationPage() {
-    MenuKey fixedMeasurements = SwitchKey(N_("Default Measurements"), EducationLocks.fixedMeasurements);
+    MenuItemRecord fixedMeasurements = SwitchKey(N_("Default Measurements"), EducationLocks.fixedMeasurements);
     fixedMeasurements.greyed = WhenEquals(EducationLocks.measurement, true);
     Menu_Register(SideMenuDef{.id = SideMenu::Education,
                               .title = "EDU",

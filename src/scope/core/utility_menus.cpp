@@ -122,7 +122,7 @@ SideMenu HardcopyPage() {
 
 constexpr int HardcopyFunctionKey = 1, HardcopyInkSaverKey = 2, HardcopyFormatKey = 3;
 
-MenuKey HardcopyFunctionKeyDef(SideMenu menu) {
+MenuItemRecord HardcopyFunctionKeyDef(SideMenu menu) {
     return {.label = N_("Function"),
             .choices = N_("Print|Save"),
             .choice = [] { return HardcopySettings.mode == HardcopyMode::Save ? 1 : 0; },
@@ -136,7 +136,7 @@ bool SavesNoImage() {
            (assignment == HardcopyAssignment::Waveform || assignment == HardcopyAssignment::Setup);
 }
 
-MenuKey HardcopyInkSaverKeyDef(SideMenu menu, std::uint8_t& inkSaver) {
+MenuItemRecord HardcopyInkSaverKeyDef(SideMenu menu, std::uint8_t& inkSaver) {
     return {.label = N_("Ink Saver"),
             .choices = N_("Off|On"),
             .choice = [&inkSaver] { return inkSaver != 0 ? 1 : 0; },
@@ -178,7 +178,7 @@ BottomMenuDef UtilityMenu() {
             {.label = N_("Probe Comp."), .value = ProbeCompText, .opens = SideMenu::ProbeCompensation, .knobKey = 1},
         }},
         .helpTopic = "UTIL"};
-    for (MenuKey& key : menu.keys)
+    for (MenuItemRecord& key : menu.keys)
         key.greyed = [page = key.opens] { return Dmm_IsCalibrating() || !Menu_IsRegistered(page()); };
     return menu;
 }

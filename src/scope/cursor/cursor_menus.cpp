@@ -38,7 +38,7 @@ bool TimeReferencesUnused() {
 // the level lines.
 bool LevelLinesUnused() { return !Disp_IsXyMode() && !Disp_IsSplitLayout() && IsLogicSource(ActiveCursorSet->source); }
 
-MenuKey TimeLineKey() {
+MenuItemRecord TimeLineKey() {
     return {.label = N_("H Cursor"),
             .choices = LineChoices,
             .choice = [] { return TimeLinesHaveKnob() ? LineChoice(ActiveCursorSet->timeLine) : -1; },
@@ -46,14 +46,14 @@ MenuKey TimeLineKey() {
             .marked = true};
 }
 
-MenuKey UnitKey() {
+MenuItemRecord UnitKey() {
     return {.label = N_("H Unit"),
             .choices = "s|Hz|%|°",
             .choice = [] { return static_cast<int>(ActiveCursorSet->horizontalUnit); },
             .press = StepHorizontalUnit};
 }
 
-MenuKey TimeReferenceKey() {
+MenuItemRecord TimeReferenceKey() {
     return {
         .label = N_("Use Cursor\nas 100%"), .greyed = TimeReferencesUnused, .press = Cursor_UseTimeLinesAsReference};
 }

@@ -90,7 +90,7 @@ void Disp_PaintDisplayMenuItem(const MenuCanvas& canvas, const MenuValueSpot& at
 }
 
 // A key that the menu's knob serves while it is marked.
-MenuKey DisplayMenuKnobKey(const char* label, int key) {
+MenuItemRecord DisplayMenuKnobKey(const char* label, int key) {
     return {.label = label,
             .value = [key] { return DisplayMenuValueText(key); },
             .drawValue = [key](const MenuCanvas& canvas,
@@ -101,7 +101,7 @@ MenuKey DisplayMenuKnobKey(const char* label, int key) {
 
 SideMenuDef IntensityMenu() {
     DisplaySettingsRecord& display = DisplaySettings;
-    MenuKey saverMinutes = DisplayMenuKnobKey(N_("Time"), DisplayMenuKey::SaverMinutes);
+    MenuItemRecord saverMinutes = DisplayMenuKnobKey(N_("Time"), DisplayMenuKey::SaverMinutes);
     saverMinutes.greyed = [&display] { return !display.screenSaverOn; };
     return {.id = SideMenu::Intensity,
             .title = N_("Intensity"),
@@ -118,7 +118,7 @@ SideMenuDef IntensityMenu() {
             .knob = Disp_DisplayMenuKnob};
 }
 
-MenuKey GraticuleKey(const char* label, GraticuleType type) {
+MenuItemRecord GraticuleKey(const char* label, GraticuleType type) {
     const int key = static_cast<int>(type) + 1;
     return {.label = label, .chosen = WhenEquals(DisplaySettings.graticuleType, type), .press = [key] {
                 Disp_GraticuleMenuKey(SideMenu::Graticule, key);

@@ -176,14 +176,14 @@ void Dmm_CalDrawHeader(const PanelCanvas& canvas) {
 void Dmm_CalWindowRefresh() {
     if (!DmmState.calScreen) return Dmm_CloseCalWindows();
     const platform::Duration now = platform::Now();
-    if (now < NextPaint) return;
+    if (!DmmState.requests.take(DmmRequest::RepaintCalPage) && now < NextPaint) return;
     NextPaint = now + RepaintPeriod;
     Paint();
 }
 
 void Dmm_CalPageBack() {
+    DmmState.requests.raise(DmmRequest::RepaintCalPage);
     AppPanelEraseFlags.raise(AppPanel::Multimeter);
-    NextPaint = platform::Duration{0};
 }
 
 void Dmm_CloseCalWindows() {

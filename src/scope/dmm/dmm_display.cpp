@@ -418,7 +418,7 @@ namespace {
 
 SideMenuDef ModePage(F function) {
     const bool ranged = HasRangeKey(function), temperature = function == F::Temperature;
-    MenuKey range{};
+    MenuItemRecord range{};
     if (ranged)
         range = {.label = N_("Range"),
                  .value =
@@ -436,7 +436,7 @@ SideMenuDef ModePage(F function) {
                           .text = RangeRowText,
                           .choose = ChooseRangeRow,
                           .drawText = Dmm_DrawRangeEntry}};
-    MenuKey unit{}, referenceTemp{};
+    MenuItemRecord unit{}, referenceTemp{};
     if (temperature) {
         unit = {
             .label = N_("Unit"), .choices = "\u00b0C|\u00b0F", .choice = ChoiceOf(DmmState.fahrenheit), .press = [] {

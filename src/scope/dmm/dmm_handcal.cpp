@@ -170,7 +170,7 @@ void ChooseFunction(int row) {
 }
 
 // Keys 1 and 2 of the hand calibration and of the point set-up.
-std::array<MenuKey, 2> PointKeys() {
+std::array<MenuItemRecord, 2> PointKeys() {
     return {{
         {.label = N_("Function"),
          .value = [] { return std::string(FunctionNames[static_cast<std::size_t>(DmmState.activeFunction)]); },

@@ -36,6 +36,7 @@ enum class DmmRequest : std::uint16_t {
     Close = 0x02,
     Switch = 0x08,  // set up the chip for the selected function once the switch delay is over
     Stop = 0x10,
+    RepaintCalPage = 0x20,  // the calibration screen is painted at its next refresh: a page's Go Back has left it
 };
 
 inline constexpr double FahrenheitPerCelsius = 1.8, FahrenheitAtZero = 32;

@@ -118,7 +118,8 @@ void UpdateBadges() {
     Gui_UpdateBadge(Badge::Multimeter);
 }
 
-MenuKey ListKey(const char* label, std::vector<std::string> rows, Dynamic<int> index, std::function<void(int)> choose) {
+MenuItemRecord ListKey(const char* label, std::vector<std::string> rows, Dynamic<int> index,
+                       std::function<void(int)> choose) {
     return {.label = label, .list = FixedList(std::move(rows), std::move(index), std::move(choose))};
 }
 

@@ -372,7 +372,7 @@ void DrawViewMark(const MenuCanvas& key) {
     Gui_DrawLabelMarker(key.drawable, ViewTarget(), key.x + MarkX, key.y + (labelled ? ArrowAboveLabelY : MarkAloneY));
 }
 
-MenuKey TargetKey(SideMenu id, bool views) {
+MenuItemRecord TargetKey(SideMenu id, bool views) {
     const auto press = [id] { Label_EditorMenuKey(id, LabelKey::Target); };
     if (views)
         return {.label = N_("Select"),
@@ -408,8 +408,8 @@ void StepLabelMenuList(bool views, int count) {
 }
 
 // Under a bus's menu the digital label menu is that menu's own page, with nothing to go back to: its key is blank.
-MenuKey GoBackFromLabels(SideMenu id, bool views) {
-    MenuKey key{.label = N_("Go Back"), .press = [id] { Label_EditorMenuKey(id, LabelKey::Back); }};
+MenuItemRecord GoBackFromLabels(SideMenu id, bool views) {
+    MenuItemRecord key{.label = N_("Go Back"), .press = [id] { Label_EditorMenuKey(id, LabelKey::Back); }};
     if (!views) key.hidden = BusContext;
     return key;
 }

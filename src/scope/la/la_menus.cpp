@@ -234,7 +234,7 @@ void SelectPod(int pod) {
 int TriggerPod();
 
 // The preset of a pod, shown by its level; the list names the families beside their levels.
-MenuKey ChoosePresetKey(int (*pod)()) {
+MenuItemRecord ChoosePresetKey(int (*pod)()) {
     return {.label = N_("Choose Preset"),
             .value = [pod] { return Menu_PresetLabelText(La().thresholdPreset[pod()]); },
             .drawValue = [pod](const MenuCanvas& key,
@@ -315,9 +315,9 @@ enum class ChannelPage { Eight, Sixteen };
 
 SideMenuDef ChannelMenu(ChannelPage page) {
     const auto onOff = [](auto state) {
-        return MenuKey{.choices = N_("On|Off"), .choice = [state] { return state() ? 0 : 1; }};
+        return MenuItemRecord{.choices = N_("On|Off"), .choice = [state] { return state() ? 0 : 1; }};
     };
-    MenuKey select{
+    MenuItemRecord select{
         .label = N_("Select"),
         .value = [] { return ItemName(La().selectedItem); },
         .note = PositionItemText,
@@ -331,12 +331,12 @@ SideMenuDef ChannelMenu(ChannelPage page) {
                  .choose = [](int row) { Select(ListItem(row)); }},
         // Without the list, Select switches the move mode.
         .select = [] { La_ChannelListKey(1); }};
-    MenuKey item = onOff([] { return La().selectedOn != 0; });
+    MenuItemRecord item = onOff([] { return La().selectedOn != 0; });
     item.press = [] { La_DigitalMenuKey(Index(DigitalKey::Switch)); };
-    MenuKey low = onOff([] { return La().lowPodsOn != 0; });
+    MenuItemRecord low = onOff([] { return La().lowPodsOn != 0; });
     low.draw = [](const MenuCanvas& key) { DrawPodKey(key, 0); };
     low.press = [] { La_DigitalMenuKey(Index(DigitalKey::LowPods)); };
-    MenuKey high{};
+    MenuItemRecord high{};
     if (page == ChannelPage::Sixteen) {
         high = onOff([] { return La().highPodsOn != 0; });
         high.draw = [](const MenuCanvas& key) { DrawPodKey(key, 8); };
@@ -479,7 +479,7 @@ void OpenMenu() {
 }
 
 // A deskew file's version and, at a timebase the tables cover, the coarse delays of both groups there.
-MenuKey DeskewInfoKey(const std::array<std::uint8_t, DeskewFileBytes>& file) {
+MenuItemRecord DeskewInfoKey(const std::array<std::uint8_t, DeskewFileBytes>& file) {
     const auto coarse = [&file](int group) {
         return La_DeskewCoarse(file, DeskewKind::Edge, group, MainTimebase.index);
     };
@@ -552,9 +552,9 @@ SideMenuDef ProbeInfoMenu() {
     const auto present = [] { return LaChannelCount > 0; };
     const auto wide = [] { return LaChannelCount == MaxDigitalChannels; };
     const auto podKey = [=](int first, const char* name, auto shown) {
-        return MenuKey{.label = [=] { return shown() ? std::string(name) : std::string(); },
-                       .value = [=] { return shown() ? PodPair(first) : std::string(); },
-                       .note = [=] { return shown() ? PodPair(first + 1) : std::string(); }};
+        return MenuItemRecord{.label = [=] { return shown() ? std::string(name) : std::string(); },
+                              .value = [=] { return shown() ? PodPair(first) : std::string(); },
+                              .note = [=] { return shown() ? PodPair(first + 1) : std::string(); }};
     };
     return {.id = SideMenu::LaProbeInfo,
             .title = N_("Information"),

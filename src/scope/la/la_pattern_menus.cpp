@@ -155,9 +155,9 @@ std::string InputName(DigitalInput input) {
 SideMenuDef InputsMenu(const PatternUser& user) {
     LogicPatternSettings& pattern = user.pattern;
     const auto key = [&user](const char* label, InputKey which) {
-        return MenuKey{.label = label,
-                       .chosen = [&user, which] { return user.pattern.inputChoice == Index(which) - 2; },
-                       .press = [&user, which] { InputKeyOf(user, Index(which)); }};
+        return MenuItemRecord{.label = label,
+                              .chosen = [&user, which] { return user.pattern.inputChoice == Index(which) - 2; },
+                              .press = [&user, which] { InputKeyOf(user, Index(which)); }};
     };
     const auto select = [&pattern](int channel) {
         pattern.selectedChannel = static_cast<std::uint8_t>(channel);
@@ -191,9 +191,9 @@ SideMenuDef InputsMenu(const PatternUser& user) {
 
 SideMenuDef FunctionMenu(const PatternUser& user) {
     const auto key = [&user](const char* name, LogicFunction function) {
-        return MenuKey{.label = name,
-                       .chosen = [&user, function] { return FunctionOf(user) == function; },
-                       .press = [&user, function] { FunctionKeyOf(user, Index(function) + 1); }};
+        return MenuItemRecord{.label = name,
+                              .chosen = [&user, function] { return FunctionOf(user) == function; },
+                              .press = [&user, function] { FunctionKeyOf(user, Index(function) + 1); }};
     };
     return {.id = user.function,
             .title = N_("Define Logic"),
@@ -207,17 +207,17 @@ SideMenuDef WhenMenu(const PatternUser& user, SideMenu id) {
     // chosen, on the key's body on the others.
     const auto timed = [&user, &pattern](const char* label, LogicCondition when) {
         const auto timedKey = static_cast<std::size_t>(Index(when) - Index(LogicCondition::TrueLonger));
-        return MenuKey{.label = label,
-                       .chosen = WhenEquals(pattern.condition, when),
-                       .value = [&user] { return user.timeStep(0); },
-                       .valueField = [&pattern, timedKey] { return pattern.timedKeys[timedKey] == 0; },
-                       .greyed = [&pattern] { return HasClock(pattern); },
-                       .press =
-                           [&user, when] {
-                               WhenKeyOf(user, Index(when));
-                               Menu_SetKnobKey(Index(when));
-                           },
-                       .knob = [&pattern](int count) { La_PatternKnobStep(pattern, count); }};
+        return MenuItemRecord{.label = label,
+                              .chosen = WhenEquals(pattern.condition, when),
+                              .value = [&user] { return user.timeStep(0); },
+                              .valueField = [&pattern, timedKey] { return pattern.timedKeys[timedKey] == 0; },
+                              .greyed = [&pattern] { return HasClock(pattern); },
+                              .press =
+                                  [&user, when] {
+                                      WhenKeyOf(user, Index(when));
+                                      Menu_SetKnobKey(Index(when));
+                                  },
+                              .knob = [&pattern](int count) { La_PatternKnobStep(pattern, count); }};
     };
     return {
         .id = id,
@@ -247,7 +247,7 @@ std::string WhenText(const PatternUser& user) {
 }
 
 // The bottom keys that both menus share, from the inputs on.
-std::array<MenuKey, 4> PatternKeys(const PatternUser& user) {
+std::array<MenuItemRecord, 4> PatternKeys(const PatternUser& user) {
     LogicPatternSettings& pattern = user.pattern;
     return {{
         {.label = N_("Define Inputs"), .opens = user.inputs, .knobKey = 1},
@@ -269,7 +269,7 @@ std::array<MenuKey, 4> PatternKeys(const PatternUser& user) {
 }
 
 // The clock's edge: rising, falling, either, in turn, into every clock input; only while there is a clock.
-MenuKey ClockEdgeKey(const PatternUser& user) {
+MenuItemRecord ClockEdgeKey(const PatternUser& user) {
     LogicPatternSettings& pattern = user.pattern;
     return {.label = N_("Clock Edge"),
             .choices = "{rising}|{falling}|{either-edge}",
@@ -327,13 +327,13 @@ void La_RegisterPatternMenus() {
         Menu_Register(FunctionMenu(*user));
         for (const SideMenu id : user->when) Menu_Register(WhenMenu(*user, id));
     }
-    const std::array<MenuKey, 4> trigger = PatternKeys(TriggerUser);
+    const std::array<MenuItemRecord, 4> trigger = PatternKeys(TriggerUser);
     Menu_Register(BottomMenuDef{.id = BottomMenu::TriggerLogic,
                                 .keys = {{Trig_TypeKey(), trigger[0], trigger[1], trigger[2], trigger[3],
                                           ClockEdgeKey(TriggerUser), Trig_ModeHoldoffKey()}},
                                 .helpTopic = "TGLA"});
     // The search's own keys, on and type, are its first two; the pattern's keys do nothing while it is off.
-    std::array<MenuKey, 5> search{};
+    std::array<MenuItemRecord, 5> search{};
     std::ranges::copy(PatternKeys(SearchUser), search.begin());
     search.back() = ClockEdgeKey(SearchUser);
     for (std::size_t key = 0; key < search.size(); ++key) {

@@ -468,8 +468,8 @@ void Toggle(ScaleOrPosition& knob) {
 
 // A key that takes the knob, and toggles what the knob changes when pressed again. It shows both texts and boxes the
 // one that the knob changes.
-MenuKey KnobToggleKey(const char* label, ScaleOrPosition& knob, int key, std::function<std::string()> scale,
-                      std::function<std::string()> position, KnobAction action) {
+MenuItemRecord KnobToggleKey(const char* label, ScaleOrPosition& knob, int key, std::function<std::string()> scale,
+                             std::function<std::string()> position, KnobAction action) {
     return {.label = label,
             .choices = [scale, position] { return scale() + "|" + position(); },
             .choice = ChoiceOf(knob),
@@ -578,12 +578,12 @@ SideMenuDef FftMenu() {
     FftCentreEntry = FrequencyEntry(
         N_("Center"), [] { return static_cast<double>(Fft_GetCentreFrequency()); },
         [](double hertz) { Fft_SetCentreFrequency(static_cast<float>(hertz)); });
-    MenuKey horizontal = KnobToggleKey(
+    MenuItemRecord horizontal = KnobToggleKey(
         N_("Horizontal"), MathSettings.fftHorizontalKnob, FftHorizontalKey, SpanText,
         [] { return Fft_UpdateTexts(), FftCentreText; }, Fft_StepHorizontal);
     horizontal.entry = &FftCentreEntry;
-    MenuKey vertical = KnobToggleKey(N_("Vertical"), MathSettings.fftVerticalKnob, FftVerticalKey, FftScaleText,
-                                     FftVerticalPositionText, Fft_StepVertical);
+    MenuItemRecord vertical = KnobToggleKey(N_("Vertical"), MathSettings.fftVerticalKnob, FftVerticalKey, FftScaleText,
+                                            FftVerticalPositionText, Fft_StepVertical);
     vertical.drawChoice = Fft_PaintVerticalItem;
     return {.id = SideMenu::Fft,
             .title = N_("FFT"),
@@ -612,10 +612,10 @@ SideMenuDef FftMenu() {
 
 BottomMenuDef MathMenu() {
     const auto typeKey = [](const char* label, MathType type, SideMenu opens) {
-        return MenuKey{.label = label,
-                       .chosen = WhenEquals(MathSettings.type, type),
-                       .press = [type] { Math_SetType(Index(type)); },
-                       .opens = opens};
+        return MenuItemRecord{.label = label,
+                              .chosen = WhenEquals(MathSettings.type, type),
+                              .press = [type] { Math_SetType(Index(type)); },
+                              .opens = opens};
     };
     return {.id = BottomMenu::Math,
             .keys = {{

@@ -689,7 +689,7 @@ constexpr GrColour NoTraceShownField = Rgb(0, 0, 128);
 
 // The selected trace while it is off waits for its key to show it: its key boxes neither Off nor On. While the view
 // shows no trace, the first key's field is navy.
-MenuKey TraceKey(int trace) {
+MenuItemRecord TraceKey(int trace) {
     const auto shown = [trace] { return Settings.traceShown[static_cast<std::size_t>(trace)] != 0; };
     const auto fieldColour = [trace]() -> std::optional<GrColour> {
         if (trace != 0 || std::ranges::any_of(Settings.traceShown, std::identity{})) return std::nullopt;
@@ -704,8 +704,8 @@ MenuKey TraceKey(int trace) {
 }
 
 // The average trace's key also shows its count, and has the knob.
-MenuKey AverageTraceKey() {
-    MenuKey key = TraceKey(Index(SpectrumTraceKind::Average));
+MenuItemRecord AverageTraceKey() {
+    MenuItemRecord key = TraceKey(Index(SpectrumTraceKind::Average));
     key.value = [] { return AverageCountText(Settings.avgExponent); };
     key.list = {.count = AverageRows,
                 .index = AverageRow,
@@ -747,7 +747,7 @@ void Spec_MenuDetectionKey(int key) {
 
 // A key for each trace, with the list of the detectors; the key is greyed, and so its list shut, while detection is
 // automatic, when the list's highlight shows the automatic detector.
-MenuKey DetectorKey(int trace) {
+MenuItemRecord DetectorKey(int trace) {
     MenuList list = FixedList(
         {DetectorNames.begin(), DetectorNames.end()}, [trace] { return Index(DetectorOf(trace)); },
         [trace](int row) { Spec_SetDetector(trace, row); });
@@ -816,7 +816,7 @@ void Save_DrawLaSaveWaveformValue(const MenuCanvas& canvas, const MenuValueSpot&
 namespace {
 
 // A key of the save menu whose value the menu's painter draws.
-MenuKey SaveValueKey(MenuKey key, int number) {
+MenuItemRecord SaveValueKey(MenuItemRecord key, int number) {
     key.value = [number] { return SaveValueText(number); };
     key.drawValue = Menu_ItemValuePainter(Save_DrawLaSaveWaveformValue, number);
     return key;
@@ -828,7 +828,7 @@ SideMenuDef SaveMenu() {
                           {.filter = FileKind::Csv, .name = SpectrumSaveName, .toFile = true, .save = [] {
                                Save_Execute(SaveItem::SpectrumCsv);
                            }});
-    MenuKey save = Save_SaveMenuKey(SideMenu::SaveSpectrumWaveform, SaveKey);
+    MenuItemRecord save = Save_SaveMenuKey(SideMenu::SaveSpectrumWaveform, SaveKey);
     save.greyed = Save_LaSourceEmpty;
     return {.id = SideMenu::SaveSpectrumWaveform,
             .title = N_("Save Waveform"),

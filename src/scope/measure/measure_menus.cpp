@@ -168,7 +168,7 @@ MenuList ItemList(MeasItemGroup group, ItemPosition position) {
 // The entry that the key shows and adds: a position read from a setup of another instrument may lie past the list.
 std::size_t ShownItem(MeasItemGroup group, ItemPosition position) { return position() % ItemsOf(group).size(); }
 
-MenuKey ItemKey(int key, const char* label, MeasItemGroup group, ItemPosition position) {
+MenuItemRecord ItemKey(int key, const char* label, MeasItemGroup group, ItemPosition position) {
     return {.label = label,
             .value = [group, position] { return Translate(Meas_ItemName(ItemsOf(group)[ShownItem(group, position)])); },
             .press = [key] { Menu_MeasAddKey(key); },
@@ -222,11 +222,11 @@ namespace {
 
 SideMenuDef AddMenu(AddPage page) {
     const bool digital = page == AddPage::Digital;
-    MenuKey amplitude = ItemKey(1, N_("Voltage/Current"), MeasItemGroup::Amplitude, AmplitudeItem);
+    MenuItemRecord amplitude = ItemKey(1, N_("Voltage/Current"), MeasItemGroup::Amplitude, AmplitudeItem);
     amplitude.greyed = [digital] { return !Disp_IsSplitLayout() && (digital || IsItemListBlocked()); };
-    MenuKey time = ItemKey(2, N_("Time"), MeasItemGroup::Time, TimeItem);
+    MenuItemRecord time = ItemKey(2, N_("Time"), MeasItemGroup::Time, TimeItem);
     time.greyed = [] { return !Disp_IsSplitLayout() && IsItemListBlocked(); };
-    MenuKey delay = ItemKey(3, N_("Delay"), MeasItemGroup::TwoSource, TwoSourceItem);
+    MenuItemRecord delay = ItemKey(3, N_("Delay"), MeasItemGroup::TwoSource, TwoSourceItem);
     delay.greyed = [digital] { return digital || Disp_IsSplitLayout(); };
     return {.id = SideMenu::MeasureAdd,
             .title = N_("Add"),
@@ -361,7 +361,7 @@ bool IsPastTheLayout(int window) { return window >= (Disp_IsSplitLayout() ? Disp
 
 // The single window has one list, on the first key; each split window has its own, on the key of its number, named
 // by the channel that it shows.
-MenuKey RemoveListKey(int window) {
+MenuItemRecord RemoveListKey(int window) {
     return {.label =
                 [window] {
                     if (!Disp_IsSplitLayout()) return std::string(N_("Select\nMeasurement"));
@@ -457,7 +457,7 @@ void Menu_MeasGatingKey(int key) {
     for (int key = 1; key <= static_cast<int>(MeasGatingMode::Cursor) + 1; ++key) Menu_RequestSideItemRedraw(key);
 }
 
-MenuKey GatingKey(const char* label, MeasGatingMode gating) {
+MenuItemRecord GatingKey(const char* label, MeasGatingMode gating) {
     return {.label = label, .chosen = WhenEquals(MeasOptions.gating, gating), .press = [gating] {
                 Menu_MeasGatingKey(Index(gating) + 1);
             }};
@@ -487,7 +487,7 @@ void Menu_MeasHighLowKey(int key) {
 
 namespace {
 
-MenuKey HighLowKey(int key, const char* label) {
+MenuItemRecord HighLowKey(int key, const char* label) {
     return {.label = label,
             .chosen = WhenEquals(MeasOptions.topBaseMethod, HighLowKeyMethods[static_cast<std::size_t>(key - 1)]),
             .press = [key] { Menu_MeasHighLowKey(key); }};
@@ -543,7 +543,7 @@ std::string LevelText(LevelKnob which) {
 void StepLevel(int key, int count) { Menu_SetMeasRefLevel(Key_CurveStep(KnobCurve::Steep900, count), key, false); }
 
 // The level that the knob moves stands on its field; the others are plain.
-MenuKey LevelKey(const char* label, LevelKnob which) {
+MenuItemRecord LevelKey(const char* label, LevelKnob which) {
     return {.label = label,
             .value = [which] { return LevelText(which); },
             .valueField = [which] { return RefLevelKnob == which; },

@@ -186,7 +186,7 @@ void Menu_UsbPortKey(int key) {
 constexpr int FirstWholeFieldKey = 3;
 constexpr GrBox WholeKeyField{9, 9, 108, 57};
 
-MenuKey UsbPortKey(const char* label, int key) {
+MenuItemRecord UsbPortKey(const char* label, int key) {
     const UsbPortMode mode = UsbPortModeOfKey[static_cast<std::size_t>(key - 1)];
     if (key >= FirstWholeFieldKey)
         return {.label = label,
@@ -211,7 +211,7 @@ constexpr bool HasOwnGpibPort = false;
 bool IsGpibAdapterAddressIdle() { return HasOwnGpibPort || SystemSettings.usbPortMode != UsbPortMode::GpibAdapter; }
 
 // GPIB addresses are shown from 1.
-MenuKey GpibAddressKey(Dynamic<bool> greyed) {
+MenuItemRecord GpibAddressKey(Dynamic<bool> greyed) {
     return {.label = N_("GPIB Address"),
             .value = [] { return std::to_string(GpibSettings.address + 1); },
             .greyed = std::move(greyed),
@@ -220,16 +220,16 @@ MenuKey GpibAddressKey(Dynamic<bool> greyed) {
 }
 
 // A model with a GPIB port of its own has no use for the adapter, whose key it shows greyed.
-MenuKey GpibAdapterKey() {
-    MenuKey key = UsbPortKey(N_("GPIB Adapter"), 4);
+MenuItemRecord GpibAdapterKey() {
+    MenuItemRecord key = UsbPortKey(N_("GPIB Adapter"), 4);
     key.greyed = [] { return HasOwnGpibPort; };
     return key;
 }
 
 // The adapter's address, on the last key of the USB device port's page, is set with the knob; a press goes back to the
 // I/O page, also while the address is greyed.
-MenuKey AdapterAddressKey() {
-    MenuKey key = GpibAddressKey(IsGpibAdapterAddressIdle);
+MenuItemRecord AdapterAddressKey() {
+    MenuItemRecord key = GpibAddressKey(IsGpibAdapterAddressIdle);
     key.opens = SideMenu::InputOutput;
     key.refuse = [] {
         if (MenuState.side == SideMenu::UsbDevicePort) Menu_GoToSideMenu(SideMenu::InputOutput);

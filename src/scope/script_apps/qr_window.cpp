@@ -152,10 +152,10 @@ int App_QrEncode(std::string_view text) {
 
 void App_RegisterQrMenu() {
     const auto bankKey = [](const char* label, int key) {
-        return MenuKey{.label = label,
-                       .chosen = [key] { return Bank == key - 1; },
-                       .greyed = [key] { return key == 2 && BanksLocked(); },
-                       .press = [key] { App_QrBankKey(key); }};
+        return MenuItemRecord{.label = label,
+                              .chosen = [key] { return Bank == key - 1; },
+                              .greyed = [key] { return key == 2 && BanksLocked(); },
+                              .press = [key] { App_QrBankKey(key); }};
     };
     Menu_Register(SideMenuDef{
         .id = SideMenu::QrCode,

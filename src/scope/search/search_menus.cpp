@@ -67,21 +67,21 @@ std::string LevelValue(LevelKind kind) {
     return Search_FormatLevelText(source, kind);
 }
 
-MenuKey LevelKey(const char* label, LevelKind kind) {
+MenuItemRecord LevelKey(const char* label, LevelKind kind) {
     return {.label = label,
             .value = [kind] { return Search_FormatLevelText(SearchSettings.source, kind); },
             .knob = [kind](int count) { StepLevel(count, kind); }};
 }
 
 // The one level of the threshold menu, shown as the bottom menu's threshold key shows it.
-MenuKey ThresholdLevelKey() {
-    MenuKey key = LevelKey(N_("Level"), LevelKind::Main);
+MenuItemRecord ThresholdLevelKey() {
+    MenuItemRecord key = LevelKey(N_("Level"), LevelKind::Main);
     key.value = [] { return LevelValue(LevelKind::Main); };
     return key;
 }
 
 // "Set to TTL" with the level it sets under it, as the trigger's preset keys show it.
-MenuKey PresetKey(SearchLevelPreset preset, bool both) {
+MenuItemRecord PresetKey(SearchLevelPreset preset, bool both) {
     const bool ttl = preset == SearchLevelPreset::Ttl;
     const auto press = [preset, both] {
         Search_SetLevel(preset, LevelKind::Main);
@@ -238,7 +238,7 @@ SideMenuDef WhenMenu() {
 }
 
 SideMenuDef ThresholdMenu() {
-    MenuKey level = ThresholdLevelKey();
+    MenuItemRecord level = ThresholdLevelKey();
     level.knob = Search_KnobMenu138;
     return {.id = SideMenu::SearchThreshold,
             .title = N_("Threshold"),
@@ -256,7 +256,7 @@ SideMenuDef TwoThresholdsMenu() {
                       PresetKey(SearchLevelPreset::Ttl, true), PresetKey(SearchLevelPreset::Ecl, true)}}};
 }
 
-MenuKey CommonKey(int key) {
+MenuItemRecord CommonKey(int key) {
     switch (key) {
     case 0:
         return {.label = N_("Search"),
@@ -275,18 +275,18 @@ MenuKey CommonKey(int key) {
 }
 
 template <class Field>
-MenuKey ChoiceKey(const char* label, const char* choices, Field& field, Field last) {
+MenuItemRecord ChoiceKey(const char* label, const char* choices, Field& field, Field last) {
     return {.label = label, .choices = choices, .choice = ChoiceOf(field), .greyed = IsOff, .press = [&field, last] {
                 Search_SetCondition(field, Menu_NextKeyValue(field, last));
             }};
 }
 
-MenuKey WhenKey() {
+MenuItemRecord WhenKey() {
     return {.label = N_("When"), .value = ConditionText, .greyed = IsOff, .opens = SideMenu::SearchWhen, .knobKey = 2};
 }
 
 // The threshold key of a bottom menu shows the level that its side menu sets; with two levels, both on two lines.
-MenuKey ThresholdKey(SideMenu menu, Dynamic<bool> greyed = IsOff) {
+MenuItemRecord ThresholdKey(SideMenu menu, Dynamic<bool> greyed = IsOff) {
     const bool twoLevels = menu == SideMenu::SearchTwoThresholds;
     return {.label = N_("Threshold"),
             .value =
@@ -301,8 +301,8 @@ MenuKey ThresholdKey(SideMenu menu, Dynamic<bool> greyed = IsOff) {
 
 // The threshold key of a search type's menu shows its levels in the system's fixed font, as figures that read alike in
 // every language: one level, unless it is a digital channel's logic threshold; two only in the single window.
-MenuKey TypeThresholdKey(SideMenu menu, Dynamic<bool> greyed = IsOff) {
-    MenuKey key = ThresholdKey(menu, std::move(greyed));
+MenuItemRecord TypeThresholdKey(SideMenu menu, Dynamic<bool> greyed = IsOff) {
+    MenuItemRecord key = ThresholdKey(menu, std::move(greyed));
     const bool twoLevels = menu == SideMenu::SearchTwoThresholds;
     key.drawValue = [twoLevels, text = key.value](const MenuCanvas& canvas, const MenuValueSpot& at) {
         const bool digitalThreshold = SearchSettings.source >= SearchSource::D0 && !Disp_IsSplitLayout();
@@ -320,7 +320,7 @@ bool IsOffOrDigital() { return IsOff() || SearchSettings.source >= SearchSource:
 // The peaks above a level: with the highest so many the level plays no part.
 bool IsOffOrMaxPeaks() { return IsOff() || SearchSettings.peakMethod == PeakMethod::MaxPeaks; }
 
-MenuKey EventTableKey(SideMenu table) { return {.label = N_("Event Table"), .greyed = IsOff, .opens = table}; }
+MenuItemRecord EventTableKey(SideMenu table) { return {.label = N_("Event Table"), .greyed = IsOff, .opens = table}; }
 
 std::string EventCountText() { return std::to_string(SearchState.total); }
 
@@ -333,7 +333,7 @@ void Search_DrawEventCount(const MenuCanvas& key, const MenuValueSpot& at) {
 namespace {
 
 // The number of events that the last search found, in red while the search runs; the key does nothing.
-MenuKey EventCountKey() {
+MenuItemRecord EventCountKey() {
     return {.label = N_("Events"),
             .value = EventCountText,
             .valueColour = [] { return std::optional<GrColour>(Colour::Red); },
@@ -366,15 +366,15 @@ SideMenuDef PeakMethodMenu(SideMenu id) {
 }
 
 // The FFT view shows the peaks of the FFT alone: no other search type can be chosen there.
-MenuKey TypeKeyOfFftPeak() {
-    MenuKey key = CommonKey(1);
+MenuItemRecord TypeKeyOfFftPeak() {
+    MenuItemRecord key = CommonKey(1);
     key.greyed = [] { return IsOff() || DisplayModeState == DisplayMode::Fft; };
     return key;
 }
 
 // The peaks are searched on the FFT waveform alone: its source key stays greyed, and so does the spectrum view's type
 // key, which has no other type to offer.
-MenuKey AlwaysGreyed(MenuKey key) {
+MenuItemRecord AlwaysGreyed(MenuItemRecord key) {
     key.greyed = true;
     return key;
 }
@@ -405,11 +405,12 @@ BottomMenuDef PeakMenu(BottomMenu id, SideMenu method, SideMenu table) {
 constexpr std::array HelpTopics{"SREG", "SRPW", "SRPR", "SRRF"};
 
 // The edge search's menu has no event count; the searches with a time limit show it on key 7.
-void RegisterBottom(SearchType type, MenuKey fourth, MenuKey fifth, MenuKey sixth = {}) {
-    Menu_Register(BottomMenuDef{.id = BottomMenu::SearchEdge + Index(type),
-                                .keys = {{CommonKey(0), CommonKey(1), CommonKey(2), std::move(fourth), std::move(fifth),
-                                          std::move(sixth), type == SearchType::Edge ? MenuKey{} : EventCountKey()}},
-                                .helpTopic = HelpTopics[Index(type)]});
+void RegisterBottom(SearchType type, MenuItemRecord fourth, MenuItemRecord fifth, MenuItemRecord sixth = {}) {
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::SearchEdge + Index(type),
+                      .keys = {{CommonKey(0), CommonKey(1), CommonKey(2), std::move(fourth), std::move(fifth),
+                                std::move(sixth), type == SearchType::Edge ? MenuItemRecord{} : EventCountKey()}},
+                      .helpTopic = HelpTopics[Index(type)]});
 }
 
 }  // namespace

@@ -256,14 +256,14 @@ void Save_DrawSegmentRangeValue(const MenuCanvas& canvas, const MenuValueSpot& a
 
 namespace {
 
-MenuKey SaveSegmentsKey(MenuKey key, int number) {
+MenuItemRecord SaveSegmentsKey(MenuItemRecord key, int number) {
     key.value = [number] { return SaveSegmentsValueText(number); };
     key.drawValue = Menu_ItemValuePainter(Save_DrawSaveSegmentsValue, number);
     return key;
 }
 
 // The save menus of the segments are closed to every key while segments are being captured, their way out included.
-MenuKey GreyedWhileCapturing(MenuKey key) {
+MenuItemRecord GreyedWhileCapturing(MenuItemRecord key) {
     key.greyed = IsCapturing;
     return key;
 }
@@ -307,7 +307,7 @@ void SetKnobBoundPreset(bool upper) {
     if (const std::optional<SaveBound> bound = Seg_KnobSaveBound()) Seg_SetSaveBoundPreset(*bound, upper);
 }
 
-MenuKey BoundKey(const char* label, SaveBound bound) {
+MenuItemRecord BoundKey(const char* label, SaveBound bound) {
     const int key = bound == SaveBound::Start ? StartKey : EndKey;
     return {.label = label,
             .value = [key] { return SegmentRangeValueText(key); },

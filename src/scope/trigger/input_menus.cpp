@@ -124,9 +124,9 @@ void Trig_DrawLevelEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowTex
 namespace {
 
 // clang-format off
-MenuKey InputKey(TriggerSource& selected, InputLabel describe, void (*painter)(const MenuCanvas&, int entry),
+MenuItemRecord InputKey(TriggerSource& selected, InputLabel describe, void (*painter)(const MenuCanvas&, int entry),
                  MenuAction moved = [] {}) {
-    MenuKey key{.label = N_("Select"), .value = [&selected] { return Trig_SourceName(selected); },
+    MenuItemRecord key{.label = N_("Select"), .value = [&selected] { return Trig_SourceName(selected); },
             .list = SourceChoiceList(Inputs, ChoiceOf(selected), [describe](int code) { return InputRowText(describe, code); },
                                      [&selected, moved](int row) {
                 selected = TriggerSourceOf(row);
@@ -146,7 +146,7 @@ SideMenuDef LogicInputsMenu() {
 
 SideMenuDef LogicFunctionMenu() {
     const auto key = [](const char* name, LogicFunction function) {
-        return MenuKey{.label = name, .chosen = WhenEquals(Trigger.logicFunction, function)};
+        return MenuItemRecord{.label = name, .chosen = WhenEquals(Trigger.logicFunction, function)};
     };
     return {.id = SideMenu::TriggerLogic, .title = N_("Logic"), .keys = {
         key(N_("AND"), LogicFunction::And), key(N_("OR"), LogicFunction::Or),
@@ -194,7 +194,7 @@ SideMenuDef HoldTimesMenu() {
 
 SideMenuDef InputThresholdsMenu() {
     constexpr int InputKey = 1, LevelKey = 2;
-    MenuKey input = ::InputKey(Trigger.thresholdSource, LevelRowLabel, Trig_DrawLevelEntry);
+    MenuItemRecord input = ::InputKey(Trigger.thresholdSource, LevelRowLabel, Trig_DrawLevelEntry);
     input.ringed = true;
     // Select takes the chosen input and hands the knob on from its open list to its level.
     input.select = [] {

@@ -181,7 +181,7 @@ MenuList OthersList() {
 // clang-format off
 SideMenuDef TypeMenu() {
     const auto key = [](TriggerType type, Dynamic<bool> greyed = {}) {
-        return MenuKey{.label = Trig_TypeName(type), .chosen = WhenEquals(Trigger.type, type), .greyed = greyed,
+        return MenuItemRecord{.label = Trig_TypeName(type), .chosen = WhenEquals(Trigger.type, type), .greyed = greyed,
                        .press = [type] { Trig_TypeMenuKey(Index(type) + 1); }};
     };
     return {.id = SideMenu::TriggerType, .title = N_("Type"), .keys = {{
@@ -255,7 +255,7 @@ SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
 
 SideMenuDef CouplingMenu() {
     const auto key = [](TriggerCoupling coupling) {
-        return MenuKey{.label = CouplingNames[Index(coupling)], .chosen = WhenEquals(Trigger.coupling, coupling),
+        return MenuItemRecord{.label = CouplingNames[Index(coupling)], .chosen = WhenEquals(Trigger.coupling, coupling),
                        .greyed = [coupling] { return !Trig_IsCouplingAvailable(coupling); },
                        .press = [coupling] { Trig_CouplingMenuKey(Index(coupling) + 1); }};
     };
@@ -338,7 +338,7 @@ int Trig_TypeListPosOf(TriggerType type) {
     return Menu_MapSourceListIndex(OtherTypes, Index(type), SourceListMap::PositionOfCode);
 }
 
-MenuKey Trig_PresetKey(LevelPreset preset) {
+MenuItemRecord Trig_PresetKey(LevelPreset preset) {
     const bool ttl = preset == LevelPreset::Ttl;
     return {.label = ttl ? N_("Set to TTL") : N_("Set to ECL"),
             .note = ttl ? "1.4V" : "-1.3V",
@@ -347,7 +347,7 @@ MenuKey Trig_PresetKey(LevelPreset preset) {
             .press = [preset] { Trig_SetLevelPreset(preset); }};
 }
 
-MenuKey Trig_SweepKey(Sweep sweep) {
+MenuItemRecord Trig_SweepKey(Sweep sweep) {
     return {.label = sweep == Sweep::Auto ? N_("Auto") : N_("Normal"),
             .chosen = WhenEquals(Trigger.sweep, sweep),
             .note = sweep == Sweep::Auto ? N_("(Untriggered Roll)") : "",

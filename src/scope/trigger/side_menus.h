@@ -11,8 +11,8 @@ void Trig_RegisterTimeMenus();   // when, delay, holdoff and timeout
 void Trig_RegisterVideoMenus();
 void Trig_RegisterInputMenus();  // the inputs of the setup/hold and the analog logic trigger
 
-MenuKey Trig_PresetKey(LevelPreset preset);
-MenuKey Trig_SweepKey(Sweep sweep);
+MenuItemRecord Trig_PresetKey(LevelPreset preset);
+MenuItemRecord Trig_SweepKey(Sweep sweep);
 
 // The painter of the rows of the source list: the source at list position `entry`, in its row of the open list.
 void Trig_DrawSourceEntry(const MenuCanvas& row, int entry);

@@ -74,7 +74,7 @@ void Trig_DelayKnob(int count) {
     if (events != before) Trig_SetDelayEvents(events);
 }
 
-MenuKey TimeKey(TriggerTime which, const char* label = "", ValueEntryRecord* entry = nullptr) {
+MenuItemRecord TimeKey(TriggerTime which, const char* label = "", ValueEntryRecord* entry = nullptr) {
     static constexpr std::array<void (*)(int), 4> Knobs{Trig_PulseTimeKnob, Trig_HoldoffKnob, Trig_DelayKnob,
                                                         Trig_TimeoutKnob};  // by TriggerTime
     return {.label = label,
@@ -83,7 +83,7 @@ MenuKey TimeKey(TriggerTime which, const char* label = "", ValueEntryRecord* ent
             .entry = entry ? entry : &TimeEntries[Index(which)]};
 }
 
-MenuKey MinimumKey(MenuAction press) { return {.label = N_("Set to\nMinimum"), .press = std::move(press)}; }
+MenuItemRecord MinimumKey(MenuAction press) { return {.label = N_("Set to\nMinimum"), .press = std::move(press)}; }
 
 // The minimum keys store the smallest number; the time's text updater raises it to the shortest time it takes.
 void Trig_HoldoffMinKey() { Trig_SetTime(TriggerTime::Holdoff, 0); }
@@ -124,7 +124,7 @@ SideMenuDef DelayMenu() {
 
 SideMenuDef TimeoutWhenMenu() {
     const auto key = [](TimeoutWhen when) {
-        return MenuKey{.label = TimeoutWhenNames[Index(when)], .chosen = WhenEquals(Trigger.timeoutWhen, when),
+        return MenuItemRecord{.label = TimeoutWhenNames[Index(when)], .chosen = WhenEquals(Trigger.timeoutWhen, when),
                        .press = [when] { Trig_TimeoutWhenKey(Index(when) + 1); }};
     };
     return {.id = SideMenu::TimeoutWhen, .title = N_("Trigger When"),

@@ -35,54 +35,54 @@ void Trig_PolarityKey(const Polarity& polarity, Polarity last) { Trig_SetPolarit
 
 // clang-format off
 // With `extKnob`, the source menu opens with the knob on the external input's attenuation while that is the source.
-MenuKey SourceKey(SideMenu menu, bool extKnob = true) {
+MenuItemRecord SourceKey(SideMenu menu, bool extKnob = true) {
     return {.label = N_("Source"), .value = [] { return Trig_SourceName(Trigger.source); },
             .drawValue = Menu_DrawTriggerSourceBox, .opens = menu,
             .knobKey = [extKnob] { return extKnob && Trigger.source == TriggerSource::Ext ? ExtAttenuationKey : 0; }};
 }
 
-MenuKey CouplingKey() {
+MenuItemRecord CouplingKey() {
     return {.label = N_("Coupling"), .value = Trig_CouplingName, .opens = SideMenu::TriggerCoupling};
 }
 
-MenuKey SlopeKey(const char* choices, const Slope& slope) {
+MenuItemRecord SlopeKey(const char* choices, const Slope& slope) {
     return {.label = N_("Slope"), .choices = choices, .choice = ChoiceOf(slope),
             .press = [&slope] { Trig_SlopeKey(slope); }};
 }
 
-MenuKey PolarityKey(const char* choices, const Polarity& polarity, Polarity last = Polarity::Negative) {
+MenuItemRecord PolarityKey(const char* choices, const Polarity& polarity, Polarity last = Polarity::Negative) {
     return {.label = N_("Polarity"), .choices = choices, .choice = ChoiceOf(polarity),
             .press = [&polarity, last] { Trig_PolarityKey(polarity, last); }};
 }
 
-MenuKey LevelKey(const char* label, SideMenu analog, SideMenu digital) {
+MenuItemRecord LevelKey(const char* label, SideMenu analog, SideMenu digital) {
     return {.label = label, .value = Trig_SourceLevelText, .greyed = IsLineSource,
             .opens = [=] { return IsDigital(Trigger.source) ? digital : analog; }, .knobKey = 1};
 }
 
-MenuKey TwoLevelsKey() {
+MenuItemRecord TwoLevelsKey() {
     return {.label = N_("Threshold"), .value = BothLevelsText, .opens = SideMenu::TriggerThreshold, .knobKey = 1};
 }
 
-MenuKey WhenKey() {
+MenuItemRecord WhenKey() {
     return {.label = N_("When"), .value = Trig_PulseConditionText, .opens = SideMenu::TriggerWhen, .knobKey = 2};
 }
 
-MenuKey HoldoffKey() {
+MenuItemRecord HoldoffKey() {
     return {.label = N_("Holdoff"), .value = [] { return Trig_TimeText(TriggerTime::Holdoff); },
             .opens = SideMenu::TriggerHoldoff, .knobKey = 1};
 }
 
 void RegisterBottomMenus() {
-    const MenuKey type = Trig_TypeKey();
-    const MenuKey source = SourceKey(SideMenu::TriggerSource);
-    const MenuKey channel = SourceKey(SideMenu::TriggerAnalogSource);
-    const MenuKey slope = SlopeKey("{rising}|{falling}|{either-edge}", Trigger.slope);
-    const MenuKey level = LevelKey(N_("Level"), SideMenu::TriggerLevel, SideMenu::TriggerDigitalLevel);
-    const MenuKey mode = Trig_ModeKey();
-    const MenuKey holdoff = HoldoffKey();
+    const MenuItemRecord type = Trig_TypeKey();
+    const MenuItemRecord source = SourceKey(SideMenu::TriggerSource);
+    const MenuItemRecord channel = SourceKey(SideMenu::TriggerAnalogSource);
+    const MenuItemRecord slope = SlopeKey("{rising}|{falling}|{either-edge}", Trigger.slope);
+    const MenuItemRecord level = LevelKey(N_("Level"), SideMenu::TriggerLevel, SideMenu::TriggerDigitalLevel);
+    const MenuItemRecord mode = Trig_ModeKey();
+    const MenuItemRecord holdoff = HoldoffKey();
     // The types that each split window can have of its own name the window's channel on their tab.
-    const auto menu = [](TriggerType type, std::array<MenuKey, BottomKeyCount> keys) {
+    const auto menu = [](TriggerType type, std::array<MenuItemRecord, BottomKeyCount> keys) {
         BottomMenuDef def{.id = Trig_MenuOfType(type), .keys = std::move(keys), .helpTopic = HelpTopics[Index(type)]};
         if (Trig_IsWindowTriggerMenu(def.id)) {
             def.tab = Menu_ModeChannelTab;
@@ -168,7 +168,7 @@ bool Trig_MenuShowsLevel(BottomMenu menu) {
            menu == TriggerTimeout;
 }
 
-MenuKey Trig_TypeKey() {
+MenuItemRecord Trig_TypeKey() {
     return {.label = N_("Type"), .value = [] { return Trig_TypeName(Trigger.type); }, .opens = SideMenu::TriggerType};
 }
 
@@ -189,9 +189,9 @@ void Trig_RefreshSoftKey1() {
     if (Menu_IsListShown()) Menu_RequestListRedraw();
 }
 
-MenuKey Trig_ModeKey() { return {.label = N_("Mode"), .value = SweepName, .opens = SideMenu::TriggerMode}; }
+MenuItemRecord Trig_ModeKey() { return {.label = N_("Mode"), .value = SweepName, .opens = SideMenu::TriggerMode}; }
 
-MenuKey Trig_ModeHoldoffKey() {
+MenuItemRecord Trig_ModeHoldoffKey() {
     return {.label = N_("Mode / Holdoff"), .value = SweepName, .opens = SideMenu::TriggerModeHoldoff, .knobKey = 3};
 }
 

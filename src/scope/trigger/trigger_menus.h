@@ -22,9 +22,9 @@ bool Trig_MenuShowsLevel(BottomMenu menu);
 void Menu_SyncTypeListSelection();
 
 // The keys that the menus of the bus and logic triggers also have.
-MenuKey Trig_TypeKey();
-MenuKey Trig_ModeKey();
-MenuKey Trig_ModeHoldoffKey();
+MenuItemRecord Trig_TypeKey();
+MenuItemRecord Trig_ModeKey();
+MenuItemRecord Trig_ModeHoldoffKey();
 
 // After run/stop or single changed the sweep: repaints the mode items of the side menu and the trigger menu.
 void Trig_RefreshModeItems();

@@ -50,13 +50,13 @@ void Choose(Family& family, VideoStandard standard) {
 }
 
 // clang-format off
-MenuKey StandardKey(VideoStandard standard) {
+MenuItemRecord StandardKey(VideoStandard standard) {
     return {.label = StandardNames[Index(standard)], .chosen = WhenEquals(Trigger.videoStandard, standard),
             .press = [standard] { Trig_VideoStandardKey(Index(standard) + 1); },
             .list = {.count = Trig_VideoFormatListCount}};
 }
 
-MenuKey FamilyKey(Family& family) {
+MenuItemRecord FamilyKey(Family& family) {
     return {.label = family.name, .chosen = [&family] { return family.isInForce(); },
             .value = [&family] { return StandardNames[Index(family.chosen())]; },
             .press = [&family] { Trig_VideoStandardKey(family.key); },
@@ -78,8 +78,8 @@ void Trig_VideoFieldKey(int key) {
 // One line a step, on the field of the knob key.
 void Trig_VideoLineKnob(VideoField field, int steps) { Trig_SetVideoLine(field, LineOf(field) - steps); }
 
-MenuKey FieldKey(VideoField field) {
-    MenuKey key{.label = FieldNames[Index(field)], .chosen = WhenEquals(Trigger.videoField, field),
+MenuItemRecord FieldKey(VideoField field) {
+    MenuItemRecord key{.label = FieldNames[Index(field)], .chosen = WhenEquals(Trigger.videoField, field),
                 .greyed = [field] { return Trig_VideoLineCount(Trigger.videoStandard, field) == 0; },
                 .press = [field] { Trig_VideoFieldKey(Index(field) + 1); }};
     if (HasLineNumber(field)) {

@@ -500,7 +500,7 @@ void PlaceBusTag(const KeyFace& face, int keyWidth, FaceLayout& layout) {
 
 }  // namespace
 
-KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
+KeyFace Menu_FaceOf(const MenuItemRecord& key, bool selected, bool hasKnob) {
     if (key.hidden()) return {};
     const std::string label = key.label();
     const ValueEntryRecord* entry = key.value || key.choices ? nullptr : key.entry();
@@ -566,7 +566,7 @@ namespace {
 
 // The value texts of a face: the value on its field, or what the key's menu paints in its place, then the edit cursor
 // and the knob ring.
-void DrawKeyTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout, const MenuKey& key,
+void DrawKeyTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout, const MenuItemRecord& key,
                   const ValueColours& colours) {
     const bool ownValue = static_cast<bool>(key.drawValue);
     if (layout.valueField >= 0 && !ownValue)
@@ -595,7 +595,7 @@ void DrawKeyTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayou
 
 // The body, and what stands on the key before its value: the fields of a chosen label or choice, the bus letter's
 // box, the label and the note.
-void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout, const MenuKey& key) {
+void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout, const MenuItemRecord& key) {
     const bool special = face.side && Menu_DrawSpecialValueBoxes(canvas, key);
     const bool ownChoices = static_cast<bool>(key.drawChoice);
     for (std::size_t box = 0; box < layout.valueBoxes.size() && !special; ++box) {
@@ -631,24 +631,24 @@ void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout&
 }  // namespace
 
 void Menu_DrawBottomKeyTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
-                             const MenuKey& key) {
+                             const MenuItemRecord& key) {
     DrawKeyTexts(canvas, face, layout, key, Menu_SetBottomValueColours(face.greyed, face.selected));
 }
 
 void Menu_DrawSideItemTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
-                            const MenuKey& key) {
+                            const MenuItemRecord& key) {
     DrawKeyTexts(canvas, face, layout, key, Menu_SetSideValueColours(face.greyed));
 }
 
-void Menu_DrawBottomKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuKey& key) {
+void Menu_DrawBottomKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuItemRecord& key) {
     if (key.drawValue) key.drawValue(canvas, at);
 }
 
-void Menu_DrawSideItemValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuKey& key) {
+void Menu_DrawSideItemValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuItemRecord& key) {
     if (key.drawValue) key.drawValue(canvas, at);
 }
 
-void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuKey& key) {
+void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuItemRecord& key) {
     Gui_DrawBevelBox(pixmap, face.selected ? Colour::SelectedKey : Colour::DarkGrey, 0, 0, keyWidth, keyHeight);
     if (face.empty) return;
 
@@ -685,7 +685,7 @@ void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal) 
     Menu_DrawValueField(key, box, colours);
 }
 
-bool Menu_DrawSpecialValueBoxes(const MenuCanvas& key, const MenuKey& definition) {
+bool Menu_DrawSpecialValueBoxes(const MenuCanvas& key, const MenuItemRecord& definition) {
     return definition.specialBoxes && definition.specialBoxes(key);
 }
 

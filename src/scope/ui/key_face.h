@@ -44,7 +44,7 @@ struct KeyFace {
     bool operator==(const KeyFace&) const = default;
 };
 
-KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob);
+KeyFace Menu_FaceOf(const MenuItemRecord& key, bool selected, bool hasKnob);
 
 // Key 1..5 of the current side menu whose choice waits to take effect: its face boxes none.
 bool Menu_IsSideItemPending(int key);
@@ -85,17 +85,17 @@ FaceLayout Menu_LayOutFace(const KeyFace& face, int keyWidth, int keyHeight);
 GrBox Menu_ValueFieldAt(const MenuValueSpot& at, std::string_view text);
 
 // Paints the body and the face at the top left of a pixmap, then lets the key draw what it wants.
-void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuKey& key);
+void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuItemRecord& key);
 
 // The value texts of a laid-out face, drawn after its label: the value on its field, in the colours of the key's state
 // (Menu_SetBottomValueColours, Menu_SetSideValueColours), or by the key's menu where it paints its value; then the
 // edit cursor and the knob ring, which a greyed key never has filled.
 void Menu_DrawBottomKeyTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
-                             const MenuKey& key);
+                             const MenuItemRecord& key);
 void Menu_DrawSideItemTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
-                            const MenuKey& key);
+                            const MenuItemRecord& key);
 
-// Hands a key whose menu paints its value to that menu's painter (MenuKey::drawValue), at the spot where the face
-// puts the value.
-void Menu_DrawBottomKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuKey& key);
-void Menu_DrawSideItemValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuKey& key);
+// Hands a key whose menu paints its value to that menu's painter (MenuItemRecord::drawValue), at the spot where the
+// face puts the value.
+void Menu_DrawBottomKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuItemRecord& key);
+void Menu_DrawSideItemValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuItemRecord& key);

@@ -20,7 +20,7 @@
 //         for (int ch = 0; ch < 4; ++ch) Menu_Register(ProbeMenu(ch));
 //     }
 //
-// Fields are optional and are written in the order in which MenuKey declares them. Every Dynamic field takes a
+// Fields are optional and are written in the order in which MenuItemRecord declares them. Every Dynamic field takes a
 // constant or a function, so any label, choice or target can follow the state.
 //
 // A key is repainted by itself whenever its texts, choice, greying or knob mark change. Handlers ask for a redraw only
@@ -139,7 +139,7 @@ MenuList FixedList(std::vector<std::string> rows, Dynamic<int> index, std::funct
 //  - a side key runs `press`; then it goes to the side menu that it `opens`, and the knob to `knobKey`. Without
 //    `press` and `opens` it does the obvious: opens or closes its `list` or the presets of its `entry`, or takes the
 //    knob.
-struct MenuKey {
+struct MenuItemRecord {
     // What it shows, from top to bottom.
     MenuText label{};
     Dynamic<std::optional<GrColour>> labelColour{};  // of the label's text, greyed or not; empty: the key's text colour
@@ -202,7 +202,7 @@ struct MenuKey {
 
 struct BottomMenuDef {
     BottomMenu id = BottomMenu::None;
-    std::array<MenuKey, BottomKeyCount> keys{};
+    std::array<MenuItemRecord, BottomKeyCount> keys{};
     MenuText tab{};  // two or three characters on a narrow tab left of the first key
     Dynamic<GrColour> tabColour{};
     KnobAction knob{};                // gets every count, before the side menu does
@@ -238,7 +238,7 @@ enum class GoBackStep : std::uint8_t {
 struct SideMenuDef {
     SideMenu id = SideMenu::None;
     MenuText title{};
-    std::array<MenuKey, SideKeyCount> keys{};
+    std::array<MenuItemRecord, SideKeyCount> keys{};
     KnobAction knob{};                 // gets every count that no key takes
     Dynamic<int> knobKey{};            // not 0: the key that has the knob each time the menu is shown, by a setting
     KnobMemory knobMemory{};           // the knob key that its list keys give the knob back to (RememberedKnobKey)
@@ -261,8 +261,8 @@ void Menu_RegisterPageVariants(BottomMenu menu, std::vector<BottomMenuDef> rows,
 void Menu_RegisterPageVariants(SideMenu menu, std::vector<SideMenuDef> rows, std::function<int()> pick);
 
 // Puts one key into a menu that another folder declares. The order of registration does not matter.
-void Menu_RegisterKey(BottomMenu menu, int key, MenuKey definition);
-void Menu_RegisterKey(SideMenu menu, int key, MenuKey definition);
+void Menu_RegisterKey(BottomMenu menu, int key, MenuItemRecord definition);
+void Menu_RegisterKey(SideMenu menu, int key, MenuItemRecord definition);
 
 // A key that leads to a menu of an option is greyed while nobody has declared that menu.
 bool Menu_IsRegistered(BottomMenu menu);
@@ -272,10 +272,10 @@ inline Dynamic<bool> UnlessRegistered(SideMenu menu) {
 }
 
 // The "More" key of a ring of pages: "More / 1 of 3".
-MenuKey MoreKey(int page, Dynamic<int> pages, Dynamic<SideMenu> next);
+MenuItemRecord MoreKey(int page, Dynamic<int> pages, Dynamic<SideMenu> next);
 
 // The "Go Back" key of a sub-page.
-MenuKey GoBackKey(Dynamic<SideMenu> parent, int knobKey = 0);
+MenuItemRecord GoBackKey(Dynamic<SideMenu> parent, int knobKey = 0);
 
 // The keys of a menu that sets a number digit by digit, from the top: the highlighted digit one place left and one
 // place right, a key of the menu's own, and the number's default or preset.
@@ -283,7 +283,7 @@ namespace DigitEntryKey {
 inline constexpr int CursorLeft = 1, CursorRight = 2, Own = 3, Default = 4;
 }
 // Its two cursor keys, "Cursor <-" and "Cursor ->", each pressing `press` with its key.
-MenuKey DigitCursorKey(int key, std::function<void(int key)> press);
+MenuItemRecord DigitCursorKey(int key, std::function<void(int key)> press);
 // The highlighted digit's move for a key of such a menu: -1 left, 1 right, 0 for the other keys.
 constexpr int DigitEntryCursorMove(int key) {
     return key == DigitEntryKey::CursorLeft ? -1 : key == DigitEntryKey::CursorRight ? 1 : 0;

@@ -27,7 +27,7 @@ void Run(const MenuAction& action) {
 }
 
 // Whether the press goes through; a greyed key gets to say why it does not.
-bool Accepts(const MenuKey& key) {
+bool Accepts(const MenuItemRecord& key) {
     Menu_NoteChange();
     if (key.hidden()) return false;
     if (!key.greyed()) return true;
@@ -51,7 +51,7 @@ void OpenSideMenuOf(BottomMenu menu, int key, SideMenu side, int knobKey) {
 }
 
 // What a side key does when its table gives it no action.
-void PressPlainSideKey(const MenuKey& definition, int key) {
+void PressPlainSideKey(const MenuItemRecord& definition, int key) {
     if (Menu_IsValueKey(key)) {
         Menu_ValueKeyAction(key);
     } else if (definition.list.count) {
@@ -67,7 +67,7 @@ void PressPlainSideKey(const MenuKey& definition, int key) {
 }
 
 // False when the key has no use for the knob.
-bool TurnKey(const MenuKey& definition, int key, int count) {
+bool TurnKey(const MenuItemRecord& definition, int key, int count) {
     if (definition.knob) {
         definition.knob(count);
     } else if (ValueEntryRecord* entry = definition.entry()) {
@@ -86,7 +86,7 @@ void RequestListMove(int key, int row, int previous) {
     Menu_RequestListSelectionRedraw(key, row, previous);
 }
 
-bool TurnOpenList(const MenuKey& definition, int key, int count) {
+bool TurnOpenList(const MenuItemRecord& definition, int key, int count) {
     if (!definition.list.choose) return TurnKey(definition, key, count);
     Menu_TurnOpenList(key, count, definition.list.choose);
     return true;
@@ -95,7 +95,7 @@ bool TurnOpenList(const MenuKey& definition, int key, int count) {
 void TurnSideMenu(const SideMenuDef& menu, int count) {
     const int listKey = Menu_ListKey();
     const int key = Menu_KeyTurnedOverList(menu.keys, listKey);
-    const MenuKey& definition = Menu_KeyOf(menu.id, key);
+    const MenuItemRecord& definition = Menu_KeyOf(menu.id, key);
     if (definition.greyed()) {
         if (menu.greyedKeyPassesKnob && menu.knob) menu.knob(count);
         return;
@@ -107,7 +107,7 @@ void TurnSideMenu(const SideMenuDef& menu, int count) {
 void TurnBottomMenu(const BottomMenuDef& menu, int count) {
     if (menu.knob) menu.knob(count);
     if (MenuState.side != SideMenu::None) return;
-    const MenuKey& definition = Menu_KeyOf(menu.id, Menu_KeyWithKnob(menu.keys));
+    const MenuItemRecord& definition = Menu_KeyOf(menu.id, Menu_KeyWithKnob(menu.keys));
     if (definition.knob && !definition.greyed()) definition.knob(count);
 }
 
@@ -152,7 +152,7 @@ void SelectPageVariants() {
 }  // namespace
 
 void Menu_BottomKeyAction(BottomMenu menu, int key) {
-    const MenuKey& definition = Menu_KeyOf(menu, key);
+    const MenuItemRecord& definition = Menu_KeyOf(menu, key);
     if (!Accepts(definition)) return;
     Run(definition.press);
     if (definition.opens) {
@@ -168,7 +168,7 @@ void Menu_BottomKeyAction(BottomMenu menu, int key) {
 }
 
 void Menu_SideKeyAction(SideMenu menu, int key) {
-    const MenuKey& definition = Menu_KeyOf(menu, key);
+    const MenuItemRecord& definition = Menu_KeyOf(menu, key);
     if (!Accepts(definition)) return;
     const bool shown = menu == MenuState.side;
     Run(definition.press);
@@ -185,7 +185,7 @@ void Menu_SideKeyAction(SideMenu menu, int key) {
 
 namespace {
 
-bool HasNoAction(const MenuKey& key) {
+bool HasNoAction(const MenuItemRecord& key) {
     return !key.press && !key.refuse && !key.opens && !key.list.count && !key.knob && !key.entry && !key.choices;
 }
 
@@ -219,7 +219,7 @@ void Menu_SelectKey() {
     if (Dlog_TakeSelectKey()) return;
     const BottomMenuDef& bottom = Menu_Definition(MenuState.bottom);
     const SideMenuDef& side = Menu_Definition(MenuState.side);
-    const MenuKey& listKey = Menu_KeyOf(MenuState.side, Menu_ListKey());
+    const MenuItemRecord& listKey = Menu_KeyOf(MenuState.side, Menu_ListKey());
     if (bottom.select) {
         bottom.select();
         if (!bottom.selectGoesOn) return;
@@ -276,7 +276,7 @@ void Menu_GiveKnobBackFromList(int key) {
 }
 
 void Menu_AssignKnobForListKey(int key) {
-    const MenuKey& definition = Menu_KeyOf(MenuState.side, key);
+    const MenuItemRecord& definition = Menu_KeyOf(MenuState.side, key);
     if (definition.knobAfterList == 0) return;
     if (MenuRequestState.closedListKey == key) return Menu_GiveKnobBackFromList(key);
     const int before = Menu_KnobKey();
@@ -298,14 +298,15 @@ bool Menu_IsMenuIdInvalid(MenuKind kind) {
 }
 
 int Menu_CountListEntries(int key) {
-    const MenuKey& definition = Menu_KeyOf(MenuState.side, key);
+    const MenuItemRecord& definition = Menu_KeyOf(MenuState.side, key);
     return definition.knobRows ? definition.knobRows() : Menu_ListOf(definition).count();
 }
 int Menu_GetListEntry(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).index(); }
 
 int Menu_GetListCount(int key) {
     // A choice with no list drawn has no page rows.
-    if (const MenuKey& definition = Menu_KeyOf(MenuState.side, key); definition.knobRows) return definition.knobRows();
+    if (const MenuItemRecord& definition = Menu_KeyOf(MenuState.side, key); definition.knobRows)
+        return definition.knobRows();
     const int entries = Menu_CountListEntries(key);
     return entries > 0 ? Menu_ListPositionOf(entries, entries - 1) + 1 : 0;
 }

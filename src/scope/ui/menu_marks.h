@@ -37,10 +37,10 @@ void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);
 // A value field in the given colours, where they paint one.
 void Menu_DrawValueField(const MenuCanvas& key, GrBox box, const ValueColours& colours);
 
-// The fields that a side key places itself (MenuKey::specialBoxes), before its label: true when the key painted them,
-// and the fields of its choice are then left out. Such a field is value blue in every state of the key, and a
+// The fields that a side key places itself (MenuItemRecord::specialBoxes), before its label: true when the key painted
+// them, and the fields of its choice are then left out. Such a field is value blue in every state of the key, and a
 // position that cannot be chosen just now is a grey one.
-bool Menu_DrawSpecialValueBoxes(const MenuCanvas& key, const MenuKey& definition);
+bool Menu_DrawSpecialValueBoxes(const MenuCanvas& key, const MenuItemRecord& definition);
 void Menu_DrawSpecialValueBox(const MenuCanvas& key, GrBox box);
 void Menu_DrawSpecialGreyBox(const MenuCanvas& key, GrBox box);
 

@@ -173,7 +173,7 @@ void CutCornerNotch(DrawableId canvas, int key) {
 std::array<bool, BottomKeyCount> KeyNotched{};
 
 void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
-    const MenuKey& definition = menu.keys[key - 1];
+    const MenuItemRecord& definition = menu.keys[key - 1];
     const KeyFace face = Menu_BottomFaceOf(menu, key, key == Menu_SelectedKey(), key == Menu_KeyWithKnob(menu.keys));
     Painted<KeyFace>& painted = Bar.keys[key - 1];
     painted.adopt(BottomKeyWindows[key - 1]);
@@ -283,7 +283,7 @@ void Menu_DrawItemCorners(DrawableId canvas, GrColour colour) {
 }
 
 void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
-    const MenuKey& definition = menu.keys[key - 1];
+    const MenuItemRecord& definition = menu.keys[key - 1];
     const int knobKey = Menu_KeyTurnedOverList(menu.keys, Column.listKey);
     const KeyFace face = Menu_SideFaceOf(menu, key, key == knobKey);
     Painted<KeyFace>& painted = Column.items[key - 1];

@@ -36,7 +36,7 @@ public:
         slot.liveRow = 0;
     }
 
-    void addKey(Id id, int key, MenuKey definition) {
+    void addKey(Id id, int key, MenuItemRecord definition) {
         if (!IsValid(id) || !hasKey(key)) return;
         Slot& slot = slotOf(id);
         for (Definition& row : slot.variants) row.keys[key - 1] = definition;
@@ -63,7 +63,9 @@ public:
         return slot->liveRow >= 0 ? slot->variants[static_cast<std::size_t>(slot->liveRow)] : slot->menu;
     }
 
-    const MenuKey& findKey(Id id, int key) const { return hasKey(key) ? find(id).keys[key - 1] : empty_.keys[0]; }
+    const MenuItemRecord& findKey(Id id, int key) const {
+        return hasKey(key) ? find(id).keys[key - 1] : empty_.keys[0];
+    }
 
 private:
     struct Slot {
@@ -100,10 +102,10 @@ MenuTable<SideMenuDef, SideMenu, SideMenuCount> SideMenuPages;
 void Menu_Register(BottomMenuDef menu) { BottomMenuPages.add(std::move(menu)); }
 void Menu_Register(SideMenuDef menu) { SideMenuPages.add(std::move(menu)); }
 
-void Menu_RegisterKey(BottomMenu menu, int key, MenuKey definition) {
+void Menu_RegisterKey(BottomMenu menu, int key, MenuItemRecord definition) {
     BottomMenuPages.addKey(menu, key, std::move(definition));
 }
-void Menu_RegisterKey(SideMenu menu, int key, MenuKey definition) {
+void Menu_RegisterKey(SideMenu menu, int key, MenuItemRecord definition) {
     SideMenuPages.addKey(menu, key, std::move(definition));
 }
 
@@ -119,27 +121,27 @@ bool Menu_SelectSidePageVariants() { return SideMenuPages.selectVariant(MenuStat
 
 const BottomMenuDef& Menu_Definition(BottomMenu menu) { return BottomMenuPages.find(menu); }
 const SideMenuDef& Menu_Definition(SideMenu menu) { return SideMenuPages.find(menu); }
-const MenuKey& Menu_KeyOf(BottomMenu menu, int key) { return BottomMenuPages.findKey(menu, key); }
-const MenuKey& Menu_KeyOf(SideMenu menu, int key) { return SideMenuPages.findKey(menu, key); }
+const MenuItemRecord& Menu_KeyOf(BottomMenu menu, int key) { return BottomMenuPages.findKey(menu, key); }
+const MenuItemRecord& Menu_KeyOf(SideMenu menu, int key) { return SideMenuPages.findKey(menu, key); }
 
 bool Menu_IsRegistered(BottomMenu menu) { return Menu_Definition(menu).id != BottomMenu::None; }
 bool Menu_IsRegistered(SideMenu menu) { return Menu_Definition(menu).id != SideMenu::None; }
 
-MenuList Menu_ListOf(const MenuKey& key) {
+MenuList Menu_ListOf(const MenuItemRecord& key) {
     if (ValueEntryRecord* entry = key.entry(); entry && !key.list.count) return Menu_PresetList(*entry);
     return key.list;
 }
 
-bool Menu_TakesKnob(const MenuKey& key) { return (key.knob || key.marked || key.entry()) && !key.hidden(); }
+bool Menu_TakesKnob(const MenuItemRecord& key) { return (key.knob || key.marked || key.entry()) && !key.hidden(); }
 
-int Menu_KeyWithKnob(std::span<const MenuKey> keys) {
+int Menu_KeyWithKnob(std::span<const MenuItemRecord> keys) {
     const int assigned = Menu_KnobKey();
     if (assigned >= 1 && assigned <= std::ssize(keys) && Menu_TakesKnob(keys[assigned - 1])) return assigned;
     if (std::ranges::count_if(keys, Menu_TakesKnob) != 1) return 0;
     return static_cast<int>(std::ranges::find_if(keys, Menu_TakesKnob) - keys.begin()) + 1;
 }
 
-int Menu_KeyTurnedOverList(std::span<const MenuKey> keys, int listKey) {
+int Menu_KeyTurnedOverList(std::span<const MenuItemRecord> keys, int listKey) {
     const int assigned = Menu_KeyWithKnob(keys);
     if (listKey == 0) return assigned;
     return assigned != 0 && keys[static_cast<std::size_t>(assigned - 1)].knobOverList ? assigned : listKey;
@@ -153,17 +155,17 @@ MenuList FixedList(std::vector<std::string> rows, Dynamic<int> index, std::funct
             .choose = std::move(choose)};
 }
 
-MenuKey MoreKey(int page, Dynamic<int> pages, Dynamic<SideMenu> next) {
+MenuItemRecord MoreKey(int page, Dynamic<int> pages, Dynamic<SideMenu> next) {
     return {.label = N_("More"),
             .note = [page, pages] { return Format("%d %s %d", page, Translate(N_("of")).c_str(), pages()); },
             .opens = std::move(next)};
 }
 
-MenuKey GoBackKey(Dynamic<SideMenu> parent, int knobKey) {
+MenuItemRecord GoBackKey(Dynamic<SideMenu> parent, int knobKey) {
     return {.label = N_("Go Back"), .opens = std::move(parent), .knobKey = knobKey};
 }
 
-MenuKey DigitCursorKey(int key, std::function<void(int key)> press) {
+MenuItemRecord DigitCursorKey(int key, std::function<void(int key)> press) {
     return {.label = key == DigitEntryKey::CursorLeft ? N_("Cursor <-") : N_("Cursor ->"),
             .press = [key, press = std::move(press)] { press(key); }};
 }

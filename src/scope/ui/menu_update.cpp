@@ -216,8 +216,14 @@ void Menu_NoteChange() { ChangeNoted = true; }
 
 void Menu_UpdateClose() {
     Flags<MenuCloseRequest> closes = MenuCloseRequests.take();
-    if (MenuRequests.test(MenuRequest::OpenBottom) && !Help_IsOpen())
+    // A switch of the bottom menu closes the shown menus at once, also under the help viewer; the new menu comes only
+    // once the viewer has closed.
+    if (MenuRequests.test(MenuRequest::OpenBottom)) {
         closes.raise(MenuCloseRequest::Side | MenuCloseRequest::Bottom);
+        // With no menu to switch to, the switch is a plain close.
+        if (MenuState.pendingBottom == BottomMenu::None)
+            MenuRequests.clear(MenuRequest::OpenBottom | MenuRequest::OpenSide | MenuRequest::RebuildList);
+    }
     if (!closes) return;
 
     if (closes.test(MenuCloseRequest::CalWindow)) Cal_ShowCalWindow(CalWindowMode::Close);

@@ -405,7 +405,7 @@ GrBox Menu_ListBox(int key, int rows, int textWidth) {
 
 bool Menu_OpenSideList(int key) {
     if (Menu_IsListShown()) return true;  // a list is never opened twice; another key's is taken down first
-    const MenuKey& definition = Menu_KeyOf(MenuState.side, key);
+    const MenuItemRecord& definition = Menu_KeyOf(MenuState.side, key);
     if (definition.greyed() || definition.hidden() || Menu_ListOf(definition).count() <= 0) return false;
     List.key = key;
     return true;

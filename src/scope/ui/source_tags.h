@@ -52,10 +52,10 @@ inline constexpr GrBox KeyBusTagBox{10, 32, 19, 16};
 void Menu_DrawKeyBusTag(const MenuCanvas& key, std::string_view name);
 
 // The values of the keys that show the trigger source and the search source, painted where the key's face puts its
-// value (MenuKey::drawValue): the source's name on a field sized to it in the value colours of a side or a bottom key,
-// or a digital channel's source box. The key's `value` is the same name (Trig_SourceName, Menu_SearchSourceName),
-// which gives the room. A source that a family does not have (search EXT and AC line, trigger math and references)
-// draws nothing.
+// value (MenuItemRecord::drawValue): the source's name on a field sized to it in the value colours of a side or a
+// bottom key, or a digital channel's source box. The key's `value` is the same name (Trig_SourceName,
+// Menu_SearchSourceName), which gives the room. A source that a family does not have (search EXT and AC line, trigger
+// math and references) draws nothing.
 void Menu_DrawTriggerSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at);
 void Menu_DrawTriggerSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at);
 void Menu_DrawSearchSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at);

@@ -196,8 +196,8 @@ void Menu_OpenValueEntry() {
     Menu_RequestListClose();
     if (!Menu_ServiceValueEntry(Menu_Definition(MenuState.side), false)) return;
     const auto& keys = Menu_Definition(MenuState.side).keys;
-    const auto isEditable = [](const MenuKey& key) { return key.entry() && !key.greyed(); };
-    const MenuKey* key = &Menu_KeyOf(MenuState.side, Menu_KeyWithKnob(keys));
+    const auto isEditable = [](const MenuItemRecord& key) { return key.entry() && !key.greyed(); };
+    const MenuItemRecord* key = &Menu_KeyOf(MenuState.side, Menu_KeyWithKnob(keys));
     if (!isEditable(*key)) {
         const auto first = std::ranges::find_if(keys, isEditable);
         if (first == keys.end()) return;

@@ -160,7 +160,7 @@ MenuList Menu_PresetList(ValueEntryRecord& entry) {
 }
 
 ValueEntryRecord* Menu_GetValueSlotForMenu(const SideMenuDef& menu) {
-    const MenuKey& key = Menu_KeyOf(menu.id, Menu_KeyWithKnob(menu.keys));
+    const MenuItemRecord& key = Menu_KeyOf(menu.id, Menu_KeyWithKnob(menu.keys));
     ValueEntryRecord* entry = key.entry();
     if (!entry || key.greyed()) return nullptr;
     if (entry->listPosition != 0) entry->digitPosition = std::min(entry->listPosition, entry->highestDigit);
@@ -177,7 +177,7 @@ ValueEntryRecord* Menu_PrepareValueEntry(int key) {
 bool Menu_IsValueKey(int key) { return Menu_KeyOf(MenuState.side, key).entry() != nullptr; }
 
 bool Menu_ServiceValueEntry(const SideMenuDef& menu, bool lightLed) {
-    if (std::ranges::none_of(menu.keys, [](const MenuKey& key) { return key.entry() != nullptr; })) return false;
+    if (std::ranges::none_of(menu.keys, [](const MenuItemRecord& key) { return key.entry() != nullptr; })) return false;
     const int knobKey = Menu_KeyWithKnob(menu.keys);
     if (knobKey >= 1 && knobKey <= std::ssize(menu.keys)) {
         ValueEntryRecord* entry = menu.keys[static_cast<std::size_t>(knobKey - 1)].entry();

@@ -163,7 +163,7 @@ void Chan_PaintFilterSideText(const MenuCanvas& canvas, const MenuValueSpot& at,
 }
 
 // A key whose text the side menus' painter draws.
-MenuKey FilterSideTextKey(MenuKey key, SideMenu menu, int number) {
+MenuItemRecord FilterSideTextKey(MenuItemRecord key, SideMenu menu, int number) {
     const auto text = [menu, number] { return FilterSideItemText(menu, number); };
     const auto paint = [menu, number](const MenuCanvas& canvas, const MenuValueSpot& at) {
         Chan_PaintFilterSideText(canvas, at, menu, number);
@@ -196,7 +196,7 @@ void ReturnToApplications() {
 }
 
 // clang-format off
-MenuKey ChannelKey(int ch) {
+MenuItemRecord ChannelKey(int ch) {
     return {.label = Format("CH%d", ch + 1),
             .value = [ch] { return FilterKeyText(ch); },
             .drawValue = [ch](const MenuCanvas& canvas, const MenuValueSpot& at) { Chan_PaintFilterKey(canvas, at, ch + 1); },
@@ -205,7 +205,7 @@ MenuKey ChannelKey(int ch) {
             .opens = SideMenu::Ch1Filter + ch};
 }
 
-MenuKey LimitKey(int ch, CutOff cutOff, const char* label) {
+MenuItemRecord LimitKey(int ch, CutOff cutOff, const char* label) {
     return FilterSideTextKey({.label = label,
             .greyed = [=] { return Menu_IsFilterBlocked() || !Chan_FilterUses(Filters.channels[ch].type, cutOff); },
             .press = [=] { Chan_OpenFreqEntryPopup({ch, cutOff}); },

@@ -33,7 +33,7 @@ TEST(AppMenuKeys, TheDataLogSetupPagesOpenWithTheKnobOnTheirNumber) {
     };
     for (const Case c : {Case{SideMenu::DataLogRecordSetup, 1, SideMenu::DataLogItemSetup, 4},
                          {SideMenu::DataLogBuiltIn, 2, SideMenu::DataLogBuiltInParams, 3}}) {
-        const MenuKey& key = Menu_KeyOf(c.side, c.key);
+        const MenuItemRecord& key = Menu_KeyOf(c.side, c.key);
         EXPECT_EQ(key.opens(), c.opens) << static_cast<int>(c.side);
         EXPECT_EQ(key.knobKey(), c.knobKey) << static_cast<int>(c.side);
     }
@@ -212,8 +212,8 @@ TEST(AppMenuKeys, TheImpedanceAxesKeysShowBothOfTheirValues) {
     ImpSettings.quantityOffset[q] = -125;
     ImpSettings.decadeWidthIndex = 2;
     ImpSettings.firstDecade = 4;
-    const MenuKey& vertical = Menu_KeyOf(SideMenu::ImpAxes, 4);
-    const MenuKey& horizontal = Menu_KeyOf(SideMenu::ImpAxes, 5);
+    const MenuItemRecord& vertical = Menu_KeyOf(SideMenu::ImpAxes, 4);
+    const MenuItemRecord& horizontal = Menu_KeyOf(SideMenu::ImpAxes, 5);
     EXPECT_EQ(vertical.choices(), "2.5 X|-1.25 div");
     EXPECT_EQ(vertical.choice(), 0);
     EXPECT_EQ(horizontal.choices(), "3 X|1kHz");

@@ -88,7 +88,7 @@ TEST_F(FunctionModule, SquareDutyFollowsFrequency) {
 // The duty key shows the duty cycle of a square only.
 TEST_F(FunctionModule, TheDutyKeyShowsTheDutyOfASquareOnly) {
     Menu_RegisterAll();
-    const MenuKey& duty = Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 4);
+    const MenuItemRecord& duty = Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 4);
     Select(FgenWaveform::Square);
     Wave().duty = 30;
     EXPECT_EQ(duty.value(), "30%");

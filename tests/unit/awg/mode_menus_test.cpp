@@ -644,7 +644,7 @@ TEST_F(ModeMenus, APageKeyGivesTheKnobToTheFirstNumberOfThePageItOpens) {
                          {w, SideMenu::GeneratorMarker, 5, SideMenu::GeneratorSweepMore, 1}}) {
         s.waveform = static_cast<std::uint8_t>(c.waveform);
         MenuState.side = c.side;
-        const MenuKey& key = Menu_Definition(c.side).keys[static_cast<std::size_t>(c.key - 1)];
+        const MenuItemRecord& key = Menu_Definition(c.side).keys[static_cast<std::size_t>(c.key - 1)];
         EXPECT_EQ(key.opens(), c.opens) << static_cast<int>(c.side) << " key " << c.key;
         EXPECT_EQ(key.knobKey(), c.knobKey) << static_cast<int>(c.side) << " key " << c.key;
     }
@@ -912,7 +912,7 @@ TEST_F(ModeMenus, BackFromTheBurstTriggerPageTheKnobReturnsToTheKeyThatHadIt) {
 // The built-in generator keeps its modulation to one page; the frequency presets stop where the waveform does.
 TEST_F(ModeMenus, TheBuiltInGeneratorHasOneModulationPageAndSlowShapesFewerPresets) {
     Menu_RegisterAll();
-    const MenuKey& more = Menu_Definition(SideMenu::GeneratorModulation).keys[4];
+    const MenuItemRecord& more = Menu_Definition(SideMenu::GeneratorModulation).keys[4];
     EXPECT_EQ(more.opens(), SideMenu::GeneratorModulationMore);
     AwgBackend = AwgBackendKind::BuiltIn;
     EXPECT_EQ(more.opens(), SideMenu::None);

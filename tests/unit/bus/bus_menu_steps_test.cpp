@@ -423,7 +423,7 @@ TEST_F(BusMenuSteps, EveryPatternKeyFitsItsKeyAtTheWidestPatterns) {
     BusCanTriggerSettings.extendedIdentifier[0] = 1;
     for (const SideMenu side : {SideMenu::TriggerI2cAddress, SideMenu::TriggerI2cData, SideMenu::TriggerSpiData,
                                 SideMenu::TriggerUartTxData, SideMenu::SearchSpiData, SideMenu::SearchI2cData})
-        for (const MenuKey& key : Menu_Definition(side).keys) {
+        for (const MenuItemRecord& key : Menu_Definition(side).keys) {
             const KeyFace face = Menu_FaceOf(key, false, true);
             const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
             EXPECT_TRUE(layout.fits && layout.font.lineHeight >= 13) << face.label << " " << face.value;

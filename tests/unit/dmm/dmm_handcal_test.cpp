@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/board/meter.h"
+#include "scope/display/redraw.h"
 #include "scope/dmm/dmm_calibration.h"
+#include "scope/dmm/dmm_calscreen.h"
 #include "scope/dmm/dmm_measure.h"
+#include "scope/dmm/dmm_state.h"
 #include "scope/hw/presence.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/key_places.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 
 namespace {
@@ -134,6 +138,31 @@ TEST(DmmHandTuneKeys, StepsMoveTheOffsetAndOtherKeysLeaveIt) {
     Dmm_HandTuneKey(HandTuneKey::Step);
     Dmm_HandTuneKey(HandTuneKey::Exit);
     EXPECT_FLOAT_EQ(DmmState.handOffset, -0.0001F);
+}
+
+// Go Back on a calibration page asks the calibration screen for its repaint at the next refresh, however recently it
+// was painted, and the meter's panel for its erase.
+TEST(DmmHandTuneKeys, GoBackOnACalibrationPageAsksForTheScreensRepaint) {
+    HwPresence.multimeter = true;
+    Menu_RegisterAll();
+    for (const SideMenu menu :
+         {SideMenu::DmmCal, SideMenu::DmmHandTune, SideMenu::DmmCalibratorMode, SideMenu::DmmCalibratorRun}) {
+        DmmState.requests.clear(DmmRequest::RepaintCalPage);
+        AppPanelEraseFlags.clear(AppPanel::Multimeter);
+        MenuState.side = menu;
+        Menu_GoBack();
+        EXPECT_TRUE(DmmState.requests.test(DmmRequest::RepaintCalPage)) << int(menu);
+        EXPECT_TRUE(AppPanelEraseFlags.test(AppPanel::Multimeter)) << int(menu);
+    }
+    // The screen is not shown: its refresh closes it and leaves the request for when it is.
+    DmmState.calScreen = false;
+    Dmm_CalWindowRefresh();
+    EXPECT_TRUE(DmmState.requests.test(DmmRequest::RepaintCalPage));
+    Menu_CancelRequests();
+    MenuCloseRequests.clear();
+    MenuState = {};
+    AppPanelEraseFlags.clear();
+    HwPresence.multimeter = false;
 }
 
 }  // namespace

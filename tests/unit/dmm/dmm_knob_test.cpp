@@ -20,7 +20,7 @@ TEST(DmmKnob, TheReferenceTemperatureMovesATenthAnEventAndStaysWithin0To50) {
     DmmState.selectedFunction = DmmFunction::Temperature;
     MenuState.side = SideMenu::MultimeterMode;
     Menu_SelectSidePageVariants();
-    const MenuKey& referenceTemp = Menu_KeyOf(SideMenu::MultimeterMode, 4);
+    const MenuItemRecord& referenceTemp = Menu_KeyOf(SideMenu::MultimeterMode, 4);
     ASSERT_TRUE(referenceTemp.knob);
 
     DmmState.referenceTemp = 25;

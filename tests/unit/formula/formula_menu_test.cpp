@@ -59,7 +59,7 @@ TEST_F(EditorMenu, TheVariableKeysShowTheMantissaAndTheExponent) {
     MenuState.side = MenuState.pendingSide = SideMenu::MathVariable1;
     ExprVariable& v = AdvancedMathSettings.variables[0];
     const ExprVariable saved = v;
-    const MenuKey& mantissa = Menu_KeyOf(SideMenu::MathVariable1, 3);
+    const MenuItemRecord& mantissa = Menu_KeyOf(SideMenu::MathVariable1, 3);
     for (const auto& [value, negative, shown] : {std::tuple{1.5f, 0, "+01.5000"}, std::tuple{-12.25f, 1, "-12.2500"},
                                                  std::tuple{0.0f, 1, "000.0000"}, std::tuple{0.0f, 0, "+00.0000"}}) {
         v.mantissa = value;

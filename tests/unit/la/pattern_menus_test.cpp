@@ -86,7 +86,7 @@ TEST_F(PatternInputs, TheTimeKeysShowTheLimitOnAFieldOnlyOnTheChosenKey) {
     La_SearchWhenKey(3);
     LogicSearchPattern.timeLimit = 0;
     for (int key = 2; key <= 5; ++key) {
-        const MenuKey& time = Menu_KeyOf(SideMenu::LogicSearchWhenAnd, key);
+        const MenuItemRecord& time = Menu_KeyOf(SideMenu::LogicSearchWhenAnd, key);
         EXPECT_EQ(time.value(), La_SearchPatternTimeStep(0)) << key;
         EXPECT_EQ(time.valueField(), key == 3) << key;
     }

@@ -454,7 +454,7 @@ TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
     MenuState.side = SideMenu::Ref1;
     const int scale = RefRecords[0].verticalScaleIndex;
     for (const int key : {1, 2}) {
-        const MenuKey& side = Menu_KeyOf(SideMenu::Ref1, key);
+        const MenuItemRecord& side = Menu_KeyOf(SideMenu::Ref1, key);
         EXPECT_TRUE(Menu_IsSideItemGreyed(key)) << key;
         const RefVerticalTarget vertical = RefVertKnobTarget;
         const RefHorizontalTarget horizontal = RefHorKnobTarget;

@@ -50,7 +50,7 @@ protected:
     // Each count turns the key's knob once; the value after each is expected.
     template <class Value>
     static void Turn(SideMenu menu, int key, const Value& value, std::initializer_list<std::pair<int, int>> turns) {
-        const MenuKey& definition = Menu_KeyOf(menu, key);
+        const MenuItemRecord& definition = Menu_KeyOf(menu, key);
         ASSERT_TRUE(definition.knob);
         for (const auto& [count, expected] : turns) {
             definition.knob(count);
@@ -79,8 +79,8 @@ TEST_F(KnobSteps, ReferenceLevelsMoveByTheirCurveWithin0To1000) {
 // The mid key's knob moves the mid level that its selector names; a second press hands it to source 2's.
 TEST_F(KnobSteps, TheMidKnobMovesTheMidLevelItsSelectorNames) {
     MeasRefLevels = {};
-    const MenuKey& high = Menu_KeyOf(SideMenu::MeasureRefLevels, 2);
-    const MenuKey& mid = Menu_KeyOf(SideMenu::MeasureRefLevels, 3);
+    const MenuItemRecord& high = Menu_KeyOf(SideMenu::MeasureRefLevels, 2);
+    const MenuItemRecord& mid = Menu_KeyOf(SideMenu::MeasureRefLevels, 3);
     high.press();
     mid.press();
     mid.knob(1);

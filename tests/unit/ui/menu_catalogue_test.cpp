@@ -546,7 +546,7 @@ TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
 // The average trace's key shows its count, and its list runs from 256 down to 2.
 TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
     SpectrumSettings.avgExponent = 4;
-    const MenuKey& key = Menu_KeyOf(SideMenu::SpectrumTraces, 4);
+    const MenuItemRecord& key = Menu_KeyOf(SideMenu::SpectrumTraces, 4);
     EXPECT_EQ(key.value(), "16");
     EXPECT_EQ(key.list.index(), 4);
     EXPECT_EQ(key.list.text(0), "256");
@@ -742,7 +742,7 @@ TEST_F(MenuCatalogue, TheParallelThresholdKeysFollowTheSelectedSignalsChannel) {
     LaChannelCount = 16;
     Show(BottomMenu::Bus1Parallel);
     MenuState.side = MenuState.pendingSide = SideMenu::Bus1ParallelThreshold;
-    const auto key = [](int k) -> const MenuKey& { return Menu_KeyOf(SideMenu::Bus1ParallelThreshold, k); };
+    const auto key = [](int k) -> const MenuItemRecord& { return Menu_KeyOf(SideMenu::Bus1ParallelThreshold, k); };
     ParallelBusEdit.selectedSignal[0] = 0;
     ParallelBusEdit.lines[0][0] = 4 + 5;  // D5
     EXPECT_EQ(key(2).value(), Format("%.2fV", static_cast<double>(La_ThresholdVolts(5))));
@@ -857,7 +857,7 @@ TEST_F(MenuCatalogue, ADigitalSearchSourceShowsAsItsTag) {
 // field; without one it keeps only the room of the channel's box. Under a bus menu its Go Back key is blank.
 TEST_F(MenuCatalogue, TheLabelTargetKeyShowsTheLabelOfTheChannelOrBus) {
     const auto labels = DigitalLabelTable;
-    const MenuKey& key = Menu_KeyOf(SideMenu::DigitalEditLabel, 1);
+    const MenuItemRecord& key = Menu_KeyOf(SideMenu::DigitalEditLabel, 1);
     DigitalLabelTable = {};
     EXPECT_EQ(key.value(), Menu_SourceBoxRoom());
     EXPECT_FALSE(key.valueField());
@@ -865,7 +865,7 @@ TEST_F(MenuCatalogue, TheLabelTargetKeyShowsTheLabelOfTheChannelOrBus) {
     DigitalLabelTable[BusLabel].assign("UART");
     EXPECT_EQ(key.value(), "CLK");
     EXPECT_TRUE(key.valueField());
-    const MenuKey& goBack = Menu_KeyOf(SideMenu::DigitalEditLabel, 5);
+    const MenuItemRecord& goBack = Menu_KeyOf(SideMenu::DigitalEditLabel, 5);
     EXPECT_FALSE(goBack.hidden());
     Show(BottomMenu::Bus1Uart);
     EXPECT_EQ(key.value(), "UART");
@@ -878,7 +878,7 @@ TEST_F(MenuCatalogue, TheLabelTargetKeyShowsTheLabelOfTheChannelOrBus) {
 TEST_F(MenuCatalogue, TheAnalogWaveformLabelKeyShowsTheLabelOfTheChosenWaveform) {
     const auto labels = AnalogViewLabelTable;
     const auto saved = LaSettingsBlock;
-    const MenuKey& key = Menu_KeyOf(SideMenu::AnalogViewEditLabel, 1);
+    const MenuItemRecord& key = Menu_KeyOf(SideMenu::AnalogViewEditLabel, 1);
     AnalogViewLabelTable = {};
     AnalogViewLabelTable[1].assign("SPI");
     LaSettingsBlock.labelView = 0;
@@ -1210,10 +1210,10 @@ TEST_F(MenuCatalogue, TheBaudRateStepsAgainstTheKnobAndStopsAtTheSlowest) {
 TEST_F(MenuCatalogue, TheDateKeysStepTheirFieldsAsChoicesOfTheirRows) {
     Show(BottomMenu::Utility);
     MenuState.side = MenuState.pendingSide = SideMenu::DateTime;
-    const MenuKey& monthDay = Menu_KeyOf(SideMenu::DateTime, 2);
-    const MenuKey& hourMinute = Menu_KeyOf(SideMenu::DateTime, 3);
+    const MenuItemRecord& monthDay = Menu_KeyOf(SideMenu::DateTime, 2);
+    const MenuItemRecord& hourMinute = Menu_KeyOf(SideMenu::DateTime, 3);
     // The first press gives the key the knob, a further press its other field.
-    const auto onField = [](int key, const MenuKey& definition, int field) {
+    const auto onField = [](int key, const MenuItemRecord& definition, int field) {
         Menu_SideKeyAction(SideMenu::DateTime, key);
         if (definition.choice() != field) Menu_SideKeyAction(SideMenu::DateTime, key);
         ASSERT_EQ(definition.choice(), field);
@@ -1511,7 +1511,7 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesStandOnTheirFields) {
                        {SideMenu::DataLoggingSetup, 5}};
     for (const auto& [menu, key] : cases) {
         const SideMenuDef& definition = Menu_Definition(menu);
-        const MenuKey& painted = definition.keys[static_cast<std::size_t>(key - 1)];
+        const MenuItemRecord& painted = definition.keys[static_cast<std::size_t>(key - 1)];
         ASSERT_TRUE(painted.drawValue) << Index(menu) << " " << key;
         pixels.fill(0);
         Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(definition, key, false), painted);
@@ -1617,9 +1617,9 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
         for (const auto& [menu, key] : cases) {
             const SideMenuDef& definition = Menu_Definition(menu);
-            const MenuKey& owned = definition.keys[static_cast<std::size_t>(key - 1)];
+            const MenuItemRecord& owned = definition.keys[static_cast<std::size_t>(key - 1)];
             ASSERT_TRUE(owned.drawValue || owned.drawNote) << Index(menu) << " " << key;
-            MenuKey face = owned;
+            MenuItemRecord face = owned;
             face.drawValue = face.drawNote = {};
             face.valueColour = [menu, key] { return Menu_LabelItemColour(menu, key); };
             painted.fill(0), plain.fill(0);
@@ -1657,9 +1657,9 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
         {BottomMenu::Bus2Script, 4}};
     for (const auto& [menu, key] : bottomCases) {
         const BottomMenuDef& definition = Menu_Definition(menu);
-        const MenuKey& owned = definition.keys[static_cast<std::size_t>(key - 1)];
+        const MenuItemRecord& owned = definition.keys[static_cast<std::size_t>(key - 1)];
         ASSERT_TRUE(owned.drawValue || owned.drawNote) << Index(menu) << " " << key;
-        MenuKey face = owned;
+        MenuItemRecord face = owned;
         face.drawValue = face.drawNote = {};
         for (const bool selected : {false, true}) {
             bottomPainted.fill(0), bottomPlain.fill(0);
@@ -1688,7 +1688,7 @@ TEST_F(MenuCatalogue, SearchThresholdKeysShowTheirLevelsInTheSystemFont) {
     const auto paint = [&](BottomMenu menu, int key, bool facesOwn) {
         Show(menu);
         const BottomMenuDef& definition = Menu_Definition(menu);
-        MenuKey painted = definition.keys[static_cast<std::size_t>(key - 1)];
+        MenuItemRecord painted = definition.keys[static_cast<std::size_t>(key - 1)];
         if (facesOwn) painted.drawValue = {};
         const KeyFace face = Menu_BottomFaceOf(definition, key, false, false);
         EXPECT_FALSE(face.value.empty()) << Index(menu);
@@ -1742,7 +1742,7 @@ TEST_F(MenuCatalogue, TheFormulasUnitShowsInTheSystemFont) {
     DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
     const auto paint = [&](SideMenu menu, int key, bool facesOwn) {
         const SideMenuDef& definition = Menu_Definition(menu);
-        MenuKey painted = definition.keys[static_cast<std::size_t>(key - 1)];
+        MenuItemRecord painted = definition.keys[static_cast<std::size_t>(key - 1)];
         if (facesOwn) painted.drawValue = {};
         pixels.fill(0);
         Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(definition, key, false), painted);

@@ -146,7 +146,7 @@ TEST(KeyFace, AGreyedValueIsDimWithNoField) {
     for (const bool greyed : {false, true}) {
         pixels.fill(0);
         const KeyFace face{.empty = false, .label = "RBW", .value = "25.00kHz", .greyed = greyed};
-        Menu_PaintFace(pixmap, Width, Height, face, MenuKey{});
+        Menu_PaintFace(pixmap, Width, Height, face, MenuItemRecord{});
         EXPECT_EQ(count(Colour::GreyedText) > 0, greyed);
         EXPECT_EQ(count(Colour::Text) > 0, !greyed);
         grey[greyed] = count(Colour::Grey);
@@ -234,14 +234,14 @@ TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
         Trigger.source = static_cast<TriggerSource>(c.code);
         SearchSettings.source = static_cast<SearchSource>(c.code);
         SearchSettings.on = c.on;
-        const MenuKey key{.label = "Source",
-                          .value =
-                              [c] {
-                                  return c.search ? Menu_SearchSourceName(SearchSettings.source)
-                                                  : Trig_SourceName(Trigger.source);
-                              },
-                          .drawValue = c.search ? Menu_DrawSearchSourceBox : Menu_DrawTriggerSourceBox,
-                          .greyed = [c] { return c.search && !c.on; }};
+        const MenuItemRecord key{.label = "Source",
+                                 .value =
+                                     [c] {
+                                         return c.search ? Menu_SearchSourceName(SearchSettings.source)
+                                                         : Trig_SourceName(Trigger.source);
+                                     },
+                                 .drawValue = c.search ? Menu_DrawSearchSourceBox : Menu_DrawTriggerSourceBox,
+                                 .greyed = [c] { return c.search && !c.on; }};
         for (const bool selected : {false, true}) {
             const KeyFace face = Menu_FaceOf(key, selected, false);
             painted.fill(0), plain.fill(0);
@@ -249,7 +249,7 @@ TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
             KeyFace noValue = face;
             if (c.looks == Looks::Nothing)
                 noValue.value = std::string(face.value.size(), ' '), noValue.valueField = false;
-            Menu_PaintFace(plainPixmap, Width, Height, noValue, MenuKey{});
+            Menu_PaintFace(plainPixmap, Width, Height, noValue, MenuItemRecord{});
             const std::string where = Format("code %d of %s, selected %d", c.code, c.search ? "search" : "trigger",
                                              static_cast<int>(selected));
             switch (c.looks) {
@@ -389,10 +389,10 @@ TEST(KeyFace, MenuPaintersPaintTheValuesTheirKeysGiveRoomFor) {
         MenuState.side = menu;
         int paintedKeys = 0;
         for (int key = 1; key <= SideKeyCount; ++key) {
-            const MenuKey& definition = Menu_KeyOf(menu, key);
+            const MenuItemRecord& definition = Menu_KeyOf(menu, key);
             if (!definition.value || (only != AllKeys && key != only)) continue;
             ASSERT_TRUE(definition.drawValue) << Index(menu) << " key " << key;
-            MenuKey byFace = definition;
+            MenuItemRecord byFace = definition;
             byFace.drawValue = {};
             const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), key, false);
             painted.fill(0), plain.fill(0);
@@ -419,7 +419,7 @@ TEST(KeyFace, AReferenceInTheZoomWindowPaintsItsHorizontalKnobOntoThePosition) {
     const RefHorizontalTarget savedHorizontal = RefHorKnobTarget;
     const DisplayMode savedMode = DisplayModeState;
     MenuState.side = SideMenu::Ref2;
-    const MenuKey& vertical = Menu_KeyOf(SideMenu::Ref2, 1);
+    const MenuItemRecord& vertical = Menu_KeyOf(SideMenu::Ref2, 1);
     for (const auto& [mode, target] : {std::pair{DisplayMode::Normal, RefHorizontalTarget::Timebase},
                                        std::pair{DisplayMode::Zoom, RefHorizontalTarget::Position}}) {
         DisplayModeState = mode;
@@ -461,9 +461,9 @@ TEST(KeyFace, KnobKeysPaintTheirTwoValuesWithTheKnobsTargetOnItsField) {
     for (const auto& [menu, key] :
          {std::pair{SideMenu::Ref1, 1}, std::pair{SideMenu::Ref3, 2}, std::pair{SideMenu::Fft, 4}}) {
         MenuState.side = menu;
-        const MenuKey& definition = Menu_KeyOf(menu, key);
+        const MenuItemRecord& definition = Menu_KeyOf(menu, key);
         ASSERT_TRUE(definition.drawChoice) << Index(menu) << " key " << key;
-        MenuKey byFace = definition;
+        MenuItemRecord byFace = definition;
         byFace.drawChoice = {};
         for (const int target : {0, 1}) {
             setTarget(target);
@@ -650,7 +650,7 @@ TEST(KeyFace, ANoteColourHoldsOnAGreyedKey) {
     for (const bool greyed : {false, true}) {
         pixels.fill(0);
         const KeyFace face{.empty = false, .label = "External", .note = "GEN-1", .noteColour = Model, .greyed = greyed};
-        Menu_PaintFace(pixmap, Width, Height, face, MenuKey{});
+        Menu_PaintFace(pixmap, Width, Height, face, MenuItemRecord{});
         EXPECT_TRUE(has(Model)) << greyed;
         EXPECT_EQ(has(GreyedKeyText), greyed) << "the label";
     }
@@ -800,7 +800,7 @@ TEST(KeyFace, ListAndPresetKeysShowTheRingWithoutTakingTheKnob) {
         EXPECT_EQ(Menu_SideFaceOf(definition, key, true).mark, KnobMark::Filled) << Index(menu) << " " << key;
         EXPECT_EQ(Menu_LayOutFace(face, 126, 75).mark.y, markLine - LineRise) << Index(menu) << " " << key;
     }
-    MenuKey plain{.label = "Select", .list = FixedList({"A", "B"}, 0, [](int) {})};
+    MenuItemRecord plain{.label = "Select", .list = FixedList({"A", "B"}, 0, [](int) {})};
     EXPECT_EQ(Menu_FaceOf(plain, false, false).mark, KnobMark::None);
     plain.ringed = [] { return false; };
     EXPECT_EQ(Menu_FaceOf(plain, false, false).mark, KnobMark::None) << "a ring that the key asks for only now";
@@ -1030,7 +1030,7 @@ TEST(SaveMenus, LabelledItemsAndTheRecalledFileHaveTheirOwnColours) {
 TEST(MenuTables, TheSearchTypeKeyNamesEveryType) {
     Menu_RegisterAll();
     const SearchType before = SearchSettings.type;
-    const MenuKey& key = Menu_KeyOf(SideMenu::SearchType, 1);
+    const MenuItemRecord& key = Menu_KeyOf(SideMenu::SearchType, 1);
     for (const auto& [type, name] :
          {std::pair{SearchType::Edge, "Edge"}, {SearchType::Logic, "Logic"}, {SearchType::Bus, "Bus"}}) {
         SearchSettings.type = type;
@@ -1171,7 +1171,7 @@ TEST(MenuTables, TheChannelAndMeterMenusShowThePageOfTheirSetting) {
                                          std::pair{TriggerSource::D0, false}}) {
         Trigger.source = source;
         Menu_SelectSidePageVariants();
-        const MenuKey& key = Menu_KeyOf(SideMenu::TriggerCompensation, 1);
+        const MenuItemRecord& key = Menu_KeyOf(SideMenu::TriggerCompensation, 1);
         EXPECT_EQ(Menu_TakesKnob(key), factor) << Index(source);
         EXPECT_EQ(static_cast<bool>(key.value), factor) << Index(source);
     }
@@ -1295,7 +1295,7 @@ TEST(MenuTables, AListKeyGivesTheKnobBackToTheKeyThatItsMenuRemembers) {
     constexpr int ListKey = 1, Other = 2, Initial = 3, Later = 4;
     const MenuList rows = FixedList(
         {"a", "b"}, [] { return 0; }, [](int) {});
-    const MenuKey knobKey{.label = "value", .knob = [](int) {}};
+    const MenuItemRecord knobKey{.label = "value", .knob = [](int) {}};
     struct Case {
         KnobMemoryRule rule;
         int knobBefore;  // the knob key when the list opens

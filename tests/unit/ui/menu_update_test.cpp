@@ -20,6 +20,7 @@
 #include "scope/seams/script_hooks.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/help_viewer.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/key_places.h"
 #include "scope/ui/label_files.h"
@@ -175,7 +176,7 @@ TEST_F(MenuUpdate, ConnectorsJoinOnlyItemsInLineAndShown) {
         while (id > 0 && Menu_IsRegistered(SideMenu{id})) --id;
         return SideMenu{id};
     }();
-    const auto item = [](const char* label) { return MenuKey{.label = label, .joined = true}; };
+    const auto item = [](const char* label) { return MenuItemRecord{.label = label, .joined = true}; };
     const auto shown = [] {
         std::vector<int> connectors;
         for (int k = 1; k < SideKeyCount; ++k)
@@ -191,9 +192,9 @@ TEST_F(MenuUpdate, ConnectorsJoinOnlyItemsInLineAndShown) {
         {5, false, {1, 2, 3}},    {0, true, {1, 2}},  {2, true, {}},
     };
     for (const auto& [listKey, fourthEmpty, connectors] : cases) {
-        Menu_Register(SideMenuDef{
-            .id = Joined,
-            .keys = {{item("one"), item("two"), item("three"), fourthEmpty ? MenuKey{} : item("four"), item("five")}}});
+        Menu_Register(SideMenuDef{.id = Joined,
+                                  .keys = {{item("one"), item("two"), item("three"),
+                                            fourthEmpty ? MenuItemRecord{} : item("four"), item("five")}}});
         MenuState.side = Joined;
         Menu_HideSideMenu();
         Menu_DrawSideMenu(listKey);
@@ -540,6 +541,25 @@ TEST_F(MenuUpdate, ANewSampleRatePaintsTheAcquireMenusLastKeyAgain) {
     GrReadArea(window, 0, 0, Width, Height, shown);
     EXPECT_EQ(shown, painted);
     EXPECT_FALSE(PanelPaintFlags.test(Panel::SampleRateKey));
+}
+
+// A switch asked for under the help viewer takes the shown menu down at once; the new one comes on the first turn after
+// the viewer closed.
+TEST_F(MenuUpdate, ASwitchUnderTheHelpViewerClosesAtOnceAndOpensOnceItClosed) {
+    const TemporaryRoot root;
+    Help_Open();
+    turn();
+    ASSERT_TRUE(Help_IsOpen());
+    Menu_Open(BottomMenu::Measure);
+    turn();
+    EXPECT_EQ(MenuState.bottom, BottomMenu::None);
+    EXPECT_EQ(MenuState.pendingBottom, BottomMenu::Measure);
+    turn();
+    EXPECT_EQ(MenuState.bottom, BottomMenu::None);
+    Help_Close();
+    turn();
+    EXPECT_EQ(MenuState.bottom, BottomMenu::Measure);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenBottom));
 }
 
 // The QR page is drawn once into a window with no pixmap: what closed over it asks for it again, while it is shown.

@@ -162,7 +162,7 @@ TEST_F(ValueEditor, TheValueAndTheDefaultArePaintedWhereTheFacePutsThem) {
     const DrawableId plainPixmap = GrNewPixmap(Width, Height, plain);
     const SideMenuDef& editor = Menu_Definition(SideMenu::ValueEntry);
     for (const int item : {DigitEntryKey::Own, DigitEntryKey::Default}) {
-        const MenuKey& key = editor.keys[item - 1];
+        const MenuItemRecord& key = editor.keys[item - 1];
         ASSERT_TRUE(item == DigitEntryKey::Own ? static_cast<bool>(key.drawValue) : static_cast<bool>(key.drawNote));
         // A side item is never the selected key: its value keeps the side colours.
         for (const bool greyed : {false, true}) {
@@ -170,7 +170,7 @@ TEST_F(ValueEditor, TheValueAndTheDefaultArePaintedWhereTheFacePutsThem) {
             face.greyed = greyed;
             painted.fill(0), plain.fill(0);
             Menu_PaintFace(paintedPixmap, Width, Height, face, key);
-            Menu_PaintFace(plainPixmap, Width, Height, face, MenuKey{});
+            Menu_PaintFace(plainPixmap, Width, Height, face, MenuItemRecord{});
             EXPECT_TRUE(painted == plain) << "key " << item << ", greyed " << greyed;
             if (!greyed) {
                 EXPECT_TRUE(std::ranges::count(painted, ToPixel(Colour::Text)) > 0);

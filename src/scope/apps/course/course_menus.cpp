@@ -124,12 +124,12 @@ void StepPractice(int count) {
 
 std::string PracticeText() { return Format("%d/%d", CourseMenu.selectedScreenshot, CourseMenu.screenshotCount); }
 
-MenuKey StepOutKey() {
+MenuItemRecord StepOutKey() {
     return {.label = N_("Back"),
             .greyed = [] { return !CourseMenu.on || CourseMenu.hidden; },
             .press = [] { Course_Navigate(CourseAction::StepOut, 0); }};
 }
-MenuKey PageKey(const char* label, int steps) {
+MenuItemRecord PageKey(const char* label, int steps) {
     return {.label = label,
             .greyed = [] { return !CourseMenu.on || CourseMenu.hidden; },
             .press = [steps] { Scroll(steps); }};

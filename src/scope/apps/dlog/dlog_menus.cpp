@@ -107,8 +107,8 @@ std::string PairText(PairKey pair, const std::string& first, const std::string& 
     return (marked ? first : "[" + first + "]") + "\n" + (marked ? "[" + second + "]" : second);
 }
 
-MenuKey PairKnobKey(const char* label, PairKey pair, int key, bool closeList, std::function<std::string()> first,
-                    std::function<std::string()> second, std::function<void(int count, bool second)> step) {
+MenuItemRecord PairKnobKey(const char* label, PairKey pair, int key, bool closeList, std::function<std::string()> first,
+                           std::function<std::string()> second, std::function<void(int count, bool second)> step) {
     return {.label = label,
             .value = [pair, first, second] { return PairText(pair, first(), second()); },
             .press = [pair, key, closeList] { PressPairKey(pair, key, closeList); },
@@ -278,19 +278,19 @@ void ToggleXyRole(DlogItemSet& set, int key) {
 // The item lists' keys: the Select key toggles their entries through the menus' own Select (below).
 constexpr int ItemListKey = 1;
 
-MenuKey TrendItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
+MenuItemRecord TrendItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
     return {.label = N_("Define\nY axis"),
             .greyed = std::move(greyed),
             .list = ItemList(set, &DlogItemSet::trendListPos, DlogRowMark::Enabled)};
 }
 
-MenuKey StatisticsItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
+MenuItemRecord StatisticsItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
     return {.label = N_("Define\nInputs"),
             .greyed = std::move(greyed),
             .list = ItemList(set, &DlogItemSet::histListPos, DlogRowMark::Statistics)};
 }
 
-MenuKey XyRoleKey(DlogItemSet& set, int key) {
+MenuItemRecord XyRoleKey(DlogItemSet& set, int key) {
     return {.label = key == XAxisKey ? N_("Define\nX axis") : N_("Define\nY axis"),
             .list = ItemList(set, key == XAxisKey ? &DlogItemSet::xyListPos : &DlogItemSet::xyRolePos,
                              DlogRowMark::XyRole)};
@@ -383,8 +383,9 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
         };
     };
     const Dynamic<bool> infinite = [interval] { return !interval && DlogSettings.timing.durationInfinite == 1; };
-    MenuKey hours = PairKnobKey(N_("Hour\nMinute"), hm, HoursKey, false, field(0), field(1), step(HoursKey));
-    MenuKey seconds = PairKnobKey(N_("Second\nms"), sms, SecondsKey, false, field(2), field(3), step(SecondsKey));
+    MenuItemRecord hours = PairKnobKey(N_("Hour\nMinute"), hm, HoursKey, false, field(0), field(1), step(HoursKey));
+    MenuItemRecord seconds =
+        PairKnobKey(N_("Second\nms"), sms, SecondsKey, false, field(2), field(3), step(SecondsKey));
     hours.greyed = infinite;
     seconds.greyed = infinite;
     return {.id = id,
@@ -540,7 +541,7 @@ std::uint8_t& RangeModeOf(int kind) {
 }
 
 // The window range is the trend's alone: for XY and the histogram it is empty, so their lists stop before it.
-MenuKey RangeModeKey(int kind) {
+MenuItemRecord RangeModeKey(int kind) {
     constexpr int TrendKind = 0, ModesWithoutWindow = 2;
     MenuList list = TextList(
         RangeModeNames, [kind] { return static_cast<int>(RangeModeOf(kind)); },
@@ -577,7 +578,7 @@ MenuList ShownItemList(DlogItemSet& (*set)(), std::uint8_t DlogItemSet::*positio
 }
 
 // The trend's current item among the enabled ones of a set.
-MenuKey TrendItemKey(DlogItemSet& (*set)()) {
+MenuItemRecord TrendItemKey(DlogItemSet& (*set)()) {
     return {.label = N_("Item"),
             .value = [set] { return "Item_" + std::to_string(set().trendItem); },
             .greyed = [set] { return Dlog_CountEnabledItems(set()) == 0; },
@@ -613,7 +614,7 @@ void ChooseHistogramDisplay(int row) {
 }
 
 // How the histogram of a set is drawn: bars, sigma bands or cumulated.
-MenuKey HistDisplayKey(DlogItemSet& (*set)(), std::function<void(int row)> choose) {
+MenuItemRecord HistDisplayKey(DlogItemSet& (*set)(), std::function<void(int row)> choose) {
     return {.label = N_("Display"),
             .value = [set] { return Translate(HistDisplayNames[set().histDisplay % HistDisplayNames.size()]); },
             .list = TextList(
@@ -664,7 +665,7 @@ void ToggleStatistics() {
     AppView_RequestPanelRedraws();
 }
 
-MenuKey ViewKindKey(const char* label, int kind) {
+MenuItemRecord ViewKindKey(const char* label, int kind) {
     return {.label = label,
             .chosen = [kind] { return DlogSettings.viewKind == kind; },
             .press = [kind] { ChooseViewKind(kind); }};
@@ -740,7 +741,7 @@ constexpr int ViewKnobKey = 4, HistogramBinsKey = 5;
 
 // A list key that leaves the knob to its open list alone, and gives it back to `to` when the list closes: by
 // default to the key that the menu remembers, the last of its value keys to take the knob.
-MenuKey HandingKnobBack(MenuKey key, int to = RememberedKnobKey) {
+MenuItemRecord HandingKnobBack(MenuItemRecord key, int to = RememberedKnobKey) {
     key.knobAfterList = to;
     return key;
 }
@@ -934,7 +935,7 @@ void RegisterSetupMenus() {
             {},
         }},
         .closed = [] { Dlog_RequestSetupPicture(DlogPicture::Close); }});
-    MenuKey levels = PairKnobKey(
+    MenuItemRecord levels = PairKnobKey(
         N_("Levels"), PairKey::Levels, BuiltInLevelsKey, true,
         [] { return Printf("%.3fV", DlogSettings.builtInLevelA[static_cast<std::size_t>(ParamIndex())]); },
         [] { return Printf("%.3fV", DlogSettings.builtInLevelB[static_cast<std::size_t>(ParamIndex())]); },
@@ -986,7 +987,7 @@ void RegisterViewMenus() {
             HandingKnobBack(TrendItemKey(Record)),
             HandingKnobBack(RangeModeKey(0)),
             [] {
-                MenuKey key = PairKnobKey(
+                MenuItemRecord key = PairKnobKey(
                     N_("Scale\nOffset"), PairKey::TrendZoom, 4, true,
                     [] { return ZoomText(Record().scale[Record().trendItem % DlogItemCount]); },
                     [] { return OffsetText(Record().offset[Record().trendItem % DlogItemCount]); }, StepTrendZoom);
@@ -994,7 +995,7 @@ void RegisterViewMenus() {
                 return key;
             }(),
             [] {
-                MenuKey key = PairKnobKey(
+                MenuItemRecord key = PairKnobKey(
                     N_("Time/Div\nOffset"), PairKey::TrendTime, 5, true,
                     [] { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); }, Dlog_PositionText,
                     StepTrendTime);
@@ -1018,7 +1019,7 @@ void RegisterViewMenus() {
              .knobAfterList = RememberedKnobKey},
             HandingKnobBack(RangeModeKey(1)),
             [] {
-                MenuKey key = PairKnobKey(
+                MenuItemRecord key = PairKnobKey(
                     N_("Y Scale\nOffset"), PairKey::XyY, 4, true,
                     [] { return ZoomText(Record().xyYScale[Record().xyPair % 2u]); },
                     [] { return OffsetText(Record().xyYOffset[Record().xyPair % 2u]); }, StepXyY);
@@ -1026,7 +1027,7 @@ void RegisterViewMenus() {
                 return key;
             }(),
             [] {
-                MenuKey key = PairKnobKey(
+                MenuItemRecord key = PairKnobKey(
                     N_("X Scale\nOffset"), PairKey::XyX, 5, true, [] { return ZoomText(Record().xyXScale[0]); },
                     [] { return OffsetText(Record().xyXOffset[0]); }, StepXyX);
                 key.greyed = NotFullScreen;

@@ -361,10 +361,10 @@ void Dlog_DestroyLimitWindow() { Gui_DestroyWindow(LimitWindow); }
 void Dlog_RegisterLimitMenus() {
     // The trend has no X lines, and the histogram no Y lines: their keys are left blank there.
     const auto selectKey = [](const char* label, int key) {
-        return MenuKey{.label = label,
-                       .value = [key] { return SelectionText(key); },
-                       .hidden = [key] { return Kind() == (key == LimitLinesKey::X ? Trend : Histogram); },
-                       .press = [key] { Dlog_LimitSelectKeyAction(key); }};
+        return MenuItemRecord{.label = label,
+                              .value = [key] { return SelectionText(key); },
+                              .hidden = [key] { return Kind() == (key == LimitLinesKey::X ? Trend : Histogram); },
+                              .press = [key] { Dlog_LimitSelectKeyAction(key); }};
     };
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::DataLogLimits,

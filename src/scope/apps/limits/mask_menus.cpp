@@ -287,7 +287,7 @@ void Mask_DrawPointEditValue(const MenuCanvas& canvas, const MenuValueSpot& at, 
 namespace {
 
 // A key of the mask's edit menus whose value its menu's painter draws.
-MenuKey EditKey(MenuKey key, std::string (*text)(int), MenuItemValuePainter paint, int number) {
+MenuItemRecord EditKey(MenuItemRecord key, std::string (*text)(int), MenuItemValuePainter paint, int number) {
     key.value = [text, number] { return text(number); };
     key.drawValue = Menu_ItemValuePainter(paint, number);
     return key;

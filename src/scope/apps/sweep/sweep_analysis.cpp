@@ -440,7 +440,7 @@ void CloseZoomBox() {
     Sweep_RequestPlotRedraw();
 }
 
-MenuKey AnalysisItem(int item) {
+MenuItemRecord AnalysisItem(int item) {
     return {
         .label = [item]() -> std::string {
             if (PlaneOfView()) return item == 1 ? N_("Zoom") : item == 2 ? N_("Offset") : "";

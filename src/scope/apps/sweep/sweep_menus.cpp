@@ -175,7 +175,7 @@ void Imp_KnobMenus(int count) {
 }
 
 // A number of a generator page: its key opens the entry menu that sets it digit by digit.
-MenuKey EntryKey(const char* label, SideMenu entry) { return {.label = label, .opens = entry}; }
+MenuItemRecord EntryKey(const char* label, SideMenu entry) { return {.label = label, .opens = entry}; }
 
 constexpr int PointsKey = 4;     // of the sweep setups: the points per decade
 constexpr int ReferenceKey = 3;  // of the impedance setup's axes pages: the reference resistance
@@ -211,17 +211,18 @@ std::string ImpSideItemText(SideMenu menu, int key) {
 }
 
 // A key whose value the application's painter draws; the same text gives it its room on the key's face.
-MenuKey PaintedBy(SweepItemPainter paint, std::string (*text)(SideMenu, int), SideMenu menu, int number, MenuKey key) {
+MenuItemRecord PaintedBy(SweepItemPainter paint, std::string (*text)(SideMenu, int), SideMenu menu, int number,
+                         MenuItemRecord key) {
     key.value = [text, menu, number] { return text(menu, number); };
     key.drawValue = [paint, menu, number](const MenuCanvas& canvas, const MenuValueSpot& at) {
         paint(canvas, at, menu, number);
     };
     return key;
 }
-MenuKey FraItem(SideMenu menu, int number, MenuKey key) {
+MenuItemRecord FraItem(SideMenu menu, int number, MenuItemRecord key) {
     return PaintedBy(Fra_PaintSideItem, FraSideItemText, menu, number, std::move(key));
 }
-MenuKey ImpItem(SideMenu menu, int number, MenuKey key) {
+MenuItemRecord ImpItem(SideMenu menu, int number, MenuItemRecord key) {
     return PaintedBy(Imp_PaintSideItem, ImpSideItemText, menu, number, std::move(key));
 }
 

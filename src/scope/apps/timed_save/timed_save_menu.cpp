@@ -199,9 +199,9 @@ std::string FieldsText(bool interval, int key) {
 }
 
 // A key of the time and format settings, whose value the application's item painter draws.
-MenuKey ItemTextKey(SideMenu menu, int key, MenuKey definition);
+MenuItemRecord ItemTextKey(SideMenu menu, int key, MenuItemRecord definition);
 
-MenuKey ClockKey(SideMenu menu, const char* label, bool interval, int key) {
+MenuItemRecord ClockKey(SideMenu menu, const char* label, bool interval, int key) {
     return ItemTextKey(menu, key,
                        {.label = label,
                         .press =
@@ -255,7 +255,7 @@ std::string ItemText(SideMenu menu, int key) {
     }
 }
 
-MenuKey ItemTextKey(SideMenu menu, int key, MenuKey definition) {
+MenuItemRecord ItemTextKey(SideMenu menu, int key, MenuItemRecord definition) {
     definition.value = [menu, key] { return ItemText(menu, key); };
     definition.drawValue = [menu, key](const MenuCanvas& canvas, const MenuValueSpot& at) {
         TimedSave_DrawItemText(canvas, at, menu, key);

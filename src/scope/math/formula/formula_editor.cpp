@@ -296,7 +296,7 @@ bool MantissaIdle() { return Menu_KnobKey() != MantissaKey; }
 }  // namespace
 
 SideMenuDef Expr_VariableMenu(SideMenu id, const char* title, VariableOfMenu variable, VariableKeyHandler press,
-                              MenuKey back) {
+                              MenuItemRecord back) {
     const auto key = [id, press](int which) { return [id, press, which] { press(id, which); }; };
     const auto edited = [id, variable]() -> ExprVariable& { return variable(id); };
     return {.id = id,

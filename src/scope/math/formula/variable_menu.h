@@ -14,4 +14,4 @@ using VariableKeyHandler = void (*)(SideMenu id, int key);
 
 // Keys 1..4 as above, each press handed to `press`, and `back` on key 5.
 SideMenuDef Expr_VariableMenu(SideMenu id, const char* title, VariableOfMenu variable, VariableKeyHandler press,
-                              MenuKey back);
+                              MenuItemRecord back);

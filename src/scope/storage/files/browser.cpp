@@ -393,8 +393,8 @@ void TogglePage() {
 bool OnFirstPage() { return !Browser || Browser->page == Page::First; }
 
 // A key of the ring's two pages.
-MenuKey PageKey(int number, MenuKey first, MenuKey second) {
-    MenuKey key;
+MenuItemRecord PageKey(int number, MenuItemRecord first, MenuItemRecord second) {
+    MenuItemRecord key;
     key.label = [first = first.label, second = second.label] { return OnFirstPage() ? first() : second(); };
     key.value = [first = first.value, second = second.value] { return OnFirstPage() ? first() : second(); };
     key.greyed = [first = first.greyed, second = second.greyed] {
@@ -478,26 +478,27 @@ void Fm_ServiceFileBrowser() {
 }
 
 void Fm_RegisterBrowserMenu() {
-    const MenuKey drive{.label = N_("Drive"),
-                        .value = [] { return std::string(Fm_DriveLabel(FmCurrentFolder.drive)); },
-                        .list = DriveList()};
-    const MenuKey filter{.label = N_("Filter"),
-                         .value = [] { return FilterName(Browser ? Browser->filter : std::nullopt); },
-                         .list = FilterList()};
+    const MenuItemRecord drive{.label = N_("Drive"),
+                               .value = [] { return std::string(Fm_DriveLabel(FmCurrentFolder.drive)); },
+                               .list = DriveList()};
+    const MenuItemRecord filter{.label = N_("Filter"),
+                                .value = [] { return FilterName(Browser ? Browser->filter : std::nullopt); },
+                                .list = FilterList()};
     // Nothing in a protected folder is deleted, renamed or added to.
-    const MenuKey deleteKey{.label = N_("Delete"),
-                            .greyed = [] { return Selected() == nullptr || Fm_InProtectedFolder(); },
-                            .press = DeleteEntry};
-    const MenuKey copyKey{.label = N_("Copy to USB"),
-                          .greyed = [] { return Selected() == nullptr || !CanCopyToUsb(); },
-                          .press = CopyToUsb};
-    const MenuKey newFolder{.label = N_("New Folder"), .greyed = Fm_InProtectedFolder, .press = NewFolder};
-    const MenuKey rename{.label = N_("Rename"),
-                         .greyed = [] { return Selected() == nullptr || Fm_InProtectedFolder(); },
-                         .press = RenameEntry};
-    const MenuKey network{.label = N_("Network Drive"), .press = [] { Menu_GoToSideMenu(SideMenu::MountDrive); }};
-    const MenuKey back{.label = N_("Go Back"), .press = GoBack};
-    MenuKey more{
+    const MenuItemRecord deleteKey{.label = N_("Delete"),
+                                   .greyed = [] { return Selected() == nullptr || Fm_InProtectedFolder(); },
+                                   .press = DeleteEntry};
+    const MenuItemRecord copyKey{.label = N_("Copy to USB"),
+                                 .greyed = [] { return Selected() == nullptr || !CanCopyToUsb(); },
+                                 .press = CopyToUsb};
+    const MenuItemRecord newFolder{.label = N_("New Folder"), .greyed = Fm_InProtectedFolder, .press = NewFolder};
+    const MenuItemRecord rename{.label = N_("Rename"),
+                                .greyed = [] { return Selected() == nullptr || Fm_InProtectedFolder(); },
+                                .press = RenameEntry};
+    const MenuItemRecord network{.label = N_("Network Drive"),
+                                 .press = [] { Menu_GoToSideMenu(SideMenu::MountDrive); }};
+    const MenuItemRecord back{.label = N_("Go Back"), .press = GoBack};
+    MenuItemRecord more{
         .label = [] { return OnFirstPage() ? std::string(N_("More\n1 of 2")) : std::string(N_("More\n2 of 2")); },
         .press = TogglePage};
     // clang-format off

@@ -87,8 +87,8 @@ void Unmount() {
     Msg_Show(Message::Complete);
 }
 
-MenuKey EntryKey(const char* label, std::string platform::NetworkShare::*field, std::string_view characters,
-                 bool secret = false) {
+MenuItemRecord EntryKey(const char* label, std::string platform::NetworkShare::*field, std::string_view characters,
+                        bool secret = false) {
     return {.label = label,
             .value =
                 [field, secret] {
@@ -134,11 +134,12 @@ namespace {
 enum class MountPage { Unmounted, Mounted };
 
 SideMenuDef MountMenu(MountPage page) {
-    const MenuKey mountKey = page == MountPage::Mounted ? MenuKey{.label = N_("Unmount"), .press = Unmount}
-                                                        : MenuKey{.label = N_("Mount"), .press = [] {
-                                                                      Entered.autoMount = true;
-                                                                      Mount();
-                                                                  }};
+    const MenuItemRecord mountKey = page == MountPage::Mounted
+                                        ? MenuItemRecord{.label = N_("Unmount"), .press = Unmount}
+                                        : MenuItemRecord{.label = N_("Mount"), .press = [] {
+                                                             Entered.autoMount = true;
+                                                             Mount();
+                                                         }};
     return {.id = SideMenu::MountDrive,
             .title = N_("Mount"),
             .keys = {{

@@ -386,7 +386,7 @@ void SetPlace(StoragePlace& place, StoragePlace to, int listKey) {
 }
 
 // The label editor, with the target it had; its last key comes back here.
-MenuKey SetupLabelKey(SideMenu menu) {
+MenuItemRecord SetupLabelKey(SideMenu menu) {
     return {.label = N_("Edit Label"), .press = [menu] { Save_LabelMenuSwitch(menu, 1); }};
 }
 
@@ -401,17 +401,18 @@ SideMenuDef SaveImageMenu() {
                                                 .save = [] { Save_Execute(SaveItem::Image); }});
     return {.id = SideMenu::SaveImage,
             .title = N_("Save Image"),
-            .keys = {MenuKey{.label = N_("File Format"),
-                             .value = [] { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? "BMP" : "PNG"; },
-                             .press = [] { Save_ImageMenuKey(SideMenu::SaveImage, 1); },
-                             .list = Save_ImageFormatList(
-                                 ChoiceOf(SaveRecallSettings.imageFormat),
-                                 [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); })},
-                     MenuKey{.label = N_("Ink Saver"),
-                             .choices = N_("Off|On"),
-                             .choice = ChoiceOf(SaveRecallSettings.imageInkSaver),
-                             .press = [] { Save_ImageMenuKey(SideMenu::SaveImage, 2); }},
-                     MenuKey{}, Save_SaveMenuKey(SideMenu::SaveImage, SaveKeyNumber),
+            .keys = {MenuItemRecord{
+                         .label = N_("File Format"),
+                         .value = [] { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? "BMP" : "PNG"; },
+                         .press = [] { Save_ImageMenuKey(SideMenu::SaveImage, 1); },
+                         .list = Save_ImageFormatList(
+                             ChoiceOf(SaveRecallSettings.imageFormat),
+                             [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); })},
+                     MenuItemRecord{.label = N_("Ink Saver"),
+                                    .choices = N_("Off|On"),
+                                    .choice = ChoiceOf(SaveRecallSettings.imageInkSaver),
+                                    .press = [] { Save_ImageMenuKey(SideMenu::SaveImage, 2); }},
+                     MenuItemRecord{}, Save_SaveMenuKey(SideMenu::SaveImage, SaveKeyNumber),
                      Save_FileUtilitiesMenuKey(SideMenu::SaveImage, FileUtilitiesKeyNumber)}};
 }
 
@@ -440,7 +441,7 @@ void Save_DrawSaveWaveformValue(const MenuCanvas& canvas, const MenuValueSpot& a
 namespace {
 
 // A key of a save or recall menu whose value its menu's painter draws.
-MenuKey PaintedKey(MenuKey key, std::string (*text)(int), MenuItemValuePainter paint, int number) {
+MenuItemRecord PaintedKey(MenuItemRecord key, std::string (*text)(int), MenuItemValuePainter paint, int number) {
     key.value = [text, number] { return text(number); };
     key.drawValue = Menu_ItemValuePainter(paint, number);
     return key;
@@ -538,7 +539,7 @@ SideMenuDef SaveOtherMenu() {
                                           .text = OtherFormatText,
                                           .drawText = Save_DrawOtherTargetEntry}},
                                 SaveOtherValueText, Save_DrawSaveOtherValue, TargetKey),
-                     MenuKey{}, Save_SaveMenuKey(SideMenu::SaveOther, SaveKeyNumber),
+                     MenuItemRecord{}, Save_SaveMenuKey(SideMenu::SaveOther, SaveKeyNumber),
                      Save_FileUtilitiesMenuKey(SideMenu::SaveOther, FileUtilitiesKeyNumber)},
             .knob = Save_OtherMenuKnob};
 }
@@ -673,7 +674,7 @@ SideMenuDef RecallWaveformMenu() {
                                      [] { return static_cast<int>(SaveRecallSettings.targetReference); },
                                      Recall_DrawWaveTargetEntry)},
                                 RecallWaveformValueText, Recall_DrawRecallWaveformValue, FileKey),
-                     MenuKey{.label = N_("Recall Now"), .press = recall},
+                     MenuItemRecord{.label = N_("Recall Now"), .press = recall},
                      Save_FileUtilitiesMenuKey(SideMenu::RecallWaveform, FileUtilitiesKeyNumber)},
             .knob = Recall_WaveformMenuKnob};
 }
@@ -693,7 +694,7 @@ SideMenuDef RecallSetupMenu() {
                                  .chosen = fromFile,
                                  .press = [] { Save_SourceKey(SideMenu::RecallSetup, FileKey); }},
                                 RecallSetupValueText, Recall_DrawRecallSetupValue, FileKey),
-                     MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
+                     MenuItemRecord{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
                      Save_FileUtilitiesMenuKey(SideMenu::RecallSetup, FileUtilitiesKeyNumber)},
             .knob = Save_SetupSlotKnob};
 }
@@ -807,37 +808,37 @@ SideMenuDef EditLabelMenu() {
         LabelTargets, [] { return Index(SaveRecallSettings.labelTarget); },
         [](int code) { return TargetName(static_cast<LabelTarget>(code)); }, {});
     targets.drawText = Save_DrawLabelTargetEntry;
-    return {
-        .id = SideMenu::EditFileLabel,
-        .title = N_("Edit Label"),
-        .keys = {PaintedKey({.label = N_("Label For"),
-                             .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 1); },
-                             .list = targets},
-                            EditLabelValueText, Save_DrawEditLabelValue, SourceKey),
-                 MenuKey{.label = N_("User Preset"),
-                         .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 2); },
-                         .list = Save_LabelPresetList(ChoiceOf(SaveRecallSettings.labelPreset))},
-                 MenuKey{.label = N_("Edit Character"), .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 3); }},
-                 MenuKey{.label = N_("Label Display"),
-                         .choices = N_("Off|On"),
-                         .choice =
-                             [] {
-                                 const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget);
-                                 return shown && *shown != 0 ? 1 : 0;
-                             },
-                         .greyed = [] { return LabelShown(SaveRecallSettings.labelTarget) == nullptr; },
-                         .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 4); }},
-                 MenuKey{.hidden = [] { return !WaitsForFileManager(); },
-                         .press = [] { Save_LabelMenuSwitch(SideMenu::EditFileLabel, 5); }}},
-        .knob = Save_LabelMenuKnob,
-        .opened = [] {
-            // The menu of a reference opens it too, and its last key goes back there.
-            const int key = MenuKeyState[BottomMenu::Reference].selectedKey;
-            if (MenuState.bottom == BottomMenu::Reference && key >= 1 && key <= MaxReferences) {
-                SaveOriginMenu = SideMenu::Ref1 + (key - 1);
-                WaitForFileManager(true);
-            }
-        }};
+    return {.id = SideMenu::EditFileLabel,
+            .title = N_("Edit Label"),
+            .keys = {PaintedKey({.label = N_("Label For"),
+                                 .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 1); },
+                                 .list = targets},
+                                EditLabelValueText, Save_DrawEditLabelValue, SourceKey),
+                     MenuItemRecord{.label = N_("User Preset"),
+                                    .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 2); },
+                                    .list = Save_LabelPresetList(ChoiceOf(SaveRecallSettings.labelPreset))},
+                     MenuItemRecord{.label = N_("Edit Character"),
+                                    .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 3); }},
+                     MenuItemRecord{.label = N_("Label Display"),
+                                    .choices = N_("Off|On"),
+                                    .choice =
+                                        [] {
+                                            const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget);
+                                            return shown && *shown != 0 ? 1 : 0;
+                                        },
+                                    .greyed = [] { return LabelShown(SaveRecallSettings.labelTarget) == nullptr; },
+                                    .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 4); }},
+                     MenuItemRecord{.hidden = [] { return !WaitsForFileManager(); },
+                                    .press = [] { Save_LabelMenuSwitch(SideMenu::EditFileLabel, 5); }}},
+            .knob = Save_LabelMenuKnob,
+            .opened = [] {
+                // The menu of a reference opens it too, and its last key goes back there.
+                const int key = MenuKeyState[BottomMenu::Reference].selectedKey;
+                if (MenuState.bottom == BottomMenu::Reference && key >= 1 && key <= MaxReferences) {
+                    SaveOriginMenu = SideMenu::Ref1 + (key - 1);
+                    WaitForFileManager(true);
+                }
+            }};
 }
 
 // The Save Other key belongs to the English, French and Spanish menus; in the other languages the key is empty.
@@ -846,33 +847,34 @@ bool HasSaveOtherKey() {
 }
 
 BottomMenuDef SaveRecallMenu() {
-    const auto key = [](const char* label, SideMenu side) { return MenuKey{.label = label, .opens = side}; };
+    const auto key = [](const char* label, SideMenu side) { return MenuItemRecord{.label = label, .opens = side}; };
     return {
         .id = BottomMenu::SaveRecall,
         .keys = {key(N_("Save Image"), SideMenu::SaveImage),
                  // The spectrum view saves its own traces.
-                 MenuKey{.label = N_("Save Waveform"),
-                         .opens =
-                             [] {
-                                 return DisplayModeState == DisplayMode::Spectrum ? SideMenu::SaveSpectrumWaveform
-                                                                                  : SideMenu::SaveWaveform;
-                             }},
+                 MenuItemRecord{.label = N_("Save Waveform"),
+                                .opens =
+                                    [] {
+                                        return DisplayModeState == DisplayMode::Spectrum
+                                                   ? SideMenu::SaveSpectrumWaveform
+                                                   : SideMenu::SaveWaveform;
+                                    }},
                  key(N_("Save Setup"), SideMenu::SaveSetup),
                  // A waveform cannot be recalled into the analog views of the digital channels.
-                 MenuKey{
+                 MenuItemRecord{
                      .label = N_("Recall Waveform"), .greyed = La_AnyAnalogViewOn, .opens = SideMenu::RecallWaveform},
                  key(N_("Recall Setup"), SideMenu::RecallSetup),
-                 MenuKey{.label = N_("Edit Label"),
-                         .press =
-                             [] {
-                                 SaveOriginMenu = SideMenu::None;
-                                 WaitForFileManager(false);
-                             },
-                         .opens = SideMenu::EditFileLabel},
-                 MenuKey{.label = N_("Save Other"),
-                         .greyed = UnlessRegistered(SideMenu::SaveOther),
-                         .hidden = [] { return !HasSaveOtherKey(); },
-                         .opens = SideMenu::SaveOther}},
+                 MenuItemRecord{.label = N_("Edit Label"),
+                                .press =
+                                    [] {
+                                        SaveOriginMenu = SideMenu::None;
+                                        WaitForFileManager(false);
+                                    },
+                                .opens = SideMenu::EditFileLabel},
+                 MenuItemRecord{.label = N_("Save Other"),
+                                .greyed = UnlessRegistered(SideMenu::SaveOther),
+                                .hidden = [] { return !HasSaveOtherKey(); },
+                                .opens = SideMenu::SaveOther}},
         .enter = [] { Save_FollowReopeningList(BottomMenu::SaveRecall); },
         .helpTopic = "SVRC"};
 }
@@ -883,7 +885,7 @@ constexpr int HardcopyAssignKeyNumber = 4;
 void Save_ToggleHardcopyAssignList() { Menu_ToggleSideList(HardcopyAssignKeyNumber); }
 
 // The key of the hardcopy menu that says what the hardcopy key saves.
-MenuKey HardcopyAssignKey() {
+MenuItemRecord HardcopyAssignKey() {
     return {.label = N_("Assign"),
             .value =
                 [] {
@@ -1056,7 +1058,7 @@ void Save_SaveKey(SideMenu menu, int key) {
     files->save();
 }
 
-MenuKey Save_SaveMenuKey(SideMenu menu, int key) {
+MenuItemRecord Save_SaveMenuKey(SideMenu menu, int key) {
     return {.label = N_("Save"), .press = [menu, key] { Save_SaveKey(menu, key); }};
 }
 
@@ -1068,7 +1070,7 @@ void Save_FileUtilitiesKey(SideMenu menu, int key) {
     Fm_OpenBrowser({.filter = files->filter(), .pick = files->pick, .closed = [] { WaitForFileManager(false); }});
 }
 
-MenuKey Save_FileUtilitiesMenuKey(SideMenu menu, int key) {
+MenuItemRecord Save_FileUtilitiesMenuKey(SideMenu menu, int key) {
     return {.label = N_("File Utilities"), .press = [menu, key] { Save_FileUtilitiesKey(menu, key); }};
 }
 

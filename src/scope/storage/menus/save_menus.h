@@ -75,8 +75,8 @@ void Recall_RunPendingRecall(SideMenu origin);
 void Save_FileUtilitiesKey(SideMenu menu, int key);
 
 // The keys that call the handlers above, as key `key` of the menu.
-MenuKey Save_SaveMenuKey(SideMenu menu, int key);
-MenuKey Save_FileUtilitiesMenuKey(SideMenu menu, int key);
+MenuItemRecord Save_SaveMenuKey(SideMenu menu, int key);
+MenuItemRecord Save_FileUtilitiesMenuKey(SideMenu menu, int key);
 
 // The values of the keys of Save Waveform, Save Setup, Recall Waveform, Recall Setup, Edit Label and Save Other, each
 // on its key's value field (`key` 1..5): sources, slots, references and file names, in the colour that a label gives

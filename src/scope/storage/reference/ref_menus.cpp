@@ -249,7 +249,7 @@ void Ref_DrawBottomKeyText(const MenuCanvas& key, const MenuValueSpot& at, int r
 
 namespace {
 
-MenuKey RefKey(int reference) {
+MenuItemRecord RefKey(int reference) {
     // The key's tag stands in the colour of its text, light on a plain key and black on the selected one, with the
     // letters in value blue.
     return {.label = "{ref" + std::to_string(reference + 1) + "-key}",
