@@ -24,6 +24,28 @@ int ShiftUp(const Picture& before, const Picture& after) {
     return -1;
 }
 
+// Home is greyed on the bookshelf's home page, where it would lead nowhere, and live one level down.
+TEST(CourseViewer, HomeIsGreyedOnTheHomePageOnly) {
+    Instrument scope;
+    scope.texts();
+    scope.press("app bmenu1");
+    ASSERT_TRUE(scope.shows("- 1/1 -"));
+    ASSERT_TRUE(Eventually([&] {
+        scope.turn("variable", -1);
+        return scope.shows("Course Viewer:", 1s);
+    }));
+    scope.press("select select");
+    ASSERT_TRUE(scope.shows("Getting started"));
+    const auto homeKey = [&] { return scope.screenshot().crop(242, 425, 106, 52); };
+    const Picture atHome = homeKey();
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Probes and time base"));
+    EXPECT_TRUE(Eventually([&] { return homeKey() != atHome; }));
+    scope.press("bmenu3");
+    EXPECT_TRUE(scope.shows("Getting started"));
+    EXPECT_TRUE(Eventually([&] { return homeKey() == atHome; }));
+}
+
 TEST(CourseViewer, ScrollsASampleCourseFivePixelsAStepAndKeepsAQuickSaveAsItsScreenshot) {
     Instrument scope;
     scope.texts();
