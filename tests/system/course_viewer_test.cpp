@@ -2,6 +2,7 @@
 // knob, and a quick save that becomes the course's screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "system/instrument.h"
@@ -34,16 +35,22 @@ TEST(CourseViewer, HomeIsGreyedOnTheHomePageOnly) {
         scope.turn("variable", -1);
         return scope.shows("Course Viewer:", 1s);
     }));
+    // The label's colour, as the 16-bit screen shows it: light grey on a live key, dark grey on a greyed one.
+    const Rgb live{206, 207, 206}, greyed{74, 77, 74};
+    const auto homeLabelIn = [&](Rgb colour) {
+        const Picture label = scope.screenshot().crop(255, 440, 80, 20);
+        return std::ranges::find(label.pixels, colour) != label.pixels.end();
+    };
+    const auto homeGreyed = [&] { return homeLabelIn(greyed) && !homeLabelIn(live); };
     scope.press("select select");
     ASSERT_TRUE(scope.shows("Getting started"));
-    const auto homeKey = [&] { return scope.screenshot().crop(242, 425, 106, 52); };
-    const Picture atHome = homeKey();
+    EXPECT_TRUE(Eventually(homeGreyed));
     scope.press("select");
     ASSERT_TRUE(scope.shows("Probes and time base"));
-    EXPECT_TRUE(Eventually([&] { return homeKey() != atHome; }));
+    EXPECT_TRUE(Eventually([&] { return homeLabelIn(live); }));
     scope.press("bmenu3");
     EXPECT_TRUE(scope.shows("Getting started"));
-    EXPECT_TRUE(Eventually([&] { return homeKey() == atHome; }));
+    EXPECT_TRUE(Eventually(homeGreyed));
 }
 
 TEST(CourseViewer, ScrollsASampleCourseFivePixelsAStepAndKeepsAQuickSaveAsItsScreenshot) {
