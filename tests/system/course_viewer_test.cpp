@@ -2,6 +2,7 @@
 // knob, and a quick save that becomes the course's screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "system/instrument.h"
@@ -22,6 +23,34 @@ int ShiftUp(const Picture& before, const Picture& after) {
         if (same) return shift;
     }
     return -1;
+}
+
+// Home is greyed on the bookshelf's home page, where it would lead nowhere, and live one level down.
+TEST(CourseViewer, HomeIsGreyedOnTheHomePageOnly) {
+    Instrument scope;
+    scope.texts();
+    scope.press("app bmenu1");
+    ASSERT_TRUE(scope.shows("- 1/1 -"));
+    ASSERT_TRUE(Eventually([&] {
+        scope.turn("variable", -1);
+        return scope.shows("Course Viewer:", 1s);
+    }));
+    // The label's colour, as the 16-bit screen shows it: light grey on a live key, dark grey on a greyed one.
+    const Rgb live{206, 207, 206}, greyed{74, 77, 74};
+    const auto homeLabelIn = [&](Rgb colour) {
+        const Picture label = scope.screenshot().crop(255, 440, 80, 20);
+        return std::ranges::find(label.pixels, colour) != label.pixels.end();
+    };
+    const auto homeGreyed = [&] { return homeLabelIn(greyed) && !homeLabelIn(live); };
+    scope.press("select select");
+    ASSERT_TRUE(scope.shows("Getting started"));
+    EXPECT_TRUE(Eventually(homeGreyed));
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Probes and time base"));
+    EXPECT_TRUE(Eventually([&] { return homeLabelIn(live); }));
+    scope.press("bmenu3");
+    EXPECT_TRUE(scope.shows("Getting started"));
+    EXPECT_TRUE(Eventually(homeGreyed));
 }
 
 TEST(CourseViewer, ScrollsASampleCourseFivePixelsAStepAndKeepsAQuickSaveAsItsScreenshot) {

@@ -20,6 +20,8 @@ constexpr int CourseKey = 2, HomeKey = 3, PracticeKey = 4, DisplayKey = 6;
 constexpr int ScreenshotKey = 1;
 
 bool NoBookshelf() { return CourseMenu.bookshelf.empty(); }
+// Home leads nowhere without a bookshelf, or from the home page itself.
+bool HomeLeadsNowhere() { return NoBookshelf() || Course_IsAtHome(); }
 
 void RedrawKeys() {
     for (const int key : {CourseKey, HomeKey, PracticeKey, DisplayKey}) Menu_RequestBottomItemRedraw(key);
@@ -150,7 +152,7 @@ void Course_RegisterMenus() {
                                 .keys = {{
                                     {.label = N_("eCourse"), .draw = DrawCourseImage},
                                     {.label = N_("Course"), .opens = SideMenu::Course},
-                                    {.label = N_("Home"), .greyed = NoBookshelf, .press = GoTop},
+                                    {.label = N_("Home"), .greyed = HomeLeadsNowhere, .press = GoTop},
                                     {.label = N_("Practice"),
                                      .greyed = NoBookshelf,
                                      .press = CountScreenshots,

@@ -622,6 +622,8 @@ std::optional<std::string> GetSTInfo(ScreenshotQuery kind, int number, int& coun
 
 int Course_LineOffset() { return CourseTree.pageView ? CourseTree.lineOffset : -1; }
 
+bool Course_IsAtHome() { return CourseTree.depth == 0 && !CourseTree.pageView; }
+
 bool Course_IsOpen() { return CourseMenu.shown && Course_ViewerWindow.mapped; }
 
 void Course_RestartBarCountdown() {

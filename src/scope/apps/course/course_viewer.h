@@ -51,6 +51,8 @@ std::string FormatJsonForBrowse(std::string_view bookshelfTree, std::string_view
 
 // The page view's line offset, pixels from the top of the page; -1 outside a page.
 int Course_LineOffset();
+// The viewer stands at the bookshelf's top level (its home page), with no course page open.
+bool Course_IsAtHome();
 void Course_RegisterMenus();
 // The scroll bar stays for two seconds after the last knob step.
 void Course_RestartBarCountdown();
