@@ -31,9 +31,10 @@ constexpr float DefaultLowerCutOff = 0.125f;
 constexpr double LowestCutOffHertz = 1;
 constexpr int FirstCursorDigit = 2;  // megahertz
 
-std::array<std::array<int, 2>, MaxChannels> FilterCursorDigits = [] {
-    std::array<std::array<int, 2>, MaxChannels> digits{};
-    digits.fill({FirstCursorDigit, FirstCursorDigit});
+// One digit for each edit slot; not saved.
+std::array<int, FilterEditSlotCount> FilterCursorDigits = [] {
+    std::array<int, FilterEditSlotCount> digits{};
+    digits.fill(FirstCursorDigit);
     return digits;
 }();
 
@@ -63,10 +64,19 @@ void ApplySwitches() {
 
 }  // namespace
 
-double Chan_GetEditedFilterValue() { return Chan_GetFilterFreq(FilterEditSlot.channel, FilterEditSlot.cutOff); }
+std::optional<int> Chan_FilterEditSlotIndex(FilterEditTarget target) {
+    if (target.channel < 0 || target.channel >= MaxChannels) return std::nullopt;
+    return target.channel + (target.cutOff == CutOff::Lower ? MaxChannels : 0);
+}
 
-int& Chan_GetFilterCursorDigit() {
-    return FilterCursorDigits[FilterEditSlot.channel][FilterEditSlot.cutOff == CutOff::Lower];
+std::optional<double> Chan_GetEditedFilterValue() {
+    if (!Chan_FilterEditSlotIndex(FilterEditSlot)) return std::nullopt;
+    return Chan_GetFilterFreq(FilterEditSlot.channel, FilterEditSlot.cutOff);
+}
+
+int* Chan_GetFilterCursorDigit() {
+    const std::optional<int> slot = Chan_FilterEditSlotIndex(FilterEditSlot);
+    return slot ? &FilterCursorDigits[*slot] : nullptr;
 }
 
 double Chan_GetFilterFreq(int channel, CutOff cutOff) {

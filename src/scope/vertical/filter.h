@@ -1,6 +1,8 @@
 // The channels' digital filters: switching them, and the limits that the sample rate puts on their cut-offs.
 #pragma once
 
+#include <optional>
+
 #include "base/flags.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/popup_request.h"
@@ -13,6 +15,11 @@ struct FilterEditTarget {
 };
 inline FilterEditTarget FilterEditSlot;
 
+// The edit slots: the upper cut-offs of the channels first, then their lower ones.
+inline constexpr int FilterEditSlotCount = 2 * MaxChannels;
+// The slot of `target`, none for a channel that does not exist.
+std::optional<int> Chan_FilterEditSlotIndex(FilterEditTarget target);
+
 // What the next UI turn does to the frequency pop-up of FilterEditSlot. UI thread only.
 inline PopupRequest FreqPopupRequest;
 
@@ -21,9 +28,10 @@ inline constexpr int FilterEntryDigits = 9;
 // The keys of a channel's filter menu that show its type and its two cut-offs.
 inline constexpr int FilterTypeKey = 2, FilterUpperKey = 3, FilterLowerKey = 4;
 
-// The edited frequency, and its digit that the knob turns (0 is the leftmost).
-double Chan_GetEditedFilterValue();
-int& Chan_GetFilterCursorDigit();
+// The edited frequency, and its digit that the knob turns (0 is the leftmost); none while FilterEditSlot names no
+// channel.
+std::optional<double> Chan_GetEditedFilterValue();
+int* Chan_GetFilterCursorDigit();
 
 double Chan_GetFilterFreq(int channel, CutOff cutOff);
 void Chan_StoreFilterFreq(int channel, CutOff cutOff, double hertz);  // unchecked; Chan_CommitFilterFreqs applies it

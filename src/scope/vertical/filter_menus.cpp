@@ -48,8 +48,7 @@ void ChooseType(int ch, int row) {
 }
 
 void MoveCursor(int digits) {
-    int& cursor = Chan_GetFilterCursorDigit();
-    cursor = std::clamp(cursor + digits, 0, FilterEntryDigits - 1);
+    if (int* cursor = Chan_GetFilterCursorDigit()) *cursor = std::clamp(*cursor + digits, 0, FilterEntryDigits - 1);
 }
 
 // Too high a value becomes the highest. One that is too low becomes `instead`. Either says so. A value that reaches
@@ -69,8 +68,8 @@ double Menu_LimitFilterFreq(double hertz, double instead) {
 }
 
 // One unit of the edited digit away from `old`, in whole hertz. A positive count lowers the frequency.
-double Menu_StepFreqDigit(int count, double old) {
-    const double digit = std::pow(10.0, FilterEntryDigits - 1 - Chan_GetFilterCursorDigit());
+double Menu_StepFreqDigit(int count, double old, int cursorDigit) {
+    const double digit = std::pow(10.0, FilterEntryDigits - 1 - cursorDigit);
     return std::round(old) - Key_LimitCount(count) * digit;
 }
 
@@ -180,9 +179,11 @@ MenuKey FilterSideTextKey(MenuKey key, SideMenu menu, int number) {
 
 // A step that would reach zero or change the sign is no step. The hardware follows only a filter that is on.
 void Menu_FilterFreqKnob(int count) {
-    const double old = Chan_GetEditedFilterValue();
+    const std::optional<double> old = Chan_GetEditedFilterValue();
+    const int* cursorDigit = Chan_GetFilterCursorDigit();
+    if (!old || !cursorDigit) return;
     const auto [ch, cutOff] = FilterEditSlot;
-    Chan_StoreFilterFreq(ch, cutOff, Menu_LimitFilterFreq(Menu_StepFreqDigit(count, old), old));
+    Chan_StoreFilterFreq(ch, cutOff, Menu_LimitFilterFreq(Menu_StepFreqDigit(count, *old, *cursorDigit), *old));
     FreqPopupRequest.raise(PopupStep::Draw);
     Chan_ApplyTracking();
     if (!Filters.channels[FilterChannel].enabled) return;
