@@ -64,19 +64,20 @@ void ApplySwitches() {
 
 }  // namespace
 
-std::optional<int> Chan_FilterEditSlotIndex(FilterEditTarget target) {
-    if (target.channel < 0 || target.channel >= MaxChannels) return std::nullopt;
-    return target.channel + (target.cutOff == CutOff::Lower ? MaxChannels : 0);
+std::optional<FilterEditTarget> Chan_FilterEditTargetOf(int slot) {
+    if (slot < 0 || slot >= FilterEditSlotCount) return std::nullopt;
+    return FilterEditTarget{slot % MaxChannels, slot < MaxChannels ? CutOff::Upper : CutOff::Lower};
 }
 
 std::optional<double> Chan_GetEditedFilterValue() {
-    if (!Chan_FilterEditSlotIndex(FilterEditSlot)) return std::nullopt;
-    return Chan_GetFilterFreq(FilterEditSlot.channel, FilterEditSlot.cutOff);
+    const std::optional<FilterEditTarget> target = Chan_FilterEditTargetOf(FilterEditSlot);
+    if (!target) return std::nullopt;
+    return Chan_GetFilterFreq(target->channel, target->cutOff);
 }
 
 int* Chan_GetFilterCursorDigit() {
-    const std::optional<int> slot = Chan_FilterEditSlotIndex(FilterEditSlot);
-    return slot ? &FilterCursorDigits[*slot] : nullptr;
+    if (!Chan_FilterEditTargetOf(FilterEditSlot)) return nullptr;
+    return &FilterCursorDigits[static_cast<std::size_t>(FilterEditSlot)];
 }
 
 double Chan_GetFilterFreq(int channel, CutOff cutOff) {

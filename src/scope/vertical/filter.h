@@ -8,17 +8,22 @@
 #include "scope/ui/popup_request.h"
 #include "scope/vertical/filter_settings.h"
 
-// The cut-off that the frequency pop-up edits.
+// A cut-off of one channel's filter.
 struct FilterEditTarget {
     int channel = 0;
     CutOff cutOff = CutOff::Upper;
 };
-inline FilterEditTarget FilterEditSlot;
 
-// The edit slots: the upper cut-offs of the channels first, then their lower ones.
+// The cut-off that the frequency pop-up edits, as an edit slot: 0..3 are the upper cut-offs of CH1 to CH4, 4..7 their
+// lower ones. Set by the cut-off menus.
 inline constexpr int FilterEditSlotCount = 2 * MaxChannels;
-// The slot of `target`, none for a channel that does not exist.
-std::optional<int> Chan_FilterEditSlotIndex(FilterEditTarget target);
+inline std::int32_t FilterEditSlot = 0;
+
+constexpr int Chan_FilterEditSlotOf(FilterEditTarget target) {
+    return target.channel + (target.cutOff == CutOff::Lower ? MaxChannels : 0);
+}
+// The cut-off of an edit slot, none outside 0..7.
+std::optional<FilterEditTarget> Chan_FilterEditTargetOf(int slot);
 
 // What the next UI turn does to the frequency pop-up of FilterEditSlot. UI thread only.
 inline PopupRequest FreqPopupRequest;

@@ -31,12 +31,12 @@ void Chan_CreateFreqPopup() { Popup.create(); }
 PopupRequest Chan_FreqPopupNoStep(PopupRequest steps) { return steps; }
 
 void Chan_UpdateFreqPopup() {
-    if (Chan_FilterEditSlotIndex(FilterEditSlot))
+    if (Chan_FilterEditTargetOf(FilterEditSlot))
         Chan_PaintFreqPopup(Popup, true, DigitPopup::StripX, DigitPopup::DigitStripY);
 }
 
 void Chan_OpenFreqEntryPopup(FilterEditTarget target) {
-    FilterEditSlot = target;
+    FilterEditSlot = Chan_FilterEditSlotOf(target);
     FreqPopupRequest.raise(PopupStep::Create | PopupStep::Draw);
 }
 
