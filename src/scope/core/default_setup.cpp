@@ -157,7 +157,7 @@ void Sys_WriteFactoryDefaults() {
     Acq_SetDefaultRecordLength();
     NumberTriggerRecords();
     Trig_RebuildDerived();
-    FilterEditSlot = {};
+    FilterEditSlot = 0;
     Ovl_InitZoomMarker();
 
     CursorSets = DefaultCursorSets();

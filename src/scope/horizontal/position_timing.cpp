@@ -209,6 +209,8 @@ void Hor_ApplyPosition(DisplayMode kind, int channel) {
         const HorizontalRecord& record = HorizontalRecords[channel];
         WriteTriggerOffsets(Hor_TriggerOffsets(record), record);
     } else if (Trigger.alternate) {
+        // Only this channel's record is placed: the others keep their coarse offsets, which the delays written after
+        // the last shown channel need, or every channel but that one would lose its deskew.
         ApplyToChannel(channel, true);
         Hor_OwnTriggerWindow(channel, MainTimebase);
         if (channel == LastShownChannel()) Hor_WriteTriggerOffsets();

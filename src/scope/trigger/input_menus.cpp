@@ -77,11 +77,11 @@ void NoteHoldSourcesChanged() {
 
 // Of clock and data, one is a channel and the other is EXT.
 void Trig_SetHoldDataRole() {
-    const int clock = RowWhere(IsClock);
-    if (clock < Ext && SelectedRow() < Ext) {
+    const std::optional<TriggerSource> clock = SetupHoldClockSource();
+    if (clock && *clock < TriggerSource::Ext && SelectedRow() < Ext) {
         FreeChannels();
         Trigger.holdRoles[Ext] = HoldRole::ClockFalling;
-    } else if (clock == Ext && SelectedRow() == Ext) {
+    } else if (clock == TriggerSource::Ext && SelectedRow() == Ext) {
         Trigger.holdRoles[0] = HoldRole::ClockFalling;
     }
     std::ranges::replace(Trigger.holdRoles, HoldRole::Data, HoldRole::NotUsed);

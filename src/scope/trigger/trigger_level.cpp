@@ -233,8 +233,12 @@ void Trig_WriteChannelLevels(int channel) {
 
 void Trig_RewriteLevels() {
     constexpr int Ext = Index(TriggerSource::Ext);
-    const bool logic = Trigger.type == TriggerType::Logic && Trigger.logicPattern[Ext] != LogicInput::DontCare;
-    const bool setupHold = Trigger.type == TriggerType::SetupHold && Trigger.holdRoles[Ext] != HoldRole::NotUsed;
+    const bool extLevelInput =
+        Trigger.logicPattern[Ext] == LogicInput::High || Trigger.logicPattern[Ext] == LogicInput::Low;
+    const bool logic =
+        Trigger.type == TriggerType::Logic && (LogicClockSource() == TriggerSource::Ext || extLevelInput);
+    const bool setupHold = Trigger.type == TriggerType::SetupHold &&
+                           (SetupHoldClockSource() == TriggerSource::Ext || Trigger.holdRoles[Ext] == HoldRole::Data);
     if (logic || setupHold) Trig_WriteLevel(LevelKind::Main, Ext);
 }
 

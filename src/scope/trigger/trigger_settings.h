@@ -1,9 +1,11 @@
 // The stored trigger settings and their copies.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "scope/vertical/channel_settings.h"
 
@@ -128,6 +130,21 @@ inline TriggerSettings TriggerFirstStage;  // the edge set-up, which is stage A 
 inline TriggerSettings TriggerDelayStage;  // stage B, which is also in Trigger while the type is delay
 inline TriggerSettings TriggerMainRecord;  // the working record while the screen is split
 inline TriggerSettings Trigger;
+
+// The clock rows of the logic inputs and of the setup/hold inputs: the source of the first row that is a clock
+// (TriggerSource::Ext for EXT), none when a recalled table has no clock. The rows are the one record of it.
+inline std::optional<TriggerSource> LogicClockSource(const TriggerSettings& settings = Trigger) {
+    const auto clock =
+        std::ranges::find_if(settings.logicPattern, [](LogicInput input) { return input <= LogicInput::ClockEither; });
+    if (clock == settings.logicPattern.end()) return std::nullopt;
+    return static_cast<TriggerSource>(clock - settings.logicPattern.begin());
+}
+inline std::optional<TriggerSource> SetupHoldClockSource(const TriggerSettings& settings = Trigger) {
+    const auto clock =
+        std::ranges::find_if(settings.holdRoles, [](HoldRole role) { return role <= HoldRole::ClockRising; });
+    if (clock == settings.holdRoles.end()) return std::nullopt;
+    return static_cast<TriggerSource>(clock - settings.holdRoles.begin());
+}
 
 // A trigger time as the hardware counts it: in ns, or in units of 4 ns where that would not fit 32 bits.
 struct TriggerCount {

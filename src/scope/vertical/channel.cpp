@@ -139,8 +139,7 @@ void Chan_SetDisplay(int channel, bool on) {
     if (on) Menu_GiveWindowToChannel(channel);
 }
 
-void Chan_SelectOrToggle(int channel) {
-    const BottomMenu menu = BottomMenu::Ch1 + channel;
+void Chan_SelectOrToggle(BottomMenu menu, int channel) {
     const bool on = Channels[channel].display;
     if (on && MenuState.bottom != menu) {
         BringToFront(channel);

@@ -2,6 +2,7 @@
 // Every apply returns once the acquisition thread has programmed the hardware.
 #pragma once
 
+#include "scope/ui/menu_ids.h"
 #include "scope/vertical/channel_settings.h"
 
 // The fractional pixel of a position that follows the scale.
@@ -19,8 +20,9 @@ void Chan_WriteDisplay(int channel, bool on);
 // Switches the channel and re-plans the sampling for the new number of channels.
 void Chan_SetDisplay(int channel, bool on);
 
-// The channel key: switches the channel on, selects it and opens its menu; with that menu open, switches it off.
-void Chan_SelectOrToggle(int channel);
+// The channel key: switches the channel on, selects it and opens `menu`, the channel's bottom menu; with that menu
+// open, switches it off.
+void Chan_SelectOrToggle(BottomMenu menu, int channel);
 
 // Writes the whole record to the front end.
 void Chan_ApplyToHardware(int channel);

@@ -31,9 +31,10 @@ constexpr float DefaultLowerCutOff = 0.125f;
 constexpr double LowestCutOffHertz = 1;
 constexpr int FirstCursorDigit = 2;  // megahertz
 
-std::array<std::array<int, 2>, MaxChannels> FilterCursorDigits = [] {
-    std::array<std::array<int, 2>, MaxChannels> digits{};
-    digits.fill({FirstCursorDigit, FirstCursorDigit});
+// One digit for each edit slot; not saved.
+std::array<int, FilterEditSlotCount> FilterCursorDigits = [] {
+    std::array<int, FilterEditSlotCount> digits{};
+    digits.fill(FirstCursorDigit);
     return digits;
 }();
 
@@ -63,10 +64,20 @@ void ApplySwitches() {
 
 }  // namespace
 
-double Chan_GetEditedFilterValue() { return Chan_GetFilterFreq(FilterEditSlot.channel, FilterEditSlot.cutOff); }
+std::optional<FilterEditTarget> Chan_FilterEditTargetOf(int slot) {
+    if (slot < 0 || slot >= FilterEditSlotCount) return std::nullopt;
+    return FilterEditTarget{slot % MaxChannels, slot < MaxChannels ? CutOff::Upper : CutOff::Lower};
+}
 
-int& Chan_GetFilterCursorDigit() {
-    return FilterCursorDigits[FilterEditSlot.channel][FilterEditSlot.cutOff == CutOff::Lower];
+std::optional<double> Chan_GetEditedFilterValue() {
+    const std::optional<FilterEditTarget> target = Chan_FilterEditTargetOf(FilterEditSlot);
+    if (!target) return std::nullopt;
+    return Chan_GetFilterFreq(target->channel, target->cutOff);
+}
+
+int* Chan_GetFilterCursorDigit() {
+    if (!Chan_FilterEditTargetOf(FilterEditSlot)) return nullptr;
+    return &FilterCursorDigits[static_cast<std::size_t>(FilterEditSlot)];
 }
 
 double Chan_GetFilterFreq(int channel, CutOff cutOff) {

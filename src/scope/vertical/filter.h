@@ -1,17 +1,29 @@
 // The channels' digital filters: switching them, and the limits that the sample rate puts on their cut-offs.
 #pragma once
 
+#include <optional>
+
 #include "base/flags.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/popup_request.h"
 #include "scope/vertical/filter_settings.h"
 
-// The cut-off that the frequency pop-up edits.
+// A cut-off of one channel's filter.
 struct FilterEditTarget {
     int channel = 0;
     CutOff cutOff = CutOff::Upper;
 };
-inline FilterEditTarget FilterEditSlot;
+
+// The cut-off that the frequency pop-up edits, as an edit slot: 0..3 are the upper cut-offs of CH1 to CH4, 4..7 their
+// lower ones. Set by the cut-off menus.
+inline constexpr int FilterEditSlotCount = 2 * MaxChannels;
+inline std::int32_t FilterEditSlot = 0;
+
+constexpr int Chan_FilterEditSlotOf(FilterEditTarget target) {
+    return target.channel + (target.cutOff == CutOff::Lower ? MaxChannels : 0);
+}
+// The cut-off of an edit slot, none outside 0..7.
+std::optional<FilterEditTarget> Chan_FilterEditTargetOf(int slot);
 
 // What the next UI turn does to the frequency pop-up of FilterEditSlot. UI thread only.
 inline PopupRequest FreqPopupRequest;
@@ -21,9 +33,10 @@ inline constexpr int FilterEntryDigits = 9;
 // The keys of a channel's filter menu that show its type and its two cut-offs.
 inline constexpr int FilterTypeKey = 2, FilterUpperKey = 3, FilterLowerKey = 4;
 
-// The edited frequency, and its digit that the knob turns (0 is the leftmost).
-double Chan_GetEditedFilterValue();
-int& Chan_GetFilterCursorDigit();
+// The edited frequency, and its digit that the knob turns (0 is the leftmost); none while FilterEditSlot names no
+// channel.
+std::optional<double> Chan_GetEditedFilterValue();
+int* Chan_GetFilterCursorDigit();
 
 double Chan_GetFilterFreq(int channel, CutOff cutOff);
 void Chan_StoreFilterFreq(int channel, CutOff cutOff, double hertz);  // unchecked; Chan_CommitFilterFreqs applies it

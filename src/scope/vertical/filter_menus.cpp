@@ -47,16 +47,19 @@ void ChooseType(int ch, int row) {
     Chan_RedrawFilterTypeKeys();
 }
 
+// The cut-off being edited; the cut-off menus set its slot before their keys and the knob act.
+std::optional<FilterEditTarget> EditedCutOff() { return Chan_FilterEditTargetOf(FilterEditSlot); }
+
 void MoveCursor(int digits) {
-    int& cursor = Chan_GetFilterCursorDigit();
-    cursor = std::clamp(cursor + digits, 0, FilterEntryDigits - 1);
+    if (int* cursor = Chan_GetFilterCursorDigit()) *cursor = std::clamp(*cursor + digits, 0, FilterEntryDigits - 1);
 }
 
 // Too high a value becomes the highest. One that is too low becomes `instead`. Either says so. A value that reaches
 // zero or changes its sign from `instead` quietly stays `instead`.
 double Menu_LimitFilterFreq(double hertz, double instead) {
-    if (hertz * instead <= 0) return instead;
-    const auto [ch, cutOff] = FilterEditSlot;
+    const std::optional<FilterEditTarget> target = EditedCutOff();
+    if (hertz * instead <= 0 || !target) return instead;
+    const auto [ch, cutOff] = *target;
     if (const double highest = Chan_GetFilterFreqMax(ch, cutOff); hertz > highest) {
         Chan_ReportFilterLimit(CutOff::Upper);
         return highest;
@@ -70,12 +73,14 @@ double Menu_LimitFilterFreq(double hertz, double instead) {
 
 // One unit of the edited digit away from `old`, in whole hertz. A positive count lowers the frequency.
 double Menu_StepFreqDigit(int count, double old) {
-    const double digit = std::pow(10.0, FilterEntryDigits - 1 - Chan_GetFilterCursorDigit());
+    const double digit = std::pow(10.0, FilterEntryDigits - 1 - *Chan_GetFilterCursorDigit());
     return std::round(old) - Key_LimitCount(count) * digit;
 }
 
 void StoreEditedFreq(double hertz) {
-    const auto [ch, cutOff] = FilterEditSlot;
+    const std::optional<FilterEditTarget> target = EditedCutOff();
+    if (!target) return;
+    const auto [ch, cutOff] = *target;
     Chan_StoreFilterFreq(ch, cutOff, hertz);
     Chan_CommitFilterFreqs();
 }
@@ -113,8 +118,8 @@ void PressFilterSideKey(SideMenu menu, FilterSideKey key) {
         Hw_RequestFilterUpdate();
         return Acq_RestartAndWait();
     }
-    if (key == FilterSideKey::Default) {
-        const auto [ch, cutOff] = FilterEditSlot;
+    if (const std::optional<FilterEditTarget> target = EditedCutOff(); key == FilterSideKey::Default && target) {
+        const auto [ch, cutOff] = *target;
         StoreEditedFreq(Menu_LimitFilterFreq(Chan_GetFilterFreqDefault(ch, cutOff), Chan_GetFilterFreqMin(ch, cutOff)));
     }
 }
@@ -180,9 +185,10 @@ MenuItemRecord FilterSideTextKey(MenuItemRecord key, SideMenu menu, int number) 
 
 // A step that would reach zero or change the sign is no step. The hardware follows only a filter that is on.
 void Menu_FilterFreqKnob(int count) {
-    const double old = Chan_GetEditedFilterValue();
-    const auto [ch, cutOff] = FilterEditSlot;
-    Chan_StoreFilterFreq(ch, cutOff, Menu_LimitFilterFreq(Menu_StepFreqDigit(count, old), old));
+    const std::optional<double> old = Chan_GetEditedFilterValue();
+    if (!old) return;  // no cut-off is edited, and so no digit chosen
+    const auto [ch, cutOff] = *EditedCutOff();
+    Chan_StoreFilterFreq(ch, cutOff, Menu_LimitFilterFreq(Menu_StepFreqDigit(count, *old), *old));
     FreqPopupRequest.raise(PopupStep::Draw);
     Chan_ApplyTracking();
     if (!Filters.channels[FilterChannel].enabled) return;
@@ -242,9 +248,10 @@ SideMenuDef LimitMenu(int ch, CutOff cutOff, const char* title) {
 
 // Coming back to a cut-off's page brings back its pop-up.
 void ReshowFreqEntryPopup() {
-    if (IsBetween(MenuKeyState[BottomMenu::ChannelFilters].side, SideMenu::Ch1FilterUpperLimit,
-                  SideMenu::Ch4FilterLowerLimit))
-        Chan_OpenFreqEntryPopup(FilterEditSlot);
+    const std::optional<FilterEditTarget> target = EditedCutOff();
+    if (target && IsBetween(MenuKeyState[BottomMenu::ChannelFilters].side, SideMenu::Ch1FilterUpperLimit,
+                            SideMenu::Ch4FilterLowerLimit))
+        Chan_OpenFreqEntryPopup(*target);
 }
 
 BottomMenuDef FiltersMenu() {

@@ -19,10 +19,11 @@ std::string Grouped(double hertz) {
 }  // namespace
 
 void Chan_PaintFreqPopup(DigitPopup& window, bool show, int x, int y) {
-    if (!show) return window.draw(N_("Frequency"), "", std::string::npos, x, y);
-    const int digit = Chan_GetFilterCursorDigit();
-    const int cursor = 1 + digit + digit / 3;  // past the blank and the commas
-    window.draw(N_("Frequency"), Grouped(Chan_GetEditedFilterValue()), cursor, x, y);
+    const int* digit = Chan_GetFilterCursorDigit();
+    const std::optional<double> hertz = Chan_GetEditedFilterValue();
+    if (!show || !digit || !hertz) return window.draw(N_("Frequency"), "", std::string::npos, x, y);
+    const int cursor = 1 + *digit + *digit / 3;  // past the blank and the commas
+    window.draw(N_("Frequency"), Grouped(*hertz), cursor, x, y);
 }
 
 void Chan_CreateFreqPopup() { Popup.create(); }
@@ -30,12 +31,12 @@ void Chan_CreateFreqPopup() { Popup.create(); }
 PopupRequest Chan_FreqPopupNoStep(PopupRequest steps) { return steps; }
 
 void Chan_UpdateFreqPopup() {
-    if (FilterEditSlot.channel >= 0 && FilterEditSlot.channel < MaxChannels)
+    if (Chan_FilterEditTargetOf(FilterEditSlot))
         Chan_PaintFreqPopup(Popup, true, DigitPopup::StripX, DigitPopup::DigitStripY);
 }
 
 void Chan_OpenFreqEntryPopup(FilterEditTarget target) {
-    FilterEditSlot = target;
+    FilterEditSlot = Chan_FilterEditSlotOf(target);
     FreqPopupRequest.raise(PopupStep::Create | PopupStep::Draw);
 }
 

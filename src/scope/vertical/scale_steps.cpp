@@ -14,14 +14,13 @@ int Chan_GetMaxScaleIndex(const ChannelSettings& channel) {
     return channel.impedance == Impedance::OneMegohm ? ScaleIndexCount - 1 : MaxLowImpedanceScaleIndex;
 }
 
-// A finely adjusted scale lies between two 1-2-5 values, and the first step goes to one of those.
+// A finely adjusted scale lies between two 1-2-5 values, and the first step goes to one of those. At the highest
+// index a larger scale is refused whatever the fine percentage; the fine knob still reaches the nominal value there.
 bool Chan_StepScaleCoarse(ChannelSettings& channel, int steps) {
     if (steps < 0) {
         channel.fineCount = 0;
-        if (channel.finePercent >= 0) {
-            if (channel.scaleIndex >= Chan_GetMaxScaleIndex(channel)) return false;
-            if (channel.finePercent == 0) ++channel.scaleIndex;
-        }
+        if (channel.scaleIndex >= Chan_GetMaxScaleIndex(channel)) return false;
+        if (channel.finePercent == 0) ++channel.scaleIndex;
         channel.finePercent = 0;
     } else if (steps > 0 && channel.fineCount != 0) {
         channel.fineCount = 0;

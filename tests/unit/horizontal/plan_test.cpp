@@ -179,6 +179,22 @@ TEST_F(Timebase, SkewsAreMeasuredFromTheTriggerSource) {
 
 // CH4 against a trigger on CH2: 21 of skew and the deskew. Interleaved, a sample is half a nanosecond and its delay
 // counts pairs of them, so the coarse offset is even; its partner converter, CH3's, is delayed as much.
+// Under alternate triggering each shown channel is placed on its own, and the delays are written after the last one:
+// every channel keeps its own deskew in them, not only the one placed last.
+TEST_F(Timebase, AlternateTriggeringKeepsTheDeskewOfEveryChannel) {
+    Trigger.alternate = 1;
+    for (ChannelSettings& channel : Channels) channel.display = true;
+    Channels[1].deskew = 1000;  // 9 whole samples with CH2's skew of -5
+    Channels[2].deskew = 2000;  // 19 with CH3's -3
+    plan(RecordLength::Points10k, 12, 4);
+    MainHorizontal.rateIndex = 1;
+    AcqCtrlImages.channelDelay = {};
+    Hor_ApplyShownPositions();
+    const std::array expected{0, -9, -19, 0};
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        EXPECT_EQ(fpga::DelayField.getSigned(AcqCtrlImages.channelDelay[channel]), expected[channel]) << channel;
+}
+
 TEST_F(Timebase, ChannelDelaysTakeTheSkewInWholeSamplesOfTheRate) {
     Trigger.source = TriggerSource::Ch2;
     Channels[3].display = true;

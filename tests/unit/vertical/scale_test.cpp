@@ -31,7 +31,7 @@ TEST(VerticalScale, ACoarseStepGoesToTheNextNominalValueAndStopsAtTheEnds) {
         std::optional<Scale> to;
     } cases[] = {
         {{7, 0}, -5, Scale{8, 0}},  {{7, 0}, 1, Scale{6, 0}},      {{7, -40}, -1, Scale{7, 0}},
-        {{7, -40}, 1, Scale{6, 0}}, {{13, -40}, -1, Scale{13, 0}}, {{13, 0}, -1, std::nullopt},
+        {{7, -40}, 1, Scale{6, 0}}, {{13, -40}, -1, std::nullopt}, {{13, 0}, -1, std::nullopt},
         {{0, 0}, 1, std::nullopt},  {{7, -40}, 0, Scale{7, -40}},
     };
     for (const auto& [from, steps, to] : cases) {
