@@ -153,11 +153,7 @@ void Acq_SelectDisplayStages() {
 // them would program windows that the split layout does not have.
 void Acq_SelectRefDisplayStage() {
     if (DisplaySettings.xyActiveFlag) return;
-    if (Disp_IsSplitLayout()) {
-        AcqRefDisplayStage = Acq_RefDisplayNormal;
-        return;
-    }
-    switch (DisplayModeState) {
+    switch (Disp_IsSplitLayout() ? DisplayMode::Split : DisplayModeState) {
     case DisplayMode::Normal:
     case DisplayMode::Split: AcqRefDisplayStage = Acq_RefDisplayNormal; break;
     case DisplayMode::Zoom: AcqRefDisplayStage = Acq_RefDisplayZoom; break;
