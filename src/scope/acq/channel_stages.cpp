@@ -11,6 +11,7 @@
 #include "scope/acq/fetch.h"
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/sample_record.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/sample_filters.h"
@@ -241,6 +242,7 @@ bool Acq_ZoomChannelStage(int channel, const HorizontalRecord&) {
 
 bool Acq_ZoomChannelStageAveraged(int channel, const HorizontalRecord& plan) {
     Acq_ZoomChannelStage(channel, plan);
-    Acq_AverageZoomRecord(channel);
+    // Only the average type averages, and a stored segment is shown as it was taken, as in the main window.
+    if (IsAveraging() && !AcqSegState.viewFlag) Acq_AverageZoomRecord(channel);
     return true;
 }

@@ -60,7 +60,8 @@ void SelectZoomStages() {
         AcqZoomChannelStages =
             AllChannels(Averages() ? Acq_InterpolateZoomChannelAveraged : Acq_InterpolateZoomChannel);
     } else {
-        AcqZoomChannelStages = AllChannels(Averages() ? Acq_ZoomChannelStageAveraged : Acq_ZoomChannelStage);
+        // It averages where the main window's stage does, and takes the samples as they are elsewhere.
+        AcqZoomChannelStages = AllChannels(Acq_ZoomChannelStageAveraged);
     }
     AcqFinishStage = Acq_FinishZoomDisplay;
     if (Averages() || interpolates) AcqNeedsProcessing = true;
@@ -147,11 +148,14 @@ void Acq_SelectDisplayStages() {
     Math_FollowEvaluationMode();
 }
 
-// The split layouts and the XY figure keep the reference stage they have.
+// The XY figure keeps the reference stage it has. The split windows draw the references as the single window does:
+// with no stage there, a shown reference would keep its label and lose its trace, and the stage of a zoom left for
+// them would program windows that the split layout does not have.
 void Acq_SelectRefDisplayStage() {
-    if (Disp_IsSplitLayout() || DisplaySettings.xyActiveFlag) return;
-    switch (DisplayModeState) {
-    case DisplayMode::Normal: AcqRefDisplayStage = Acq_RefDisplayNormal; break;
+    if (DisplaySettings.xyActiveFlag) return;
+    switch (Disp_IsSplitLayout() ? DisplayMode::Split : DisplayModeState) {
+    case DisplayMode::Normal:
+    case DisplayMode::Split: AcqRefDisplayStage = Acq_RefDisplayNormal; break;
     case DisplayMode::Zoom: AcqRefDisplayStage = Acq_RefDisplayZoom; break;
     case DisplayMode::Fft: AcqRefDisplayStage = Acq_RefDisplayAppView; break;
     default: AcqRefDisplayStage = Acq_NoStage; break;

@@ -67,7 +67,7 @@ TEST_F(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPo
         {"zoom on a stored segment", DisplayMode::Zoom, true, 4, 0, Acq_ChannelStage, Acq_InterpolateZoomChannel,
          Acq_FinishZoomDisplay},
         {"zoom", DisplayMode::Zoom, false, 4, 0, Acq_ChannelStage, Acq_InterpolateZoomChannel, Acq_FinishZoomDisplay},
-        {"zoom, not interpolated", DisplayMode::Zoom, true, 4, 2, Acq_ChannelStage, Acq_ZoomChannelStage,
+        {"zoom, not interpolated", DisplayMode::Zoom, true, 4, 2, Acq_ChannelStage, Acq_ZoomChannelStageAveraged,
          Acq_FinishZoomDisplay},
     };
     for (const Case& test : Cases) {
@@ -84,7 +84,7 @@ TEST_F(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPo
         }
         EXPECT_EQ(AcqFinishStage, test.finish);
         // The display hardware cannot interpolate: the records must go through the stages.
-        if (test.channel != Acq_ChannelStage || AcqZoomChannelStages[0] != Acq_ZoomChannelStage) {
+        if (test.channel != Acq_ChannelStage || (test.mode == DisplayMode::Zoom && test.zoomRatio < 1)) {
             EXPECT_TRUE(AcqNeedsProcessing);
         }
     }
@@ -122,8 +122,9 @@ TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
     AcqViewShowsWaveform = savedWaveform;
 }
 
-// Math runs in the states that show its waveform; the references follow the live state, except that the split windows
-// and the XY figure keep the stage that was chosen before them.
+// Math runs in the states that show its waveform; the references follow the live state, except that the XY figure
+// keeps the stage that was chosen before it. The split windows draw them as the single window does, whatever came
+// before.
 TEST_F(PipelineSelection, MathAndReferenceStagesFollowTheWindowState) {
     const struct {
         DisplayMode mode;
@@ -152,9 +153,15 @@ TEST_F(PipelineSelection, MathAndReferenceStagesFollowTheWindowState) {
     DisplaySettings.layout = DisplayLayout::TwoWindows;
     AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Normal;
     Acq_SelectPipeline();
-    EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayZoom) << "split windows";
+    EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayNormal) << "split windows after the zoom";
+    AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Split;
+    Acq_SelectPipeline();
+    EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayNormal) << "split windows";
     DisplaySettings.layout = DisplayLayout::Single;
+    AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Zoom;
+    Acq_SelectPipeline();
     DisplaySettings.xyActiveFlag = true;
+    AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Normal;
     Acq_SelectPipeline();
     EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayZoom) << "xy figure";
     DisplaySettings = savedDisplay;
