@@ -325,8 +325,8 @@ void Math_SetType(int type) {
     const MathType before = MathSettings.type;
     MathSettings.type = next;
     if (next == MathType::Fft && before != MathType::Fft && DisplayModeState != DisplayMode::Zoom) {
-        if (MathSettings.shown && Math_FftAvailable() && MathSettings.fftViewLayout != FftViewLayout::Unset)
-            Menu_EnterFftView();
+        // The view opens even while math is hidden: it shows the spectrum as soon as math is switched on.
+        if (Math_FftAvailable() && MathSettings.fftViewLayout != FftViewLayout::Unset) Menu_EnterFftView();
         Math_CapRecordLengthForFft();
     }
     if (next != MathType::Fft && DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
