@@ -77,7 +77,7 @@ void NoteHoldSourcesChanged() {
 
 // Of clock and data, one is a channel and the other is EXT.
 void Trig_SetHoldDataRole() {
-    const int clock = RowWhere(IsClock);
+    const int clock = SetupHoldClockSource(Trigger);
     if (clock < Ext && SelectedRow() < Ext) {
         FreeChannels();
         Trigger.holdRoles[Ext] = HoldRole::ClockFalling;

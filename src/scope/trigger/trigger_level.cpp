@@ -231,10 +231,15 @@ void Trig_WriteChannelLevels(int channel) {
     }
 }
 
+// EXT's level counts while EXT is the clock, an H or L input of the logic type, or the data of the setup/hold type.
 void Trig_RewriteLevels() {
     constexpr int Ext = Index(TriggerSource::Ext);
-    const bool logic = Trigger.type == TriggerType::Logic && Trigger.logicPattern[Ext] != LogicInput::DontCare;
-    const bool setupHold = Trigger.type == TriggerType::SetupHold && Trigger.holdRoles[Ext] != HoldRole::NotUsed;
+    const LogicInput logicExt = Trigger.logicPattern[Ext];
+    const bool logic =
+        Trigger.type == TriggerType::Logic &&
+        (LogicClockSource(Trigger) == Ext || logicExt == LogicInput::High || logicExt == LogicInput::Low);
+    const bool setupHold = Trigger.type == TriggerType::SetupHold &&
+                           (SetupHoldClockSource(Trigger) == Ext || Trigger.holdRoles[Ext] == HoldRole::Data);
     if (logic || setupHold) Trig_WriteLevel(LevelKind::Main, Ext);
 }
 

@@ -122,6 +122,20 @@ static_assert(offsetof(TriggerSettings, sequenceFlags) == 38 && offsetof(Trigger
 static_assert(offsetof(TriggerSettings, holdoff) == 116 && offsetof(TriggerSettings, timeoutWhen) == 129);
 static_assert(offsetof(TriggerSettings, timeoutTime) == 136 && offsetof(TriggerSettings, savedLowLevel) == 160);
 
+// The clock row of the logic inputs and of the setup/hold inputs: CH1..CH4 0..3, EXT 4, the row count when no row is
+// the clock. The rows' entries hold it; it is not stored apart from them.
+constexpr int LogicClockSource(const TriggerSettings& settings) {
+    int row = 0;
+    while (row < LevelSourceCount && settings.logicPattern[static_cast<std::size_t>(row)] > LogicInput::ClockEither)
+        ++row;
+    return row;
+}
+constexpr int SetupHoldClockSource(const TriggerSettings& settings) {
+    int row = 0;
+    while (row < LevelSourceCount && settings.holdRoles[static_cast<std::size_t>(row)] > HoldRole::ClockRising) ++row;
+    return row;
+}
+
 // In the order of the setup image.
 inline std::array<TriggerSettings, MaxChannels> TriggerChannelRecords;  // the windows of the split layouts
 inline TriggerSettings TriggerFirstStage;  // the edge set-up, which is stage A while the type is delay

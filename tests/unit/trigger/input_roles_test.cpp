@@ -106,3 +106,22 @@ TEST_F(HoldInputs, TheClockSkipsTheChannelsThatAModelLacks) {
 }
 
 }  // namespace
+
+// The clock row of either input list is the first clock entry, EXT counting as row 4, and the row count without one.
+TEST(ClockSources, AreTheRowsThatHoldTheClock) {
+    TriggerSettings settings;
+    EXPECT_EQ(LogicClockSource(settings), 0);
+    EXPECT_EQ(SetupHoldClockSource(settings), 0);
+    settings.holdRoles = {HoldRole::NotUsed, HoldRole::Data, HoldRole::NotUsed, HoldRole::NotUsed,
+                          HoldRole::ClockRising};
+    EXPECT_EQ(SetupHoldClockSource(settings), 4);
+    settings.holdRoles.fill(HoldRole::Data);
+    EXPECT_EQ(SetupHoldClockSource(settings), LevelSourceCount);
+    using enum LogicInput;
+    settings.logicPattern = {High, Low, DontCare, ClockEither, High};
+    EXPECT_EQ(LogicClockSource(settings), 3);
+    settings.logicPattern = {High, Low, DontCare, DontCare, ClockRising};
+    EXPECT_EQ(LogicClockSource(settings), 4);
+    settings.logicPattern.fill(Low);
+    EXPECT_EQ(LogicClockSource(settings), LevelSourceCount);
+}
