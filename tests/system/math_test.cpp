@@ -741,6 +741,21 @@ TEST(Fft, KnobKeysShowScaleAndPositionTogether) {
     for (const char* text : {"20dB", "0.00Div"}) EXPECT_TRUE(scope.shows(text)) << text;
 }
 
+// The FFT type opens its view while math is still hidden; showing math then draws the spectrum there, and hiding it
+// leaves the view.
+TEST(Fft, TheTypeOpensItsViewBeforeMathIsShown) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    ASSERT_EQ(scpi.query("MATH:DISPlay?"), "OFF");
+    scpi.set("MATH:TYPe FFT");
+    EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "FD");
+    scpi.set("MATH:DISPlay ON");
+    EXPECT_TRUE(scope.shows("FFT("));
+    EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "FD");
+    scpi.set("MATH:DISPlay OFF");
+    EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "YT");
+}
+
 // Each of the FFT's knob keys turns its scale first and, pressed again, its position.
 TEST(Fft, KnobKeysTurnScaleThenPosition) {
     Instrument scope;

@@ -54,7 +54,14 @@ std::optional<std::array<std::string_view, 2>> PartNames(BusType type) {
     return std::nullopt;
 }
 
-std::optional<std::string> KindText(BusType type, const BusSegment& s) {
+// A field of an imported decode reads as the decoder wrote its value; one without a value reads as nothing.
+std::optional<std::string> ImportedFieldText(const BusDecodeResult& result, const BusSegment& s, const char* field) {
+    if (s.text < 0 || s.text >= std::ssize(result.texts)) return std::nullopt;
+    return field + result.texts[static_cast<std::size_t>(s.text)];
+}
+
+std::optional<std::string> KindText(const BusDecodeResult& result, const BusSegment& s) {
+    const BusType type = result.type;
     switch (s.kind) {
     case BusSegmentKind::Start: return "Start";
     case BusSegmentKind::End: return "End";
@@ -79,6 +86,10 @@ std::optional<std::string> KindText(BusType type, const BusSegment& s) {
     case BusSegmentKind::LinChecksum: return "Checksum:" + Hex(s.value);
     case BusSegmentKind::LinWakeUp: return "Wakeup";
     case BusSegmentKind::LinHeaderTime: return "HTE";
+    case BusSegmentKind::AnnotationIdentifier: return ImportedFieldText(result, s, "Id:");
+    case BusSegmentKind::AnnotationDlc: return ImportedFieldText(result, s, "DLC:");
+    case BusSegmentKind::AnnotationData: return ImportedFieldText(result, s, "Data:");
+    case BusSegmentKind::AnnotationCrc: return ImportedFieldText(result, s, "CRC:");
     // A parallel value in as many hex digits as the bus's bits need.
     case BusSegmentKind::ParallelValue: return Format("%0*X", (s.bits + 3) / 4, static_cast<unsigned>(s.value));
     default: return std::nullopt;
@@ -193,7 +204,7 @@ std::optional<std::string> Bus_ElementText(const BusDecodeResult& result, int li
     auto at = segments.begin() + found + 1;
     while (at != segments.begin()) {
         --at;
-        if (at->end >= sample) return KindText(result.type, *at);
+        if (at->end >= sample) return KindText(result, *at);
         if (at->start < sample) break;
     }
     return std::nullopt;

@@ -1158,6 +1158,8 @@ bool Cursor_IsSourceUnavailable(CursorSource source) {
         return !Channels[channel].display || !AcqDisplayRecords[static_cast<std::size_t>(channel)].hasData();
     }
     if (IsReference(trace)) return !RefShown(ReferenceOf(trace));
+    // A hidden math trace is unavailable whatever its last result: the math stage stops while the trace is hidden, and
+    // the result flag it left would report a trace that is not there.
     if (trace == TraceSource::Math || IsSpectrumTrace(source)) return !MathSettings.shown || !MathDataValid;
     if (source == CursorSource::Digital) return !La_AnyDigitalChannelOn();
     if (source == CursorSource::Bus1 || source == CursorSource::Bus2)

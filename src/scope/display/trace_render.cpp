@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <vector>
 
 #include "base/casts.h"
 #include "scope/display/fft_labels.h"
@@ -125,12 +124,10 @@ DrawableId Disp_TracePixmap(RenderTarget target) {
 
 void Disp_RenderTrace(std::span<const std::int16_t> samples, const WindowGeometry& window, int offset, GrColour colour,
                       RenderTarget target) {
-    static std::vector<GrPixel> pixels(Columns * RowsOf(RenderTarget::Full));
-
-    const DrawableId pixmap = Disp_TracePixmap(target);
-    GrReadArea(pixmap, 0, 0, Columns, RowsOf(target), pixels);
+    // The pixmap's own pixels, written in place: the kit sees them at the next copy of the pixmap.
+    const std::span<GrPixel> pixels = Gui_TracePixels(Disp_TracePixmap(target));
+    if (pixels.size() < static_cast<std::size_t>(Columns * RowsOf(target))) return;
     RasteriseTrace(pixels, target, samples, window, offset, ToPixel(colour));
-    GrArea(pixmap, Gui_GcCopy, 0, 0, Columns, RowsOf(target), pixels);
 }
 
 void Disp_ClearWaveWindows() {

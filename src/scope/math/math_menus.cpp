@@ -325,8 +325,8 @@ void Math_SetType(int type) {
     const MathType before = MathSettings.type;
     MathSettings.type = next;
     if (next == MathType::Fft && before != MathType::Fft && DisplayModeState != DisplayMode::Zoom) {
-        if (MathSettings.shown && Math_FftAvailable() && MathSettings.fftViewLayout != FftViewLayout::Unset)
-            Menu_EnterFftView();
+        // The view opens even while math is hidden: it shows the spectrum as soon as math is switched on.
+        if (Math_FftAvailable() && MathSettings.fftViewLayout != FftViewLayout::Unset) Menu_EnterFftView();
         Math_CapRecordLengthForFft();
     }
     if (next != MathType::Fft && DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
@@ -453,6 +453,7 @@ void Fft_StepHorizontal(int count) {
 namespace {
 constexpr int FftVerticalKey = 4;
 constexpr int FftHorizontalKey = 5;
+constexpr int SpectrumScaleKey = 2;  // the spectrum view's key that holds the knob of its scale and position
 }  // namespace
 
 bool Fft_HorizontalKnobIsPosition() {
@@ -585,6 +586,12 @@ SideMenuDef FftMenu() {
     MenuItemRecord vertical = KnobToggleKey(N_("Vertical"), MathSettings.fftVerticalKnob, FftVerticalKey, FftScaleText,
                                             FftVerticalPositionText, Fft_StepVertical);
     vertical.drawChoice = Fft_PaintVerticalItem;
+    // In the spectrum view the key turns the view's own choice of scale or position, whose knob is on its scale key.
+    vertical.press = [plain = vertical.press] {
+        if (DisplayModeState != DisplayMode::Spectrum) return plain();
+        Toggle(SpectrumSettings.knobTarget);
+        MenuKeyState[MenuState.bottom].knobKey = static_cast<std::uint8_t>(SpectrumScaleKey);
+    };
     return {.id = SideMenu::Fft,
             .title = N_("FFT"),
             .keys = {{

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/sample_ops.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
@@ -112,7 +113,8 @@ bool Save_ReadLongRecord(int channel, const LongRecordSink& sink) {
         Hw_SetupSegmentReadout(column, part, ChannelBit(channel), readout.buffer);
         const int count = std::min(Hw_CopyStreamBuffer(readout.buffer, channel, staging), wanted);
         part.readoutStart = Hw_WrapAddress(stream, part.readoutStart + LongRecordChunkPoints);
-        std::copy_n(staging.begin(), count, codes.begin());
+        // The file codes are the unsigned view of the same 16-bit cells.
+        Acq_WidenSamples(std::span(reinterpret_cast<Code*>(codes.data()), static_cast<std::size_t>(count)), staging);
         std::fill(codes.begin() + count, codes.end(), 0);
         const auto piece = std::span<const std::uint16_t>(codes).first(static_cast<std::size_t>(wanted));
         if (!sink.chunk(piece, first, permilleAt(first + wanted))) return false;

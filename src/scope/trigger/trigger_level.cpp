@@ -231,6 +231,7 @@ void Trig_WriteChannelLevels(int channel) {
     }
 }
 
+// EXT's level counts while EXT is the clock, an H or L input of the logic type, or the data of the setup/hold type.
 void Trig_RewriteLevels() {
     constexpr int Ext = Index(TriggerSource::Ext);
     const bool extLevelInput =

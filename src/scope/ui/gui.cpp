@@ -53,6 +53,12 @@ constexpr int ScratchWidth = 747, ScratchHeight = 100;
 // Room for twice the scratch pixmap, whatever shape a painter gives it.
 std::array<GrPixel, std::size_t{2} * ScratchWidth * ScratchHeight> ScratchPixmapMemory;
 
+// The trace pixmaps keep their pixels here, where the trace rasteriser writes them.
+constexpr int TraceWidth = 750, FullTraceHeight = 401, SplitTraceHeight = 321, OverviewTraceHeight = 80;
+std::array<GrPixel, std::size_t{TraceWidth} * FullTraceHeight> FullTraceMemory;
+std::array<GrPixel, std::size_t{TraceWidth} * SplitTraceHeight> SplitTraceMemory;
+std::array<GrPixel, std::size_t{TraceWidth} * OverviewTraceHeight> OverviewTraceMemory;
+
 // In the order of creation. The marker strips are as tall as the composition of every layout needs, and the eight
 // plot areas lie between the search marks' strip and the bars' backgrounds.
 const PixmapDef Pixmaps[] = {
@@ -79,9 +85,9 @@ const PixmapDef Pixmaps[] = {
     {Gui_Pixmap300x100, 300, 100},
     {Gui_Pixmap750x100, 750, 100},
     {Gui_Pixmap516x284, 516, 284},
-    {SplitTracePixmap, 750, 321},
-    {OverviewTracePixmap, 750, 80},
-    {FullTracePixmap, 750, 401},
+    {SplitTracePixmap, TraceWidth, SplitTraceHeight, SplitTraceMemory},
+    {OverviewTracePixmap, TraceWidth, OverviewTraceHeight, OverviewTraceMemory},
+    {FullTracePixmap, TraceWidth, FullTraceHeight, FullTraceMemory},
 };
 
 constexpr int BottomKeyPitch = 112;
@@ -115,6 +121,14 @@ void Gui_CreateGraphicsContexts() {
     OverlayGc = Gui_GcImage;
     Gui_SetLanguageFont();
     Gui_SetAuxFont();
+}
+
+std::span<GrPixel> Gui_TracePixels(DrawableId pixmap) {
+    if (pixmap == DrawableId::None) return {};
+    if (pixmap == FullTracePixmap) return FullTraceMemory;
+    if (pixmap == SplitTracePixmap) return SplitTraceMemory;
+    if (pixmap == OverviewTracePixmap) return OverviewTraceMemory;
+    return {};
 }
 
 void Gui_CreateWindows() {

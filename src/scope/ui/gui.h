@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/kit/kit.h"
 #include "scope/display/interface_colours.h"
@@ -53,6 +54,9 @@ inline std::array<DrawableId, 8> Gui_PixmapPlot;             // 751 x 321 each
 inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;      // backgrounds of the cursor and measurement bars
 // The traces of the waveform area: a window of a split layout, the overview of the zoom display, the full window.
 inline DrawableId SplitTracePixmap, OverviewTracePixmap, FullTracePixmap;
+// The pixels of one of those three, which the trace rasteriser writes directly: 750 a row, the top row first. Empty
+// for any other drawable.
+std::span<GrPixel> Gui_TracePixels(DrawableId pixmap);
 // The strips of search marks of the zoom display (the overview's 12 rows above the lower window's) and the XY view.
 inline DrawableId ZoomEventStripPixmap, XyEventStripPixmap;
 

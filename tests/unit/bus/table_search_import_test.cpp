@@ -404,6 +404,19 @@ TEST(CursorValue, NamesTheElementUnderTheCursorOnEachLine) {
     EXPECT_EQ(Bus_ElementText(can, 0, 31), "Missing Ack");
     EXPECT_EQ(Bus_CursorValueText(i2c, {0, 1}, 30), "Addr:0x50");
     EXPECT_EQ(Bus_CursorValueText(i2c, {0, 1}, std::nullopt), "---");
+
+    // The fields of an imported CAN FD decode read with the value text that the decoder gave them.
+    constexpr std::string_view Decoded = R"json([
+        {"ss": 0, "es": 4, "content": [0, "Start of frame"]},
+        {"ss": 5, "es": 30, "content": [1, "ID: 291 (0x123)"]},
+        {"ss": 31, "es": 34, "content": [2, "DLC: 8"]},
+        {"ss": 35, "es": 60, "content": [3, "DB 0: 0xAB"]},
+        {"ss": 61, "es": 80, "content": [4, "CRC-17 sequence: 0x1F2E3"]}])json";
+    BusDecodeResult fd;
+    ASSERT_TRUE(Bus_ParseDecodeJson(Decoded, 100, fd));
+    const std::pair<int, const char*> fields[] = {
+        {20, "Id:291 (0x123)"}, {32, "DLC:8"}, {40, "Data:0xAB"}, {70, "CRC:0x1F2E3"}, {90, "---"}};
+    for (const auto& [sample, text] : fields) EXPECT_EQ(Bus_CursorValueText(fd, {0, 1}, sample), text) << sample;
 }
 
 TEST(CursorValue, FindsTheLastEventThatStartsAtOrBeforeThePosition) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,32 @@ TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
     EXPECT_EQ(Compiled("").length, 0);
     EXPECT_DOUBLE_EQ(Compiled("12.5E+2").constants[0], 1250);
     EXPECT_DOUBLE_EQ(Compiled("3E1*2E-1").constants[1], 0.2);
+}
+
+// The folding takes the exponent's integer part and refuses a number beyond a double; the store refuses a full table.
+TEST(FormulaCompiler, FoldsExponentsIntoTheirMantissaAndStoresOnlyWhatFits) {
+    const struct {
+        double mantissa, exponent;
+        std::optional<double> folded;
+    } cases[] = {{2, 3, 2000}, {5, -2, 0.05}, {1.5, 2.9, 150}, {-4, -1.7, -0.4}, {1, 400, std::nullopt}};
+    for (const auto& c : cases) {
+        ExprProgram row;
+        ASSERT_FALSE(Expr_StoreLogConstant(row, c.mantissa));
+        ASSERT_FALSE(Expr_StoreLogConstant(row, c.exponent));
+        const std::optional<CompileError> error = Expr_ApplyLogExponent(row);
+        EXPECT_EQ(row.constantCount, 1) << c.exponent;
+        if (c.folded) {
+            EXPECT_FALSE(error) << c.exponent;
+            EXPECT_DOUBLE_EQ(row.constants[0], *c.folded) << c.exponent;
+        } else {
+            EXPECT_EQ(error, CompileError::Syntax) << c.exponent;
+        }
+    }
+    ExprProgram full;
+    EXPECT_EQ(Expr_StoreLogConstant(full, std::nan("")), CompileError::Syntax);
+    for (int i = 0; i < MaxProgramCodes; ++i) ASSERT_FALSE(Expr_StoreLogConstant(full, i));
+    EXPECT_EQ(Expr_StoreLogConstant(full, 1), CompileError::TooLarge);
+    EXPECT_EQ(full.constantCount, MaxProgramCodes);
 }
 
 // Beside the program: every channel of the formula in formula order, and its measurements, each with the place of

@@ -106,3 +106,4 @@ TEST_F(HoldInputs, TheClockSkipsTheChannelsThatAModelLacks) {
 }
 
 }  // namespace
+

@@ -15,6 +15,7 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
+#include "scope/math/math_settings.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
@@ -187,6 +188,34 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     Turn(SideMenu::SpectrumAmplitude, 3, SpectrumSettings.position, {{-1, 76}, {-1, 77}, {-16, 95}});
     DisplayModeState = mode;
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
+}
+
+// The FFT's Vertical key turns the math FFT's choice of scale or position, and in the spectrum view the view's own,
+// whose knob then stands on the scale key.
+TEST_F(KnobSteps, TheFftVerticalKeyTogglesTheChoiceOfItsView) {
+    const DisplayMode mode = DisplayModeState;
+    const MathSettingsRecord math = MathSettings;
+    const MenuItemRecord& vertical = Menu_KeyOf(SideMenu::Fft, 4);
+    ASSERT_TRUE(vertical.press);
+    MenuKeyState[MenuState.bottom].knobKey = 4;
+    MathSettings.fftVerticalKnob = ScaleOrPosition::Scale;
+    DisplayModeState = DisplayMode::Spectrum;
+    SpectrumSettings.knobTarget = ScaleOrPosition::Scale;
+    vertical.press();
+    EXPECT_EQ(SpectrumSettings.knobTarget, ScaleOrPosition::Position);
+    EXPECT_EQ(MathSettings.fftVerticalKnob, ScaleOrPosition::Scale);
+    EXPECT_EQ(MenuKeyState[MenuState.bottom].knobKey, 2);
+    vertical.press();
+    EXPECT_EQ(SpectrumSettings.knobTarget, ScaleOrPosition::Scale);
+
+    DisplayModeState = DisplayMode::Fft;
+    MenuKeyState[MenuState.bottom].knobKey = 4;
+    vertical.press();
+    EXPECT_EQ(MathSettings.fftVerticalKnob, ScaleOrPosition::Position);
+    EXPECT_EQ(SpectrumSettings.knobTarget, ScaleOrPosition::Scale);
+    EXPECT_EQ(MenuKeyState[MenuState.bottom].knobKey, 4);
+    DisplayModeState = mode;
+    MathSettings = math;
 }
 
 // The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while running.

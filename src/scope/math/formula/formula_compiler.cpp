@@ -100,6 +100,24 @@ int OperandsOf(TokenCode code) {
 
 }  // namespace
 
+std::optional<CompileError> Expr_StoreLogConstant(ExprProgram& row, double value) {
+    if (!std::isfinite(value)) return CompileError::Syntax;
+    if (row.constantCount >= MaxProgramCodes) return CompileError::TooLarge;
+    row.constants[static_cast<std::size_t>(row.constantCount++)] = value;
+    return std::nullopt;
+}
+
+std::optional<CompileError> Expr_ApplyLogExponent(ExprProgram& row) {
+    const int last = row.constantCount - 1;
+    const double exponent = std::trunc(row.constants[static_cast<std::size_t>(last)]);
+    double& mantissa = row.constants[static_cast<std::size_t>(last - 1)];
+    const double power = std::pow(10.0, std::fabs(exponent));
+    mantissa = exponent < 0 ? mantissa / power : mantissa * power;
+    --row.constantCount;
+    if (!std::isfinite(mantissa)) return CompileError::Syntax;
+    return std::nullopt;
+}
+
 int Expr_Precedence(TokenCode code) {
     if (IsComparison(code)) return 0;
     if (IsSign(code)) return 1;
@@ -192,9 +210,7 @@ struct PostfixCompiler {
     }
 
     void storeConstant(double value) {
-        if (!std::isfinite(value)) return fail(CompileError::Syntax);
-        if (program.constantCount >= MaxProgramCodes) return fail(CompileError::TooLarge);
-        program.constants[static_cast<std::size_t>(program.constantCount++)] = value;
+        if (const auto why = Expr_StoreLogConstant(program, value)) fail(*why);
     }
     double numberValue() const {
         double value = 0;
@@ -212,14 +228,8 @@ struct PostfixCompiler {
             number.clear();
         }
         if (exponentPending && program.constantCount >= 2) {
-            const int last = program.constantCount - 1;
-            const double exponent = std::trunc(program.constants[static_cast<std::size_t>(last)]);
-            double& mantissa = program.constants[static_cast<std::size_t>(last - 1)];
-            const double power = std::pow(10.0, std::fabs(exponent));
-            mantissa = exponent < 0 ? mantissa / power : mantissa * power;
-            --program.constantCount;
             exponentPending = false;
-            if (!std::isfinite(mantissa)) fail(CompileError::Syntax);
+            if (const auto why = Expr_ApplyLogExponent(program)) fail(*why);
         }
     }
 

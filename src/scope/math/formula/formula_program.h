@@ -69,6 +69,14 @@ int Expr_Precedence(TokenCode code);
 std::uint8_t Expr_FunctionResultKind(TokenCode code);
 std::uint8_t Expr_OperatorResultKind(TokenCode code);
 
+// The constant store and the exponent folding of the compiler, on the constants of one program: the data-log rows'
+// and the advanced math's alike. The store appends a constant: an infinite or NaN value is a syntax error, a full table
+// makes the program too large. The folding makes the last two constants, a mantissa and then its exponent, one: the
+// mantissa times 10 to the exponent's integer part. The program must hold both; a product beyond the range of a double
+// is a syntax error.
+std::optional<CompileError> Expr_StoreLogConstant(ExprProgram& row, double value);
+std::optional<CompileError> Expr_ApplyLogExponent(ExprProgram& row);
+
 // Checks the formula and compiles it. An empty formula gives an empty program. The advanced math and the data-log
 // expressions both compile through it.
 CompileResult Expr_CompileTokens(const FormulaEdit& edit);
