@@ -105,6 +105,13 @@ std::optional<platform::Stream> OperatingSystem::openRemotePort(platform::Remote
     return usbFunction_ == FunctionOfPort[Index(port)] ? cables_[Index(port)].plugIn() : std::nullopt;
 }
 
+// The adapter is there while the port has no function of its own loaded, as for its command stream.
+bool OperatingSystem::setGpibAddress(int address) {
+    if (usbFunction_ != platform::UsbFunction::None || address < 0) return false;
+    gpibAddress_ = address;
+    return true;
+}
+
 bool OperatingSystem::usbStickMounted() {
     const std::scoped_lock lock(lock_);
     return stickMounted_;
@@ -147,15 +154,20 @@ platform::NetworkSettings OperatingSystem::network() {
     return leased;
 }
 
-// The stick at the host port, or the PC's cable at the device port.
+// The stick at the host port, or the PC's cable at the device port; or what the GPIB adapter was told.
 Reply OperatingSystem::usbCommand(Arguments arguments) {
-    if (arguments.size() != 1) return Error("usage: usb insert|remove|attach|detach");
+    if (arguments.size() != 1) return Error("usage: usb insert|remove|attach|detach|gpib");
+    if (arguments[0] == "gpib") {
+        const int address = gpibAddress_;
+        return Ok(address < 0 ? std::string("none") : "address=" + std::to_string(address));
+    }
     if (arguments[0] == "attach" || arguments[0] == "detach") {
         hostAttached_ = arguments[0] == "attach";
         if (!hostAttached_) hostLeft_ = true;
         return Ok();
     }
-    if (arguments[0] != "insert" && arguments[0] != "remove") return Error("usage: usb insert|remove|attach|detach");
+    if (arguments[0] != "insert" && arguments[0] != "remove")
+        return Error("usage: usb insert|remove|attach|detach|gpib");
     stickPresent_ = arguments[0] == "insert";
     if (!stickPresent_) unmountUsbStick();
     return Ok();

@@ -28,6 +28,7 @@ public:
     platform::UsbFunction usbFunction() override { return usbFunction_; }
     platform::UsbDeviceState usbDeviceState() override;
     std::optional<platform::Stream> openRemotePort(platform::RemotePort port) override;
+    bool setGpibAddress(int address) override;
     bool usbStickPresent() override { return stickPresent_; }
     bool usbStickMounted() override;
     bool mountUsbStick() override;
@@ -60,6 +61,7 @@ private:
     std::atomic<bool> hostAttached_ = true;  // the PC at the device port, which configures any function loaded
     std::atomic<bool> hostLeft_ = false;     // since the state was last asked: a pull is never missed
     std::array<Cable, 3> cables_{Cable("usb-serial"), Cable("usb-tmc"), Cable("gpib")};  // by RemotePort
+    std::atomic<int> gpibAddress_ = -1;  // what the adapter was last told; -1 before it was told anything
 
     std::mutex lock_;  // for what follows
     bool stickMounted_ = false;

@@ -1258,6 +1258,21 @@ TEST(LogicAnalyzer, TheSaveMenuOffersTheProbesChannels) {
 
 namespace {
 
+// Applying a whole setup reads the probe's calibration again, before its thresholds are set from it: the file that
+// mirrors the probe's memory is there again, as read.
+TEST(LogicAnalyzer, ADefaultSetupReadsTheProbesCalibrationAgain) {
+    Instrument scope = WithProbe(8);
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("8 on"); }));
+    const std::string filed = scope.path("/var/tmp/LA_Threshold.dat");
+    ASSERT_TRUE(std::filesystem::remove(filed));
+    scope.press("default");
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(filed); }));
+    std::ifstream stream(filed, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 68u);
+    EXPECT_EQ(file.substr(48, 15), "[DSO-4LA][0100]");
+}
+
 // The pods' offsets, in 10 mV, as the probe's memory was last read into LA_Threshold.dat.
 std::array<std::int16_t, 4> FiledPodOffsets(const Instrument& scope) {
     std::ifstream stream(scope.path("/var/tmp/LA_Threshold.dat"), std::ios::binary);

@@ -210,6 +210,10 @@ TEST(RemoteInterface, TheGpibAdapterAnswersOnceTheUsbPortIsItsHost) {
         platform::Stream port(platform::Descriptor(::open(scope.path("/ports/gpib").c_str(), O_RDWR | O_NOCTTY)));
         return port.send("*IDN?\n", 2s) && port.receiveLine(2s, 200).value_or("").starts_with("Ostrivel,");
     }));
+    // The adapter answers at the stored address (9 on the bus) from its start, and follows the knob.
+    EXPECT_EQ(scope.sim("usb gpib"), "address=8");
+    scope.turn("variable", -1);
+    EXPECT_TRUE(Eventually([&] { return scope.sim("usb gpib") == "address=7"; }));
 }
 
 TEST(RemoteInterface, TheLockHoldsBackKeysButNotCommands) {

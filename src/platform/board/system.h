@@ -74,6 +74,9 @@ public:
     virtual UsbDeviceState usbDeviceState() { return UsbDeviceState::NotAttached; }
     // Nothing unless the port has that role: its function is loaded, or for the adapter none is.
     virtual std::optional<Stream> openRemotePort(RemotePort port) = 0;
+    // The address at which the GPIB adapter on the device port answers the bus's controller, in the form of the
+    // settings (0 is the first address). False when the port has no adapter.
+    virtual bool setGpibAddress(int /*address*/) { return false; }
 
     // The stick appears at UsbMountPoint while it is plugged in and mounted. The system unmounts a stick that is
     // pulled, by itself and at once.

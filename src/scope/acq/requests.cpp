@@ -19,8 +19,9 @@ struct Handshake {
     PassTicket lastServed = 0;
 };
 
+// The acquisition semaphore, with tickets: each settings pass posts it once, for every waiter that came before it.
 // Never destroyed: threads may still wait on it when the process ends.
-Handshake& Passes = *new Handshake;
+Handshake& AcqDoneSem = *new Handshake;
 
 thread_local bool IsServer = false;
 
@@ -37,8 +38,8 @@ constexpr auto SnapshotWaitLimit = 2s;
 // beginning a pass between the request and the ticket.
 PassTicket DrawTicket() {
     AcqPassRequest.raise(PassRequest::Pass);
-    const PassTicket ticket = ++Passes.lastDrawn;
-    Passes.requested.notify_one();
+    const PassTicket ticket = ++AcqDoneSem.lastDrawn;
+    AcqDoneSem.requested.notify_one();
     return ticket;
 }
 
@@ -83,23 +84,23 @@ void Acq_RequestWindowMode(AcqLayout layout) {
 
 void Acq_PlainPassAndWait(Flags<AcqJob> jobs) {
     AcqRequest.raise(jobs);
-    std::unique_lock lock(Passes.lock);
+    std::unique_lock lock(AcqDoneSem.lock);
     const PassTicket ticket = DrawTicket();
     // The server cannot wait for itself: its next pass serves the jobs.
     if (IsServer) return;
-    Passes.served.wait(lock, [ticket] { return Passes.lastServed >= ticket; });
+    AcqDoneSem.served.wait(lock, [ticket] { return AcqDoneSem.lastServed >= ticket; });
 }
 
 bool Acq_RequestSnapshotAndWait() {
     if (IsServer) return true;
     {
-        const std::scoped_lock lock(Passes.lock);
-        if (Passes.lastServed == AllServed) return false;
+        const std::scoped_lock lock(AcqDoneSem.lock);
+        if (AcqDoneSem.lastServed == AllServed) return false;
         AcqRequest.raise(AcqJob::DigitalSnapshot);
         SnapshotTicket = DrawTicket();
     }
     bool released = AcqSnapshotSem.waitFor(SnapshotWaitLimit);
-    const std::scoped_lock lock(Passes.lock);
+    const std::scoped_lock lock(AcqDoneSem.lock);
     SnapshotTicket = 0;
     // A post that came between the limit and the lock.
     if (!released) released = AcqSnapshotSem.waitFor(0us);
@@ -117,22 +118,22 @@ bool Sys_AcqPassPending() { return AcqPassRequest.test(PassRequest::Pass); }
 void Acq_BecomeServer() { IsServer = true; }
 
 PassTicket Acq_BeginPass() {
-    const std::scoped_lock lock(Passes.lock);
+    const std::scoped_lock lock(AcqDoneSem.lock);
     AcqPassRequest.store({});
-    return Passes.lastDrawn;
+    return AcqDoneSem.lastDrawn;
 }
 
 void Acq_EndPass(PassTicket ticket, bool last) {
-    std::scoped_lock lock(Passes.lock);
-    Passes.lastServed = last ? AllServed : ticket;
-    Passes.served.notify_all();
-    if (SnapshotTicket != 0 && Passes.lastServed >= SnapshotTicket) {
+    std::scoped_lock lock(AcqDoneSem.lock);
+    AcqDoneSem.lastServed = last ? AllServed : ticket;
+    AcqDoneSem.served.notify_all();
+    if (SnapshotTicket != 0 && AcqDoneSem.lastServed >= SnapshotTicket) {
         SnapshotTicket = 0;
         AcqSnapshotSem.post();
     }
 }
 
 void Acq_Idle(platform::Duration time) {
-    std::unique_lock lock(Passes.lock);
-    Passes.requested.wait_for(lock, platform::RealTime(time), Sys_AcqPassPending);
+    std::unique_lock lock(AcqDoneSem.lock);
+    AcqDoneSem.requested.wait_for(lock, platform::RealTime(time), Sys_AcqPassPending);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -18,6 +19,9 @@ constexpr std::array FailureMessages{Message::PllTestFailed, Message::AdcTestFai
 
 // The report being composed, in the markup of the message texts.
 std::string StatusTextBuffer;
+// A composed report waits to be shown, and for how long it is to stay.
+bool StatusTextPending = false;
+MessageTime StatusTextTime = MessageTime::Normal;
 constexpr std::string_view LineMark = "<L>";
 
 // A damaged calibration file does not get better by switching off and on: it is named, and the defaults serve.
@@ -54,8 +58,14 @@ void Sys_ComposePowerOnReport() {
     if (errors == 0 && Cal_RefusedFiles().empty()) Sys_AppendStatusText(Message::PowerOnTestPassed);
 
     const bool failed = errors != 0 || !Cal_RefusedFiles().empty() || Awg_SelfTestFailed();
+    StatusTextTime = failed ? MessageTime::UntilClosed : MessageTime::Normal;
+    StatusTextPending = true;
+}
+
+void Sys_ShowPendingStatusText() {
+    if (!std::exchange(StatusTextPending, false)) return;
     // Each message of the report opens its own line; the message box opens the first one itself.
     std::string_view report = StatusTextBuffer;
     if (report.starts_with(LineMark)) report.remove_prefix(LineMark.size());
-    Msg_ShowText(report, failed ? MessageTime::UntilClosed : MessageTime::Normal);
+    Msg_ShowText(report, StatusTextTime);
 }

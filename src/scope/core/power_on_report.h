@@ -13,5 +13,7 @@ inline std::atomic<std::uint16_t> PowerOnTestErrors{0};
 // For polling loops: true while `timer` runs or is absent; once it has run out, marks the test as failed.
 bool Sys_FlagTimeoutError(PowerOnTest test, const SoftTimer* timer);
 
-// Shows the report. A failure stays on the screen until a key is pressed.
+// Composes the report, which then waits for the start-up's busy message to go.
 void Sys_ComposePowerOnReport();
+// Shows the report that waits, once. A failure stays on the screen until a key is pressed.
+void Sys_ShowPendingStatusText();

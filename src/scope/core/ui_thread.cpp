@@ -131,7 +131,7 @@ void ApplyRestoredSettings() {
 }
 
 // "Please wait" stays up from the settings' application to the end of the start-up. Whatever asked for the message box
-// meanwhile is dropped with it: the power-on report follows at once.
+// meanwhile is dropped with it; the power-on report, which waits for it to go, takes its place.
 void Sys_ShowStartupBusy(bool busy) {
     if (busy) {
         Msg_SetBoxText(Message::PleaseWait);
@@ -140,6 +140,7 @@ void Sys_ShowStartupBusy(bool busy) {
     PanelPaintFlags.clear(Panel::MessageBox);
     Msg_RequestClose();
     Msg_CloseBox();
+    Sys_ShowPendingStatusText();
 }
 
 void StartUi() {
@@ -173,10 +174,10 @@ void StartUi() {
     Ref_ReloadFiles();
     Fm_MountRemoteDisk();
     Acq_SetPassFailOutput(false);
+    Sys_ComposePowerOnReport();
     App_PrepareUi();
     Menu_SyncValueEntryTable();
     Sys_ShowStartupBusy(false);
-    Sys_ComposePowerOnReport();
 }
 
 // ---- Timed jobs

@@ -102,7 +102,11 @@ bool StartRole(PortRole role, bool switching) {
     switch (role) {
     case PortRole::Serial: return Load(UsbFunction::Serial) && Rmt_StartUsbCdcThread();
     case PortRole::Tmc: return StartTmc(switching);
-    case PortRole::Host: return Rmt_StartUsbAcmThread();
+    case PortRole::Host:
+        // The adapter answers at the stored address from the start, not only once the address is stepped.
+        if (!Rmt_StartUsbAcmThread()) return false;
+        Rmt_SetGpibAddress(GpibSettings.address);
+        return true;
     case PortRole::Printer:
         if (!Sys_LoadGadgetFs()) return false;
         UsbPrinterMode = PrinterMode::Active;
@@ -198,10 +202,9 @@ void Sys_ServiceUsbDevicePort() {
 void Sys_StepGpibAddress(int steps, int key) {
     const int address = Key_StepClamp(-Key_LimitCount(steps), GpibSettings.address, LastGpibAddress, 0);
     if (address == GpibSettings.address) return;
-    // The adapter of this board is a plain line that takes no address of its own: the address lives in the settings,
-    // which the menus show and the setups keep.
     GpibSettings.address = static_cast<std::uint8_t>(address);
     Menu_RequestSideItemRedraw(key);
+    if (AppliedRole() == PortRole::Host) Rmt_SetGpibAddress(address);
 }
 
 void Sys_KnobGpibAddress(int steps) {

@@ -251,10 +251,12 @@ bool La_HasWideProbe() {
 
 void La_RunStateChanged(bool stopped) { La_SetControlBits(ModuleControl::Capture, !stopped); }
 
-// A recalled setup starts the module afresh, as power-on does.
+// A recalled setup starts the module afresh, as power-on does. The probe's calibration is read again before its
+// thresholds are applied, since they are set from it.
 void La_ApplyAllSettings() {
     if (!HwPresence.laModule) return;
     La_InitModule();
+    La_LoadProbeCalibration();
     La_ApplyPodThresholds();
     La_ApplyDigitalDisplay();
     La_ApplyAnalogViewLayers();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/board/board.h"
+#include "platform/log.h"
 #include "platform/threads.h"
 #include "scope/remote/session.h"
 
@@ -35,3 +36,7 @@ bool Rmt_StartUsbTmcThread() { return Start(platform::RemotePort::UsbTmc, Interf
 bool Rmt_StartUsbAcmThread() { return Start(platform::RemotePort::Gpib, InterfaceId::Gpib); }
 
 void Rmt_StopUsbThreads() { ++Generation; }
+
+void Rmt_SetGpibAddress(int address) {
+    if (!platform::TheSystem().setGpibAddress(address)) platform::Trace("the GPIB adapter did not take its address");
+}
