@@ -503,7 +503,7 @@ void DescribeSpectrum(SampleRecord& record) {
                              .samplesPerDiv = PointsPerDivision});
     // Hertz between two points of the grid that the traces were made on: its decimation times its resolution
     // bandwidth.
-    record.sampleRate = SpecLiveState->decimation * SpecLiveState->rbw;
+    record.sampleRate = Spec_GridOf(*SpecLiveState).spacing();
     const float zero = static_cast<float>(CentreCode + SpectrumSettings.position);
     record.voltsPerDiv = Spec_LevelOfCode(zero + CodesPerDivision) - Spec_LevelOfCode(zero);
     record.position = static_cast<std::int16_t>(SpectrumSettings.position);

@@ -22,7 +22,6 @@
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"
 #include "scope/seams/la_hooks.h"
-#include "scope/vertical/scale_tables.h"
 
 namespace {
 
@@ -81,11 +80,9 @@ std::span<Code> TakeReadSamples(int channel, Window window) {
     return samples;
 }
 
-// How many of the settings' divisions one division of the acquisition spans: from the 1-2-5 series when neither scale
-// is fine-tuned, else from the fine scales.
+// How many of the settings' divisions one division of the acquisition spans. A scale that is not fine-tuned is its
+// value of the 1-2-5 series.
 float RescaleRatio(const DisplayRecord& record, const ChannelSettings& settings) {
-    if (record.finePercent == 0 && settings.finePercent == 0)
-        return ClampedAt(NominalVoltsPerDiv, record.scaleIndex) / ClampedAt(NominalVoltsPerDiv, settings.scaleIndex);
     return Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent) /
            Hw_VoltsPerDivFine(settings.scaleIndex, settings.finePercent);
 }
