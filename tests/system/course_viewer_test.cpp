@@ -25,16 +25,22 @@ int ShiftUp(const Picture& before, const Picture& after) {
     return -1;
 }
 
+// The launcher's list, with the course viewer picked by the knob.
+testing::AssertionResult PickTheCourseViewer(Instrument& scope) {
+    scope.texts();
+    scope.press("app bmenu1");
+    if (!scope.shows("- 1/1 -")) return testing::AssertionFailure() << "no application list";
+    const bool picked = Eventually([&] {
+        scope.turn("variable", -1);
+        return scope.shows("Course Viewer:", 1s);
+    });
+    return picked ? testing::AssertionSuccess() : testing::AssertionFailure() << "the course viewer is not picked";
+}
+
 // Home is greyed on the bookshelf's home page, where it would lead nowhere, and live one level down.
 TEST(CourseViewer, HomeIsGreyedOnTheHomePageOnly) {
     Instrument scope;
-    scope.texts();
-    scope.press("app bmenu1");
-    ASSERT_TRUE(scope.shows("- 1/1 -"));
-    ASSERT_TRUE(Eventually([&] {
-        scope.turn("variable", -1);
-        return scope.shows("Course Viewer:", 1s);
-    }));
+    ASSERT_TRUE(PickTheCourseViewer(scope));
     // The label's colour, as the 16-bit screen shows it: light grey on a live key, dark grey on a greyed one.
     const Rgb live{206, 207, 206}, greyed{74, 77, 74};
     const auto homeLabelIn = [&](Rgb colour) {
@@ -55,13 +61,7 @@ TEST(CourseViewer, HomeIsGreyedOnTheHomePageOnly) {
 
 TEST(CourseViewer, ScrollsASampleCourseFivePixelsAStepAndKeepsAQuickSaveAsItsScreenshot) {
     Instrument scope;
-    scope.texts();
-    scope.press("app bmenu1");
-    ASSERT_TRUE(scope.shows("- 1/1 -"));
-    ASSERT_TRUE(Eventually([&] {
-        scope.turn("variable", -1);
-        return scope.shows("Course Viewer:", 1s);
-    }));
+    ASSERT_TRUE(PickTheCourseViewer(scope));
     scope.press("select select");
     ASSERT_TRUE(scope.shows("Getting started"));  // the shelf, and the book beside it
     // Shelf, book, course: the course's page.

@@ -33,6 +33,19 @@ using P = AwgParam;
 
 class ModeMenus : public testing::Test {
 protected:
+    // The arbitrary editor of CH1 on a ramp of 100 points at 2 V, saved for Undo; the ramp's points.
+    static std::vector<int> EditARamp() {
+        Menu_RegisterAll();
+        MenuState.bottom = BottomMenu::ArbitraryCh1;
+        AwgChannelSettings& s = Awg_Output(0);
+        s.amplitude = 2;
+        s.editor.newPointCount = 100;
+        s.editor.newShape = static_cast<std::uint8_t>(AwgModShape::Ramp);
+        Awg_GenerateShape(0);
+        Awg_ArbEditSaveUndo(0);
+        return {AwgArbPoints[0].begin(), AwgArbPoints[0].begin() + 100};
+    }
+
     ModeMenus() {
         AwgSettingsBlock = AwgDefaultSettings;
         MenuState.bottom = BottomMenu::GeneratorCh1;
@@ -474,15 +487,8 @@ TEST_F(ModeMenus, TheEditorsKnobStepsTheKeyThatHasIt) {
 // The editor's Point / Line method: a second press of its key edits the level, Preview writes the level over the
 // range and opens the preview, and Undo takes it back.
 TEST_F(ModeMenus, TheEditorWritesALevelOverARangeAndUndoesIt) {
-    Menu_RegisterAll();
-    MenuState.bottom = BottomMenu::ArbitraryCh1;
     AwgChannelSettings& s = Awg_Output(0);
-    s.amplitude = 2;
-    s.editor.newPointCount = 100;
-    s.editor.newShape = static_cast<std::uint8_t>(AwgModShape::Ramp);
-    Awg_GenerateShape(0);
-    Awg_ArbEditSaveUndo(0);
-    const std::vector<int> ramp(AwgArbPoints[0].begin(), AwgArbPoints[0].begin() + 100);
+    const std::vector<int> ramp = EditARamp();
     const auto show = [](SideMenu side) { MenuState.side = MenuState.pendingSide = side; };
     show(SideMenu::GeneratorArbLine);
     Menu_SideKeyAction(SideMenu::GeneratorArbLine, 1);  // the knob on the point
@@ -520,15 +526,8 @@ TEST_F(ModeMenus, TheEditorWritesALevelOverARangeAndUndoesIt) {
 
 // The scale's preview page: Undo takes the scale back; Done and Go Back both return to the scale and keep it.
 TEST_F(ModeMenus, TheScalePreviewKeepsTheScaleOnGoBackAndUndoesItOnUndo) {
-    Menu_RegisterAll();
-    MenuState.bottom = BottomMenu::ArbitraryCh1;
     AwgChannelSettings& s = Awg_Output(0);
-    s.amplitude = 2;
-    s.editor.newPointCount = 100;
-    s.editor.newShape = static_cast<std::uint8_t>(AwgModShape::Ramp);
-    Awg_GenerateShape(0);
-    Awg_ArbEditSaveUndo(0);
-    const std::vector<int> ramp(AwgArbPoints[0].begin(), AwgArbPoints[0].begin() + 100);
+    const std::vector<int> ramp = EditARamp();
     const auto points = [] { return std::vector<int>(AwgArbPoints[0].begin(), AwgArbPoints[0].begin() + 100); };
     const auto show = [](SideMenu side) { MenuState.side = MenuState.pendingSide = side; };
     show(SideMenu::GeneratorArbScale);
