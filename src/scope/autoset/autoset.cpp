@@ -1182,9 +1182,8 @@ AutosetResult Autoset_Procedure() {
     }
     // A full autoset shows a little more than two periods; autoranging keeps two.
     const double periods = options.test(AutosetOption::Full) ? ShownPeriods : WindowPeriods;
-    const int timebase = options.test(AutosetOption::Horizontal)
-                             ? Autoset_TimebaseToShow(periods, frequency, true)
-                             : AutosetState.savedTimebase;
+    const int timebase = options.test(AutosetOption::Horizontal) ? Autoset_TimebaseToShow(periods, frequency, true)
+                                                                 : AutosetState.savedTimebase;
     RestoreAcquisition();
     Menu_UpdateTimebaseLimits();
     Hor_StepScale(0);
