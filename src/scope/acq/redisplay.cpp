@@ -443,8 +443,8 @@ void Acq_RereadChannelWindows() {
     }
 }
 
-bool Acq_PostProcessRecords() {
-    if (!AcqChannelRedisplay) return false;
+void Acq_PostProcessRecords() {
+    if (!AcqChannelRedisplay) return;
     Math_PostUpdate(MathUpdate::Recompute);
     AcqChannelRedisplay &= AllRedisplaysOf(Acq_ChannelsWithData());
     Acq_RereadChannelWindows();
@@ -465,7 +465,6 @@ bool Acq_PostProcessRecords() {
     RecordBarFlags.raise(RecordBar::PickBasis);
     Panel_PickRecordBarBasis();
     if (requests & RedisplayFor(Redisplay::Vertical)) PanelPaintFlags.raise(Panel::AcqState);
-    return AcqChannelRedisplay != 0;
 }
 
 void Acq_RefreshChannelDisplays() {

@@ -9,9 +9,9 @@
 #include "scope/hw/display_images.h"
 #include "scope/hw/readout.h"
 
-// Reads what the windows need of the channels in AcqChannelRedisplay, and fits it to the settings in force. True when
-// records are left redrawn, which the refresh then hands to the display.
-bool Acq_PostProcessRecords();
+// Reads what the windows need of the channels in AcqChannelRedisplay, and fits it to the settings in force. The
+// channels whose records are left redrawn keep their requests, for the refresh to hand to the display.
+void Acq_PostProcessRecords();
 
 // The re-read step of it: reads again what each window of those channels needs of its stored record, and drops the
 // channels whose record is no longer stored.

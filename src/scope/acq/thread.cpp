@@ -108,7 +108,8 @@ void RedrawStoredRecord() {
         AcqChannelRedisplay = 0;
         return;
     }
-    if (Acq_PostProcessRecords()) Acq_RefreshChannelDisplays();
+    Acq_PostProcessRecords();
+    Acq_RefreshChannelDisplays();
     La_RedrawStoredRecord();
     SearchHoldFlag = true;
     if (!IsAcquiring() || AcqStopFlags) Sys_RequestSearchUpdate(SearchUpdate::Both);

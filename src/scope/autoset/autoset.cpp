@@ -578,7 +578,7 @@ void CountSlowSignal(int ch) {
     Trig_WriteCoupling(SharedTriggerSlot, Trigger);
     Autoset_AwaitSettingsPass();
     platform::Sleep(CountSettle);
-    search.frequency = Hor_ReadFrequencyCounter(CounterRead::ValueOnly);
+    search.frequency = Hor_ReadFrequencyCounter(CounterRead::Fast);
     Trigger.noiseReject = 1;
     Trigger.coupling = TriggerCoupling::Dc;
     Trig_WriteCoupling(SharedTriggerSlot, Trigger);
@@ -673,7 +673,7 @@ int Autoset_AcSearch(unsigned start) {
             lastFrequency = search.frequency;
         }
         // The timebase that would show the signal: ten divisions that hold too many periods do not count them.
-        const int shown = Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, false);
+        const int shown = Autoset_TimebaseToShow(CycleSpan, lastFrequency, false);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
@@ -831,7 +831,7 @@ int Autoset_DcSearch(unsigned start) {
         const int k = DcTriggerChannel(mask);
         AutosetChannelResult& triggered = ChannelResults[static_cast<std::size_t>(k)];
         Autoset_TriggerOnChannel(k, Autoset_TriggerLevelFor(k));
-        const int timebase = Autoset_TimebaseForFrequency(CycleSpan, triggered.frequency, false);
+        const int timebase = Autoset_TimebaseToShow(CycleSpan, triggered.frequency, false);
         platform::Sleep(SearchSettle);
         Autoset_AcquireFresh(start);
         if (IsTerminated(k)) {
@@ -1052,7 +1052,7 @@ void SetUpWindow(int channel, Flags<AutosetOption> options) {
     const auto slot = static_cast<std::size_t>(channel);
     if (options.test(AutosetOption::Horizontal)) {
         const float hertz = ChannelResults[static_cast<std::size_t>(trigger)].frequency;
-        const int index = Autoset_TimebaseForFrequency(WindowPeriods, hertz, true);
+        const int index = Autoset_TimebaseToShow(WindowPeriods, hertz, true);
         if (index != WindowTimebases[slot].index) Hor_StepScale(index - WindowTimebases[slot].index);
     }
     Hor_SetPosition(WindowTimebases[slot], HorizontalRecords[slot], 0, channel);
@@ -1182,9 +1182,8 @@ AutosetResult Autoset_Procedure() {
     }
     // A full autoset shows a little more than two periods; autoranging keeps two.
     const double periods = options.test(AutosetOption::Full) ? ShownPeriods : WindowPeriods;
-    const int timebase = options.test(AutosetOption::Horizontal)
-                             ? Autoset_TimebaseForFrequency(periods, frequency, true)
-                             : AutosetState.savedTimebase;
+    const int timebase = options.test(AutosetOption::Horizontal) ? Autoset_TimebaseToShow(periods, frequency, true)
+                                                                 : AutosetState.savedTimebase;
     RestoreAcquisition();
     Menu_UpdateTimebaseLimits();
     Hor_StepScale(0);

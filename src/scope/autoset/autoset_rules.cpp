@@ -20,7 +20,6 @@ constexpr int DcBigSpan = 200;
 constexpr int LevelBand = 33;  // codes inside the signal for a trigger on a clipped one
 constexpr int SmallSignal = 43;
 constexpr int SmallLevelStep = 22;
-constexpr double SlowestCounted = 9;  // Hz: below this a signal gets the slowest timebase
 
 }  // namespace
 
@@ -87,7 +86,7 @@ DcStep Autoset_JudgeDcLevels(int scale, int position, ChannelExtremes extremes, 
     if (top == 0 && bottom == 0) {
         step.judgement = extremes.max - extremes.min <= NarrowSpan ? LevelJudgement::Narrow : LevelJudgement::Spans;
         // How many scales more sensitive the signal would still fit, once centred.
-        float span = static_cast<float>(std::max(extremes.max - extremes.min, 1));
+        float span = static_cast<float>(extremes.max - extremes.min);
         for (int s = scale; s > limits.lowest && span < DcGoodSpan;) {
             --s;
             span *= Autoset_StepRatio(s);
@@ -123,13 +122,18 @@ int Autoset_TriggerLevel(std::optional<int> high, std::optional<int> low) {
 int Autoset_TimebaseForFrequency(double k, double hertz, bool fromFastest) {
     constexpr int FastestCounted = 6;  // 100 ns/div
     const int slowest = AutosetState.maxTimebaseIndex;
-    if (!(hertz >= SlowestCounted)) return slowest;
     const double period = 1 / hertz;
     for (int index = fromFastest ? 0 : FastestCounted; index < slowest; ++index) {
         const double screen = 10 * static_cast<double>(NanosecondsPerDivision(index)) * 1e-9;
         if (screen / k > period) return index;
     }
     return slowest;
+}
+
+int Autoset_TimebaseToShow(double k, double hertz, bool fromFastest) {
+    constexpr double SlowestCounted = 9;  // Hz
+    if (!(hertz >= SlowestCounted)) return AutosetState.maxTimebaseIndex;
+    return Autoset_TimebaseForFrequency(k, hertz, fromFastest);
 }
 
 int Autoset_PeriodsOnScreen(int timebase, double hertz) {

@@ -53,8 +53,10 @@ struct AutosetStateRecord {
 inline AutosetStateRecord AutosetState;
 
 // The first timebase, counted from the fastest or from 100 ns/div, whose ten divisions hold more than k periods of
-// `hertz`; the run's slowest when none faster does, and below 9 Hz.
+// `hertz`; the run's slowest when none faster does.
 int Autoset_TimebaseForFrequency(double k, double hertz, bool fromFastest);
+// The same for a counted frequency, of which one below 9 Hz is too slow to trust: it gets the run's slowest.
+int Autoset_TimebaseToShow(double k, double hertz, bool fromFastest);
 
 // The fit of the autoset fit-mode setting.
 FitMode Autoset_FitModeOfSetting();

@@ -267,7 +267,7 @@ TEST_F(Requests, ARedrawOfChannelsWithoutARecordLeavesNothingToShow) {
     const auto savedRecords = AcqDisplayRecords;
     for (DisplayRecord& record : AcqDisplayRecords) record.updateCount = 0;
     AcqChannelRedisplay = RedisplayFor(Redisplay::Main, 0b11) | RedisplayFor(Redisplay::Vertical, 0b1);
-    EXPECT_FALSE(Acq_PostProcessRecords());
+    Acq_PostProcessRecords();
     EXPECT_EQ(AcqChannelRedisplay, 0u);
     AcqDisplayRecords = savedRecords;
 }

@@ -41,6 +41,10 @@ TEST(AutosetRules, DcSearchBringsTheSignalIntoView) {
     const DcStep small = Autoset_JudgeDcLevels(7, 0, {60, 40}, Limits, PositionLimit);
     EXPECT_EQ(small.centreShift, -50);
     EXPECT_LT(small.laterSteps, 0);
+    // A flat trace grows by no step, so it is taken down to the most sensitive scale.
+    const DcStep flat = Autoset_JudgeDcLevels(12, 0, {10, 10}, Limits, PositionLimit);
+    EXPECT_EQ(flat.laterSteps, Limits.lowest - 12);
+    EXPECT_EQ(flat.centreShift, -10);
 }
 
 // A fine scale is the 1-2-5 value above it and how far of the way down to the one below.
@@ -77,9 +81,14 @@ TEST(AutosetRules, TimebaseAndPeriodsOnScreen) {
     EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 50e6, true), 2);  // 5 ns/div
     EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 50e6, false), 6) << "the search counts from 100 ns/div";
     EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 5, true), Slowest);
-    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, -1, true), Slowest);
+    EXPECT_EQ(Autoset_TimebaseToShow(2.1, -1, true), Slowest);
     AutosetState.maxTimebaseIndex = Slowest + 1;
     EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 5, true), Slowest + 1) << "the wide search reaches 50 ms/div";
+    // 8 Hz fits 50 ms/div; counted, it is too slow to trust and gets the slowest.
+    AutosetState.maxTimebaseIndex = Slowest + 3;
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 8, true), Slowest + 1);
+    EXPECT_EQ(Autoset_TimebaseToShow(2.1, 8, true), Slowest + 3);
+    EXPECT_EQ(Autoset_TimebaseToShow(2.1, 9, true), Slowest + 1);
     AutosetState = {};
     EXPECT_EQ(Autoset_PeriodsOnScreen(9, 100e6), 0);  // 1000 periods at 1 us/div are too many
     EXPECT_EQ(Autoset_PeriodsOnScreen(5, 100e6), 50);

@@ -245,6 +245,21 @@ TEST_F(Overlays, ATracesLowestRowIsThatOfItsWindow) {
     DisplaySettings.layout = DisplayLayout::Single;
 }
 
+// Of two windows, the first belongs to what it shows by name and the second to every other trace; of four, each
+// channel and reference has its own and nothing else has one.
+TEST_F(Overlays, ATraceGetsTheStripOfTheSplitWindowThatHoldsIt) {
+    DisplaySettings.splitWindowSource = {TraceSource::Ch2, TraceSource::Ch1};
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    ASSERT_NE(DualStripWindow[0], DualStripWindow[1]);
+    for (const auto& [source, window] : {std::pair{TraceSource::Ch2, 0}, std::pair{TraceSource::Ch1, 1},
+                                         std::pair{TraceSource::Ch3, 1}, std::pair{TraceSource::Math, 1}})
+        EXPECT_EQ(Ovl_GetTraceGeometry(source).strip, DualStripWindow[window]) << static_cast<int>(source);
+    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+    EXPECT_EQ(Ovl_GetTraceGeometry(TraceSource::Ch3).strip, QuadStripWindow[2]);
+    EXPECT_EQ(Ovl_GetTraceGeometry(TraceSource::Math).strip, DrawableId::None);
+    arrange(DisplayMode::Normal);
+}
+
 // A top-edge triangle at either end of the window keeps the half that fits; the window's centre mark, an open V one
 // row lower, comes with it.
 TEST_F(Overlays, ATopMarkerAtTheEdgeOfTheWindowKeepsTheHalfThatFits) {

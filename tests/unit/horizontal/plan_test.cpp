@@ -177,8 +177,6 @@ TEST_F(Timebase, SkewsAreMeasuredFromTheTriggerSource) {
     EXPECT_EQ(HorizontalRecords[3].readOffset, 21);    // points of 10 ps
 }
 
-// CH4 against a trigger on CH2: 21 of skew and the deskew. Interleaved, a sample is half a nanosecond and its delay
-// counts pairs of them, so the coarse offset is even; its partner converter, CH3's, is delayed as much.
 // Under alternate triggering each shown channel is placed on its own, and the delays are written after the last one:
 // every channel keeps its own deskew in them, not only the one placed last.
 TEST_F(Timebase, AlternateTriggeringKeepsTheDeskewOfEveryChannel) {
@@ -195,6 +193,8 @@ TEST_F(Timebase, AlternateTriggeringKeepsTheDeskewOfEveryChannel) {
         EXPECT_EQ(fpga::DelayField.getSigned(AcqCtrlImages.channelDelay[channel]), expected[channel]) << channel;
 }
 
+// CH4 against a trigger on CH2: 21 of skew and the deskew. Interleaved, a sample is half a nanosecond and its delay
+// counts pairs of them, so the coarse offset is even; its partner converter, CH3's, is delayed as much.
 TEST_F(Timebase, ChannelDelaysTakeTheSkewInWholeSamplesOfTheRate) {
     Trigger.source = TriggerSource::Ch2;
     Channels[3].display = true;

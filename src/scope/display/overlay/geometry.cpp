@@ -61,8 +61,9 @@ Range RangeOf(OverlayElement element) {
 DrawableId StripOf(TraceSource source) {
     if (Disp_IsSplitLayout()) {
         const int window = Ovl_SplitWindowOf(source);
-        if (window < 0) return DrawableId::None;
-        return IsQuad() ? ClampedAt(QuadStripWindow, window) : ClampedAt(DualStripWindow, window);
+        if (IsQuad()) return window < 0 ? DrawableId::None : ClampedAt(QuadStripWindow, window);
+        // A trace that neither of the two windows shows by name belongs to the second.
+        return ClampedAt(DualStripWindow, window < 0 ? 1 : window);
     }
     if (DisplayModeState == DisplayMode::Spectrum) return SpectrumStripWindow;
     if (DisplayModeState == DisplayMode::Xy) return XyStripWindow;
