@@ -51,6 +51,9 @@ Shape Filter(const Shape& input, double cornerHz, Pass pass) {
 
     const double tau = 1 / (2 * std::numbers::pi * cornerHz);
     Shape result{{}, input.origin};
+    // A knot for each of the input's at least; a long recording's knots are many megabytes, and growing by doubling
+    // would leave as much again unused.
+    result.knots.reserve(input.knots.size());
     double output = SettledOutput(input, tau);
     for (std::size_t i = 1; i < input.knots.size(); ++i) {
         const Knot &from = input.knots[i - 1], &to = input.knots[i];
@@ -68,6 +71,7 @@ Shape Filter(const Shape& input, double cornerHz, Pass pass) {
         output = response.at(length);
     }
     result.knots.push_back({input.period(), result.knots.front().volts});
+    result.knots.shrink_to_fit();
     // A knot for each of the input's, at the same moments: still on its grid.
     if (result.knots.size() == input.knots.size()) result.gridPoints = input.gridPoints;
     return result;

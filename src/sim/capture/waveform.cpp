@@ -346,6 +346,8 @@ VoltRange Union(VoltRange a, VoltRange b) { return {std::min(a.low, b.low), std:
 Waveform::Waveform(Shape shape) : shape_(std::move(shape)) {
     const std::vector<Knot>& knots = shape_.knots;
     const double period = shape_.period();
+    pieces_.reserve(knots.size());
+    integrals_.reserve(knots.size());
     integrals_.push_back(0);
     for (std::size_t i = 1; i < knots.size(); ++i) {
         const double share = (knots[i].time - knots[i - 1].time) / period;

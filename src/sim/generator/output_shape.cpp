@@ -50,6 +50,7 @@ Shape ConstantVolts(double volts) { return ConstantShape(volts); }
 
 Shape NoiseShape(const GeneratorPlan& plan) {
     Shape shape;
+    shape.knots.reserve(NoisePoints + 1);
     for (int i = 0; i <= NoisePoints; ++i) {
         shape.knots.push_back({i / NoisePointRate, Volts(plan, NoiseCode(i % NoisePoints))});
     }
@@ -60,7 +61,9 @@ Shape NoiseShape(const GeneratorPlan& plan) {
 Shape TableShape(const GeneratorPlan& plan) {
     Shape shape;
     const std::span<const std::uint16_t> table = plan.carrier;
-    for (const int point : KeptPoints(table, TableTolerance)) {
+    const auto kept = KeptPoints(table, TableTolerance);
+    shape.knots.reserve(kept.size());
+    for (const int point : kept) {
         shape.knots.push_back({point / plan.carrierRate, Volts(plan, table[point % table.size()])});
     }
     shape.origin = plan.start - plan.startPoint / plan.carrierRate;
@@ -107,6 +110,7 @@ Shape ModulatedShape(const GeneratorPlan& plan) {
     const double step = period / knots;
 
     Shape shape;
+    shape.knots.reserve(static_cast<std::size_t>(knots) + 1);
     double carrier = plan.startPoint, modPoint = plan.modStartPoint;
     for (int knot = 0; knot < knots; ++knot) {
         const double value = modulation.valueAt(modPoint);

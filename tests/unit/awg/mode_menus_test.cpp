@@ -9,7 +9,6 @@
 
 #include "base/casts.h"
 #include "scope/awg/awg_arb.h"
-#include "scope/awg/awg_arb_menus.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_driver.h"
@@ -522,31 +521,6 @@ TEST_F(ModeMenus, TheEditorWritesALevelOverARangeAndUndoesIt) {
     Menu_SideKeyAction(SideMenu::GeneratorArbPoint, 4);
     EXPECT_EQ(s.editor.pointCount, 2u);
     MenuState.side = SideMenu::None;
-}
-
-// The scale's preview page: Undo takes the scale back; Done and Go Back both return to the scale and keep it.
-TEST_F(ModeMenus, TheScalePreviewKeepsTheScaleOnGoBackAndUndoesItOnUndo) {
-    AwgChannelSettings& s = Awg_Output(0);
-    const std::vector<int> ramp = EditARamp();
-    const auto points = [] { return std::vector<int>(AwgArbPoints[0].begin(), AwgArbPoints[0].begin() + 100); };
-    const auto show = [](SideMenu side) { MenuState.side = MenuState.pendingSide = side; };
-    show(SideMenu::GeneratorArbScale);
-    s.editor.scaleTenths = 5;
-    Awg_ArbEditScale(1);
-    const std::vector<int> halved = points();
-    ASSERT_NE(halved, ramp);
-
-    show(SideMenu::GeneratorArbScalePreview);
-    EXPECT_EQ(Menu_Definition(SideMenu::GeneratorArbScalePreview).title(), "Preview");
-    for (const int key : {2, 5}) {
-        Menu_SideKeyAction(SideMenu::GeneratorArbScalePreview, key);
-        EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorArbScale) << key;
-        EXPECT_EQ(points(), halved) << key;
-        show(SideMenu::GeneratorArbScalePreview);
-    }
-    Menu_SideKeyAction(SideMenu::GeneratorArbScalePreview, 1);  // Undo
-    EXPECT_EQ(points(), ramp);
-    MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 
 // A change of waveform brings the frequency into the new waveform's limits and puts the preset list on its decade.

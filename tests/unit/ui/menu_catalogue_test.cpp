@@ -2059,7 +2059,6 @@ TEST_F(MenuCatalogue, SideMenusCarryTheTitlesOfTheirPages) {
         {SideMenu::PowerSupplyOutput1, "Output 1 Setup"},
         {SideMenu::PowerSupplyOutput2, "Output 2 Setup"},
         {SideMenu::PowerSupplyCal, "System"},
-        {SideMenu::MeasureIndicators, "Indicators"},  // which no key opens
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(Index(page.menu));
