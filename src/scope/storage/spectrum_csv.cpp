@@ -124,7 +124,8 @@ SpectrumCsvFile Collect(bool all, SpectrumTraceKind chosen) {
     file.span = state->span;
     file.spacing = state->decimation * state->rbw;
     for (int t = 0; t < SpectrumTraceCount; ++t) {
-        const bool wanted = all ? s.traceShown[static_cast<std::size_t>(t)] != 0 : t == Index(chosen);
+        // The traces that the state shows, which are those it holds data for.
+        const bool wanted = all ? (state->shownMask >> t & 1u) != 0 : t == Index(chosen);
         if (!wanted) continue;
         // Each trace at the position of its displayed record.
         const SpectrumTrace* shown = state->traces[static_cast<std::size_t>(t)];

@@ -85,8 +85,8 @@ void Ovl_ReserveAreaRecord(AreaRecord& block, int width, int height) {
     block.pixels.reserve(AreaOf({0, 0, width, height}));
 }
 
-void Ovl_RestoreBlock(const AreaRecord& block) {
-    Ovl_RestoreBlockInto(block, block.window, {block.box.x, block.box.y});
+void Ovl_RestoreBlock(AreaRecord& block) {
+    if (!block.pixels.empty()) Disp_TransferArea(AreaTransfer::Restore, block);
 }
 
 void Ovl_RestoreBlockInto(const AreaRecord& block, DrawableId target, GrXy at) {

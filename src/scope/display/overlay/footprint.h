@@ -40,7 +40,7 @@ void Ovl_CaptureGrid(AreaRecord& block, DrawableId window, GrBox box);
 // Gives the block room for a `width` x `height` area once, so that no capture of that size or less needs memory.
 void Ovl_ReserveAreaRecord(AreaRecord& block, int width, int height);
 // Writes the block back where it was captured, or into another drawable with its top-left corner at `at`.
-void Ovl_RestoreBlock(const AreaRecord& block);
+void Ovl_RestoreBlock(AreaRecord& block);
 void Ovl_RestoreBlockInto(const AreaRecord& block, DrawableId target, GrXy at);
 
 // The places that an overlay object has drawn on since it was last erased.

@@ -151,7 +151,7 @@ void UpdateSplitWindows() {
 
 // A split window's marks go with the grid kept under them at the last update, wherever they are now; the centre mark
 // with them.
-void RestoreSplitBlock(const AreaRecord& block) {
+void RestoreSplitBlock(AreaRecord& block) {
     if (block.window == DrawableId::None) return;
     OverlayTarget = block.window;
     Ovl_RestoreBlock(block);
