@@ -166,7 +166,7 @@ Outcome Save_WriteDigitalSegments() {
         return stamp;
     };
     const auto append = [&file](std::string_view text, int permille) {
-        Msg_ShowProgress(permille);
+        if (permille != NoProgress) Msg_ShowProgress(permille);
         return file->write(text);
     };
     switch (::Save_WriteDigitalSegments(channel, Start(), End(), load, append)) {
