@@ -27,8 +27,8 @@ constexpr unsigned StageBitsOf(unsigned channels) { return channels << 4; }
 // ---- Roll mode: what the fetch has taken from memory, which the channel stages append to their rings
 
 inline int AcqRollNewCount = 0;  // samples of the last fetch
-// Samples since the record started, the last fetch's included. Once the rings hold a whole readout, the fetch keeps
-// it round them, so that it also tells where the next samples go.
+// Samples already in the rings, where the last fetch's samples go while the channel stages run. The fetch adds them
+// once the stages have placed them, and keeps the count round the rings, so that it also tells where the next go.
 inline int AcqRollCount = 0;
 // No roll record is under way: set while roll is off, cleared when a roll record starts afresh.
 inline bool AcqRollIdle = true;

@@ -22,20 +22,18 @@ constexpr int MaxNewSamples = 1'024'000;
 bool AcqRollComplete = false;  // the rings have held a whole readout since the record started
 int AcqRollTakenUpTo = 0;      // in memory, the address of the first sample not yet taken
 
-// The samples in the rings, the last fetch's included.
+// The samples in the rings, and what they will hold once the last fetch's are counted in.
 int HeldRollSamples() { return AcqRollComplete ? AcqRecordPoints : AcqRollCount; }
-
-// Where the last fetch's samples start in the rings.
-int NewSamplesPlace() {
-    const int length = AcqRecordPoints;
-    return ((AcqRollCount - AcqRollNewCount) % length + length) % length;
+int HeldAfterNewSamples() {
+    const int held = AcqRollCount + AcqRollNewCount;
+    return AcqRollComplete || held >= AcqRecordPoints ? AcqRecordPoints : held;
 }
 
-// Counts a fetch's samples in. The count is taken round the rings once the fetch's stages have placed them.
-void CountRollSamples(int samples) {
-    AcqRollNewCount = samples;
-    AcqRollCount += samples;
+// Counts the last fetch's samples in, once its stages have placed them, and takes the count round the rings.
+void CountRollSamples() {
+    AcqRollCount += AcqRollNewCount;
     if (AcqRollCount >= AcqRecordPoints) AcqRollComplete = true;
+    AcqRollCount %= AcqRecordPoints;
 }
 
 std::span<Code> RingOf(int channel) { return AcqChannelWorkBuffers[channel].first(AcqRecordPoints); }
@@ -82,18 +80,18 @@ FetchResult Acq_FetchRoll() {
     const RollTake take = Acq_RollSamplesToTake(waiting, room, HeldRollSamples() > 0);
     if (waiting < MinNewSamples) return take.result;
 
-    CountRollSamples(take.samples);
+    AcqRollNewCount = take.samples;
     AcqRollTakenUpTo = Hw_WrapAddress(stream, AcqRollTakenUpTo + AcqRollNewCount * step);
     Hw_SetupSegmentReadout(stream.column, NewestSamples(stream, AcqRollNewCount), Acq_ShownChannels(), AcqMainStream);
     FetchResult results = La_FetchRecord() ? 1 : 0;
 
-    const SegmentRecord held = NewestSamples(stream, HeldRollSamples());
+    const SegmentRecord held = NewestSamples(stream, HeldAfterNewSamples());
     Hw_SetStreamSegmentRange(stream.column, 0, 1, &held);
     for (int channel : ChannelsIn(Acq_ShownChannels())) {
         results += AcqChannelStages[channel](channel, AcqSourceHorizontal[channel]) ? 1 : 0;
         AcqDisplayRecords[channel].readout = held;
     }
-    AcqRollCount %= AcqRecordPoints;
+    CountRollSamples();
 
     if (Acq_SingleShotArmed() && AcqRollComplete) Acq_EndSingleShot();
     return results;
@@ -134,9 +132,9 @@ void RefreshRollHeaders(int channel, const HorizontalRecord& plan) {
 bool Acq_RollChannelStage(int channel, const HorizontalRecord& plan) {
     DisplayRecord& record = AcqDisplayRecords[channel];
     DisplayRecord& zoom = AcqZoomDisplayRecords[channel];
-    // The fetch has said how many samples are new; the count copied is the same.
+    // The fetch has said how many samples are new; the count copied is the same. They go where the rings' count ends.
     Hw_CopyStreamBuffer(AcqMainStream, channel, record.raw);
-    const int place = NewSamplesPlace();
+    const int place = AcqRollCount;
     Acq_AppendToRing(RingOf(channel), place, std::span<const std::uint8_t>(record.raw).first(AcqRollNewCount));
     if (TakeChannel(AcqHeaderRefreshPending, channel)) RefreshRollHeaders(channel, plan);
     Acq_CountRecord(channel, plan);

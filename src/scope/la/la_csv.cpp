@@ -300,10 +300,11 @@ DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int las
                                  .origin = *stamp,
                                  .half = points / ShortRecord * (ShortRecord / 2)};
         ModuleReadout from = *placed;
-        const std::int64_t before = std::int64_t{segment - first} * points, total = std::int64_t{segments} * points;
+        // The progress counts whole segments, as the analog channels' segment save does.
+        const int done = segment - first;
         const bool written = WriteLines(
             lines, [&from](std::int64_t, std::span<std::uint16_t> words) { La_ReadDataBlock(from, words); }, sink,
-            [&](std::int64_t done) { return static_cast<int>(Permille * (before + done) / total); });
+            [&](std::int64_t end) { return end >= points ? Permille * (done + 1) / segments : NoProgress; });
         if (!written) return DigitalSegmentsOutcome::SinkFailed;
     }
     return DigitalSegmentsOutcome::Saved;

@@ -722,16 +722,18 @@ MeasValue Meas_GetResultItem(MeasItemId item, MeasSource digital) {
 void Meas_ResetAll() {
     Meas_SetDefaultRefLevels();
     Meas_CreateStatControl();
+    {
+        const std::scoped_lock states(MeasPipelineLock);
+        States = {};
+        const std::scoped_lock lock(MeasTextLock);
+        Published = {};
+        PublishedPairs = {};
+        MeasDelayTexts = {};
+        MeasPhaseTexts = {};
+        ChannelFrequencyValid = {};
+        MeasList_Clear(PublishedEntries);
+    }
     La_ResetDigitalTiming();
-    const std::scoped_lock states(MeasPipelineLock);
-    States = {};
-    const std::scoped_lock lock(MeasTextLock);
-    Published = {};
-    PublishedPairs = {};
-    MeasDelayTexts = {};
-    MeasPhaseTexts = {};
-    ChannelFrequencyValid = {};
-    MeasList_Clear(PublishedEntries);
 }
 
 void Sys_AutoThreadInit() {

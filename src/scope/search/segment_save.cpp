@@ -117,8 +117,18 @@ enum class Outcome { Saved, Incomplete, FileFailed };
 
 std::string CurrentFilePath() { return FmCurrentFolder.pathOf(FmCurrentFileName); }
 
+// What both writers ask before they write: room on the drive, reported first as for every save, then a drive other
+// than the internal disk, which has no room for segments. False with the error's flag raised.
+bool WriterMayStart() {
+    if (Fm_CheckFreeSpace(SaveRoomNeeded)) return false;
+    if (!Fm_OnInternalDisk(FmCurrentFolder)) return true;
+    FileErrorFlags.raise(FileError::NeedsOtherDrive);
+    return false;
+}
+
 // The range of the analog save source into the current file, in the form given.
 Outcome Save_WriteChannelSegments(CsvForm form) {
+    if (!WriterMayStart()) return Outcome::FileFailed;
     const int channel = SaveRecallSettings.segmentSaveSource;
     const std::string path = CurrentFilePath();
     WaveformHeader header;
@@ -152,6 +162,7 @@ const SegmentedState& DigitalStampState() {
 // The range of the digital save source into the current file, in the Detail form only, read from the module where
 // each segment's load places it.
 Outcome Save_WriteDigitalSegments() {
+    if (!WriterMayStart()) return Outcome::FileFailed;
     const int channel = SaveRecallSettings.segmentSaveSource - SegmentSaveFirstDigital;
     const std::string path = CurrentFilePath();
     std::optional<platform::OutputFile> file = platform::OutputFile::create(path);
@@ -166,7 +177,7 @@ Outcome Save_WriteDigitalSegments() {
         return stamp;
     };
     const auto append = [&file](std::string_view text, int permille) {
-        Msg_ShowProgress(permille);
+        if (permille != NoProgress) Msg_ShowProgress(permille);
         return file->write(text);
     };
     switch (::Save_WriteDigitalSegments(channel, Start(), End(), load, append)) {
@@ -230,16 +241,6 @@ void Save_SegmentsAction() {
     }
     // The segments of a digital channel lie in the same memory as the analog ones, which a capture overwrites.
     if (Hor_IsRunning()) return Msg_Show(Message::SegmentsIncomplete);
-    // Too little room is reported before the internal disk is refused, as for every save.
-    if (Fm_CheckFreeSpace(SaveRoomNeeded)) {
-        Fm_ShowFileErrorMessage();
-        return;
-    }
-    if (Fm_OnInternalDisk(FmCurrentFolder)) {
-        FileErrorFlags.raise(FileError::NeedsOtherDrive);
-        Fm_ShowFileErrorMessage();
-        return;
-    }
     KeepRange();
     const std::string name = FmCurrentFileName = Fm_SuggestedName(SaveName::Csv);
     // Segments are saved as CSV only: the Detail form when it is chosen, else the Fast one. The segment save menu

@@ -47,14 +47,14 @@ protected:
         AcqHeaderRefreshed = savedMasks_[2];
     }
 
-    // What the roll fetch does around the stage: it counts the new samples in, and keeps the count round the ring.
+    // What the roll fetch does around the stage: it says how many samples are new, and counts them in round the ring
+    // once the stage has placed them.
     void fetch(int samples) {
         std::iota(raw_.begin(), raw_.begin() + samples, static_cast<std::uint8_t>(next_));
         next_ += samples;
         AcqRollNewCount = samples;
-        AcqRollCount += samples;
         EXPECT_TRUE(Acq_RollChannelStage(0, plan_));
-        AcqRollCount %= Ring;
+        AcqRollCount = (AcqRollCount + samples) % Ring;
     }
 
     static Code Widened(std::uint8_t sample) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "scope/acq/applied.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_record.h"
@@ -67,6 +68,27 @@ TEST_F(DigitalCsv, TheBarMovesByTheBlocksWrittenBefore) {
     ASSERT_EQ(bar.size(), 40u);
     for (std::size_t i = 0; i < bar.size(); ++i)
         EXPECT_EQ(bar[i], i % 4 == 0 ? static_cast<int>(i * 25) : NoProgress) << i;
+}
+
+// A segment save moves the bar once a segment, after its last block, by the segments written: two segments of three
+// blocks each give nothing, nothing, half, then nothing, nothing, all.
+TEST_F(DigitalCsv, ASegmentSaveMovesTheBarOnceASegment) {
+    Record(2500);
+    LaMainRecord.placed = {.ring = 2500, .step = 1};
+    LaMainRecord.placedLength = 2500;
+    const float savedRate = AcqSourceHorizontal[0].sampleRate;
+    AcqSourceHorizontal[0].sampleRate = 1e6f;
+    std::vector<int> bar;
+    bool header = true;
+    const DigitalSegmentsOutcome outcome = Save_WriteDigitalSegments(
+        0, 1, 2, [](int) { return std::optional<double>(0.0); },
+        [&](std::string_view, int permille) {
+            if (!std::exchange(header, false)) bar.push_back(permille);
+            return true;
+        });
+    AcqSourceHorizontal[0].sampleRate = savedRate;
+    EXPECT_EQ(outcome, DigitalSegmentsOutcome::Saved);
+    EXPECT_EQ(bar, (std::vector<int>{NoProgress, NoProgress, 500, NoProgress, NoProgress, 1000}));
 }
 
 }  // namespace
