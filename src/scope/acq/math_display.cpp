@@ -366,11 +366,11 @@ struct FftPlacement {
 FftPlacement PlaceSpectrum(const FftView& view, int bins) {
     FftPlacement placement{.ratio = view.binsPerPoint > 0 ? view.binsPerPoint : 1};
     placement.spectrumPoints = std::max(static_cast<int>(static_cast<float>(bins) / placement.ratio + 0.5f), 1);
-    const MathSourceDesc source{.length = 2 * bins,
-                                .position = view.firstPoint - (placement.spectrumPoints - WindowPoints) / 2,
-                                .ratio = placement.ratio};
-    WindowGeometry geometry{};
-    Acq_MathSourceWindow(source, geometry, placement.result);
+    MathWindowContext context{.source = {.length = 2 * bins,
+                                         .position = view.firstPoint - (placement.spectrumPoints - WindowPoints) / 2,
+                                         .ratio = placement.ratio}};
+    Acq_MathSourceWindow(context);
+    placement.result = context.result;
     return placement;
 }
 

@@ -131,7 +131,10 @@ void UsePointIndexes(Overlap overlap, int k, WindowGeometry& g, WindowResult& re
 
 }  // namespace
 
-void Acq_MathSourceWindow(const MathSourceDesc& source, WindowGeometry& geometry, WindowResult& result) {
+void Acq_MathSourceWindow(MathWindowContext& context) {
+    const MathSourceDesc& source = context.source;
+    WindowGeometry& geometry = context.geometry;
+    WindowResult& result = context.result;
     const int half = source.length / 2;
     const double r = source.ratio > 0 ? source.ratio : 1;  // a ratio of 0 would place nothing anywhere
     // The display points the record spans, held where the placing's sums stay within an integer: far beyond any
@@ -161,8 +164,10 @@ void Acq_MathSourceWindow(const MathSourceDesc& source, WindowGeometry& geometry
     result.dataLast = geometry.lastSample;
 }
 
-void Acq_MathSegmentWindow(const MathWindowObject& source, MathWindowObject& object, WindowGeometry& geometry,
-                           WindowResult& result) {
+void Acq_MathSegmentWindow(MathWindowContext& context, MathWindowObject& object) {
+    const MathWindowObject& source = context.segmentSource;
+    WindowGeometry& geometry = context.geometry;
+    WindowResult& result = context.result;
     result.overlap = Overlap::None;
     if (!source.active) return;
     const bool hasBlock = source.block >= 0 && source.block < static_cast<int>(source.blocks.size());

@@ -54,12 +54,12 @@ struct MathWindowContext {
     bool placed = false;  // else the trace takes the geometry of its source's record
 };
 
-// Geometry and overlap of a source described by length, position and ratio.
-void Acq_MathSourceWindow(const MathSourceDesc& source, WindowGeometry& geometry, WindowResult& result);
+// The context's geometry and overlap of its source described by length, position and ratio.
+void Acq_MathSourceWindow(MathWindowContext& context);
 
-// Geometry and overlap of `object`'s window over the current block of `source`, by their times.
-void Acq_MathSegmentWindow(const MathWindowObject& source, MathWindowObject& object, WindowGeometry& geometry,
-                           WindowResult& result);
+// The context's geometry and overlap of `object`'s window over the current block of the context's segment source,
+// by their times.
+void Acq_MathSegmentWindow(MathWindowContext& context, MathWindowObject& object);
 
 // The plain geometry of a math object from its point count. False, with nothing written, when it has no points.
 bool Acq_MathWindowGeometry(const MathWindowObject& object, WindowGeometry& geometry);

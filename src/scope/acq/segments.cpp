@@ -161,7 +161,7 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
     state.statisticsSegment = state.statisticsCount - state.statisticsRemaining;
     SegmentCursor cursor{.channels = channels, .segment = state.statisticsSegment};
     const AcquiredScaling scaling(channels);
-    const bool loaded = Hw_SeekSegmentCursor(cursor, state);
+    const bool loaded = !Hw_SeekSegmentCursor(cursor, state);
 
     std::scoped_lock lock(AcqSampleMutex);
     for (SampleRecord& record : AcqSegmentSampleRecords) record.shown = false;

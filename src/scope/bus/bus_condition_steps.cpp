@@ -128,7 +128,7 @@ void CanIdModeKey(const Role& role, int key) {
 // A key n of several that share a setting: stores n - 1, unless it is already so.
 template <class Setting>
 void SelectKey(const Role& role, PerBus<Setting>& settings, int key) {
-    if (Menu_SelectSideChoice(settings[role.bus()], key)) role.apply();
+    if (Menu_SelectSideChoice(0, settings[role.bus()], key)) role.apply();
 }
 
 void LinKey(const Role& role, SideMenu menu, int n) {

@@ -257,7 +257,7 @@ std::array<MenuItemRecord, SideKeyCount> PaintedBy(MenuItemValuePainter paint,
 constexpr std::array<const char*, 3> DirectionNames{N_("Write"), N_("Read"), N_("Read or Write")};
 
 void SelectI2cDirection(const Role& role, int key) {
-    if (Menu_SelectSideChoice(role.records.common.i2cDirection[role.bus()], key)) role.apply();
+    if (Menu_SelectSideChoice(0, role.records.common.i2cDirection[role.bus()], key)) role.apply();
 }
 
 // 7-bit or 10-bit addresses. The trigger's editor goes back to moving its cursor; the search's keeps its mode.

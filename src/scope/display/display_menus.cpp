@@ -225,7 +225,7 @@ void Disp_DisplayMenuKnob(int count) {
 void Disp_GraticuleMenuKey(SideMenu menu, int key) {
     if (menu != SideMenu::Graticule) return;
     GraticuleType type = DisplaySettings.graticuleType;
-    if (Menu_SelectSideChoice(type, key) == 0) return;
+    if (Menu_SelectSideChoice(0, type, key) == 0) return;
     Disp_SetGraticuleType(type);
 }
 

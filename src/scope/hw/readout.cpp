@@ -161,7 +161,12 @@ SegmentCursor& Hw_CreateSegmentCursor() {
     return AcqSegmentLoadRecord;
 }
 
-int Hw_ReadoutStep() { return DecimationModeFactor[Images.appliedDecimationMode] * Images.appliedDecimationFactor; }
+// A mode that the decimation table does not have reads nothing.
+int Hw_ReadoutStep() {
+    const int mode = Images.appliedDecimationMode;
+    const int factor = mode >= 0 && mode < std::ssize(DecimationModeFactor) ? DecimationModeFactor[mode] : 0;
+    return factor * Images.appliedDecimationFactor;
+}
 
 void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) {
     const std::scoped_lock lock(ReadoutLock);
@@ -239,10 +244,10 @@ SegmentRecord* Hw_LoadSegmentForDigital(int column, int segment, const ReadoutBu
 bool Hw_SeekSegmentCursor(SegmentCursor& cursor, const SegmentedState& state) {
     cursor.busy = true;
     const StreamObject* stream = state.stream;
-    if (!stream || !state.viewFlag) return false;
+    if (!stream || !state.viewFlag) return cursor.busy;
     if (cursor.follow) {
         cursor.busy = !state.flags.test(SegmentFlag::TimeStampsValid);
-        return !cursor.busy;
+        return cursor.busy;
     }
 
     if (SegmentReadMode != DigitalReadMode::PlaceForLoad) SegmentReadMode = DigitalReadMode::Seek;
@@ -252,5 +257,5 @@ bool Hw_SeekSegmentCursor(SegmentCursor& cursor, const SegmentedState& state) {
         cursor.busy = false;
     }
     SegmentReadMode = DigitalReadMode::Place;
-    return !cursor.busy;
+    return cursor.busy;
 }

@@ -121,5 +121,5 @@ inline SegmentCursor AcqSegmentLoadRecord;
 // Makes the program's cursor a new one, with the main readout buffer as its destination.
 SegmentCursor& Hw_CreateSegmentCursor();
 
-// Returns whether it was done.
+// Returns the cursor's busy flag: true when it could not be done.
 bool Hw_SeekSegmentCursor(SegmentCursor& cursor, const SegmentedState& state);

@@ -62,18 +62,28 @@ void LimitSegmentCount() {
 
 }  // namespace
 
+StreamObject Acq_NewStream(int capacity, int memoryDepth, std::span<SegmentRecord> table) {
+    StreamObject stream;
+    static_cast<SegmentRing&>(stream) = Acq_CreateSegmentRing(table.first(static_cast<std::size_t>(capacity)));
+    stream.memoryDepth = memoryDepth;
+    return stream;
+}
+
 void Hw_CreateStreamObjects() {
     for (auto& table : SegmentTables) table.assign(fpga::MaxSegments, {});
     for (int column = 0; column < RecordColumnCount; ++column) {
-        StreamObject& stream = Streams[column] = {};
+        StreamObject& stream = Streams[column] =
+            Acq_NewStream(Capacity(column), Acq_ColumnMemoryLength(column), SegmentTables[0]);
         stream.column = column;
         stream.firstTimebase = std::max(Acq_FirstTimebaseFor(column), 0);
-        stream.memoryDepth = Acq_ColumnMemoryLength(column);
         stream.recordLength = SegmentBlocks(column) * static_cast<int>(fpga::BlockSize);
-        for (int slot = 0; slot < MaxChannels; ++slot) {
-            stream.slots[slot] = Acq_CreateSegmentRing(std::span(SegmentTables[slot]).first(Capacity(column)));
-        }
-        static_cast<SegmentRing&>(stream) = stream.slots[0];
+        for (SegmentRing& slot : stream.slots) slot = Acq_NewStreamSlot();
+    }
+    // Only one stream is in use at a time: the slots of every stream share the tables, and slot 0's is the stream's.
+    for (StreamObject& stream : Streams) {
+        for (int slot = 0; slot < MaxChannels; ++slot)
+            stream.slots[slot].records =
+                std::span(SegmentTables[slot]).first(static_cast<std::size_t>(stream.capacity()));
     }
 }
 

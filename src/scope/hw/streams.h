@@ -59,6 +59,11 @@ struct StreamObject : SegmentRing {
     std::array<SegmentRing, MaxChannels> slots;
 };
 
+// A stream of `capacity` segments over `table`, which has room for them, with no segment stored.
+StreamObject Acq_NewStream(int capacity, int memoryDepth, std::span<SegmentRecord> table);
+// A channel's slot with no segment stored and, until the stream's tables are laid out, no table.
+constexpr SegmentRing Acq_NewStreamSlot() { return {}; }
+
 void Hw_CreateStreamObjects();
 // `column` is 0..23.
 StreamObject& Hw_GetStreamObject(int column);

@@ -565,7 +565,7 @@ bool ShowsStoredSegments(TraceSource source) {
 // The result lies on the source's readout, whose middle is the record's overshoot before the window's middle.
 void PlaceBySource(MathWindowContext& context, const DisplayRecord& record, int count) {
     context.source = {.length = 2 * count, .position = record.result.overshoot, .ratio = record.shownRatio};
-    Acq_MathSourceWindow(context.source, context.geometry, context.result);
+    Acq_MathSourceWindow(context);
 }
 
 // The shown segment is the one block of its source: its valid samples end the readout, and its times count from the
@@ -587,7 +587,7 @@ void PlaceBySegmentTime(MathWindowContext& context, const DisplayRecord& record,
     object.windowStart = middle - static_cast<float>(WindowPoints / 2) * perPoint;
     object.windowEnd = middle + static_cast<float>(WindowPoints / 2) * perPoint;
     object.pointCount = count;
-    Acq_MathSegmentWindow(context.segmentSource, object, context.geometry, context.result);
+    Acq_MathSegmentWindow(context, object);
 }
 
 // A redrawn record knows where its readout lies against the window; a fresh one, and a reference, are drawn as their

@@ -162,15 +162,17 @@ std::string Meas_FormatAmplitudeText(MeasItemId item, MeasValue value, const Sou
     if (form == TextForm::Compact) return Fmt_SiValue(physical, "", 3);
     // A scale of the record's own, as of math, is not one of the series: the value is written as it stands.
     if (scale.ownScale) return Fmt_SiValue(physical, BaseUnit(scale), 3);
-    // Counted in the prefix of the scale: millivolts up to 500 mV/div, volts above.
+    // Counted in the prefix of the scale: millivolts up to 500 mV/div, volts above. A zero has no prefix of its own:
+    // it reads in the unit itself.
     const int start = Chan_GetScaleFormatClass(scale.scaleIndex);
+    const UnitPair pair = Meas_UnitPairOf(scale.unit);
     const float inStart =
         codes * ScaleSeries[static_cast<std::size_t>(scale.scaleIndex)] / CodesPerDivision * scale.probeFactor;
-    const auto [text, prefix] = Fmt_SiMantissa(inStart, start, 3, start);
+    const auto [text, prefix] = Fmt_SiMantissa(inStart, start, 3, pair.base - pair.first);
     const auto step = static_cast<std::size_t>(std::clamp(prefix, 0, 3));
     if (!scale.mathUnit.empty())
         return Chan_TrimNumberText(text) + std::string(PrefixLetters[step]) + std::string(scale.mathUnit);
-    const int unit = Meas_UnitPairOf(scale.unit).first + static_cast<int>(step);
+    const int unit = pair.first + static_cast<int>(step);
     return Chan_TrimNumberText(text) + std::string(UnitTexts[static_cast<std::size_t>(unit)]);
 }
 

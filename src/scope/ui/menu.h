@@ -190,7 +190,7 @@ int Menu_CycleKeyValue(bool redrawSide, Setting& setting, Setting last, int key)
 // that is already chosen changes and redraws nothing. Returns `key` when the setting changed, else `bottomKey` (so,
 // without a bottom key, non-zero only on a change).
 template <class Setting>
-int Menu_SelectSideChoice(Setting& setting, int key, int bottomKey = 0) {
+int Menu_SelectSideChoice(int bottomKey, Setting& setting, int key) {
     const auto chosen = static_cast<Setting>(key - 1);
     if (setting == chosen) return bottomKey;
     const int previousKey = static_cast<int>(setting) + 1;

@@ -34,13 +34,13 @@ const std::array SourceCases{
 
 TEST(MathWindows, SourceWindowPlacesTheRecordOnTheDisplayPoints) {
     for (const SourceCase& c : SourceCases) {
-        WindowGeometry geometry{};
-        WindowResult result{};
-        Acq_MathSourceWindow(c.source, geometry, result);
-        EXPECT_EQ(result.overlap, c.overlap) << c.name;
-        EXPECT_EQ(geometry, c.geometry) << c.name;
-        EXPECT_EQ(result.dataFirst, geometry.firstSample) << c.name;
-        EXPECT_EQ(result.overshoot, 0) << c.name;
+        MathWindowContext context{.source = c.source};
+        context.result.overshoot = 7;
+        Acq_MathSourceWindow(context);
+        EXPECT_EQ(context.result.overlap, c.overlap) << c.name;
+        EXPECT_EQ(context.geometry, c.geometry) << c.name;
+        EXPECT_EQ(context.result.dataFirst, context.geometry.firstSample) << c.name;
+        EXPECT_EQ(context.result.overshoot, 0) << c.name;
     }
 }
 
@@ -76,15 +76,17 @@ TEST(MathWindows, ObjectGeometryFromItsPointCount) {
 
 struct SegmentFixture {
     std::array<MathBlock, 1> blocks{MathBlock{.count = 100, .first = 0}};
-    MathWindowObject source{.active = true, .blocks = blocks, .samplesPerPoint = 1, .sampleInterval = 0.5f};
+    MathWindowContext context{
+        .segmentSource = {.active = true, .blocks = blocks, .samplesPerPoint = 1, .sampleInterval = 0.5f}};
+    MathWindowObject& source = context.segmentSource;
     MathWindowObject object{.samplesPerPoint = 1, .sampleInterval = 0.5f};
-    WindowGeometry geometry{};
-    WindowResult result{};
+    WindowGeometry& geometry = context.geometry;
+    WindowResult& result = context.result;
 
     Overlap Place(float start, float end) {
         object.windowStart = start;
         object.windowEnd = end;
-        Acq_MathSegmentWindow(source, object, geometry, result);
+        Acq_MathSegmentWindow(context, object);
         return result.overlap;
     }
 };

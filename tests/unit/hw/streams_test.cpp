@@ -9,7 +9,9 @@
 #include "platform/board/board.h"
 #include "platform/board/registers.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/readout.h"
 #include "sim/board.h"
 
 namespace {
@@ -27,6 +29,37 @@ TEST_F(Streams, HoldWhatMemoryTakesLessAReserve) {
     EXPECT_EQ(Hw_GetMaxSegments(LongestColumn), 2);
     EXPECT_EQ(Hw_GetStreamObject(ShortestColumn).capacity(), 30'000);
     EXPECT_EQ(Hw_GetMaxSegments(ShortestColumn), 29'000);
+}
+
+// A new stream holds nothing yet, over as much of the table as its capacity takes; each column's stream is one.
+TEST_F(Streams, ANewStreamHoldsNothingOverItsCapacityOfTheTable) {
+    std::vector<SegmentRecord> table(10);
+    const StreamObject stream = Acq_NewStream(3, 10'000'000, table);
+    EXPECT_EQ(stream.capacity(), 3);
+    EXPECT_EQ(stream.records.data(), table.data());
+    EXPECT_EQ(stream.memoryDepth, 10'000'000);
+    EXPECT_EQ(stream.newest, NoSegment);
+    EXPECT_EQ(stream.count, 0);
+    EXPECT_EQ(Acq_NewStreamSlot().records.size(), 0u) << "a slot has no table until the tables are laid out";
+
+    // Every stream's slot r shares table r, and slot 0's is the stream's own.
+    for (const int column : {LongestColumn, ShortestColumn}) {
+        const StreamObject& built = Hw_GetStreamObject(column);
+        EXPECT_EQ(built.records.data(), built.slots[0].records.data());
+        for (int slot = 0; slot < MaxChannels; ++slot) {
+            EXPECT_EQ(built.slots[slot].records.data(), Hw_GetStreamObject(LongestColumn).slots[slot].records.data());
+            EXPECT_EQ(built.slots[slot].capacity(), built.capacity());
+        }
+    }
+}
+
+// A cursor reports that it is busy, and loads nothing, while no segmented view has a stream.
+TEST_F(Streams, ASeekWithoutAStreamLeavesTheCursorBusy) {
+    SegmentCursor cursor{.channels = 1};
+    const SegmentedState state{};
+    EXPECT_TRUE(Hw_SeekSegmentCursor(cursor, state));
+    EXPECT_TRUE(cursor.busy);
+    EXPECT_EQ(cursor.record, nullptr);
 }
 
 // The newest segment must lie in the ring: one at the capacity would be written past its table.

@@ -179,10 +179,14 @@ TEST(MeasureTexts, CutDigitsAndPrefixes) {
         const char* text;
     } cases[] = {
         {MeasItemId::Amplitude, 50.0f, "10.0mV"},      // 50 codes at 5 mV/div
+        {MeasItemId::Min, 0.0f, "0.00V"},              // a zero in the unit itself, whatever the scale's prefix
         {MeasItemId::Frequency, 0.0125f, "1.250kHz"},  // 1.25 cycles a division of 1 ms
-        {MeasItemId::Frequency, 0.0f, "0.000Hz"},     {MeasItemId::Period, 250.0f, "2.500ms"},
-        {MeasItemId::DutyCycle, 49.654f, "49.65%"},   {MeasItemId::PositivePulses, 7.0f, "7"},
-        {MeasItemId::Period, std::nullopt, "?"},      {MeasItemId::Phase, 90.0f, "90.0°"},
+        {MeasItemId::Frequency, 0.0f, "0.000Hz"},
+        {MeasItemId::Period, 250.0f, "2.500ms"},
+        {MeasItemId::DutyCycle, 49.654f, "49.65%"},
+        {MeasItemId::PositivePulses, 7.0f, "7"},
+        {MeasItemId::Period, std::nullopt, "?"},
+        {MeasItemId::Phase, 90.0f, "90.0°"},
     };
     for (const auto& c : cases) EXPECT_EQ(TextOf(c.item, c.value, scale), c.text) << Index(c.item);
     EXPECT_EQ(TextOf(MeasItemId::Max, 1.0f, {}), "Ch Off");

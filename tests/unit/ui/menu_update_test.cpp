@@ -399,7 +399,7 @@ TEST(MenuSideChoice, RedrawsTheTwoKeysWhoseMarkMovedAndNothingOnTheChosenKey) {
         SCOPED_TRACE(c.key);
         Menu_CancelRequests();
         std::uint8_t setting = c.before;
-        EXPECT_EQ(Menu_SelectSideChoice(setting, c.key, c.bottomKey), c.result);
+        EXPECT_EQ(Menu_SelectSideChoice(c.bottomKey, setting, c.key), c.result);
         EXPECT_EQ(setting, c.key - 1);
         EXPECT_EQ(MenuRequestState.sideItemRedrawMask, c.sideItems);
         EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, c.bottomKeys);

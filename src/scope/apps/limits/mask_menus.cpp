@@ -176,7 +176,7 @@ void Mask_OnSourceKey() { Menu_ToggleSideList(SourceKey); }
 
 void Mask_OnToleranceSourceKey() { Menu_ToggleSideList(SourceKey); }
 
-void Mask_OnViolationKey(int key) { Menu_SelectSideChoice(MaskSettings.continueOnViolation, key); }
+void Mask_OnViolationKey(int key) { Menu_SelectSideChoice(0, MaskSettings.continueOnViolation, key); }
 
 void Mask_OnSaveOnViolationKey() {
     MaskSettings.saveOnViolation = MaskSettings.saveOnViolation == 1 ? 0 : 1;

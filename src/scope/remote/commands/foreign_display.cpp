@@ -101,7 +101,7 @@ void SetZoom(RemoteInterface& remote) {
         if (DisplayModeState != DisplayMode::Split) LeaveToYt(DisplayModeState);
     } else {
         if (DisplayModeState == DisplayMode::Zoom) return;  // already there: the menus stay as they are
-        if (DisplayModeState == DisplayMode::Xy) Menu_LeaveXYView(SideMenu::None, 0);
+        if (DisplayModeState == DisplayMode::Xy) Menu_LeaveXYView(SideMenu::XY, XyOffKey);
         PressZoomKey();
     }
     Menu_CloseAll();
