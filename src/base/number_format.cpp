@@ -177,8 +177,9 @@ float Fmt_TextToSiText(SiTextStyle style, std::string& text) {
     const double value = std::strtod(text.c_str(), nullptr);
     double mantissa = value;
     std::size_t prefix = Prefixes.size() / 2;
+    // Zero never reaches 1, so it takes the lowest prefix: "0p".
     for (; std::abs(mantissa) >= 1000 && prefix + 1 < Prefixes.size(); ++prefix) mantissa /= 1000;
-    for (; mantissa != 0 && std::abs(mantissa) < 1 && prefix > 0; --prefix) mantissa *= 1000;
+    for (; std::abs(mantissa) < 1 && prefix > 0; --prefix) mantissa *= 1000;
     text = FormatStyled(mantissa, style) + Prefixes[prefix];
     return static_cast<float>(value);
 }

@@ -49,7 +49,7 @@ enum class SiTextStyle {
     OneDecimal,      // "500.0"
 };
 
-// Rewrites a plain number ("1.5E+03") with a prefix ("1.50K") and returns its value.
+// Rewrites a plain number ("1.5E+03") with a prefix ("1.50K") and returns its value. Zero takes the lowest prefix.
 float Fmt_TextToSiText(SiTextStyle style, std::string& text);
 
 // A readout ("2.00mV") in the form of a remote reply ("2.000E-03"). Words such as "Off" pass through.

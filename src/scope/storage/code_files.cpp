@@ -464,11 +464,13 @@ void Save_HexAllToFolder() {
     }
 }
 
-// The CSV file of codes of every shown waveform, the digital channels included, with room for as much again as the
-// file holds before each part. The acquisition is held from the capture of the columns until the file is closed.
+// The CSV file of codes of every shown waveform, the digital channels included: none on a drive with less room than
+// the reserve, and room for as much again as the file holds before each part. The acquisition is held from the
+// capture of the columns until the file is closed.
 bool WriteAllShownCodeCsv(CodeForm form, const std::string& name) {
     const AcquisitionPause pause;
     const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
+    if (Fm_CheckFreeSpace(SaveReserveBytes)) return false;
     const DigitalColumns digital = Save_ShownDigitalColumns();
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));

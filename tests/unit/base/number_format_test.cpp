@@ -104,7 +104,8 @@ TEST(NumberFormat, PlainNumbersGetAPrefix) {
         {SiTextStyle::Shortest, "-1.5E+00", "-1.5"},
         {SiTextStyle::Shortest, "2.5E-03", "2.50m"},
         {SiTextStyle::Shortest, "5E+02", "500"},
-        {SiTextStyle::OneDecimal, "0", "0.0"},
+        {SiTextStyle::OneDecimal, "0", "0.0p"},
+        {SiTextStyle::Shortest, "0.000000e+00", "0p"},
     };
     for (auto [style, text, expected] : cases) {
         const float value = std::stof(text);

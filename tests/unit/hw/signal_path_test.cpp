@@ -518,6 +518,25 @@ TEST_F(SignalPath, AnImageWordReachesOnlyTheAmplifierOfItsChannel) {
 }
 
 // The external input's relays reach the I/O FPGA with every trigger of the pass, and not without a change of them.
+// Clearing the filter of a channel's trigger path waits for the writers after it to ask for the pass; the external
+// input's coupling is a front-end setting that goes out with a request of its own.
+TEST_F(SignalPath, ClearingTheCouplingFilterAsksForAPassOnlyForTheExternalInput) {
+    Trigger.coupling = TriggerCoupling::Ac;
+    for (const auto& [source, requested] : {std::pair{TriggerSource::Ch2, false}, {TriggerSource::Ext, true}}) {
+        Trigger.source = source;
+        Trig_WriteCoupling(1, Trigger);
+        AcqRequest.clear();
+        AcqTriggerRequest.clear();
+        Trig_ClearCouplingFilter(1, Trigger);
+        EXPECT_EQ(AcqRequest.load().test(AcqJob::Trigger), requested) << Index(source);
+        EXPECT_EQ(AcqTriggerRequest.load().test(TriggerChange::Ch2), requested) << Index(source);
+    }
+    EXPECT_EQ(TrigShadowRegs.filterMode, fpga::TrigFilter::None);
+    EXPECT_EQ(TrigShadowRegs.filterCoefficient, 0u);
+    AcqRequest.clear();
+    AcqTriggerRequest.clear();
+}
+
 TEST_F(SignalPath, TheTriggerPassSendsTheExternalInputWordForEachTriggerThatChanged) {
     struct CountingIoFpga : platform::Device {
         int sends = 0;

@@ -249,6 +249,17 @@ TEST(CodeFiles, AllShownWaveformsGoIntoANewFolderOrNone) {
     EXPECT_TRUE(std::string(hex->begin(), hex->end()).starts_with("Format,5.0K;"));
     EXPECT_EQ(platform::ListFolder(FmCurrentFolder.pathOf(name))->size(), 1u);
 
+    // The one text file of them all wants the same reserve before it is begun, however small it would be.
+    SaveRecallSettings.otherSaveFormat = OtherSaveFormat::PlainText;
+    const std::string csv = Fm_SuggestedName(SaveName::AllCsv);
+    platform::SetVolume("/mnt/usb", {.freeBytes = SaveReserveBytes - 1});
+    EXPECT_EQ(Save_CodeFileAction(), 1);
+    EXPECT_FALSE(platform::Stat(FmCurrentFolder.pathOf(csv)));
+    EXPECT_EQ(Fm_SuggestedName(SaveName::AllCsv), csv);
+    platform::SetVolume("/mnt/usb", {});
+    EXPECT_EQ(Save_CodeFileAction(), 0);
+    EXPECT_TRUE(platform::Stat(FmCurrentFolder.pathOf(csv)));
+
     FmCurrentFolder = folder;
     Channels = channels;
     SaveRecallSettings = saved;
