@@ -63,18 +63,20 @@ void Panel_DrawMathSourceBadge(const PanelCanvas& canvas, int x, TraceSource sou
     canvas.glyph(IsChannel(source) ? x + 5 : x, 2, Glyphs::SourceBadge(source), SourceColour(source));
 }
 
-// The operator moves 3 pixels towards a reference's wider badge when the other source is a channel.
-void Panel_DrawMathOperator(const PanelCanvas& canvas, int x, MathOperation operation, TraceSource first,
-                            TraceSource second) {
-    const int towardsChannel = 3 * (int{IsChannel(second)} - int{IsChannel(first)});
-    canvas.glyph(x + towardsChannel, 6, ClampedAt(Operators, Index(operation)), Colour::Math);
+void Panel_DrawMathOperator(const PanelCanvas& canvas, int x, MathOperation operation) {
+    canvas.glyph(x, 6, ClampedAt(Operators, Index(operation)), Colour::Math);
+}
+
+// The operator's place moves 3 pixels towards a reference's wider badge when the other source is a channel.
+int OperatorX(int x, TraceSource first, TraceSource second) {
+    return x + 3 * (int{IsChannel(second)} - int{IsChannel(first)});
 }
 
 // `x` holds the places of the first source, the operator and the second source.
 void DrawTerm(const PanelCanvas& canvas, std::array<int, 3> x, TraceSource first, MathOperation operation,
               TraceSource second) {
     Panel_DrawMathSourceBadge(canvas, x[0], first);
-    Panel_DrawMathOperator(canvas, x[1], operation, first, second);
+    Panel_DrawMathOperator(canvas, OperatorX(x[1], first, second), operation);
     Panel_DrawMathSourceBadge(canvas, x[2], second);
 }
 
