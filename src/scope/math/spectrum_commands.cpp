@@ -4,6 +4,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/math/spectrum_state.h"
 #include "scope/remote/commands/families.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/ui/menu.h"
@@ -39,17 +40,27 @@ ScpiCommands ScpiCmd_SpectrumCommands() {
         RealCommand(
             {.path = "SA:FREQuency:CENTer", .summary = "The centre frequency, in hertz"}, frequencies,
             [] { return SpectrumSettings.centre; },
-            [](double hertz) { Spec_SetCenterFrequency(static_cast<float>(hertz)); }),
+            [](double hertz) {
+                Spec_SetCenterFrequency(static_cast<float>(hertz));
+                Spec_ApplySettings(SpecPlanAgain);
+            }),
         RealCommand(
             {.path = "SA:FREQuency:SPAN", .summary = "The span, in hertz"}, frequencies,
-            [] { return SpectrumSettings.span; }, [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); }),
+            [] { return SpectrumSettings.span; },
+            [](double hertz) {
+                Spec_SetSpan(static_cast<float>(hertz));
+                Spec_ApplySettings(SpecPlanAgain);
+            }),
         RealCommand(
             {.path = "SA:RBW", .summary = "The resolution bandwidth, in hertz; setting it makes it manual"},
             frequencies, [] { return SpectrumSettings.rbw; }, SetRbw),
         ChoiceCommand(
             {.path = "SA:RBW:MODe", .summary = "The resolution bandwidth set by hand or from the span"},
             {{"AUTO", 0}, {"MANual", 1}}, [] { return int{SpectrumSettings.rbwManual}; },
-            [](int manual) { Spec_SetRbwMode(manual != 0); }),
+            [](int manual) {
+                Spec_SetRbwMode(manual != 0);
+                Spec_ApplySettings(SpecPlanAgain);
+            }),
         ChoiceCommand(
             {.path = "SA:UNIT", .summary = "The vertical unit"},
             {{"DBV", SpectrumUnit::DbV}, {"VRMS", SpectrumUnit::VoltsRms}, {"DBM", SpectrumUnit::DbM}},

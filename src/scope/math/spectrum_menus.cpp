@@ -84,6 +84,11 @@ void Apply(std::uint8_t bits = SpecRestartTraces) {
 }
 void DeferKnobStep() { Hor_DeferActionWhileRunning(DeferredAction::Spectrum); }
 void ApplyGrid() { Apply(SpecPlanAgain); }
+// A knob step's edit is applied at once on a stopped instrument, and with the steps that follow it while running.
+void ApplyKnobStep() {
+    DeferKnobStep();
+    ApplyGrid();
+}
 
 // A knob step that the limits cut short says so. The band's ends are worked out from its centre and span, which
 // rounds them by far less than a knob step.
@@ -163,13 +168,13 @@ SpecRange Spec_RbwRange() { return {1, SpecEditState ? SpecEditState->maxRbw : M
 void Spec_SetCenterFrequency(float hertz) {
     Spec_SetCentre(Edit(), hertz);
     CopyBandBack();
-    ApplyGrid();
 }
 
 int Spec_CenterOnFrequency() {
     constexpr int Moved = 4;
     if (!(SpecMarkerFrequency > 0) || SpecMarkerFrequency == Settings.centre) return 0;
     Spec_SetCenterFrequency(SpecMarkerFrequency);
+    ApplyGrid();
     for (int key : {1, 3, 4}) Menu_RequestSideItemRedraw(key);
     return Moved;
 }
@@ -181,7 +186,6 @@ int Spec_SetSpan(float hertz) {
     if (!Settings.rbwManual) edit.rbw = RatioRbw(span);
     const int fit = Spec_SetSpanValue(edit, span);
     CopyBandBack();
-    ApplyGrid();
     return fit;
 }
 
@@ -190,7 +194,6 @@ int Spec_SetStartFrequency(float hertz) {
     Spec_SetStart(Edit(), hertz);
     const int fit = DeriveRbw();
     CopyBandBack();
-    ApplyGrid();
     return fit;
 }
 
@@ -198,7 +201,6 @@ int Spec_SetStopFrequency(float hertz) {
     Spec_SetStop(Edit(), hertz);
     const int fit = DeriveRbw();
     CopyBandBack();
-    ApplyGrid();
     return fit;
 }
 
@@ -210,32 +212,32 @@ void Spec_KnobRbwRatio(int count) {
     if (direction > 0 ? rbw >= rbws.max : rbw <= rbws.min) return;
     const int index = std::clamp(Settings.ratioIndex - direction, 0, static_cast<int>(SpecRbwRatios.size()) - 1);
     if (index == Settings.ratioIndex) return;
-    DeferKnobStep();
     Settings.ratioIndex = static_cast<std::uint8_t>(index);
     Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
     Settings.rbw = Edit().rbw;
-    ApplyGrid();
+    ApplyKnobStep();
     RedrawRbwKeys();
 }
 
 int Spec_SetRbw(float hertz) {
     const int fit = Spec_SetRbwValue(Edit(), hertz);
     Settings.rbw = Edit().rbw;
-    ApplyGrid();
     return fit;
 }
 
 void Spec_SetManualRbw(float hertz) {
     Settings.rbwManual = 1;
     Spec_SetRbw(hertz);
+    ApplyGrid();
 }
 
 void Spec_KnobRbw(int count, int key) {
     if (key != RbwKey || !SpecEditState || count == 0) return;
     if (Menu_ListKey() == RbwKey) {  // its presets
         const auto asked = static_cast<float>(Menu_StepEntryValue(count, RbwKey, Settings.rbw));
-        if (asked != Settings.rbw) Spec_SetRbw(asked);
-        return;
+        if (asked == Settings.rbw) return;
+        Spec_SetRbw(asked);
+        return ApplyKnobStep();
     }
     float rbw = 0;
     // Turning up gives a finer RBW: one more evaluated point a display point.
@@ -246,8 +248,8 @@ void Spec_KnobRbw(int count, int key) {
     }
     // The digit editor starts from the RBW that the knob reached, unless its digits are being edited just now.
     if (!Menu_IsValueEntryShown()) RbwEntry.current = rbw;
-    DeferKnobStep();
     Spec_SetRbw(rbw);
+    ApplyKnobStep();
     RedrawRbwKeys();
 }
 
@@ -262,7 +264,6 @@ void Spec_SetRbwMode(bool manual) {
         Settings.rbw = Edit().rbw;
     }
     Settings.rbwManual = manual;
-    ApplyGrid();
 }
 
 void Spec_SetTraceShown(int trace, bool on) {
@@ -404,8 +405,10 @@ constexpr int SpanHighestDigit = 6;
 // An entry of a value of the grid: its limits are the grid's, and its setter the value's.
 ValueEntryRecord GridEntry(const char* name, std::function<double()> get, GridValue value) {
     const SpecRangePreset& preset = PresetOf(value);
-    ValueEntryRecord entry =
-        FrequencyEntry(name, std::move(get), [&preset](double hertz) { preset.set(static_cast<float>(hertz)); });
+    ValueEntryRecord entry = FrequencyEntry(name, std::move(get), [&preset](double hertz) {
+        preset.set(static_cast<float>(hertz));
+        ApplyGrid();
+    });
     entry.updateLimits = [&preset](ValueEntryRecord& self) {
         const SpecRange range = preset.range();
         self.min = range.min;
@@ -520,8 +523,8 @@ void Spec_KnobFrequency(int count, int key) {
     const float now = FrequencyValues[field]();
     const auto asked = static_cast<float>(Menu_StepEntryValue(count, key, now));
     if (asked == now) return;
-    DeferKnobStep();
     SpecRangePresets[field].set(asked);
+    ApplyKnobStep();
     RedrawFrequencyKeys(key);
     NoteLimit(asked, FrequencyValues[field](), key - 1);
 }
@@ -552,6 +555,7 @@ int RbwKnobKey() { return Settings.rbwManual ? RbwKey : RatioKey; }
 // Automatic and manual RBW in turn; the knob goes to the key of the new mode.
 void Spec_MenuRbwModeKey() {
     Spec_SetRbwMode(!Settings.rbwManual);
+    ApplyGrid();
     for (int key : {1, RbwKey, RatioKey}) Menu_RequestSideItemRedraw(key);
     Menu_RequestListClose();
     Menu_SetKnobKey(RbwKnobKey());

@@ -60,7 +60,9 @@ inline float SpecMarkerFrequency = 0;
 // Moves the centre to the picked peak: 4 when it moved, 0 when there is no peak or the centre is already there.
 int Spec_CenterOnFrequency();
 
-// The setters limit what they are given and keep the band's start and stop about its centre. Those that fit the RBW
+// The setters edit the grid and the settings, and leave applying them to their caller (Spec_ApplySettings with
+// SpecPlanAgain), so that a change of several values is handed over once.
+// They limit what they are given and keep the band's start and stop about its centre. Those that fit the RBW
 // to the band again give the result of that fit, as Spec_SetRbwValue does: 0, or 1 or 2 where the RBW reached the
 // end of the decimation.
 void Spec_SetCenterFrequency(float hertz);
@@ -69,7 +71,8 @@ int Spec_SetSpan(float hertz);
 int Spec_SetStartFrequency(float hertz);
 int Spec_SetStopFrequency(float hertz);
 int Spec_SetRbw(float hertz);
-// An RBW asked for from outside the RBW menu: the RBW becomes manual, so that it stands over the span's ratio.
+// An RBW asked for from outside the RBW menu: the RBW becomes manual, so that it stands over the span's ratio; the
+// settings are applied.
 void Spec_SetManualRbw(float hertz);
 // The knob of the span/RBW ratio while the RBW is automatic: one ratio a turn, a positive count to the wider RBW.
 void Spec_KnobRbwRatio(int count);
@@ -79,7 +82,7 @@ void Spec_KnobRbw(int count, int key);
 // A knob step of frequency key 1..4: centre, span, start or stop.
 void Spec_KnobFrequency(int count, int key);
 void Spec_SetWindow(int window);
-// Manual keeps the RBW that was set; automatic derives it from the span.
+// Manual keeps the RBW that was set; automatic derives it from the span. The caller applies the settings.
 void Spec_SetRbwMode(bool manual);
 // Stores whether a trace is shown and puts it into the edited state; the caller applies the settings.
 void Spec_SetTraceShown(int trace, bool on);

@@ -10,6 +10,7 @@
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/deferred_action.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
@@ -235,6 +236,34 @@ TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
         EXPECT_LT(SpectrumSettings.rbw, rbw);
         EXPECT_EQ(Hor_GetDeferredAction(), pending);
     }
+    SpectrumSettings = {};
+    SpecLiveState.reset();
+    SpecEditState.reset();
+    SpecStoppedState.reset();
+}
+
+// The grid's setters only edit: the settings reach the acquisition when their caller applies them, so that a change
+// of several values (centre, span and RBW of a preset) is handed over once.
+TEST_F(KnobSteps, SpectrumSettersLeaveApplyingToTheirCaller) {
+    Spec_TakeStartupSettings();
+    SpectrumSettings.rbwManual = 1;
+    AppPanelPaintFlags.clear(AppPanel::SpectrumInfo);
+    Spec_SetCenterFrequency(10e6f);
+    Spec_SetSpan(5e6f);
+    Spec_SetStartFrequency(8e6f);
+    Spec_SetStopFrequency(12e6f);
+    Spec_SetRbw(5e3f);
+    Spec_SetRbwMode(false);
+    EXPECT_FALSE(AppPanelPaintFlags.test(AppPanel::SpectrumInfo)) << "a setter handed the settings over";
+    EXPECT_FLOAT_EQ(SpectrumSettings.start, 8e6f) << "the settings show the edited grid";
+    ASSERT_TRUE(Spec_ApplySettings(SpecPlanAgain));
+    EXPECT_TRUE(AppPanelPaintFlags.test(AppPanel::SpectrumInfo));
+    // The knob applies its step itself: at once on a stopped instrument.
+    RunState = RunMode::Stopped;
+    AppPanelPaintFlags.clear(AppPanel::SpectrumInfo);
+    Spec_KnobRbwRatio(-1);
+    EXPECT_EQ(SpectrumSettings.ratioIndex, 1);
+    EXPECT_TRUE(AppPanelPaintFlags.test(AppPanel::SpectrumInfo));
     SpectrumSettings = {};
     SpecLiveState.reset();
     SpecEditState.reset();
