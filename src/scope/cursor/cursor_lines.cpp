@@ -46,7 +46,7 @@ DrawableId TargetWindow() {
     case WindowKind::ZoomOverview:
     case WindowKind::XyOverview: return OverviewWindow;
     case WindowKind::Lower: return ZoomWaveWindow;
-    case WindowKind::XyPlot: return XyPlotWindow;
+    case WindowKind::XyPlot: return XyWaveWindow;
     default: return MainWaveWindow;
     }
 }

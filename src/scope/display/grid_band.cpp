@@ -32,7 +32,7 @@ std::optional<BandPlace> FindBandPlace() {
     if (IsViewWithBand()) return BandPlace{AppPlotWindow(ViewCode), ZoomWaveBox, LowerWindowRow};
     if (ViewCode != View::Scope || Disp_IsSplitLayout()) return std::nullopt;
     if (Disp_IsSplitView()) return BandPlace{ZoomWaveWindow, ZoomWaveBox, LowerWindowRow};
-    if (DisplayModeState == DisplayMode::Xy) return BandPlace{XyPlotWindow, XyWaveBox, LowerWindowRow};
+    if (DisplayModeState == DisplayMode::Xy) return BandPlace{XyWaveWindow, XyWaveBox, LowerWindowRow};
     return BandPlace{MainWaveWindow, MainWaveBox, MainWindowRow};
 }
 

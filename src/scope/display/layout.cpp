@@ -86,8 +86,8 @@ void ShowSingleLayout() {
         SetOverlayTarget(MainTimebase.zoomFocus == 1 ? ZoomWaveWindow : OverviewWindow);
     } else if (DisplayModeState == DisplayMode::Xy) {
         ShowWaveWindow(OverviewWindow, OverviewBox);
-        ShowWaveWindow(XyPlotWindow, XyWaveBox);
-        SetOverlayTarget(XyPlotWindow);
+        ShowWaveWindow(XyWaveWindow, XyWaveBox);
+        SetOverlayTarget(XyWaveWindow);
     } else if (DisplayModeState == DisplayMode::Course) {
         Course_ShowViewer(true);
     } else {
@@ -194,7 +194,7 @@ void ShowAppView(View view) {
 
 void ClearWaveformArea() {
     for (const DrawableId window : {MainWaveWindow, MainTraceWindow, OverviewWindow, ZoomWaveWindow, ZoomTraceWindow,
-                                    XyPlotWindow, FraInfoBarWindow})
+                                    XyWaveWindow, FraInfoBarWindow})
         GrUnmapWindow(window);
     for (const DrawableId window : DualWaveWindow) GrUnmapWindow(window);
     for (const DrawableId window : QuadWaveWindow) GrUnmapWindow(window);
@@ -263,7 +263,7 @@ void Disp_ApplyLayout(LayoutCode code) {
 
     if (code >= FirstAppViewCode) {
         Gui_DestroyWindow(XyPanelWindow);
-        Gui_DestroyWindow(XyPlotWindow);
+        Gui_DestroyWindow(XyWaveWindow);
         if (code <= static_cast<LayoutCode>(View::ImpedanceFull)) ShowAppView(static_cast<View>(code));
     } else if (code == static_cast<LayoutCode>(DisplayLayout::Single)) {
         ShowSingleLayout();
@@ -289,7 +289,7 @@ void Disp_RedrawGrids(DisplayLayout layout) {
     if (Disp_IsSplitView()) {
         redrawWithTwin(ZoomWaveWindow, ZoomTraceWindow, ZoomWaveBox);
     } else if (Disp_IsXyMode()) {
-        RedrawGrid(XyPlotWindow);
+        RedrawGrid(XyWaveWindow);
     } else {
         redrawWithTwin(MainWaveWindow, MainTraceWindow, MainWaveBox);
     }
@@ -311,7 +311,7 @@ const GridImage* Disp_GridOf(DrawableId window) {
     if (window == MainWaveWindow) return &LargeGrid(GridShape::Main);
     if (window == ZoomWaveWindow) return &LargeGrid(GridShape::Zoom);
     if (window == OverviewWindow) return &OverviewGridImage();
-    if (window == XyPlotWindow) return &Graticule(GridShape::Xy);
+    if (window == XyWaveWindow) return &Graticule(GridShape::Xy);
     if (std::ranges::count(DualWaveWindow, window) > 0) return &Graticule(GridShape::Dual);
     if (std::ranges::count(QuadWaveWindow, window) > 0) return &Graticule(GridShape::Quad);
     for (int code = FirstAppViewCode; code <= static_cast<int>(View::ImpedanceFull); ++code)

@@ -33,7 +33,7 @@ inline DrawableId LayoutPageWindow;
 inline DrawableId MainWaveWindow;
 inline DrawableId OverviewWindow;  // the low window above a zoom, XY, spectrum or application plot
 inline DrawableId ZoomWaveWindow;
-inline DrawableId XyPlotWindow;
+inline DrawableId XyWaveWindow;
 inline std::array<DrawableId, 2> DualWaveWindow;
 inline std::array<DrawableId, MaxWaveWindows> QuadWaveWindow;
 

@@ -536,7 +536,7 @@ void TakeSettings(SpectrumState& state) {
 
 void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings) {
     // A span left at its full-span preset takes the whole band of the new rate.
-    const float span = Menu_SpanEntryAtFull(Spec_SpanEntry()) ? state.maxFrequency : settings.span;
+    const float span = Menu_IsSpanFullSpan(Spec_SpanEntry()) ? state.maxFrequency : settings.span;
     ApplyGrid(state, settings, span);
     Spec_RefreshGridEntries();
     // The acquisition thread takes the new grid over at its next settings pass.

@@ -63,7 +63,7 @@ std::array<GrPixel, std::size_t{TraceWidth} * OverviewTraceHeight> OverviewTrace
 // plot areas lie between the search marks' strip and the bars' backgrounds.
 const PixmapDef Pixmaps[] = {
     {PanelScratchPixmap, ScratchWidth, ScratchHeight, ScratchPixmapMemory},
-    {MeasStatRowPixmap, 415, 18},
+    {Gui_Pixmap415x18, 415, 18},
     {MarkerStripPixmap, 20, 506},
     {QuadMarkerStripPixmap, 36, 506},
     {EventStripPixmap, 751, 12},

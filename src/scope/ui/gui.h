@@ -43,7 +43,7 @@ public:
     ScratchPixmapShape(const ScratchPixmapShape&) = delete;
     ScratchPixmapShape& operator=(const ScratchPixmapShape&) = delete;
 };
-inline DrawableId MeasStatRowPixmap;                         // a row of the measurement statistics
+inline DrawableId Gui_Pixmap415x18;                          // a row of the measurement statistics
 inline DrawableId MarkerStripPixmap, QuadMarkerStripPixmap;  // position marker strips; the second for four windows
 inline DrawableId EventStripPixmap;                          // the top rows of a waveform window, with the search marks
 inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;      // event tables: bus, search

@@ -47,7 +47,7 @@ void OpenSideMenuOf(BottomMenu menu, int key, SideMenu side, int knobKey) {
     MenuState.previousSide = MenuState.side;
     MenuState.pendingSide = closes ? SideMenu::None : side;
     Menu_PressBottomKey(menu, key);
-    if (!closes) Menu_SelectValueEntryParam(side);
+    if (!closes) Menu_GetValueSlotForMenu(side);
 }
 
 // What a side key does when its table gives it no action.

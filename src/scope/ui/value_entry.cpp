@@ -45,7 +45,7 @@ std::string PresetText(const ValueEntryRecord& entry, int position) {
 
 double StepPreset(ValueEntryRecord& entry, int count, double value) {
     if (!Menu_StepListValue(count, entry.listPosition) || entry.listPosition == 0) return value;
-    if (Menu_SpanEntryAtFull(entry)) return entry.max;
+    if (Menu_IsSpanFullSpan(entry)) return entry.max;
     if (IsBeyondDecades(entry, entry.listPosition)) return value;
     const double preset = PlaceValue(entry, entry.lowestPlace + entry.listPosition);
     return entry.limitedByOwner() ? preset : std::max(std::min(preset, entry.max), entry.min);
@@ -140,7 +140,7 @@ GroupedDigits Menu_GroupDigits(const ValueEntryRecord& entry, double value) {
     return digits;
 }
 
-bool Menu_SpanEntryAtFull(const ValueEntryRecord& entry) {
+bool Menu_IsSpanFullSpan(const ValueEntryRecord& entry) {
     return entry.maxPreset && IsBeyondDecades(entry, entry.listPosition);
 }
 
@@ -159,7 +159,7 @@ MenuList Menu_PresetList(ValueEntryRecord& entry) {
         .drawText = [&entry](const MenuCanvas& row, int position) { Menu_DrawValueListEntry(entry, row, position); }};
 }
 
-ValueEntryRecord* Menu_SelectValueEntryParam(SideMenu side) {
+ValueEntryRecord* Menu_GetValueSlotForMenu(SideMenu side) {
     const SideMenuDef& menu = Menu_Definition(side);
     const MenuItemRecord& key = Menu_KeyOf(menu.id, Menu_KeyWithKnob(menu.keys));
     ValueEntryRecord* entry = key.entry();

@@ -107,11 +107,11 @@ MenuList Menu_PresetList(ValueEntryRecord& entry);
 // Paints one preset in its row of the list.
 void Menu_DrawValueListEntry(const ValueEntryRecord& entry, const MenuCanvas& row, int position);
 // Whether the preset chosen last is the span's "Full span", which gives the span its maximum.
-bool Menu_SpanEntryAtFull(const ValueEntryRecord& entry);
+bool Menu_IsSpanFullSpan(const ValueEntryRecord& entry);
 
 // A menu is being opened: the record of its value key, if it has one, whose digit follows the preset chosen last.
 // Tells the user about the digit editor, once for each number.
-ValueEntryRecord* Menu_SelectValueEntryParam(SideMenu side);
+ValueEntryRecord* Menu_GetValueSlotForMenu(SideMenu side);
 
 // One unit of the chosen digit, in the unit in which the setting is stored.
 double Menu_DigitWeight(const ValueEntryRecord& entry);

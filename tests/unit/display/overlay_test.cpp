@@ -159,7 +159,7 @@ TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     EXPECT_EQ(PixelAt(OverviewWindow, 412, 40), Green);
 
     arrange(DisplayMode::Xy);
-    EXPECT_EQ(PixelAt(XyPlotWindow, 240, 2), Yellow);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
     EXPECT_NE(PixelAt(OverviewWindow, 337, 40), Green);
     // The time view of XY and of the split FFT view is the 80-row overview: the level marker stands there, at the
     // overview's scale, and not at the rows of a full-height window that it does not have.
@@ -175,7 +175,7 @@ TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     std::ranges::rotate(TraceDrawOrderList, TraceDrawOrderList.begin() + 1);
     arrange(DisplayMode::Xy);
     ASSERT_EQ(TraceDrawOrderList.back(), TraceSource::Ch1);
-    EXPECT_EQ(PixelAt(XyPlotWindow, 240, 2), Yellow);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
     TraceDrawOrderList = order;
 }
 
@@ -817,21 +817,21 @@ TEST_F(Overlays, TheXyChannelMarkerPointsAtItsColumn) {
     arrange(DisplayMode::Xy);
     // The highest row of the tag has its point alone.
     int tip = 0;
-    while (tip < 10 && PixelAt(XyPlotWindow, 160, tip) != Yellow) ++tip;
+    while (tip < 10 && PixelAt(XyWaveWindow, 160, tip) != Yellow) ++tip;
     ASSERT_LT(tip, 10) << "a centred channel's tag points at column 160";
-    EXPECT_NE(PixelAt(XyPlotWindow, 159, tip), Yellow);
-    EXPECT_NE(PixelAt(XyPlotWindow, 161, tip), Yellow);
-    EXPECT_EQ(PixelAt(XyPlotWindow, 159, tip + 1), Yellow);
-    const GrPixel clear = PixelAt(XyPlotWindow, 60, 10);
+    EXPECT_NE(PixelAt(XyWaveWindow, 159, tip), Yellow);
+    EXPECT_NE(PixelAt(XyWaveWindow, 161, tip), Yellow);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 159, tip + 1), Yellow);
+    const GrPixel clear = PixelAt(XyWaveWindow, 60, 10);
     Ovl_PaintXyChannelMarker({.row = 259}, TraceSource::Ch2);
     Ovl_PaintXyChannelMarker({.row = 259}, TraceSource::Ref1);
-    EXPECT_EQ(PixelAt(XyPlotWindow, 60, 10), clear);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 60, 10), clear);
     Ovl_PaintXyChannelMarker({.row = 259}, TraceSource::Ch1);
-    EXPECT_NE(PixelAt(XyPlotWindow, 60, 10), clear);
-    Ovl_RestoreGrid(XyPlotWindow, {40, 0, 40, 25});
+    EXPECT_NE(PixelAt(XyWaveWindow, 60, 10), clear);
+    Ovl_RestoreGrid(XyWaveWindow, {40, 0, 40, 25});
     DisplayModeState = DisplayMode::Normal;
     Ovl_PaintXyChannelMarker({.row = 259}, TraceSource::Ch1);
-    EXPECT_EQ(PixelAt(XyPlotWindow, 60, 10), clear);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 60, 10), clear);
 }
 
 // A source beyond either edge of the plot lies on its side at that edge, its point on the arrow's middle row.
@@ -842,13 +842,13 @@ TEST_F(Overlays, AHiddenReferenceKeepsTheBlockOfItsLastMarker) {
     RefRecords[0].verticalPosition = 60;
     arrange(DisplayMode::Xy);
     constexpr GrXy Inside{256, 12};  // a pixel of its tag
-    const GrPixel bare = Ovl_ExpandGrid(*Disp_GridOf(XyPlotWindow), {Inside.x, Inside.y, 1, 1}).front();
-    ASSERT_NE(PixelAt(XyPlotWindow, Inside.x, Inside.y), bare);
+    const GrPixel bare = Ovl_ExpandGrid(*Disp_GridOf(XyWaveWindow), {Inside.x, Inside.y, 1, 1}).front();
+    ASSERT_NE(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
     SaveRecallSettings.refShown[0] = 0;
     RefRecords[0].verticalPosition = -60;
     Ovl_Update(OverlayId::XyRef1);
     Ovl_Erase(OverlayId::XyRef1);
-    EXPECT_EQ(PixelAt(XyPlotWindow, Inside.x, Inside.y), bare);
+    EXPECT_EQ(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
 }
 
 TEST_F(Overlays, AnXyChannelMarkerBeyondAnEdgePointsAlongIt) {
@@ -858,14 +858,14 @@ TEST_F(Overlays, AnXyChannelMarkerBeyondAnEdgePointsAlongIt) {
     };
     for (const Case c : {Case{4, 319, 320}, Case{314, 1, 0}}) {
         arrange(DisplayMode::Xy);
-        Ovl_RestoreGrid(XyPlotWindow, {0, 0, 321, 25});
-        const auto bare = [](int x, int y) { return PixelAt(XyPlotWindow, x, y); };
+        Ovl_RestoreGrid(XyWaveWindow, {0, 0, 321, 25});
+        const auto bare = [](int x, int y) { return PixelAt(XyWaveWindow, x, y); };
         const GrPixel tip = bare(c.tip, 7), above = bare(c.tip, 5), outside = bare(c.outside, 7);
         Ovl_PaintXyChannelMarker({.row = c.row}, TraceSource::Ch1);
-        EXPECT_NE(PixelAt(XyPlotWindow, c.tip, 7), tip) << c.row;
-        EXPECT_EQ(PixelAt(XyPlotWindow, c.outside, 7), outside) << c.row;
+        EXPECT_NE(PixelAt(XyWaveWindow, c.tip, 7), tip) << c.row;
+        EXPECT_EQ(PixelAt(XyWaveWindow, c.outside, 7), outside) << c.row;
         // Only the point reaches that column.
-        EXPECT_EQ(PixelAt(XyPlotWindow, c.tip, 5), above) << c.row;
+        EXPECT_EQ(PixelAt(XyWaveWindow, c.tip, 5), above) << c.row;
     }
 }
 
@@ -884,12 +884,12 @@ TEST_F(Overlays, AnXyMarkerOfASourceSwitchedOffGoesWithTheErase) {
     for (const auto [id, inside, switchOff] :
          {Case{OverlayId::XyCh1, {160, 12}, [] { Channels[0].display = 0; }},
           Case{OverlayId::XyRef1, {256, 12}, [] { SaveRecallSettings.refShown[0] = 0; }}}) {
-        const GridImage& grid = *Disp_GridOf(XyPlotWindow);
+        const GridImage& grid = *Disp_GridOf(XyWaveWindow);
         const GrPixel bare = Ovl_ExpandGrid(grid, {inside.x, inside.y, 1, 1}).front();
-        ASSERT_NE(PixelAt(XyPlotWindow, inside.x, inside.y), bare) << inside.x;
+        ASSERT_NE(PixelAt(XyWaveWindow, inside.x, inside.y), bare) << inside.x;
         switchOff();
         Ovl_Erase(id);
-        EXPECT_EQ(PixelAt(XyPlotWindow, inside.x, inside.y), bare) << inside.x;
+        EXPECT_EQ(PixelAt(XyWaveWindow, inside.x, inside.y), bare) << inside.x;
     }
 }
 
@@ -1000,7 +1000,7 @@ TEST_F(Overlays, TheXyStripTakesThePairsTopEdgeMarkerAlong) {
     arrange(DisplayMode::Xy);
     const auto tagShown = [] {
         for (int row = 0; row < 10; ++row)
-            if (PixelAt(XyPlotWindow, 160, row) == Yellow) return true;
+            if (PixelAt(XyWaveWindow, 160, row) == Yellow) return true;
         return false;
     };
     ASSERT_TRUE(tagShown());
@@ -1235,14 +1235,14 @@ TEST_F(Overlays, TheManagerKnowsNineteenObjectsOnly) {
 TEST_F(Overlays, AnXyAxisMarkerIsRefreshedOnlyInTheScopesXyView) {
     Channels[0].position = 0;
     arrange(DisplayMode::Xy);
-    ASSERT_EQ(PixelAt(XyPlotWindow, 160, 2), Yellow);
+    ASSERT_EQ(PixelAt(XyWaveWindow, 160, 2), Yellow);
     Channels[0].display = 0;
     ViewCode = View::TrendFull;
     Ovl_RefreshXyAxisMarker(OverlayId::XyCh1);
-    EXPECT_EQ(PixelAt(XyPlotWindow, 160, 2), Yellow);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 160, 2), Yellow);
     ViewCode = View::Scope;
     Ovl_RefreshXyAxisMarker(OverlayId::XyCh1);
-    EXPECT_NE(PixelAt(XyPlotWindow, 160, 2), Yellow);
+    EXPECT_NE(PixelAt(XyWaveWindow, 160, 2), Yellow);
 }
 
 // A redraw of the trigger markers from the refresh pass composes the strip of search marks under the top edge anew,

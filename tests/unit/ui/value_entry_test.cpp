@@ -129,7 +129,7 @@ TEST_F(ValueKey, AMenuServesTheValueEntryWhenOneOfItsKeysSetsANumber) {
 TEST_F(ValueKey, OpeningTheMenuTakesTheDigitOfThePresetChosenLast) {
     entry.listPosition = 4;
     Menu_SetKnobKey(1);
-    EXPECT_EQ(Menu_SelectValueEntryParam(Unused), &entry);
+    EXPECT_EQ(Menu_GetValueSlotForMenu(Unused), &entry);
     EXPECT_EQ(entry.digitPosition, 4);
     EXPECT_EQ(StepValue(-1, 1, 4), 1004);
 }
@@ -141,9 +141,9 @@ TEST_F(ValueKey, AFrequencySnapsToItsDigitAndHasAPresetForItsMaximum) {
 
     Menu_CurrentKeyState().listKey = 1;
     entry.listPosition = 6;
-    EXPECT_FALSE(Menu_SpanEntryAtFull(entry));
+    EXPECT_FALSE(Menu_IsSpanFullSpan(entry));
     EXPECT_EQ(StepValue(+1, 1, 1e8), 5e8);
-    EXPECT_TRUE(Menu_SpanEntryAtFull(entry));
+    EXPECT_TRUE(Menu_IsSpanFullSpan(entry));
     EXPECT_EQ(Menu_PresetList(entry).text(1), "  1  k");
     EXPECT_EQ(Menu_PresetList(entry).text(7), "Full span");
 }

@@ -38,13 +38,13 @@ GrBox FootprintAt(int row) {
 
 // The plot is shown first: the marker may be painted before the layout has shown it.
 void PaintXyMarker(int row, TraceSource source) {
-    GrMapWindow(XyPlotWindow);
+    GrMapWindow(XyWaveWindow);
     const TagForm form = row < FirstInsideRow  ? TagForm::XyRight
                          : row > LastInsideRow ? TagForm::XyLeft
                                                : TagForm::XyUp;
     TagStyle style = Ovl_TagStyleOf(source, Colour::Black);
     style.context = XyMarkerGc;
-    Ovl_PaintTag(XyPlotWindow, form, {MirrorColumn - row, 0}, style);
+    Ovl_PaintTag(XyWaveWindow, form, {MirrorColumn - row, 0}, style);
 }
 
 // The source's geometry, its row brought into the range of the position markers.
@@ -82,7 +82,7 @@ void Ovl_ReserveXyMarkerBlocks() {
 void Ovl_EraseXyAxisMarker(TraceSource source) { Ovl_RestoreBlock(BlockOf(source)); }
 
 void Ovl_SaveXyAxisMarker(TraceSource source) {
-    Ovl_CaptureGrid(BlockOf(source), XyPlotWindow, FootprintAt(Ovl_PositionRow(source)));
+    Ovl_CaptureGrid(BlockOf(source), XyWaveWindow, FootprintAt(Ovl_PositionRow(source)));
 }
 
 void Ovl_UpdateXyAxisMarker(TraceSource source) {
