@@ -349,8 +349,8 @@ TEST_F(LevelAction, TheLevelKnobRepaintsTheItemsThatShowTheLevel) {
         MenuState = {.bottom = c.bottom, .side = c.side};
         MenuRequestState = {};
         Trig_LevelKnob(1);
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, c.items) << Index(c.side);
-        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, c.keys) << Index(c.side);
+        EXPECT_EQ(SideItemRedrawMask, c.items) << Index(c.side);
+        EXPECT_EQ(BottomKeyRedrawMask, c.keys) << Index(c.side);
     }
     MenuState = {};
     MenuRequestState = {};
