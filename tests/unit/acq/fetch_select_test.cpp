@@ -29,6 +29,7 @@ protected:
         AcqHoldFlags.clear();
         AcqFetchSelect = 0;
         AcqChannelCursor = 0;
+        AcqHeaderRefreshPending = 0;
     }
 
     unsigned inhibited() { return read(fpga::ChannelInhibit) & AllChannelsMask; }
