@@ -91,7 +91,12 @@ void PrepareMemory() {
     SegmentedState_SetStream(AcqSegState, stream);
     SegmentedState_SetStream(AcqDigitalSegState, stream);
     Fpga_WriteSegmentCount(1);
-    if (AcqSegState.viewFlag && !IsAlternating()) StartSegmentCapture(stream);
+    // The turns taken under the old settings are gone, and so is the segment that each left in memory.
+    if (IsAlternating()) {
+        Hw_ResetStreamSegments(stream.column);
+    } else if (AcqSegState.viewFlag) {
+        StartSegmentCapture(stream);
+    }
     Fpga_WriteLastSegmentBase(stream.capacity(), AcqCtrlImages.appliedBlocks * fpga::BlockSize);
     const int previous = stream.newest == NoSegment ? stream.capacity() - 1 : stream.newest;
     Hw_WriteWithTwin(fpga::SegmentSelect, previous * AcqCtrlImages.appliedBlocks);

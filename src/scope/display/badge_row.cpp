@@ -24,7 +24,7 @@
 
 namespace {
 
-DrawableId SearchWindow, SegmentWindow, CounterWindow;
+DrawableId SearchWindow, SegmentWindow, CounterBoxWindow;
 
 // ---- Search
 
@@ -215,8 +215,8 @@ void Panel_PaintCounterBox() {
     const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
     canvas.glyph(2, 2, FrequencyBadge, Colour::White);
     canvas.text(74, PanelBaseline, CounterText, Colour::White);
-    ShowPanelWindow(CounterWindow, place);
-    canvas.showIn(CounterWindow);
+    ShowPanelWindow(CounterBoxWindow, place);
+    canvas.showIn(CounterBoxWindow);
 }
 
-void Panel_DestroyCounterBox() { Gui_DestroyWindow(CounterWindow); }
+void Panel_DestroyCounterBox() { Gui_DestroyWindow(CounterBoxWindow); }

@@ -73,7 +73,10 @@ std::string FrequencyText(float hertz, int width) {
 
 void Panel_PaintFftScaleLabels() {
     if (ViewCode != View::Scope || !Disp_IsMathFftShown() || DisplayModeState == DisplayMode::Xy) return;
+    // The spectrum view notes its unit before its scale text is made; the math FFT after.
+    const bool spectrumUnitChanged = IsSpectrumView() && TakeUnitChange();
     Math_UpdateScaleText();
+    const bool unitChanged = IsSpectrumView() ? spectrumUnitChanged : TakeUnitChange();
 
     const bool split = Disp_IsSplitView();
     const DrawableId target = split ? ZoomTraceWindow : MainTraceWindow;
@@ -83,7 +86,7 @@ void Panel_PaintFftScaleLabels() {
     const int lowest = FirstCoveredRow(wave) - LabelHeight;
     static int lastLowest = 0;
     GrUnmapWindow(split ? MainTraceWindow : ZoomTraceWindow);
-    if (TakeUnitChange() || std::exchange(lastLowest, lowest) != lowest) GrUnmapWindow(target);
+    if (unitChanged || std::exchange(lastLowest, lowest) != lowest) GrUnmapWindow(target);
     GrMapWindow(target);
 
     const GrColour corners = IsSpectrumView() ? Disp_InterfaceColour(ColourId::Amber) : Colour::Math;

@@ -97,11 +97,13 @@ struct MenuRequestRecord {
     int listRedrawKey = 0;
     int newEntry = -1;
     int previousEntry = -1;
-    std::uint32_t bottomKeyRedrawMask = 0;  // bit k - 1 for bottom key k
-    std::uint32_t sideItemRedrawMask = 0;   // bit k - 1 for side item k, and SideTitleRedrawBit
 };
-inline constexpr std::uint32_t SideTitleRedrawBit = 1u << 5;
 inline MenuRequestRecord MenuRequestState;
+
+// The keys that the next menu update paints again: bit k - 1 for bottom key k, and for side item k.
+inline std::uint32_t BottomKeyRedrawMask = 0;
+inline std::uint32_t SideItemRedrawMask = 0;
+inline constexpr std::uint32_t SideTitleRedrawBit = 1u << 5;  // in SideItemRedrawMask
 
 // Whether the bottom menu reopens with what is being closed.
 enum class OnReopen : std::uint8_t { Restore, Forget };

@@ -129,19 +129,19 @@ void Menu_RequestListReopen(int key) {
 }
 
 void Menu_RequestBottomItemRedraw(int key) {
-    MarkItem(MenuRequestState.bottomKeyRedrawMask, key);
+    MarkItem(BottomKeyRedrawMask, key);
     MenuRequests.raise(MenuRequest::RedrawBottomKeys);
 }
 
 void Menu_RequestSideItemRedraw(int key) {
-    if (key == 0) MenuRequestState.sideItemRedrawMask |= SideTitleRedrawBit;
-    if (key <= SideKeyCount) MarkItem(MenuRequestState.sideItemRedrawMask, key);
+    if (key == 0) SideItemRedrawMask |= SideTitleRedrawBit;
+    if (key <= SideKeyCount) MarkItem(SideItemRedrawMask, key);
     MenuRequests.raise(MenuRequest::RedrawSideItems);
 }
 
 void Menu_CancelRequests() {
     MenuRequests.clear();
-    MenuRequestState.bottomKeyRedrawMask = MenuRequestState.sideItemRedrawMask = 0;
+    BottomKeyRedrawMask = SideItemRedrawMask = 0;
 }
 
 void Menu_SelectBottomKey(BottomMenu menu, int key) {

@@ -95,7 +95,10 @@ void RestoreBottomMenu() {
     const bool hasSide = state.selectedKey != 0 && Menu_IsRegistered(state.side);
     MenuState.side = MenuState.pendingSide = hasSide ? state.side : SideMenu::None;
     MenuRequests.clear(MenuRequest::OpenSide);
-    MenuRequests.set(MenuRequest::OpenList, hasSide && state.listKey != 0);
+    const bool hasList = hasSide && state.listKey != 0;
+    // A number's presets follow other settings, which may have changed while its menu was away.
+    if (hasList) Menu_PrepareValueEntry(state.listKey);
+    MenuRequests.set(MenuRequest::OpenList, hasList);
 }
 
 void ServeOpenRequests() {
@@ -137,12 +140,12 @@ void ServeKeyRedraws() {
     }
     const auto marked = [](std::uint32_t mask, int key) { return (mask >> (key - 1) & 1) != 0; };
     if (MenuRequests.take(MenuRequest::RedrawBottomKeys)) {
-        const std::uint32_t keys = std::exchange(request.bottomKeyRedrawMask, 0);
+        const std::uint32_t keys = std::exchange(BottomKeyRedrawMask, 0);
         for (int key = 1; key <= BottomKeyCount && MenuState.bottom != BottomMenu::None; ++key)
             if (marked(keys, key) && !Menu_IsBottomKeyHidden(key)) Menu_InvalidateBottomKey(key);
     }
     if (MenuRequests.take(MenuRequest::RedrawSideItems)) {
-        const std::uint32_t items = std::exchange(request.sideItemRedrawMask, 0);
+        const std::uint32_t items = std::exchange(SideItemRedrawMask, 0);
         for (int key = 1; key <= SideKeyCount; ++key)
             if (marked(items, key)) Menu_InvalidateSideItem(key);
         if ((items & SideTitleRedrawBit) != 0) Menu_InvalidateSideItem(0);
@@ -226,12 +229,12 @@ void Menu_UpdateClose() {
     }
     if (!closes) return;
 
-    if (closes.test(MenuCloseRequest::CalWindow)) Cal_ShowCalWindow(CalWindowMode::Close);
-    if (!closes.test(MenuCloseRequest::List | MenuCloseRequest::Side | MenuCloseRequest::Bottom)) return;
-    Menu_NoteChange();
+    // From the top window down: the list lies over the side menu, which lies beside the bottom menu.
+    if (closes.test(MenuCloseRequest::List | MenuCloseRequest::Side | MenuCloseRequest::Bottom)) Menu_NoteChange();
     if (closes.test(MenuCloseRequest::List)) TakeDownList();
     if (closes.test(MenuCloseRequest::Side | MenuCloseRequest::Bottom)) Menu_CloseSideMenu();
     if (closes.test(MenuCloseRequest::Bottom)) Menu_CloseBottomMenu();
+    if (closes.test(MenuCloseRequest::CalWindow)) Cal_ShowCalWindow(CalWindowMode::Close);
 }
 
 void Menu_Update() {

@@ -1,6 +1,8 @@
 // Which channels a re-armed capture fetches, on the simulated board.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "scope/acq/applied.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/held_run.h"
@@ -27,6 +29,7 @@ protected:
         AcqHoldFlags.clear();
         AcqFetchSelect = 0;
         AcqChannelCursor = 0;
+        AcqHeaderRefreshPending = 0;
     }
 
     unsigned inhibited() { return read(fpga::ChannelInhibit) & AllChannelsMask; }
@@ -148,6 +151,24 @@ TEST_F(FetchSelect, ARearmStartsTheSegmentRingAgainWhileSegmentsAreOnView) {
     AcqSegState.shownSegment = 0;
     AcqSegState.flags.clear();
     AcqSegmentResult = SegmentResult::None;
+}
+
+// Channels taking turns start each turn after a re-arm at the last place of the ring: the segments that the old turns
+// left are no longer selected.
+TEST_F(FetchSelect, ARearmOfTheTurnsForgetsTheSegmentsTheyLeft) {
+    Hw_CreateStreamObjects();
+    const int blocks = std::exchange(AcqCtrlImages.appliedBlocks, 2);
+    for (const AcqLayout layout : {AcqLayout::Alternate, AcqLayout::Normal}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        AcqLayoutCode = layout;
+        const StreamObject& stream = Hw_GetStreamObject(AcqCtrlImages.appliedColumn);
+        Hw_SetStreamSegmentRange(stream.column, 0, 1);
+        ASSERT_GT(stream.capacity(), 1);
+        Acq_RearmStep(false);
+        const int selected = layout == AcqLayout::Alternate ? stream.capacity() - 1 : 0;
+        EXPECT_EQ(read(fpga::SegmentSelect), static_cast<std::uint32_t>(selected * 2));
+    }
+    AcqCtrlImages.appliedBlocks = blocks;
 }
 
 TEST_F(FetchSelect, TogetherEveryChannelIsFetched) {

@@ -168,10 +168,10 @@ TEST_F(FunctionModule, EachSettingsKeyTakesTheKnobAndShowsTheSettingsAgain) {
         SCOPED_TRACE(c.key);
         Select(c.waveform);
         Menu_SetKnobKey(1);
-        MenuRequestState.sideItemRedrawMask = 0;
+        SideItemRedrawMask = 0;
         Menu_SideKeyAction(SideMenu::ModuleGeneratorOutput1, c.key);
         EXPECT_EQ(Menu_KnobKey(), c.knobKey);
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask & 0x1F, c.redrawn);
+        EXPECT_EQ(SideItemRedrawMask & 0x1F, c.redrawn);
     }
     MenuState = savedMenus;
     MenuRequests.clear();

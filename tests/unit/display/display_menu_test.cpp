@@ -96,9 +96,9 @@ TEST_F(DisplayMenu, KeysAndKnobRedrawTheItemsTheyChange) {
              Step{SideMenu::Graticule, static_cast<int>(GraticuleType::Cross) + 1, 0},
          }) {
         MenuState.side = MenuState.pendingSide = menu;
-        MenuRequestState.sideItemRedrawMask = 0;
+        SideItemRedrawMask = 0;
         key == 0 ? Menu_DispatchKnob(-1) : Press(key);
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, redrawn) << Index(menu) << " key " << key;
+        EXPECT_EQ(SideItemRedrawMask, redrawn) << Index(menu) << " key " << key;
     }
     EXPECT_EQ(DisplaySettings.graticuleIntensity, 60);
 }
@@ -116,11 +116,11 @@ TEST_F(DisplayMenu, ThePersistenceKnobRedrawsBothKeysOfTheTime) {
     for (const Step step : {Step{PersistenceOff, -1, PersistenceOff, false}, Step{0, 1, 0, false}, Step{3, -4, 4, true},
                             Step{3, 1, 2, true}}) {
         Acquire.persistence = static_cast<std::int8_t>(step.before);
-        MenuRequestState.sideItemRedrawMask = MenuRequestState.bottomKeyRedrawMask = 0;
+        SideItemRedrawMask = BottomKeyRedrawMask = 0;
         Disp_PersistenceKnob(step.count);
         EXPECT_EQ(Acquire.persistence, step.after) << step.before << " by " << step.count;
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, step.redrawn ? Items({PersistenceTimeKey}) : 0u);
-        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, step.redrawn ? Items({DisplayBottomKey::Persistence}) : 0u);
+        EXPECT_EQ(SideItemRedrawMask, step.redrawn ? Items({PersistenceTimeKey}) : 0u);
+        EXPECT_EQ(BottomKeyRedrawMask, step.redrawn ? Items({DisplayBottomKey::Persistence}) : 0u);
     }
     Menu_SetKnobKey(2);  // the Clear key has no value to step
     Acquire.persistence = 3;

@@ -37,10 +37,10 @@ TEST(RunStop, TheOpenSegmentMenusRedrawTheirKeysOnEveryStop) {
     RunState = RunMode::Running;
     constexpr std::uint32_t BottomKeys2To5 = 0b11110, SideKeys3To5 = 0b11100;
     for (int press = 0; press < 2; ++press) {
-        MenuRequestState.bottomKeyRedrawMask = MenuRequestState.sideItemRedrawMask = 0;
+        BottomKeyRedrawMask = SideItemRedrawMask = 0;
         Hor_RunStop(RunRequest::Stop);
-        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask & BottomKeys2To5, BottomKeys2To5) << "stop number " << press + 1;
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask & SideKeys3To5, SideKeys3To5) << "stop number " << press + 1;
+        EXPECT_EQ(BottomKeyRedrawMask & BottomKeys2To5, BottomKeys2To5) << "stop number " << press + 1;
+        EXPECT_EQ(SideItemRedrawMask & SideKeys3To5, SideKeys3To5) << "stop number " << press + 1;
     }
     MenuState = savedMenus;
     RunState = before;

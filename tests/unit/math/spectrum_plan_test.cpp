@@ -125,15 +125,15 @@ TEST(SpectrumPlan, TheOpenMenusGridKeysAreDrawnAgain) {
     for (const auto& [menu, mask] : {std::pair{SideMenu::SpectrumFrequency, 0b1111u},
                                      std::pair{SideMenu::SpectrumBandwidth, 0b0110u}, std::pair{SideMenu::None, 0u}}) {
         MenuState.side = menu;
-        MenuRequestState.sideItemRedrawMask = 0;
+        SideItemRedrawMask = 0;
         auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 100e6f, 1000, 0);
         SpectrumSettingsRecord settings;
         settings.span = 2e6f;
         Spec_ApplySampling(*state, settings);
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask & 0b11111u, mask) << Index(menu);
+        EXPECT_EQ(SideItemRedrawMask & 0b11111u, mask) << Index(menu);
     }
     MenuState.side = kept;
-    MenuRequestState.sideItemRedrawMask = 0;
+    SideItemRedrawMask = 0;
 }
 
 // A bandwidth class beyond the known four, as a damaged calibration page can hold, is read as the first.

@@ -237,8 +237,8 @@ TEST_F(MeasureRemoveMenu, SelectRemovesTheChosenEntryAndReopensTheListWhileAnyAr
     MeasOptions = options;
 }
 
-bool SideItemRedrawn(int key) { return (MenuRequestState.sideItemRedrawMask & (1u << (key - 1))) != 0; }
-bool BottomKeyRedrawn(int key) { return (MenuRequestState.bottomKeyRedrawMask & (1u << (key - 1))) != 0; }
+bool SideItemRedrawn(int key) { return (SideItemRedrawMask & (1u << (key - 1))) != 0; }
+bool BottomKeyRedrawn(int key) { return (BottomKeyRedrawMask & (1u << (key - 1))) != 0; }
 
 // The gating, statistics and display-all keys ask for the bottom key and the side items that show what they set; a
 // press on the gating already chosen asks for nothing.
@@ -256,7 +256,7 @@ TEST_F(MeasureRemoveMenu, TheOptionKeysRedrawTheKeysThatShowThem) {
     for (int key = 1; key <= 3; ++key) EXPECT_TRUE(SideItemRedrawn(key)) << key;
     Menu_CancelRequests();
     Menu_SideKeyAction(SideMenu::MeasureGating, ScreenKey);
-    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0u);
+    EXPECT_EQ(SideItemRedrawMask, 0u);
 
     // Statistics take the summary's place: its source goes off and its list closes.
     MenuState.side = SideMenu::MeasureStatistics;

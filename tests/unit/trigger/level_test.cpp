@@ -347,14 +347,14 @@ TEST_F(LevelAction, TheLevelKnobRepaintsTheItemsThatShowTheLevel) {
     };
     for (const auto& c : cases) {
         MenuState = {.bottom = c.bottom, .side = c.side};
-        MenuRequestState = {};
+        SideItemRedrawMask = BottomKeyRedrawMask = 0;
         Trig_LevelKnob(1);
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, c.items) << Index(c.side);
-        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, c.keys) << Index(c.side);
+        EXPECT_EQ(SideItemRedrawMask, c.items) << Index(c.side);
+        EXPECT_EQ(BottomKeyRedrawMask, c.keys) << Index(c.side);
     }
     MenuState = {};
     MenuRequestState = {};
-    MenuRequests.take();
+    Menu_CancelRequests();
 }
 
 // While the trigger's level line is on show, writing the level of the trigger's own source draws the search's lines

@@ -323,20 +323,20 @@ TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     for (const auto& [key, repainted] : {Case{1, bits({1, 3, 4})}, Case{2, bits({2, 3, 4})},
                                          Case{3, bits({1, 2, 3, 4})}, Case{4, bits({1, 2, 3, 4})}}) {
         SpectrumSettings.centre = SpecEditState->centre = 10e6f;
-        MenuRequestState.sideItemRedrawMask = 0;
+        SideItemRedrawMask = 0;
         Spec_KnobFrequency(-1, key);
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, repainted) << key;
+        EXPECT_EQ(SideItemRedrawMask, repainted) << key;
     }
 
     MenuState.side = SideMenu::SpectrumBandwidth;
     SpectrumSettings.rbwManual = 1;
-    MenuRequestState.sideItemRedrawMask = 0;
+    SideItemRedrawMask = 0;
     Spec_KnobRbw(1, 3);  // only the RBW key's knob steps the RBW
-    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0u);
+    EXPECT_EQ(SideItemRedrawMask, 0u);
     const float rbw = SpectrumSettings.rbw;
     Spec_KnobRbw(1, 2);
     EXPECT_LT(SpectrumSettings.rbw, rbw);
-    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, bits({2, 3}));
+    EXPECT_EQ(SideItemRedrawMask, bits({2, 3}));
 
     MenuState.side = side;
     SpecLiveState.reset();

@@ -904,7 +904,7 @@ TEST_F(MenuCatalogue, TheLabelMenuKnobStepsTheOpenListAndTheDisplayKeyFollowsThe
     LaSettingsBlock.labelPreset[0] = 3;
     LaSettingsBlock.viewLabelPreset[0] = 0;
     constexpr int Target = 1, Preset = 2, Display = 4;
-    const auto redrawn = [](int item) { return (MenuRequestState.sideItemRedrawMask & (1u << (item - 1))) != 0; };
+    const auto redrawn = [](int item) { return (SideItemRedrawMask & (1u << (item - 1))) != 0; };
 
     MenuState.side = SideMenu::DigitalEditLabel;
     EXPECT_EQ(Menu_KeyOf(SideMenu::DigitalEditLabel, Display).choice(), 0) << "D0's label is shown";
@@ -1260,9 +1260,9 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
         EXPECT_EQ(SystemSettings.usbPortMode, mode) << "key " << key;
     }
     // Every key of the page shows again, also after a press on the role in force.
-    MenuRequestState.sideItemRedrawMask = 0;
+    SideItemRedrawMask = 0;
     press(SideMenu::UsbDevicePort, 1);
-    EXPECT_EQ(MenuRequestState.sideItemRedrawMask & 0x1F, 0x1Fu);
+    EXPECT_EQ(SideItemRedrawMask & 0x1F, 0x1Fu);
 
     SystemSettings.commandSet = CommandSet::Native;
     SystemSettings.responseHeader = 0;

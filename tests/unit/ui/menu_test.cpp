@@ -1323,7 +1323,7 @@ TEST(MenuTables, AListKeyGivesTheKnobBackToTheKeyThatItsMenuRemembers) {
         EXPECT_EQ(Menu_ListKey(), 0);
         EXPECT_EQ(Menu_KnobKey(), c.givenBack);
         if (c.givenBack != 0) {
-            EXPECT_NE(MenuRequestState.sideItemRedrawMask & (1u << (c.givenBack - 1)), 0u);
+            EXPECT_NE(SideItemRedrawMask & (1u << (c.givenBack - 1)), 0u);
         }
     }
 

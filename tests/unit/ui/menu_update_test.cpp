@@ -31,6 +31,7 @@
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/screen_redraw.h"
 #include "scope/ui/side_list.h"
+#include "scope/ui/value_entry.h"
 #include "sim/board.h"
 #include "unit/temporary_root.h"
 
@@ -281,10 +282,10 @@ TEST_F(MenuUpdate, KeysAskedForByNameWaitATurnAfterTheHighlightMoved) {
     turn();
     EXPECT_FALSE(MenuRequests.test(MenuRequest::SelectionChanged));
     EXPECT_TRUE(MenuRequests.test(MenuRequest::RedrawBottomKeys | MenuRequest::RedrawSideItems));
-    EXPECT_NE(MenuRequestState.bottomKeyRedrawMask, 0u);
+    EXPECT_NE(BottomKeyRedrawMask, 0u);
     turn();
     EXPECT_FALSE(MenuRequests.test(MenuRequest::RedrawBottomKeys) || MenuRequests.test(MenuRequest::RedrawSideItems));
-    EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask | MenuRequestState.sideItemRedrawMask, 0u);
+    EXPECT_EQ(BottomKeyRedrawMask | SideItemRedrawMask, 0u);
 
     // Without a move of the highlight they are served in the turn that asked.
     Menu_RequestBottomItemRedraw(6);
@@ -299,9 +300,9 @@ TEST_F(MenuUpdate, AScreenRedrawAsksForTheSevenBottomKeys) {
         Menu_CancelRequests();
         Gui_RequestScreenRedraw(mode);
         EXPECT_TRUE(MenuRequests.test(MenuRequest::RedrawBottomKeys));
-        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, 0x7Fu);
+        EXPECT_EQ(BottomKeyRedrawMask, 0x7Fu);
         turn();
-        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, 0u);
+        EXPECT_EQ(BottomKeyRedrawMask, 0u);
     }
 }
 
@@ -401,8 +402,8 @@ TEST(MenuSideChoice, RedrawsTheTwoKeysWhoseMarkMovedAndNothingOnTheChosenKey) {
         std::uint8_t setting = c.before;
         EXPECT_EQ(Menu_SelectSideChoice(c.bottomKey, setting, c.key), c.result);
         EXPECT_EQ(setting, c.key - 1);
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, c.sideItems);
-        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, c.bottomKeys);
+        EXPECT_EQ(SideItemRedrawMask, c.sideItems);
+        EXPECT_EQ(BottomKeyRedrawMask, c.bottomKeys);
         EXPECT_EQ(MenuRequests.test(MenuRequest::RedrawSideItems), c.sideItems != 0);
     }
     Menu_CancelRequests();
@@ -417,7 +418,7 @@ TEST(MenuCycleKey, StepsRoundAndShowsTheKeyThatWasPressed) {
     std::uint8_t toggle = 0;
     EXPECT_EQ(Menu_CycleKeyValue(true, toggle, std::uint8_t{1}, 4), 4);
     EXPECT_EQ(toggle, 1);
-    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0b1000u);
+    EXPECT_EQ(SideItemRedrawMask, 0b1000u);
     EXPECT_EQ(MenuKeyState[BottomMenu::Zoom].selectedKey, 0);
     Menu_CycleKeyValue(true, toggle, std::uint8_t{1}, 4);
     EXPECT_EQ(toggle, 0);
@@ -426,7 +427,7 @@ TEST(MenuCycleKey, StepsRoundAndShowsTheKeyThatWasPressed) {
     std::uint8_t three = 2;
     EXPECT_EQ(Menu_CycleKeyValue(false, three, std::uint8_t{2}, 3), 3);
     EXPECT_EQ(three, 0);
-    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0u);
+    EXPECT_EQ(SideItemRedrawMask, 0u);
     EXPECT_EQ(MenuKeyState[BottomMenu::Zoom].selectedKey, 3);
     MenuState = {};
     MenuKeyState[BottomMenu::Zoom] = {};
@@ -615,6 +616,32 @@ TEST_F(MenuUpdate, ASideMenuClosingUnderTheArbitraryEditorAsksForTheGeneratorsWi
     }
     AwgPanelRequest.take();
     MenuState.bottom = BottomMenu::Acquire;
+}
+
+// A bottom menu that comes back with the list of a number open gives that number the limits of the moment before its
+// list is built, as a spectrum frequency's follow the span.
+TEST_F(MenuUpdate, ARestoredListOfANumberTakesItsLimitsBeforeItOpens) {
+    static constexpr SideMenu Unused{115};
+    static bool limitsBeforeList = false;
+    static int limitUpdates = 0;
+    limitsBeforeList = false;
+    limitUpdates = 0;
+    static double seconds = 1e-3;
+    static ValueEntryRecord entry = TimeEntry(
+        "Holdoff", [] { return seconds; }, [](double value) { seconds = value; });
+    entry.updateLimits = [](ValueEntryRecord&) {
+        if (limitUpdates++ == 0) limitsBeforeList = !Menu_IsListShown();
+    };
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &entry}}}});
+    MenuKeyState[BottomMenu::Measure] = {.selectedKey = 1, .side = Unused, .listKey = 1};
+    Menu_Open(BottomMenu::Measure);
+    turn();
+    EXPECT_EQ(MenuState.side, Unused);
+    EXPECT_GT(limitUpdates, 0);
+    EXPECT_TRUE(limitsBeforeList);
+    Menu_CloseAll();
+    turn();
+    Menu_Register(SideMenuDef{.id = Unused});
 }
 
 // A flashed key keeps its highlight for 200 ms while the turns go on; a drop request takes it off at once.

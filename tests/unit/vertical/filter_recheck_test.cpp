@@ -25,11 +25,11 @@ TEST(FilterRecheck, EveryChannelIsClampedAndTheMenuOfAClampedOneRepaintsItsCutOf
         FilterChannel = 0;
         constexpr double FarAbove = 1e12;
         Filters.channels[1].upperFreq = FarAbove;
-        MenuRequestState.sideItemRedrawMask = 0;
+        SideItemRedrawMask = 0;
         Chan_RecheckFilterFreqs(menu);
         EXPECT_LT(Filters.channels[1].upperFreq, FarAbove);
         EXPECT_EQ(Filters.channels[1].upperFreq, Chan_GetFilterFreqMax(1, CutOff::Upper));
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, repainted);
+        EXPECT_EQ(SideItemRedrawMask, repainted);
     }
     Setup_UnpackDefaults();
 }
@@ -42,11 +42,11 @@ TEST(FilterRecheck, FiltersSwitchedBehindAFilterMenuRepaintItsKeys) {
         SCOPED_TRACE(static_cast<int>(menu));
         Setup_UnpackDefaults();
         MenuState.side = menu;
-        MenuRequestState.sideItemRedrawMask = 0;
+        SideItemRedrawMask = 0;
         Chan_SetFilterEnableMask(Filters.channels, 0b10);
         Chan_ServiceFilterMenu();
         EXPECT_EQ(Chan_GetFilterEnableMask(), 0b10u);
-        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, repainted);
+        EXPECT_EQ(SideItemRedrawMask, repainted);
     }
     MenuState = {};
     Setup_UnpackDefaults();
@@ -92,16 +92,16 @@ TEST(FilterRecheck, ChoosingAFilterTypeFitsTheCutOffsAndRedrawsTheirKeys) {
     choose(FilterType::BandPass);
     EXPECT_EQ(Filters.channels[0].type, FilterType::BandPass);
     EXPECT_LE(Filters.channels[0].lowerFreq, Filters.channels[0].upperFreq);
-    EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, 0b1111u);
-    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0b1110u);
+    EXPECT_EQ(BottomKeyRedrawMask, 0b1111u);
+    EXPECT_EQ(SideItemRedrawMask, 0b1110u);
     choose(FilterType::BandPass);
-    EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask | MenuRequestState.sideItemRedrawMask, 0u);
+    EXPECT_EQ(BottomKeyRedrawMask | SideItemRedrawMask, 0u);
     // The remote command's setter redraws the same keys.
     Menu_CancelRequests();
     FilterChannel = 0;
     Chan_SetFilterType(FilterType::LowPass);
-    EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, 0b1111u);
-    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0b1110u);
+    EXPECT_EQ(BottomKeyRedrawMask, 0b1111u);
+    EXPECT_EQ(SideItemRedrawMask, 0b1110u);
     MenuState = {};
     Menu_CancelRequests();
     Setup_UnpackDefaults();
