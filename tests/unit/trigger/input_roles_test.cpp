@@ -106,4 +106,3 @@ TEST_F(HoldInputs, TheClockSkipsTheChannelsThatAModelLacks) {
 }
 
 }  // namespace
-
