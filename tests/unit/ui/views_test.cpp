@@ -315,7 +315,7 @@ TEST_F(Views, TheRecordLengthMenuBoxesTheMarkedLength) {
     Acquire.recordLength = RecordLength::Points10k;
     Menu_MarkRecordLengths();
 
-    Menu_SelectRecordLength(Index(RecordLength::Points1M));
+    Menu_SelectRecordLength(RecordLength::Points1M);
     EXPECT_EQ(RecordLengthMarkers, (std::array<std::uint8_t, 5>{1, 1, 1, 0, 1}));
     EXPECT_EQ(boxed(), std::vector<int>{4});
 
