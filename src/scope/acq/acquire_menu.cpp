@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/casts.h"
-
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/core/search_request.h"
