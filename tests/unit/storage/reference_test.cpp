@@ -437,11 +437,18 @@ TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
 
     auto spectrum = Capture(1000);
     spectrum->kind = WaveformKind::Fft;
+    spectrum->verticalScaleIndex = 2;  // 5 dB a division
     spectrum->horizontalScale = spectrum->horizontalOldScale = "2.50KHz";
     ASSERT_TRUE(Ref_CommitRecord(1, *spectrum));
     const ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(1));
     EXPECT_TRUE(properties.spectrum);
     EXPECT_EQ(properties.hertzPerDiv, 2500u);
+
+    // A linear spectrum has the eighteen steps of its FFT, 2 mV to 1 kV rms a division.
+    spectrum->kind = WaveformKind::FftRms;
+    spectrum->verticalScaleIndex = 15;
+    ASSERT_TRUE(Ref_CommitRecord(2, *spectrum));
+    EXPECT_EQ(Chan_SourceProperties(ReferenceSource(2)).scaleIndex, 15);
 }
 
 // A spectrum keeps its scale and position: its vertical and horizontal keys are greyed, and neither a press nor the
@@ -450,6 +457,7 @@ TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
     Menu_RegisterAll();
     auto spectrum = Capture(1000);
     spectrum->kind = WaveformKind::Fft;
+    spectrum->verticalScaleIndex = 2;  // 5 dB a division
     ASSERT_TRUE(Ref_CommitRecord(0, *spectrum));
     MenuState.side = SideMenu::Ref1;
     const int scale = RefRecords[0].verticalScaleIndex;
