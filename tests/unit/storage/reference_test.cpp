@@ -30,6 +30,7 @@
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup_apply.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_files.h"
 #include "scope/ui/menu.h"
@@ -921,6 +922,22 @@ TEST_F(WaveformRecallTest, RefusedRecallsSayWhyAndLeaveTheReference) {
     // A reference is no place to recall from: nothing happens, and nothing is reported as recalled.
     SaveRecallSettings.recallWaveformFrom = StoragePlace::Reference;
     EXPECT_EQ(Recall_WaveformAction(), RecallResult::Failed);
+}
+
+// A shown reference whose own file cannot be read back at power-on is switched off, and the message names the file.
+TEST_F(WaveformRecallTest, AReferenceThatCannotBeReadBackNamesItsFile) {
+    WriteText(Ref_OwnFilePath(0), "Format,5.0K;Memory Length,;");
+    ASSERT_TRUE(platform::WriteFile(Ref_OwnFilePath(1), Save_EncodeLsf(*Capture(1000), HeaderExtras{})));
+    for (const int reference : {0, 1}) {
+        SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] = 1;
+        SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1;
+    }
+    Ref_ReloadFiles();
+    EXPECT_FALSE(RefShown(0));
+    EXPECT_TRUE(RefShown(1));
+    const std::string failure(Fm_FailureText());
+    EXPECT_NE(failure.find("Ref1.LSF can't be opened"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("Ref2"), std::string::npos) << failure;
 }
 
 // A file recall whose reference could not keep its own copy says so and fails: the reference would be gone after a
