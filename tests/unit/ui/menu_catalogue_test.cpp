@@ -1264,14 +1264,14 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
     press(SideMenu::UsbDevicePort, 1);
     EXPECT_EQ(SideItemRedrawMask & 0x1F, 0x1Fu);
 
-    SystemSettings.commandSet = CommandSet::Native;
-    SystemSettings.responseHeader = 0;
+    SystemSettings.commandSetMode = CommandSet::Native;
+    SystemSettings.altReplyHeaderFlag = 0;
     press(SideMenu::UserPage2, 2);
-    EXPECT_EQ(SystemSettings.responseHeader, 0);
+    EXPECT_EQ(SystemSettings.altReplyHeaderFlag, 0);
     press(SideMenu::UserPage2, 1);
-    EXPECT_EQ(SystemSettings.commandSet, CommandSet::Alternative1);
+    EXPECT_EQ(SystemSettings.commandSetMode, CommandSet::Alternative1);
     press(SideMenu::UserPage2, 2);
-    EXPECT_EQ(SystemSettings.responseHeader, 1);
+    EXPECT_EQ(SystemSettings.altReplyHeaderFlag, 1);
 
     const auto field = [] { return Menu_KeyOf(SideMenu::DateTime, 2).choice(); };
     press(SideMenu::DateTime, 1);
