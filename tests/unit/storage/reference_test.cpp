@@ -405,6 +405,7 @@ TEST_F(ReferenceSlotTest, TheSamplesKeepTheTimebaseOfTheirCapture) {
     ASSERT_TRUE(Ref_CommitRecord(0, read));
     EXPECT_EQ(RefRecords[0].timebaseIndex, Shown);
     EXPECT_EQ(data(0).timebaseIndex, Captured);
+    EXPECT_EQ(Chan_SourceProperties(ReferenceSource(0)).timebaseIndex, Captured);
 
     ASSERT_TRUE(Ref_CommitRecord(1, *Capture(1000)));
     Ref_SetTimebaseIndex(1, Shown);
