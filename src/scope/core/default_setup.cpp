@@ -58,15 +58,16 @@ constexpr int ExternalTriggerInput = MaxChannels;
 // A remote client that resets the instrument must not lose its connection or its dialect.
 SystemSettingsRecord DefaultSystemSettings(const SystemSettingsRecord& old) {
     const auto portOrDefault = [](std::uint16_t port) { return port != 0 ? port : DefaultSocketPort; };
-    const bool knownCommandSet = old.commandSet >= CommandSet::Native && old.commandSet <= CommandSet::Alternative2;
+    const bool knownCommandSet =
+        old.commandSetMode >= CommandSet::Native && old.commandSetMode <= CommandSet::Alternative2;
     return {.usbPortMode = old.usbPortMode,
             .usbDeviceClass = old.usbDeviceClass,
             .language = old.language,
             .autosetDisabled = old.autosetDisabled,
             .reservedOptions = static_cast<std::uint8_t>(old.reservedOptions & 1),
             .reservedKept = old.reservedKept,
-            .commandSet = knownCommandSet ? old.commandSet : CommandSet::Native,
-            .responseHeader = old.responseHeader,
+            .commandSetMode = knownCommandSet ? old.commandSetMode : CommandSet::Native,
+            .altReplyHeaderFlag = old.altReplyHeaderFlag,
             .socketServerOn = old.socketServerOn,
             .socketPort = portOrDefault(old.socketPort),
             .socketPortEdit = portOrDefault(old.socketPortEdit),

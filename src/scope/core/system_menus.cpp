@@ -142,8 +142,8 @@ void Menu_UsbClassKey() {
 }
 
 std::string CommandSetName() {
-    if (SystemSettings.commandSet == CommandSet::Alternative1) return N_("Alternative 1");
-    return SystemSettings.commandSet == CommandSet::Alternative2 ? N_("Alternative 2") : std::string(OwnBrand);
+    if (SystemSettings.commandSetMode == CommandSet::Alternative1) return N_("Alternative 1");
+    return SystemSettings.commandSetMode == CommandSet::Alternative2 ? N_("Alternative 2") : std::string(OwnBrand);
 }
 
 // The keys of the two user pages; their More keys lead from one page to the other.
@@ -160,13 +160,13 @@ void ToggleTransparentReadouts() {
 }
 
 void CycleCommandSet() {
-    const CommandSet set = SystemSettings.commandSet;
+    const CommandSet set = SystemSettings.commandSetMode;
     Rmt_SelectCommandSet(set == CommandSet::Native         ? CommandSet::Alternative1
                          : set == CommandSet::Alternative1 ? CommandSet::Alternative2
                                                            : CommandSet::Native);
 }
 
-bool IsHeaderFixed() { return SystemSettings.commandSet == CommandSet::Native; }
+bool IsHeaderFixed() { return SystemSettings.commandSetMode == CommandSet::Native; }
 
 void Menu_UserMenuKey(SideMenu menu, int key) {
     if (key == UserKey::More) {
@@ -179,7 +179,8 @@ void Menu_UserMenuKey(SideMenu menu, int key) {
         if (key == UserKey::TransparentReadouts) ToggleTransparentReadouts();
     } else if (menu == SideMenu::UserPage2) {
         if (key == UserKey::CommandSet) CycleCommandSet();
-        if (key == UserKey::Header && !IsHeaderFixed()) SystemSettings.responseHeader = !SystemSettings.responseHeader;
+        if (key == UserKey::Header && !IsHeaderFixed())
+            SystemSettings.altReplyHeaderFlag = !SystemSettings.altReplyHeaderFlag;
     }
 }
 
@@ -221,7 +222,7 @@ void RegisterUserPages() {
     commandSet.value = CommandSetName;
     MenuItemRecord header = UserKeyOf(UserPage2, UserKey::Header, N_("Header"));
     header.choices = N_("Off|On");
-    header.choice = [] { return SystemSettings.responseHeader != 0; };
+    header.choice = [] { return SystemSettings.altReplyHeaderFlag != 0; };
     header.greyed = IsHeaderFixed;
     Menu_Register(SideMenuDef{.id = UserPage2,
                               .title = N_("User"),

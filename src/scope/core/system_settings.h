@@ -60,9 +60,9 @@ struct SystemSettingsRecord {
     std::uint8_t passFailInverted = 0;  // polarity of the rear pass/fail output
     std::uint8_t reserved10 = 0;
     std::uint8_t reservedKept = 0;  // survives the default setup
-    CommandSet commandSet = CommandSet::Native;
-    std::uint8_t responseHeader = 1;     // the alternative command sets repeat the command in a reply
-    std::uint8_t reservedTransient = 0;  // cleared by a recall
+    CommandSet commandSetMode = CommandSet::Native;
+    std::uint8_t altReplyHeaderFlag = 1;  // the alternative command sets repeat the command in a reply
+    std::uint8_t reservedTransient = 0;   // cleared by a recall
     std::uint8_t reserved15 = 0;
     std::uint16_t fineScaleMode = 0;  // autoset picks fine vertical scales
     std::array<std::uint8_t, 116> reserved18{};
@@ -75,7 +75,7 @@ struct SystemSettingsRecord {
     std::uint8_t statusBarOptions = 0;  // StatusBarDate
 };
 static_assert(sizeof(SystemSettingsRecord) == 144);
-static_assert(offsetof(SystemSettingsRecord, commandSet) == 12);
+static_assert(offsetof(SystemSettingsRecord, commandSetMode) == 12);
 static_assert(offsetof(SystemSettingsRecord, socketServerOn) == 134);
 static_assert(offsetof(SystemSettingsRecord, dateShown) == 142);
 
@@ -122,7 +122,7 @@ inline constexpr std::uint8_t HardcopyBmpSnapshot = 2;
 inline constexpr std::array SerialBaudRates{2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 // The default setup keeps the interface switches as they are, so a new instrument starts with its socket closed.
-inline constinit SystemSettingsRecord SystemSettings{.responseHeader = 0, .socketServerOn = 0};
+inline constinit SystemSettingsRecord SystemSettings{.altReplyHeaderFlag = 0, .socketServerOn = 0};
 inline constinit GpibSettingsRecord GpibSettings;
 inline constinit SerialSettingsRecord SerialSettings;
 inline constinit HardcopySettingsRecord HardcopySettings;

@@ -77,7 +77,7 @@ const PatternUser TriggerUser{LogicTriggerPattern,
                                SideMenu::LogicTriggerWhenNand, SideMenu::LogicTriggerWhenNor},
                               N_("Trigger When"),
                               La_TriggerPatternTimeStep};
-const PatternUser SearchUser{LogicSearchPattern,
+const PatternUser SearchUser{LaSearchPattern,
                              SearchChanged,
                              SideMenu::LogicSearchInputs,
                              SideMenu::LogicSearchFunction,
@@ -314,7 +314,7 @@ void La_PatternKnobStep(LogicPatternSettings& pattern, int count) {
 std::string La_TriggerPatternTimeStep(int count) { return TimeStepOf(TriggerUser, count); }
 std::string La_SearchPatternTimeStep(int count) { return TimeStepOf(SearchUser, count); }
 bool La_TriggerPatternHasEdge() { return HasClock(LogicTriggerPattern); }
-bool La_SearchPatternHasEdge() { return HasClock(LogicSearchPattern); }
+bool La_SearchPatternHasEdge() { return HasClock(LaSearchPattern); }
 
 void La_TriggerSetClockEdges() {
     for (DigitalInput& input : LogicTriggerPattern.inputs)

@@ -22,4 +22,4 @@ int La_ModuleModel() {
 }
 
 bool La_TriggerPatternDefined() { return IsClocked(LogicTriggerPattern); }
-bool La_SearchPatternDefined() { return IsClocked(LogicSearchPattern); }
+bool La_SearchPatternDefined() { return IsClocked(LaSearchPattern); }

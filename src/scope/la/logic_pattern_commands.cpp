@@ -63,9 +63,9 @@ void ApplyTrigger() {
 }
 
 const std::array Users{
-    PatternUser{"SEARCH:TRIGger:LOGic", &LogicSearchPattern, ApplySearch,
-                [] { return static_cast<LogicFunction>(LogicSearchPattern.clockEdgeChoice % 4); },
-                BottomMenu::SearchLogic, SideMenu::LogicSearchFunction, La_SearchClockEdgeKey, La_SearchPatternTimeStep,
+    PatternUser{"SEARCH:TRIGger:LOGic", &LaSearchPattern, ApplySearch,
+                [] { return static_cast<LogicFunction>(LaSearchPattern.clockEdgeChoice % 4); }, BottomMenu::SearchLogic,
+                SideMenu::LogicSearchFunction, La_SearchClockEdgeKey, La_SearchPatternTimeStep,
                 PatternIds{351, 352, 353, 354, 355, 356, 492}},
     PatternUser{"TRIGger:LOGic", &LogicTriggerPattern, ApplyTrigger, [] { return Trigger.logicFunction; },
                 BottomMenu::TriggerLogic, SideMenu::LogicTriggerFunction, La_TriggerClockEdgeKey,

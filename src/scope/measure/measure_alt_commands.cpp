@@ -322,7 +322,7 @@ std::string StatisticsHeader(const RemoteInterface& remote) {
 
 // The second language leaves the number of the source out of the header: ":MEASUREMENT:IMMED:SOURCE".
 std::string SourceHeader(const RemoteInterface& remote) {
-    const bool numbered = SystemSettings.commandSet != CommandSet::Alternative2;
+    const bool numbered = SystemSettings.commandSetMode != CommandSet::Alternative2;
     return Scpi_BuildReplyHeaderLevel(remote, 0) + Scpi_BuildReplyHeaderLevel(remote, 1) +
            Scpi_BuildReplyHeaderLevel(remote, 2, numbered);
 }

@@ -166,7 +166,7 @@ void Panel_DrawMeasSlot(const MeasListEntry& entry, const std::string& value, in
 
 // The slot an entry takes: its place in the list; with the alternative command sets the single window's bar keeps
 // each entry in the slot it was given, so that the others stay where they are when one is removed.
-bool EntriesKeepTheirSlots() { return SystemSettings.commandSet != CommandSet::Native && !Disp_IsSplitLayout(); }
+bool EntriesKeepTheirSlots() { return SystemSettings.commandSetMode != CommandSet::Native && !Disp_IsSplitLayout(); }
 int SlotOfEntry(const MeasListEntry& entry, int position) {
     return EntriesKeepTheirSlots() ? std::clamp<int>(entry.slot, 0, 2 * SlotsPerRow - 1) : position;
 }

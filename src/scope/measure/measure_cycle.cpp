@@ -155,13 +155,14 @@ struct TurnSettings {
 
 TurnSettings CopySettings() {
     MeasRefLevelRecords.global = Meas_LoadRefLevels(MeasRefLevels);
-    return {.pass = {.method = MeasOptions.topBaseMethod,
-                     .reference = MeasRefLevelRecords.global,
-                     .clipRule = SystemSettings.commandSet == CommandSet::Native ? ClipRule::Refuse : ClipRule::Clamp},
-            .gating = MeasOptions.gating,
-            .cursors = Meas_SnapshotCursorGates(),
-            .zoomTimebase = ZoomTimebase.index,
-            .statisticsOn = MeasOptions.statisticsOn != 0};
+    return {
+        .pass = {.method = MeasOptions.topBaseMethod,
+                 .reference = MeasRefLevelRecords.global,
+                 .clipRule = SystemSettings.commandSetMode == CommandSet::Native ? ClipRule::Refuse : ClipRule::Clamp},
+        .gating = MeasOptions.gating,
+        .cursors = Meas_SnapshotCursorGates(),
+        .zoomTimebase = ZoomTimebase.index,
+        .statisticsOn = MeasOptions.statisticsOn != 0};
 }
 
 // The voltmeter's five texts from its pass over `samples`, which found the levels, crossings and period: AC RMS,

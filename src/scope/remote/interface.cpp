@@ -124,10 +124,10 @@ void Scpi_ReplyChoiceValue(RemoteInterface& remote, int value, KeywordForm form)
     Scpi_SetError(remote, ScpiError::SettingsConflict);
 }
 
-bool Scpi_IsAlternativeSet() { return SystemSettings.commandSet != CommandSet::Native; }
+bool Scpi_IsAlternativeSet() { return SystemSettings.commandSetMode != CommandSet::Native; }
 
 bool Scpi_WantsReplyHeader(ReplyHeader rule) {
-    if (rule == ReplyHeader::Never || !SystemSettings.responseHeader) return false;
+    if (rule == ReplyHeader::Never || !SystemSettings.altReplyHeaderFlag) return false;
     return rule == ReplyHeader::WhenSwitchedOn || Scpi_IsAlternativeSet();
 }
 

@@ -60,8 +60,8 @@ void Run(AppState kind) {
     // What the script changes is not undone by the autoset menu's Undo afterwards.
     Autoset_DropUndo();
     // The script reads bare replies; the remote interfaces get their headers back afterwards.
-    const std::uint8_t replyHeader = SystemSettings.responseHeader;
-    SystemSettings.responseHeader = 0;
+    const std::uint8_t replyHeader = SystemSettings.altReplyHeaderFlag;
+    SystemSettings.altReplyHeaderFlag = 0;
     AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
     LuaDso_ResetScreen();
     Acq_RequestRunStateWait(RunControl::Hold, false);
@@ -85,7 +85,7 @@ void Run(AppState kind) {
         lua_close(state);
     }
     Acq_RequestRunStateWait(RunControl::Release, true);
-    SystemSettings.responseHeader = replyHeader;
+    SystemSettings.altReplyHeaderFlag = replyHeader;
     AbortRequested = false;
     AppKeyCode = 0;
     AppKeyValue = 0;

@@ -53,8 +53,8 @@ void RestoreInstrumentSettings() {
     SystemSettings.language = KeptSystem.language;
     SystemSettings.usbDeviceClass = KeptSystem.usbDeviceClass;
     SystemSettings.usbPortMode = KeptSystem.usbPortMode;
-    SystemSettings.commandSet = KeptSystem.commandSet;
-    SystemSettings.responseHeader = KeptSystem.responseHeader;
+    SystemSettings.commandSetMode = KeptSystem.commandSetMode;
+    SystemSettings.altReplyHeaderFlag = KeptSystem.altReplyHeaderFlag;
     SystemSettings.socketServerOn = KeptSystem.socketServerOn;
     SystemSettings.socketPort = KeptSystem.socketPort;
     SystemSettings.socketPortEdit = KeptSystem.socketPortEdit;

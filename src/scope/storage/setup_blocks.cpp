@@ -132,7 +132,7 @@ SetupRegistry RegisterEveryBlock() {
     list.add(MeasMainSetup);
     list.addEach(MeasChannelSetups);
     list.add(LiveTraceOrder, TraceOrderSettings, MeasSlotSettings, MeasImmSettings);
-    list.add(ParallelBusSettings, LogicTriggerPattern, LogicSearchPattern, LaModuleState, LaSettingsBlock);
+    list.add(ParallelBusSettings, LogicTriggerPattern, LaSearchPattern, LaModuleState, LaSettingsBlock);
     list.add(SegmentSettings, SearchSettings, ProbeCompSettings, BusSearchSettings);
     list.addEach(FgenOutputs);
     list.add(DvmSettings);

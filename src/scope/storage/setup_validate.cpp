@@ -441,12 +441,12 @@ void ValidateSystem() {
     KeepChoice(SystemSettings.language, Nth(Language::English, LanguageCount - 1));
     KeepChoice(SystemSettings.usbPortMode, UsbPortMode::UsbPower);
     KeepChoice(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
-    SystemSettings.commandSet =
-        Within(SystemSettings.commandSet, CommandSet::Native, CommandSet::Alternative2, CommandSet::Native);
+    SystemSettings.commandSetMode =
+        Within(SystemSettings.commandSetMode, CommandSet::Native, CommandSet::Alternative2, CommandSet::Native);
     KeepChoice(SystemSettings.fitModeSetting, AutosetFitMode::AcPriority);
     KeepChoice(SystemSettings.autorangeSetting, AutorangeAxes::Horizontal);
     KeepSwitches(SystemSettings.autosetDisabled, SystemSettings.splitRunAll, SystemSettings.buzzerEnabled,
-                 SystemSettings.passFailInverted, SystemSettings.responseHeader, SystemSettings.socketServerOn,
+                 SystemSettings.passFailInverted, SystemSettings.altReplyHeaderFlag, SystemSettings.socketServerOn,
                  SystemSettings.dateShown, SystemSettings.fineScaleMode);
     KeepChoice(SystemSettings.statusBarOptions, StatusBarDate);
     for (std::uint16_t* port : {&SystemSettings.socketPort, &SystemSettings.socketPortEdit})

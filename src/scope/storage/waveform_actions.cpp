@@ -427,7 +427,7 @@ std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
 // it as the reference's own file. A failed write leaves its file-error flags for the caller, which shows them.
 bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference, RefStore store) {
     if (!record || !CommitRecord(reference, *record)) return false;
-    if (store == RefStore::Store) StoreReference(reference);
+    if (store == RefStore::Store) Save_WriteLsfFile(LsfMode::Reference, reference);
     return true;
 }
 
@@ -468,7 +468,11 @@ bool Save_StoreReferenceAs(int reference, std::string_view name) { return WriteR
 std::string Ref_OwnFilePath(int reference) { return std::string(WaveFolder) + "/" + Save_RefFileName(reference); }
 
 bool Recall_ReadWaveformFile(const std::string& path, int reference, RefStore store) {
-    return CommitReference(ReadAside(path, false), reference, store);
+    if (CommitReference(ReadAside(path, false), reference, store)) return true;
+    // A reference read back by itself, at power-on or after a setup recall, names the file that failed; a recall that
+    // stores the reference says so itself.
+    if (store == RefStore::Keep) Recall_ShowOpenError(std::string_view(path).substr(path.find_last_of('/') + 1));
+    return false;
 }
 
 bool Recall_ReadCsvWaveformFile(const std::string& path, int reference, RefStore store) {

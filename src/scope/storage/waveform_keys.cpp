@@ -312,7 +312,8 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
         header.verticalScaleIndex = static_cast<std::int16_t>(index);
         Assign(header.verticalScale, Ref_FormatScale(header));
     } else {
-        if (IsMathKind(header.kind)) {
+        // Math and spectra find their step in the scale list of their own kind.
+        if (IsMathKind(header.kind) || IsSpectrum(header.kind)) {
             header.verticalScaleIndex = static_cast<std::int16_t>(
                 Recall_TextToIndex(IndexTable::VerticalScale, Format("%E", scale / ratio), header));
             header.verticalFineNumber = 0;

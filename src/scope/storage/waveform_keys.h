@@ -174,7 +174,7 @@ ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style);
 
 // The tables that a header's texts are looked up in.
 enum class IndexTable : std::uint8_t {
-    VerticalScale,  // the scale list of the record's own kind of math, for the scale of a math or spectrum record
+    VerticalScale,  // the scale list of the record's own kind of math or spectrum
     ProbeRatio,
     Timebase,
     VerticalUnit,  // "V", "dB", "VV", "V/V", by their text

@@ -25,16 +25,16 @@ TEST(LaServices, ModelIsTheChannelCountOfAPluggedModule) {
 
 TEST(LaServices, APatternIsClockedWhileOneInputHoldsAnEdge) {
     LogicTriggerPattern = {};
-    LogicSearchPattern = {};
+    LaSearchPattern = {};
     EXPECT_FALSE(La_TriggerPatternDefined());
     LogicTriggerPattern.inputs[15] = DigitalInput::ClockEither;
-    LogicSearchPattern.inputs[3] = DigitalInput::Low;
+    LaSearchPattern.inputs[3] = DigitalInput::Low;
     EXPECT_TRUE(La_TriggerPatternDefined());
     EXPECT_FALSE(La_SearchPatternDefined());
-    LogicSearchPattern.inputs[0] = DigitalInput::ClockFalling;
+    LaSearchPattern.inputs[0] = DigitalInput::ClockFalling;
     EXPECT_TRUE(La_SearchPatternDefined());
     LogicTriggerPattern = {};
-    LogicSearchPattern = {};
+    LaSearchPattern = {};
 }
 
 // The bar moves on by a step each time more than 10,240 bytes have been copied since the last, in blocks of 2,048.

@@ -26,57 +26,57 @@ TEST(PatternTime, StepsGrowWithTheDecadeAndStayWithinTheLimits) {
 class PatternInputs : public testing::Test {
 protected:
     void SetUp() override {
-        LogicSearchPattern = {};
+        LaSearchPattern = {};
         LaChannelCount = 16;
     }
     void TearDown() override {
-        LogicSearchPattern = {};
+        LaSearchPattern = {};
         LaChannelCount = 0;
     }
 };
 
 TEST_F(PatternInputs, OneClockAtATimeAndTheSelectionMovesOn) {
     constexpr int Clock = 2, High = 3, Low = 4;
-    LogicSearchPattern.selectedChannel = 7;
-    LogicSearchPattern.clockEdge = DigitalInput::ClockFalling;
+    LaSearchPattern.selectedChannel = 7;
+    LaSearchPattern.clockEdge = DigitalInput::ClockFalling;
     La_SearchInputKey(Clock);
-    EXPECT_EQ(LogicSearchPattern.inputs[7], DigitalInput::ClockFalling);
+    EXPECT_EQ(LaSearchPattern.inputs[7], DigitalInput::ClockFalling);
     EXPECT_TRUE(La_SearchPatternHasEdge());
-    LogicSearchPattern.selectedChannel = 3;
-    LogicSearchPattern.clockEdge = DigitalInput::ClockRising;
+    LaSearchPattern.selectedChannel = 3;
+    LaSearchPattern.clockEdge = DigitalInput::ClockRising;
     La_SearchInputKey(Clock);
-    EXPECT_EQ(LogicSearchPattern.inputs[7], DigitalInput::DontCare);
-    EXPECT_EQ(LogicSearchPattern.inputs[3], DigitalInput::ClockRising);
-    EXPECT_EQ(LogicSearchPattern.clockChannel, 3);
-    EXPECT_EQ(LogicSearchPattern.selectedChannel, 4);
+    EXPECT_EQ(LaSearchPattern.inputs[7], DigitalInput::DontCare);
+    EXPECT_EQ(LaSearchPattern.inputs[3], DigitalInput::ClockRising);
+    EXPECT_EQ(LaSearchPattern.clockChannel, 3);
+    EXPECT_EQ(LaSearchPattern.selectedChannel, 4);
     La_SearchInputKey(High);
-    EXPECT_EQ(LogicSearchPattern.inputs[4], DigitalInput::High);
+    EXPECT_EQ(LaSearchPattern.inputs[4], DigitalInput::High);
     // The last channel of an eight-channel probe stays selected.
     LaChannelCount = 8;
-    LogicSearchPattern.selectedChannel = 7;
+    LaSearchPattern.selectedChannel = 7;
     La_SearchInputKey(Low);
-    EXPECT_EQ(LogicSearchPattern.inputs[7], DigitalInput::Low);
-    EXPECT_EQ(LogicSearchPattern.selectedChannel, 7);
-    EXPECT_EQ(LogicSearchPattern.inputChoice, 2);
+    EXPECT_EQ(LaSearchPattern.inputs[7], DigitalInput::Low);
+    EXPECT_EQ(LaSearchPattern.selectedChannel, 7);
+    EXPECT_EQ(LaSearchPattern.inputChoice, 2);
 }
 
 TEST_F(PatternInputs, WhenKeysChooseTheConditionAndTheKnobStepsOnlyATimedOne) {
     La_SearchWhenKey(1);
-    EXPECT_EQ(LogicSearchPattern.condition, LogicCondition::GoesFalse);
+    EXPECT_EQ(LaSearchPattern.condition, LogicCondition::GoesFalse);
     La_SearchWhenKey(1);
-    EXPECT_EQ(LogicSearchPattern.condition, LogicCondition::GoesTrue);
-    LogicSearchPattern.timeLimit = 10'000;
-    La_PatternKnobStep(LogicSearchPattern, -2);
-    EXPECT_EQ(LogicSearchPattern.timeLimit, 10'000);
+    EXPECT_EQ(LaSearchPattern.condition, LogicCondition::GoesTrue);
+    LaSearchPattern.timeLimit = 10'000;
+    La_PatternKnobStep(LaSearchPattern, -2);
+    EXPECT_EQ(LaSearchPattern.timeLimit, 10'000);
     La_SearchWhenKey(4);
-    EXPECT_EQ(LogicSearchPattern.condition, LogicCondition::TrueEqual);
-    EXPECT_EQ(LogicSearchPattern.trueFalseKey, -1);
-    EXPECT_EQ(LogicSearchPattern.timedKeys[2], 0);
+    EXPECT_EQ(LaSearchPattern.condition, LogicCondition::TrueEqual);
+    EXPECT_EQ(LaSearchPattern.trueFalseKey, -1);
+    EXPECT_EQ(LaSearchPattern.timedKeys[2], 0);
     // A count of -2 is a step of 3 tens in this decade; a positive count lowers.
-    La_PatternKnobStep(LogicSearchPattern, -2);
-    EXPECT_EQ(LogicSearchPattern.timeLimit, 10'030);
-    La_PatternKnobStep(LogicSearchPattern, 1);
-    EXPECT_EQ(LogicSearchPattern.timeLimit, 10'020);
+    La_PatternKnobStep(LaSearchPattern, -2);
+    EXPECT_EQ(LaSearchPattern.timeLimit, 10'030);
+    La_PatternKnobStep(LaSearchPattern, 1);
+    EXPECT_EQ(LaSearchPattern.timeLimit, 10'020);
 }
 
 // Every time key of a When page shows the limit, brought within its range; only the chosen condition's key shows it
@@ -84,13 +84,13 @@ TEST_F(PatternInputs, WhenKeysChooseTheConditionAndTheKnobStepsOnlyATimedOne) {
 TEST_F(PatternInputs, TheTimeKeysShowTheLimitOnAFieldOnlyOnTheChosenKey) {
     Menu_RegisterAll();
     La_SearchWhenKey(3);
-    LogicSearchPattern.timeLimit = 0;
+    LaSearchPattern.timeLimit = 0;
     for (int key = 2; key <= 5; ++key) {
         const MenuItemRecord& time = Menu_KeyOf(SideMenu::LogicSearchWhenAnd, key);
         EXPECT_EQ(time.value(), La_SearchPatternTimeStep(0)) << key;
         EXPECT_EQ(time.valueField(), key == 3) << key;
     }
-    EXPECT_GT(LogicSearchPattern.timeLimit, 0) << "a limit of none is brought within the range";
+    EXPECT_GT(LaSearchPattern.timeLimit, 0) << "a limit of none is brought within the range";
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
         Panel_DestroyMeasBars();
         MeasSelection = {};
         MeasBarFlags.set(MeasBar::Main, false);
-        SystemSettings.commandSet = CommandSet::Native;
+        SystemSettings.commandSetMode = CommandSet::Native;
     }
 
     // Whether anything but the bar's black stands in a slot of the first row.
@@ -58,7 +58,7 @@ TEST_F(MeasureBar, APaintBlanksEverySlotThatNoEntryHolds) {
     for (const Case& c : {Case{CommandSet::Alternative1, {true, false, false, true}},
                           Case{CommandSet::Native, {true, true, false, false}}}) {
         SCOPED_TRACE(static_cast<int>(c.set));
-        SystemSettings.commandSet = c.set;
+        SystemSettings.commandSetMode = c.set;
         for (int slot = 0; slot < 4; ++slot)
             MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1, .slot = slot});
         Panel_PlaceMeasBars();

@@ -224,7 +224,7 @@ TEST(SearchMenus, ThePeakInfoKeySwitchesTheMarksOnlyWhileTheSearchIsOn) {
 TEST(SearchMenus, TheLogicSearchKeysAreGreyedWhileOffAndByTheClockEntry) {
     Menu_RegisterAll();
     MenuState = {.bottom = BottomMenu::SearchLogic, .pendingBottom = BottomMenu::SearchLogic};
-    const LogicPatternSettings kept = LogicSearchPattern;
+    const LogicPatternSettings kept = LaSearchPattern;
     const bool wasOn = SearchSettings.on;
     struct Case {
         bool on, clock;
@@ -238,14 +238,14 @@ TEST(SearchMenus, TheLogicSearchKeysAreGreyedWhileOffAndByTheClockEntry) {
     };
     for (const Case& c : cases) {
         SearchSettings.on = c.on;
-        LogicSearchPattern.inputs.fill(DigitalInput::DontCare);
-        if (c.clock) LogicSearchPattern.inputs[0] = DigitalInput::ClockRising;
+        LaSearchPattern.inputs.fill(DigitalInput::DontCare);
+        if (c.clock) LaSearchPattern.inputs[0] = DigitalInput::ClockRising;
         EXPECT_FALSE(Menu_IsBottomKeyGreyed(1));
         for (int key = 3; key <= 7; ++key)
             EXPECT_EQ(Menu_IsBottomKeyGreyed(key), c.greyed[static_cast<std::size_t>(key - 3)])
                 << "key " << key << (c.on ? " on" : " off") << (c.clock ? " with a clock" : "");
     }
-    LogicSearchPattern = kept;
+    LaSearchPattern = kept;
     SearchSettings.on = wasOn;
     MenuState = {};
 }

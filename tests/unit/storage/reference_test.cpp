@@ -30,6 +30,7 @@
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup_apply.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_files.h"
 #include "scope/ui/menu.h"
@@ -404,6 +405,7 @@ TEST_F(ReferenceSlotTest, TheSamplesKeepTheTimebaseOfTheirCapture) {
     ASSERT_TRUE(Ref_CommitRecord(0, read));
     EXPECT_EQ(RefRecords[0].timebaseIndex, Shown);
     EXPECT_EQ(data(0).timebaseIndex, Captured);
+    EXPECT_EQ(Chan_SourceProperties(ReferenceSource(0)).timebaseIndex, Captured);
 
     ASSERT_TRUE(Ref_CommitRecord(1, *Capture(1000)));
     Ref_SetTimebaseIndex(1, Shown);
@@ -437,11 +439,18 @@ TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
 
     auto spectrum = Capture(1000);
     spectrum->kind = WaveformKind::Fft;
+    spectrum->verticalScaleIndex = 2;  // 5 dB a division
     spectrum->horizontalScale = spectrum->horizontalOldScale = "2.50KHz";
     ASSERT_TRUE(Ref_CommitRecord(1, *spectrum));
     const ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(1));
     EXPECT_TRUE(properties.spectrum);
     EXPECT_EQ(properties.hertzPerDiv, 2500u);
+
+    // A linear spectrum has the eighteen steps of its FFT, 2 mV to 1 kV rms a division.
+    spectrum->kind = WaveformKind::FftRms;
+    spectrum->verticalScaleIndex = 15;
+    ASSERT_TRUE(Ref_CommitRecord(2, *spectrum));
+    EXPECT_EQ(Chan_SourceProperties(ReferenceSource(2)).scaleIndex, 15);
 }
 
 // A spectrum keeps its scale and position: its vertical and horizontal keys are greyed, and neither a press nor the
@@ -450,6 +459,7 @@ TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
     Menu_RegisterAll();
     auto spectrum = Capture(1000);
     spectrum->kind = WaveformKind::Fft;
+    spectrum->verticalScaleIndex = 2;  // 5 dB a division
     ASSERT_TRUE(Ref_CommitRecord(0, *spectrum));
     MenuState.side = SideMenu::Ref1;
     const int scale = RefRecords[0].verticalScaleIndex;
@@ -913,6 +923,22 @@ TEST_F(WaveformRecallTest, RefusedRecallsSayWhyAndLeaveTheReference) {
     // A reference is no place to recall from: nothing happens, and nothing is reported as recalled.
     SaveRecallSettings.recallWaveformFrom = StoragePlace::Reference;
     EXPECT_EQ(Recall_WaveformAction(), RecallResult::Failed);
+}
+
+// A shown reference whose own file cannot be read back at power-on is switched off, and the message names the file.
+TEST_F(WaveformRecallTest, AReferenceThatCannotBeReadBackNamesItsFile) {
+    WriteText(Ref_OwnFilePath(0), "Format,5.0K;Memory Length,;");
+    ASSERT_TRUE(platform::WriteFile(Ref_OwnFilePath(1), Save_EncodeLsf(*Capture(1000), HeaderExtras{})));
+    for (const int reference : {0, 1}) {
+        SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] = 1;
+        SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1;
+    }
+    Ref_ReloadFiles();
+    EXPECT_FALSE(RefShown(0));
+    EXPECT_TRUE(RefShown(1));
+    const std::string failure(Fm_FailureText());
+    EXPECT_NE(failure.find("Ref1.LSF can't be opened"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("Ref2"), std::string::npos) << failure;
 }
 
 // A file recall whose reference could not keep its own copy says so and fails: the reference would be gone after a

@@ -386,6 +386,33 @@ TEST(WaveformFile, ASpectrumComesBackWithTheDisplayStepOfItsOldScale) {
     EXPECT_EQ(back->verticalPositionText.view(), "1.00");
 }
 
+// A spectrum's scale is a step of its FFT's own list, dB a division or volts rms, and comes back as that step.
+TEST(WaveformFile, ASpectrumFindsItsScaleInTheListOfItsFft) {
+    struct Case {
+        WaveformKind kind;
+        int step;
+        const char* scale;
+    };
+    for (const Case c : {Case{WaveformKind::Fft, 3, "2"}, Case{WaveformKind::Fft, 0, "20"},
+                         Case{WaveformKind::FftRms, 15, "200"}, Case{WaveformKind::FftRms, 1, "5m"}}) {
+        auto record = ChannelRecord(1000);
+        record->kind = c.kind;
+        record->verticalScaleIndex = static_cast<std::int16_t>(c.step);
+        record->verticalScale = c.scale;
+        record->probeRatioIndex = 9;
+        record->probeRatio = "1";
+        record->horizontalScale = record->horizontalOldScale = "2.5kHz";
+        record->horizontalUnit = "Hz";
+        record->sampleRate = 1e5;
+        auto back = std::make_unique<WaveformRecord>();
+        ASSERT_EQ(Recall_DecodeLsf(Save_EncodeLsf(*record, {}), *back).fault, HeaderFault::None) << c.scale;
+        EXPECT_EQ(back->verticalScaleIndex, c.step) << c.scale;
+        ASSERT_EQ(Recall_DecodeCsv(CsvOf(*record, CsvForm::Fast), *back).fault, HeaderFault::None) << c.scale;
+        EXPECT_EQ(back->verticalScaleIndex, c.step) << c.scale;
+        EXPECT_DOUBLE_EQ(Ref_GetScaleValue(*back, c.step), Save_ScaleNumber(c.scale)) << c.scale;
+    }
+}
+
 // Older files leave out the points of a last piece that is not whole: they read back as long as the points they hold.
 TEST(CsvFile, AFileThatEndsBeforeItsCountHoldsItsPoints) {
     const auto record = ChannelRecord(1250);

@@ -945,9 +945,9 @@ TEST_F(MenuCatalogue, TheLabelMenuKnobStepsTheOpenListAndTheDisplayKeyFollowsThe
 // The condition key of both logic pattern menus shows a time limit that a recalled setup left out of range as the
 // limit in force, which its knob then steps from.
 TEST_F(MenuCatalogue, TheLogicConditionKeysShowTheTimeLimitWithinItsRange) {
-    const LogicPatternSettings trigger = LogicTriggerPattern, search = LogicSearchPattern;
+    const LogicPatternSettings trigger = LogicTriggerPattern, search = LaSearchPattern;
     for (const auto& [pattern, menu, key] : {std::tuple{&LogicTriggerPattern, BottomMenu::TriggerLogic, 4},
-                                             std::tuple{&LogicSearchPattern, BottomMenu::SearchLogic, 5}}) {
+                                             std::tuple{&LaSearchPattern, BottomMenu::SearchLogic, 5}}) {
         pattern->condition = LogicCondition::TrueLonger;
         pattern->timeLimit = 0;
         const std::int64_t limit = La_StepPatternTime(0, 0);
@@ -958,7 +958,7 @@ TEST_F(MenuCatalogue, TheLogicConditionKeysShowTheTimeLimitWithinItsRange) {
         EXPECT_EQ(Value(menu, key), "Goes False");
     }
     LogicTriggerPattern = trigger;
-    LogicSearchPattern = search;
+    LaSearchPattern = search;
 }
 
 // The analog waveform menu's Edit Labels opens the label menu on the waveform that its first key has chosen.
@@ -1264,14 +1264,14 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
     press(SideMenu::UsbDevicePort, 1);
     EXPECT_EQ(SideItemRedrawMask & 0x1F, 0x1Fu);
 
-    SystemSettings.commandSet = CommandSet::Native;
-    SystemSettings.responseHeader = 0;
+    SystemSettings.commandSetMode = CommandSet::Native;
+    SystemSettings.altReplyHeaderFlag = 0;
     press(SideMenu::UserPage2, 2);
-    EXPECT_EQ(SystemSettings.responseHeader, 0);
+    EXPECT_EQ(SystemSettings.altReplyHeaderFlag, 0);
     press(SideMenu::UserPage2, 1);
-    EXPECT_EQ(SystemSettings.commandSet, CommandSet::Alternative1);
+    EXPECT_EQ(SystemSettings.commandSetMode, CommandSet::Alternative1);
     press(SideMenu::UserPage2, 2);
-    EXPECT_EQ(SystemSettings.responseHeader, 1);
+    EXPECT_EQ(SystemSettings.altReplyHeaderFlag, 1);
 
     const auto field = [] { return Menu_KeyOf(SideMenu::DateTime, 2).choice(); };
     press(SideMenu::DateTime, 1);

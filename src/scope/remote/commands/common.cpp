@@ -16,11 +16,11 @@ void ReplyWhenComplete(RemoteInterface& remote) {
     Scpi_Reply(remote, "1");
 }
 
-bool HeaderSwitch() { return Scpi_IsAlternativeSet() ? SystemSettings.responseHeader : WaveformHeaderFlag; }
+bool HeaderSwitch() { return Scpi_IsAlternativeSet() ? SystemSettings.altReplyHeaderFlag : WaveformHeaderFlag; }
 
 void SetHeaderSwitch(bool on) {
     if (Scpi_IsAlternativeSet()) {
-        SystemSettings.responseHeader = on;
+        SystemSettings.altReplyHeaderFlag = on;
     } else {
         WaveformHeaderFlag = on;
     }

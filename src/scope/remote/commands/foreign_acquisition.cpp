@@ -163,7 +163,7 @@ void SetBandwidth(RemoteInterface& remote) {
 // The first alternative language answers in words, the second with a switch; the instrument's own has no such query.
 void ReplyBandwidth(RemoteInterface& remote) {
     const bool limited = Channels[ScpiCmd_Index(remote)].bandwidthLimit == 1;
-    switch (SystemSettings.commandSet) {
+    switch (SystemSettings.commandSetMode) {
     case CommandSet::Alternative1: return Scpi_Reply(remote, limited ? "Twenty" : "Full");
     case CommandSet::Alternative2: return Scpi_Reply(remote, limited ? "ON" : "OFF");
     default: return Scpi_SetError(remote, ScpiError::Command);

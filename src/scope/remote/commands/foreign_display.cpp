@@ -161,7 +161,7 @@ void SetType(RemoteInterface& remote) {
 
 // The learn strings of ACQuire? and CHannel<n>?: values alone, or each behind its keyword while the header is on.
 bool LongNames() { return !Scpi_IsAlternativeSet() || ReplyKeywordForm == KeywordForm::Long; }
-bool KeyedLearnString() { return Scpi_IsAlternativeSet() && SystemSettings.responseHeader; }
+bool KeyedLearnString() { return Scpi_IsAlternativeSet() && SystemSettings.altReplyHeaderFlag; }
 
 std::string Name(std::string_view keyword) {
     return Scpi_Keyword(keyword, LongNames() ? KeywordForm::Long : KeywordForm::Short);

@@ -66,7 +66,7 @@ ScpiCommands ScpiCmd_SystemCommands() {
         Traced(ChoiceCommand(
             {.path = "SYSTem:MODe", .id = 708, .summary = "The command set"},
             {{"OSTRIVEL", CommandSet::Native}, {"ALT1", CommandSet::Alternative1}, {"ALT2", CommandSet::Alternative2}},
-            [] { return SystemSettings.commandSet; }, Rmt_SelectCommandSet)),
+            [] { return SystemSettings.commandSetMode; }, Rmt_SelectCommandSet)),
         {.path = "BUZZER",
          .id = 350,
          .summary = "The beeper; switching it on beeps once",

@@ -9,6 +9,7 @@
 #include "base/number_format.h"
 #include "scope/acq/code.h"
 #include "scope/hw/volts_per_div.h"
+#include "scope/math/fft_levels.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -63,6 +64,21 @@ Decimal MathDecimal(const WaveformHeader& header, int scaleIndex) {
     return SeriesStep(1, -12, scaleIndex);
 }
 
+// A spectrum keeps the scale list of the FFT that it was taken from: dB a division, or the linear list of volts rms
+// (2m .. 1k, that of FftVoltsPerDivision).
+Decimal SpectrumDecimal(const WaveformHeader& header, int scaleIndex) {
+    if (header.kind == WaveformKind::Fft)
+        return {static_cast<int>(FftDbPerDivision[static_cast<std::size_t>(scaleIndex)]), 0};
+    return SeriesStep(1, -3, scaleIndex);
+}
+
+// The value of a step in the list of the header's kind.
+Decimal ScaleDecimal(const WaveformHeader& header, int scaleIndex) {
+    if (IsMathKind(header.kind)) return MathDecimal(header, scaleIndex);
+    if (IsSpectrum(header.kind)) return SpectrumDecimal(header, scaleIndex);
+    return ChannelDecimal(scaleIndex);
+}
+
 bool KeepsZero(const WaveformHeader& header) {
     const auto operation = static_cast<RefMathOperation>(header.mathOperation);
     return operation == RefMathOperation::Absolute || operation == RefMathOperation::Gate;
@@ -77,6 +93,8 @@ std::uint16_t ClampCode(std::int64_t code) {
 int Ref_ScaleStepCount(const WaveformHeader& header) {
     if (header.kind == WaveformKind::AdvancedMath) return AdvancedScaleSteps;
     if (header.kind == WaveformKind::Math) return UsesWideMathList(header) ? WideMathScaleSteps : MathScaleSteps;
+    if (header.kind == WaveformKind::Fft) return static_cast<int>(FftDbPerDivision.size());
+    if (header.kind == WaveformKind::FftRms) return static_cast<int>(FftVoltsPerDivision.size());
     return ChannelScaleSteps;
 }
 
@@ -86,12 +104,12 @@ bool Ref_IsScaleIndexValid(const WaveformHeader& header, int scaleIndex) {
 
 double Ref_GetScaleValue(const WaveformHeader& header, int scaleIndex) {
     if (!Ref_IsScaleIndexValid(header, scaleIndex)) return 0;
-    return (IsMathKind(header.kind) ? MathDecimal(header, scaleIndex) : ChannelDecimal(scaleIndex)).value();
+    return ScaleDecimal(header, scaleIndex).value();
 }
 
 std::string Ref_GetScaleText(const WaveformHeader& header, int scaleIndex) {
     if (!Ref_IsScaleIndexValid(header, scaleIndex)) return {};
-    if (IsMathKind(header.kind)) return DecimalText(MathDecimal(header, scaleIndex));
+    if (IsMathKind(header.kind) || IsSpectrum(header.kind)) return DecimalText(ScaleDecimal(header, scaleIndex));
     const int probe = std::clamp<int>(header.probeRatioIndex, 0, ProbeIndexCount - 1);
     return DecimalText(Times(ChannelDecimal(scaleIndex), ProbeDecimal(probe)));
 }

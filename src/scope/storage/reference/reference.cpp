@@ -180,7 +180,9 @@ void PublishProperties(int reference) {
     properties.mathOperation = static_cast<std::uint8_t>(record.mathOperation);
     properties.unit = static_cast<std::uint8_t>(record.verticalUnitCode);
     properties.spectrum = IsSpectrum(record.kind);
-    properties.timebaseIndex = static_cast<std::int8_t>(record.timebaseIndex);
+    // The timebase of the samples as they were taken, which the record's own timebase may have left since.
+    properties.timebaseIndex =
+        static_cast<std::int8_t>(record.captureTimebaseIndex < 0 ? record.timebaseIndex : record.captureTimebaseIndex);
     properties.position = static_cast<std::int16_t>(record.verticalPosition + record.verticalAdjustment);
     properties.horizontalPosition = record.horizontalBase + record.horizontalAdjustment;
     properties.recordLength = record.memoryLength;

@@ -59,5 +59,5 @@ static_assert(sizeof(LogicPatternSettings) == 36 && offsetof(LogicPatternSetting
 static_assert(sizeof(LaModuleRecord) == 296 && offsetof(LaModuleRecord, controlImage) == 220);
 
 inline LogicPatternSettings LogicTriggerPattern;
-inline LogicPatternSettings LogicSearchPattern;
+inline LogicPatternSettings LaSearchPattern;
 inline LaModuleRecord LaModuleState;
