@@ -72,22 +72,12 @@ constexpr GrBox RunGlyphBox{225, 4, 12, 12};
 RunGlyph ShownRunGlyph = RunGlyph::Unknown;
 Blinker RunBlinker;
 
-// The glyphs of a state: the right-pointing triangle of a running acquisition or a segment replay (Run), a triangle,
-// a slash and two bars (RunThenPause), and a triangle a row lower (any other kind).
-enum class StateGlyph { Run = 0, Low = 1, RunThenPause = 2 };
-
-void Disp_DrawStateGlyph(const PanelCanvas& canvas, StateGlyph kind, int x, int y, GrColour colour) {
-    const Glyph& glyph = kind == StateGlyph::Run            ? Glyphs::RunTriangle
-                         : kind == StateGlyph::RunThenPause ? Glyphs::RunThenPause
-                                                            : Glyphs::LowTriangle;
-    canvas.glyph(x, y, glyph, colour);
-}
-
 void DrawRunGlyph(RunGlyph glyph) {
     const PanelCanvas canvas(RunGlyphBox.width, RunGlyphBox.height,
                              glyph == RunGlyph::Stopped ? Colour::White : Colour::Black);
-    if (glyph == RunGlyph::Acquiring) Disp_DrawStateGlyph(canvas, StateGlyph::Run, 0, 0, RunBlinker.colour());
-    if (glyph == RunGlyph::Replaying) Disp_DrawStateGlyph(canvas, StateGlyph::Run, 0, 0, Blinker::Dark);
+    if (glyph == RunGlyph::Acquiring)
+        Disp_DrawStateGlyph(canvas.drawable(), StateGlyph::Run, 0, 0, RunBlinker.colour());
+    if (glyph == RunGlyph::Replaying) Disp_DrawStateGlyph(canvas.drawable(), StateGlyph::Run, 0, 0, Blinker::Dark);
     canvas.showIn(SegmentWindow, RunGlyphBox.x, RunGlyphBox.y);
 }
 
@@ -101,6 +91,13 @@ bool CanCountTrigger() {
 }
 
 }  // namespace
+
+void Disp_DrawStateGlyph(DrawableId drawable, StateGlyph kind, int x, int y, GrColour colour) {
+    const Glyph& glyph = kind == StateGlyph::Run            ? Glyphs::RunTriangle
+                         : kind == StateGlyph::RunThenPause ? Glyphs::RunThenPause
+                                                            : Glyphs::LowTriangle;
+    Disp_DrawGlyph(drawable, glyph, x, y, colour);
+}
 
 void Disp_DrawMarkGlyph(DrawableId drawable, GcId gc, int x, int y) {
     constexpr int Right = 10;      // the last column of the top edge
