@@ -50,13 +50,16 @@ std::string PeakText() {
                   HasOverflowed() ? "  OV" : "");
 }
 
-// The fields have fixed widths, so that the mark glyph always finds its gap before the second colon.
+// The fields have fixed widths, so that the mark glyph always finds its gap before the second colon; "OV" stands
+// at least three blanks after the mark.
 std::string CountText() {
     constexpr int LargestTotal = 9999;
+    constexpr std::size_t MarkField = 7, LeastGap = 3;
     const std::string total = SearchState.valid ? std::to_string(std::min(SearchState.total, LargestTotal)) : "?";
-    const std::string mark = HasCurrentMark() ? std::to_string(SearchState.currentMark) : "?";
-    if (HasOverflowed()) return Format("Overall: %-8s: %-7sOV", total.c_str(), mark.c_str());
-    return Format("Overall: %-8s: %s", total.c_str(), mark.c_str());
+    std::string mark = HasCurrentMark() ? std::to_string(SearchState.currentMark) : "?";
+    if (!HasOverflowed()) return Format("Overall: %-8s: %s", total.c_str(), mark.c_str());
+    mark.resize(std::max(MarkField, mark.size() + LeastGap), ' ');
+    return Format("Overall: %-8s: %sOV", total.c_str(), mark.c_str());
 }
 
 std::optional<GrBox> SearchPanelPlace() {

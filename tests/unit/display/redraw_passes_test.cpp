@@ -267,3 +267,49 @@ TEST(RedrawPasses, TheZoomPlayIndicatorShowsTheLowTriangle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The counts of the search panel keep the colon after the total in one column, and "OV" three blanks or more after
+// the current mark's number when the event table has overflowed.
+TEST(RedrawPasses, TheSearchPanelTextsKeepTheirColumns) {
+    struct Case {
+        bool valid;
+        int total, listed, mark;
+        const char* text;
+    };
+    constexpr Case Cases[] = {
+        {false, 0, 0, 0, "Overall: ?       : ?"},
+        {true, 3, 3, 0, "Overall: 3       : ?"},
+        {true, 3, 3, 2, "Overall: 3       : 2"},
+        {true, 12345, 1500, 0, "Overall: 9999    : ?      OV"},
+        {true, 1234, 1500, 12, "Overall: 1234    : 12     OV"},
+        {true, 1234, 1500, 1234, "Overall: 1234    : 1234   OV"},
+        {true, 20000, 1500, 12345, "Overall: 9999    : 12345   OV"},
+    };
+    OpenScopeScreen();
+    MenuState.pendingBottom = BottomMenu::None;
+    DisplayModeState = DisplayMode::Normal;
+    DisplaySettings.layout = DisplayLayout::Single;
+    SearchSettings.on = true;
+    Gui_ClearBadges();
+    Gui_AddBadge(Badge::Search);
+    for (const Case& c : Cases) {
+        SearchState.valid = c.valid;
+        SearchState.total = c.total;
+        SearchState.listed = c.listed;
+        SearchState.currentMark = static_cast<std::int16_t>(c.mark);
+        GrTakeDrawnTexts();
+        SearchRefreshFlags.raise(SearchRefresh::ResultPanel);
+        PanelPaintFlags.raise(Panel::SearchResult);
+        Turn();
+        const std::vector<std::string> texts = GrTakeDrawnTexts();
+        EXPECT_NE(std::ranges::find(texts, c.text), texts.end()) << c.text;
+        EXPECT_EQ(SearchState.total, c.total) << "the panel shows at most 9999 and leaves the count alone";
+    }
+    SearchSettings.on = false;
+    SearchState = {};
+    Gui_ClearBadges();
+}
+
+}  // namespace
