@@ -105,7 +105,6 @@ constexpr void (*UiServices[])() = {
     Ovl_ServiceSplitStrips,
 
     // Painting, from the back to the front
-    Label_PollEditorOpen,
     Dlog_SyncViewCode,
     Sys_ServiceLayoutRequests,
     Sys_ServiceCursorRefresh,
@@ -117,6 +116,7 @@ constexpr void (*UiServices[])() = {
     Dvm_Service,
     Dmm_ServiceReadouts,
     Fm_ServiceRequests,
+    Label_PollEditorOpen,
     Help_Service,
     Disp_PaintPopups,
     Chan_ServiceFilterMenu,

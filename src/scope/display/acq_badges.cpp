@@ -6,6 +6,7 @@
 #include "scope/acq/status.h"
 #include "scope/core/key_state.h"
 #include "scope/core/view_code.h"
+#include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/panel_drawing.h"
@@ -131,7 +132,7 @@ void Panel_ServiceZoomPlayIndicator() {
     constexpr GrBox Box{525, 0, 20, 18};
     const PanelCanvas canvas(Box.width, Box.height, SeeThroughColour);
     Gui_DrawStyleBox(canvas.drawable(), BoxStyle::BackgroundAmberEdge, 0, 0, Box.width, Box.height - 1);
-    canvas.glyph(5, 3, Glyphs::RunTriangle, ZoomPlayBlinker.colour());
+    Disp_DrawStateGlyph(canvas.drawable(), StateGlyph::Low, 5, 3, ZoomPlayBlinker.colour());
     ShowPanelWindow(ZoomPlayIndicatorWindow, Box);
     canvas.showIn(ZoomPlayIndicatorWindow);
 }

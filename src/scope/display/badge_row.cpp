@@ -50,13 +50,16 @@ std::string PeakText() {
                   HasOverflowed() ? "  OV" : "");
 }
 
-// The fields have fixed widths, so that the mark glyph always finds its gap before the second colon.
+// The fields have fixed widths, so that the mark glyph always finds its gap before the second colon; "OV" stands
+// at least three blanks after the mark.
 std::string CountText() {
     constexpr int LargestTotal = 9999;
+    constexpr std::size_t MarkField = 7, LeastGap = 3;
     const std::string total = SearchState.valid ? std::to_string(std::min(SearchState.total, LargestTotal)) : "?";
-    const std::string mark = HasCurrentMark() ? std::to_string(SearchState.currentMark) : "?";
-    if (HasOverflowed()) return Format("Overall: %-8s: %-7sOV", total.c_str(), mark.c_str());
-    return Format("Overall: %-8s: %s", total.c_str(), mark.c_str());
+    std::string mark = HasCurrentMark() ? std::to_string(SearchState.currentMark) : "?";
+    if (!HasOverflowed()) return Format("Overall: %-8s: %s", total.c_str(), mark.c_str());
+    mark.resize(std::max(MarkField, mark.size() + LeastGap), ' ');
+    return Format("Overall: %-8s: %sOV", total.c_str(), mark.c_str());
 }
 
 std::optional<GrBox> SearchPanelPlace() {
@@ -72,22 +75,12 @@ constexpr GrBox RunGlyphBox{225, 4, 12, 12};
 RunGlyph ShownRunGlyph = RunGlyph::Unknown;
 Blinker RunBlinker;
 
-// The glyphs of a state: the right-pointing triangle of a running acquisition or a segment replay (Run), a triangle,
-// a slash and two bars (RunThenPause), and a triangle a row lower (any other kind).
-enum class StateGlyph { Run = 0, Low = 1, RunThenPause = 2 };
-
-void Disp_DrawStateGlyph(const PanelCanvas& canvas, StateGlyph kind, int x, int y, GrColour colour) {
-    const Glyph& glyph = kind == StateGlyph::Run            ? Glyphs::RunTriangle
-                         : kind == StateGlyph::RunThenPause ? Glyphs::RunThenPause
-                                                            : Glyphs::LowTriangle;
-    canvas.glyph(x, y, glyph, colour);
-}
-
 void DrawRunGlyph(RunGlyph glyph) {
     const PanelCanvas canvas(RunGlyphBox.width, RunGlyphBox.height,
                              glyph == RunGlyph::Stopped ? Colour::White : Colour::Black);
-    if (glyph == RunGlyph::Acquiring) Disp_DrawStateGlyph(canvas, StateGlyph::Run, 0, 0, RunBlinker.colour());
-    if (glyph == RunGlyph::Replaying) Disp_DrawStateGlyph(canvas, StateGlyph::Run, 0, 0, Blinker::Dark);
+    if (glyph == RunGlyph::Acquiring)
+        Disp_DrawStateGlyph(canvas.drawable(), StateGlyph::Run, 0, 0, RunBlinker.colour());
+    if (glyph == RunGlyph::Replaying) Disp_DrawStateGlyph(canvas.drawable(), StateGlyph::Run, 0, 0, Blinker::Dark);
     canvas.showIn(SegmentWindow, RunGlyphBox.x, RunGlyphBox.y);
 }
 
@@ -101,6 +94,13 @@ bool CanCountTrigger() {
 }
 
 }  // namespace
+
+void Disp_DrawStateGlyph(DrawableId drawable, StateGlyph kind, int x, int y, GrColour colour) {
+    const Glyph& glyph = kind == StateGlyph::Run            ? Glyphs::RunTriangle
+                         : kind == StateGlyph::RunThenPause ? Glyphs::RunThenPause
+                                                            : Glyphs::LowTriangle;
+    Disp_DrawGlyph(drawable, glyph, x, y, colour);
+}
 
 void Disp_DrawMarkGlyph(DrawableId drawable, GcId gc, int x, int y) {
     constexpr int Right = 10;      // the last column of the top edge

@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "platform/kit/types.h"
+#include "scope/core/view_code.h"
 #include "scope/display/marker_strips.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
@@ -286,14 +287,16 @@ void Disp_RedrawGrids(DisplayLayout layout) {
         RedrawGrid(window);
         if (!Disp_IsMathFftShown()) Gui_FillBox(twin, SeeThroughColour, {0, 0, box.width, box.height});
     };
+    // The overview lies above the lower window of the split view and of XY, and of the application views that have
+    // one; the scope's single window has none.
     if (Disp_IsSplitView()) {
         redrawWithTwin(ZoomWaveWindow, ZoomTraceWindow, ZoomWaveBox);
     } else if (Disp_IsXyMode()) {
         RedrawGrid(XyWaveWindow);
     } else {
         redrawWithTwin(MainWaveWindow, MainTraceWindow, MainWaveBox);
+        if (ViewCode == View::Scope) return;
     }
-    // Hidden, the overview takes no drawing: it is redrawn where the split view, XY or an application view shows it.
     RedrawGrid(OverviewWindow);
 }
 

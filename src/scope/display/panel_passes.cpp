@@ -77,6 +77,7 @@ constexpr Step EraseSteps[] = {
     {AppPanel::DlogPlot, Dlog_DestroyLimitWindow},
     {AppPanel::FraAxisLabels, Fra_CloseAxisTitleTags},
     {AppPanel::FraReadouts, Fra_CloseBodeReadout},
+    {AppPanel::FraComplexReadout, Fra_CloseComplexReadout},
     {AppPanel::ImpAxisLabels, Imp_CloseAxisTitleTags},
     {AppPanel::ImpReadouts, Imp_CloseReadout},
     {AppPanel::ImpPlot, Imp_ZoomWindowClose},

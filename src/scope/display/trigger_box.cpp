@@ -297,8 +297,9 @@ void DrawLogic(const Row& row) {
     }
 }
 
-void Panel_DrawTriggerBox(const PanelCanvas& canvas) {
-    const Row row{canvas, ColourOf(Trigger.source)};
+// The picture of the single layout with its left edge at x.
+void Panel_DrawTriggerBox(const PanelCanvas& canvas, int x) {
+    const Row row{canvas, ColourOf(Trigger.source), x};
     switch (Trigger.type) {
     case TriggerType::Edge: return DrawEdge(row);
     case TriggerType::Delay: return DrawDelay(row);
@@ -316,7 +317,7 @@ void Panel_DrawTriggerBox(const PanelCanvas& canvas) {
 // Both rows, also under a bottom menu, whose keys then lie over the second.
 void PaintStripBox() {
     const PanelCanvas canvas = PanelCanvas::framed(StripPlace.width, StripPlace.height, Colour::ScreenBackground);
-    Panel_DrawTriggerBox(canvas);
+    Panel_DrawTriggerBox(canvas, StripMargin);
     canvas.showIn(InfoStripWindow, StripPlace.x, StripPlace.y);
     Disp_DrawStripSeparators();
 }
@@ -333,9 +334,10 @@ int BarFieldCentre(VideoStandard standard) {
     return standard == VideoStandard::Hdtv1080i || standard == VideoStandard::Hdtv1080p ? 57 : 56;
 }
 
-void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings& trigger, int channel) {
+// The short form of a split window's bar, for the trigger record of its channel, with its left edge at x.
+void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings& trigger, int channel, int x) {
     static constexpr std::array Fields{"F1", "F2", "AF", "AL"};
-    const Row row{canvas, Colour::White, 0};
+    const Row row{canvas, Colour::White, x};
     switch (trigger.type) {
     case TriggerType::Edge:
         DrawSource(row, 5, trigger.source);
@@ -387,7 +389,7 @@ void Panel_PaintTriggerBoxes() {
         const BoxBar bar = Panel_BoxBar(window);
         if (!bar.settingsChannel) continue;
         const PanelCanvas canvas(BarPlace.width, BarPlace.height, bar.colour);
-        Panel_DrawWindowTriggerBox(canvas, TriggerChannelRecords[*bar.settingsChannel], *bar.settingsChannel);
+        Panel_DrawWindowTriggerBox(canvas, TriggerChannelRecords[*bar.settingsChannel], *bar.settingsChannel, 0);
         canvas.showIn(bar.window, BarPlace.x, BarPlace.y);
     }
 }

@@ -32,6 +32,7 @@ void Fra_DrawBodeReadout();
 void Fra_CloseBodeReadout();
 // The cursor table of the complex-plane view; in any other view, or with the cursors off, it only closes.
 void Fra_DrawComplexReadout();
+void Fra_CloseComplexReadout();
 void Fra_DrawAxisTitleTags();
 void Fra_CloseAxisTitleTags();
 void Imp_DrawReadout();

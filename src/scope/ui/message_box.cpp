@@ -8,7 +8,6 @@
 #include "scope/calibration/calibration.h"
 #include "scope/core/ui_thread.h"
 #include "scope/display/badge_row.h"
-#include "scope/display/glyphs.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/seams/dlog_hooks.h"
@@ -76,7 +75,7 @@ void DrawPlayKey(DrawableId canvas, const std::vector<MessageLine>& lines) {
     if (gap == text.npos) return;
     const int x = TextLeft + CellWidth * GrTextCells(text.substr(0, gap)) + 5;
     Gui_DrawStyleBox(canvas, BoxStyle::Grey, x, 30, 46, 19);
-    Disp_DrawGlyph(canvas, Glyphs::RunThenPause, x + 6, 35, PlayKeyInk);
+    Disp_DrawStateGlyph(canvas, StateGlyph::RunThenPause, x + 6, 35, PlayKeyInk);
 }
 
 // A message is set character by character in whole cells, whatever the font's own widths. Returns the width drawn.

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "scope/acq/handshake.h"
+#include "scope/core/key_state.h"
 #include "scope/core/view_code.h"
+#include "scope/display/acq_badges.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/search_results.h"
@@ -223,6 +226,90 @@ TEST(RedrawPasses, AChannelSwitchedOffInFourWindowsLosesItsBadge) {
     Turn();
     EXPECT_TRUE(ShowsThirdWindowBadge());
     DisplaySettings.layout = DisplayLayout::Single;
+}
+
+}  // namespace
+
+namespace {
+
+// Every application panel has its eraser, which takes the bit: none is left over for ever. (The data log's run
+// indicator is no panel: its bit asks the paint pass for a blink.)
+TEST(RedrawPasses, EveryApplicationPanelEraseIsServed) {
+    OpenScopeScreen();
+    AppPanelEraseFlags.raise(AllAppPanels.without(AppPanel::DlogRunIndicator));
+    Disp_ErasePanels();
+    EXPECT_FALSE(AppPanelEraseFlags.any());
+}
+
+// The zoom window's automatic play shows the low triangle, eleven rows from row 3, in the top row's indicator at
+// (525, 0); it goes with the play.
+TEST(RedrawPasses, TheZoomPlayIndicatorShowsTheLowTriangle) {
+    OpenScopeScreen();
+    const DisplayMode mode = DisplayModeState;
+    DisplayModeState = DisplayMode::Zoom;
+    ZoomPlayState.running = true;
+    Panel_ServiceZoomPlayIndicator();
+
+    const auto red = [](int x, int y) {
+        const GrPixel pixel = ScreenMemory[static_cast<std::size_t>(y * ScreenWidth + x)];
+        return pixel == ToPixel(Colour::Red) || pixel == ToPixel(Blinker::Dark);
+    };
+    constexpr int Left = 525 + 5, Top = 3;
+    for (int row = 0; row < 11; ++row) EXPECT_TRUE(red(Left, Top + row)) << row;
+    EXPECT_FALSE(red(Left, Top + 11));
+    EXPECT_TRUE(red(Left + 10, Top + 5));
+    EXPECT_FALSE(red(Left + 10, Top + 4));
+
+    ZoomPlayState.running = false;
+    Panel_ServiceZoomPlayIndicator();
+    EXPECT_FALSE(red(Left, Top + 5));
+    DisplayModeState = mode;
+}
+
+}  // namespace
+
+namespace {
+
+// The counts of the search panel keep the colon after the total in one column, and "OV" three blanks or more after
+// the current mark's number when the event table has overflowed.
+TEST(RedrawPasses, TheSearchPanelTextsKeepTheirColumns) {
+    struct Case {
+        bool valid;
+        int total, listed, mark;
+        const char* text;
+    };
+    constexpr Case Cases[] = {
+        {false, 0, 0, 0, "Overall: ?       : ?"},
+        {true, 3, 3, 0, "Overall: 3       : ?"},
+        {true, 3, 3, 2, "Overall: 3       : 2"},
+        {true, 12345, 1500, 0, "Overall: 9999    : ?      OV"},
+        {true, 1234, 1500, 12, "Overall: 1234    : 12     OV"},
+        {true, 1234, 1500, 1234, "Overall: 1234    : 1234   OV"},
+        {true, 20000, 1500, 12345, "Overall: 9999    : 12345   OV"},
+    };
+    OpenScopeScreen();
+    MenuState.pendingBottom = BottomMenu::None;
+    DisplayModeState = DisplayMode::Normal;
+    DisplaySettings.layout = DisplayLayout::Single;
+    SearchSettings.on = true;
+    Gui_ClearBadges();
+    Gui_AddBadge(Badge::Search);
+    for (const Case& c : Cases) {
+        SearchState.valid = c.valid;
+        SearchState.total = c.total;
+        SearchState.listed = c.listed;
+        SearchState.currentMark = static_cast<std::int16_t>(c.mark);
+        GrTakeDrawnTexts();
+        SearchRefreshFlags.raise(SearchRefresh::ResultPanel);
+        PanelPaintFlags.raise(Panel::SearchResult);
+        Turn();
+        const std::vector<std::string> texts = GrTakeDrawnTexts();
+        EXPECT_NE(std::ranges::find(texts, c.text), texts.end()) << c.text;
+        EXPECT_EQ(SearchState.total, c.total) << "the panel shows at most 9999 and leaves the count alone";
+    }
+    SearchSettings.on = false;
+    SearchState = {};
+    Gui_ClearBadges();
 }
 
 }  // namespace

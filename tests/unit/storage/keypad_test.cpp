@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/board/display_registers.h"
+#include "scope/display/label_names.h"
 #include "scope/storage/files/files_service.h"
+#include "scope/storage/menus/save_menus.h"
+#include "scope/storage/save_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -66,6 +69,25 @@ TEST_F(KeypadMenu, GoesWhenAnotherMenuOvertakesItsRequest) {
     turn();
     EXPECT_EQ(MenuState.side, SideMenu::Ref1);
     EXPECT_FALSE(Fm_IsKeypadOpen());
+}
+
+// A label typed on the keypad is stored for its trace; whether it is drawn stays what the Label Display key says.
+TEST_F(KeypadMenu, ATypedLabelLeavesItsDisplayChoiceAlone) {
+    Menu_CloseAll();
+    turn();
+    SaveRecallSettings.labelTarget = LabelTarget::Ch1;
+    SaveRecallSettings.labelShown[0] = 0;
+    MenuState.side = SideMenu::EditFileLabel;
+    Save_LabelMenuKey(SideMenu::EditFileLabel, 3);
+    turn();
+    turn();
+    ASSERT_TRUE(Fm_IsKeypadOpen());
+    for (const char typed : {'\b', '\b', '\b', '\b', '\b', '\b', '\b', '\b', 'A', 'B', '\n'}) Fm_KeypadType(typed);
+    turn();
+    turn();
+    EXPECT_EQ(AnalogLabelTable[0].text(), "AB");
+    EXPECT_EQ(SaveRecallSettings.labelShown[0], 0);
+    SaveRecallSettings = {};
 }
 
 }  // namespace

@@ -392,7 +392,7 @@ void Fra_ViewService() {
     }
     if (!AppView_IsFraView() && !AppView_IsImpedanceView()) {
         Fra_CloseBodeReadout();
-        Fra_DrawComplexReadout();  // outside its view it only closes
+        Fra_CloseComplexReadout();
         Imp_CloseReadout();
         Fra_CloseAxisTitleTags();
         Imp_CloseAxisTitleTags();
@@ -519,12 +519,11 @@ void Fra_DrawComplexReadoutValues() {
     GrSetGCUseBackground(Gui_GcText, false);
 }
 
+void Fra_CloseComplexReadout() { Gui_DestroyWindow(ComplexReadout); }
+
 void Fra_DrawComplexReadout() {
     const PlotCursors& cursors = FraSettings.cursors;
-    if (ViewCode != View::NyquistFull || !cursors.on || FraResults.block.count == 0) {
-        Gui_DestroyWindow(ComplexReadout);
-        return;
-    }
+    if (ViewCode != View::NyquistFull || !cursors.on || FraResults.block.count == 0) return Fra_CloseComplexReadout();
     EnsureWindow(ComplexReadout, LayoutPageWindow, ComplexReadoutBox);
     GrMapWindow(ComplexReadout);
     GrRaiseWindow(ComplexReadout);

@@ -707,15 +707,6 @@ std::uint8_t* LabelShown(LabelTarget target) {
     return nullptr;
 }
 
-// A label typed on the keypad: an empty one hides the label.
-void SetLabel(std::string_view text) {
-    const LabelTarget target = SaveRecallSettings.labelTarget;
-    Label_WriteAnalog(LabelIndexOfTarget(target), text);
-    if (std::uint8_t* shown = LabelShown(target)) *shown = text.empty() ? 0 : 1;
-    Disp_RequestFullRepaint();
-    Menu_RequestSideItemRedraw(SourceKey);
-}
-
 // The tags of the trace that the label of a target is drawn beside; none for a setup, whose label is never drawn.
 Flags<OverlayRefresh> LabelTagsOf(LabelTarget target) {
     const int code = static_cast<int>(target);
@@ -723,6 +714,16 @@ Flags<OverlayRefresh> LabelTagsOf(LabelTarget target) {
     if (code < MaxChannels) return OverlayRefresh::ChannelLabels;
     if (code < MaxChannels + MaxReferences) return OverlayRefresh::RefLabels;
     return {};
+}
+
+// A label typed on the keypad. Whether it is drawn stays the Label Display key's choice; an empty label removes the
+// label, and with it its tag.
+void SetLabel(std::string_view text) {
+    const LabelTarget target = SaveRecallSettings.labelTarget;
+    Label_WriteAnalog(LabelIndexOfTarget(target), text);
+    OverlayRefreshBits.raise(LabelTagsOf(target));
+    Disp_RequestFullRepaint();
+    Menu_RequestSideItemRedraw(SourceKey);
 }
 
 // Shows or hides the label of a trace; its tag is drawn again, and so is the Label Display key that says which.
