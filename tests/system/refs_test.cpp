@@ -108,6 +108,22 @@ TEST(References, ASavedReferenceTakesItsStepsAndOffsetsExactly) {
     }
 }
 
+// A spectrum keeps the scales and positions it was taken with, by command as by its greyed keys.
+TEST(References, ASpectrumRefusesItsScaleAndPositionCommands) {
+    Instrument scope({.script = {"signal CH1 sine freq=5e6 vpp=0.5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:TYPe FFT;:MATH:DISPlay ON");
+    ASSERT_TRUE(Eventually([&] { return scpi.errorOf("SAVe:WAVEform MATH,REF1") == 0; }));
+    scpi.set("REF1:DISPlay ON");
+    const std::string scale = scpi.query("REF1:SCALe?"), span = scpi.query("REF1:TIMebase:SCALe?");
+    for (const char* command :
+         {"REF1:SCALe 0.5", "REF1:OFFSet 0.5", "REF1:TIMebase:SCALe 2e-6", "REF1:TIMebase:POSition 1e-3"})
+        EXPECT_EQ(scpi.errorOf(command), -221) << command;
+    EXPECT_EQ(scpi.query("REF1:SCALe?"), scale);
+    EXPECT_EQ(scpi.query("REF1:TIMebase:SCALe?"), span);
+    EXPECT_EQ(scpi.errorOf("REF1:DISPlay OFF"), 0);
+}
+
 // A reference read from a file gives its sample rate with the rate unit of the interface language.
 TEST(References, TheirInformationGivesTheRateInTheInterfaceLanguage) {
     constexpr int GermanRowsBelowEnglish = 9;

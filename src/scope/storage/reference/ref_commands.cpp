@@ -33,10 +33,12 @@ ScpiError RefuseEmpty(const RemoteInterface& remote) {
     return RefSaved(ScpiCmd_Index(remote)) ? ScpiError::None : ScpiError::SettingsConflict;
 }
 
-// A set is refused in the XY view and with segmented memory; those of the values also for a short record.
+// A set is refused in the XY view and with segmented memory; those of the values also for a short record, and for a
+// spectrum, which keeps the scales and positions it was taken with (its menu keys are greyed for the same reason).
 bool SetRefused(RemoteInterface& remote, bool value) {
+    const WaveformRecord& record = RecordOf(remote);
     const bool refused = DisplayModeState == DisplayMode::Xy || SegmentSettings.on == 1 ||
-                         (value && RecordOf(remote).memoryLength == ShortRecord);
+                         (value && (record.memoryLength == ShortRecord || IsSpectrum(record.kind)));
     if (refused) Scpi_SetError(remote, ScpiError::SettingsConflict);
     return refused;
 }
