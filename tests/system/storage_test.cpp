@@ -1027,6 +1027,26 @@ TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
 
 // A setup keeps the channel count of the logic probe it was saved with; with another probe and a digital channel on,
 // the recall gives way to the default setup.
+// A reference that a recalled setup shows but cannot read back from its own file is switched off, and the message
+// that names the file is the one left on the screen.
+TEST(SaveRecall, ARecalledSetupSaysWhichReferenceCouldNotBeReadBack) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1");
+    scpi.set("REF1:DISPlay ON");
+    scope.press("saverecall bmenu3 rmenu4");
+    ASSERT_TRUE(scope.shows("Setup saved to"));
+    std::ofstream(scope.path("/home/dso/wave/Ref1.LSF"), std::ios::trunc) << "Format,5.0K;Memory Length,;";
+    scope.texts();
+    scope.press("bmenu5 rmenu4");  // Recall Setup from Set1, the menu still up
+    EXPECT_TRUE(scope.shows("Ref1.LSF can't be opened"));
+    EXPECT_EQ(scpi.query("REF1:DISPlay?"), "OFF");
+    scpi.query("*OPC?");
+    const std::vector<std::string> drawn = scope.texts();
+    EXPECT_TRUE(std::ranges::none_of(
+        drawn, [](const std::string& text) { return text.find("Setup recalled") != std::string::npos; }));
+}
+
 // A setup file picked in File Utilities, opened from Recall Setup, is recalled at once.
 TEST(SaveRecall, ASetupPickedInFileUtilitiesIsRecalled) {
     Instrument scope;

@@ -1,5 +1,6 @@
 #include "scope/storage/setup_files.h"
 
+#include <array>
 #include <utility>
 
 #include "base/text.h"
@@ -77,6 +78,18 @@ ViewKind RecalledViewKind() {
     case DisplayMode::Fft: return ViewKind::Fft;
     default: return ViewKind::Normal;
     }
+}
+
+// Whether every reference that the recalled setup shows from its own file came back from it. One that did not has
+// said which file failed, and that is the message left on the screen.
+bool ReloadReferences() {
+    std::array<bool, MaxReferences> expected{};
+    for (int reference = 0; reference < MaxReferences; ++reference)
+        expected[static_cast<std::size_t>(reference)] = RefShown(reference) && RefSaved(reference);
+    Ref_ReloadFiles();
+    for (int reference = 0; reference < MaxReferences; ++reference)
+        if (expected[static_cast<std::size_t>(reference)] && !RefShown(reference)) return false;
+    return true;
 }
 
 }  // namespace
@@ -188,7 +201,7 @@ int Recall_SetupAction() {
     Disp_ApplyAllSettings();
     Sys_ApplyAllSettings();
     Search_RefreshSettingTexts();
-    Ref_ReloadFiles();
+    const bool referencesBack = ReloadReferences();
     Acq_RestartAndWait();
     // A spectrum's length follows the record of its source, which the recalled setup may have changed.
     if (MathSettings.shown && (MathSettings.type == MathType::Fft || Math_IsFftKind())) {
@@ -203,6 +216,6 @@ int Recall_SetupAction() {
     Disp_RequestFullRepaint();
     Menu_CloseAll();
     Menu_ResetAllMenuStates();
-    Msg_Show(Message::SetupRecalled, fromFile ? shown : Format("Set%d", slot + 1));
+    if (referencesBack) Msg_Show(Message::SetupRecalled, fromFile ? shown : Format("Set%d", slot + 1));
     return Done;
 }
