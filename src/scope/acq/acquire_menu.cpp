@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/casts.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/core/search_request.h"
@@ -72,18 +73,18 @@ MenuList AverageCountList() {
 }
 
 SideMenuDef ModeMenu() {
-    const auto modeKey = [](const char* label, AcquireMode mode, int key) {
+    const auto modeKey = [](const char* label, AcquireMode mode) {
         return MenuItemRecord{
-            .label = label, .chosen = WhenEquals(Acquire.mode, mode), .press = [key] { Menu_SelectAcqMode(key); }};
+            .label = label, .chosen = WhenEquals(Acquire.mode, mode), .press = [mode] { Menu_SelectAcqMode(mode); }};
     };
-    MenuItemRecord average = modeKey(N_("Average"), AcquireMode::Average, AverageKey);
+    MenuItemRecord average = modeKey(N_("Average"), AcquireMode::Average);
     average.value = [] { return AverageCountText(ShownAverageExponent()); };
     average.greyed = Menu_IsSegmented;
     average.list = AverageCountList();
     return {.id = SideMenu::AcquireMode,
             .title = N_("Mode"),
-            .keys = {modeKey(N_("Sample"), AcquireMode::Sample, 1),
-                     modeKey(N_("Peak Detect"), AcquireMode::PeakDetect, 2), average}};
+            .keys = {modeKey(N_("Sample"), AcquireMode::Sample), modeKey(N_("Peak Detect"), AcquireMode::PeakDetect),
+                     average}};
 }
 
 SideMenuDef XyMenu() {
@@ -133,7 +134,7 @@ SideMenuDef RecordLengthMenu() {
                             .chosen = [index] { return RecordLengthMarkers[static_cast<std::size_t>(index)] == 0; },
                             .note = N_("points"),
                             .greyed = [length] { return IsRecordLengthRuledOut(length); },
-                            .press = [index] { Menu_SelectRecordLength(index); }};
+                            .press = [length] { Menu_SelectRecordLength(length); }};
     }
     return menu;
 }
@@ -189,20 +190,20 @@ void Acq_RegisterMenus() {
     Menu_Register(RecordLengthMenu());
 }
 
-void Menu_SelectAcqMode(int key) {
-    const AcquireMode mode = key == AverageKey ? AcquireMode::Average : static_cast<AcquireMode>(key - 1);
+void Menu_SelectAcqMode(AcquireMode mode) {
+    const bool average = mode == AcquireMode::Average;
     const bool menuShown = MenuState.side == SideMenu::AcquireMode;
     if (mode == Acquire.mode) {
-        if (key == AverageKey && menuShown) Menu_ToggleSideList(key);
+        if (average && menuShown) Menu_ToggleSideList(AverageKey);
         return;
     }
     Acquire.mode = mode;
-    if (mode == AcquireMode::Average) Math_LimitRecordLength();
+    if (average) Math_LimitRecordLength();
     ApplyAcquireMode();
     Menu_SetKnobKey(0);
     if (!menuShown) return;
     Menu_RequestListClose();
-    if (key == AverageKey) Menu_RequestListOpen(key);
+    if (average) Menu_RequestListOpen(AverageKey);
 }
 
 void Menu_ToggleExpandReference(BottomMenu /*menu*/, int key) {
@@ -222,9 +223,9 @@ void Menu_SetAverageExponent(int exponent) {
     ApplyAcquireMode();
 }
 
-void Menu_SelectRecordLength(int index) {
-    if (index < 0 || index >= CapturedLengthCount || index == static_cast<int>(Acquire.recordLength)) return;
-    Acquire.recordLength = static_cast<RecordLength>(index);
+void Menu_SelectRecordLength(RecordLength length) {
+    if (Index(length) >= CapturedLengthCount || length == Acquire.recordLength) return;
+    Acquire.recordLength = length;
     Menu_StoreModeSlotSettings(BottomMenu::Acquire);
     Menu_MarkRecordLengths();
     Menu_UpdateTimebaseLimits();

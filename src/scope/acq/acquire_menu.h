@@ -4,19 +4,21 @@
 #include <array>
 #include <cstdint>
 
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/ui/menu_ids.h"
 
 void Acq_RegisterMenus();
 
-void Menu_SelectAcqMode(int key);  // 1 sample, 2 peak detect, 3 average
+// The keys of the mode menu: sample, peak detect and average.
+void Menu_SelectAcqMode(AcquireMode mode);
 // High resolution, for which the mode menu has no key: remote commands choose it.
 void Menu_SelectHighResolution();
 
 // 2 to this power acquisitions are averaged, 1..8, as the list of the Average key sets it.
 void Menu_SetAverageExponent(int exponent);
 
-// Index 0..4 for 1000 to 10M points. It does not ask whether the key is greyed; Menu_SideKeyAction does.
-void Menu_SelectRecordLength(int index);
+// 1000 to 10M points. It does not ask whether the key is greyed; Menu_SideKeyAction does.
+void Menu_SelectRecordLength(RecordLength length);
 // The Expand By key (7) of the Acquire menu: the waveforms expand about the centre or about the trigger point.
 void Menu_ToggleExpandReference(BottomMenu menu, int key);
 

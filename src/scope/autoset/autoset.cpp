@@ -896,18 +896,18 @@ int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middl
     return std::clamp(position, -limit, limit);
 }
 
-// Gives each adjusted channel its band of the screen. A channel that has a window of its own has the whole height; so
-// has every channel in the whole-height layout, which fine scales ask for. The XY picture takes its axes from the
-// bands, as the time view shows them.
+// Gives each adjusted channel its band of the screen. A channel that has a window of its own (the screen was split
+// before the run) has the whole height; so has every channel in the whole-height layout, which fine scales ask for.
+// The XY picture takes its axes from the bands, as the time view shows them.
 // A mask of 0 stands for all four channels.
-void Autoset_ArrangeChannels(unsigned mask, bool splitWindows) {
+void Autoset_ArrangeChannels(unsigned mask) {
     int bands = 0;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) bands += Channels[static_cast<std::size_t>(ch)].display != 0;
     if (bands == 0) return;
     if (mask == 0) mask = AllChannelsMask;
     if (FineScales()) AutosetState.overlayLayout = OverlayLayout::WholeHeight;
     const FitMode fit = AutosetState.fitMode;
-    const bool wholeHeight = splitWindows || AutosetState.overlayLayout == OverlayLayout::WholeHeight;
+    const bool wholeHeight = RunFromSplitWindows() || AutosetState.overlayLayout == OverlayLayout::WholeHeight;
     if (wholeHeight) bands = 1;
     int slot = -1;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
@@ -1164,7 +1164,7 @@ AutosetResult Autoset_Procedure() {
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
-        Autoset_ArrangeChannels(mask, split);
+        Autoset_ArrangeChannels(mask);
         if (options.test(AutosetOption::Messages) && (mask & ~noSignal) == 0) result = AutosetResult::NoSignal;
     }
     Hor_RunStop(RunRequest::Run);

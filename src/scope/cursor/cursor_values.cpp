@@ -978,24 +978,22 @@ void Cursor_PaintFftReadout(const CursorSet& set, int window, double horizontalD
 }
 
 // The amplitude readout of the set's source, by its painter. A bus has no level: its readouts are the decoded
-// elements under the time cursors; one that is off has nothing to read, and the window keeps its texts.
+// elements under the time cursors; one that is off has nothing to read, and the window keeps its texts. The digital
+// channels read their states. A source with no painter (an XY pair outside the XY display) has no levels either, and
+// the window keeps its texts too.
 void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horizontalDelta) {
     if (set.mode == CursorMode::Off) return;
     if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single)
         return Cursor_UpdateXyReadout();
-    if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) return Cursor_UpdateDigitalReadout();
+    if (set.source == CursorSource::Digital) return Cursor_UpdateDigitalReadout();
     const bool bus = set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2;
     if (bus) {
         if (!Bus_IsOn(set.source == CursorSource::Bus2)) return;
         if (set.mode == CursorMode::Time) return Cursor_UpdateBusReadout();
         return PaintLevelReadout(set, window, horizontalDelta, {0, 0, "?"}, false);
     }
-    const std::optional<ReadoutPainter> painter = ReadoutPainterOf(set.source);
-    if (painter) {
+    if (const std::optional<ReadoutPainter> painter = ReadoutPainterOf(set.source))
         painter->paint(set, window, horizontalDelta);
-    } else {
-        PaintLevelReadout(set, window, horizontalDelta, {0, 0, "?"}, false);
-    }
 }
 
 // The readout of one set into the texts of its window.

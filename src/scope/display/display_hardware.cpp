@@ -58,8 +58,8 @@ void SetUpPages() {
 void WriteBank3Registers() {
     const std::uint8_t grey = GreyRamp(DisplaySettings.graticuleIntensity);
     display::wWriteLCD_BANK3(display::Bank3GraticuleColour, ToPixel(Rgb(grey, grey, grey)));
-    TraceOrder = TraceOrderSettings;
-    const std::array orders{TraceOrder.traceGroupOrder, TraceOrder.channelOrder, TraceOrder.refOrder};
+    LiveTraceOrder = TraceOrderSettings;
+    const std::array orders{LiveTraceOrder.traceGroupOrder, LiveTraceOrder.channelOrder, LiveTraceOrder.refOrder};
     for (std::size_t order = 0; order < orders.size(); ++order)
         display::wWriteLCD_BANK3(display::Bank3TraceOrders[order], orders[order].bits);
 }

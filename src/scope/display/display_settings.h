@@ -90,7 +90,7 @@ inline DisplaySettingsRecord DisplaySettings;
 inline BeeperSettingsRecord BeeperSettings;
 
 // A setup holds the drawing order twice: the order in force, and the copy that applying a setup loads it from.
-inline TraceOrderRecord TraceOrder;
+inline TraceOrderRecord LiveTraceOrder;
 inline TraceOrderRecord TraceOrderSettings;
 
 inline bool Disp_IsSplitLayout() { return DisplaySettings.layout != DisplayLayout::Single; }

@@ -13,8 +13,8 @@ namespace {
 
 // False when the entry was at the front already.
 bool Raise(PackedOrder TraceOrderRecord::*order, int entry) {
-    if ((TraceOrder.*order).at(0) == entry) return false;
-    TraceOrderSettings.*order = TraceOrder.*order = MoveToFront(TraceOrder.*order, entry);
+    if ((LiveTraceOrder.*order).at(0) == entry) return false;
+    TraceOrderSettings.*order = LiveTraceOrder.*order = MoveToFront(LiveTraceOrder.*order, entry);
     return true;
 }
 
@@ -63,7 +63,7 @@ void Disp_RaiseSelectedRef() {
 
 void Disp_WriteLayerPriority() {
     int position = 0;
-    for (const TraceSource source : TraceDrawOrderList)
+    for (const TraceSource source : TraceOrder)
         if (const int next = Hw_SetLayerOrderCode(source, position); next >= 0) position = next;
     Disp_RequestLayerPriorityUpdate();
     if (!DisplayStartingUp) Acq_PlainPassAndWait();

@@ -13,5 +13,5 @@ void Disp_SetTopRef(int reference);
 void Disp_RaiseSelectedSource();
 void Disp_RaiseSelectedRef();
 
-// Hands TraceDrawOrderList to the display controller and, once the threads run, waits until it is in force.
+// Hands TraceOrder to the display controller and, once the threads run, waits until it is in force.
 void Disp_WriteLayerPriority();

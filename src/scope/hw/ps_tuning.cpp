@@ -154,8 +154,12 @@ bool Hw_ProgramPsClock(int index) {
         Modify(PllControl, [&](std::uint32_t& word) { field.set(word, value); });
     };
     setControl(PllDivider, settings.divider);
-    setControl(PllForceBypass, false);
-    setControl(PllQualifiedBypass, true);
+    // From the forced bypass to the one that the lock qualifies in one write, so that the processor never runs from
+    // the PLL while it is being reset.
+    Modify(PllControl, [](std::uint32_t& word) {
+        PllForceBypass.set(word, false);
+        PllQualifiedBypass.set(word, true);
+    });
     setControl(PllReset, true);
     setControl(PllReset, false);
     const bool locked = platform::WaitFor(std::string("the processor's PLL at ") + settings.name, 1s, [] {

@@ -55,8 +55,8 @@ void DrawSegmentSamples() {
 void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject& stream, const SegmentRecord& first,
                               unsigned channels, const WindowSamples& samples, const WindowGeometry* geometry,
                               std::uint32_t count) {
-    const StreamImages recorded(stream, first, window.channelMask);
-    const PersistencePause pause(window.source);
+    std::optional<StreamImages> recorded(std::in_place, stream, first, window.channelMask);
+    std::optional<PersistencePause> pause(std::in_place, window.source);
     // Without a channel to draw no gain is lent.
     std::optional<SavedChannelScaling> scaling;
     if (window.channelMask) scaling.emplace();
@@ -81,6 +81,10 @@ void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject&
         CopyToDevices(window);
         DrawSegmentSamples();
     }
+    // Given back in the order in which they were lent: the memory layout and readout, the persistence, the gains.
+    recorded.reset();
+    pause.reset();
+    scaling.reset();
 }
 
 // The window's buffers were sized for the segments. The first open channel gets its buffer back at the size of the

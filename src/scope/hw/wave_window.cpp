@@ -113,10 +113,15 @@ void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& sa
                 pause.reset();
             }
             PlaceSamples(window, sources, count);
-            if (window.window == WaveWindow::Xy && IsChannel(window.source))
+            if (window.window == WaveWindow::Xy && IsChannel(window.source)) {
                 Hw_DrawWfrmPairs(sources);
-            else if (window.window != WaveWindow::Overview)
+            } else if (window.window != WaveWindow::Overview) {
                 Hw_DrawWfrmSources(sources);
+            } else if (sources != 0) {
+                // The overview is drawn with the zoom window that follows it; its devices are not re-armed, but a
+                // draw still pending is let finish before the transfer ends.
+                Disp_WaitUntilZero(DrawRequest);
+            }
         }
         // The board sees the transfer until the devices are re-armed and the persistence is back.
         Hw_EndDisplayTransfer();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <tuple>
 
 #include "scope/acq/applied.h"
 #include "scope/acq/engine_state.h"
@@ -64,21 +65,18 @@ bool SameRecord(const DigitalRecord& copy, const DigitalRecord& record) {
     return copy.sequence == record.sequence && copy.window == record.window && copy.length == record.length;
 }
 
+// What describes a record's samples. Where the last readout was placed is the acquisition's own and stays out.
+constexpr auto DescriptionFields = std::tuple{
+    &DigitalRecord::length,      &DigitalRecord::acquired,      &DigitalRecord::roll,   &DigitalRecord::address,
+    &DigitalRecord::step,        &DigitalRecord::triggerSample, &DigitalRecord::window, &DigitalRecord::sequence,
+    &DigitalRecord::bitChannels, &DigitalRecord::taken};
+
 // The description and the valid samples only: a record's buffer is far longer than most records.
 void CopyRecord(DigitalRecord& copy, const DigitalRecord& record) {
     const auto length = static_cast<std::size_t>(std::max(record.length, 0));
     if (copy.samples.size() < length) copy.samples.resize(record.samples.size());
     std::copy_n(record.samples.begin(), length, copy.samples.begin());
-    copy.length = record.length;
-    copy.acquired = record.acquired;
-    copy.roll = record.roll;
-    copy.address = record.address;
-    copy.step = record.step;
-    copy.triggerSample = record.triggerSample;
-    copy.window = record.window;
-    copy.sequence = record.sequence;
-    copy.bitChannels = record.bitChannels;
-    copy.taken = record.taken;
+    std::apply([&](auto... field) { ((copy.*field = record.*field), ...); }, DescriptionFields);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ std::string GridLabel(float value, bool decibel) {
 // Lowers the record length to the given index, with the message that tells so.
 void CapRecordLength(RecordLength limit, const char* text) {
     if (Acquire.recordLength <= limit) return;
-    Menu_SelectRecordLength(Index(limit));
+    Menu_SelectRecordLength(limit);
     Msg_Show(Message::RecordLengthChanged, text);
 }
 
@@ -298,7 +298,7 @@ void Math_LimitRecordLength() {
 
 void Math_CapRecordLengthSegmented() {
     if (Acquire.recordLength < RecordLength::Points10M) return;
-    Menu_SelectRecordLength(Index(RecordLength::Points1M));
+    Menu_SelectRecordLength(RecordLength::Points1M);
     Seg_SyncMeasList();
     Seg_LimitSegmentCount();
     Msg_Show(Message::RecordLengthChanged, "1M");
@@ -307,7 +307,7 @@ void Math_CapRecordLengthSegmented() {
 bool Math_ApplyRecordLengthLimits() {
     const RecordLength before = Acquire.recordLength;
     if (DisplayModeState == DisplayMode::Zoom && Acquire.recordLength == RecordLength::Points1k)
-        Menu_SelectRecordLength(Index(RecordLength::Points10k));
+        Menu_SelectRecordLength(RecordLength::Points10k);
     if (Menu_IsSegmented()) Math_CapRecordLengthSegmented();
     if (MathSettings.shown && MathSettings.type == MathType::Fft) Math_CapRecordLengthForFft();
     if (Chan_GetFilterEnableMask() != 0) Math_CapRecordLength1M();  // a hidden channel is filtered too

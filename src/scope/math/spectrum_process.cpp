@@ -7,6 +7,7 @@
 #include <mutex>
 #include <numbers>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "base/casts.h"
@@ -446,25 +447,19 @@ bool Spec_PassDrew(const SpectrumState& state) { return (state.flags & SpecPassC
 
 namespace {
 
+// The fields of a state that make its grid: where its points lie in frequency and how the record is sampled for them.
+constexpr auto GridFields =
+    std::tuple{&SpectrumState::sampleRate, &SpectrumState::sampleRateNow, &SpectrumState::maxFrequency,
+               &SpectrumState::maxRbw,     &SpectrumState::centre,        &SpectrumState::span,
+               &SpectrumState::start,      &SpectrumState::stop,          &SpectrumState::rbw,
+               &SpectrumState::decimation, &SpectrumState::fftPoints,     &SpectrumState::fftLengthK};
+
 void CopyGrid(SpectrumState& to, const SpectrumState& from) {
-    to.sampleRate = from.sampleRate;
-    to.sampleRateNow = from.sampleRateNow;
-    to.maxFrequency = from.maxFrequency;
-    to.maxRbw = from.maxRbw;
-    to.centre = from.centre;
-    to.span = from.span;
-    to.start = from.start;
-    to.stop = from.stop;
-    to.rbw = from.rbw;
-    to.decimation = from.decimation;
-    to.fftPoints = from.fftPoints;
-    to.fftLengthK = from.fftLengthK;
+    std::apply([&](auto... field) { ((to.*field = from.*field), ...); }, GridFields);
 }
 
 bool SameGrid(const SpectrumState& a, const SpectrumState& b) {
-    return a.sampleRate == b.sampleRate && a.sampleRateNow == b.sampleRateNow && a.maxFrequency == b.maxFrequency &&
-           a.maxRbw == b.maxRbw && a.centre == b.centre && a.span == b.span && a.start == b.start && a.stop == b.stop &&
-           a.rbw == b.rbw && a.decimation == b.decimation && a.fftPoints == b.fftPoints && a.fftLengthK == b.fftLengthK;
+    return std::apply([&](auto... field) { return ((a.*field == b.*field) && ...); }, GridFields);
 }
 
 // The grid and the sampling of the edited image, taken over into the live state with what the settings code asked

@@ -37,6 +37,9 @@ void Dlog_DestroyTrendStats();
 // Every turn, from the late pop-up pass.
 void Dlog_ServiceStatsWindow();
 void Dlog_ServiceOverviewWindow();
+// After a pop-up that may have lain over them has gone: the statistics table and then the overview panel, where they
+// are up, are drawn again whole.
+void Dlog_RedrawAuxWindows();
 
 void Dlog_DrawLimitWindow();
 void Dlog_DestroyLimitWindow();

@@ -131,7 +131,7 @@ SetupRegistry RegisterEveryBlock() {
     list.add(BusDecodeSettings, BusI2cParams, BusSpiParams, BusUartParams, BusEventTable, BusTriggerSettings);
     list.add(MeasMainSetup);
     list.addEach(MeasChannelSetups);
-    list.add(TraceOrder, TraceOrderSettings, MeasSlotSettings, MeasImmSettings);
+    list.add(LiveTraceOrder, TraceOrderSettings, MeasSlotSettings, MeasImmSettings);
     list.add(ParallelBusSettings, LogicTriggerPattern, LogicSearchPattern, LaModuleState, LaSettingsBlock);
     list.add(SegmentSettings, SearchSettings, ProbeCompSettings, BusSearchSettings);
     list.addEach(FgenOutputs);

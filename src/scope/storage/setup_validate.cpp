@@ -762,7 +762,7 @@ int Setup_ValidateRecords() {
     for (HorizontalSettings& timebase : WindowTimebases) ValidateTimebase(timebase);
     for (HorizontalSettings* timebase : {&SavedTimebase, &MainTimebase, &ZoomTimebase}) ValidateTimebase(*timebase);
     ValidateFilters(Filters);
-    ValidateTraceOrder(TraceOrder);
+    ValidateTraceOrder(LiveTraceOrder);
     ValidateTraceOrder(TraceOrderSettings);
 
     ValidateMath(MathSettings);

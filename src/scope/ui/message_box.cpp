@@ -11,6 +11,7 @@
 #include "scope/display/glyphs.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/seams/dlog_hooks.h"
 #include "scope/seams/script_hooks.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
@@ -36,13 +37,13 @@ constexpr GrColour MessageOrange = Rgb(255, 153, 0);
 constexpr GrColour PlayKeyInk = Rgb(204, 204, 204);
 
 // The texts inserted at <S1>..<S10> of the message shown.
-std::array<std::string, 10> MsgInsertTexts;
-// Whether the message box keeps a progress-bar line under its text; set by the callers that draw at once, and
-// cleared by closing.
-BoxMode MsgProgressFlag = BoxMode::Plain;
+std::array<std::string, 10> MessageParams;
 
 struct {
     std::string markup;  // in the current language
+    // Whether the box keeps a progress-bar line under its text; set by the callers that draw at once, and cleared by
+    // closing.
+    BoxMode mode = BoxMode::Plain;
     bool overApplication = false;
     SoftTimer timer;
     BackedWindow window;
@@ -142,8 +143,8 @@ int Msg_DrawParamText(DrawableId canvas, std::string_view text, int x, int y) {
 }
 
 void Msg_SetParam(int number, std::string_view text) {
-    if (number < 1 || number > std::ssize(MsgInsertTexts)) return;
-    std::string& parameter = MsgInsertTexts[number - 1];
+    if (number < 1 || number > std::ssize(MessageParams)) return;
+    std::string& parameter = MessageParams[number - 1];
     parameter.clear();
     for (; !text.empty(); text.remove_prefix(GrFirstCharacter(text).size())) {
         if (parameter.size() + GrFirstCharacter(text).size() > LongestParameter) break;
@@ -168,12 +169,12 @@ void Msg_ShowText(std::string_view text, MessageTime time) {
 }
 
 void Msg_SetBoxText(Message id, BoxMode mode) {
-    MsgProgressFlag = mode;
+    MessageBoxState.mode = mode;
     SetMessage(Translate(Msg_Text(id)), NoTimeOut);
 }
 
-void Msg_EndProgress() { MsgProgressFlag = BoxMode::Plain; }
-void Msg_BeginProgress() { MsgProgressFlag = BoxMode::Progress; }
+void Msg_EndProgress() { MessageBoxState.mode = BoxMode::Plain; }
+void Msg_BeginProgress() { MessageBoxState.mode = BoxMode::Progress; }
 
 void Msg_RequestClose() {
     if (Msg_IsBoxShown()) PanelEraseFlags.raise(Panel::MessageBox);
@@ -184,31 +185,31 @@ void Msg_ShowOverApplication() { MessageBoxState.overApplication = true; }
 void Msg_DrawBox() {
     auto& state = MessageBoxState;
     if (App_IsScriptRunning() && !state.overApplication) {
-        MsgProgressFlag = BoxMode::Plain;
+        state.mode = BoxMode::Plain;
         return;
     }
     if (RemoteBusy) return;
     state.overApplication = false;
-    const auto lines = Msg_WrapLines(Msg_ParseMarkup(state.markup, MsgInsertTexts), WidestLine);
+    const auto lines = Msg_WrapLines(Msg_ParseMarkup(state.markup, MessageParams), WidestLine);
     if (lines.empty()) return;
 
     TakeOffScreen();
-    state.box = Msg_PlaceBox(lines, MsgProgressFlag == BoxMode::Progress, MenuState.pendingSide != SideMenu::None);
+    state.box = Msg_PlaceBox(lines, state.mode == BoxMode::Progress, MenuState.pendingSide != SideMenu::None);
     state.window.create(state.box);
     const DrawableId canvas = state.window.canvas();
     // The rounded corners show what lies under them.
     GrCopyArea(canvas, Gui_GcCopy, 0, 0, state.box.width, state.box.height, DrawableId::Root, state.box.x, state.box.y);
-    Gui_DrawBevelBox(canvas, MsgProgressFlag == BoxMode::Progress ? Colour::Grey : MessageOrange, 0, 0, state.box.width,
+    Gui_DrawBevelBox(canvas, state.mode == BoxMode::Progress ? Colour::Grey : MessageOrange, 0, 0, state.box.width,
                      state.box.height);
     Msg_RenderText(canvas, lines);
     PutOnScreen();
-    if (MsgProgressFlag == BoxMode::Progress) Msg_ShowProgress(0, ProgressDraw::Frame);
+    if (state.mode == BoxMode::Progress) Msg_ShowProgress(0, ProgressDraw::Frame);
 }
 
 void Msg_ShowProgress(int permille, Flags<ProgressDraw> draw) {
     if (draw.test(ProgressDraw::Close)) return Msg_CloseBox();
     // A bar in a box without one would cover its text.
-    if (!Msg_IsBoxShown() || MsgProgressFlag != BoxMode::Progress) return;
+    if (!Msg_IsBoxShown() || MessageBoxState.mode != BoxMode::Progress) return;
     const DrawableId canvas = MessageBoxState.window.canvas();
     if (draw.test(ProgressDraw::Frame)) DrawProgressFrame(canvas);
     if (draw.test(ProgressDraw::Fill | ProgressDraw::Frame)) DrawProgressBar(canvas, permille);
@@ -220,11 +221,12 @@ void Msg_CloseBox() {
     if (IsUnderneathStale()) MessageBoxState.underneath.discard();
     TakeOffScreen();
     MessageBoxState.window.destroy();
-    MsgProgressFlag = BoxMode::Plain;
+    MessageBoxState.mode = BoxMode::Plain;
     // What changed under the box while it was up has come back as it was before.
     for (int key = 0; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
     Menu_RequestListRedraw();
     Gui_RequestScreenRedraw();
+    Dlog_RedrawAuxWindows();
 }
 
 bool Msg_IsBoxShown() { return MessageBoxState.window.exists(); }

@@ -66,7 +66,7 @@ void Menu_SaveSingleWindow() {
     SavedAcquire = Acquire;
     TriggerMainRecord = Trigger;
     SavedHorizontal = MainHorizontal;
-    SavedTraceOrder = TraceOrder;
+    SavedTraceOrder = LiveTraceOrder;
     BusDecodeSettings.savedOn = std::exchange(BusDecodeSettings.on, {});
 }
 
@@ -87,8 +87,8 @@ void AdoptSlot(int slot) {
 // The drawing order that the single window had when the screen was split, with the list of traces it gives; the
 // display controller learns it from Chan_UpdateTraceOrder.
 void Menu_RestoreTraceOrder() {
-    TraceOrder = SavedTraceOrder;
-    TraceDrawOrderList = Chan_BuildTraceOrder(TraceOrder);
+    LiveTraceOrder = SavedTraceOrder;
+    TraceOrder = Chan_BuildTraceOrder(LiveTraceOrder);
 }
 
 void RestoreSingleWindow() {

@@ -41,6 +41,7 @@
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/badges.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/split_windows.h"
@@ -154,7 +155,7 @@ bool RefuseXy() {
     if (SegmentSettings.on) {
         Msg_Show(Message::NotInThisMode);
     } else if (Menu_IsXyBlockedByExt()) {
-        Msg_Show(Message::SettingsConflict, "EXT");
+        Msg_Show(Message::SettingsConflict, Translate(N_("EXT")));
     } else {
         return false;
     }

@@ -108,7 +108,7 @@ void Menu_ZoomKey() {
     // The shortest record has nothing to magnify.
     const bool tooShort = Acquire.recordLength == RecordLength::Points1k;
     if (Menu_IsSegmented() || (tooShort && Hor_IsStopped())) return Msg_Show(Message::NotInThisMode);
-    if (tooShort) Menu_SelectRecordLength(static_cast<int>(RecordLength::Points10k));
+    if (tooShort) Menu_SelectRecordLength(RecordLength::Points10k);
     ZoomMemory = static_cast<std::uint8_t>(Acquire.recordLength);
 
     if (DisplayModeState == DisplayMode::Xy) Hw_ResetDisplayMode();

@@ -113,8 +113,8 @@ SideMenuDef ProbeMenu(int ch) {
         {.label = N_("Set to 10X"), .press = [menu] { Chan_ProbeMenuKey(menu, TenXKey); }},
         {.label = N_("Deskew"), .value = [ch] { return Chan_DeskewText(ch); },
          .drawValue = [ch](const MenuCanvas& key, const MenuValueSpot& at) { Chan_DrawDeskewText(key, at, ch); },
-         .press = [ch] { Menu_ProbeDeskewKey(ch, DeskewKey); }, .knob = [](int count) { Chan_StepDeskew(-count); }},
-        {.label = N_("Set to 0s"), .press = [ch] { Menu_ProbeDeskewKey(ch, DeskewZeroKey); }},
+         .press = [menu] { Menu_ProbeDeskewKey(menu, DeskewKey); }, .knob = [](int count) { Chan_StepDeskew(-count); }},
+        {.label = N_("Set to 0s"), .press = [menu] { Menu_ProbeDeskewKey(menu, DeskewZeroKey); }},
     }}};
 }
 // clang-format on
@@ -155,6 +155,8 @@ void Chan_KeyInvert(BottomMenu menu, int /*key*/) {
 void Chan_KeyExpand(BottomMenu menu, int /*key*/) {
     const int channel = ChannelOf(menu);
     Autorange_Cancel(ManualChange::Any);
+    // The undo of the last autoset would bring back the other way of expanding with the scales that went with it.
+    Autoset_DropUndo();
     FinePositionResidual[channel] = 0;
     Channels[channel].expandCenter = !Channels[channel].expandCenter;
 }
@@ -179,7 +181,8 @@ void Chan_ProbeMenuKey(SideMenu menu, int key) {
 }
 
 // Key 4 gives the knob to the deskew, key 5 sets it to 0 s.
-void Menu_ProbeDeskewKey(int channel, int key) {
+void Menu_ProbeDeskewKey(SideMenu menu, int key) {
+    const int channel = ChannelOf(menu);
     if (key == DeskewKey) {
         if (Menu_KnobKey() == DeskewKey) return;
         Menu_RequestListClose();

@@ -23,7 +23,7 @@ void Chan_KeyFineKnob(BottomMenu menu, int key);  // the Scale key: coarse or fi
 
 // Keys 2 and 3 of a channel's probe menu: the attenuation takes the knob, or becomes 10X.
 void Chan_ProbeMenuKey(SideMenu menu, int key);
-void Menu_ProbeDeskewKey(int channel, int key);
+void Menu_ProbeDeskewKey(SideMenu menu, int key);
 // The complete change of a channel's bandwidth limit, held to the limits the model has (remote commands).
 void Chan_ApplyBandwidthLimit(int channel, int choice);
 // Key 1.. of a channel's bandwidth menu chooses full bandwidth or a limit; a key beyond the model's limits, or a

@@ -52,11 +52,11 @@ TraceList Chan_BuildTraceOrder(const TraceOrderRecord& order) {
 }
 
 void Chan_UpdateTraceOrder() {
-    TraceDrawOrderList = Chan_BuildTraceOrder(TraceOrder);
+    TraceOrder = Chan_BuildTraceOrder(LiveTraceOrder);
     if (LayerOrderEnabled) Disp_WriteLayerPriority();
 }
 
 TraceSource Chan_GetFirstShownTrace() {
-    const auto shown = std::ranges::find_if(TraceDrawOrderList, IsShown);
-    return shown == TraceDrawOrderList.end() ? TraceSource::None : *shown;
+    const auto shown = std::ranges::find_if(TraceOrder, IsShown);
+    return shown == TraceOrder.end() ? TraceSource::None : *shown;
 }

@@ -10,14 +10,14 @@ using TraceList = std::array<TraceSource, MaxChannels + MaxReferences + 2>;
 
 TraceList Chan_BuildTraceOrder(const TraceOrderRecord& order);
 
-inline TraceList TraceDrawOrderList{TraceSource::Ch1,     TraceSource::Ch2,  TraceSource::Ch3,  TraceSource::Ch4,
-                                    TraceSource::Ref1,    TraceSource::Ref2, TraceSource::Ref3, TraceSource::Ref4,
-                                    TraceSource::Digital, TraceSource::Math};
+inline TraceList TraceOrder{TraceSource::Ch1,     TraceSource::Ch2,  TraceSource::Ch3,  TraceSource::Ch4,
+                            TraceSource::Ref1,    TraceSource::Ref2, TraceSource::Ref3, TraceSource::Ref4,
+                            TraceSource::Digital, TraceSource::Math};
 
 // Cleared while the logic analyzer reorders several traces, so that the display is programmed only once.
 inline bool LayerOrderEnabled = true;
 
-// Rebuilds TraceDrawOrderList from TraceOrder and brings it to the screen.
+// Rebuilds TraceOrder from LiveTraceOrder and brings it to the screen.
 void Chan_UpdateTraceOrder();
 
 // The front-most trace that is shown, or TraceSource::None.

@@ -71,9 +71,12 @@ double Menu_LimitFilterFreq(double hertz, double instead) {
     return hertz;
 }
 
-// One unit of the edited digit away from `old`, in whole hertz. A positive count lowers the frequency.
+// One unit of the edited digit away from `old`, in whole hertz. A positive count lowers the frequency; with no
+// cut-off edited there is no digit, and `old` stands.
 double Menu_StepFreqDigit(int count, double old) {
-    const double digit = std::pow(10.0, FilterEntryDigits - 1 - *Chan_GetFilterCursorDigit());
+    const int* cursor = Chan_GetFilterCursorDigit();
+    if (!cursor) return old;
+    const double digit = std::pow(10.0, FilterEntryDigits - 1 - *cursor);
     return std::round(old) - Key_LimitCount(count) * digit;
 }
 

@@ -543,4 +543,19 @@ TEST(CursorReadout, ABusReadsItsElementsAndAnUnknownTypeKeepsItsTexts) {
     BusDecodeSettings = keptBuses;
 }
 
+// An XY pair outside the XY display has no levels to read: the window keeps its texts, in both cursor modes.
+TEST(CursorReadout, ASourceWithoutLevelsKeepsItsTexts) {
+    const CursorSet keptSet = *ActiveCursorSet;
+    const CursorTexts before{"A", "B", "D", "S", "L"};
+    for (const CursorMode mode : {CursorMode::Time, CursorMode::TimeAndLevel}) {
+        *ActiveCursorSet = Set(300, 700);
+        ActiveCursorSet->mode = mode;
+        ActiveCursorSet->source = CursorSource::XyCh1Ch2;
+        CursorReadoutTexts[0] = before;
+        Cursor_UpdateReadouts();
+        EXPECT_EQ(CursorReadoutTexts[0], before) << static_cast<int>(mode);
+    }
+    *ActiveCursorSet = keptSet;
+}
+
 }  // namespace

@@ -31,13 +31,13 @@ TEST(TraceOrder, RaisedEntryPassesOnlyThoseBeforeIt) {
 // Raising a reference asks the acquisition to draw the references again, naming the raised one; raising the one in
 // front already asks nothing.
 TEST(TraceOrder, RaisingAReferenceNamesItToTheAcquisition) {
-    const TraceOrderRecord before = TraceOrder;
-    TraceOrder.refOrder = {0xE4};
+    const TraceOrderRecord before = LiveTraceOrder;
+    LiveTraceOrder.refOrder = {0xE4};
     AcqRefRedisplay.take();
     AcqRefRedisplayIndex = -1;
 
     Disp_SetTopRef(2);
-    EXPECT_EQ(TraceOrder.refOrder.bits, 0xD2);
+    EXPECT_EQ(LiveTraceOrder.refOrder.bits, 0xD2);
     EXPECT_EQ(TraceOrderSettings.refOrder.bits, 0xD2);
     EXPECT_EQ(AcqRefRedisplay.take(), Flags<RefRedisplay>(RefRedisplay::Shown));
     EXPECT_EQ(AcqRefRedisplayIndex, 2);
@@ -46,7 +46,7 @@ TEST(TraceOrder, RaisingAReferenceNamesItToTheAcquisition) {
     Disp_SetTopRef(2);
     EXPECT_FALSE(AcqRefRedisplay.take().any());
     EXPECT_EQ(AcqRefRedisplayIndex, -1);
-    TraceOrder = TraceOrderSettings = before;
+    LiveTraceOrder = TraceOrderSettings = before;
 }
 
 TEST(DisplayLevels, GraticuleGreyAvoidsTheBlendedColour) {

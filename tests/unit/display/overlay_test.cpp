@@ -171,12 +171,12 @@ TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     MathSettings.fftViewLayout = FftViewLayout::Unset;
 
     // The marker of an X source drawn behind every other trace is there all the same.
-    const TraceList order = TraceDrawOrderList;
-    std::ranges::rotate(TraceDrawOrderList, TraceDrawOrderList.begin() + 1);
+    const TraceList order = TraceOrder;
+    std::ranges::rotate(TraceOrder, TraceOrder.begin() + 1);
     arrange(DisplayMode::Xy);
-    ASSERT_EQ(TraceDrawOrderList.back(), TraceSource::Ch1);
+    ASSERT_EQ(TraceOrder.back(), TraceSource::Ch1);
     EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
-    TraceDrawOrderList = order;
+    TraceOrder = order;
 }
 
 TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <numbers>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -180,6 +181,22 @@ ScalarOutcome Log(std::string_view text, const FormulaInputs& inputs) {
     ExprEvalState state;
     ExprLogValues values;
     return Expr_EvaluateScalarProgram(Expr_CompileTokens(edit).program.value_or(ExprProgram{}), inputs, state, values);
+}
+
+// The data log sums its INTG( over its own evaluations, on the UI thread; the acquisition thread's sum, which a
+// waveform's INTG( and DIFF( keep from point to point, is not touched by it.
+TEST(FormulaEvaluator, TheDataLogSumsOverTimeApartFromAdvancedMath) {
+    Records r;
+    ExprAccumulator = 1.5;  // advanced math in the middle of a pass on this thread
+    std::vector<float> logged;
+    std::thread dataLog([&] {
+        for (int k = 0; k < 3; ++k) logged.push_back(Log("Intg(2)", r.inputs).value);
+    });
+    dataLog.join();
+    EXPECT_EQ(ExprAccumulator, 1.5);
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_NEAR(logged[2], 3 * logged[0], 1e-12) << "the logged sum goes on from one evaluation to the next";
+    ExprAccumulator = 0;
 }
 
 TEST(FormulaEvaluator, MarksPointsWithoutAValueAndKeepsGenuineZeros) {

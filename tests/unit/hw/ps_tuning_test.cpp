@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/board/registers.h"
 #include "scope/core/model.h"
@@ -12,14 +13,19 @@
 
 namespace {
 
-// Keeps the last word written to each register; the PLL reads as locked.
+// Keeps the last word written to each register, and every word written to the PLL's control; the PLL reads as
+// locked.
 struct PsLog : sim::AddressRange {
-    static constexpr std::uint32_t PllStatus = 0x10C;
+    static constexpr std::uint32_t PllControl = 0x100, PllStatus = 0x10C;
     std::map<std::uint32_t, std::uint32_t> words;
+    std::vector<std::uint32_t> pllControlWrites;
     std::uint32_t load(std::uint32_t offset, int) override {
         return offset == PllStatus ? 1 : (words.contains(offset) ? words[offset] : 0);
     }
-    void store(std::uint32_t offset, int, std::uint32_t value) override { words[offset] = value; }
+    void store(std::uint32_t offset, int, std::uint32_t value) override {
+        words[offset] = value;
+        if (offset == PllControl) pllControlWrites.push_back(value);
+    }
 };
 
 class PsTuning : public testing::Test {
@@ -75,6 +81,19 @@ TEST_F(PsTuning, AClockIndexBeyondTheTableProgramsTheFirstRecord) {
     }
     ASSERT_TRUE(Hw_ProgramPsClock(2));
     EXPECT_EQ(registers.words[0x100] >> 12 & 0x7F, 50u);
+}
+
+// The PLL's control word as it is written: the divider, then from the forced bypass (bit 2) straight to the bypass
+// that the lock qualifies (bit 3), the reset (bit 0) on and off, and once locked no bypass at all.
+TEST_F(PsTuning, TheClockLeavesTheForcedBypassInTheWriteThatQualifiesIt) {
+    constexpr std::uint32_t Reset = 1u << 0, ForcedBypass = 1u << 2, QualifiedBypass = 1u << 3;
+    constexpr std::uint32_t Kept = 1u << 20;  // a bit outside the fields, which every write keeps
+    registers.words[PsLog::PllControl] = ForcedBypass | Kept;
+    ASSERT_TRUE(Hw_ProgramPsClock(1));
+    constexpr std::uint32_t Divider = 44u << 12 | Kept;
+    EXPECT_EQ(registers.pllControlWrites,
+              (std::vector<std::uint32_t>{Divider | ForcedBypass, Divider | QualifiedBypass,
+                                          Divider | QualifiedBypass | Reset, Divider | QualifiedBypass, Divider}));
 }
 
 }  // namespace

@@ -460,17 +460,17 @@ TEST_F(SignalPath, ALayerSwitchedOnComesToTheFrontAndAReferenceAsksToBeRedrawn) 
     EXPECT_EQ(layers() & 0x4u, 0x4u);
     EXPECT_EQ(AcqRefRedisplay.take(), RefRedisplay::Shown);
     EXPECT_EQ(AcqRefRedisplayIndex, 2);
-    EXPECT_EQ(TraceOrder.refOrder.at(0), 2);
-    EXPECT_EQ(TraceOrder.traceGroupOrder.at(0), Index(TraceGroup::References));
+    EXPECT_EQ(LiveTraceOrder.refOrder.at(0), 2);
+    EXPECT_EQ(LiveTraceOrder.traceGroupOrder.at(0), Index(TraceGroup::References));
 
     Hw_SetTraceLayerEnable(MathLayer, true);
-    EXPECT_EQ(TraceOrder.traceGroupOrder.at(0), Index(TraceGroup::Math));
+    EXPECT_EQ(LiveTraceOrder.traceGroupOrder.at(0), Index(TraceGroup::Math));
     EXPECT_FALSE(AcqRefRedisplay.any()) << "the math layer is no reference";
 
     Hw_SetTraceLayerEnable(2, false);
     EXPECT_EQ(layers() & 0x4u, 0u);
     EXPECT_EQ(AcqRefRedisplay.take(), RefRedisplay::Hidden);
-    EXPECT_EQ(TraceOrder.traceGroupOrder.at(0), Index(TraceGroup::Math)) << "hiding moves nothing";
+    EXPECT_EQ(LiveTraceOrder.traceGroupOrder.at(0), Index(TraceGroup::Math)) << "hiding moves nothing";
     Hw_SetTraceLayerEnable(MathLayer, false);
 }
 

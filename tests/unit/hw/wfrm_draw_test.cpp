@@ -37,7 +37,11 @@ struct DrawLog : sim::AddressRange {
     std::vector<std::uint32_t> draws;
     std::vector<bool> flagAtDraw;
     std::vector<std::uint32_t> spans;  // the window register sets written, by the place of their span
-    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    std::vector<bool> flagAtDrawWait;  // the transfer flag at each look at the draw request
+    std::uint32_t load(std::uint32_t offset, int) override {
+        if (offset == DrawRequest.offset) flagAtDrawWait.push_back(flag.raised());
+        return 0;
+    }
     void store(std::uint32_t offset, int, std::uint32_t value) override {
         if (offset == MainWindowRegs.span.offset || offset == ZoomWindowRegs.span.offset) spans.push_back(offset);
         if (offset != DrawRequest.offset) return;
@@ -337,6 +341,21 @@ TEST_F(WfrmDraw, TheTransferFlagStaysUpWhileTheDevicesAreRearmed) {
                          {samples.data(), samples.data()}, &geometry, 1000);
     EXPECT_THAT(log.draws, ElementsAre(0b01, 0b10));
     EXPECT_THAT(log.flagAtDraw, ElementsAre(true, true));
+    EXPECT_THAT(transferFlag.values, ElementsAre(1, 0));
+}
+
+// The overview window of the zoom layout is drawn with the zoom window after it: its devices get no draw request of
+// their own, but one still pending is waited for while the transfer stands.
+TEST_F(WfrmDraw, TheOverviewWindowWaitsForAPendingDrawButAsksForNone) {
+    open(1);
+    std::vector<std::uint8_t> memory(1000);
+    readout.data[0] = memory;
+    const std::vector<std::int16_t> samples(1000, 150);
+    const WindowGeometry geometry{0, 999, 1, 0, 0, 749};
+    Hw_ProgramWaveWindow({WaveWindow::Overview, 0b1, TraceSource::Ch1, {}, &readout}, {samples.data()}, &geometry,
+                         1000);
+    EXPECT_TRUE(log.draws.empty());
+    EXPECT_THAT(log.flagAtDrawWait, ElementsAre(true));
     EXPECT_THAT(transferFlag.values, ElementsAre(1, 0));
 }
 

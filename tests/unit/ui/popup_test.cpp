@@ -3,6 +3,7 @@
 
 #include "base/soft_timer.h"
 #include "platform/board/display_registers.h"
+#include "scope/apps/dlog/stats_table.h"
 #include "scope/calibration/calibration.h"
 #include "scope/display/badge_row.h"
 #include "scope/horizontal/run_state.h"
@@ -64,6 +65,20 @@ TEST_F(Popup, TheProgressBarFillsAndTheBoxLeavesTheScreenAsItWas) {
     Msg_DrawBox();
     Msg_CloseBox();
     EXPECT_EQ(read(), before);
+}
+
+// The data log's statistics table and overview panel may lie under the box, so its closing has them drawn again.
+// Outside the data log's menus their service answers the request by taking them down, which shows that it came.
+TEST_F(Popup, ABoxThatClosesHasTheDataLogWindowsUnderItDrawnAgain) {
+    Dlog_DrawStatsFrame();
+    Dlog_DrawOverviewFrame();
+    Msg_Show(Message::Complete);
+    Msg_DrawBox();
+    Msg_CloseBox();
+    Dlog_ServiceStatsWindow();
+    Dlog_ServiceOverviewWindow();
+    EXPECT_FALSE(Dlog_HideAuxWindow2()) << "the statistics table was asked to redraw";
+    EXPECT_FALSE(Dlog_HideAuxWindow1()) << "the overview panel was asked to redraw";
 }
 
 TEST_F(Popup, AMessageStaysForItsTimeOrUntilItIsClosed) {

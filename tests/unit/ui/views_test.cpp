@@ -186,21 +186,21 @@ TEST_F(Views, TheFullScreenKeyAwayFromItsMenuOnlyBringsTheMenuUp) {
 // The full screen brings back the drawing order that the single window had, whatever was raised while split, and its
 // front shown trace becomes the selected one.
 TEST_F(Views, TheFullScreenBringsBackTheSingleWindowsDrawingOrder) {
-    const TraceOrderRecord order = TraceOrder;
+    const TraceOrderRecord order = LiveTraceOrder;
     ShowChannelsBelow(2);
-    TraceOrder.channelOrder.bits = 0b11'10'00'01;  // CH2 in front
+    LiveTraceOrder.channelOrder.bits = 0b11'10'00'01;  // CH2 in front
     Menu_EnterSplitWindows(false);
     ASSERT_EQ(DisplaySettings.layout, DisplayLayout::TwoWindows);
-    TraceOrder.channelOrder.bits = 0b11'10'01'00;
+    LiveTraceOrder.channelOrder.bits = 0b11'10'01'00;
     Chan_UpdateTraceOrder();
     MenuState.bottom = BottomMenu::SplitWindows;
     Menu_ToggleSplitWindows();
     MenuState = {};
     ASSERT_EQ(DisplaySettings.layout, DisplayLayout::Single);
-    EXPECT_EQ(TraceOrder.channelOrder.bits, 0b11'10'00'01);
-    EXPECT_EQ(TraceDrawOrderList.front(), TraceSource::Ch2);
+    EXPECT_EQ(LiveTraceOrder.channelOrder.bits, 0b11'10'00'01);
+    EXPECT_EQ(TraceOrder.front(), TraceSource::Ch2);
     EXPECT_EQ(DisplaySettings.selectedSource, TraceSource::Ch2);
-    TraceOrder = order;
+    LiveTraceOrder = order;
     Chan_UpdateTraceOrder();
 }
 
@@ -315,7 +315,7 @@ TEST_F(Views, TheRecordLengthMenuBoxesTheMarkedLength) {
     Acquire.recordLength = RecordLength::Points10k;
     Menu_MarkRecordLengths();
 
-    Menu_SelectRecordLength(Index(RecordLength::Points1M));
+    Menu_SelectRecordLength(RecordLength::Points1M);
     EXPECT_EQ(RecordLengthMarkers, (std::array<std::uint8_t, 5>{1, 1, 1, 0, 1}));
     EXPECT_EQ(boxed(), std::vector<int>{4});
 

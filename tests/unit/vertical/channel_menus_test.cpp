@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/handshake.h"
+#include "scope/autoset/autoset.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -114,6 +115,33 @@ TEST(ChannelMenus, TheCouplingKeyCyclesTheMenusChannelAndSkipsAcBelowOneMegohm) 
         }
     }
     Channels = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The expand key, unlike the other keys of a channel's menu, drops the undo of the last autoset: the scales it chose
+// went with the way of expanding that the key changes.
+TEST(ChannelMenus, TheExpandKeyDropsTheAutosetUndo) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();
+    const auto saved = Channels;
+    const struct {
+        bool expand;
+        int afterUndo;
+    } cases[] = {{false, 3}, {true, 7}};
+    for (const auto& c : cases) {
+        Channels[1].scaleIndex = 3;
+        Autoset_SaveUndo();
+        Channels[1].scaleIndex = 7;
+        if (c.expand) Chan_KeyExpand(Chan_MenuOf(1), ChannelKey::Expand);
+        Autoset_Undo();
+        EXPECT_EQ(Channels[1].scaleIndex, c.afterUndo) << (c.expand ? "after the expand key" : "straight");
+    }
+    Channels = saved;
+    MenuRequests.take();
 }
 
 }  // namespace

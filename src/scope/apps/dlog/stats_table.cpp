@@ -221,6 +221,11 @@ void Dlog_ServiceOverviewWindow() {
     if (OverviewRequest.take(DlogTableRequest::Values) && !Gui_WindowExists(OverviewWindow)) Dlog_DrawOverviewFrame();
 }
 
+void Dlog_RedrawAuxWindows() {
+    if (Gui_WindowExists(StatsWindow)) Dlog_RequestStatsWindow(DlogTableRebuild);
+    if (Gui_WindowExists(OverviewWindow)) Dlog_RequestOverviewWindow(DlogTableRebuild);
+}
+
 bool Dlog_HideAuxWindow2() {
     if (!Gui_WindowExists(StatsWindow)) return false;
     Gui_DestroyWindow(StatsWindow);

@@ -166,6 +166,38 @@ void ResetImpViewState() {
         &ImpSettingsRecord::scaleMode, &ImpSettingsRecord::angularFrequency, &ImpSettingsRecord::limits);
 }
 
+// A record file read whole and parsed, or null with the error shown: a file error for one that cannot be read,
+// `parseError` for one that is not a sound record of its kind.
+template <class Contents>
+std::unique_ptr<Contents> LoadRecord(std::string_view path, std::size_t size,
+                                     bool (*parse)(std::span<const std::uint8_t>, Contents&), Message parseError) {
+    const auto bytes = ReadRecord(path, size);
+    if (!bytes) {
+        Fm_ShowFileErrorMessage();
+        return nullptr;
+    }
+    auto contents = std::make_unique<Contents>();
+    if (!parse(*bytes, *contents)) {
+        Msg_Show(parseError);
+        return nullptr;
+    }
+    return contents;
+}
+
+// A loaded record in place of the application's own, its plot to be prepared again.
+template <class Contents, class Store>
+void TakeRecord(const Contents& contents, std::string_view path, std::string& name, SweepFileHeader& header,
+                Store& results, SweepRunState& run, SweepTimeTexts& times) {
+    name = BoundedName(path);
+    header = contents.header;
+    results.block = contents.results.block;
+    results.values = contents.results.values;
+    results.invalid = contents.results.invalid;
+    run.record = SweepRecordState::Loaded;
+    Sweep_FormatTimeStamps(header, times);
+    run.dataPrepared = false;
+}
+
 }  // namespace
 
 void Sweep_StampStartTime(SweepFileHeader& header) { header.start = AppFile_Now(); }
@@ -270,25 +302,10 @@ void Imp_ReportRunEndSave(bool saved) {
 }
 
 bool Fra_LoadRecordFile(std::string_view path) {
-    const auto bytes = ReadRecord(path, FrdFileSize);
-    if (!bytes) {
-        Fm_ShowFileErrorMessage();
-        return false;
-    }
-    auto contents = std::make_unique<FraRecordContents>();
-    if (!Fra_ParseRecord(*bytes, *contents)) {
-        Msg_Show(Message::OpenFileError);
-        return false;
-    }
-    FraRecordName = BoundedName(path);
-    FraFileHeader = contents->header;
-    FraResults.block = contents->results.block;
-    FraResults.values = contents->results.values;
-    FraResults.invalid = contents->results.invalid;
-    FraRun.record = SweepRecordState::Loaded;
-    Sweep_FormatTimeStamps(FraFileHeader, FraTimeTexts);
+    const auto contents = LoadRecord<FraRecordContents>(path, FrdFileSize, Fra_ParseRecord, Message::OpenFileError);
+    if (!contents) return false;
+    TakeRecord(*contents, path, FraRecordName, FraFileHeader, FraResults, FraRun, FraTimeTexts);
     ResetFraViewState();
-    FraRun.dataPrepared = false;
     Fra_AutoscaleBode();
     Sweep_RequestPlotRedraw();
     Msg_Show(Message::Complete);
@@ -296,25 +313,11 @@ bool Fra_LoadRecordFile(std::string_view path) {
 }
 
 bool Imp_LoadRecordFile(std::string_view path) {
-    const auto bytes = ReadRecord(path, AcpFileSize);
-    if (!bytes) {
-        Fm_ShowFileErrorMessage();
-        return false;
-    }
-    auto contents = std::make_unique<ImpRecordContents>();
-    if (!Imp_ParseRecord(*bytes, *contents)) {
-        Msg_Show(Message::DataLogRecallFailed);
-        return false;
-    }
-    ImpRecordName = BoundedName(path);
-    ImpFileHeader = contents->header;
-    ImpResults.block = contents->results.block;
-    ImpResults.values = contents->results.values;
-    ImpResults.invalid = contents->results.invalid;
-    ImpRun.record = SweepRecordState::Loaded;
-    Sweep_FormatTimeStamps(ImpFileHeader, ImpTimeTexts);
+    const auto contents =
+        LoadRecord<ImpRecordContents>(path, AcpFileSize, Imp_ParseRecord, Message::DataLogRecallFailed);
+    if (!contents) return false;
+    TakeRecord(*contents, path, ImpRecordName, ImpFileHeader, ImpResults, ImpRun, ImpTimeTexts);
     ResetImpViewState();
-    ImpRun.dataPrepared = false;
     Sweep_RequestPlotRedraw();
     Msg_Show(Message::DataLogRecalled);
     return true;

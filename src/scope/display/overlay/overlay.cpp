@@ -432,7 +432,7 @@ void Ovl_RedrawAll() {
 void Ovl_RedrawAllXy() {
     Ovl_QueryAll();
     DrawInTableOrder({}, true);
-    for (const TraceSource source : std::views::reverse(TraceDrawOrderList))
+    for (const TraceSource source : std::views::reverse(TraceOrder))
         if ((IsChannel(source) || IsReference(source)) && Index(source) % 2 == 0)
             Draw(ClampedAt(XyObjects, Index(source) / 2));
 }

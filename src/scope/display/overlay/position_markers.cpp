@@ -215,7 +215,7 @@ void PaintDigitalMarkers() {
 // The XY view has the channels and references only. One that is off refreshes the marker of its pair on the plot's
 // top edge, which goes away with its X source.
 void PaintXyMarkers() {
-    for (const TraceSource source : std::views::reverse(TraceDrawOrderList)) {
+    for (const TraceSource source : std::views::reverse(TraceOrder)) {
         if (!IsChannel(source) && !IsReference(source)) continue;
         if (Ovl_IsSourceShown(source))
             Ovl_DrawSourceMarker(source);
@@ -231,7 +231,7 @@ void PaintWindowMarkers() {
     const bool viewsOnTop = Ovl_IsAnalogViewMenuActive();
     if (!busOnTop) PaintBusMarkers();
     if (!viewsOnTop) Ovl_DrawAnalogViewMarkers();
-    for (const TraceSource source : std::views::reverse(TraceDrawOrderList)) {
+    for (const TraceSource source : std::views::reverse(TraceOrder)) {
         if (source == TraceSource::Digital)
             PaintDigitalMarkers();
         else if (Ovl_IsSourceShown(source) && !(source == TraceSource::Math && Disp_IsSplitLayout()))

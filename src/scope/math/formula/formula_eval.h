@@ -191,8 +191,10 @@ extern const std::array<ExprEntry, ExprFunctionCount> ExprFunctionTable;
 extern const std::array<ExprEntry, ExprOperatorCount> ExprOperatorTable;
 // The table's first entry.
 double Expr_OpAdd(double a, double b);
-// What INTG( adds to and DIFF( subtracts from; an evaluation sets it to 0 before each function of a waveform.
-inline double ExprAccumulator = 0;
+// What INTG( adds to and DIFF( subtracts from; an evaluation sets it to 0 before each function of a waveform. Each
+// thread has its own: the data log evaluates on the UI thread while advanced math runs on the acquisition thread, and
+// one accumulator for both would let a logged INTG( move the integral of the math waveform in mid-pass.
+inline thread_local double ExprAccumulator = 0;
 
 // Whether a function of x has no value: LOG( and LN( of x <= 0, SQRT( below 0, TAN( of 90 and 270, ASIN( and ACOS(
 // beyond 1.

@@ -45,7 +45,7 @@ ScpiError SetMode(AcquireMode mode) {
         return ScpiError::None;
     }
     if (mode == AcquireMode::Average && Menu_IsSegmented()) return ScpiError::SettingsConflict;
-    Menu_SelectAcqMode(mode == AcquireMode::Average ? 3 : static_cast<int>(mode) + 1);
+    Menu_SelectAcqMode(mode);
     return ScpiError::None;
 }
 
@@ -57,7 +57,7 @@ ScpiError SetRecordPoints(int points) {
         if (RecordPoints(length) != points) continue;
         if (length != Acquire.recordLength && (Hor_IsStopped() || DisplayModeState == DisplayMode::Spectrum))
             return ScpiError::SettingsConflict;
-        Menu_SelectRecordLength(index);
+        Menu_SelectRecordLength(length);
         Math_ApplyRecordLengthLimits();
         return ScpiError::None;
     }
