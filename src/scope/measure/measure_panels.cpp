@@ -194,11 +194,13 @@ void Meas_DrawSummaryTitle() {
 }
 
 // The values of the summary source, each on its own background, which cuts a long translation of the label short of
-// it.
+// it: the right column (times, counts, flicker) first, then the left one (amplitudes, shoots).
 void Meas_DrawSummaryValues() {
     const MeasSource source = MeasOptions.summarySource;
     if (source == MeasSource::None) return;
-    for (const SummaryRow& r : SummaryRows()) {
+    std::vector<SummaryRow> rows = SummaryRows();
+    std::ranges::stable_partition(rows, &SummaryRow::right);
+    for (const SummaryRow& r : rows) {
         const int baseline = FirstRowBaseline + RowHeight * r.row;
         const int valueX = r.right ? RightValue : LeftValue;
         const int columnEnd = r.right ? SummaryPlace.width - BevelEdge : ColumnRule;

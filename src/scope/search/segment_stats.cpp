@@ -34,14 +34,15 @@ std::optional<SampleSpan> FirstCycleSpan(const MeasEdgeList& crossings) {
     return first ? std::optional(first->span) : std::nullopt;
 }
 
-// The measurement thread replaces the tables at the first segment of a capture while the UI thread reads rows; every
-// access to them holds TableMutex, and a reader takes a copy of its row.
-struct ChannelTable {
+// The rows of one channel, one for every segment of the capture (none: the channel has no table), and the scale its
+// values were measured with. The measurement thread replaces the tables at the first segment of a capture while the
+// UI thread reads rows; every access to them holds TableMutex, and a reader takes a copy of its row.
+struct SegmentStatTable {
     std::vector<SegmentStatRow> rows;
     SourceScale scale;
 };
 std::mutex TableMutex;
-std::array<ChannelTable, MaxChannels> Tables;
+std::array<SegmentStatTable, MaxChannels> Tables;
 
 bool ChannelShown(int channel) {
     return channel < Sys_AnalogChannelCount && Channels[static_cast<std::size_t>(channel)].display != 0;
@@ -182,20 +183,24 @@ std::vector<SegmentStatRow> Meas_NewSegmentTable(int segments, int items) {
     return std::vector<SegmentStatRow>(static_cast<std::size_t>(segments), Meas_NewSegmentRow(items));
 }
 
+void Meas_FreeSegmentTable(std::vector<SegmentStatRow>& rows) { std::vector<SegmentStatRow>().swap(rows); }
+
 bool Meas_AllocSegmentStatTables(int segments, const MeasList* list) {
     if (list == nullptr) return false;
     const std::array<int, MaxChannels> counts = Meas_CountSegmentStatItems(*list);
-    std::array<ChannelTable, MaxChannels> fresh;
+    std::array<SegmentStatTable, MaxChannels> fresh;
     for (int channel = 0; channel < MaxChannels && segments > 0; ++channel) {
         const int items = counts[static_cast<std::size_t>(channel)];
         if (items > 0) fresh[static_cast<std::size_t>(channel)].rows = Meas_NewSegmentTable(segments, items);
     }
-    std::array<ChannelTable, MaxChannels> old;
+    std::array<SegmentStatTable, MaxChannels> old;
     {
         const std::scoped_lock lock(TableMutex);
         old = std::exchange(Tables, std::move(fresh));
     }
-    return segments > 0;  // the old tables are freed here, outside the lock
+    // Outside the lock: up to 29000 rows a channel.
+    for (SegmentStatTable& table : old) Meas_FreeSegmentTable(table.rows);
+    return segments > 0;
 }
 
 std::optional<SegmentStatRow> Meas_GetSegmentStatRow(int channel, int segment) {
@@ -214,7 +219,7 @@ SourceScale Meas_SegmentScale(int channel) {
 
 bool Meas_SegmentStatTablesAllocated() {
     const std::scoped_lock lock(TableMutex);
-    return std::ranges::any_of(Tables, [](const ChannelTable& table) { return !table.rows.empty(); });
+    return std::ranges::any_of(Tables, [](const SegmentStatTable& table) { return !table.rows.empty(); });
 }
 
 void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRecords& records, MeasGatingMode gating,
@@ -240,7 +245,7 @@ void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRec
     }
     const std::scoped_lock lock(TableMutex);
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        ChannelTable& table = Tables[static_cast<std::size_t>(channel)];
+        SegmentStatTable& table = Tables[static_cast<std::size_t>(channel)];
         if (!measured[static_cast<std::size_t>(channel)] || static_cast<std::size_t>(segment) >= table.rows.size())
             continue;
         SegmentStatRow& stored = table.rows[static_cast<std::size_t>(segment)];

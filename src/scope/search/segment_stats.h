@@ -63,6 +63,8 @@ std::array<int, MaxChannels> Meas_CountSegmentStatItems(const MeasList& list);
 // A row of at most eight items, and a table of at most 29000 rows.
 SegmentStatRow Meas_NewSegmentRow(int items);
 std::vector<SegmentStatRow> Meas_NewSegmentTable(int segments, int items);
+// Lets go of a table's rows and their memory; the table is empty after.
+void Meas_FreeSegmentTable(std::vector<SegmentStatRow>& rows);
 
 // Replaces the tables with empty ones for `segments` segments; 0 drops them. False without a list or for 0.
 bool Meas_AllocSegmentStatTables(int segments, const MeasList* list);

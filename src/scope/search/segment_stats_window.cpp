@@ -213,8 +213,9 @@ std::string ValueText(const MeasListEntry& entry, MeasValue value) {
     return text;
 }
 
-// Always into the pixmap: the plot's body reaches the window with the pixmap's copy.
-void Meas_DrawSegmentPlotBars(DrawableId /*target*/) {
+// Into the pixmap, whose copy brings the plot's body to the window.
+void Meas_DrawSegmentPlotBars(DrawableId target) {
+    const auto fill = [target](GrColour colour, GrBox box) { Gui_FillBox(target, colour, box); };
     if (SegmentStatsHistogram) SegmentStatsHistogram->valid = false;
     const std::optional<MeasListEntry> entry = SelectedEntry();
     if (!entry || Segments() == 0) return;
@@ -233,11 +234,11 @@ void Meas_DrawSegmentPlotBars(DrawableId /*target*/) {
         Disp_GetHistogramBin(histogram, static_cast<unsigned>(firstBin + i), bin);
         const int h = std::clamp(static_cast<int>(bin.percent * BarFull / 100 + 0.5f), 0, BarFull);
         const int x = BarLeft + BarPitch * i;
-        if (h < BarFull) Fill(Back, {x, BarBottom - BarFull, BarWidth, BarFull - h});
-        Fill(BarColour, {x, BarBottom - h, BarWidth, h});
+        if (h < BarFull) fill(Back, {x, BarBottom - BarFull, BarWidth, BarFull - h});
+        fill(BarColour, {x, BarBottom - h, BarWidth, h});
         if (i == chosenPosition && h > 0) {
             GrSetGCForeground(Gc, Selected);
-            GrRect(Pixmap, Gc, x, BarBottom - h, BarWidth, h);
+            GrRect(target, Gc, x, BarBottom - h, BarWidth, h);
         }
     }
     // The number boxes run to the last division; the chosen bin's box is marked wherever it falls.
@@ -245,10 +246,12 @@ void Meas_DrawSegmentPlotBars(DrawableId /*target*/) {
     const int remaining = divisions - firstBin;
     const int boxes =
         firstBin >= 1 ? (remaining < 0 ? PlotBars : std::clamp(remaining, 1, PlotBars)) : std::min(divisions, PlotBars);
-    for (int i = 0; i < boxes; ++i) Fill(Back, {BarLeft + BarPitch * i, BinBoxTop, BarWidth, BinBoxHeight});
-    Fill(Selected, {BarLeft + BarPitch * chosenPosition, BinBoxTop, BarWidth, BinBoxHeight});
+    for (int i = 0; i < boxes; ++i) fill(Back, {BarLeft + BarPitch * i, BinBoxTop, BarWidth, BinBoxHeight});
+    fill(Selected, {BarLeft + BarPitch * chosenPosition, BinBoxTop, BarWidth, BinBoxHeight});
+    GrSetGCForeground(Gc, Colour::White);
     for (int i = 0; i < boxes; ++i)
-        Text(BinNumberX + BarPitch * i, BinNumberY, std::to_string(firstBin + i + 1), Colour::White, TextMode::Centred);
+        Gui_DrawText(target, Gc, BinNumberX + BarPitch * i, BinNumberY, std::to_string(firstBin + i + 1),
+                     TextMode::Centred);
 
     HistogramBin bin;
     Disp_GetHistogramBin(histogram, SegmentSettings.plotRow, bin);
@@ -283,7 +286,7 @@ void Meas_DrawSegmentPlotBars(DrawableId /*target*/) {
         {205, 365, N_("Unmeasured:"), PlotTexts.unmeasured, "%s %s"},
     };
     for (const Line& line : lines) {
-        PatchedText(line.x, line.y,
+        PatchedText(target, line.x, line.y,
                     Meas_PadText25(Format(line.form, Translate(line.label).c_str(), line.value.c_str())),
                     Colour::White);
     }

@@ -155,9 +155,15 @@ constexpr OverlayObject CursorObject{Id,
                                      ShownWhen<IsShown>,
                                      Enabled};
 
+// An X source that is switched off has no marker; nor has any source outside the scope's view, which has no XY plot.
+template <TraceSource Source>
+void DrawXyAxisMarker() {
+    if (ViewCode == View::Scope && Ovl_IsSourceShown(Source)) Ovl_DrawXyAxisMarker(Source);
+}
+
 template <OverlayId Id, TraceSource Source>
 constexpr OverlayObject XyObject{Id, [] { Ovl_EraseXyAxisMarker(Source); }, [] { Ovl_UpdateXyAxisMarker(Source); },
-                                 [] { Ovl_DrawXyAxisMarker(Source); }, ShownWhen<Disp_IsXyMode>};
+                                 DrawXyAxisMarker<Source>, ShownWhen<Disp_IsXyMode>};
 
 // By OverlayId. The trace dots take part only in the redraws that enable them.
 constexpr std::array<OverlayObject, OverlayObjectCount> InitialObjects{{
@@ -241,7 +247,7 @@ void WithoutLevelMarkers(Step step) {
 void RedrawDualCursors() {
     const bool afterPositionStep = std::exchange(MarkerPositionStepFlag, false);
     const auto leftOut = [](TraceSource source) {
-        return source == TriggerTrace() && source != DisplaySettings.selectedTrace;
+        return source == TriggerTrace() && source != DisplaySettings.selectedSource;
     };
     WithoutLevelMarkers([&] {
         for (int window = 0; window < DualWindowCount; ++window) {
@@ -357,7 +363,7 @@ namespace {
 // brings back neither.
 void RedrawTriggerWindowCursors() {
     if (DisplaySettings.layout != DisplayLayout::FourWindows) return;
-    const int selectedWindow = Ovl_SplitWindowOf(DisplaySettings.selectedTrace);
+    const int selectedWindow = Ovl_SplitWindowOf(DisplaySettings.selectedSource);
     int redrawn = -1;
     for (const TriggerSource source : {Trigger.source, DrawnTriggerSettings.source}) {
         if (!IsChannel(source)) continue;

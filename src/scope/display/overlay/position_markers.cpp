@@ -68,7 +68,7 @@ GrBox ComposedArea() {
 
 void ClearStrip() {
     const GrBox area = ComposedArea();
-    GrSetGCForeground(StripFillGc, Colour::ScreenBackground);
+    GrSetGCForeground(StripFillGc, MarkerStripBackground);
     GrFillRect(StripPixmap(), StripFillGc, area.x, area.y, area.width, area.height);
 }
 
@@ -102,7 +102,7 @@ constexpr TagRows LowerReferenceRows{7, 313, 5, 314, TagForm::ZoomUp, TagForm::Z
 // The strip window that receives the marker is shown first: the marker may be painted before the layout has shown it.
 void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
     GrMapWindow(strip.window);
-    TagStyle style = Ovl_TagStyleOf(source, Colour::ScreenBackground);
+    TagStyle style = Ovl_TagStyleOf(source, MarkerStripBackground);
     style.context = strip.context;
     Ovl_PaintTag(StripPixmap(), form, {strip.origin.x, strip.origin.y + row}, style);
 }
@@ -184,7 +184,7 @@ void Ovl_PaintRefMarker(const TraceGeometry& geometry, TraceSource source) {
 
 void PaintBusMarkers() {
     if (Disp_IsSplitLayout()) return;
-    const TraceSource top = DisplaySettings.selectedTrace == TraceSource::Bus2 ? TraceSource::Bus2 : TraceSource::Bus1;
+    const TraceSource top = DisplaySettings.selectedSource == TraceSource::Bus2 ? TraceSource::Bus2 : TraceSource::Bus1;
     for (const TraceSource bus : {top == TraceSource::Bus1 ? TraceSource::Bus2 : TraceSource::Bus1, top})
         if (Ovl_IsSourceShown(bus)) Ovl_DrawSourceMarker(bus);
 }

@@ -6,11 +6,15 @@
 #include <cstdint>
 
 #include "scope/acq/source.h"
+#include "scope/display/interface_colours.h"
 
 // Where a window's row 0 lies in MarkerStripPixmap and QuadMarkerStripPixmap. All other windows start at (0, 0).
 inline constexpr int LowerStripRow = 104;   // the window under an overview
 inline constexpr int SecondStripRow = 264;  // the bottom windows of the split layouts
 inline constexpr int QuadStripWidth = 17;   // and so the column of the right windows
+
+// The background of every strip window, and of the tags of the sources that are not selected: the screen's own.
+inline constexpr GrColour MarkerStripBackground = Colour::ScreenBackground;
 
 // The row at which each source's marker last pointed, by source code up to the second bus: clamped to the strip's
 // range, before a painter moves an arrow to its end. The digital entry has no row of its own.

@@ -7,6 +7,7 @@
 #include "scope/display/layout.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/pen.h"
+#include "scope/display/overlay/position_markers.h"
 #include "scope/display/overlay/source_tag.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_settings.h"
@@ -129,7 +130,7 @@ void Ovl_DrawSpectrumLevelStrip() {
     if (DisplayModeState != DisplayMode::Spectrum) return;
     const TraceGeometry geometry = Ovl_GetTraceGeometry(TraceSource::Spectrum);
     const GrWindowInfo pixmap = GrGetWindowInfo(MarkerStripPixmap);
-    Gui_FillBox(pixmap.id, Colour::ScreenBackground, {0, 0, pixmap.width, pixmap.height});
+    Gui_FillBox(pixmap.id, MarkerStripBackground, {0, 0, pixmap.width, pixmap.height});
     Ovl_PaintSpectrumLevelMarker();
     GrMapWindow(geometry.strip);
     const bool split = Disp_IsSplitView();

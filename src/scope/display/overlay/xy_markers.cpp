@@ -57,7 +57,6 @@ TraceGeometry ClampedGeometry(TraceSource source) {
 }  // namespace
 
 void Ovl_DrawXyAxisMarker(TraceSource source) {
-    if (ViewCode != View::Scope || !Ovl_IsSourceShown(source)) return;
     const TraceGeometry geometry = ClampedGeometry(source);
     if (IsReference(source)) return Ovl_PaintXyRefMarker(geometry, source);
     Ovl_PaintXyChannelMarker(geometry, source);

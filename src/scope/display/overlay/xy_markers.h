@@ -9,8 +9,8 @@
 // The X sources of the four pairs.
 inline constexpr std::array XyAxisSources{TraceSource::Ch1, TraceSource::Ch3, TraceSource::Ref1, TraceSource::Ref3};
 
-// For CH1, CH3, REF1 and REF3. One that is switched off draws nothing. The save keeps the grid under the place the
-// marker goes to now, the erase writes it back.
+// For CH1, CH3, REF1 and REF3, while the source is shown: its object's draw step asks that. The save keeps the grid
+// under the place the marker goes to now, the erase writes it back.
 void Ovl_DrawXyAxisMarker(TraceSource source);
 void Ovl_EraseXyAxisMarker(TraceSource source);
 // Gives the grid blocks under the four markers their room, once, as the UI thread starts.
