@@ -1010,7 +1010,7 @@ void ReturnToFrequencyView() {
 void SaveDisplayState() {
     AutosetState.savedDisplayState = DisplayModeState;
     AutosetState.savedLayout = DisplaySettings.layout;
-    AutosetState.savedSelectedTrace = DisplaySettings.selectedSource;
+    AutosetState.savedSelectedTrace = DisplaySettings.selectedTrace;
     AutosetState.savedSelectedWaveWindow = {DisplaySettings.selectedOfTwoWindows,
                                             DisplaySettings.selectedOfFourWindows};
     AutosetState.savedSplitWindowSource = DisplaySettings.splitWindowSource;
@@ -1025,7 +1025,7 @@ void LeaveSplitWindows() {
 // Makes the window of `channel` the picked one, with its own settings as the working ones.
 void PickWindowOf(int channel) {
     const TraceSource source = ChannelSource(channel);
-    DisplaySettings.selectedSource = source;
+    DisplaySettings.selectedTrace = source;
     DisplaySettings.selectedOfFourWindows = static_cast<std::uint8_t>(channel);
     DisplaySettings.selectedOfTwoWindows = DisplaySettings.splitWindowSource[1] == source ? 1 : 0;
     Menu_LoadModeSlotSettings(BottomMenu::None);
@@ -1079,7 +1079,7 @@ void ReturnToSplitWindows(unsigned mask, Flags<AutosetOption> options) {
         if (HasChannel(mask, ch) && Channels[static_cast<std::size_t>(ch)].display) SetUpWindow(ch, options);
     }
     // The window that was picked before is the picked one again, with its trigger as the working one.
-    DisplaySettings.selectedSource = AutosetState.savedSelectedTrace;
+    DisplaySettings.selectedTrace = AutosetState.savedSelectedTrace;
     DisplaySettings.selectedOfTwoWindows = AutosetState.savedSelectedWaveWindow[0];
     DisplaySettings.selectedOfFourWindows = AutosetState.savedSelectedWaveWindow[1];
     Menu_LoadModeSlotSettings(BottomMenu::None);

@@ -30,7 +30,7 @@ struct DisplaySettingsRecord {
     std::uint8_t reserved4 = 1;
     std::uint8_t reserved5 = 0;
     DisplayLayout layout = DisplayLayout::Single;
-    TraceSource selectedSource = TraceSource::Ch1;
+    TraceSource selectedTrace = TraceSource::Ch1;
     std::uint8_t selectedOfTwoWindows = 0;   // 0 upper, 1 lower, or NoWaveWindow
     std::uint8_t selectedOfFourWindows = 0;  // 0..3, row by row, or NoWaveWindow
     std::uint8_t xyActiveFlag = 0;           // 1 while the XY view is shown
