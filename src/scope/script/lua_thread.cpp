@@ -57,11 +57,11 @@ void AbortHook(lua_State* state, lua_Debug*) {
 
 void Run(AppState kind) {
     const bool debug = kind == AppState::DebugRun;
-    // What the script changes is not undone by the autoset menu's Undo afterwards.
-    Autoset_DropUndo();
     // The script reads bare replies; the remote interfaces get their headers back afterwards.
     const std::uint8_t replyHeader = SystemSettings.altReplyHeaderFlag;
     SystemSettings.altReplyHeaderFlag = 0;
+    // What the script changes is not undone by the autoset menu's Undo afterwards.
+    Autoset_DropUndo();
     AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
     LuaDso_ResetScreen();
     Acq_RequestRunStateWait(RunControl::Hold, false);
