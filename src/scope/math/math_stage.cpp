@@ -622,7 +622,7 @@ bool FillFftTrace(FftTraceUnit& unit, std::span<std::uint16_t, 1000> trace) {
 }
 
 // Each window's unit takes the view it shows now; the zoom transform gives one point a display point, which is drawn
-// as it stands. The spectrum view draws its spectrum itself, and the display controller's math window stays empty there.
+// as it stands. The spectrum view draws its spectrum itself: the display controller's math window stays empty there.
 void FillFftTraces() {
     if (!Math_IsFftKind() || AcqWindowState() == DisplayMode::Spectrum) return;
     bool ready = FillFftTrace(FftMainTraceUnit, MathTrace);
