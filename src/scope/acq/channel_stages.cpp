@@ -177,6 +177,7 @@ void Acq_FilterChannelPoints(int channel, std::span<Code> samples, float sampleR
     const auto normalised = [sampleRate](double hertz) { return static_cast<float>(hertz) / sampleRate; };
     switch (filter.type) {
     case FilterType::LowPass:
+        // The record's ends are continued by their point reflection, which may leave the code range: clamped too.
         Acq_OffsetClampSamples(Hw_LowPassZeroPhase(samples, Hw_FilterCoefFromFreq(normalised(filter.upperFreq))), 0);
         break;
     case FilterType::HighPass:

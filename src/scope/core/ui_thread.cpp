@@ -105,7 +105,7 @@ void Sys_PrepareUiThread() {
         }
     }
     Menu_PrepareLanguage();
-    Gui_SetLanguageFont();
+    Gui_SetLanguageFont(UiLanguage);
 }
 
 void LoadCalibration() {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/casts.h"
+#include "scope/acq/applied.h"
 #include "scope/acq/display_mode.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
@@ -621,9 +622,9 @@ bool FillFftTrace(FftTraceUnit& unit, std::span<std::uint16_t, 1000> trace) {
 }
 
 // Each window's unit takes the view it shows now; the zoom transform gives one point a display point, which is drawn
-// as it stands.
+// as it stands. The spectrum view draws its spectrum itself: the display controller's math window stays empty there.
 void FillFftTraces() {
-    if (!Math_IsFftKind()) return;
+    if (!Math_IsFftKind() || AcqWindowState() == DisplayMode::Spectrum) return;
     bool ready = FillFftTrace(FftMainTraceUnit, MathTrace);
     if (IsZoomed()) ready = FillFftTrace(FftZoomTraceUnit, MathZoomTrace) || ready;
     if (ready) MathRequestWord.raise(MathRequest::FftTraceReady);

@@ -140,8 +140,10 @@ void SetImmediateSource(RemoteInterface& remote) {
     ScpiCmd_Finish(remote);
 }
 
+// The records are published again and measured by a pass that starts after them, so that the value is of now.
 void QueryImmediateValue(RemoteInterface& remote) {
     constexpr double Patience = 2;
+    Acq_RepublishAndWait();
     Meas_WaitForFreshPass(Patience);
     Scpi_Reply(remote,
                ExponentText(ImmediateText(MeasImmSettings.item, MeasImmSettings.source, MeasImmSettings.secondSource)));

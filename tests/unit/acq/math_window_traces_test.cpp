@@ -133,3 +133,22 @@ TEST_F(MathWindowTraces, ASpreadSpectrumKeepsThePointsOnItsCells) {
 }
 
 }  // namespace
+
+// The spectrum view draws its own spectrum: the math stage spreads no FFT into the window's trace there.
+TEST_F(MathWindowTraces, TheSpectrumViewGetsNoSpreadSpectrumTrace) {
+    Math_PrepareFftObjects();
+    MathSettings.type = MathType::Fft;
+    MathPointCount = 300;
+    FftSpanMainCopy.binsPerPoint = 0.25f;
+    FftSpanMainCopy.zoom = 1;
+    FftSpanMainCopy.position = 0;
+    MathTrace.fill(TraceCode);
+    AcqMainTimebase.displayMode = DisplayMode::Spectrum;
+    Math_FillTraces();
+    EXPECT_FALSE(MathRequestWord.test(MathRequest::FftTraceReady));
+    EXPECT_EQ(MathTrace[0], TraceCode);
+
+    AcqMainTimebase.displayMode = DisplayMode::Fft;
+    Math_FillTraces();
+    EXPECT_TRUE(MathRequestWord.test(MathRequest::FftTraceReady));
+}
