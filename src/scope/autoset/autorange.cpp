@@ -96,7 +96,7 @@ bool StepWindowScale(int channel, int steps) {
 // changed.
 bool FollowWithWindowTimebases(int channel, unsigned windows) {
     const float hertz = Meas_GetSourceFrequencyHz(channel).value_or(9);
-    const int index = Autoset_TimebaseToShow(TrackedPeriods, hertz, true);
+    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, true);
     bool changed = false;
     for (int window = 0; window < Sys_AnalogChannelCount; ++window) {
         const int now = WindowTimebases[static_cast<std::size_t>(window)].index;
@@ -186,7 +186,7 @@ void Autorange_TrackTimebase() {
     } else {
         SmoothedFrequency = (3 * SmoothedFrequency + f) / 4;
     }
-    const int index = Autoset_TimebaseToShow(TrackedPeriods, SmoothedFrequency, true);
+    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, SmoothedFrequency, true);
     if (index != MainTimebase.index && Hor_StepScale(index - MainTimebase.index)) Acq_RestartAndWait();
 }
 

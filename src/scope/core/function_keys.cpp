@@ -65,6 +65,7 @@ namespace {
 constexpr int SegmentPlayTicks = TicksPerSecond / 2;
 constexpr int SelectSegmentsKey = 3;  // of the segments menu
 constexpr int CurrentSegmentKey = 1;  // of its side menu
+constexpr int TimeStampKey = 3;       // of its side menu
 
 bool RefuseLocked(bool locked) {
     if (locked) Msg_Show(Message::EducationMode);
@@ -301,6 +302,9 @@ void Key_ServiceSegmentPlay() {
     segments.current = static_cast<std::uint16_t>(std::max(std::min<int>(next, segments.total), 1));
     Hw_RequestSegmentUpdate();
     Acq_PlainPassAndWait(AcqJob::MeasReference);
+    // The segment selection shows the segment that plays and its time stamp.
+    Menu_RequestSideItemRedraw(CurrentSegmentKey);
+    Menu_RequestSideItemRedraw(TimeStampKey);
     SegmentPlayTimer.count = SegmentPlayTicks;
     PanelPaintFlags.raise(Panel::SegmentCounter);
 }

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "scope/acq/handshake.h"
+#include "scope/core/function_keys.h"
 #include "scope/core/model.h"
+#include "scope/core/ui_timers.h"
 #include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -59,6 +61,28 @@ TEST(SearchMenus, TheSegmentKnobStepsTheSegmentAndTurnsThePlay) {
     RunState = run;
     MenuState = {};
     Menu_ResetAllMenuStates();
+}
+
+// Each step of the play shows the new segment and its time stamp on the keys of the segment selection.
+TEST(SearchMenus, ThePlayRedrawsTheCurrentSegmentAndItsTimeStamp) {
+    Acq_BecomeServer();
+    MenuState = {.bottom = BottomMenu::Segments, .side = SideMenu::SelectSegments};
+    const SegmentSettingsRecord saved = SegmentSettings;
+    SegmentSettings.on = 1;
+    SegmentSettings.captured = SegmentSettings.total = 10;
+    SegmentSettings.current = 5;
+    SegmentSettings.playing = 1;
+    SegmentSettings.playStep = 1;
+    SegmentPlayTimer.count = 0;
+    SideItemRedrawMask = 0;
+
+    Key_ServiceSegmentPlay();
+    EXPECT_EQ(SegmentSettings.current, 6);
+    EXPECT_EQ(SideItemRedrawMask, (1u << 0) | (1u << 2)) << "keys 1 and 3";
+
+    SegmentSettings = saved;
+    MenuState = {};
+    SideItemRedrawMask = 0;
 }
 
 // The time of the search condition: a press opens its presets, the knob walks them, and with them closed it steps
