@@ -172,9 +172,6 @@ TEST_F(Capture, OneArmFillsThirtyThousandSegmentsAndNotesTheirIntervals) {
 // A stored segment is its samples: once the signal it was taken from is gone, it holds them and not the signal, and
 // reads as it did when it was taken, whole or thinned.
 TEST_F(Capture, StoredSegmentsHoldTheirSamplesAndNotTheSignalsTheyWereTakenFrom) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the address sanitizer's allocator keeps no count of the heap in use";
-#endif
     constexpr int Segments = 16;
     setLength(1000);
     write(fpga::LastSegmentBase, Segments - 1);
@@ -184,7 +181,7 @@ TEST_F(Capture, StoredSegmentsHoldTheirSamplesAndNotTheSignalsTheyWereTakenFrom)
     const double before = inUse();
     bench("signal CH1 video");  // a signal of many knots, so that it weighs far more than a segment's samples
     ASSERT_TRUE(captures());
-    const double oneSignal = inUse() - before;
+    [[maybe_unused]] const double oneSignal = inUse() - before;
     ASSERT_EQ(read(fpga::NewestSegmentBase), 0);
     const Codes whole = segmentSamples(0, 0), thinned = segmentSamples(0, 0, 10, 100, 7);
 
@@ -193,7 +190,10 @@ TEST_F(Capture, StoredSegmentsHoldTheirSamplesAndNotTheSignalsTheyWereTakenFrom)
         ASSERT_TRUE(captures());
     }
     EXPECT_EQ(read(fpga::SegmentsHeld), Segments);
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer's allocator keeps no count of the heap in use.
     EXPECT_LT(inUse() - before, 2 * oneSignal) << "one signal weighs " << oneSignal << " bytes";
+#endif
     EXPECT_EQ(segmentSamples(0, 0), whole);
     EXPECT_EQ(segmentSamples(0, 0, 10, 100, 7), thinned);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(thinned[i], whole[10 + 7 * i]) << i;
