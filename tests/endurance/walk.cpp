@@ -329,6 +329,7 @@ void Walk::note(std::string_view event) {
         const auto byte = static_cast<unsigned char>(c);
         shown += byte >= ' ' && byte < 0x7f && c != '\\' ? std::string(1, c) : Format("\\x%02x", byte);
     }
+    if (log_.is_open()) log_ << shown << std::endl;
     recent_.push_back(std::move(shown));
     if (recent_.size() > RecentEvents) recent_.pop_front();
 }
@@ -348,6 +349,8 @@ void Walk::check(int event, WalkResult& result) {
 
 WalkResult Walk::run(const WalkSettings& settings) {
     WalkResult result;
+    log_.close();
+    if (!settings.logPath.empty()) log_.open(settings.logPath, std::ios::app);
     for (count_ = 0; count_ < settings.events; ++count_) {
         const EventKind& kind = PickKind(random);
         try {

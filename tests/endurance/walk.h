@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -45,6 +46,7 @@ struct WalkSettings {
     std::uint32_t seed = 1;
     int events = 2000;
     int checkEvery = 250;  // events between two checks that it answers, and samples of its memory
+    std::string logPath;   // where every event is written as it is taken, when not empty
 };
 
 struct WalkResult {
@@ -81,6 +83,7 @@ private:
     void check(int event, WalkResult& result);
 
     std::deque<std::string> recent_;
+    std::ofstream log_;
     int count_ = 0;
 };
 

@@ -1,7 +1,8 @@
 // A long random walk on both models: the instrument keeps answering, its memory stays level when the same walk is
 // taken a second time, and the default setup brings back a live trace that is true to the signal.
 //
-// DSO_WALK_EVENTS sets the length of the walk (2000 by default) and DSO_WALK_SEED its seed.
+// DSO_WALK_EVENTS sets the length of the walk (2000 by default) and DSO_WALK_SEED its seed; DSO_WALK_LOG names a
+// file that every event is written to as it is taken.
 #include "endurance/walk.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ WalkSettings SettingsFor(int channels) {
     WalkSettings settings{.seed = static_cast<std::uint32_t>(FromEnvironment("DSO_WALK_SEED", channels)),
                           .events = std::max(1, FromEnvironment("DSO_WALK_EVENTS", 2000))};
     settings.checkEvery = std::clamp(settings.events / 8, 1, 2500);
+    if (const char* log = std::getenv("DSO_WALK_LOG")) settings.logPath = log;
     return settings;
 }
 

@@ -180,9 +180,11 @@ Reply CaptureFpga::glitchCommand(Arguments arguments, int channelCount) {
     return Ok();
 }
 
-// Called under the lock, as the instrument begins to read a record.
+// Called under the lock, as the instrument begins to read a record. One whose samples memory keeps as codes has been
+// read out already, and takes none.
 void CaptureFpga::bindGlitches(const Record& record) {
-    if (pendingGlitches_.empty() || !record.glitches || record.serial <= glitchAfterSerial_) return;
+    if (pendingGlitches_.empty() || !record.glitches || record.keepsCodes() || record.serial <= glitchAfterSerial_)
+        return;
     for (Glitch glitch : pendingGlitches_) {
         glitch.at += record.triggeredAt;
         record.glitches->add(glitch);
@@ -225,7 +227,9 @@ void CaptureFpga::replan(Time now) {
     if (!changedAt_) return;
     trigger();
     const auto flags = Flags<TrigFlag>::fromBits(registers_[TrigFlags]);
-    sequencer_.setPlan({.sampling = std::make_shared<const Sampling>(SamplingOf(registers_, frontEnd_)),
+    auto sampling = std::make_shared<const Sampling>(SamplingOf(registers_, frontEnd_));
+    memory_.setSignals(sampling);
+    sequencer_.setPlan({.sampling = std::move(sampling),
                         .trigger = trigger_,
                         .ringBlocks = registers_[RingBlocks] + 1u,
                         .lastSegmentBase = registers_[LastSegmentBase],

@@ -73,16 +73,29 @@ constexpr double ExtHysteresis = 0.04, ExtNoiseRejectHysteresis = 0.1;
 }  // namespace
 
 FrontEnd::FrontEnd() {
+    shapeCalOutput();
     for (int channel = 0; channel < ChannelCount; ++channel) connect(channel, DefaultSource(channel));
     connect(ExtInput, DefaultSource(0));
     writeProbeCompDivider(0);
+}
+
+void FrontEnd::writeControl(std::uint32_t word) {
+    control_ = word;
+    shapeCalOutput();
 }
 
 bool FrontEnd::writeStateControl(std::uint32_t word) {
     const std::uint32_t number = io::StateNumber.get(word);
     if (number >= dacs_.size()) return false;
     dacs_[number] = static_cast<std::int16_t>(io::StateValue.getSigned(word));
+    shapeCalOutput();
     return true;
+}
+
+void FrontEnd::shapeCalOutput() {
+    const double volts = calOutputVolts();
+    if (!calOutput_ || calOutput_->knots.front().volts != volts)
+        calOutput_ = std::make_shared<const Shape>(ConstantShape(volts));
 }
 
 void FrontEnd::writeConverter(int converter, std::uint32_t word) {
@@ -118,7 +131,7 @@ void FrontEnd::shapeProbeComp() {
 std::shared_ptr<const Shape> FrontEnd::signalAt(int input) const {
     const Source& source = inputs_[input].source;
     if (source.probeComp) return probeComp_;
-    return source.shape ? source.shape : std::make_shared<const Shape>(ConstantShape(calOutputVolts()));
+    return source.shape ? source.shape : calOutput_;
 }
 
 std::shared_ptr<const Waveform> FrontEnd::filtered(int channel, double bandwidth) {

@@ -47,7 +47,7 @@ public:
     // What the board's temperature does to a channel's offset, in volts at the input.
     void setDrift(int channel, double volts) { inputs_[channel].drift = volts; }
 
-    void writeControl(std::uint32_t word) { control_ = word; }
+    void writeControl(std::uint32_t word);
     bool writeStateControl(std::uint32_t word);
     void writeAmplifier(int channel, std::uint32_t word) { amplifiers_[channel] = word; }
     void writeConverter(int converter, std::uint32_t word);
@@ -89,6 +89,10 @@ private:
     std::array<std::uint32_t, ChannelCount> amplifiers_{};
     std::array<Core, ChannelCount> cores_;
     void shapeProbeComp();
+    void shapeCalOutput();
+    // The calibration output's level, made again only when it changes: a new shape is a new signal to all that
+    // follows.
+    std::shared_ptr<const Shape> calOutput_;
     std::uint32_t probeCompDivider_ = 0;
     std::uint32_t probeCompDuty_ = 0;
     std::shared_ptr<const Shape> probeComp_;

@@ -99,6 +99,8 @@ struct NoisePlaces {
     return {hash >> (32 - NoiseBits), hash >> (32 - 2 * NoiseBits) & Places};
 }
 
+constexpr std::uint8_t CentreCode = 128;
+
 // Samples made at a time: few enough that their volts stay in the nearest cache beside the noise tables.
 constexpr std::size_t ChunkSamples = 1024;
 
@@ -483,14 +485,46 @@ std::size_t CountBefore(std::int64_t end, std::int64_t first, std::int64_t step,
     return end <= first ? 0 : std::min(room, static_cast<std::size_t>((end - first + step - 1) / step));
 }
 
+// Every `step`-th of a channel's kept codes from sample `first` on. A thinned read in peak detect keeps the least and
+// the greatest of what it skips, as a read of the signal does: the even samples hold the least of each stretch of twice
+// the step, and the odd ones the greatest.
+void ReadKept(const KeptCodes& kept, const Sampling& sampling, std::int64_t first, std::int64_t step,
+              std::span<std::uint8_t> codes) {
+    const auto size = static_cast<std::int64_t>(kept.size());
+    const auto at = [&](std::int64_t sample) {
+        return kept[static_cast<std::size_t>(sample - FloorDivide(sample, size) * size)];
+    };
+    if (sampling.reduction != Reduction::PeakDetect || step == 1) {
+        for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = at(first + static_cast<std::int64_t>(i) * step);
+        return;
+    }
+    std::int64_t place = FloorDivide(first, step);
+    for (std::size_t i = 0; i < codes.size(); ++i, ++place) {
+        const bool second = place % 2 != 0;
+        const std::int64_t from = (place - second) * step;
+        std::uint8_t low = at(from), high = low;
+        for (std::int64_t sample = from + 1; sample < from + 2 * step; ++sample) {
+            low = std::min(low, at(sample));
+            high = std::max(high, at(sample));
+        }
+        codes[i] = second ? high : low;
+    }
+}
+
 }  // namespace
 
 void Record::read(int channel, std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const {
+    if (kept[channel]) return ReadKept(*kept[channel], *stretches.front().sampling, first, step, codes);
     for (std::size_t i = 0; i < stretches.size() && !codes.empty(); ++i) {
         const bool last = i + 1 == stretches.size();
         const std::size_t count = last ? codes.size() : CountBefore(stretches[i + 1].first, first, step, codes.size());
         if (count == 0) continue;
-        Sampler(stretches[i], channel, serial, glitches.get()).read(first, step, codes.first(count));
+        // A channel whose signal was let go without keeping its codes is not held by memory, and nothing reads it.
+        if (!stretches[i].sampling->channels[channel].waveform) {
+            std::ranges::fill(codes.first(count), CentreCode);
+        } else {
+            Sampler(stretches[i], channel, serial, glitches.get()).read(first, step, codes.first(count));
+        }
         first += static_cast<std::int64_t>(count) * step;
         codes = codes.subspan(count);
     }
@@ -504,6 +538,29 @@ void Record::readRing(int channel, std::int64_t address, std::int64_t step, std:
         address += static_cast<std::int64_t>(count) * step;
         codes = codes.subspan(count);
     }
+}
+
+Record WithSignalsLetGo(const Record& record, unsigned channels, unsigned held) {
+    Record kept = record;
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        if (!((channels & held) >> channel & 1) || kept.kept[channel]) continue;
+        // Ring place n holds the sample of the newest number that lies there.
+        auto codes = std::make_shared<KeptCodes>(static_cast<std::size_t>(record.ringSize));
+        const std::int64_t oldest = record.newest - record.ringSize + 1;
+        const auto split = static_cast<std::size_t>(oldest - FloorDivide(oldest, record.ringSize) * record.ringSize);
+        record.read(channel, oldest, 1, std::span(*codes).subspan(split));
+        record.read(channel, oldest + record.ringSize - static_cast<std::int64_t>(split), 1,
+                    std::span(*codes).first(split));
+        kept.kept[channel] = std::move(codes);
+    }
+    for (Stretch& stretch : kept.stretches) {
+        auto sampling = std::make_shared<Sampling>(*stretch.sampling);
+        for (int channel = 0; channel < ChannelCount; ++channel) {
+            if (channels >> channel & 1) sampling->channels[channel].waveform.reset();
+        }
+        stretch.sampling = std::move(sampling);
+    }
+    return kept;
 }
 
 double RandomFraction(std::uint64_t seed) { return static_cast<double>(Scramble(seed + 1) >> 11) * 0x1p-53; }

@@ -2,6 +2,7 @@
 // out the same each time.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -61,6 +62,9 @@ private:
     std::vector<Glitch> glitches_;
 };
 
+// A channel's codes as they were read out of a record, one for each place in its ring.
+using KeptCodes = std::vector<std::uint8_t>;
+
 // Samples are numbered from 0 on, and each lies in the ring at its number modulo the ring's size.
 struct Record {
     std::vector<Stretch> stretches;
@@ -69,12 +73,24 @@ struct Record {
     std::uint64_t serial = 0;              // also seeds the noise
     Time triggeredAt = 0;                  // the trigger's moment, of a triggered record
     std::shared_ptr<GlitchList> glitches;  // of a triggered record
+    // The channels whose samples were kept as codes, as memory keeps them, once the signal they came from was gone;
+    // the others are worked out from their signals.
+    std::array<std::shared_ptr<const KeptCodes>, ChannelCount> kept;
+
+    bool keepsCodes() const {
+        return std::ranges::any_of(kept, [](const auto& codes) { return codes != nullptr; });
+    }
 
     // Every `step`-th sample from number `first` on.
     void read(int channel, std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const;
     // The same from a ring address on, going round the ring.
     void readRing(int channel, std::int64_t address, std::int64_t step, std::span<std::uint8_t> codes) const;
 };
+
+// The record with the signals of the channels in the mask let go: the samples of those among them that memory holds
+// it for (`held`) are read out and kept as codes first. It reads the same after as before, but for a thinned read in
+// peak detect, which takes the least and the greatest of the kept codes that it skips.
+Record WithSignalsLetGo(const Record& record, unsigned channels, unsigned held);
 
 // Evenly spread over 0..1, and the same for the same seed.
 double RandomFraction(std::uint64_t seed);

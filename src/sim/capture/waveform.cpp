@@ -385,6 +385,12 @@ Waveform::Waveform(Shape shape) : shape_(std::move(shape)) {
     for (std::size_t i = count - 1; i > 0; --i) tree_[i] = Union(tree_[2 * i], tree_[2 * i + 1]);
 }
 
+std::size_t Waveform::heapBytes() const {
+    const auto bytes = [](const auto& vector) { return vector.capacity() * sizeof(vector[0]); };
+    const std::size_t table = table_ ? bytes(table_->volts) + bytes(table_->rises) : 0;
+    return bytes(shape_.knots) + bytes(pieces_) + table + bytes(buckets_) + bytes(integrals_) + bytes(tree_);
+}
+
 Phase Waveform::advance(Time duration) const {
     const Time turns = duration / shape_.period();
     return PhaseOfFraction(turns - std::floor(turns));

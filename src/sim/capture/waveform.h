@@ -68,6 +68,8 @@ public:
     // Of every sample, to within the rounding of a float.
     VoltRange range() const { return range_; }
     float mean(Phase first, double duration) const;
+    // What it takes of the heap, in bytes.
+    std::size_t heapBytes() const;
 
 private:
     struct Piece {

@@ -97,12 +97,16 @@ public:
 
     // By the copy engine, from the newest segment.
     Codes samples(int channel, int first = 0, int count = 0, int step = 1) {
+        return segmentSamples(read(fpga::NewestSegmentBase), channel, first, count, step);
+    }
+    // The same from the segment at a base.
+    Codes segmentSamples(std::uint32_t base, int channel, int first = 0, int count = 0, int step = 1) {
         const auto block = *board.allocate(count ? count : length_);
         const auto set = [&](auto reg, std::uint32_t value) { write(reg, value, platform::DispCtrlRegs); };
         set(platform::readout::CopyDestination, block.address);
         set(platform::readout::CopyLength, block.bytes.size());
         set(platform::readout::CopyBank, channel);
-        set(platform::readout::CopySegmentBase, read(fpga::NewestSegmentBase));
+        set(platform::readout::CopySegmentBase, base);
         set(platform::readout::CopyRingBlocks, read(fpga::RingBlocks));
         set(platform::readout::CopyFirst, first);
         set(platform::readout::CopyStep, step);

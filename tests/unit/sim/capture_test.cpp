@@ -1,4 +1,6 @@
 // The simulated front end and capture memory.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -6,6 +8,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "base/text.h"
 #include "unit/sim/capture_rig.h"
 
 namespace {
@@ -164,6 +167,58 @@ TEST_F(Capture, OneArmFillsThirtyThousandSegmentsAndNotesTheirIntervals) {
     EXPECT_EQ(read(fpga::SegmentsHeld), 30'000);
     EXPECT_EQ(read(fpga::NewestSegmentBase), 29'999);
     EXPECT_EQ(header(12'345, platform::acq_memory::IntervalWord), 5000);
+}
+
+// A stored segment is its samples: once the signal it was taken from is gone, it holds them and not the signal, and
+// reads as it did when it was taken, whole or thinned.
+TEST_F(Capture, StoredSegmentsHoldTheirSamplesAndNotTheSignalsTheyWereTakenFrom) {
+    constexpr int Segments = 16;
+    setLength(1000);
+    write(fpga::LastSegmentBase, Segments - 1);
+    write(fpga::SegmentSelect, Segments - 1);
+    write(fpga::TrigFlags, fpga::TrigFlag::AutoSweep);
+    const auto inUse = [] { return static_cast<double>(mallinfo2().uordblks); };
+    const double before = inUse();
+    bench("signal CH1 video");  // a signal of many knots, so that it weighs far more than a segment's samples
+    ASSERT_TRUE(captures());
+    [[maybe_unused]] const double oneSignal = inUse() - before;
+    ASSERT_EQ(read(fpga::NewestSegmentBase), 0);
+    const Codes whole = segmentSamples(0, 0), thinned = segmentSamples(0, 0, 10, 100, 7);
+
+    for (int segment = 1; segment < Segments; ++segment) {
+        bench(Format("signal CH1 video offset=%d.%02d", segment / 100, segment % 100));
+        ASSERT_TRUE(captures());
+    }
+    EXPECT_EQ(read(fpga::SegmentsHeld), Segments);
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer's allocator keeps no count of the heap in use.
+    EXPECT_LT(inUse() - before, 2 * oneSignal) << "one signal weighs " << oneSignal << " bytes";
+#endif
+    EXPECT_EQ(segmentSamples(0, 0), whole);
+    EXPECT_EQ(segmentSamples(0, 0, 10, 100, 7), thinned);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(thinned[i], whole[10 + 7 * i]) << i;
+}
+
+// In peak detect a thinned read keeps the least and the greatest of what it skips, of kept codes too.
+TEST_F(Capture, AThinnedReadOfAKeptSegmentInPeakDetectKeepsItsPeaks) {
+    constexpr int Step = 5;
+    setLength(1000);
+    write(fpga::LastSegmentBase, 1);
+    write(fpga::SegmentSelect, 1);
+    write(fpga::TrigFlags, fpga::TrigFlag::AutoSweep);
+    bench("signal CH1 video noise=0.01");
+    ASSERT_TRUE(captures(ControlBit::PeakDetect));
+    bench("signal CH1 video offset=0.1");
+    ASSERT_TRUE(captures(ControlBit::PeakDetect));
+    ASSERT_EQ(read(fpga::NewestSegmentBase), 1);
+
+    const Codes whole = segmentSamples(0, 0), thinned = segmentSamples(0, 0, 0, 100, Step);
+    for (int i = 0; i < 100; ++i) {
+        const auto from = whole.begin() + (i - i % 2) * Step;
+        const auto [low, high] = std::minmax_element(from, from + 2 * Step);
+        EXPECT_EQ(thinned[i], i % 2 ? *high : *low) << i;
+    }
+    EXPECT_NE(Span(thinned), 0);
 }
 
 TEST_F(Capture, AnInhibitedChannelKeepsItsRecord) {
