@@ -64,8 +64,9 @@ MenuItemRecord TwoLevelsKey() {
     return {.label = N_("Threshold"), .value = BothLevelsText, .opens = SideMenu::TriggerThreshold, .knobKey = 1};
 }
 
+// The When page has one value, so the knob finds it there without being handed to it.
 MenuItemRecord WhenKey() {
-    return {.label = N_("When"), .value = Trig_PulseConditionText, .opens = SideMenu::TriggerWhen, .knobKey = 2};
+    return {.label = N_("When"), .value = Trig_PulseConditionText, .opens = SideMenu::TriggerWhen};
 }
 
 // With the odd or the even field in force the knob goes to that field's key of the Trigger On menu (the field's

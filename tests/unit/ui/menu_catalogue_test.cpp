@@ -2096,3 +2096,19 @@ TEST_F(MenuCatalogue, TheTriggerOnKeyGivesTheKnobToTheLineOfTheOddOrEvenField) {
     }
     Trigger = saved;
 }
+
+// The When key of the pulse, runt and rise/fall triggers leaves the knob key alone: its page has one value, which
+// takes the knob wherever the knob key stood.
+TEST_F(MenuCatalogue, TheWhenKeyLeavesTheKnobKeyAndItsPageStillTakesTheKnob) {
+    constexpr int WhenKey = 4, KeptKnobKey = 1, TimeKey = 2;
+    for (const BottomMenu menu :
+         {BottomMenu::TriggerPulseWidth, BottomMenu::TriggerRunt, BottomMenu::TriggerRiseFall}) {
+        Reset();
+        Show(menu);
+        Menu_CurrentKeyState().knobKey = KeptKnobKey;
+        Menu_BottomKeyAction(menu, WhenKey);
+        EXPECT_EQ(MenuState.pendingSide, SideMenu::TriggerWhen) << Index(menu);
+        EXPECT_EQ(Menu_KnobKey(), KeptKnobKey) << Index(menu);
+        EXPECT_EQ(Menu_KeyWithKnob(Menu_Definition(SideMenu::TriggerWhen).keys), TimeKey) << Index(menu);
+    }
+}
