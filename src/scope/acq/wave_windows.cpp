@@ -155,20 +155,35 @@ WindowTraces Acq_PointTraces(unsigned channels, bool zoom) {
     return traces;
 }
 
-StageWord Acq_StartFreeRun() {
+namespace {
+
+// The board shows a decimated readout about the middle of the memory, where the windows are placed again.
+void PlaceDecimatedReadout() {
     WindowGeometry main;
     Acq_CentredWindowGeometry(main, &AcqSourceHorizontal[0], AcqReadoutDecimation.factor);
     WindowGeometry lower = PlaceholderGeometry;
-    std::int64_t zoomOffset = 0;
     if (IsZoomed()) {
         Acq_CentredWindowGeometry(lower, &AcqZoomHorizontal, AcqCtrlImages.appliedZoomDecimation.factor);
         lower = Acq_FitWindowToDisplayWidth(lower);
-        zoomOffset = Acq_ZoomWindowOffset();
     } else if (AcqWindowState() == DisplayMode::Xy) {
         lower = Acq_CopyWindowGeometryNarrow(main);
     }
-    Hw_WriteWindowRegsA(IsAnalysisView() && !AcqViewShowsWaveform ? PlaceholderGeometry : main, ChannelRegisterSet);
+    Hw_WriteWindowRegsA(main, ChannelRegisterSet);
     Hw_WriteWindowRegsB(lower, ChannelRegisterSet);
+}
+
+}  // namespace
+
+StageWord Acq_StartFreeRun() {
+    // A readout of the whole memory lies in it as the records did, so the windows keep the geometry that the first
+    // record gave them.
+    if (IsAnalysisView() && !AcqViewShowsWaveform) {
+        Hw_WriteWindowRegsA(PlaceholderGeometry, ChannelRegisterSet);
+        Hw_WriteWindowRegsB(PlaceholderGeometry, ChannelRegisterSet);
+    } else if (AcqRecordPoints < AcqMemoryLength) {
+        PlaceDecimatedReadout();
+    }
+    const std::int64_t zoomOffset = IsZoomed() ? Acq_ZoomWindowOffset() : 0;
     AcqCtrlImages.zoomOffset = SaturateCast<std::int32_t>(zoomOffset);
     FpgaRegs.write(fpga::ZoomOffset, AcqCtrlImages.zoomOffset);
 

@@ -152,6 +152,7 @@ constexpr Service PopupPass[] = {
     Menu_ServiceValueEntryPopup,
     Fm_ServiceFileBrowser,
     Comp_DemoShowInfoOnRequest,
+    Seg_ServeStatsMenuKeys,
     Meas_ServiceSegmentStatistics,
     Label_ServiceEditor,
     Dlog_ServeInfoOpen,

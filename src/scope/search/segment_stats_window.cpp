@@ -657,6 +657,13 @@ bool Seg_StatisticsRunning() {
            AcqSegState.statistics.test(SegmentStatistics::Start | SegmentStatistics::SegmentReady);
 }
 
+void Seg_ServeStatsMenuKeys() {
+    if (SegmentStatRedrawFlags.take(SegmentStatRedraw::SideValues) && InStatisticsMenu()) {
+        Menu_RequestSideItemRedraw(SelectKey);
+        Menu_RequestSideItemRedraw(DivisionsKey);
+    }
+}
+
 void Meas_ServiceSegmentStatistics() {
     // A capture that has just ended is measured segment by segment, whether the window is open or not.
     const bool captured = SegmentSettings.on && AcqSegState.flags.test(SegmentFlag::Complete) && Hor_IsStopped();
@@ -672,10 +679,6 @@ void Meas_ServiceSegmentStatistics() {
     const bool inMenu = InStatisticsMenu();
     if (inMenu && !WasInMenu) SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
     WasInMenu = inMenu;
-    if (SegmentStatRedrawFlags.take(SegmentStatRedraw::SideValues) && inMenu) {
-        Menu_RequestSideItemRedraw(SelectKey);
-        Menu_RequestSideItemRedraw(DivisionsKey);
-    }
 
     constexpr auto Served = SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData |
                             SegmentStatRedraw::SelectionMoved;

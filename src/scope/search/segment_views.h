@@ -35,6 +35,8 @@ void Seg_RequestSegmentMenu();
 
 void Seg_ResetSelection();
 void Seg_CloseStatsWindow();
+// The segment menus' share of the window's redraw word: a moved row or bin, or new divisions, show on their side keys.
+void Seg_ServeStatsMenuKeys();
 void Meas_ServiceSegmentStatistics();
 void Seg_RegisterStatisticsMenu();
 

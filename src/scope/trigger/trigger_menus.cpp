@@ -64,8 +64,16 @@ MenuItemRecord TwoLevelsKey() {
     return {.label = N_("Threshold"), .value = BothLevelsText, .opens = SideMenu::TriggerThreshold, .knobKey = 1};
 }
 
+// The When page has one value, so the knob finds it there without being handed to it.
 MenuItemRecord WhenKey() {
-    return {.label = N_("When"), .value = Trig_PulseConditionText, .opens = SideMenu::TriggerWhen, .knobKey = 2};
+    return {.label = N_("When"), .value = Trig_PulseConditionText, .opens = SideMenu::TriggerWhen};
+}
+
+// With the odd or the even field in force the knob goes to that field's key of the Trigger On menu (the field's
+// index + 1), whose line it edits; the other fields leave the knob where it was.
+int VideoFieldKnobKey() {
+    const VideoField field = Trigger.videoField;
+    return field == VideoField::Odd || field == VideoField::Even ? Index(field) + 1 : 0;
 }
 
 MenuItemRecord HoldoffKey() {
@@ -105,7 +113,7 @@ void RegisterBottomMenus() {
         {.label = N_("Standard"), .value = Trig_VideoSubStandardText, .note = Trig_VideoStandardName,
          .opens = SideMenu::VideoStandard},
         {.label = N_("Trigger On"), .value = Trig_VideoLineText, .note = Trig_VideoFieldName,
-         .opens = SideMenu::VideoTriggerOn},
+         .opens = SideMenu::VideoTriggerOn, .knobKey = VideoFieldKnobKey},
         PolarityKey("{positive-pulse}|{negative-pulse}", Trigger.videoPolarity), mode, holdoff}});
     menu(TriggerType::SetupHold, {{
         type,

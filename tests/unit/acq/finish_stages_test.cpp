@@ -280,3 +280,29 @@ TEST_F(FinishStages, AChannelsTurnNamesItAsSourceAndServesOnlyItsOwnRequests) {
 }
 
 }  // namespace
+
+// When the board takes over, a readout of the whole memory stays where the first record placed it; a decimated
+// readout is placed again about the middle of the memory, at its own number of samples a point.
+TEST_F(FinishStages, TheFreeRunPlacesAgainOnlyADecimatedReadout) {
+    using platform::display::MainWindowRegs;
+    const int memoryLength = AcqMemoryLength;
+    const Decimation decimation = AcqReadoutDecimation;
+    const HorizontalRecord horizontal = AcqSourceHorizontal[0];
+    AcqNeedsProcessing = false;
+    AcqSourceHorizontal[0].ratio = 1.0f;
+    AcqReadoutDecimation.factor = 2;
+    for (const bool decimated : {false, true}) {
+        SCOPED_TRACE(decimated ? "decimated" : "whole memory");
+        AcqMemoryLength = decimated ? 4 * Points : Points;
+        AcqGeometryPending = true;
+        AcqFinishStage = Acq_FinishDisplay;
+        ASSERT_EQ(AcqFinishStage(Fetched), FreeRunStarted);
+        // The record's one sample a point, or the decimated readout's two.
+        EXPECT_EQ(DispCtrlRegs.read(MainWindowRegs.stepWhole), decimated ? 2u : 1u);
+        Acq_EndFreeRun();
+        Hw_SetAcqCtrlImageBit(AcqControl::Stepped, true);
+    }
+    AcqMemoryLength = memoryLength;
+    AcqReadoutDecimation = decimation;
+    AcqSourceHorizontal[0] = horizontal;
+}

@@ -17,6 +17,7 @@
 #include "scope/search/segment_save.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_stats.h"
+#include "scope/search/segment_views.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/search_level.h"
@@ -309,6 +310,28 @@ TEST(SearchMenus, TheSegmentMeasurementKeysAreGreyedWhileCapturingOrOff) {
     EXPECT_FALSE(Menu_IsSideItemGreyed(1));
     SegmentSettings = kept;
     RunState = run;
+    MenuState = {};
+}
+
+// A moved row or new divisions repaint the Select and Divisions keys of the statistics menu, which serves that request
+// itself; away from the menu the request is dropped, so that it does not wait for the next time the menu is shown.
+TEST(SearchMenus, TheStatisticsMenuRepaintsItsSelectAndDivisionsKeysWhenTheSelectionMoves) {
+    constexpr std::uint32_t SelectAndDivisions = (1u << 3) | (1u << 4);
+    const auto kept = SegmentSettings;
+    for (const bool inMenu : {true, false}) {
+        MenuState = {.bottom = BottomMenu::Segments, .side = inMenu ? SideMenu::SegmentMeasure : SideMenu::None};
+        SegmentSettings.statisticsOn = inMenu;
+        SideItemRedrawMask = 0;
+        SegmentStatRedrawFlags.clear();
+        Seg_StepPlotDivisions(1);
+        ASSERT_TRUE(SegmentStatRedrawFlags.test(SegmentStatRedraw::SideValues));
+        Seg_ServeStatsMenuKeys();
+        EXPECT_FALSE(SegmentStatRedrawFlags.test(SegmentStatRedraw::SideValues)) << inMenu;
+        EXPECT_EQ(SideItemRedrawMask & SelectAndDivisions, inMenu ? SelectAndDivisions : 0u) << inMenu;
+    }
+    SegmentStatRedrawFlags.clear();
+    SideItemRedrawMask = 0;
+    SegmentSettings = kept;
     MenuState = {};
 }
 

@@ -2079,3 +2079,36 @@ TEST_F(MenuCatalogue, TheUndoKeysRestartTheAcquisition) {
         EXPECT_TRUE(AcqRequest.take(AcqJob::Rearm).any()) << Index(menu);
     }
 }
+
+// The Trigger On key hands the knob to the line of the field in force, so that the knob moves that line at once.
+TEST_F(MenuCatalogue, TheTriggerOnKeyGivesTheKnobToTheLineOfTheOddOrEvenField) {
+    const TriggerSettings saved = Trigger;
+    constexpr int TriggerOnKey = 4, KeptKnobKey = 3;
+    for (const auto& [field, knobKey] :
+         {std::pair{VideoField::Odd, 1}, std::pair{VideoField::Even, 2}, std::pair{VideoField::AllFields, KeptKnobKey},
+          std::pair{VideoField::AllLines, KeptKnobKey}}) {
+        Reset();
+        Show(BottomMenu::TriggerVideo);
+        Trigger.videoField = field;
+        Menu_CurrentKeyState().knobKey = KeptKnobKey;
+        Menu_BottomKeyAction(BottomMenu::TriggerVideo, TriggerOnKey);
+        EXPECT_EQ(Menu_KnobKey(), knobKey) << "field " << Index(field);
+    }
+    Trigger = saved;
+}
+
+// The When key of the pulse, runt and rise/fall triggers leaves the knob key alone: its page has one value, which
+// takes the knob wherever the knob key stood.
+TEST_F(MenuCatalogue, TheWhenKeyLeavesTheKnobKeyAndItsPageStillTakesTheKnob) {
+    constexpr int WhenKey = 4, KeptKnobKey = 1, TimeKey = 2;
+    for (const BottomMenu menu :
+         {BottomMenu::TriggerPulseWidth, BottomMenu::TriggerRunt, BottomMenu::TriggerRiseFall}) {
+        Reset();
+        Show(menu);
+        Menu_CurrentKeyState().knobKey = KeptKnobKey;
+        Menu_BottomKeyAction(menu, WhenKey);
+        EXPECT_EQ(MenuState.pendingSide, SideMenu::TriggerWhen) << Index(menu);
+        EXPECT_EQ(Menu_KnobKey(), KeptKnobKey) << Index(menu);
+        EXPECT_EQ(Menu_KeyWithKnob(Menu_Definition(SideMenu::TriggerWhen).keys), TimeKey) << Index(menu);
+    }
+}
