@@ -1025,8 +1025,6 @@ TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
 
 }  // namespace
 
-// A setup keeps the channel count of the logic probe it was saved with; with another probe and a digital channel on,
-// the recall gives way to the default setup.
 // A reference that a recalled setup shows but cannot read back from its own file is switched off, and the message
 // that names the file is the one left on the screen.
 TEST(SaveRecall, ARecalledSetupSaysWhichReferenceCouldNotBeReadBack) {
@@ -1076,6 +1074,8 @@ TEST(SaveRecall, AUserPresetIsTheLabelAtOnce) {
     EXPECT_EQ(scope.scpi().query("CHANnel1:LABel:DISPlay?"), "OFF");
 }
 
+// A setup keeps the channel count of the logic probe it was saved with; with another probe and a digital channel on,
+// the recall gives way to the default setup.
 TEST(SaveRecall, ASetupOfAnotherLogicProbeGivesWayToTheDefaults) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();

@@ -183,8 +183,8 @@ ScalarOutcome Log(std::string_view text, const FormulaInputs& inputs) {
     return Expr_EvaluateScalarProgram(Expr_CompileTokens(edit).program.value_or(ExprProgram{}), inputs, state, values);
 }
 
-// The data log sums its INTG( over its own evaluations, on the UI thread; the acquisition thread's sum, which a
-// waveform's INTG( and DIFF( keep from point to point, is not touched by it.
+// A data-log row evaluated on another thread, as its compiler does on the UI thread, sums its INTG( over its own
+// evaluations; the sum that a waveform's INTG( and DIFF( keep from point to point on this thread is not touched by it.
 TEST(FormulaEvaluator, TheDataLogSumsOverTimeApartFromAdvancedMath) {
     Records r;
     ExprAccumulator = 1.5;  // advanced math in the middle of a pass on this thread

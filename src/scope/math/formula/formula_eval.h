@@ -192,8 +192,9 @@ extern const std::array<ExprEntry, ExprOperatorCount> ExprOperatorTable;
 // The table's first entry.
 double Expr_OpAdd(double a, double b);
 // What INTG( adds to and DIFF( subtracts from; an evaluation sets it to 0 before each function of a waveform. Each
-// thread has its own: the data log evaluates on the UI thread while advanced math runs on the acquisition thread, and
-// one accumulator for both would let a logged INTG( move the integral of the math waveform in mid-pass.
+// thread has its own: a data-log row is evaluated once on the UI thread as it is compiled, while advanced math may be
+// in mid-pass on the acquisition thread. The logged samples are taken on the acquisition thread, between its passes,
+// and so share that thread's accumulator with advanced math.
 inline thread_local double ExprAccumulator = 0;
 
 // Whether a function of x has no value: LOG( and LN( of x <= 0, SQRT( below 0, TAN( of 90 and 270, ASIN( and ACOS(
