@@ -71,7 +71,7 @@ std::mutex MeasPipelineLock;
 // takes it sees whole texts of one pass.
 struct PublishedSource {
     MeasItemTexts texts;
-    MeasScaledResult scaled;
+    MeasResult scaled;  // in physical units
     MeasResult raw;
     SourceScale scale;  // of the pass that the values come from
 };
@@ -450,8 +450,8 @@ PairResults PairValues() {
 
 // Every single-source result of a source in volts, seconds, hertz and volt-seconds, the counts as they were counted;
 // none of a hidden source. The flicker items have no scaled form.
-MeasScaledResult Meas_ScaleSourceResults(const SourceState& state) {
-    MeasScaledResult scaled;
+MeasResult Meas_ScaleSourceResults(const SourceState& state) {
+    MeasResult scaled;
     if (!state.measured || !state.scale.shown) return scaled;
     for (int i = 0; i < SingleSourceItemCount; ++i) {
         const auto item = static_cast<MeasItemId>(i);

@@ -60,10 +60,6 @@ struct MeasResult {
     const MeasValue& operator[](MeasItemId item) const { return items[static_cast<std::size_t>(item)]; }
 };
 
-// A source's results in physical units: volts or amperes, seconds, hertz and volt-seconds; percent, degrees and the
-// counts as they were measured.
-struct MeasScaledResult : MeasResult {};
-
 // An item of a result by its id, as the lists name it: none for an item that a pass of one source does not hold
 // (the delays, the phase and the digital channels' timing).
 inline MeasValue Meas_GetResultItem(MeasItemId item, const MeasResult& result) {
