@@ -84,8 +84,8 @@ void Sys_AllocStartupBuffers() {
     Sys_OpenPhysMem();
     Hw_CreateReadoutBuffers();
     Hw_CreateSegmentCursor();
-    Acq_AllocChannelBuffers();
     Sys_AllocSampleBuffers();
+    Acq_AllocChannelBuffers();
     Math_AllocWorkBuffers();
     La_AllocBuffers();
     // The measurement thread's histogram is read by the UI thread, which starts first.

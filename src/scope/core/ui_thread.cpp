@@ -253,7 +253,7 @@ void ServiceAutoSave() {
     if (Sys_AutoSaveTurn(AutoSave, SettingsChanged, CalRunning)) SaveChangedSettings();
 }
 
-// The clock on the screen repaints on the main loop's one-second mark (OneSecondByte), not here.
+// The clock on the screen repaints on its own one-second timer (Disp_TickDateTime), not here.
 void Sys_ServiceTemperature() {
     if (--TemperatureCountdown > 0) return;
     TemperatureCountdown = TurnsPerTemperatureTick;
