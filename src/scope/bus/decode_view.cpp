@@ -78,7 +78,9 @@ std::optional<std::string> KindText(const BusDecodeResult& result, const BusSegm
     case BusSegmentKind::CanOverload: return "Overload Frame";
     case BusSegmentKind::CanErrorFrame: return "Error Frame";
     case BusSegmentKind::CanStuffError: return "Bit stuff Error";
-    case BusSegmentKind::Error: return type == BusType::Can ? std::optional<std::string>("Missing Ack") : std::nullopt;
+    case BusSegmentKind::Error:
+        return type == BusType::Can || type == BusType::CanFd ? std::optional<std::string>("Missing Ack")
+                                                              : std::nullopt;
     case BusSegmentKind::LinBreak: return "Break";
     case BusSegmentKind::LinSync: return "Sync";
     case BusSegmentKind::LinIdentifier: return "Frame Id:" + Hex(s.value);

@@ -36,29 +36,40 @@ namespace {
 constexpr int CursorRefreshTicks = TicksPerSecond / 2;
 SoftTimer CursorRefreshTimer;
 
-// Puts back what a new layout or new grids wiped out.
-void RedrawOverlays() {
+// What a new layout or new grids wiped out: the position markers, the cursors with their readouts and the meters'
+// windows, and last the trigger-level and zoom markers over them.
+void RedrawMarkers() {
     Ovl_RefreshAllEdgeMarkers();
     Ovl_RefreshSplitTriggerStrips();
+}
+
+void RedrawCursorsAndMeters() {
     Cursor_ReloadWindowSets();
     Cursor_UpdateAllReadouts();
     Opt_RequestWindowRebuild();
+}
+
+void RedrawLevelAndZoomMarkers() {
     Ovl_DrawTriggerLevelMarker();
     Ovl_RefreshZoomMarker();
 }
 
-// One request a turn.
+// One request a turn. A new layout puts its markers back before the cursors; new grids take the cursors first.
 void Sys_ServiceLayoutRequests() {
     if (LayoutRequestFlags.take(LayoutRequest::Switch)) {
-        Menu_ApplyViewLayout(DisplaySettings.layout);
-        RedrawOverlays();
+        Menu_ApplyLayout(DisplaySettings.layout);
+        RedrawMarkers();
+        RedrawCursorsAndMeters();
+        RedrawLevelAndZoomMarkers();
     } else if (LayoutRequestFlags.take(LayoutRequest::Frames)) {
         Disp_DrawWindowFrames();
         Ovl_RefreshSplitTriggerStrips();
         Ovl_DrawTriggerLevelMarker();
     } else if (LayoutRequestFlags.take(LayoutRequest::Grids)) {
         Disp_RedrawGrids(DisplaySettings.layout);
-        RedrawOverlays();
+        RedrawCursorsAndMeters();
+        RedrawMarkers();
+        RedrawLevelAndZoomMarkers();
     }
 }
 

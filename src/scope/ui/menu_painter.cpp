@@ -78,7 +78,7 @@ struct {
 // A key is composed in the scratch pixmap and comes to its window in one area copy, so that it never shows half
 // drawn; the window's own pixmap keeps it for when something above the window goes away.
 void ShowComposedKey(const BackedWindow& window, int width, int height) {
-    GrCopyArea(window.canvas(), Gui_GcCopy, 0, 0, width, height, PanelScratchPixmap, 0, 0);
+    GrCopyArea(window.canvas(), Gui_GcCopy, 0, 0, width, height, ScratchPixmap, 0, 0);
     window.show();
 }
 
@@ -182,7 +182,7 @@ void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
     if (!painted.changeTo(face)) return;
     if (face.empty) return painted.window.hide();
 
-    const DrawableId scratch = PanelScratchPixmap;
+    const DrawableId scratch = ScratchPixmap;
     Gui_FillBox(scratch, Colour::ScreenBackground, {0, 0, BottomKeyWidth, BottomKeyHeight});
     if (notched) CutCornerNotch(scratch, key);
     Menu_PaintFace(scratch, BottomKeyWidth, BottomKeyHeight, face, definition);
@@ -290,7 +290,7 @@ void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
     painted.adopt(SideItemWindows[key - 1]);
     if (!painted.changeTo(face)) return;
 
-    const DrawableId scratch = PanelScratchPixmap;
+    const DrawableId scratch = ScratchPixmap;
     Gui_FillBox(scratch, Colour::Grey, {0, 0, SideKeyWidth, SideKeyHeight});
     Menu_PaintFace(scratch, SideKeyWidth, SideKeyHeight, face, definition);
     Menu_DrawItemCorners(scratch, key == Column.listKey ? SeeThroughColour : Colour::Grey);

@@ -402,6 +402,13 @@ TEST(CursorValue, NamesTheElementUnderTheCursorOnEachLine) {
                        {.start = 31, .end = 31, .kind = BusSegmentKind::Error}};
     EXPECT_EQ(Bus_ElementText(can, 0, 20), "Id:1ABCDEF0");
     EXPECT_EQ(Bus_ElementText(can, 0, 31), "Missing Ack");
+    // A CAN FD frame without its acknowledge reads the same; an I2C one has no such text.
+    for (const auto& [type, text] : {std::pair{BusType::CanFd, std::optional<std::string>("Missing Ack")},
+                                     std::pair{BusType::I2c, std::optional<std::string>()}}) {
+        BusDecodeResult missing = can;
+        missing.type = type;
+        EXPECT_EQ(Bus_ElementText(missing, 0, 31), text) << static_cast<int>(type);
+    }
     EXPECT_EQ(Bus_CursorValueText(i2c, {0, 1}, 30), "Addr:0x50");
     EXPECT_EQ(Bus_CursorValueText(i2c, {0, 1}, std::nullopt), "---");
 
