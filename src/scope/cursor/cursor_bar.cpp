@@ -197,11 +197,11 @@ void Panel_PaintCursorBar(int bar, const CursorSet* set) {
     const GrBox box = BarBox(bar, *set);
     if (bar == 0) RebuildFirstBarWhenDue();
     MakeBarWindow(bar, box);
-    DrawBarFrame(PanelScratchPixmap, box.width, box.height);
-    if (set->mode == CursorMode::TimeAndLevel) DrawLineMarks(PanelScratchPixmap);
-    Panel_DrawCursorTexts(PanelScratchPixmap, bar, *set);
+    DrawBarFrame(ScratchPixmap, box.width, box.height);
+    if (set->mode == CursorMode::TimeAndLevel) DrawLineMarks(ScratchPixmap);
+    Panel_DrawCursorTexts(ScratchPixmap, bar, *set);
     GrCopyArea(CursorBarWindow[static_cast<std::size_t>(bar)], Gui_GcCopy, 0, 0, box.width, box.height,
-               PanelScratchPixmap, 0, 0);
+               ScratchPixmap, 0, 0);
 }
 
 namespace {
@@ -219,7 +219,7 @@ void RedrawBarTexts(int bar, const CursorSet& set) {
     const DrawableId window = CursorBarWindow[static_cast<std::size_t>(bar)];
     if (!Gui_WindowExists(window)) return;  // its paint request makes it
     const GrXy area = RefreshArea();
-    const DrawableId pixmap = DisplaySettings.layout == DisplayLayout::Single ? CursorBarPixmap : PanelScratchPixmap;
+    const DrawableId pixmap = DisplaySettings.layout == DisplayLayout::Single ? CursorBarPixmap : ScratchPixmap;
     GrCopyArea(pixmap, Gui_GcCopy, 0, 0, area.x, area.y, window, 0, 0);
     Panel_DrawCursorTexts(pixmap, bar, set);
     GrCopyArea(window, Gui_GcCopy, 0, 0, area.x, area.y, pixmap, 0, 0);

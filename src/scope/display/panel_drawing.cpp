@@ -33,7 +33,7 @@ PanelCanvas PanelCanvas::framed(int width, int height, GrColour background) {
 // The shared scratch pixmap is a little too narrow for a panel that spans the grid.
 DrawableId PanelCanvas::drawable() const {
     static DrawableId widePixmap = DrawableId::None;
-    if (width_ <= GrGetWindowInfo(PanelScratchPixmap).width) return PanelScratchPixmap;
+    if (width_ <= GrGetWindowInfo(ScratchPixmap).width) return ScratchPixmap;
     if (!Gui_WindowExists(widePixmap)) widePixmap = GrNewPixmap(ScreenWidth, PanelHeight);
     return widePixmap;
 }

@@ -44,10 +44,10 @@ std::string ScaleText(int reference) {
 // Composes a box `width` wide in the scratch pixmap, see-through round its corners, and copies it into its window.
 template <typename Draw>
 void ComposeBox(DrawableId window, int width, Draw draw) {
-    Gui_FillBox(PanelScratchPixmap, SeeThroughColour, {0, 0, width, PanelHeight});
-    Gui_DrawStyleBox(PanelScratchPixmap, BoxStyle::BlackWhiteEdge, 0, 0, width, PanelHeight);
-    draw(PanelScratchPixmap);
-    GrCopyArea(window, Gui_GcCopy, 0, 0, width, PanelHeight, PanelScratchPixmap, 0, 0);
+    Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, width, PanelHeight});
+    Gui_DrawStyleBox(ScratchPixmap, BoxStyle::BlackWhiteEdge, 0, 0, width, PanelHeight);
+    draw(ScratchPixmap);
+    GrCopyArea(window, Gui_GcCopy, 0, 0, width, PanelHeight, ScratchPixmap, 0, 0);
 }
 
 // The box of a split layout's window at its lower left: at the foot of the window, or over its measurement bar there.

@@ -62,7 +62,7 @@ std::array<GrPixel, std::size_t{TraceWidth} * OverviewTraceHeight> OverviewTrace
 // In the order of creation. The marker strips are as tall as the composition of every layout needs, and the eight
 // plot areas lie between the search marks' strip and the bars' backgrounds.
 const PixmapDef Pixmaps[] = {
-    {PanelScratchPixmap, ScratchWidth, ScratchHeight, ScratchPixmapMemory},
+    {ScratchPixmap, ScratchWidth, ScratchHeight, ScratchPixmapMemory},
     {Gui_Pixmap415x18, 415, 18},
     {MarkerStripPixmap, 20, 506},
     {QuadMarkerStripPixmap, 36, 506},
@@ -172,11 +172,11 @@ void Gui_FillBox(DrawableId drawable, GrColour colour, GrBox box) {
 }
 
 ScratchPixmapShape::ScratchPixmapShape(int width, int height) {
-    GrDestroyWindow(PanelScratchPixmap);
-    PanelScratchPixmap = GrNewPixmap(width, height, ScratchPixmapMemory);
+    GrDestroyWindow(ScratchPixmap);
+    ScratchPixmap = GrNewPixmap(width, height, ScratchPixmapMemory);
 }
 
 ScratchPixmapShape::~ScratchPixmapShape() {
-    GrDestroyWindow(PanelScratchPixmap);
-    PanelScratchPixmap = GrNewPixmap(ScratchWidth, ScratchHeight, ScratchPixmapMemory);
+    GrDestroyWindow(ScratchPixmap);
+    ScratchPixmap = GrNewPixmap(ScratchWidth, ScratchHeight, ScratchPixmapMemory);
 }

@@ -33,8 +33,8 @@ inline GcId Gui_GcDecode;                // the bus decode window's
 // ---- Pixmaps
 
 // 747 x 100. Soft keys and panels are composed here and copied to their window, so none ever shows half drawn.
-inline DrawableId PanelScratchPixmap;
-// For as long as it lives, PanelScratchPixmap is `width` x `height`, over the same memory (at most twice the area of
+inline DrawableId ScratchPixmap;
+// For as long as it lives, ScratchPixmap is `width` x `height`, over the same memory (at most twice the area of
 // the usual one); then it is 747 x 100 again. What was composed in it before is lost each time. UI thread only.
 class ScratchPixmapShape {
 public:

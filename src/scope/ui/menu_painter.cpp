@@ -78,7 +78,7 @@ struct {
 // A key is composed in the scratch pixmap and comes to its window in one area copy, so that it never shows half
 // drawn; the window's own pixmap keeps it for when something above the window goes away.
 void ShowComposedKey(const BackedWindow& window, int width, int height) {
-    GrCopyArea(window.canvas(), Gui_GcCopy, 0, 0, width, height, PanelScratchPixmap, 0, 0);
+    GrCopyArea(window.canvas(), Gui_GcCopy, 0, 0, width, height, ScratchPixmap, 0, 0);
     window.show();
 }
 
@@ -149,7 +149,7 @@ MWIMAGEHDR TabPicture(BottomMenu menu, const std::string& text, GrColour colour)
     });
 }
 
-void Menu_DrawTab(const BottomMenuDef& menu) {
+void DrawTab(const BottomMenuDef& menu) {
     const std::string text = menu.tab();
     const GrColour colour = menu.tabColour.valueOr(Colour::Text);
     Bar.tab.adopt(BottomTabWindow);
@@ -172,7 +172,11 @@ void CutCornerNotch(DrawableId canvas, int key) {
 
 std::array<bool, BottomKeyCount> KeyNotched{};
 
+constexpr int TabKey = 0;  // in the numbering of the bottom keys, the menu's tab
+
+// Key 1..7 of the bar, or its tab.
 void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
+    if (key == TabKey) return DrawTab(menu);
     const MenuItemRecord& definition = menu.keys[key - 1];
     const KeyFace face = Menu_BottomFaceOf(menu, key, key == Menu_SelectedKey(), key == Menu_KeyWithKnob(menu.keys));
     Painted<KeyFace>& painted = Bar.keys[key - 1];
@@ -182,7 +186,7 @@ void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
     if (!painted.changeTo(face)) return;
     if (face.empty) return painted.window.hide();
 
-    const DrawableId scratch = PanelScratchPixmap;
+    const DrawableId scratch = ScratchPixmap;
     Gui_FillBox(scratch, Colour::ScreenBackground, {0, 0, BottomKeyWidth, BottomKeyHeight});
     if (notched) CutCornerNotch(scratch, key);
     Menu_PaintFace(scratch, BottomKeyWidth, BottomKeyHeight, face, definition);
@@ -290,7 +294,7 @@ void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
     painted.adopt(SideItemWindows[key - 1]);
     if (!painted.changeTo(face)) return;
 
-    const DrawableId scratch = PanelScratchPixmap;
+    const DrawableId scratch = ScratchPixmap;
     Gui_FillBox(scratch, Colour::Grey, {0, 0, SideKeyWidth, SideKeyHeight});
     Menu_PaintFace(scratch, SideKeyWidth, SideKeyHeight, face, definition);
     Menu_DrawItemCorners(scratch, key == Column.listKey ? SeeThroughColour : Colour::Grey);
@@ -341,8 +345,7 @@ void Menu_DrawBottomMenu() {
     const bool opening = std::exchange(Bar.menu, MenuState.bottom) != MenuState.bottom;
     if (opening)
         for (auto& key : Bar.keys) key.content.reset();
-    Menu_DrawTab(menu);
-    for (int key = 1; key <= BottomKeyCount; ++key) Menu_DrawBottomKey(menu, key);
+    for (int key = TabKey; key <= BottomKeyCount; ++key) Menu_DrawBottomKey(menu, key);
     if (opening) GrRaiseWindow(BottomMenuBar);
     DrawBarGround();
     // The trigger box reaches behind the last two keys, which may have covered it or cut its corners.

@@ -66,8 +66,8 @@ TEST_F(ReferenceBoxes, EachShownReferenceHasItsPlaceInTheRow) {
     for (const int reference : {1, 3}) EXPECT_GT(CountOf(BadgeOf(reference, RowTop), Colour::White), 0) << reference;
     // the white edge of the box, across the row's whole width but for its rounded corners
     EXPECT_GT(CountOf({RowLeft, RowTop, RowWidth, 1}, Colour::White), RowWidth - 10);
-    EXPECT_EQ(GrGetWindowInfo(PanelScratchPixmap).width, 747);
-    EXPECT_EQ(GrGetWindowInfo(PanelScratchPixmap).height, 100);
+    EXPECT_EQ(GrGetWindowInfo(ScratchPixmap).width, 747);
+    EXPECT_EQ(GrGetWindowInfo(ScratchPixmap).height, 100);
 }
 
 TEST_F(ReferenceBoxes, ABottomMenuPushesTheRowUpAndNoReferenceTakesItAway) {

@@ -78,7 +78,7 @@ TEST_F(MenuUpdate, AKeyWindowShowsItsFaceComposedOffTheScreen) {
     Menu_PaintFace(pixmap, Width, Height, Menu_BottomFaceOf(menu, Key, true, false), menu.keys[Key - 1]);
 
     // The key, now highlighted, is painted again.
-    Gui_FillBox(PanelScratchPixmap, Colour::Red, {0, 0, Width, Height});
+    Gui_FillBox(ScratchPixmap, Colour::Red, {0, 0, Width, Height});
     MenuKeyState[BottomMenu::Acquire].selectedKey = Key;
     Menu_DrawBottomMenu();
     GrReadArea(BottomKeyWindows[Key - 1], 0, 0, Width, Height, shown);

@@ -139,60 +139,60 @@ std::string StatText(float value, bool invalid, int item) {
 void DrawStatsRows(int column, int valueX, int rowStep) {
     const DlogRunData& run = Dlog_Record().run;
     const bool any = DlogRecordOrigin != DlogOrigin::None && run.sampleCount != 0;
-    Text(PanelScratchPixmap, Colour::White, 5, 15, "Max:");
-    Text(PanelScratchPixmap, Colour::White, 5, 15 + rowStep, "Min:");
+    Text(ScratchPixmap, Colour::White, 5, 15, "Max:");
+    Text(ScratchPixmap, Colour::White, 5, 15 + rowStep, "Min:");
     const int shown = std::min(Dlog_CountLoggedItems(), MostShown);
     for (int k = 0; k < shown; ++k) {
         const int item = Dlog_LoggedItemAt(k + 1);
         const int x = column * k + valueX;
         if (any) {
-            Text(PanelScratchPixmap, Colour::White, x, 15,
+            Text(ScratchPixmap, Colour::White, x, 15,
                  StatText(run.statMax[item], run.rangeMaxInvalid[item] != 0, item));
-            Text(PanelScratchPixmap, Colour::White, x, 15 + rowStep,
+            Text(ScratchPixmap, Colour::White, x, 15 + rowStep,
                  StatText(run.statMin[item], run.rangeMinInvalid[item] != 0, item));
         } else {
-            Text(PanelScratchPixmap, Colour::White, x + 3, 15, "----");
-            Text(PanelScratchPixmap, Colour::White, x + 3, 15 + rowStep, "----");
+            Text(ScratchPixmap, Colour::White, x + 3, 15, "----");
+            Text(ScratchPixmap, Colour::White, x + 3, 15 + rowStep, "----");
         }
         GrSetGCForeground(Gui_GcDraw, DlogItemColours[static_cast<std::size_t>(item)]);
-        Dlog_DrawDiamondMarker(PanelScratchPixmap, 50 + column * k, 10);
-        Dlog_DrawDiamondMarker(PanelScratchPixmap, 50 + column * k, 10 + rowStep);
+        Dlog_DrawDiamondMarker(ScratchPixmap, 50 + column * k, 10);
+        Dlog_DrawDiamondMarker(ScratchPixmap, 50 + column * k, 10 + rowStep);
     }
 }
 
 void FramedScratch(int width, int height) {
-    Gui_FillBox(PanelScratchPixmap, SeeThroughColour, {0, 0, width, height});
-    Gui_DrawStyleBox(PanelScratchPixmap, BoxStyle::BlackGraticuleEdge, 0, 0, width, height);
+    Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, width, height});
+    Gui_DrawStyleBox(ScratchPixmap, BoxStyle::BlackGraticuleEdge, 0, 0, width, height);
 }
 
 // The XY roles: x1 against y1 and, with two pairs, x1 against y2, in rows `rowStep` apart from `top`.
 void XyLegendRows(int top, int rowStep, bool wide) {
     const int x = Dlog_FindXItem(), y1 = Dlog_FindY1Item(), y2 = Dlog_FindY2Item();
     if (Record().xyPairCount < 2) {
-        Text(PanelScratchPixmap, Colour::White, 10, top, "x1:");
-        Text(PanelScratchPixmap, y1 >= 0 ? Y1Colour : Y2Colour, 10, top + rowStep, y1 >= 0 ? "y1:" : "y2:");
-        Text(PanelScratchPixmap, Colour::White, 40, top, NameOf(x));
-        Text(PanelScratchPixmap, Colour::White, 40, top + rowStep, NameOf(y1 >= 0 ? y1 : y2));
+        Text(ScratchPixmap, Colour::White, 10, top, "x1:");
+        Text(ScratchPixmap, y1 >= 0 ? Y1Colour : Y2Colour, 10, top + rowStep, y1 >= 0 ? "y1:" : "y2:");
+        Text(ScratchPixmap, Colour::White, 40, top, NameOf(x));
+        Text(ScratchPixmap, Colour::White, 40, top + rowStep, NameOf(y1 >= 0 ? y1 : y2));
         return;
     }
     if (wide) {
         constexpr int SecondColumn = 150;
         for (int pair = 0; pair < 2; ++pair) {
             const int dx = SecondColumn * pair;
-            Text(PanelScratchPixmap, Colour::White, 10 + dx, top, "x1:");
-            Text(PanelScratchPixmap, pair == 0 ? Y1Colour : Y2Colour, 10 + dx, top + rowStep,
+            Text(ScratchPixmap, Colour::White, 10 + dx, top, "x1:");
+            Text(ScratchPixmap, pair == 0 ? Y1Colour : Y2Colour, 10 + dx, top + rowStep,
                  pair == 0 ? "y1:" : "y2:");
-            Text(PanelScratchPixmap, Colour::White, 40 + dx, top, NameOf(x));
-            Text(PanelScratchPixmap, Colour::White, 40 + dx, top + rowStep, NameOf(pair == 0 ? y1 : y2));
+            Text(ScratchPixmap, Colour::White, 40 + dx, top, NameOf(x));
+            Text(ScratchPixmap, Colour::White, 40 + dx, top + rowStep, NameOf(pair == 0 ? y1 : y2));
         }
         return;
     }
     for (int pair = 0; pair < 2; ++pair) {
         const int dy = 2 * rowStep * pair;
-        Text(PanelScratchPixmap, pair == 0 ? Y1Colour : Y2Colour, 10, top + dy, "x1:");
-        Text(PanelScratchPixmap, Colour::White, 10, top + dy + rowStep, pair == 0 ? "y1:" : "y2:");
-        Text(PanelScratchPixmap, Colour::White, 40, top + dy, NameOf(x));
-        Text(PanelScratchPixmap, Colour::White, 40, top + dy + rowStep, NameOf(pair == 0 ? y1 : y2));
+        Text(ScratchPixmap, pair == 0 ? Y1Colour : Y2Colour, 10, top + dy, "x1:");
+        Text(ScratchPixmap, Colour::White, 10, top + dy + rowStep, pair == 0 ? "y1:" : "y2:");
+        Text(ScratchPixmap, Colour::White, 40, top + dy, NameOf(x));
+        Text(ScratchPixmap, Colour::White, 40, top + dy + rowStep, NameOf(pair == 0 ? y1 : y2));
     }
 }
 
@@ -389,17 +389,17 @@ void DrawStatusBadge() {
     if (column < 0) return;
     const GrBox box = StatusBadgeBox(column);
     PlaceWindow(StatusBadgeWindow, box, Colour::Black);
-    Gui_FillBox(PanelScratchPixmap, Colour::Black, {0, 0, box.width, box.height});
-    Gui_DrawStyleBox(PanelScratchPixmap, BoxStyle::BlackWhiteEdge, 0, 0, box.width, box.height);
-    Disp_DrawGlyph(PanelScratchPixmap, DataLogIcon, BadgeIconAt.x, BadgeIconAt.y, Colour::White);
-    Text(PanelScratchPixmap, Colour::White, BadgeCountBox.x, BadgeCountBox.y + 14,
+    Gui_FillBox(ScratchPixmap, Colour::Black, {0, 0, box.width, box.height});
+    Gui_DrawStyleBox(ScratchPixmap, BoxStyle::BlackWhiteEdge, 0, 0, box.width, box.height);
+    Disp_DrawGlyph(ScratchPixmap, DataLogIcon, BadgeIconAt.x, BadgeIconAt.y, Colour::White);
+    Text(ScratchPixmap, Colour::White, BadgeCountBox.x, BadgeCountBox.y + 14,
          Printed(Translate(N_("%u pts")).c_str(), Dlog_PublishedCount()));
-    if (!Dlog_IsRunning()) Gui_FillBox(PanelScratchPixmap, Colour::White, BadgeStoppedMark);
-    Disp_DrawGlyph(PanelScratchPixmap, ModeIcon(SaveModeIcons, DlogSettings.saveMode), SaveModeIconX, ModeIconY,
+    if (!Dlog_IsRunning()) Gui_FillBox(ScratchPixmap, Colour::White, BadgeStoppedMark);
+    Disp_DrawGlyph(ScratchPixmap, ModeIcon(SaveModeIcons, DlogSettings.saveMode), SaveModeIconX, ModeIconY,
                    Colour::White);
-    Disp_DrawGlyph(PanelScratchPixmap, ModeIcon(SampleModeIcons, DlogSettings.sampleMode), SampleModeIconX, ModeIconY,
+    Disp_DrawGlyph(ScratchPixmap, ModeIcon(SampleModeIcons, DlogSettings.sampleMode), SampleModeIconX, ModeIconY,
                    Colour::White);
-    GrCopyArea(StatusBadgeWindow, Gui_GcCopy, 0, 0, box.width, box.height, PanelScratchPixmap, 0, 0);
+    GrCopyArea(StatusBadgeWindow, Gui_GcCopy, 0, 0, box.width, box.height, ScratchPixmap, 0, 0);
 }
 
 }  // namespace
@@ -415,10 +415,10 @@ void Dlog_DrawPointCount() {
     if (!Gui_WindowExists(PointCountWindow))
         PointCountWindow = GrNewWindowEx(OverlayPageWindow, PointCountBox, SeeThroughColour);
     GrMapWindow(PointCountWindow);
-    Gui_FillBox(PanelScratchPixmap, SeeThroughColour, {0, 0, PointCountBox.width, PointCountBox.height});
-    Text(PanelScratchPixmap, Colour::White, 0, 14,
+    Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, PointCountBox.width, PointCountBox.height});
+    Text(ScratchPixmap, Colour::White, 0, 14,
          Printed(Translate(N_("total: %u pts")).c_str(), Dlog_PublishedCount()));
-    GrCopyArea(PointCountWindow, Gui_GcCopy, 0, 0, PointCountCopied, PointCountBox.height, PanelScratchPixmap, 0, 0);
+    GrCopyArea(PointCountWindow, Gui_GcCopy, 0, 0, PointCountCopied, PointCountBox.height, ScratchPixmap, 0, 0);
     if (!Dlog_IsRunning()) Dlog_DrawRunMark();
 }
 
@@ -460,11 +460,11 @@ void Dlog_DrawWideLegend() {
         constexpr std::array<GrXy, MostShown> Places{{{15, 15}, {165, 15}, {15, 33}, {165, 33}}};
         const int shown = std::min(Dlog_CountLoggedItems(), MostShown);
         for (int k = 0; k < shown; ++k)
-            Dlog_DrawLegendEntry(PanelScratchPixmap, Dlog_LoggedItemAt(k + 1), Places[k].x, Places[k].y);
+            Dlog_DrawLegendEntry(ScratchPixmap, Dlog_LoggedItemAt(k + 1), Places[k].x, Places[k].y);
     } else {
         XyLegendRows(15, 18, true);
     }
-    GrCopyArea(LegendWindow, Gui_GcCopy, 0, 0, WideLegendBox.width, WideLegendBox.height, PanelScratchPixmap, 0, 0);
+    GrCopyArea(LegendWindow, Gui_GcCopy, 0, 0, WideLegendBox.width, WideLegendBox.height, ScratchPixmap, 0, 0);
 }
 
 void Dlog_DrawLegend() {
@@ -487,11 +487,11 @@ void Dlog_DrawLegend() {
     FramedScratch(box.width, box.height);
     if (DlogSettings.viewKind == 0) {
         const int n = std::min(Dlog_CountLoggedItems(), MostShown);
-        for (int k = 1; k <= n; ++k) Dlog_DrawLegendRow(PanelScratchPixmap, Dlog_LoggedItemAt(k), k);
+        for (int k = 1; k <= n; ++k) Dlog_DrawLegendRow(ScratchPixmap, Dlog_LoggedItemAt(k), k);
     } else {
         XyLegendRows(20, 20, false);
     }
-    GrCopyArea(LegendWindow, Gui_GcCopy, 0, 0, box.width, box.height, PanelScratchPixmap, 0, 0);
+    GrCopyArea(LegendWindow, Gui_GcCopy, 0, 0, box.width, box.height, ScratchPixmap, 0, 0);
 }
 
 // ---- Highest and lowest values of the trend items
@@ -508,7 +508,7 @@ void Dlog_DrawTrendStatsBox() {
     GrMapWindow(TrendBoxWindow);
     FramedScratch(TrendBoxPlace.width, TrendBoxPlace.height);
     DrawStatsRows(TrendBoxColumn, 59, 18);
-    GrCopyArea(TrendBoxWindow, Gui_GcCopy, 0, 0, TrendBoxPlace.width, TrendBoxPlace.height, PanelScratchPixmap, 0, 0);
+    GrCopyArea(TrendBoxWindow, Gui_GcCopy, 0, 0, TrendBoxPlace.width, TrendBoxPlace.height, ScratchPixmap, 0, 0);
 }
 
 void Dlog_DrawTrendStats() {
@@ -525,10 +525,10 @@ void Dlog_DrawTrendStats() {
     const int width = StatsColumn * std::min(Dlog_CountLoggedItems(), MostShown) + 20;
     PlaceWindow(MaxRowWindow, {StatsRowX, MaxRowY, width, StatsRowHeight}, SeeThroughColour);
     PlaceWindow(MinRowWindow, {StatsRowX, MinRowY, width, StatsRowHeight}, SeeThroughColour);
-    Gui_FillBox(PanelScratchPixmap, SeeThroughColour, {0, 0, width, 2 * StatsRowHeight});
+    Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, width, 2 * StatsRowHeight});
     DrawStatsRows(StatsColumn, 59, StatsRowHeight);
-    GrCopyArea(MaxRowWindow, Gui_GcCopy, 0, 0, width, StatsRowHeight, PanelScratchPixmap, 0, 0);
-    GrCopyArea(MinRowWindow, Gui_GcCopy, 0, 0, width, StatsRowHeight, PanelScratchPixmap, 0, StatsRowHeight);
+    GrCopyArea(MaxRowWindow, Gui_GcCopy, 0, 0, width, StatsRowHeight, ScratchPixmap, 0, 0);
+    GrCopyArea(MinRowWindow, Gui_GcCopy, 0, 0, width, StatsRowHeight, ScratchPixmap, 0, StatsRowHeight);
 }
 
 // ---- Requests
