@@ -200,8 +200,8 @@ void Panel_PaintCursorBar(int bar, const CursorSet* set) {
     DrawBarFrame(ScratchPixmap, box.width, box.height);
     if (set->mode == CursorMode::TimeAndLevel) DrawLineMarks(ScratchPixmap);
     Panel_DrawCursorTexts(ScratchPixmap, bar, *set);
-    GrCopyArea(CursorBarWindow[static_cast<std::size_t>(bar)], Gui_GcCopy, 0, 0, box.width, box.height,
-               ScratchPixmap, 0, 0);
+    GrCopyArea(CursorBarWindow[static_cast<std::size_t>(bar)], Gui_GcCopy, 0, 0, box.width, box.height, ScratchPixmap,
+               0, 0);
 }
 
 namespace {

@@ -180,8 +180,7 @@ void XyLegendRows(int top, int rowStep, bool wide) {
         for (int pair = 0; pair < 2; ++pair) {
             const int dx = SecondColumn * pair;
             Text(ScratchPixmap, Colour::White, 10 + dx, top, "x1:");
-            Text(ScratchPixmap, pair == 0 ? Y1Colour : Y2Colour, 10 + dx, top + rowStep,
-                 pair == 0 ? "y1:" : "y2:");
+            Text(ScratchPixmap, pair == 0 ? Y1Colour : Y2Colour, 10 + dx, top + rowStep, pair == 0 ? "y1:" : "y2:");
             Text(ScratchPixmap, Colour::White, 40 + dx, top, NameOf(x));
             Text(ScratchPixmap, Colour::White, 40 + dx, top + rowStep, NameOf(pair == 0 ? y1 : y2));
         }
@@ -416,8 +415,7 @@ void Dlog_DrawPointCount() {
         PointCountWindow = GrNewWindowEx(OverlayPageWindow, PointCountBox, SeeThroughColour);
     GrMapWindow(PointCountWindow);
     Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, PointCountBox.width, PointCountBox.height});
-    Text(ScratchPixmap, Colour::White, 0, 14,
-         Printed(Translate(N_("total: %u pts")).c_str(), Dlog_PublishedCount()));
+    Text(ScratchPixmap, Colour::White, 0, 14, Printed(Translate(N_("total: %u pts")).c_str(), Dlog_PublishedCount()));
     GrCopyArea(PointCountWindow, Gui_GcCopy, 0, 0, PointCountCopied, PointCountBox.height, ScratchPixmap, 0, 0);
     if (!Dlog_IsRunning()) Dlog_DrawRunMark();
 }
