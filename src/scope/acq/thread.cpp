@@ -115,11 +115,13 @@ void RedrawStoredRecord() {
     if (!IsAcquiring() || AcqStopFlags) Sys_RequestSearchUpdate(SearchUpdate::Both);
 }
 
-void PublishRecords() {
+// The measurement side asks for the records again when its statistics start over; not while a calibration runs.
+bool RecordRefreshRequested() { return !CalRunning && Meas_ResultHolder.flags.test(MeasStatFlag::RestartUpdate); }
+
+void PublishRecords(bool recordRefresh) {
     if (AcqHoldFlags.test(HoldFlag::Held)) {
         Acq_PublishSequenceRecords();
-    } else if ((AcqNewData || (Meas_ResultHolder.flags.test(MeasStatFlag::RestartUpdate) && !CalRunning)) &&
-               !AcqSnapshotRequest.any()) {
+    } else if ((AcqNewData || recordRefresh) && !AcqSnapshotRequest.any()) {
         Acq_ProcessChannelRecords();
     }
     if (AcqSegState.viewFlag && !IsAcquiring() && !AcqSnapshotRequest.any()) Acq_ReadSegmentStatistics(AcqSegState);
@@ -128,6 +130,7 @@ void PublishRecords() {
 void RunTurn() {
     if (MathRequestWord.take(MathRequest::DeviceRefresh)) Math_RequestDataRefresh(false);
     if (std::exchange(AcqClearDisplaysFlag, false)) Acq_ClearChannelDisplays();
+    const bool recordRefresh = RecordRefreshRequested();
 
     const auto status = Hw_ReadAcqStatus();
     FollowTriggerState(status);
@@ -145,7 +148,7 @@ void RunTurn() {
     AcqRefDisplayStage();
     if (CalRunning) return;
     if (IsAcquiring()) Fft_MeasureTone();
-    PublishRecords();
+    PublishRecords(recordRefresh);
 }
 
 platform::Duration PauseAfterTurn() {

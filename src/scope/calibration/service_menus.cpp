@@ -109,7 +109,7 @@ void RegisterTemperatureMenu() {
                 return back;
             }(),
         }},
-        .select = Cal_StartTempCalibration,
+        .select = [] { Cal_StartTempCalibration(MenuState.side); },
     });
 }
 

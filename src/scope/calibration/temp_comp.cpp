@@ -261,8 +261,9 @@ void Cal_TcMenuKey(SideMenu menu, int key) {
     if (key == DeleteKey && CalExtendedService) (void)platform::RemoveFile("/home/dso/TCompensate.dat");
 }
 
-void Cal_StartTempCalibration() {
-    if (!Armed) return;
+void Cal_StartTempCalibration(SideMenu menu) {
+    // Select starts the run only from the temperature page, once its first key has armed it.
+    if (menu != SideMenu::TemperatureCal || !Armed) return;
     Armed = false;
     TempCalPending() = TempCalRequested;
     BackupStatus();

@@ -44,7 +44,8 @@ bool Cal_TcArmed();
 // Keys of the temperature menu: 1 arms the calibration, 2 switches the compensation, 4 deletes the table (extended
 // service only); every key but 1 disarms. Keys of other menus do nothing here.
 void Cal_TcMenuKey(SideMenu menu, int key);
-// The Select key while armed: marks the calibration for the next start and waits for the power to go.
-void Cal_StartTempCalibration();
+// The Select key, with the side menu it was pressed in: on the temperature page while armed, marks the calibration
+// for the next start and waits for the power to go; anywhere else, or unarmed, nothing.
+void Cal_StartTempCalibration(SideMenu menu);
 std::string Cal_TcStatusText();
 std::string Cal_TcStateText();

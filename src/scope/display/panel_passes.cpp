@@ -13,6 +13,7 @@
 #include "scope/display/redraw.h"
 #include "scope/display/top_row.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/measure/measure.h"
@@ -120,6 +121,7 @@ void PaintMeasBars() {
 void PaintMath() {
     Panel_PaintFftScaleLabels();
     Panel_PaintMathBox();
+    Fft_RefreshHorizontalItem();
 }
 
 // The record lengths that the side menu offers depend on whether the acquisition runs.

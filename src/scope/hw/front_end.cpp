@@ -1,6 +1,8 @@
 #include "scope/hw/front_end.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "base/casts.h"
 #include "platform/log.h"
@@ -216,8 +218,10 @@ int Hw_SetStateControl(StateControl control, int value) {
     io::StateValue.set(word, value);
     platform::Device* ioFpga = platform::OpenDevice(platform::IoFpgaDevice);
     if (!ioFpga) return StateControlFailed;
-    if (ioFpga->requestWith(io::StateControlRequests[Index(control)], word) >= 0) return StateControlSet;
-    platform::Trace("Unable to set state control");
+    const int result = ioFpga->requestWith(io::StateControlRequests[Index(control)], word);
+    if (result >= 0) return StateControlSet;
+    // With the system's error text, as a failed request reports it; -1 is a request the driver does not take.
+    platform::Trace("Unable to set state control: %s", std::strerror(result < -1 ? -result : EINVAL));
     return StateControlFailed;
 }
 

@@ -12,6 +12,7 @@
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/status.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/search_request.h"
 #include "scope/core/view_code.h"
@@ -459,6 +460,10 @@ constexpr int SpectrumScaleKey = 2;  // the spectrum view's key that holds the k
 bool Fft_HorizontalKnobIsPosition() {
     return MathSettings.fftHorizontalKnob == ScaleOrPosition::Position &&
            MenuKeyState[MenuState.bottom].knobKey == FftHorizontalKey;
+}
+
+void Fft_RefreshHorizontalItem() {
+    if (MenuState.side == SideMenu::Fft && !Cal_InProgress()) Menu_RequestSideItemRedraw(FftHorizontalKey);
 }
 
 namespace {

@@ -24,6 +24,10 @@ void Fft_StepHorizontal(int count);
 
 // Whether the knob of the current menu moves the FFT along the frequency axis.
 bool Fft_HorizontalKnobIsPosition();
+// The FFT menu's Horizontal key shows the span and centre of the transform last planned, which a new record length or
+// sample rate changes as well as the knob: drawn again with the math box, while that menu is open and no calibration
+// drives the inputs.
+void Fft_RefreshHorizontalItem();
 
 // Builds MathScaleText and the FFT texts; returns the length of MathScaleText.
 int Math_UpdateScaleText();

@@ -646,9 +646,9 @@ void Math_FillTracesAdvanced() {
 
 void Math_Stage() {
     if (!MathSettings.shown || !MathRecordBuffer) return;
+    AdvancedMathState.hasInvalidPoints = 0;  // for both windows' passes of the evaluator
     if (MathSettings.type == MathType::Advanced) {
         MathErrorBits.clear();
-        AdvancedMathState.hasInvalidPoints = 0;  // for both windows' passes
         Math_EvaluateAdvanced();
         ServeSearchRequest();
         return;

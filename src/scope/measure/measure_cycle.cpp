@@ -150,7 +150,6 @@ struct TurnSettings {
     MeasGatingMode gating = MeasGatingMode::Screen;
     MeasCursorGates cursors;
     int zoomTimebase = 0;
-    bool statisticsOn = false;
 };
 
 TurnSettings CopySettings() {
@@ -161,8 +160,7 @@ TurnSettings CopySettings() {
                  .clipRule = SystemSettings.commandSetMode == CommandSet::Native ? ClipRule::Refuse : ClipRule::Clamp},
         .gating = MeasOptions.gating,
         .cursors = Meas_SnapshotCursorGates(),
-        .zoomTimebase = ZoomTimebase.index,
-        .statisticsOn = MeasOptions.statisticsOn != 0};
+        .zoomTimebase = ZoomTimebase.index};
 }
 
 // The voltmeter's five texts from its pass over `samples`, which found the levels, crossings and period: AC RMS,
@@ -647,9 +645,13 @@ void RunTurn() {
     const std::scoped_lock states(MeasPipelineLock);
     bool measured = false;
     std::optional<MeasList> entries;
+    const std::optional<SnapshotNews> snapshot =
+        AcqSnapshotRequest.any() ? std::optional(Sys_TakeSnapshot()) : std::nullopt;
+    MeasStatControl& control = Meas_StatControl();
+    control.flags.set(MeasStatFlag::StatisticsOn, MeasOptions.statisticsOn != 0);
     Meas_UpdateVoltmeterSlots();
-    if (AcqSnapshotRequest.any()) {
-        const SnapshotNews news = Sys_TakeSnapshot();
+    if (snapshot) {
+        const SnapshotNews& news = *snapshot;
         const TurnSettings settings = CopySettings();
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
             // A record that holds no measurable acquisition is copied but not measured: its source keeps the values
@@ -677,10 +679,8 @@ void RunTurn() {
         const bool analogMeasured = measured;
         // The digital record comes with the channel records, but not while a calibration drives the inputs.
         if (CarriesChannelRecords(news) && !Cal_InProgress() && La_MeasureDigitalTiming()) measured = true;
-        MeasStatControl& control = Meas_StatControl();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
         if (restart) Meas_SetRequestItems(control, static_cast<int>(news.statisticsWeighting));
-        control.flags.set(MeasStatFlag::StatisticsOn, settings.statisticsOn);
         if (news.segments) {
             MeasureNewSegment(settings);
         } else if (!SegmentSettings.on && Meas_SegmentStatTablesAllocated()) {

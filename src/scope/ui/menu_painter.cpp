@@ -149,7 +149,7 @@ MWIMAGEHDR TabPicture(BottomMenu menu, const std::string& text, GrColour colour)
     });
 }
 
-void Menu_DrawTab(const BottomMenuDef& menu) {
+void DrawTab(const BottomMenuDef& menu) {
     const std::string text = menu.tab();
     const GrColour colour = menu.tabColour.valueOr(Colour::Text);
     Bar.tab.adopt(BottomTabWindow);
@@ -172,7 +172,11 @@ void CutCornerNotch(DrawableId canvas, int key) {
 
 std::array<bool, BottomKeyCount> KeyNotched{};
 
+constexpr int TabKey = 0;  // in the numbering of the bottom keys, the menu's tab
+
+// Key 1..7 of the bar, or its tab.
 void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
+    if (key == TabKey) return DrawTab(menu);
     const MenuItemRecord& definition = menu.keys[key - 1];
     const KeyFace face = Menu_BottomFaceOf(menu, key, key == Menu_SelectedKey(), key == Menu_KeyWithKnob(menu.keys));
     Painted<KeyFace>& painted = Bar.keys[key - 1];
@@ -341,8 +345,7 @@ void Menu_DrawBottomMenu() {
     const bool opening = std::exchange(Bar.menu, MenuState.bottom) != MenuState.bottom;
     if (opening)
         for (auto& key : Bar.keys) key.content.reset();
-    Menu_DrawTab(menu);
-    for (int key = 1; key <= BottomKeyCount; ++key) Menu_DrawBottomKey(menu, key);
+    for (int key = TabKey; key <= BottomKeyCount; ++key) Menu_DrawBottomKey(menu, key);
     if (opening) GrRaiseWindow(BottomMenuBar);
     DrawBarGround();
     // The trigger box reaches behind the last two keys, which may have covered it or cut its corners.

@@ -69,4 +69,15 @@ TEST(TempCompMenu, KeysActOnTheTemperaturePageAtTheServiceLevel) {
     CalServiceLevel = level;
 }
 
+// Select on any other page neither starts the run (which never returns) nor takes the arming away.
+TEST(TempCompMenu, SelectStartsTheRunOnlyFromTheTemperaturePage) {
+    const int level = CalServiceLevel;
+    CalServiceLevel = ServiceLevel;
+    Cal_TcMenuKey(SideMenu::TemperatureCal, 1);
+    Cal_StartTempCalibration(SideMenu::SelfCalFactory);
+    EXPECT_TRUE(Cal_TcArmed());
+    Cal_TcMenuKey(SideMenu::TemperatureCal, 5);
+    CalServiceLevel = level;
+}
+
 }  // namespace

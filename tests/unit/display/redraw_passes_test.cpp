@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/acq/handshake.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/key_state.h"
 #include "scope/core/view_code.h"
 #include "scope/display/acq_badges.h"
@@ -13,6 +15,7 @@
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/math/math_settings.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
@@ -142,6 +145,37 @@ TEST(RedrawPasses, AStopByItselfRedrawsTheRecordLengthChoices) {
     MenuState.side = SideMenu::None;
     MenuRequests.clear();
     RunState = RunMode::Running;
+}
+
+// A new transform plan repaints the math box; the FFT menu's Horizontal key, which shows its span and centre, is drawn
+// again with it, but not while a calibration runs, and no other menu's key.
+TEST(RedrawPasses, TheMathBoxRedrawsTheFftSpanKeyOfTheOpenFftMenu) {
+    OpenScopeScreen();
+    const MathSettingsRecord math = MathSettings;
+    MathSettings.shown = 1;
+    MathSettings.type = MathType::Fft;
+    constexpr std::uint32_t HorizontalKey = 1u << 4;
+    const struct {
+        SideMenu side;
+        bool calibrating, redrawn;
+    } cases[] = {
+        {SideMenu::Fft, false, true},
+        {SideMenu::Fft, true, false},
+        {SideMenu::Math, false, false},
+    };
+    for (const auto& c : cases) {
+        MenuState.side = c.side;
+        CalRunning = c.calibrating;
+        SideItemRedrawMask = 0;
+        PanelPaintFlags.raise(Panel::Math);
+        Disp_PaintPanels();
+        EXPECT_EQ((SideItemRedrawMask & HorizontalKey) != 0, c.redrawn) << Index(c.side) << " " << c.calibrating;
+    }
+    CalRunning = false;
+    MenuState.side = SideMenu::None;
+    SideItemRedrawMask = 0;
+    MenuRequests.clear();
+    MathSettings = math;
 }
 
 // Run/stop tells the segment panel's run glyph what to clear: a start wipes the stop square at once, a stop brings it

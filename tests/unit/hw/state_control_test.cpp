@@ -1,6 +1,7 @@
 // The I/O FPGA's state controls: which request each value goes out with, and what the caller is told.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "scope/hw/front_end.h"
@@ -47,7 +48,11 @@ TEST_F(StateControls, AControlBeyondTheEighthOrARefusedRequestFails) {
     EXPECT_TRUE(device.requests.empty());
 
     device.refuses = true;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Hw_SetStateControl(StateControl::CalOutput, 1), StateControlFailed);
+    // The console says why, in the system's words: a refused request is an invalid argument to the driver.
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to set state control: Invalid argument"),
+              std::string::npos);
     EXPECT_EQ(device.requests.size(), 1u);
 }
 

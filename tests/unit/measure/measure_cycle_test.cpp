@@ -254,6 +254,17 @@ TEST_F(MeasurementTurn, TheStatisticsTextsAreWrittenOnlyWhileTheStatisticsAreOn)
     MeasOptions.statisticsOn = statisticsOn;
 }
 
+// Every turn takes the statistics switch, with or without a new record: the statistics' texts follow it at once.
+TEST_F(MeasurementTurn, ATurnWithoutNewsStillTakesTheStatisticsSwitch) {
+    const std::uint8_t statisticsOn = MeasOptions.statisticsOn;
+    for (const std::uint8_t on : {1, 0}) {
+        MeasOptions.statisticsOn = on;
+        Meas_RunCycle();
+        EXPECT_EQ(Meas_StatControl().flags.test(MeasStatFlag::StatisticsOn), on != 0);
+    }
+    MeasOptions.statisticsOn = statisticsOn;
+}
+
 TEST_F(MeasurementTurn, OnlyTheNewsOfAChannelRecordMeasuresTheChannel) {
     Turn(100, true, Snapshot::Segments);
     EXPECT_FALSE(PeakToPeak().has_value());
