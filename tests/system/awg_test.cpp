@@ -490,6 +490,8 @@ TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
     }
     EXPECT_TRUE(ReadsFromTo(scope, "FREQuency", 8000, 12000, 100));
     for (const char* line : {"AWG1:MOD:TYP FSK", "AWG1:MOD:FSK:FREQ 20E3", "AWG1:MOD:FSK:RATE 5"}) scpi.set(line);
+    // The FM frames overlap the lower half of the hop, so the hop's upper frequency is waited for first.
+    ASSERT_TRUE(Eventually([&] { return ValueOf(scpi.query(":MEASure:FREQuency?")).value_or(0) >= 19'800; }));
     EXPECT_TRUE(ReadsFromTo(scope, "FREQuency", 10000, 20000, 200));
 
     // Coupled by an offset, output 2 follows output 1 at 100 Hz more.
