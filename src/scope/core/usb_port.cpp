@@ -129,7 +129,7 @@ void ReleaseFunction() {
 
 // Lets go of the function in use when the settings ask for another; false when they ask for the one in use, as after
 // a change of the device class that was changed back.
-bool Sys_StopUsbFunction() {
+bool Sys_ReleaseUsbDeviceFunction() {
     if (WantedRole() == AppliedRole()) return false;
     ReleaseFunction();
     return true;
@@ -154,7 +154,7 @@ void Sys_SetupUsbDevicePort() {
 void Sys_SwitchUsbDevicePort() {
     const std::scoped_lock lock(UsbPortLock);
     UsbChangeRequest = false;
-    if (Sys_StopUsbFunction()) SetUpPort(true);
+    if (Sys_ReleaseUsbDeviceFunction()) SetUpPort(true);
 }
 
 void Sys_HoldOffUsbPoll() {
