@@ -109,6 +109,8 @@ TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
         {"spectrum rolling", DisplayMode::Spectrum, true, true, 4, Acq_RollChannelStage, Acq_FinishRollDisplay},
     };
     const bool savedWaveform = AcqViewShowsWaveform;
+    // Nor does a channel-turn layout left behind give them the turn's fetch.
+    AcqLayoutCode = AcqLayout::Alternate;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         AcqMainTimebase.displayMode = test.mode;
@@ -118,6 +120,7 @@ TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
         Acq_SelectPipeline();
         EXPECT_EQ(AcqChannelStages[0], test.channel);
         EXPECT_EQ(AcqFinishStage, test.finish);
+        EXPECT_EQ(AcqFetchStage, test.roll ? Acq_FetchRoll : Acq_FetchNormal);
     }
     AcqViewShowsWaveform = savedWaveform;
 }
