@@ -225,7 +225,8 @@ TEST_F(PipelineSelection, StoredSegmentsGoThroughTheStagesUnlessTheRingIsOverwri
         AcqSegState.flags.store(c.flags);
         Acq_SelectPipeline();
         ASSERT_EQ(AcqChannelStages[0], Acq_ChannelStage);
-        EXPECT_EQ(AcqNeedsProcessing, c.processed) << static_cast<int>(c.mode) << " " << c.shown << " " << c.flags.bits();
+        EXPECT_EQ(AcqNeedsProcessing, c.processed)
+            << static_cast<int>(c.mode) << " " << c.shown << " " << c.flags.bits();
     }
 }
 
