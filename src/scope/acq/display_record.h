@@ -125,9 +125,9 @@ struct DisplayRecord {
     // display points.
     std::int64_t decimationStart = 0;
     std::int64_t decimationPhase = 0;
-    InterpolationGrid shownGrid;
     SegmentRecord readout{};  // what was read from acquisition memory
     WindowResult result;
+    InterpolationGrid shownGrid;  // of the last sparse interpolation of the points shown
     WindowGeometry window{};
 
     std::array<Code, PointCapacity> points{};

@@ -102,6 +102,7 @@ void SelectSingleWindowStages() {
 }
 
 // The spectrum and FFT views interpolate only for the waveform window above them, and average before they filter.
+// They take the whole record at each fetch, whatever layout came before them.
 void SelectAppViewStages() {
     if (AcqMainTimebase.roll) {
         SelectRollStages();
@@ -116,8 +117,9 @@ void SelectAppViewStages() {
         AcqFinishStage = Acq_FinishAppViewDisplay;
     }
     if (AnyFilterOn() && AcqChannelStages[0] != Acq_ChannelStageFiltered) Acq_SwitchFiltersOff();
+    // With the plain stage a stored segment keeps what its capture asks: the capture re-arms only while the records
+    // go through the stages.
     if (AcqChannelStages != AllChannels(Acq_ChannelStage)) AcqNeedsProcessing = true;
-    if (!AcqMainTimebase.roll) SelectChannelTurnStages();
 }
 
 // The channels take turns in their own fetch, and every turn goes through the stages.

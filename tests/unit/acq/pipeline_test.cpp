@@ -109,6 +109,8 @@ TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
         {"spectrum rolling", DisplayMode::Spectrum, true, true, 4, Acq_RollChannelStage, Acq_FinishRollDisplay},
     };
     const bool savedWaveform = AcqViewShowsWaveform;
+    // Nor does a channel-turn layout left behind give them the turn's fetch.
+    AcqLayoutCode = AcqLayout::Alternate;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         AcqMainTimebase.displayMode = test.mode;
@@ -118,6 +120,7 @@ TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
         Acq_SelectPipeline();
         EXPECT_EQ(AcqChannelStages[0], test.channel);
         EXPECT_EQ(AcqFinishStage, test.finish);
+        EXPECT_EQ(AcqFetchStage, test.roll ? Acq_FetchRoll : Acq_FetchNormal);
     }
     AcqViewShowsWaveform = savedWaveform;
 }
@@ -199,23 +202,31 @@ TEST_F(PipelineSelection, ARunningMaskTestKeepsTheRecordsGoingThroughTheStages) 
 }
 
 // Stored segments are shown through the stages, except those of a capture that overwrites its ring until it is stopped.
+// The FFT view keeps that rule with the plain stage, since a segment capture re-arms only while its records go through
+// the stages.
 TEST_F(PipelineSelection, StoredSegmentsGoThroughTheStagesUnlessTheRingIsOverwritten) {
     const struct {
+        DisplayMode mode;
         bool shown;
         Flags<SegmentFlag> flags;
         bool processed;
     } cases[]{
-        {false, SegmentFlag::Processed, false},
-        {true, SegmentFlag::Processed | SegmentFlag::HardwareCounts, true},
-        {true, SegmentFlag::Continuous, false},
-        {true, {}, true},
+        {DisplayMode::Normal, false, SegmentFlag::Processed, false},
+        {DisplayMode::Normal, true, SegmentFlag::Processed | SegmentFlag::HardwareCounts, true},
+        {DisplayMode::Normal, true, SegmentFlag::Continuous, false},
+        {DisplayMode::Normal, true, {}, true},
+        {DisplayMode::Fft, false, SegmentFlag::Processed, false},
+        {DisplayMode::Fft, true, SegmentFlag::Processed, true},
+        {DisplayMode::Fft, true, SegmentFlag::Continuous, false},
     };
     for (const auto& c : cases) {
+        AcqMainTimebase.displayMode = c.mode;
         AcqSegState.viewFlag = c.shown;
         AcqSegState.flags.store(c.flags);
         Acq_SelectPipeline();
         ASSERT_EQ(AcqChannelStages[0], Acq_ChannelStage);
-        EXPECT_EQ(AcqNeedsProcessing, c.processed) << c.shown << " " << c.flags.bits();
+        EXPECT_EQ(AcqNeedsProcessing, c.processed)
+            << static_cast<int>(c.mode) << " " << c.shown << " " << c.flags.bits();
     }
 }
 
