@@ -49,8 +49,9 @@ std::string CodeText() {
     const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
     const int full = Awg_FgenIsSquare() ? cal.fullScaleSquare : cal.fullScaleSine;
     const int code = Menu_GetAwgFreqRecord().amplitude;
-    const std::string volts = Fmt_SiValue(code * VoltsAtFullScale / (full > 0 ? full : 100), "V", 3);
-    return Format("%s(%d)", volts.c_str(), code);
+    constexpr int LevelDigits = 3;
+    const double volts = code * VoltsAtFullScale / (full > 0 ? full : 100);
+    return Format("%s(%d)", Fgen_EngineeringText(volts, LevelDigits, FgenVoltPrefix, FgenVoltUnits).c_str(), code);
 }
 
 // The knob on the offset key: the level code one an event, or its correction by the steep curve.

@@ -1,6 +1,9 @@
 #include "scope/awg/fgen_menu_keys.h"
 
+#include <algorithm>
+
 #include "base/casts.h"
+#include "base/number_format.h"
 #include "scope/display/interface_colours.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_marks.h"
@@ -45,4 +48,9 @@ void Fgen_PressTwoLineKey(int key, FgenLine& line, const std::function<void(Fgen
     }
     Menu_SetKnobKey(key);
     Menu_RequestSideItemRedraw(key);  // the values are drawn by the key itself
+}
+
+std::string Fgen_EngineeringText(double value, int digits, int start, std::span<const std::string_view> units) {
+    const auto [text, prefix] = Fmt_SignificantDigits(static_cast<float>(value), digits, start);
+    return text + std::string(units[static_cast<std::size_t>(std::clamp<int>(prefix, 0, std::ssize(units) - 1))]);
 }

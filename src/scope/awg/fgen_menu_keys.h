@@ -1,9 +1,12 @@
 // Soft keys of the module's menus that show two values one over the other.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "scope/ui/menu_form.h"
 
@@ -17,6 +20,15 @@ MenuItemRecord Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::
                                std::function<void(FgenLine)> chosen = {});
 // The press of such a key, for a menu whose handler takes its keys' presses.
 void Fgen_PressTwoLineKey(int key, FgenLine& line, const std::function<void(FgenLine)>& chosen = {});
+
+// The units of a level by prefix index, and where the module's values start in their rows of units: hertz, volts and
+// millivolts.
+inline constexpr std::array<std::string_view, 4> FgenVoltUnits{"uV", "mV", "V", "kV"};
+inline constexpr int FgenHertzPrefix = 1, FgenVoltPrefix = 2, FgenMillivoltPrefix = 1;
+
+// A value of the module with `digits` significant digits and the prefixed unit of its row, `start` the prefix of the
+// unscaled value: "1.0000kHz", "150mV".
+std::string Fgen_EngineeringText(double value, int digits, int start, std::span<const std::string_view> units);
 
 // The painter of the rows of the frequency list: the typed-in value's row, then the presets, entry `entry` in its row
 // of the open list.

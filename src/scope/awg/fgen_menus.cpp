@@ -69,21 +69,12 @@ void StepDuty(int count) {
     Update(R::Duty);
 }
 
-// Significant digits of the output's values on their keys, and where each starts in its row of units: hertz,
-// volts and millivolts.
+// Significant digits of the output's values on their keys.
 constexpr int FrequencyDigits = 5, AmplitudeDigits = 3, OffsetDigits = 4;
-constexpr int HertzPrefix = 1, VoltPrefix = 2, MillivoltPrefix = 1;
-constexpr std::array<std::string_view, 4> VoltUnits{"uV", "mV", "V", "kV"};
-
-// A value with its digits and the prefixed unit of its row: "1.0000kHz", "150mV".
-template <std::size_t N>
-std::string EngineeringText(double value, int digits, int start, const std::array<std::string_view, N>& units) {
-    const auto [text, prefix] = Fmt_SignificantDigits(static_cast<float>(value), digits, start);
-    return text + std::string(ClampedAt(units, prefix));
-}
 
 std::string FrequencyText() {
-    return EngineeringText(Menu_GetAwgFreqRecord().frequency, FrequencyDigits, HertzPrefix, Fmt_FrequencyUnits);
+    return Fgen_EngineeringText(Menu_GetAwgFreqRecord().frequency, FrequencyDigits, FgenHertzPrefix,
+                                Fmt_FrequencyUnits);
 }
 // A frequency of the user's own, off the presets, says so above it.
 std::string FrequencyKeyText() {
@@ -103,13 +94,13 @@ std::string AmplitudeText() {
     const double level =
         InLowRange() ? (code + (square ? derived.square.shift : derived.sine.shift)) / LowRangeDivisor : code;
     const double volts = level * VoltsAtFullScale / (full > 0 ? full : 100);
-    return EngineeringText(volts, AmplitudeDigits, VoltPrefix, VoltUnits) + "pp";
+    return Fgen_EngineeringText(volts, AmplitudeDigits, FgenVoltPrefix, FgenVoltUnits) + "pp";
 }
 // The offset code counts in steps of the output's offset scale, in millivolts.
 std::string OffsetText() {
     const float scale = FgenCal[FgenCurrentOutput].offsetScale;
     const double millivolts = Menu_GetAwgFreqRecord().offset * double{scale} / (InLowRange() ? LowRangeDivisor : 1);
-    return EngineeringText(millivolts, OffsetDigits, MillivoltPrefix, VoltUnits);
+    return Fgen_EngineeringText(millivolts, OffsetDigits, FgenMillivoltPrefix, FgenVoltUnits);
 }
 
 // The keys of an output's settings menu, from the top.

@@ -584,6 +584,7 @@ SideMenuDef FftMenu() {
     FftCentreEntry = FrequencyEntry(
         N_("Center"), [] { return static_cast<double>(Fft_GetCentreFrequency()); },
         [](double hertz) { Fft_SetCentreFrequency(static_cast<float>(hertz)); });
+    Menu_AddValueEntry(FftCentreEntry);
     MenuItemRecord horizontal = KnobToggleKey(
         N_("Horizontal"), MathSettings.fftHorizontalKnob, FftHorizontalKey, SpanText,
         [] { return Fft_UpdateTexts(), FftCentreText; }, Fft_StepHorizontal);

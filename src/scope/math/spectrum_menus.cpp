@@ -448,6 +448,7 @@ void CreateRbwEntry() {
     RbwEntry.highestDigit = RbwHighestDigit;
     RbwEntry.snapFromDigit = 1;
     RbwEntry.reportsRounding = true;  // the engine keeps the RBW on its own steps
+    Menu_AddValueEntry(RbwEntry);
 }
 
 void CreateFrequencyEntries() {
@@ -461,6 +462,7 @@ void CreateFrequencyEntries() {
         SpectrumFrequencyEntry(
             N_("Stop Frequency"), [half] { return Settings.centre + half(); }, GridValue::Stop),
     };
+    for (ValueEntryRecord& entry : FrequencyEntries) Menu_AddValueEntry(entry);
 }
 
 // The channel whose spectrum is shown; the last key leaves the view.

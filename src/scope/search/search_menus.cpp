@@ -222,6 +222,7 @@ SideMenuDef WhenMenu() {
     SearchTimeEntry = TimeEntry(
         N_("When"), [] { return static_cast<double>(SearchSettings.timeLimit); },
         [](double time) { SetTime(std::llround(time)); });
+    Menu_AddValueEntry(SearchTimeEntry);
     return {.id = SideMenu::SearchWhen,
             .title = N_("When"),
             .keys = {{

@@ -37,6 +37,9 @@ void CreateEntries() {
     EventsEntry = CountEntry(
         N_("Event"), [] { return Trigger.delayEvents; },
         [](double events) { Trig_SetDelayEvents(SaturateCast<int>(std::round(events))); });
+    Menu_AddValueEntry(EventsEntry);
+    for (ValueEntryRecord& entry : TimeEntries) Menu_AddValueEntry(entry);
+    Menu_AddValueEntry(ModeHoldoffEntry);
 }
 
 // The side key of the side menu in force that edits a time or the event count.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "base/flags.h"
 #include "scope/search/search_settings.h"
@@ -32,6 +33,8 @@ struct Edit {
 
 // A bottom menu may be left with the editor open, and reopens with it on the same number.
 std::map<BottomMenu, Edit> Edits;
+// The numbers that the owners offer, in the order in which they were added.
+std::vector<ValueEntryRecord*> ValueEntryTable;
 DigitPopup Popup;
 
 // What the pop-up's next service does. A close is served alone and drops whatever else was asked.
@@ -125,9 +128,13 @@ bool Menu_IsValueEntryHostMenu(BottomMenu menu) {
 
 bool Menu_IsValueEntryShown() { return Popup.isOpen(); }
 
+void Menu_AddValueEntry(ValueEntryRecord& entry) {
+    if (std::ranges::find(ValueEntryTable, &entry) == ValueEntryTable.end()) ValueEntryTable.push_back(&entry);
+}
+
 void Menu_SyncValueEntryTable() {
-    for (auto& [menu, edit] : Edits)
-        if (edit.entry && !edit.entry->fetchedAtOpening) edit.entry->current = edit.entry->get();
+    for (ValueEntryRecord* entry : ValueEntryTable)
+        if (!entry->fetchedAtOpening) entry->current = entry->get();
 }
 
 void Menu_FetchEntryValue(ValueEntryRecord& entry) {

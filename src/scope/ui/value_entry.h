@@ -42,7 +42,7 @@ struct ValueEntryRecord {
     std::function<double()> get{};
     std::function<void(double)> apply{};  // stores the value, writes the hardware, asks for redraws
     // The frequencies are read into `current` when the digit editor opens (Menu_FetchEntryValue); the trigger and
-    // search numbers each time the editor draws them (Menu_SyncValueEntryTable).
+    // search numbers at start, after the default setup, and each time the editor draws them (Menu_SyncValueEntryTable).
     bool fetchedAtOpening = false;
     std::function<void(ValueEntryRecord&)> updateLimits{};  // for limits that follow other settings
 
@@ -137,7 +137,11 @@ bool Menu_IsValueEntryShown();
 // Paints the editor's value (key `DigitEntryKey::Own`, on its field) or default (key `DigitEntryKey::Default`, plain;
 // none for a number without a default) at the place the key's face gives it.
 void Menu_DrawEntryValueText(const MenuCanvas& key, const MenuValueSpot& at, int item);
-// Reads the setting of each number that the digit editor holds into its `current`: the trigger and search numbers.
+// Every number that is set this way, each kept by its owner, which adds it once it has made the record (again after
+// remaking it: a record is listed once). The record must outlive the table, which is the program.
+void Menu_AddValueEntry(ValueEntryRecord& entry);
+// Reads the setting of each number of the table into its `current`: the trigger and search numbers. The frequencies
+// are read when the digit editor opens on them (Menu_FetchEntryValue).
 void Menu_SyncValueEntryTable();
 // The same for a frequency, while no preset is chosen for it.
 void Menu_FetchEntryValue(ValueEntryRecord& entry);

@@ -3,6 +3,8 @@
 
 #include <tuple>
 
+#include "base/number_format.h"
+#include "scope/awg/fgen_menu_keys.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -175,6 +177,24 @@ TEST_F(FunctionModule, EachSettingsKeyTakesTheKnobAndShowsTheSettingsAgain) {
     }
     MenuState = savedMenus;
     MenuRequests.clear();
+}
+
+// The module's keys and its calibration page give their values in one form: significant digits, cut, and the unit of
+// the prefix the value reaches from its row's start.
+TEST(FgenTexts, ValuesHaveTheirDigitsAndThePrefixedUnitOfTheirRow) {
+    const struct {
+        double value;
+        int digits, start;
+        std::span<const std::string_view> units;
+        const char* text;
+    } cases[] = {
+        {3.0, 3, FgenVoltPrefix, FgenVoltUnits, "3.00V"},
+        {3.0 / 7, 3, FgenVoltPrefix, FgenVoltUnits, "428mV"},
+        {1250, 4, FgenMillivoltPrefix, FgenVoltUnits, "1.250V"},
+        {12'500, 5, FgenHertzPrefix, Fmt_FrequencyUnits, "12.500kHz"},
+        {25e9, 5, FgenHertzPrefix, Fmt_FrequencyUnits, "25.000GHz"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fgen_EngineeringText(c.value, c.digits, c.start, c.units), c.text) << c.value;
 }
 
 }  // namespace

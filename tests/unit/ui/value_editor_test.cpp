@@ -30,6 +30,7 @@ protected:
         Menu_RegisterAll();
         MenuState = {};
         Menu_ResetAllMenuStates();
+        Menu_AddValueEntry(holdoff);  // as its owner does
         Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &holdoff}}}, .select = Menu_OpenValueEntry});
         MenuState.bottom = BottomMenu::TriggerEdge;
         MenuState.side = MenuState.pendingSide = Unused;

@@ -181,6 +181,29 @@ TEST(ValueEntry, TheTwoHoldoffMenusKeepTheirOwnDigit) {
     holdoff->digitPosition = 1;
 }
 
+// Each owner's number follows its setting from start, before any editor has opened on it; a frequency is read only
+// when the editor opens on it.
+TEST(ValueEntry, TheTableFollowsTheSettingsOfEveryNumberOfItsOwners) {
+    Menu_RegisterAll();
+    static double holdoff = 4, delay = 4, centre = 1000;
+    static ValueEntryRecord holdoffEntry = TimeEntry("", [] { return holdoff; }, {});
+    static ValueEntryRecord delayEntry = TimeEntry("", [] { return delay; }, {});
+    static ValueEntryRecord centreEntry = FrequencyEntry("", [] { return centre; }, {});
+    for (ValueEntryRecord* entry : {&holdoffEntry, &delayEntry, &centreEntry, &holdoffEntry})
+        Menu_AddValueEntry(*entry);
+    holdoff = 500, delay = 1e6, centre = 2000;
+    Menu_SyncValueEntryTable();
+    EXPECT_EQ(holdoffEntry.current, 500);
+    EXPECT_EQ(delayEntry.current, 1e6);
+    EXPECT_EQ(centreEntry.current, 0);
+
+    ValueEntryRecord* searchTime = Menu_KeyOf(SideMenu::SearchWhen, 2).entry();
+    ASSERT_TRUE(searchTime);
+    searchTime->current = -1;
+    Menu_SyncValueEntryTable();
+    EXPECT_EQ(searchTime->current, searchTime->get()) << "an owner's record is in the table";
+}
+
 TEST(ValueEntry, ValueTextsHaveTheirWidthsAPrefixAndTheUnit) {
     const ValueEntryRecord time = TimeEntry("", {}, {});
     const ValueEntryRecord count = CountEntry("", {}, {});
