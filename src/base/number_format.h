@@ -16,7 +16,8 @@ struct SiMantissa {
 // `digits` significant digits (cut, not rounded), prefix and unit: "1.23kV". Empty for NaN and infinity.
 std::string Fmt_SiValue(double value, std::string_view unit, int digits);
 
-// The same without the tera range: empty from 1e13 up.
+// The same without the tera range: empty from 1e13 up. The unit is one character ("s", "%" or the degree sign, which
+// takes two bytes in UTF-8), written in the blank prefix's place.
 std::string Fmt_SiValueUnchecked(double value, std::string_view unit, int digits);
 
 enum class SiRange { Mega = 2, Kilo, Units, Milli, Micro, Nano, Pico };

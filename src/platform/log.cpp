@@ -23,6 +23,12 @@ std::string Line(const char* format, std::va_list arguments) {
     return std::string(Trim(text.data())) + '\n';
 }
 
+[[noreturn]] void Stop(int status, const std::string& line) {
+    std::fprintf(stderr, "dso: %s", line.c_str());
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
 void Log(const char* format, ...) {
@@ -52,10 +58,17 @@ void Print(const char* format, ...) {
 void Fatal(const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
-    std::fprintf(stderr, "dso: %s", Line(format, arguments).c_str());
+    const std::string line = Line(format, arguments);
     va_end(arguments);
-    std::fflush(nullptr);
-    std::_Exit(EXIT_FAILURE);
+    Stop(EXIT_FAILURE, line);
+}
+
+void FatalExit(int status, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    const std::string line = Line(format, arguments);
+    va_end(arguments);
+    Stop(status, line);
 }
 
 }  // namespace platform

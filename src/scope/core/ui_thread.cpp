@@ -78,12 +78,14 @@ std::atomic<std::thread::id> UiThreadId{};
 
 // A key or a command ends the pause at once; only redraws that other threads ask for wait this long.
 constexpr auto TurnPause = 5ms;
+// The exit status when the window kit cannot be opened, apart from the start-up's own failures (status 1).
+constexpr int NoScreenExitStatus = -1;
 constexpr int TemperatureSamplesPerReading = 2000;
 
 // ---- Start-up
 
 void OpenScreen() {
-    if (!GrOpen()) platform::Fatal("cannot open the screen");
+    if (!GrOpen()) platform::FatalExit(NoScreenExitStatus, "cannot open the screen");
     Gui_CreateGraphicsContexts();
     Gui_OpenTrueTypeFonts();
     Gui_CreateWindows();

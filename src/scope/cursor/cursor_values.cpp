@@ -160,7 +160,7 @@ HorizontalTexts Cursor_UpdateFftHorizontalReadout(const CursorSet& set) {
     if (!ReadsFrequencies(set)) {
         // The span of a spectrum's references is its size: the delta reads positive whichever way they lie.
         constexpr int RatioDigits = 3;
-        HorizontalTexts texts = Cursor_FormatHorizontal(set, {}, "Hz");
+        HorizontalTexts texts = Cursor_FormatHorizontal(set, {});
         if (texts.scale.step != 0) {
             const char* unit = Cursor_HorizontalUnitText(set.horizontalUnit);
             const auto at = [&](int point) {
