@@ -409,10 +409,10 @@ bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm
 
 namespace {
 
-bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
+bool WriteLsfSet(const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
-    if (!Save_AllShownLsf(columns, set)) {
+    if (!Save_AllShownLsf(set)) {
         set.discard();
         return false;
     }
@@ -421,9 +421,10 @@ bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& f
 
 }  // namespace
 
-bool Save_AllShownLsf(const std::vector<ShownWaveform>& columns, FolderSave& set) {
+bool Save_AllShownLsf(FolderSave& set) {
     // The set is written whole or not at all: with less room than a reserve on the drive, nothing goes in.
     if (Fm_CheckFreeSpace(SaveReserveBytes)) return false;
+    const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
     FmCurrentFileName = set.folder;
     bool written = true;
     for (auto column = columns.begin(); written && column != columns.end(); ++column) {
@@ -485,7 +486,7 @@ bool Save_AllWaveforms() {
             Save_EndProgress();
             saved = !FileErrorFlags.any();
         } else {
-            saved = WriteLsfSet(Save_ShownWaveforms(), name);
+            saved = WriteLsfSet(name);
         }
     }
     if (!saved) {
