@@ -182,8 +182,7 @@ std::function<int(std::int64_t)> ProgressByBlocks(const DigitalLines& lines) {
 }
 
 bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
-    DigitalSaveSnapshot saved;
-    La_GetSaveSnapshot(saved);
+    const DigitalSaveSnapshot& saved = La_GetSaveSnapshot();
     // In roll mode the whole record, of which the points acquired so far fill the end.
     const auto length = static_cast<int>(saved.length);
     const bool fast = form == DigitalCsvForm::Fast;
@@ -279,8 +278,8 @@ DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int las
     const int segments = last - first + 1;
     const float rate = AcqSourceHorizontal[0].sampleRate;
     // The header describes the stored acquisition that the segments belong to.
-    DigitalSaveSnapshot saved;
-    La_CopySnapshot(saved);
+    La_CopySnapshot();
+    const DigitalSaveSnapshot& saved = LaSaveSnapshot;
     for (int segment = first; segment <= last; ++segment) {
         const std::optional<double> stamp = load(segment);
         int points = 0;

@@ -204,9 +204,8 @@ DigitalColumns Save_ShownDigitalColumns() {
                                                : La_ParallelBitOfChannelAcq(channel));
     }
     if (digital.channels.empty()) return digital;
-    DigitalSaveSnapshot saved;
-    La_GetSaveSnapshot(saved);
-    digital.words = std::move(saved.samples);
+    const DigitalSaveSnapshot& saved = La_GetSaveSnapshot();
+    digital.words = saved.samples;
     digital.length = std::max(saved.length, digital.words.size());
     digital.roll = saved.roll;
     digital.samplePeriod = saved.samplePeriod;
