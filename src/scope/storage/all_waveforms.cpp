@@ -27,6 +27,7 @@
 #include "scope/storage/system_info.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_capture.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -95,6 +96,8 @@ HeaderValues ValuesOf(const ShownWaveform& column, CsvForm form) {
         // A spectrum kept in a reference states its frequency step as its period, and no old position.
         values["Sampling Period,"] = Format("%.3E", ReferenceSpectrumStep(*column.record));
         values["Horizontal Old Position,"] = Fmt_SiTextToExponent("0");
+        // Its position in divisions, with the unit after the number as this file has always written it.
+        values["Vertical Position,"] = Format("%2EDiv", column.record->verticalPosition * SpectrumPositionStep);
     }
     return values;
 }

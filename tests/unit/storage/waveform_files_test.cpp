@@ -560,8 +560,8 @@ TEST(AllChannelCsv, AReferenceSpectrumStepsFromZeroByAHundredthOfItsScale) {
     EXPECT_NE(file.find("\r\nSampling Period,1.000E-07,Sampling Period,2.500E+01,\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\nHorizontal Old Position,0.000E+00,Horizontal Old Position,0.000E+00,\r\n"),
               std::string::npos);
-    // Its position in divisions is a number like every other column's, with no unit after it.
-    EXPECT_NE(file.find(",Vertical Position,0.00E+00,\r\n"), std::string::npos);
+    // Its position in divisions, with the unit after it.
+    EXPECT_NE(file.find(",Vertical Position,0.000000E+00Div,\r\n"), std::string::npos);
     const std::size_t data = file.find("Waveform Data,,Waveform Data,,\r\n");
     ASSERT_NE(data, std::string::npos);
     std::vector<std::string> frequencies;
