@@ -213,7 +213,7 @@ struct DigitalSaveSnapshot {
 extern DigitalSaveSnapshot LaSaveSnapshot;
 // Copies the last main record into LaSaveSnapshot under the record lock; empty before the first one.
 void La_CopySnapshot();
-// The same, once a stopped record that is being read in again has been read; LaSaveSnapshot.
+// The same, once a stopped record that is being read in again has been read; returns LaSaveSnapshot.
 const DigitalSaveSnapshot& La_GetSaveSnapshot();
 
 // A value that could not be measured.
