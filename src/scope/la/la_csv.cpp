@@ -181,14 +181,18 @@ std::function<int(std::int64_t)> ProgressByBlocks(const DigitalLines& lines) {
     };
 }
 
+// The sample period that a digital file states and counts its times by: in single precision, as these files have
+// always been written.
+double FilePeriod(double samplePeriod) { return static_cast<float>(samplePeriod); }
+
 bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
-    DigitalSaveSnapshot saved;
-    La_GetSaveSnapshot(saved);
+    const DigitalSaveSnapshot& saved = La_GetSaveSnapshot();
+    const double period = FilePeriod(saved.samplePeriod);
     // In roll mode the whole record, of which the points acquired so far fill the end.
     const auto length = static_cast<int>(saved.length);
     const bool fast = form == DigitalCsvForm::Fast;
-    if (!sink(fast ? FastHeader(saved.samplePeriod, length, saved.triggerSample, saved.roll, saved.taken)
-                   : DetailHeader(saved.samplePeriod, length, channel, saved.roll, saved.taken),
+    if (!sink(fast ? FastHeader(period, length, saved.triggerSample, saved.roll, saved.taken)
+                   : DetailHeader(period, length, channel, saved.roll, saved.taken),
               0))
         return false;
     const DigitalLines lines{.form = form,
@@ -196,7 +200,7 @@ bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sin
                              .length = length,
                              .missing = length - static_cast<int>(saved.samples.size()),
                              .block = length > ShortRecord ? LargeBlock : SmallBlock,
-                             .samplePeriod = saved.samplePeriod,
+                             .samplePeriod = period,
                              .half = length / 2};
     return WriteLines(
         lines,
@@ -213,9 +217,10 @@ bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink&
     std::optional<LongDigitalRecord> record = La_NewestLongRecord(points);
     if (!record) return false;
     const DigitalTakenSettings taken = La_TakenSettings();
+    const double period = FilePeriod(record->samplePeriod);
     const bool fast = form == DigitalCsvForm::Fast;
-    if (!sink(fast ? FastHeader(record->samplePeriod, points, points / 2, record->roll, taken)
-                   : DetailHeader(record->samplePeriod, points, channel, record->roll, taken),
+    if (!sink(fast ? FastHeader(period, points, points / 2, record->roll, taken)
+                   : DetailHeader(period, points, channel, record->roll, taken),
               0))
         return false;
     const DigitalLines lines{.form = form,
@@ -223,7 +228,7 @@ bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink&
                              .length = points,
                              .missing = points - std::clamp(record->acquired, 0, points),
                              .block = LongBlock,
-                             .samplePeriod = record->samplePeriod,
+                             .samplePeriod = period,
                              .half = points / 2};
     return WriteLines(
         lines, [&record](std::int64_t, std::span<std::uint16_t> words) { La_ReadDataBlock(record->from, words); }, sink,
@@ -279,8 +284,8 @@ DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int las
     const int segments = last - first + 1;
     const float rate = AcqSourceHorizontal[0].sampleRate;
     // The header describes the stored acquisition that the segments belong to.
-    DigitalSaveSnapshot saved;
-    La_CopySnapshot(saved);
+    La_CopySnapshot();
+    const DigitalSaveSnapshot& saved = LaSaveSnapshot;
     for (int segment = first; segment <= last; ++segment) {
         const std::optional<double> stamp = load(segment);
         int points = 0;

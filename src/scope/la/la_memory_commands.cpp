@@ -142,8 +142,7 @@ private:
 // The record that the acquisition keeps for saves: up to 1M samples, of one channel or of all. A roll that has not yet
 // filled the screen is sent at its whole length, the part not yet acquired as zero words first.
 void ScpiCmd_SendDigitalMemory(RemoteInterface& remote, std::optional<int> channel) {
-    DigitalSaveSnapshot snapshot;
-    La_GetSaveSnapshot(snapshot);
+    const DigitalSaveSnapshot& snapshot = La_GetSaveSnapshot();
     const std::size_t acquired = snapshot.samples.size();
     const std::size_t length = snapshot.length;
     const RecordShape shape{.length = length,

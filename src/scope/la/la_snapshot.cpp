@@ -30,13 +30,17 @@ DigitalTakenSettings La_CurrentTakenSettings() {
     return taken;
 }
 
-void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
+DigitalSaveSnapshot LaSaveSnapshot;
+
+const DigitalSaveSnapshot& La_GetSaveSnapshot() {
     // A stopped record may still be read in again for a change of settings: a pass lets that work end first.
     if (Hor_IsStopped()) (void)Acq_RequestSnapshotAndWait();
-    La_CopySnapshot(snapshot);
+    La_CopySnapshot();
+    return LaSaveSnapshot;
 }
 
-void La_CopySnapshot(DigitalSaveSnapshot& snapshot) {
+void La_CopySnapshot() {
+    DigitalSaveSnapshot& snapshot = LaSaveSnapshot;
     const double rate = La_DigitalSampleRate();
     const std::scoped_lock lock(LaRecordLock);
     const DigitalRecord& record = LaMainRecord;

@@ -208,10 +208,13 @@ struct DigitalSaveSnapshot {
     double samplePeriod = 0;  // seconds from one sample to the next; 0 before the first acquisition
     DigitalTakenSettings taken;
 };
-// Copies the last main record under the record lock; empty before the first one.
-void La_CopySnapshot(DigitalSaveSnapshot& snapshot);
-// The same, once a stopped record that is being read in again has been read.
-void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot);
+// The digital save snapshot: the copy of the last main record that the waveform savers and the remote data queries
+// read, all of them on the UI thread. Filled by La_CopySnapshot.
+extern DigitalSaveSnapshot LaSaveSnapshot;
+// Copies the last main record into LaSaveSnapshot under the record lock; empty before the first one.
+void La_CopySnapshot();
+// The same, once a stopped record that is being read in again has been read; returns LaSaveSnapshot.
+const DigitalSaveSnapshot& La_GetSaveSnapshot();
 
 // A value that could not be measured.
 inline constexpr float NoTimingResult = 600;

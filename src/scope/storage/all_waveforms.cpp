@@ -27,6 +27,7 @@
 #include "scope/storage/system_info.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_capture.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -95,6 +96,8 @@ HeaderValues ValuesOf(const ShownWaveform& column, CsvForm form) {
         // A spectrum kept in a reference states its frequency step as its period, and no old position.
         values["Sampling Period,"] = Format("%.3E", ReferenceSpectrumStep(*column.record));
         values["Horizontal Old Position,"] = Fmt_SiTextToExponent("0");
+        // Its position in divisions, with the unit after the number as this file has always written it.
+        values["Vertical Position,"] = Format("%2EDiv", column.record->verticalPosition * SpectrumPositionStep);
     }
     return values;
 }
@@ -204,9 +207,8 @@ DigitalColumns Save_ShownDigitalColumns() {
                                                : La_ParallelBitOfChannelAcq(channel));
     }
     if (digital.channels.empty()) return digital;
-    DigitalSaveSnapshot saved;
-    La_GetSaveSnapshot(saved);
-    digital.words = std::move(saved.samples);
+    const DigitalSaveSnapshot& saved = La_GetSaveSnapshot();
+    digital.words = saved.samples;
     digital.length = std::max(saved.length, digital.words.size());
     digital.roll = saved.roll;
     digital.samplePeriod = saved.samplePeriod;
@@ -409,10 +411,10 @@ bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm
 
 namespace {
 
-bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
+bool WriteLsfSet(const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
-    if (!Save_AllShownLsf(columns, set)) {
+    if (!Save_AllShownLsf(set)) {
         set.discard();
         return false;
     }
@@ -421,9 +423,10 @@ bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& f
 
 }  // namespace
 
-bool Save_AllShownLsf(const std::vector<ShownWaveform>& columns, FolderSave& set) {
+bool Save_AllShownLsf(FolderSave& set) {
     // The set is written whole or not at all: with less room than a reserve on the drive, nothing goes in.
     if (Fm_CheckFreeSpace(SaveReserveBytes)) return false;
+    const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
     FmCurrentFileName = set.folder;
     bool written = true;
     for (auto column = columns.begin(); written && column != columns.end(); ++column) {
@@ -485,7 +488,7 @@ bool Save_AllWaveforms() {
             Save_EndProgress();
             saved = !FileErrorFlags.any();
         } else {
-            saved = WriteLsfSet(Save_ShownWaveforms(), name);
+            saved = WriteLsfSet(name);
         }
     }
     if (!saved) {

@@ -101,10 +101,10 @@ void Save_WriteAllChannelCsv(CsvForm form);
 // The prefix of the LSF files in the folder of a quick save: "A0000CH1.LSF".
 inline constexpr std::string_view QuickSaveLsfPrefix = "A0000";
 
-// Writes an LSF file of each column into the set's folder, named by its stem ("CH1.LSF") or, while QuickSaveActive is
-// raised, by the prefix and its short stem ("A0000M.LSF"). False at the first file that fails, with nothing written
-// when the drive has less room than a save's reserve.
-bool Save_AllShownLsf(const std::vector<ShownWaveform>& columns, FolderSave& set);
+// Writes an LSF file of each shown waveform (Save_ShownWaveforms) into the set's folder, named by its stem ("CH1.LSF")
+// or, while QuickSaveActive is raised, by the prefix and its short stem ("A0000M.LSF"). False at the first file that
+// fails, with nothing written when the drive has less room than a save's reserve.
+bool Save_AllShownLsf(FolderSave& set);
 
 // A record of 1M points or more as CSV text is too large for the internal disk: true, with the flag that says so
 // raised, when the current folder is on it.

@@ -155,7 +155,7 @@ bool Save_QuickSaveWaveforms() {
         Msg_SetBoxText(Message::PleaseWait);
         Msg_DrawBox();
         FolderSave set{folder};
-        saved = Save_AllShownLsf(Save_ShownWaveforms(), set);
+        saved = Save_AllShownLsf(set);
     }
     if (saved && announce) {
         const bool csv = type != WaveformFileType::Lsf;

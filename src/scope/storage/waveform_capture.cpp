@@ -168,7 +168,6 @@ void CaptureTemplate(int channel, WaveformRecord& record) {
 }
 
 constexpr int DecibelUnitCode = 20;
-constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
 
 // The FFT as shown: every bin of the transform, in dB or linear volts, its frequency axis as the horizontal texts.
 void DescribeFft(WaveformRecord& record, int length) {

@@ -25,7 +25,6 @@ constexpr std::array<std::string_view, 6> HorizontalModeNames{"Main",      "Scan
 constexpr std::array<std::string_view, 8> FixedSourceNames{"CH1",  "CH2", "CH3",     "CH4",
                                                            "Math", "FFT", "FFT rms", "Go-NoGo"};
 constexpr int TimebaseCount = 37;
-constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
 constexpr double PointsPerDivision = 100;
 
 double NumberOf(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
@@ -324,6 +323,8 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
         header.verticalPosition = SaturateCast<std::int16_t>(position / SpectrumPositionStep);
         Assign(header.verticalPositionText, positionText);
     } else {
+        // At the scale the position was written with: the slot's scale found again from the file's digits may differ
+        // from it, and of math it is no channel step.
         header.verticalPosition = SaturateCast<std::int16_t>(position / scale * CodesPerDivision);
         Assign(header.verticalPositionText, SiText(position) + "V");
     }

@@ -12,6 +12,7 @@
 #include "scope/storage/waveform_record.h"
 
 inline constexpr std::string_view WaveformFormatTag = "5.0K";
+inline constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
 
 // The vocabulary of every waveform file's header, in one table: the vertical unit texts of the unit families 0..3
 // first, then the keys, each with its comma. The LSF file and the one-source CSV file carry neither the base scale

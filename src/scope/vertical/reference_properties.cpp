@@ -23,8 +23,8 @@ bool WithField(Record& record, int kind, Use use) {
     case ReferenceProperty::HorizontalPosition: use(record.horizontalPosition); return true;
     case ReferenceProperty::ZoomPosition: use(record.zoomPosition); return true;
     case ReferenceProperty::RecordLength: use(record.recordLength); return true;
-    case ReferenceProperty::HertzPerDiv: use(record.hertzPerDiv); return true;
     case ReferenceProperty::SpareWord: use(record.spareWord); return true;
+    case ReferenceProperty::HertzPerDiv: use(record.hertzPerDiv); return true;
     }
     return false;
 }

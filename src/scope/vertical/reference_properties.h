@@ -21,8 +21,8 @@ struct ReferencePropertyRecord {
     std::int32_t zoomPosition = 0;
     std::int32_t recordLength = 0;
     const std::int16_t* displaySamples = nullptr;
+    std::int32_t spareWord = 0;     // the header's word for the samples' address, which a pointer here does not fit
     std::uint32_t hertzPerDiv = 0;  // of a spectrum
-    std::int32_t spareWord = 0;     // carried for the header, which gives it no meaning here
 };
 
 inline std::array<ReferencePropertyRecord, MaxReferences> ReferenceProperties;
@@ -36,7 +36,7 @@ inline ReferencePropertyRecord& Chan_SourceProperties(TraceSource source) {
 }
 
 // The settings of a reference by their keys, for the code that handles any source alike. Keys 8 and 14 hold what the
-// waveform header carries there, which no setting reads.
+// waveform header carries there, which no setting reads; the samples that key 13 would address are `displaySamples`.
 enum class ReferenceProperty : int {
     Kind = 0,
     ScaleIndex = 1,
@@ -51,8 +51,8 @@ enum class ReferenceProperty : int {
     HorizontalPosition = 10,
     ZoomPosition = 11,
     RecordLength = 12,
-    HertzPerDiv = 13,
-    SpareWord = 14,
+    SpareWord = 13,
+    HertzPerDiv = 14,
 };
 inline constexpr int LastReferenceProperty = 14;
 

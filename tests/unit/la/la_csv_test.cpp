@@ -91,4 +91,25 @@ TEST_F(DigitalCsv, ASegmentSaveMovesTheBarOnceASegment) {
     EXPECT_EQ(bar, (std::vector<int>{NoProgress, NoProgress, 500, NoProgress, NoProgress, 1000}));
 }
 
+// The period is stated and the times are counted in single precision, as the instrument's digital files have always
+// been: at 3 MSa/s point 4702 of 10,000 lies 298 points before the middle, -9.933338e-05 s, where double precision
+// would give -9.933337e-05.
+TEST_F(DigitalCsv, TimesCountBySinglePrecisionPeriod) {
+    Record(10'000);
+    const float savedRate = AcqSourceHorizontal[0].sampleRate;
+    AcqSourceHorizontal[0].sampleRate = 3e6f;
+    std::string text;
+    Save_WriteDigitalCsvDetail(0, [&text](std::string_view piece, int) {
+        text += piece;
+        return true;
+    });
+    AcqSourceHorizontal[0].sampleRate = savedRate;
+    EXPECT_NE(text.find("\r\nSampling Period,3.333E-07,\r\n"), std::string::npos);
+    const std::size_t data = text.find("Waveform Data,\r\n");
+    ASSERT_NE(data, std::string::npos);
+    std::size_t line = data + 16;
+    for (int k = 0; k < 4702; ++k) line = text.find("\r\n", line) + 2;
+    EXPECT_EQ(text.substr(line, text.find("\r\n", line) - line), "-9.933338e-05,1,");
+}
+
 }  // namespace

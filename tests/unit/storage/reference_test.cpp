@@ -445,6 +445,10 @@ TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
     const ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(1));
     EXPECT_TRUE(properties.spectrum);
     EXPECT_EQ(properties.hertzPerDiv, 2500u);
+    std::int32_t hertz = 0;  // the key that the readers of a reference's properties know it by
+    ASSERT_TRUE(Chan_GetSourceProperty(ReferenceSource(1), Index(ReferenceProperty::HertzPerDiv), hertz));
+    EXPECT_EQ(hertz, 2500);
+    EXPECT_EQ(Index(ReferenceProperty::HertzPerDiv), 14);
 
     // A linear spectrum has the eighteen steps of its FFT, 2 mV to 1 kV rms a division.
     spectrum->kind = WaveformKind::FftRms;

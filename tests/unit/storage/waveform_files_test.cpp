@@ -158,6 +158,26 @@ TEST(LsfFile, ReferencesWriteTheirMovesIntoTheirPosition) {
     EXPECT_NE(file.find("Vertical Position,1.400E+00;"), std::string::npos);
 }
 
+// A position is read back at the scale it was written with. The slot's scale found again from the file's three digits
+// can differ from it (a fine channel), and a math scale is no channel step at all.
+TEST(LsfFile, PositionsComeBackAtTheScaleOfTheirFile) {
+    for (const int fine : {-40, -13, 7, 31, 47, 77, 93}) {
+        auto record = ChannelRecord(1000);
+        record->verticalFineNumber = static_cast<std::int16_t>(fine);
+        record->verticalScale = Ref_FormatScale(*record) + "V";  // as the capture states a fine scale
+        auto back = std::make_unique<WaveformRecord>();
+        ASSERT_EQ(Recall_DecodeLsf(Save_EncodeLsf(*record, {}), *back).fault, HeaderFault::None);
+        EXPECT_EQ(back->verticalPosition, 25) << "fine " << fine;
+    }
+    auto math = ChannelRecord(1000);
+    math->kind = WaveformKind::Math;
+    math->verticalScale = "2";
+    math->verticalScaleIndex = 9;
+    auto back = std::make_unique<WaveformRecord>();
+    ASSERT_EQ(Recall_DecodeLsf(Save_EncodeLsf(*math, {}), *back).fault, HeaderFault::None);
+    EXPECT_EQ(back->verticalPosition, 25);
+}
+
 TEST(LsfFile, SourcesOtherThanTheFixedNamesReadBackAsFormulas) {
     struct Case {
         WaveformKind kind;
@@ -540,8 +560,8 @@ TEST(AllChannelCsv, AReferenceSpectrumStepsFromZeroByAHundredthOfItsScale) {
     EXPECT_NE(file.find("\r\nSampling Period,1.000E-07,Sampling Period,2.500E+01,\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\nHorizontal Old Position,0.000E+00,Horizontal Old Position,0.000E+00,\r\n"),
               std::string::npos);
-    // Its position in divisions is a number like every other column's, with no unit after it.
-    EXPECT_NE(file.find(",Vertical Position,0.00E+00,\r\n"), std::string::npos);
+    // Its position in divisions, with the unit after it.
+    EXPECT_NE(file.find(",Vertical Position,0.000000E+00Div,\r\n"), std::string::npos);
     const std::size_t data = file.find("Waveform Data,,Waveform Data,,\r\n");
     ASSERT_NE(data, std::string::npos);
     std::vector<std::string> frequencies;

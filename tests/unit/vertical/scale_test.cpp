@@ -171,7 +171,7 @@ TEST(ReferenceProperties, EveryKeyOfTheWaveformHeaderReachesItsField) {
     ASSERT_TRUE(Chan_GetSourceProperty(ref4, Index(ReferenceProperty::HorizontalPosition), value));
     EXPECT_EQ(value, -70'000);
     // The two keys that no setting reads still keep what the header carries, at their widths.
-    for (const auto& [spare, stored, read] : {std::tuple{8, 0x1FF, 0xFF}, {14, -123'456, -123'456}}) {
+    for (const auto& [spare, stored, read] : {std::tuple{8, 0x1FF, 0xFF}, {13, -123'456, -123'456}}) {
         EXPECT_TRUE(Chan_SetSourceProperty(ref4, spare, stored)) << spare;
         EXPECT_TRUE(Chan_GetSourceProperty(ref4, spare, value)) << spare;
         EXPECT_EQ(value, read) << spare;

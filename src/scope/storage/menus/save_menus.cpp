@@ -595,9 +595,9 @@ FileKind RecallWaveKind() {
 
 // File Utilities of a recall menu: the file picked is recalled.
 void DeclareRecallFiles(SideMenu origin, Dynamic<FileKind> filter) {
-    Save_DeclareMenuFiles(origin, {.filter = filter, .pick = [filter, origin](const std::string& name) {
+    Save_DeclareMenuFiles(origin, {.filter = filter, .pick = [filter](const std::string& name) {
                                        Fm_RecallName(filter()) = name;
-                                       Recall_RunPendingRecall(origin);
+                                       Recall_RunPendingRecall();
                                    }});
 }
 
@@ -1067,6 +1067,7 @@ void Save_FileUtilitiesKey(SideMenu menu, int key) {
     const SaveMenuFiles* files = FilesOf(menu);
     if (!files) return;
     if (menu == SideMenu::SaveSegments && Menu_IsSideItemGreyed(key)) return;
+    SaveOriginMenu = menu;
     WaitForFileManager(true);
     Fm_OpenBrowser({.filter = files->filter(), .pick = files->pick, .closed = [] { WaitForFileManager(false); }});
 }
@@ -1097,8 +1098,8 @@ void Save_RunPendingSave() {
     if (const MenuAction save = std::exchange(PendingSave, {})) save();
 }
 
-void Recall_RunPendingRecall(SideMenu origin) {
-    switch (origin) {
+void Recall_RunPendingRecall() {
+    switch (std::exchange(SaveOriginMenu, SideMenu::None)) {
     case SideMenu::RecallWaveform:
         SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
         Save_SyncPlaceKeys();

@@ -68,9 +68,9 @@ void Save_SaveKey(SideMenu menu, int key);
 void Save_OpenNameEditor(SideMenu menu, int key);
 // Once the keypad has accepted the name and its caller's menu is back: the save that waited for it.
 void Save_RunPendingSave();
-// Once File Utilities has picked a file for a recall menu (Recall Waveform or Recall Setup): that menu's recall from
-// the file.
-void Recall_RunPendingRecall(SideMenu origin);
+// Once File Utilities has picked a file for the recall menu that opened it (SaveOriginMenu: Recall Waveform or Recall
+// Setup): that menu's recall from the file.
+void Recall_RunPendingRecall();
 // File Utilities on the menu's kind of file, for the menu that waits for it to close.
 void Save_FileUtilitiesKey(SideMenu menu, int key);
 

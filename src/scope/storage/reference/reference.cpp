@@ -172,24 +172,29 @@ bool IsSound(const WaveformRecord& record) {
 
 void PublishProperties(int reference) {
     const WaveformRecord& record = RefRecords[reference];
-    ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(reference));
-    properties.kind = static_cast<std::uint8_t>(record.kind);
-    properties.scaleIndex = static_cast<std::int8_t>(record.verticalScaleIndex);
-    properties.finePercent = record.verticalFineNumber;
-    properties.probeIndex = static_cast<std::uint8_t>(record.probeRatioIndex);
-    properties.mathOperation = static_cast<std::uint8_t>(record.mathOperation);
-    properties.unit = static_cast<std::uint8_t>(record.verticalUnitCode);
-    properties.spectrum = IsSpectrum(record.kind);
+    const TraceSource source = ReferenceSource(reference);
+    const bool spectrum = IsSpectrum(record.kind);
+    const auto set = [source](ReferenceProperty key, std::int64_t value) {
+        Chan_SetSourceProperty(source, Index(key), SaturateCast<std::int32_t>(value));
+    };
+    set(ReferenceProperty::Kind, Index(record.kind));
+    set(ReferenceProperty::ScaleIndex, record.verticalScaleIndex);
+    set(ReferenceProperty::FinePercent, record.verticalFineNumber);
+    set(ReferenceProperty::ProbeIndex, record.probeRatioIndex);
+    set(ReferenceProperty::MathOperation, record.mathOperation);
+    set(ReferenceProperty::Unit, record.verticalUnitCode);
+    set(ReferenceProperty::Spectrum, spectrum ? 1 : 0);
     // The timebase of the samples as they were taken, which the record's own timebase may have left since.
-    properties.timebaseIndex =
-        static_cast<std::int8_t>(record.captureTimebaseIndex < 0 ? record.timebaseIndex : record.captureTimebaseIndex);
-    properties.position = static_cast<std::int16_t>(record.verticalPosition + record.verticalAdjustment);
-    properties.horizontalPosition = record.horizontalBase + record.horizontalAdjustment;
-    properties.recordLength = record.memoryLength;
-    properties.displaySamples = reinterpret_cast<const std::int16_t*>(record.samples.data());
+    set(ReferenceProperty::TimebaseIndex,
+        record.captureTimebaseIndex < 0 ? record.timebaseIndex : record.captureTimebaseIndex);
+    set(ReferenceProperty::Position, record.verticalPosition + record.verticalAdjustment);
+    set(ReferenceProperty::HorizontalPosition, std::int64_t{record.horizontalBase} + record.horizontalAdjustment);
+    set(ReferenceProperty::RecordLength, record.memoryLength);
     // A spectrum's hertz a division at its capture, as a whole number.
-    properties.hertzPerDiv =
-        properties.spectrum ? SaturateCast<std::uint32_t>(Save_ScaleNumber(record.horizontalOldScale.view())) : 0;
+    set(ReferenceProperty::HertzPerDiv,
+        spectrum ? SaturateCast<std::int32_t>(Save_ScaleNumber(record.horizontalOldScale.view())) : 0);
+    // The samples themselves, which no 32-bit key holds.
+    Chan_SourceProperties(source).displaySamples = reinterpret_cast<const std::int16_t*>(record.samples.data());
 }
 
 // Makes the reference the selected one with its side menu open. Pressing the key of the reference that already is
