@@ -181,8 +181,8 @@ std::function<int(std::int64_t)> ProgressByBlocks(const DigitalLines& lines) {
     };
 }
 
-// The sample period that a digital file states and counts its times by: in single precision, as these files have
-// always been written.
+// The sample period that a digital file states and counts its times by: the single-precision period of the file's
+// header.
 double FilePeriod(double samplePeriod) { return static_cast<float>(samplePeriod); }
 
 bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
