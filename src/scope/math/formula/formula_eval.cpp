@@ -77,19 +77,14 @@ std::optional<int> ChooseOperandScale(int count, Volts volts) {
 
 // What both evaluators share: the operands' bookkeeping in the state, the scales of the sources and the measured
 // values.
-class Operations {
-public:
-    Operations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state, const ChannelMeans& means)
-        : program(program), inputs(inputs), state(state), means(means) {}
-
-    // Set while the operation in progress takes the intermediate result as an operand.
-    bool intermediateFlag = false;
-
-protected:
+struct SharedOperations {
     const ExprProgram& program;
     const FormulaInputs& inputs;
     ExprEvalState& state;
     const ChannelMeans& means;  // that MEAN( reads
+
+    // Set while the operation in progress takes the intermediate result as an operand.
+    bool intermediateFlag = false;
 
     // Names an operand in the state; a scalar has no source.
     void describe(Side side, int source, std::uint8_t kind) {
@@ -164,11 +159,11 @@ protected:
         if (!value) state.measurementInvalid = 1;
         state.scalarValue = value.value_or(0.0);
     }
-
-    // The domain guards of the functions, and the arithmetic of the tables.
-    static double entry(TokenCode function, double x) { return ExprFunctionTable[function - Token::Fft](x, 0.0); }
-    static double entry(TokenCode op, double a, double b) { return ExprOperatorTable[op - Token::Plus](a, b); }
 };
+
+// The domain guards of the functions, and the arithmetic of the tables.
+double TableValue(TokenCode function, double x) { return ExprFunctionTable[function - Token::Fft](x, 0.0); }
+double TableValue(TokenCode op, double a, double b) { return ExprOperatorTable[op - Token::Plus](a, b); }
 
 // The stack cells an operation takes.
 int OperandsOf(TokenCode code) {
@@ -297,7 +292,7 @@ private:
         requestSaveFor(2);
         const bool unary = depth == 1;
         if (intermediateReady) {
-            ops.intermediateFlag = true;
+            ops.shared.intermediateFlag = true;
             if (top().code == IntermediateCode) {
                 state.codeA = state.codeB = IntermediateCode;
                 const Cell below = unary ? Cell{} : top(1);
@@ -318,7 +313,7 @@ private:
             }
         } else {
             if (!saveStep()) return false;
-            ops.intermediateFlag = false;
+            ops.shared.intermediateFlag = false;
             load(Side::B, top());
             if (unary)
                 ops.loadZero();
@@ -333,7 +328,7 @@ private:
 
     bool measurement(TokenCode code, int operands) {
         requestSaveFor(operands);
-        ops.intermediateFlag = false;
+        ops.shared.intermediateFlag = false;
         if (!saveStep()) return false;
         const Cell first = top(operands - 1);
         state.currentToken = first.code;
@@ -376,10 +371,12 @@ struct ArrayOperand {
 };
 
 // Advanced math: every operand is a float array in the work buffers.
-class ArrayOperations : public Operations {
+class ArrayOperations {
 public:
+    SharedOperations shared;
+
     ArrayOperations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state, unsigned generation)
-        : Operations(program, inputs, state, MathChannelMean), generation(generation) {
+        : shared{program, inputs, state, MathChannelMean}, generation(generation) {
         intermediateZeros.points = ZeroListCells[0].get();
         resultZeros.points = ZeroListCells[1].get();
         for (int level = 0; level < MaxSavedResults; ++level)
@@ -408,47 +405,47 @@ public:
             const int n = referenceLength(cell.code);
             return a ? Math_LoadReferenceA(n) : Math_LoadReferenceB(n);
         }
-        takeScalarValue(cell);
+        shared.takeScalarValue(cell);
         a ? Math_LoadConstantA() : Math_LoadConstantB();
     }
     // The loaders of operands A and B from the state's current token: a channel as many points as the pass takes
     // (its zoom-window record in the zoom window's pass), a reference n points of its record, a constant or a
     // variable the state's scalar value.
     void Math_LoadChannelA() {
-        describe(Side::A, state.currentToken, OperandKind::Channel);
+        shared.describe(Side::A, shared.state.currentToken, OperandKind::Channel);
         Math_LoadWaveOperand(channelCodes(), Side::A);
     }
     void Math_LoadChannelB() {
-        describe(Side::B, state.currentToken, OperandKind::Channel);
+        shared.describe(Side::B, shared.state.currentToken, OperandKind::Channel);
         Math_LoadWaveOperand(channelCodes(), Side::B);
     }
     void Math_LoadReferenceA(int n) {
-        describe(Side::A, state.currentToken, OperandKind::Reference);
+        shared.describe(Side::A, shared.state.currentToken, OperandKind::Reference);
         Math_LoadWaveOperand(referenceCodes(n), Side::A);
     }
     void Math_LoadReferenceB(int n) {
-        describe(Side::B, state.currentToken, OperandKind::Reference);
+        shared.describe(Side::B, shared.state.currentToken, OperandKind::Reference);
         Math_LoadWaveOperand(referenceCodes(n), Side::B);
     }
     void Math_LoadConstantA() {
-        describe(Side::A, NoSource, OperandKind::Scalar);
-        Math_LoadScalarOperand(state.scalarValue, Side::A);
+        shared.describe(Side::A, NoSource, OperandKind::Scalar);
+        Math_LoadScalarOperand(shared.state.scalarValue, Side::A);
     }
     void Math_LoadConstantB() {
-        describe(Side::B, NoSource, OperandKind::Scalar);
-        Math_LoadScalarOperand(state.scalarValue, Side::B);
+        shared.describe(Side::B, NoSource, OperandKind::Scalar);
+        Math_LoadScalarOperand(shared.state.scalarValue, Side::B);
     }
     void loadZero() {
-        state.currentToken = Token::Constant;
-        describe(Side::A, NoSource, OperandKind::Scalar);
+        shared.state.currentToken = Token::Constant;
+        shared.describe(Side::A, NoSource, OperandKind::Scalar);
         Math_LoadScalarOperand(0.0, Side::A);
     }
     void useIntermediate(Side side, std::uint8_t kind) {
         setOperand(side, buffer(WorkBuffer::Intermediate), {intermediateLength, &intermediateZeros});
         if (side == Side::A) {
-            state.kindA = kind, state.codeA = IntermediateCode;
+            shared.state.kindA = kind, shared.state.codeA = IntermediateCode;
         } else {
-            state.kindB = kind, state.codeB = IntermediateCode;
+            shared.state.kindB = kind, shared.state.codeB = IntermediateCode;
         }
     }
     void useSaved(int level) {
@@ -477,10 +474,10 @@ public:
     bool applyFunction(TokenCode function) { return Math_ApplyFunction(function); }
     // Without a result the scale is held where it is.
     void loadMeasurement(TokenCode code, Cell first, Cell second) {
-        takeMeasurement(code, first, second);
-        MathScaleHold = state.measurementInvalid ? MathSettings.advScaleIndex : NoScaleHold;
+        shared.takeMeasurement(code, first, second);
+        MathScaleHold = shared.state.measurementInvalid ? MathSettings.advScaleIndex : NoScaleHold;
         Math_LoadConstantA();
-        if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
+        if (IsChannel(first.code)) shared.state.sourceA = static_cast<std::int8_t>(first.code);
     }
     void applyMeasurement(TokenCode code) {
         if (IsTwoSourceMeasurement(code))
@@ -495,7 +492,7 @@ public:
     }
     // After the last token of a pass: the result of a formula of several tokens into screen codes.
     int convert(std::span<std::uint16_t> codes) {
-        return program.length > 1 ? Math_ScaleResultToCodes(codes) : singleLength;
+        return shared.program.length > 1 ? Math_ScaleResultToCodes(codes) : singleLength;
     }
 
 private:
@@ -516,14 +513,14 @@ private:
     }
 
     // A channel reads as many points as the pass takes, a reference its whole record.
-    int referenceLength(TokenCode code) const { return static_cast<int>(entryOf(code).codes.size()); }
+    int referenceLength(TokenCode code) const { return static_cast<int>(shared.entryOf(code).codes.size()); }
     std::span<const Code> channelCodes() const {
-        const FormulaSource& entry = entryOf(state.currentToken);
-        const int n = std::min<int>(static_cast<int>(state.pointCount), static_cast<int>(entry.codes.size()));
+        const FormulaSource& entry = shared.entryOf(shared.state.currentToken);
+        const int n = std::min<int>(static_cast<int>(shared.state.pointCount), static_cast<int>(entry.codes.size()));
         return entry.codes.first(static_cast<std::size_t>(n));
     }
     std::span<const Code> referenceCodes(int n) const {
-        return entryOf(state.currentToken).codes.first(static_cast<std::size_t>(n));
+        return shared.entryOf(shared.state.currentToken).codes.first(static_cast<std::size_t>(n));
     }
 
     void Math_LoadWaveOperand(std::span<const Code> codes, Side side) {
@@ -540,7 +537,7 @@ private:
 
     // Records of different lengths abandon the evaluation; the math record keeps its previous codes.
     bool Math_FlagLengthMismatch() {
-        state.lengthMismatch = 1;
+        shared.state.lengthMismatch = 1;
         MathErrorBits.raise(MathError::LengthsDiffer);
         MathDataValid = false;
         return false;
@@ -574,18 +571,18 @@ private:
     }
     void storeInvalid(int j) {
         buffer(WorkBuffer::Result)[j] = 0.0f;
-        state.hasInvalidPoints = 1;
+        shared.state.hasInvalidPoints = 1;
     }
     // A result cell of 0.0 in an operand that is a result with invalid points is itself invalid unless it is one of
     // that result's genuine zeros.
     bool invalidAt(Side side, ZeroCursor& cursor, int j) const {
-        if (!operand(side).zeros || !state.hasInvalidPoints) return false;
+        if (!operand(side).zeros || !shared.state.hasInvalidPoints) return false;
         const int at = operand(side).length == 1 ? 0 : j;
         return cellsOf(side)[at] == 0.0f && !cursor.genuine(at);
     }
     static double cellOf(Side side, bool scalar, int j) { return cellsOf(side)[scalar ? 0 : j]; }
     bool missingMeasurement(bool scalar, double value) const {
-        return scalar && state.measurementInvalid && value == 0.0;
+        return scalar && shared.state.measurementInvalid && value == 0.0;
     }
 
     // The automatic scale choice of one conversion: the `fitting` scale, while passes remain and they are armed; a
@@ -604,28 +601,30 @@ private:
 };
 
 bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
-    const auto [scalingA, scalingB] = operandScalings();
-    const bool channelA = state.kindA == OperandKind::Channel, channelB = state.kindB == OperandKind::Channel;
-    const bool referenceA = state.kindA == OperandKind::Reference, referenceB = state.kindB == OperandKind::Reference;
-    const bool scalarA = state.kindA == OperandKind::Scalar, scalarB = state.kindB == OperandKind::Scalar;
+    const auto [scalingA, scalingB] = shared.operandScalings();
+    const bool channelA = shared.state.kindA == OperandKind::Channel,
+               channelB = shared.state.kindB == OperandKind::Channel;
+    const bool referenceA = shared.state.kindA == OperandKind::Reference,
+               referenceB = shared.state.kindB == OperandKind::Reference;
+    const bool scalarA = shared.state.kindA == OperandKind::Scalar, scalarB = shared.state.kindB == OperandKind::Scalar;
     int n = 1;
     if (!channelA && !channelB) {
         MathLengthFlags &= ~LengthFromReference;
-        state.scalarResult = !referenceA && !referenceB;
+        shared.state.scalarResult = !referenceA && !referenceB;
         if (referenceA && referenceB && a.length != b.length) return Math_FlagLengthMismatch();
         if (referenceA || referenceB) {
             // A reference without a channel: the result is as long as its record.
-            mathSource = referenceA ? state.sourceA : state.sourceB;
+            mathSource = referenceA ? shared.state.sourceA : shared.state.sourceB;
             n = referenceA ? a.length : b.length;
             takeReferenceLength(n);
         } else {
             mathSource = 0;
         }
     } else {
-        state.scalarResult = 0;
+        shared.state.scalarResult = 0;
         MathLengthFlags &= ~LengthFromReference;
-        n = static_cast<int>(state.pointCount);
-        mathSource = channelA ? state.sourceA : state.sourceB;
+        n = static_cast<int>(shared.state.pointCount);
+        mathSource = channelA ? shared.state.sourceA : shared.state.sourceB;
         if ((referenceA && a.length != n) || (referenceB && b.length != n)) return Math_FlagLengthMismatch();
     }
     raiseRestartRequests();
@@ -635,14 +634,14 @@ bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
     const bool divide = op == Token::Divide;
     const bool stepForZero = divide && ((channelA && channelB) || (referenceA && referenceB));
     const auto stepOf = [&](Side side) {
-        const std::int16_t code = side == Side::A ? state.codeA : state.codeB;
-        return IsSource(static_cast<TokenCode>(code)) ? operandScale(side) : 0.0;
+        const std::int16_t code = side == Side::A ? shared.state.codeA : shared.state.codeB;
+        return IsSource(static_cast<TokenCode>(code)) ? shared.operandScale(side) : 0.0;
     };
     const double stepA = stepOf(Side::A), stepB = stepOf(Side::B);
     beginResult(n);
     ZeroCursor zerosA{a.zeros}, zerosB{b.zeros};
     for (int j = 0; j < n; ++j) {
-        if (intermediateFlag && (invalidAt(Side::A, zerosA, j) || invalidAt(Side::B, zerosB, j))) {
+        if (shared.intermediateFlag && (invalidAt(Side::A, zerosA, j) || invalidAt(Side::B, zerosB, j))) {
             storeInvalid(j);
             continue;
         }
@@ -655,29 +654,29 @@ bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
         if (stepForZero)
             store(j, (x == 0.0 ? stepA : x) / (y == 0.0 ? stepB : y));
         else
-            store(j, entry(op, x, y));
+            store(j, TableValue(op, x, y));
     }
     return true;
 }
 
 bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
     ExprAccumulator = 0.0;
-    const bool noSource = state.sourceA == NoSource;
-    if (noSource) state.sourceA = 0;
-    const Scaling scaling = state.nestedArgument || noSource ? Scaling{} : scalingOf(Side::A);
+    const bool noSource = shared.state.sourceA == NoSource;
+    if (noSource) shared.state.sourceA = 0;
+    const Scaling scaling = shared.state.nestedArgument || noSource ? Scaling{} : shared.scalingOf(Side::A);
     const bool overTime = function == Token::Intg || function == Token::Diff;
-    const double factor = timeFactor(function);
-    const bool scalar = state.kindA == OperandKind::Scalar;
+    const double factor = shared.timeFactor(function);
+    const bool scalar = shared.state.kindA == OperandKind::Scalar;
     int n = 1;
     MathLengthFlags &= ~LengthFromReference;
-    mathSource = InRange(state.sourceA) ? state.sourceA : 0;
-    state.scalarResult = scalar && !overTime;
-    if (state.kindA == OperandKind::Reference) {
-        if (a.length != static_cast<int>(state.pointCount)) return Math_FlagLengthMismatch();
+    mathSource = InRange(shared.state.sourceA) ? shared.state.sourceA : 0;
+    shared.state.scalarResult = scalar && !overTime;
+    if (shared.state.kindA == OperandKind::Reference) {
+        if (a.length != static_cast<int>(shared.state.pointCount)) return Math_FlagLengthMismatch();
         n = a.length;
         takeReferenceLength(n);
-    } else if (!state.scalarResult) {
-        n = static_cast<int>(state.pointCount);
+    } else if (!shared.state.scalarResult) {
+        n = static_cast<int>(shared.state.pointCount);
     }
     raiseRestartRequests();
 
@@ -687,7 +686,7 @@ bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
     beginResult(n);
     ZeroCursor zeros{a.zeros};
     for (int j = 0; j < n; ++j) {
-        if (state.nestedArgument && invalidAt(Side::A, zeros, j)) {
+        if (shared.state.nestedArgument && invalidAt(Side::A, zeros, j)) {
             storeInvalid(j);
             continue;
         }
@@ -699,16 +698,16 @@ bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
             continue;
         }
         if (function == Token::Diff) ExprAccumulator = value(last ? j : std::min(j + 1, n - 1));
-        store(j, entry(function, x) * factor);
+        store(j, TableValue(function, x) * factor);
     }
     // A function over time of a number is a record on the time base of CH1.
-    if (scalar && overTime) state.kindA = OperandKind::Channel;
+    if (scalar && overTime) shared.state.kindA = OperandKind::Channel;
     return true;
 }
 
 void ArrayOperations::storeMeasurement(double factor) {
     MathLengthFlags &= ~LengthFromReference;
-    state.scalarResult = 1;
+    shared.state.scalarResult = 1;
     beginResult(1);
     const double value = cellOf(Side::A, true, 0);
     if (missingMeasurement(true, value))
@@ -746,7 +745,7 @@ double ArrayOperations::chooseVoltsPerCode(std::optional<int> fitting) {
     }
     // The zoom window shows a part of the main window's record at the main window's scale: its conversion uses
     // up a pass but keeps the scale that the main window's chose.
-    if (MathAutoRangeArmed && state.passIndex == 0) {
+    if (MathAutoRangeArmed && shared.state.passIndex == 0) {
         if (fitting && *fitting != MathSettings.advScaleIndex) {
             MathSettings.advScaleIndex = static_cast<std::uint8_t>(*fitting);
             scaleShown = true;
@@ -764,15 +763,15 @@ int ArrayOperations::Math_ScaleResultToCodes(std::span<std::uint16_t> codes) {
     const double perCode = chooseVoltsPerCode(Expr_ChooseAdvScale(MathResultMin, MathResultMax));
     const int zero = MathZeroCode();
     // A record result is as long as the reference that decided its length, else as the evaluation's records.
-    const bool referenceLength = !state.scalarResult && (MathLengthFlags & LengthFromReference) != 0;
-    const int count = std::min<int>(referenceLength ? MathResultLength : static_cast<int>(state.pointCount),
+    const bool referenceLength = !shared.state.scalarResult && (MathLengthFlags & LengthFromReference) != 0;
+    const int count = std::min<int>(referenceLength ? MathResultLength : static_cast<int>(shared.state.pointCount),
                                     static_cast<int>(codes.size()));
     const float* values = buffer(WorkBuffer::Intermediate);
     ZeroCursor zeros{&intermediateZeros};
     for (int j = 0; j < count; ++j) {
-        const int at = state.scalarResult ? 0 : j;
+        const int at = shared.state.scalarResult ? 0 : j;
         const float v = values[at];
-        const bool invalid = v == 0.0f && state.hasInvalidPoints && !zeros.genuine(at);
+        const bool invalid = v == 0.0f && shared.state.hasInvalidPoints && !zeros.genuine(at);
         codes[static_cast<std::size_t>(j)] = invalid ? 0 : Expr_ToScreenCode(v, perCode, zero);
     }
     return count;
@@ -780,12 +779,12 @@ int ArrayOperations::Math_ScaleResultToCodes(std::span<std::uint16_t> codes) {
 
 // The operand A of a formula of one operand into screen codes.
 bool ArrayOperations::Math_ScaleOperandToCodes() {
-    const bool scalar = state.sourceA == NoSource;
-    if (scalar) state.sourceA = 0;
-    const Scaling scaling = scalar ? Scaling{} : scalingOf(Side::A);
-    mathSource = InRange(state.sourceA) ? state.sourceA : 0;
-    const int n = static_cast<int>(state.pointCount);
-    if (state.kindA == OperandKind::Reference && a.length != n) return Math_FlagLengthMismatch();
+    const bool scalar = shared.state.sourceA == NoSource;
+    if (scalar) shared.state.sourceA = 0;
+    const Scaling scaling = scalar ? Scaling{} : shared.scalingOf(Side::A);
+    mathSource = InRange(shared.state.sourceA) ? shared.state.sourceA : 0;
+    const int n = static_cast<int>(shared.state.pointCount);
+    if (shared.state.kindA == OperandKind::Reference && a.length != n) return Math_FlagLengthMismatch();
     const auto value = [&](int j) {
         return scalar ? cellOf(Side::A, true, j) : scaling.volts(cellOf(Side::A, false, j));
     };
@@ -795,21 +794,23 @@ bool ArrayOperations::Math_ScaleOperandToCodes() {
     const std::span<std::uint16_t> codes = output;
     singleLength = std::min<int>(n, static_cast<int>(codes.size()));
     // A reference cell of exactly 0.0 is a point without a sample.
-    const bool reference = state.kindA == OperandKind::Reference;
+    const bool reference = shared.state.kindA == OperandKind::Reference;
     for (int j = 0; j < singleLength; ++j) {
         const bool missing = reference && cellOf(Side::A, false, j) == 0.0;
-        if (missing) state.hasInvalidPoints = 1;
+        if (missing) shared.state.hasInvalidPoints = 1;
         codes[static_cast<std::size_t>(j)] = missing ? 0 : Expr_ToScreenCode(value(j), perCode, zero);
     }
     return true;
 }
 
 // The data log: every operand is one value, a source its first sample; a value without a result is 600.
-class CellOperations : public Operations {
+class CellOperations {
 public:
+    SharedOperations shared;
+
     CellOperations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
                    const ChannelMeans& means, ExprLogValues& values)
-        : Operations(program, inputs, state, means), values(values) {}
+        : shared{program, inputs, state, means}, values(values) {}
 
     ExprLogValues& values;
 
@@ -830,55 +831,55 @@ public:
         const bool a = side == Side::A;
         if (IsChannel(cell.code)) return a ? Expr_LogLoadChannelA() : Expr_LogLoadChannelB();
         if (IsSource(cell.code)) return a ? Expr_LogLoadReferenceA() : Expr_LogLoadReferenceB();
-        takeScalarValue(cell);
+        shared.takeScalarValue(cell);
         a ? Expr_LogLoadConstantA() : Expr_LogLoadConstantB();
     }
     // The loaders of operands A and B from the state's current token: a source its first sample, a constant or a
     // variable the state's scalar value.
     void Expr_LogLoadChannelA() {
-        describe(Side::A, state.currentToken, OperandKind::Channel);
+        shared.describe(Side::A, shared.state.currentToken, OperandKind::Channel);
         values.operandA = Expr_LogSampleToFloat(sourceCodes());
     }
     void Expr_LogLoadChannelB() {
-        describe(Side::B, state.currentToken, OperandKind::Channel);
+        shared.describe(Side::B, shared.state.currentToken, OperandKind::Channel);
         values.operandB = Expr_LogSampleToFloat(sourceCodes());
     }
     void Expr_LogLoadReferenceA() {
-        describe(Side::A, state.currentToken, OperandKind::Reference);
+        shared.describe(Side::A, shared.state.currentToken, OperandKind::Reference);
         values.operandA = Expr_LogSampleToFloat(sourceCodes());
     }
     void Expr_LogLoadReferenceB() {
-        describe(Side::B, state.currentToken, OperandKind::Reference);
+        shared.describe(Side::B, shared.state.currentToken, OperandKind::Reference);
         values.operandB = Expr_LogSampleToFloat(sourceCodes());
     }
     void Expr_LogLoadConstantA() {
-        describe(Side::A, NoSource, OperandKind::Scalar);
-        values.operandA = Expr_LogScalarToFloat(state.scalarValue);
+        shared.describe(Side::A, NoSource, OperandKind::Scalar);
+        values.operandA = Expr_LogScalarToFloat(shared.state.scalarValue);
     }
     void Expr_LogLoadConstantB() {
-        describe(Side::B, NoSource, OperandKind::Scalar);
-        values.operandB = Expr_LogScalarToFloat(state.scalarValue);
+        shared.describe(Side::B, NoSource, OperandKind::Scalar);
+        values.operandB = Expr_LogScalarToFloat(shared.state.scalarValue);
     }
     void loadZero() {
-        state.currentToken = Token::Constant;
-        describe(Side::A, NoSource, OperandKind::Scalar);
+        shared.state.currentToken = Token::Constant;
+        shared.describe(Side::A, NoSource, OperandKind::Scalar);
         values.operandA = 0.0f;
     }
     void useIntermediate(Side side, std::uint8_t kind) {
         operand(side) = values.result;
         if (side == Side::A) {
-            state.kindA = kind, state.codeA = IntermediateCode;
+            shared.state.kindA = kind, shared.state.codeA = IntermediateCode;
         } else {
-            state.kindB = kind, state.codeB = IntermediateCode;
+            shared.state.kindB = kind, shared.state.codeB = IntermediateCode;
         }
     }
     void useSaved(int level) { values.operandA = values.saved[static_cast<std::size_t>(level)]; }
     void save(int level) { values.saved[static_cast<std::size_t>(level)] = values.result; }
     void finish() {}
     void loadMeasurement(TokenCode code, Cell first, Cell second) {
-        takeMeasurement(code, first, second);
+        shared.takeMeasurement(code, first, second);
         Expr_LogLoadConstantA();
-        if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
+        if (IsChannel(first.code)) shared.state.sourceA = static_cast<std::int8_t>(first.code);
     }
     void applyMeasurement(TokenCode code) {
         const float x = values.operandA;
@@ -908,7 +909,7 @@ private:
     }
     static float Expr_LogScalarToFloat(double value) { return static_cast<float>(Limited(value)); }
     std::span<const Code> sourceCodes() const {
-        return inputs.sources[static_cast<std::size_t>(state.currentToken)].codes;
+        return shared.inputs.sources[static_cast<std::size_t>(shared.state.currentToken)].codes;
     }
 
     float Expr_LogMeasurementOperand(float x) { return missing(x) ? invalid() : x; }
@@ -916,10 +917,10 @@ private:
     float Expr_LogDelayMeasurementOperand(float x) { return missing(x) ? invalid() : x; }
 
     float invalid() {
-        state.hasInvalidPoints = 1;
+        shared.state.hasInvalidPoints = 1;
         return LogInvalidValue;
     }
-    bool missing(double x) const { return state.measurementInvalid && x == 0.0; }
+    bool missing(double x) const { return shared.state.measurementInvalid && x == 0.0; }
     // The result of an operation, with the zero flag that tells a genuine zero.
     float limited(double r) {
         const auto value = static_cast<float>(Limited(r));
@@ -928,7 +929,7 @@ private:
     }
     // A zero result of an earlier operation is invalid unless it was a genuine one; a later operation takes it once.
     bool zeroTaken(float value) {
-        if (value != 0.0f || !state.hasInvalidPoints) return true;
+        if (value != 0.0f || !shared.state.hasInvalidPoints) return true;
         if (ExprLogZeroFlag != 0) return false;
         ExprLogZeroFlag = -1;
         return true;
@@ -941,40 +942,40 @@ private:
     }
 
     float Expr_LogScaleOperand(float x) {
-        if (state.kindA == OperandKind::Reference && x == 0.0f) return invalid();
-        return static_cast<float>(scalingOf(Side::A).volts(x));
+        if (shared.state.kindA == OperandKind::Reference && x == 0.0f) return invalid();
+        return static_cast<float>(shared.scalingOf(Side::A).volts(x));
     }
 
     float Expr_LogApplyOperator(TokenCode op) {
-        const auto [scalingA, scalingB] = operandScalings();
+        const auto [scalingA, scalingB] = shared.operandScalings();
         const float a = values.operandA, b = values.operandB;
-        if (intermediateFlag &&
-            ((state.codeA == IntermediateCode && !zeroTaken(a)) || (state.codeB == IntermediateCode && !zeroTaken(b))))
+        if (shared.intermediateFlag && ((shared.state.codeA == IntermediateCode && !zeroTaken(a)) ||
+                                        (shared.state.codeB == IntermediateCode && !zeroTaken(b))))
             return LogInvalidValue;
-        const std::optional<double> x = volts(state.kindA, state.codeA, a, scalingA);
-        const std::optional<double> y = volts(state.kindB, state.codeB, b, scalingB);
+        const std::optional<double> x = volts(shared.state.kindA, shared.state.codeA, a, scalingA);
+        const std::optional<double> y = volts(shared.state.kindB, shared.state.codeB, b, scalingB);
         if (!x || !y) return invalid();
-        if (op != Token::Divide) return limited(entry(op, *x, *y));
+        if (op != Token::Divide) return limited(TableValue(op, *x, *y));
         // The divisor in codes from its zero level: the data log never divides by a code step instead of 0.
-        const double d = state.kindB == OperandKind::Scalar ? *y : b - scalingB.zero;
+        const double d = shared.state.kindB == OperandKind::Scalar ? *y : b - scalingB.zero;
         if (d == 0.0) return invalid();
-        return limited(entry(op, *x, scalingB.scale * d));
+        return limited(TableValue(op, *x, scalingB.scale * d));
     }
 
     float Expr_LogApplyFunction(TokenCode function) {
         const float a = values.operandA;
-        const double t = timeFactor(function);
-        const bool noSource = state.sourceA == NoSource;
-        if (noSource) state.sourceA = 0;
-        const Scaling scaling = state.nestedArgument || noSource ? Scaling{t, 0} : [&] {
-            const Scaling source = scalingOf(Side::A);
+        const double t = shared.timeFactor(function);
+        const bool noSource = shared.state.sourceA == NoSource;
+        if (noSource) shared.state.sourceA = 0;
+        const Scaling scaling = shared.state.nestedArgument || noSource ? Scaling{t, 0} : [&] {
+            const Scaling source = shared.scalingOf(Side::A);
             return Scaling{source.scale * t, source.zero};
         }();
-        if (state.nestedArgument && !zeroTaken(a)) return LogInvalidValue;
-        const std::optional<double> x =
-            volts(state.nestedArgument ? OperandKind::Channel : state.kindA, state.codeA, a, scaling);
+        if (shared.state.nestedArgument && !zeroTaken(a)) return LogInvalidValue;
+        const std::optional<double> x = volts(shared.state.nestedArgument ? OperandKind::Channel : shared.state.kindA,
+                                              shared.state.codeA, a, scaling);
         if (!x || Expr_FunctionOutsideDomain(function, *x)) return invalid();
-        return limited(entry(function, *x));
+        return limited(TableValue(function, *x));
     }
 };
 
