@@ -180,7 +180,6 @@ void ShowResult(std::string_view first, std::string_view second, Key key, int pr
 }  // namespace
 
 void Cal_TcInit() {
-    TcStartSeconds = platform::NowSeconds();
     // The sensor gives the first temperature, from which the running average starts.
     if (TemperatureNow == 0) Hw_InitTemperature();
     TcChannelMask = 0;
@@ -189,7 +188,6 @@ void Cal_TcInit() {
         if (TempCompTableA[0].offset[channel] != 0) TcChannelMask |= 1u << (channel + 4);
     }
     TcWindowMinutes = 40;
-    TempCompActive = TempCompState.enabled == 1;
 }
 
 bool Cal_SecondsSinceStartAbove(double seconds) { return SecondsSinceStart() > seconds; }
@@ -285,7 +283,6 @@ void Cal_TcService() {
     BackupStatus();
     const bool spc = SpcActive;
     SpcActive = false;
-    const int level = CalServiceLevel;
     CalServiceLevel = FactoryLevel;
     RunResult result;
     {
@@ -295,7 +292,8 @@ void Cal_TcService() {
         TempCalRunning = false;
         Cal_AcquirePass(NoCalChannel);
     }
-    CalServiceLevel = level;
+    // The run follows a power-on, before anyone could have opened the service pages.
+    CalServiceLevel = NormalLevel;
     SpcActive = spc;
     Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     TempCalPending() = 0;
