@@ -766,7 +766,7 @@ LevelScale LevelScaleOf(CursorSource source) {
 int WindowIndexOf(const CursorSet* set) {
     const long slot = set - CursorSets.split.data();
     if (slot < 0 || slot >= MaxChannels || !Disp_IsSplitLayout()) return 0;
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) return static_cast<int>(slot);
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return static_cast<int>(slot);
     for (int window = 0; window < 2; ++window) {
         const TraceSource source = DisplaySettings.splitWindowSource[window];
         if ((IsChannel(source) && ChannelOf(source) == slot) || (IsReference(source) && ReferenceOf(source) == slot)) {
@@ -886,7 +886,7 @@ HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window)
         Cursor_StoreHorizontalScale(horizontal.scale.step, horizontal.scale.origin);
     }
     CursorHorizontalDelta = horizontal.deltaValue;
-    if (xyDisplay && DisplaySettings.layout == DisplayLayout::Single) {
+    if (xyDisplay && DisplaySettings.displayLayout == DisplayLayout::Single) {
         CursorXyTimeTexts[0] = horizontal.a;
         CursorXyTimeTexts[1] = horizontal.b;
         CursorXyTimeTexts[2] = horizontal.delta;
@@ -983,7 +983,7 @@ void Cursor_PaintFftReadout(const CursorSet& set, int window, double horizontalD
 // the window keeps its texts too.
 void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horizontalDelta) {
     if (set.mode == CursorMode::Off) return;
-    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single)
+    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.displayLayout == DisplayLayout::Single)
         return Cursor_UpdateXyReadout();
     if (set.source == CursorSource::Digital) return Cursor_UpdateDigitalReadout();
     const bool bus = set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2;
@@ -1005,7 +1005,7 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
     const HorizontalTexts horizontal = Cursor_UpdateHorizontalReadout(set, window);
     Cursor_UpdateVerticalReadout(set, window, horizontal.deltaValue);
     // The XY display's texts ask for their own redraw.
-    if (DisplayModeState != DisplayMode::Xy || DisplaySettings.layout != DisplayLayout::Single)
+    if (DisplayModeState != DisplayMode::Xy || DisplaySettings.displayLayout != DisplayLayout::Single)
         WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
 }
 
@@ -1023,7 +1023,7 @@ void Cursor_UpdateAllReadouts() {
     if (!Disp_IsSplitLayout()) return Cursor_UpdateReadouts();
     for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
         const CursorSet* set = nullptr;
-        if (DisplaySettings.layout == DisplayLayout::FourWindows) {
+        if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) {
             set = &CursorSets.split[static_cast<std::size_t>(window)];
         } else if (const TraceSource source = DisplaySettings.splitWindowSource[window];
                    IsChannel(source) || IsReference(source)) {

@@ -144,7 +144,7 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
     ASSERT_EQ(single.size(), 1u);
     EXPECT_TRUE(std::regex_match(single[0], std::regex(R"(\d\d [A-Z][a-z]{2} \d{4} \d\d:\d\d:\d\d)"))) << single[0];
 
-    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     const std::vector<std::string> split = drawn();
     ASSERT_EQ(split.size(), 3u);
     EXPECT_TRUE(std::regex_match(split[0], std::regex(R"(\d\d:)")));
