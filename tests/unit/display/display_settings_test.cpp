@@ -153,6 +153,25 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
 
     Disp_DestroyDateTime();
     EXPECT_TRUE(drawn().empty());
+
+    // With the setting off the clock is still read and drawn each second, into a window that stays unmapped.
+    DisplaySettings.displayLayout = DisplayLayout::Single;
+    SystemSettings.dateShown = 0;
+    const auto box = [] {
+        constexpr GrBox DateTimeBox{617, 1, 165, 15};
+        std::vector<GrPixel> pixels;
+        for (int y = DateTimeBox.y; y < DateTimeBox.y + DateTimeBox.height; ++y) {
+            const auto row = screen.begin() + y * ScreenWidth + DateTimeBox.x;
+            pixels.insert(pixels.end(), row, row + DateTimeBox.width);
+        }
+        return pixels;
+    };
+    const std::vector<GrPixel> empty = box();
+    EXPECT_EQ(drawn().size(), 1u);
+    EXPECT_EQ(box(), empty);
+    SystemSettings.dateShown = 1;
+    EXPECT_EQ(drawn().size(), 1u);
+    EXPECT_NE(box(), empty);
     Setup_UnpackDefaults();
 }
 
