@@ -24,7 +24,7 @@ constexpr int RollThresholdIndex = 24;  // 100 ms/div
 
 void Enter(DisplayMode mode, AcqLayout acquisition, DisplayLayout layout = DisplayLayout::Single) {
     DisplayModeState = mode;
-    DisplaySettings.layout = layout;
+    DisplaySettings.displayLayout = layout;
     Acq_RequestWindowMode(acquisition);
 }
 
@@ -78,12 +78,12 @@ void Hw_SetDisplayMode(ViewKind kind) {
 void Hw_ResetDisplayMode() {
     DisplaySettings.xyActiveFlag = 0;
     DisplaySettings.xyPair = XyPair::None;
-    Enter(DisplayMode::Normal, AcqLayout::Normal, DisplaySettings.layout);
+    Enter(DisplayMode::Normal, AcqLayout::Normal, DisplaySettings.displayLayout);
     AcqRequest.raise(AcqJob::Replan);
 }
 
 void Hw_EnterZoomState() {
-    Enter(DisplayMode::Zoom, AcqLayout::Zoom, DisplaySettings.layout);
+    Enter(DisplayMode::Zoom, AcqLayout::Zoom, DisplaySettings.displayLayout);
     RequestNewPlan(TimebaseChange::Scale | TimebaseChange::Position);
 }
 

@@ -67,7 +67,7 @@ unsigned WindowsTriggeredBy(int channel) {
     unsigned windows = 0;
     for (int window = 0; window < Sys_AnalogChannelCount; ++window) {
         const bool shown = Channels[static_cast<std::size_t>(window)].display &&
-                           (DisplaySettings.layout == DisplayLayout::FourWindows ||
+                           (DisplaySettings.displayLayout == DisplayLayout::FourWindows ||
                             std::ranges::count(DisplaySettings.splitWindowSource, ChannelSource(window)) > 0);
         if (shown &&
             TriggerChannelRecords[static_cast<std::size_t>(window)].source == static_cast<TriggerSource>(channel))
@@ -80,15 +80,16 @@ unsigned WindowsTriggeredBy(int channel) {
 // picked one; the picked window stays what it was.
 bool StepWindowScale(int channel, int steps) {
     const TraceSource trace = DisplaySettings.selectedTrace;
-    const std::uint8_t ofTwo = DisplaySettings.selectedOfTwoWindows;
-    const std::uint8_t ofFour = DisplaySettings.selectedOfFourWindows;
+    const std::uint8_t ofTwo = DisplaySettings.selectedWaveWindow[OfTwoWindows];
+    const std::uint8_t ofFour = DisplaySettings.selectedWaveWindow[OfFourWindows];
     DisplaySettings.selectedTrace = ChannelSource(channel);
-    DisplaySettings.selectedOfFourWindows = static_cast<std::uint8_t>(channel);
-    DisplaySettings.selectedOfTwoWindows = DisplaySettings.splitWindowSource[1] == ChannelSource(channel) ? 1 : 0;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = static_cast<std::uint8_t>(channel);
+    DisplaySettings.selectedWaveWindow[OfTwoWindows] =
+        DisplaySettings.splitWindowSource[1] == ChannelSource(channel) ? 1 : 0;
     const bool stepped = Hor_StepScale(steps);
     DisplaySettings.selectedTrace = trace;
-    DisplaySettings.selectedOfTwoWindows = ofTwo;
-    DisplaySettings.selectedOfFourWindows = ofFour;
+    DisplaySettings.selectedWaveWindow[OfTwoWindows] = ofTwo;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = ofFour;
     return stepped;
 }
 

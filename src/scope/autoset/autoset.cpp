@@ -1009,10 +1009,9 @@ void ReturnToFrequencyView() {
 // The screen as the run found it: its display mode and layout, and the windows picked in it.
 void SaveDisplayState() {
     AutosetState.savedDisplayState = DisplayModeState;
-    AutosetState.savedLayout = DisplaySettings.layout;
+    AutosetState.savedLayout = DisplaySettings.displayLayout;
     AutosetState.savedSelectedTrace = DisplaySettings.selectedTrace;
-    AutosetState.savedSelectedWaveWindow = {DisplaySettings.selectedOfTwoWindows,
-                                            DisplaySettings.selectedOfFourWindows};
+    AutosetState.savedSelectedWaveWindow = DisplaySettings.selectedWaveWindow;
     AutosetState.savedSplitWindowSource = DisplaySettings.splitWindowSource;
 }
 
@@ -1026,8 +1025,8 @@ void LeaveSplitWindows() {
 void PickWindowOf(int channel) {
     const TraceSource source = ChannelSource(channel);
     DisplaySettings.selectedTrace = source;
-    DisplaySettings.selectedOfFourWindows = static_cast<std::uint8_t>(channel);
-    DisplaySettings.selectedOfTwoWindows = DisplaySettings.splitWindowSource[1] == source ? 1 : 0;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = static_cast<std::uint8_t>(channel);
+    DisplaySettings.selectedWaveWindow[OfTwoWindows] = DisplaySettings.splitWindowSource[1] == source ? 1 : 0;
     Menu_LoadModeSlotSettings(BottomMenu::None);
 }
 
@@ -1065,8 +1064,8 @@ void SetUpWindow(int channel, Flags<AutosetOption> options) {
 void RestoreTwoWindowSources() {
     auto& sources = DisplaySettings.splitWindowSource;
     const auto& saved = AutosetState.savedSplitWindowSource;
-    const bool twoWindows =
-        DisplaySettings.layout == DisplayLayout::TwoWindows && AutosetState.savedLayout == DisplayLayout::TwoWindows;
+    const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows &&
+                            AutosetState.savedLayout == DisplayLayout::TwoWindows;
     if (!twoWindows || sources == saved || !std::ranges::is_permutation(sources, saved)) return;
     sources = saved;
     Acq_RequestWindowMode(AcqLayout::SplitWindows);
@@ -1080,8 +1079,7 @@ void ReturnToSplitWindows(unsigned mask, Flags<AutosetOption> options) {
     }
     // The window that was picked before is the picked one again, with its trigger as the working one.
     DisplaySettings.selectedTrace = AutosetState.savedSelectedTrace;
-    DisplaySettings.selectedOfTwoWindows = AutosetState.savedSelectedWaveWindow[0];
-    DisplaySettings.selectedOfFourWindows = AutosetState.savedSelectedWaveWindow[1];
+    DisplaySettings.selectedWaveWindow = AutosetState.savedSelectedWaveWindow;
     Menu_LoadModeSlotSettings(BottomMenu::None);
     Autoset_AwaitSettingsPass();
     LayoutRequestFlags.raise(LayoutRequest::Switch);

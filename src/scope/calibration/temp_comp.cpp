@@ -9,8 +9,8 @@
 #include "base/text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "scope/acq/cal_capture.h"
 #include "scope/acq/requests.h"
+#include "scope/autoset/autoset_feed.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_steps.h"
 #include "scope/calibration/cal_tables.h"
@@ -82,13 +82,42 @@ void Wait(int& polls, int& presses, int polls_at_most, Waiting waiting, int step
     }
 }
 
-// The mean level of every channel relative to the centre, in 1/256 codes.
+// For as long as it lives the measurement thread checks each channel's level in place of measuring it, and counts the
+// fresh checks.
+struct LevelChecks {
+    LevelChecks() { AutosetRunning = true; }
+    ~LevelChecks() { AutosetRunning = false; }
+    LevelChecks(const LevelChecks&) = delete;
+    LevelChecks& operator=(const LevelChecks&) = delete;
+};
+
+// The measurement thread's level checks: two fresh ones of every channel, polled every 40 ms. False when they do not
+// come within the bound.
+bool WaitForFreshLevels() {
+    constexpr int MostPolls = 250;  // 10 s: a few acquisitions at the run's timebase
+    for (auto& fresh : MeasFastFreshCount) fresh = 0;
+    const auto allFresh = [] {
+        return std::all_of(MeasFastFreshCount.begin(), MeasFastFreshCount.begin() + Sys_AnalogChannelCount,
+                           [](const std::atomic<int>& fresh) { return fresh >= MeasFastFreshLimit; });
+    };
+    for (int poll = 0; poll < MostPolls; ++poll) {
+        if (allFresh()) return true;
+        platform::Sleep(40ms);
+    }
+    return allFresh();
+}
+
+// The mean level of every channel from its 0 V code, in 1/256 codes, as the measurement thread finds it in two fresh
+// acquisitions. The acquisition runs for them and rests again afterwards.
 std::optional<std::array<std::int16_t, MaxChannels>> ReadOffsets() {
+    Hor_StartAndWait();
+    const bool fresh = WaitForFreshLevels();
+    Hor_HaltAndWait();
+    if (!fresh) return std::nullopt;
     std::array<std::int16_t, MaxChannels> offsets{};
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-        if (!Cal_AcquirePass(channel) || !Cal_AcquirePass(channel)) return std::nullopt;
-        const float mean = std::clamp(CalChannelMean[Cal_GetMeasureSlot(channel)] - 128, -MostOffset, MostOffset);
-        offsets[channel] = static_cast<std::int16_t>(mean * 256);
+        const float mean = std::clamp(MeasFastMean[static_cast<std::size_t>(channel)].load(), -MostOffset, MostOffset);
+        offsets[static_cast<std::size_t>(channel)] = static_cast<std::int16_t>(mean * 256);
     }
     return offsets;
 }
@@ -128,6 +157,7 @@ RunResult Cal_TcRun() {
     Cal_ShowStatus("Temperature HW init.");
     PresetForRun();
     Cal_ShowStatus("Temperature Start.");
+    const LevelChecks checking;
     Hor_HaltAndWait();
     platform::Sleep(200ms);
     TemperatureAveraging = true;
@@ -180,7 +210,6 @@ void ShowResult(std::string_view first, std::string_view second, Key key, int pr
 }  // namespace
 
 void Cal_TcInit() {
-    TcStartSeconds = platform::NowSeconds();
     // The sensor gives the first temperature, from which the running average starts.
     if (TemperatureNow == 0) Hw_InitTemperature();
     TcChannelMask = 0;
@@ -189,7 +218,6 @@ void Cal_TcInit() {
         if (TempCompTableA[0].offset[channel] != 0) TcChannelMask |= 1u << (channel + 4);
     }
     TcWindowMinutes = 40;
-    TempCompActive = TempCompState.enabled == 1;
 }
 
 bool Cal_SecondsSinceStartAbove(double seconds) { return SecondsSinceStart() > seconds; }
@@ -285,17 +313,12 @@ void Cal_TcService() {
     BackupStatus();
     const bool spc = SpcActive;
     SpcActive = false;
-    const int level = CalServiceLevel;
     CalServiceLevel = FactoryLevel;
-    RunResult result;
-    {
-        const CalibrationRun running;
-        TempCalRunning = true;
-        result = Cal_TcRun();
-        TempCalRunning = false;
-        Cal_AcquirePass(NoCalChannel);
-    }
-    CalServiceLevel = level;
+    TempCalRunning = true;
+    const RunResult result = Cal_TcRun();
+    TempCalRunning = false;
+    // The run follows a power-on, before anyone could have opened the service pages.
+    CalServiceLevel = NormalLevel;
     SpcActive = spc;
     Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     TempCalPending() = 0;

@@ -3,6 +3,7 @@
 #include "base/soft_timer.h"
 #include "platform/board/board.h"
 #include "platform/board/panel.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/threads.h"
@@ -12,6 +13,7 @@
 #include "scope/acq/sample_record.h"
 #include "scope/autoset/autoset.h"
 #include "scope/calibration/cal_files.h"
+#include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
@@ -33,6 +35,7 @@
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
+#include "scope/hw/temperature.h"
 #include "scope/hw/windows.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
@@ -189,6 +192,9 @@ void LoadSettings() {
     for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset, CalFileId::TempCompensation}) {
         Cal_ReadWriteFile(file, CalFileAccess::Read);
     }
+    // The compensation window counts from here, and the stored switch decides whether it compensates at all.
+    TcStartSeconds = platform::NowSeconds();
+    TempCompActive = TempCompState.enabled == 1;
     RestoreSettings(justUpdated);
 }
 

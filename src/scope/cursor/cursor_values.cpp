@@ -156,7 +156,7 @@ bool ReadsFrequencies(const CursorSet& set) {
 
 // The frequencies under the time cursors of a spectrum, five digits each; ratio and phase as for time, with their
 // scale kept for the remote commands. The frequencies keep none: those commands take the spectrum's own axis.
-HorizontalTexts Cursor_UpdateFftHorizontalReadout(const CursorSet& set) {
+HorizontalTexts SpectrumHorizontalTexts(const CursorSet& set) {
     if (!ReadsFrequencies(set)) {
         // The span of a spectrum's references is its size: the delta reads positive whichever way they lie.
         constexpr int RatioDigits = 3;
@@ -766,7 +766,7 @@ LevelScale LevelScaleOf(CursorSource source) {
 int WindowIndexOf(const CursorSet* set) {
     const long slot = set - CursorSets.split.data();
     if (slot < 0 || slot >= MaxChannels || !Disp_IsSplitLayout()) return 0;
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) return static_cast<int>(slot);
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return static_cast<int>(slot);
     for (int window = 0; window < 2; ++window) {
         const TraceSource source = DisplaySettings.splitWindowSource[window];
         if ((IsChannel(source) && ChannelOf(source) == slot) || (IsReference(source) && ReferenceOf(source) == slot)) {
@@ -858,6 +858,24 @@ void Cursor_UpdateXyReadout() {
     WaveAreaRequestFlags.raise(WaveArea::XyValues);
 }
 
+// The texts of the time cursors into the XY display's, which show them only with the time lines alone, or into those
+// of the readout window; their difference for the slope of the level readout.
+void ShowHorizontalTexts(const HorizontalTexts& horizontal) {
+    CursorHorizontalDelta = horizontal.deltaValue;
+    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.displayLayout == DisplayLayout::Single) {
+        CursorXyTimeTexts[0] = horizontal.a;
+        CursorXyTimeTexts[1] = horizontal.b;
+        CursorXyTimeTexts[2] = horizontal.delta;
+        return;
+    }
+    const auto w = static_cast<std::size_t>(CursorReadoutWindow);
+    CursorTimeTextA[w] = horizontal.a;
+    CursorTimeTextB[w] = horizontal.b;
+    CursorTimeTextDelta[w] = horizontal.delta;
+}
+
+void Cursor_UpdateFftHorizontalReadout(const CursorSet& set) { ShowHorizontalTexts(SpectrumHorizontalTexts(set)); }
+
 // What the set reads: in the spectrum view the math waveform is the trace that the view shows.
 CursorSet ReadSet(const CursorSet& set) {
     CursorSet read = set;
@@ -867,36 +885,22 @@ CursorSet ReadSet(const CursorSet& set) {
     return read;
 }
 
-// The times (or frequencies) of the time cursors into the texts of the window, or of the XY display, which shows them
-// only with the time lines alone; also what the remote commands convert with.
-// With both line pairs the XY display has no time readout, and what the remote commands convert with stays as it was.
-HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window) {
-    const bool xyDisplay = DisplayModeState == DisplayMode::Xy;
-    if (xyDisplay && set.mode == CursorMode::TimeAndLevel) {
+// The times (or frequencies) of the time cursors into the texts of the readout window, or of the XY display; also
+// what the remote commands convert with. With both line pairs the XY display has no time readout, and what the
+// remote commands convert with stays as it was.
+void Cursor_UpdateHorizontalReadout(const CursorSet& set) {
+    if (set.mode == CursorMode::Off) return;
+    if (DisplayModeState == DisplayMode::Xy && set.mode == CursorMode::TimeAndLevel) {
         std::ranges::fill(CursorXyTimeTexts, std::string{});
-        return {};
+        return;
     }
     // A window that the split layout does not have keeps its texts and the delta.
-    if (Disp_IsSplitLayout() && (window < 0 || window >= Disp_WaveWindowCount())) return {};
-    HorizontalTexts horizontal;
-    if (ShowsSpectrum(set.source)) {
-        horizontal = Cursor_UpdateFftHorizontalReadout(set);
-    } else {
-        horizontal = Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
-        Cursor_StoreHorizontalScale(horizontal.scale.step, horizontal.scale.origin);
-    }
-    CursorHorizontalDelta = horizontal.deltaValue;
-    if (xyDisplay && DisplaySettings.layout == DisplayLayout::Single) {
-        CursorXyTimeTexts[0] = horizontal.a;
-        CursorXyTimeTexts[1] = horizontal.b;
-        CursorXyTimeTexts[2] = horizontal.delta;
-        return horizontal;
-    }
-    const auto w = static_cast<std::size_t>(window);
-    CursorTimeTextA[w] = horizontal.a;
-    CursorTimeTextB[w] = horizontal.b;
-    CursorTimeTextDelta[w] = horizontal.delta;
-    return horizontal;
+    const int window = CursorReadoutWindow;
+    if (Disp_IsSplitLayout() && (window < 0 || window >= Disp_WaveWindowCount())) return;
+    if (ShowsSpectrum(set.source)) return Cursor_UpdateFftHorizontalReadout(set);
+    const HorizontalTexts horizontal = Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
+    Cursor_StoreHorizontalScale(horizontal.scale.step, horizontal.scale.origin);
+    ShowHorizontalTexts(horizontal);
 }
 
 // The states of the digital channels under the two time cursors, in place of levels.
@@ -983,7 +987,7 @@ void Cursor_PaintFftReadout(const CursorSet& set, int window, double horizontalD
 // the window keeps its texts too.
 void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horizontalDelta) {
     if (set.mode == CursorMode::Off) return;
-    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single)
+    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.displayLayout == DisplayLayout::Single)
         return Cursor_UpdateXyReadout();
     if (set.source == CursorSource::Digital) return Cursor_UpdateDigitalReadout();
     const bool bus = set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2;
@@ -1002,10 +1006,10 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
     const CursorSet set = ReadSet(shownSet);
     CursorReadoutWindow = window;
 
-    const HorizontalTexts horizontal = Cursor_UpdateHorizontalReadout(set, window);
-    Cursor_UpdateVerticalReadout(set, window, horizontal.deltaValue);
+    Cursor_UpdateHorizontalReadout(set);
+    Cursor_UpdateVerticalReadout(set, window, CursorHorizontalDelta);
     // The XY display's texts ask for their own redraw.
-    if (DisplayModeState != DisplayMode::Xy || DisplaySettings.layout != DisplayLayout::Single)
+    if (DisplayModeState != DisplayMode::Xy || DisplaySettings.displayLayout != DisplayLayout::Single)
         WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
 }
 
@@ -1023,7 +1027,7 @@ void Cursor_UpdateAllReadouts() {
     if (!Disp_IsSplitLayout()) return Cursor_UpdateReadouts();
     for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
         const CursorSet* set = nullptr;
-        if (DisplaySettings.layout == DisplayLayout::FourWindows) {
+        if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) {
             set = &CursorSets.split[static_cast<std::size_t>(window)];
         } else if (const TraceSource source = DisplaySettings.splitWindowSource[window];
                    IsChannel(source) || IsReference(source)) {

@@ -21,6 +21,9 @@ inline constexpr int MaxWaveWindows = 4;
 // The window choice of a split layout when no window is picked, as the last shown trace of the layout went away.
 inline constexpr std::uint8_t NoWaveWindow = 0xFF;
 
+// The slots of `selectedWaveWindow`, one for each split layout.
+inline constexpr std::size_t OfTwoWindows = 0, OfFourWindows = 1;
+
 #pragma pack(push, 4)
 
 struct DisplaySettingsRecord {
@@ -29,11 +32,11 @@ struct DisplaySettingsRecord {
     GraticuleType graticuleType = GraticuleType::Full;
     std::uint8_t reserved4 = 1;
     std::uint8_t reserved5 = 0;
-    DisplayLayout layout = DisplayLayout::Single;
+    DisplayLayout displayLayout = DisplayLayout::Single;
     TraceSource selectedTrace = TraceSource::Ch1;
-    std::uint8_t selectedOfTwoWindows = 0;   // 0 upper, 1 lower, or NoWaveWindow
-    std::uint8_t selectedOfFourWindows = 0;  // 0..3, row by row, or NoWaveWindow
-    std::uint8_t xyActiveFlag = 0;           // 1 while the XY view is shown
+    // The picked window of each split layout: of two 0 upper, 1 lower; of four 0..3 row by row; or NoWaveWindow.
+    std::array<std::uint8_t, 2> selectedWaveWindow{};
+    std::uint8_t xyActiveFlag = 0;  // 1 while the XY view is shown
     XyPair xyPair = XyPair::Ch12;
     std::array<TraceSource, 2> splitWindowSource{TraceSource::Ch1, TraceSource::None};  // upper and lower of two
     std::uint8_t reserved14 = 0;
@@ -48,7 +51,7 @@ struct DisplaySettingsRecord {
     std::array<std::uint8_t, 6> reserved26{};
 };
 static_assert(sizeof(DisplaySettingsRecord) == 32);
-static_assert(offsetof(DisplaySettingsRecord, layout) == 6 && offsetof(DisplaySettingsRecord, xyPair) == 11);
+static_assert(offsetof(DisplaySettingsRecord, displayLayout) == 6 && offsetof(DisplaySettingsRecord, xyPair) == 11);
 static_assert(offsetof(DisplaySettingsRecord, waveIntensity) == 15 && offsetof(DisplaySettingsRecord, xyXSource) == 18);
 static_assert(offsetof(DisplaySettingsRecord, screenSaverMinutes) == 24);
 
@@ -93,19 +96,21 @@ inline BeeperSettingsRecord BeeperSettings;
 inline TraceOrderRecord LiveTraceOrder;
 inline TraceOrderRecord TraceOrderSettings;
 
-inline bool Disp_IsSplitLayout() { return DisplaySettings.layout != DisplayLayout::Single; }
+inline bool Disp_IsSplitLayout() { return DisplaySettings.displayLayout != DisplayLayout::Single; }
 
 // 1, 2 or 4.
 inline int Disp_WaveWindowCount() {
-    return DisplaySettings.layout == DisplayLayout::TwoWindows    ? 2
-           : DisplaySettings.layout == DisplayLayout::FourWindows ? MaxWaveWindows
-                                                                  : 1;
+    return DisplaySettings.displayLayout == DisplayLayout::TwoWindows    ? 2
+           : DisplaySettings.displayLayout == DisplayLayout::FourWindows ? MaxWaveWindows
+                                                                         : 1;
 }
 
 // The selected waveform window of the layout in force, from 0; -1 when a split layout has none picked.
 inline int SelectedWaveWindow() {
     const auto window = [](std::uint8_t choice) { return choice == NoWaveWindow ? -1 : int{choice}; };
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) return window(DisplaySettings.selectedOfTwoWindows);
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) return window(DisplaySettings.selectedOfFourWindows);
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows)
+        return window(DisplaySettings.selectedWaveWindow[OfTwoWindows]);
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows)
+        return window(DisplaySettings.selectedWaveWindow[OfFourWindows]);
     return 0;
 }

@@ -28,7 +28,7 @@ constexpr GrColour SelectedBarColour = Rgb(255, 102, 0);
 std::array<DrawableId, 2> DualBars;
 std::array<DrawableId, MaxWaveWindows> QuadBars;
 
-bool HasTwoWindows() { return DisplaySettings.layout == DisplayLayout::TwoWindows; }
+bool HasTwoWindows() { return DisplaySettings.displayLayout == DisplayLayout::TwoWindows; }
 bool IsBottomMenuShown() { return MenuState.pendingBottom != BottomMenu::None; }
 DrawableId& BarWindow(int waveWindow) {
     return HasTwoWindows() ? ClampedAt(DualBars, waveWindow) : ClampedAt(QuadBars, waveWindow);

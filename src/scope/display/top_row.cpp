@@ -91,6 +91,18 @@ std::string DateTimeText(const std::tm& time) {
                   year < FirstYear || year > LastYear ? FirstYear : year, time.tm_hour, time.tm_min, time.tm_sec);
 }
 
+// The time alone, at its fields' places, in a clock window left over from the single layout. The three fields are
+// composed whole each second, since the panels share one scratch pixmap that keeps no earlier fields.
+void ShowSplitClock(const std::tm& now) {
+    const PanelCanvas canvas(DateTimeBox.width, DateTimeBox.height, SeeThroughColour);
+    const int baseline = TopRowBaseline - DateTimeBox.y;
+    canvas.text(9, baseline, Format("%.2d:", now.tm_hour), Colour::White, TextMode::Uncut);
+    canvas.text(35, baseline, Format("%.2d:", now.tm_min), Colour::White, TextMode::Uncut);
+    canvas.text(61, baseline, Format("%.2d", now.tm_sec), Colour::White, TextMode::Uncut);
+    ShowPanelWindow(DateTimeWindow, DateTimeBox, Colour::ScreenBackground);
+    canvas.showIn(DateTimeWindow);
+}
+
 }  // namespace
 
 void Disp_PaintLogo() {
@@ -118,23 +130,19 @@ std::string Disp_PadPointsText(std::string_view text) { return PadReadout(text);
 
 // A split layout makes no clock window, since its windows reach into the top row; one left over from the single layout
 // shows the time alone, at its fields' places.
+// While the setting is off the clock is still read and drawn each second, into a window kept unmapped, so that
+// switching it on shows the time at once.
 void Disp_PaintDateTime() {
     const bool split = Disp_IsSplitLayout();
-    if (!SystemSettings.dateShown || (split && !Gui_WindowExists(DateTimeWindow))) {
-        GrUnmapWindow(DateTimeWindow);
-        return;
-    }
     std::tm now{};
     Hw_GetLocalTime(now);
-    if (!split) return ShowReadout(DateTimeWindow, DateTimeBox, 0, DateTimeText(now));
-
-    const PanelCanvas canvas(DateTimeBox.width, DateTimeBox.height, SeeThroughColour);
-    const int baseline = TopRowBaseline - DateTimeBox.y;
-    canvas.text(9, baseline, Format("%.2d:", now.tm_hour), Colour::White, TextMode::Uncut);
-    canvas.text(35, baseline, Format("%.2d:", now.tm_min), Colour::White, TextMode::Uncut);
-    canvas.text(61, baseline, Format("%.2d", now.tm_sec), Colour::White, TextMode::Uncut);
-    ShowPanelWindow(DateTimeWindow, DateTimeBox, Colour::ScreenBackground);
-    canvas.showIn(DateTimeWindow);
+    if (split && !Gui_WindowExists(DateTimeWindow)) return;
+    if (!split) {
+        ShowReadout(DateTimeWindow, DateTimeBox, 0, DateTimeText(now));
+    } else {
+        ShowSplitClock(now);
+    }
+    if (!SystemSettings.dateShown) GrUnmapWindow(DateTimeWindow);
 }
 
 void Disp_DestroyLogo() { Gui_DestroyWindow(LogoWindow); }

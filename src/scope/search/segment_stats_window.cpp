@@ -687,8 +687,10 @@ void Meas_ServiceSegmentStatistics() {
     const std::optional<MeasListEntry> selected = SelectedEntry();
     if (!selected) return;
     const bool complete = ViewCaptureComplete(*selected);
+    // Out of the menu every request goes: the window is closed whether or not its close bit is still raised, and the
+    // side keys are served only in the menu.
     if (!inMenu) {
-        SegmentStatRedrawFlags.clear(Served);
+        SegmentStatRedrawFlags.clear();
         return;
     }
     const auto taken = SegmentStatRedrawFlags.take(Served);

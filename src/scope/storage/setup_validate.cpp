@@ -167,10 +167,10 @@ void ValidateFilters(FilterSettings& filters) {
 void Setup_ValidateDisplayRecord(DisplaySettingsRecord& display) {
     ClampChoice(display.graticuleType, GraticuleType::Frame);
     ClampChoice(display.selectedTrace, TraceSource::Bus2);
-    display.layout = DisplayLayout::Single;
+    display.displayLayout = DisplayLayout::Single;
     // The XY view is off until the view of the recalled timebase record is entered again.
     display.xyActiveFlag = 0;
-    display.selectedOfTwoWindows = display.selectedOfFourWindows = 0;
+    display.selectedWaveWindow[OfTwoWindows] = display.selectedWaveWindow[OfFourWindows] = 0;
     KeepChoice(display.xyPair, XyPair::Ref34);
     for (TraceSource& source : display.splitWindowSource)
         source = Within(source, TraceSource::None, TraceSource::Ref4, TraceSource::None);

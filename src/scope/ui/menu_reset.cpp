@@ -43,8 +43,9 @@ void SettleSelectedWindow() {
         return;
     }
     const int slot = Menu_GetSelectedSlot();
-    const bool twoWindows = DisplaySettings.layout == DisplayLayout::TwoWindows;
-    (twoWindows ? DisplaySettings.selectedOfTwoWindows : DisplaySettings.selectedOfFourWindows) =
+    const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows;
+    (twoWindows ? DisplaySettings.selectedWaveWindow[OfTwoWindows]
+                : DisplaySettings.selectedWaveWindow[OfFourWindows]) =
         slot < 0 ? NoWaveWindow : static_cast<std::uint8_t>(slot);
 }
 

@@ -120,7 +120,7 @@ void Menu_RestoreWindowSettings(DisplayMode next) {
         AdoptSlot(fromSlot);
     }
     for (TriggerSettings& record : TriggerChannelRecords) DisarmSingleShot(record);
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     fromSlot >= 0 ? KeepSingleShot() : RestoreSingleWindow();
     DisplayModeState = next;
     if (next != DisplayMode::Normal) Trigger.alternate = 0;
@@ -195,7 +195,7 @@ bool ClaimTwoWindowPlace(int channel) {
 // window keeps its settings, and the picked one stays picked.
 void SplitIntoFourWindows() {
     const int picked = Menu_GetModeChannel();
-    DisplaySettings.selectedOfFourWindows = picked < 0 ? NoWaveWindow : static_cast<std::uint8_t>(picked);
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = picked < 0 ? NoWaveWindow : static_cast<std::uint8_t>(picked);
     Hw_SetDisplayMode(ViewKind::FourWindows);
     Menu_ResetAfterModeChange();
 }
@@ -241,12 +241,12 @@ void Menu_EnterSplitWindows(bool showMenu) {
 void Menu_GiveWindowToChannel(int channel) {
     if (!Disp_IsSplitLayout()) return;
     const auto sourcesBefore = DisplaySettings.splitWindowSource;
-    const DisplayLayout layoutBefore = DisplaySettings.layout;
+    const DisplayLayout layoutBefore = DisplaySettings.displayLayout;
     if (layoutBefore == DisplayLayout::TwoWindows && !ClaimTwoWindowPlace(channel)) SplitIntoFourWindows();
     // A channel whose window was set up before keeps its settings, and needs a new picture only in a new place.
     if (!HasChannel(WindowsSetUp, channel)) {
         SetUpWindowOf(channel);
-    } else if (DisplaySettings.layout == layoutBefore && DisplaySettings.splitWindowSource == sourcesBefore) {
+    } else if (DisplaySettings.displayLayout == layoutBefore && DisplaySettings.splitWindowSource == sourcesBefore) {
         return;
     }
     // The display controller learns which window draws the channel; the frames, bars and markers follow.
@@ -289,7 +289,7 @@ namespace {
 
 // The source of the picked window: the selected one of two windows, the channel of the picked one of four.
 TraceSource PickedSource() {
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) return DisplaySettings.selectedTrace;
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) return DisplaySettings.selectedTrace;
     return ChannelSource(Menu_GetModeChannel());
 }
 

@@ -65,8 +65,8 @@ TraceSource Menu_GetShownRefOfSlot(int which) {
 }
 
 TraceSource Menu_GetDefaultSource(int window) {
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) return ShownInSlot(window);
-    if (DisplaySettings.layout != DisplayLayout::TwoWindows) return FirstShownSource();
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return ShownInSlot(window);
+    if (DisplaySettings.displayLayout != DisplayLayout::TwoWindows) return FirstShownSource();
     if (window != 0 && window != 1) return TraceSource::None;
     const TraceSource picked = DisplaySettings.splitWindowSource[window];
     return picked != TraceSource::None ? picked : Menu_GetShownRefOfSlot(window);
@@ -74,20 +74,20 @@ TraceSource Menu_GetDefaultSource(int window) {
 
 int Menu_GetSelectedSlot() {
     const TraceSource selected = DisplaySettings.selectedTrace;
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) return Menu_SlotOfSource(selected);
-    if (DisplaySettings.layout != DisplayLayout::TwoWindows || selected == TraceSource::None) return -1;
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return Menu_SlotOfSource(selected);
+    if (DisplaySettings.displayLayout != DisplayLayout::TwoWindows || selected == TraceSource::None) return -1;
     for (const int window : {0, 1})
         if (Menu_GetShownChannelOfSlot(window) == selected || Menu_GetShownRefOfSlot(window) == selected) return window;
     return -1;
 }
 
 int Menu_GetModeChannel(bool second) {
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) {
         const int window = SelectedWaveWindow();
         if (!second) return Menu_SlotOfSource(DisplaySettings.selectedTrace);
         return window < 0 ? -1 : Menu_SlotOfSource(DisplaySettings.splitWindowSource[static_cast<std::size_t>(window)]);
     }
-    if (DisplaySettings.layout != DisplayLayout::FourWindows) return -1;
+    if (DisplaySettings.displayLayout != DisplayLayout::FourWindows) return -1;
     const int channel = SelectedWaveWindow();
     return IsSlot(channel) && (!second || Channels[channel].display) ? channel : -1;
 }
@@ -112,7 +112,8 @@ const HorizontalSettings& Menu_GetModeTimebase() {
 bool Menu_IsModeSourceInvalid() {
     if (!Disp_IsSplitLayout()) return false;
     const int channel = Menu_GetModeChannel();
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows && IsChannel(DisplaySettings.selectedTrace)) return false;
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows && IsChannel(DisplaySettings.selectedTrace))
+        return false;
     return channel < 0 || !Channels[channel].display;
 }
 
@@ -136,9 +137,9 @@ void RepaintWindowSelection() {
 
 bool Menu_SelectWaveWindow(int window) {
     if (!Disp_IsSplitLayout() || window < 0 || window >= Disp_WaveWindowCount()) return false;
-    const bool twoWindows = DisplaySettings.layout == DisplayLayout::TwoWindows;
-    (twoWindows ? DisplaySettings.selectedOfTwoWindows : DisplaySettings.selectedOfFourWindows) =
-        static_cast<std::uint8_t>(window);
+    const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows;
+    (twoWindows ? DisplaySettings.selectedWaveWindow[OfTwoWindows]
+                : DisplaySettings.selectedWaveWindow[OfFourWindows]) = static_cast<std::uint8_t>(window);
     if (const TraceSource source = Menu_GetDefaultSource(window); source != TraceSource::None)
         DisplaySettings.selectedTrace = source;
     RepaintWindowSelection();
@@ -146,6 +147,6 @@ bool Menu_SelectWaveWindow(int window) {
 }
 
 void Menu_ClearWaveWindowSelection() {
-    DisplaySettings.selectedOfTwoWindows = DisplaySettings.selectedOfFourWindows = NoWaveWindow;
+    DisplaySettings.selectedWaveWindow[OfTwoWindows] = DisplaySettings.selectedWaveWindow[OfFourWindows] = NoWaveWindow;
     RepaintWindowSelection();
 }

@@ -130,7 +130,7 @@ void Chan_WriteDisplay(int channel, bool on) {
 void Chan_SetDisplay(int channel, bool on) {
     Chan_WriteDisplay(channel, on);
     // Each window of the four-window layout carries its channel's acquisition badge: it goes with the channel.
-    if (!on && DisplaySettings.layout == DisplayLayout::FourWindows) PanelEraseFlags.raise(Panel::AcqState);
+    if (!on && DisplaySettings.displayLayout == DisplayLayout::FourWindows) PanelEraseFlags.raise(Panel::AcqState);
     Chan_CountActive();
     Hor_PlanSampling(DisplayMode::Normal);
     if (DisplayModeState == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);

@@ -26,19 +26,19 @@ TEST_F(CursorSets_, EachLayoutHasItsOwnSet) {
     Cursor_SelectActiveSet();
     EXPECT_EQ(ActiveCursorSet, &CursorSets.main);
 
-    DisplaySettings.layout = DisplayLayout::FourWindows;
-    DisplaySettings.selectedOfFourWindows = 2;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = 2;
     Cursor_SelectActiveSet();
     EXPECT_EQ(ActiveCursorSet, &CursorSets.split[2]);
     EXPECT_EQ(ActiveCursorSet->window, WindowKind::Quad);
 
-    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.splitWindowSource = {TraceSource::Ch3, TraceSource::Ref2};
-    DisplaySettings.selectedOfTwoWindows = 1;
+    DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
     Cursor_SelectActiveSet();
     EXPECT_EQ(ActiveCursorSet, &CursorSets.split[1]) << "a reference uses the set of its slot";
 
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     DisplayModeState = DisplayMode::Zoom;
     Cursor_SelectActiveSet();
     EXPECT_EQ(ActiveCursorSet, &CursorSets.zoomOverview);

@@ -144,7 +144,7 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
     ASSERT_EQ(single.size(), 1u);
     EXPECT_TRUE(std::regex_match(single[0], std::regex(R"(\d\d [A-Z][a-z]{2} \d{4} \d\d:\d\d:\d\d)"))) << single[0];
 
-    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     const std::vector<std::string> split = drawn();
     ASSERT_EQ(split.size(), 3u);
     EXPECT_TRUE(std::regex_match(split[0], std::regex(R"(\d\d:)")));
@@ -153,6 +153,25 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
 
     Disp_DestroyDateTime();
     EXPECT_TRUE(drawn().empty());
+
+    // With the setting off the clock is still read and drawn each second, into a window that stays unmapped.
+    DisplaySettings.displayLayout = DisplayLayout::Single;
+    SystemSettings.dateShown = 0;
+    const auto box = [] {
+        constexpr GrBox DateTimeBox{617, 1, 165, 15};
+        std::vector<GrPixel> pixels;
+        for (int y = DateTimeBox.y; y < DateTimeBox.y + DateTimeBox.height; ++y) {
+            const auto row = screen.begin() + y * ScreenWidth + DateTimeBox.x;
+            pixels.insert(pixels.end(), row, row + DateTimeBox.width);
+        }
+        return pixels;
+    };
+    const std::vector<GrPixel> empty = box();
+    EXPECT_EQ(drawn().size(), 1u);
+    EXPECT_EQ(box(), empty);
+    SystemSettings.dateShown = 1;
+    EXPECT_EQ(drawn().size(), 1u);
+    EXPECT_NE(box(), empty);
     Setup_UnpackDefaults();
 }
 

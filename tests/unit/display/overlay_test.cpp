@@ -97,7 +97,7 @@ protected:
 
     static void arrange(DisplayMode mode, DisplayLayout layout = DisplayLayout::Single) {
         DisplayModeState = mode;
-        DisplaySettings.layout = layout;
+        DisplaySettings.displayLayout = layout;
         Ovl_SetZoomMarkerGeometry(10, 500, 100, 60);
         Disp_ApplyLayout(Disp_CurrentLayoutCode());
         Disp_ApplyMarkerStrips(Disp_CurrentLayoutCode());
@@ -206,14 +206,14 @@ TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
              Case{DisplayMode::Split, FftViewLayout::Split, OverviewPositionRow, 50, 0, DisplayLayout::FourWindows},
          }) {
         DisplayModeState = mode;
-        DisplaySettings.layout = layout;
+        DisplaySettings.displayLayout = layout;
         MathSettings.fftViewLayout = fft;
         EXPECT_EQ(Ovl_GetElementGeometry(element, coordinate), limited)
             << static_cast<int>(mode) << " " << static_cast<int>(layout) << " " << static_cast<int>(element) << " "
             << coordinate;
     }
     DisplayModeState = DisplayMode::Normal;
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
 }
 
 // Marker A and B by trigger type: the two levels of runt and rise/fall, the two stages of delay. A channel that is
@@ -236,13 +236,13 @@ TEST_F(Overlays, ATracesLowestRowIsThatOfItsWindow) {
              Case{DisplayMode::Split, FftViewLayout::Unset, DisplayLayout::FourWindows, 234},
          }) {
         DisplayModeState = mode;
-        DisplaySettings.layout = layout;
+        DisplaySettings.displayLayout = layout;
         MathSettings.fftViewLayout = fft;
         EXPECT_EQ(Ovl_GetTraceGeometry(TraceSource::Ch1).lowestRow, lowestRow)
             << static_cast<int>(mode) << " " << static_cast<int>(fft) << " " << static_cast<int>(layout);
     }
     DisplayModeState = DisplayMode::Normal;
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
 }
 
 // Of two windows, the first belongs to what it shows by name and the second to every other trace; of four, each
@@ -332,12 +332,12 @@ TEST_F(Overlays, EachTriggerTypeMarksTheLevelsOfItsChannels) {
             std::to_string(static_cast<int>(type)) + " " + std::to_string(static_cast<int>(source));
         EXPECT_EQ(Ovl_GetTriggerLevel(0), a) << name;
         EXPECT_EQ(Ovl_GetTriggerLevel(1), b) << name;
-        DisplaySettings.layout = DisplayLayout::Single;
+        DisplaySettings.displayLayout = DisplayLayout::Single;
         EXPECT_EQ(Ovl_IsTriggerLevelMarkerShown(), single) << name;
-        DisplaySettings.layout = DisplayLayout::TwoWindows;
+        DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
         EXPECT_EQ(Ovl_IsTriggerLevelMarkerShown(), split) << name;
     }
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     TriggerFirstStage = {};
 }
 
@@ -505,7 +505,7 @@ TEST_F(Overlays, TheSplitLayoutsRefreshTriggerPositionsOnlyWhileAWindowIsPicked)
     constexpr int Centre = 187, Moved = Centre - 75, InsideTriangle = 4;  // 200 points later: 75 columns left
     Channels[0].display = Channels[1].display = 1;
     const auto markedAt = [](int column) { return PixelAt(QuadWaveWindow[1], column, InsideTriangle) == Orange; };
-    DisplaySettings.selectedOfFourWindows = NoWaveWindow;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = NoWaveWindow;
     arrange(DisplayMode::Split, DisplayLayout::FourWindows);
     ASSERT_TRUE(markedAt(Centre));
 
@@ -513,7 +513,7 @@ TEST_F(Overlays, TheSplitLayoutsRefreshTriggerPositionsOnlyWhileAWindowIsPicked)
     Serve(OverlayRefresh::TriggerPosition);
     EXPECT_TRUE(markedAt(Centre));
     EXPECT_FALSE(markedAt(Moved));
-    DisplaySettings.selectedOfFourWindows = 1;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = 1;
     Serve(OverlayRefresh::TriggerPosition);
     EXPECT_FALSE(markedAt(Centre));
     EXPECT_TRUE(markedAt(Moved));
@@ -598,7 +598,7 @@ TEST_F(Overlays, TheFourWindowMarksGoFromTheWindowOfAChannelSwitchedOff) {
         SCOPED_TRACE(onAtEntry);
         Setup_UnpackDefaults();
         Channels[1].display = onAtEntry;
-        DisplaySettings.layout = DisplayLayout::FourWindows;
+        DisplaySettings.displayLayout = DisplayLayout::FourWindows;
         Menu_NoteQuadEntry();
         arrange(DisplayMode::Split, DisplayLayout::FourWindows);
         Channels[1].display = 1;

@@ -95,7 +95,7 @@ TEST(RedrawPasses, TheSearchPanelMovesWithTheBadgeStackAndKeepsItsText) {
     OpenScopeScreen();
     MenuState.pendingBottom = BottomMenu::None;
     DisplayModeState = DisplayMode::Normal;
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     SearchSettings.on = true;
     SearchState.valid = true;
     SearchState.total = SearchState.listed = 3;
@@ -183,7 +183,7 @@ TEST(RedrawPasses, TheMathBoxRedrawsTheFftSpanKeyOfTheOpenFftMenu) {
 TEST(RedrawPasses, TheSegmentRunGlyphClearsWhatRunStopLeft) {
     OpenScopeScreen();
     MenuState.pendingBottom = BottomMenu::None;
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     SegmentSettings.on = true;
     SegmentSettings.playing = 0;
     Gui_ClearBadges();
@@ -243,7 +243,7 @@ TEST(RedrawPasses, AChannelSwitchedOffInFourWindowsLosesItsBadge) {
     platform::InstallBoard(board);
     Acq_BecomeServer();  // no acquisition thread serves the passes that switching asks for
     OpenScopeScreen();
-    DisplaySettings.layout = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = 1;
 
     PanelPaintFlags.raise(Panel::AcqStateAll);
@@ -259,7 +259,7 @@ TEST(RedrawPasses, AChannelSwitchedOffInFourWindowsLosesItsBadge) {
     PanelPaintFlags.raise(Panel::AcqStateAll);
     Turn();
     EXPECT_TRUE(ShowsThirdWindowBadge());
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
 }
 
 }  // namespace
@@ -324,7 +324,7 @@ TEST(RedrawPasses, TheSearchPanelTextsKeepTheirColumns) {
     OpenScopeScreen();
     MenuState.pendingBottom = BottomMenu::None;
     DisplayModeState = DisplayMode::Normal;
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     SearchSettings.on = true;
     Gui_ClearBadges();
     Gui_AddBadge(Badge::Search);

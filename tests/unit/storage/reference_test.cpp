@@ -563,8 +563,8 @@ TEST_F(ReferenceSlotTest, AWindowIsPickedOnlyWhileOneShowsSomething) {
 
     for (const DisplayLayout layout : {DisplayLayout::Single, DisplayLayout::TwoWindows, DisplayLayout::FourWindows}) {
         SCOPED_TRACE(static_cast<int>(layout));
-        DisplaySettings.layout = layout;
-        DisplaySettings.selectedOfTwoWindows = DisplaySettings.selectedOfFourWindows = 0;
+        DisplaySettings.displayLayout = layout;
+        DisplaySettings.selectedWaveWindow[OfTwoWindows] = DisplaySettings.selectedWaveWindow[OfFourWindows] = 0;
         menu = {};
         ASSERT_FALSE(Ref_SelectToggle(2));
         menu.selectedKey = 3;
@@ -578,8 +578,8 @@ TEST_F(ReferenceSlotTest, AWindowIsPickedOnlyWhileOneShowsSomething) {
 
         ASSERT_EQ(Ref_Selected(), 2);
         EXPECT_FALSE(Ref_SelectToggle(2));  // the last one goes
-        EXPECT_EQ(DisplaySettings.selectedOfTwoWindows, NoWaveWindow);
-        EXPECT_EQ(DisplaySettings.selectedOfFourWindows, NoWaveWindow);
+        EXPECT_EQ(DisplaySettings.selectedWaveWindow[OfTwoWindows], NoWaveWindow);
+        EXPECT_EQ(DisplaySettings.selectedWaveWindow[OfFourWindows], NoWaveWindow);
         EXPECT_EQ(SelectedWaveWindow(), layout == DisplayLayout::Single ? 0 : -1);
         EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::None);
     }
@@ -597,7 +597,7 @@ TEST_F(ReferenceSlotTest, TheFirstWindowTakesBackTheTraceItsCursorsMeasured) {
     for (auto& channel : Channels) channel.display = 0;
     Channels[0].display = 1;
     BottomMenuState& menu = MenuKeyState[BottomMenu::Reference];
-    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
 
     const std::pair<CursorSource, TraceSource> cases[] = {
         {CursorSource::Ref1, TraceSource::Ref1},  // the window's other trace
@@ -608,11 +608,11 @@ TEST_F(ReferenceSlotTest, TheFirstWindowTakesBackTheTraceItsCursorsMeasured) {
         SCOPED_TRACE(static_cast<int>(measured));
         for (int reference : {0, 1}) SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1;
         DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::None};
-        DisplaySettings.selectedOfTwoWindows = 1;
+        DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
         CursorSets.split[0].source = measured;
         menu = {.selectedKey = 2};
         EXPECT_TRUE(Ref_SelectToggle(1));  // REF2 goes, and REF1 takes over the reference menu
-        EXPECT_EQ(DisplaySettings.selectedOfTwoWindows, 0);
+        EXPECT_EQ(DisplaySettings.selectedWaveWindow[OfTwoWindows], 0);
         EXPECT_EQ(DisplaySettings.selectedTrace, selected);
     }
     DisplaySettings = {};
@@ -629,7 +629,7 @@ TEST_F(ReferenceSlotTest, HidingTheFirstWindowsOnlyTraceStartsTheReadoutsOver) {
     const auto channels = Channels;
     for (auto& channel : Channels) channel.display = 0;
     for (int reference : {0, 1}) SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1;
-    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     CursorSets.split[1].mode = CursorMode::Time;
     MenuKeyState[BottomMenu::Reference] = {.selectedKey = 1};
     WaveAreaRequestFlags.store(WaveArea::XyValues);

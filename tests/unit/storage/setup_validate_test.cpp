@@ -102,7 +102,7 @@ TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
         EXPECT_LT(static_cast<int>(UiLanguage), LanguageCount);
         EXPECT_LE(MeasMainSetup.list.count, MeasSlotCount);
         EXPECT_EQ(AdvancedMathSettings.formula.back(), '\0');
-        EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+        EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     }
 }
 
@@ -165,16 +165,16 @@ TEST_F(SetupValidation, SplitWindowRecordsStartFromTheirDefaults) {
 // A setup comes back in the single layout with the XY view off, whatever its display record says; a graticule beyond
 // the last stops at it.
 TEST_F(SetupValidation, TheDisplayRecordComesBackInTheSingleLayout) {
-    DisplaySettings.layout = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     DisplaySettings.xyActiveFlag = 1;
-    DisplaySettings.selectedOfTwoWindows = 1;
-    DisplaySettings.selectedOfFourWindows = 3;
+    DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = 3;
     DisplaySettings.graticuleType = GraticuleType{9};
     Setup_ValidateRecords();
-    EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_EQ(DisplaySettings.xyActiveFlag, 0);
-    EXPECT_EQ(DisplaySettings.selectedOfTwoWindows, 0);
-    EXPECT_EQ(DisplaySettings.selectedOfFourWindows, 0);
+    EXPECT_EQ(DisplaySettings.selectedWaveWindow[OfTwoWindows], 0);
+    EXPECT_EQ(DisplaySettings.selectedWaveWindow[OfFourWindows], 0);
     EXPECT_EQ(DisplaySettings.graticuleType, GraticuleType::Frame);
 }
 

@@ -272,7 +272,7 @@ TEST_F(LevelAction, APositionStoppedAtItsLimitStillTakesTheLevelsAlong) {
 // In the split layouts each window triggers on its own channel: moving a channel rewrites its comparator even while
 // another window is current.
 TEST_F(LevelAction, ASplitWindowsLevelFollowsItsChannelWhileAnotherWindowIsCurrent) {
-    DisplaySettings.layout = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     for (int channel = 0; channel < MaxChannels; ++channel)
         TriggerChannelRecords[static_cast<std::size_t>(channel)].source = TriggerSourceOf(channel);
     Trigger.source = Ch1;

@@ -28,15 +28,15 @@ private:
 };
 
 TEST_F(SweepSlot, GoesToThePickedWindowOfTheFourWindowLayout) {
-    DisplaySettings.layout = DisplayLayout::FourWindows;
-    DisplaySettings.selectedOfFourWindows = 2;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = 2;
     Trig_SetSweepMode(Sweep::Normal);
     EXPECT_TRUE(AcqTriggerRequest.test(TriggerChange::Ch3));
     EXPECT_FALSE(AcqTriggerRequest.test(TriggerChange::Ch1)) << "the first window's trigger keeps its sweep";
 }
 
 TEST_F(SweepSlot, GoesToEveryChannelUnderAlternateTriggering) {
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     Trigger.alternate = 1;
     Trig_SetSweepMode(Sweep::Normal);
     EXPECT_TRUE(AcqTriggerRequest.testAll(TriggerChange::Ch1 | TriggerChange::Ch2));
@@ -45,8 +45,8 @@ TEST_F(SweepSlot, GoesToEveryChannelUnderAlternateTriggering) {
 // Every time of the picked window is its own: the first window's trigger keeps its pulse time, holdoff and timeout.
 TEST_F(SweepSlot, ATimeGoesToThePickedWindowOnly) {
     Acq_BecomeServer();  // nothing else serves the pass that a change waits for
-    DisplaySettings.layout = DisplayLayout::FourWindows;
-    DisplaySettings.selectedOfFourWindows = 2;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = 2;
     for (const TriggerTime which : {TriggerTime::Pulse, TriggerTime::Holdoff, TriggerTime::Timeout}) {
         AcqTriggerRequest.clear();
         Trig_SetTime(which, 12'345);

@@ -150,14 +150,14 @@ TEST_F(Views, TheXyViewGivesTheSplitWindowsItsChannels) {
 TEST_F(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
     ShowChannelsBelow(2);
     Menu_EnterSplitWindows(false);
-    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::TwoWindows);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     for (TriggerSettings& record : TriggerChannelRecords) {
         record.sequenceFlags = SingleArmed;
         record.sweep = Sweep::Auto;
     }
     DisplaySettings.selectedTrace = TraceSource::Ch2;
     PressFullScreen();
-    EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_TRUE(Trigger.sequenceFlags & SingleArmed);
     EXPECT_EQ(Trigger.sweep, Sweep::Normal);
     for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_FALSE(record.sequenceFlags & SingleArmed);
@@ -168,18 +168,18 @@ TEST_F(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
 TEST_F(Views, TheFullScreenKeyAwayFromItsMenuOnlyBringsTheMenuUp) {
     ShowChannelsBelow(2);
     Menu_EnterSplitWindows(false);
-    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::TwoWindows);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     for (TriggerSettings& record : TriggerChannelRecords) record.sequenceFlags = SingleArmed;
     DisplaySettings.selectedTrace = TraceSource::Ch2;
     MenuState.bottom = BottomMenu::Acquire;
     Menu_SplitFullScreenKey();
-    EXPECT_EQ(DisplaySettings.layout, DisplayLayout::TwoWindows);
+    EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     EXPECT_EQ(MenuState.pendingBottom, BottomMenu::SplitWindows);
 
     MenuState.bottom = BottomMenu::SplitWindows;
     Menu_ToggleSplitWindows();
     MenuState = {};
-    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_FALSE(Trigger.sequenceFlags & SingleArmed) << "the single window's own trigger, not the picked window's";
 }
 
@@ -190,13 +190,13 @@ TEST_F(Views, TheFullScreenBringsBackTheSingleWindowsDrawingOrder) {
     ShowChannelsBelow(2);
     LiveTraceOrder.channelOrder.bits = 0b11'10'00'01;  // CH2 in front
     Menu_EnterSplitWindows(false);
-    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::TwoWindows);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     LiveTraceOrder.channelOrder.bits = 0b11'10'01'00;
     Chan_UpdateTraceOrder();
     MenuState.bottom = BottomMenu::SplitWindows;
     Menu_ToggleSplitWindows();
     MenuState = {};
-    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_EQ(LiveTraceOrder.channelOrder.bits, 0b11'10'00'01);
     EXPECT_EQ(TraceOrder.front(), TraceSource::Ch2);
     EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ch2);
@@ -221,7 +221,7 @@ TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
 
     DisplaySettings.selectedTrace = TraceSource::Ch1;
     PressFullScreen();
-    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_TRUE(MeasOptions.statisticsOn);
     Menu_MeasStatisticsKey(StatisticsKey::Switch);
     EXPECT_FALSE(MeasOptions.statisticsOnSingle);
@@ -389,12 +389,12 @@ TEST_F(Views, TheClockWaitsASecondAfterTheRepaintOfANewView) {
 // `second` asks for the picked channel only while it is on.
 TEST_F(Views, TheSplitLayoutNamesThePickedChannel) {
     ShowChannelsBelow(2);
-    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     EXPECT_EQ(Menu_GetModeChannel(), -1);
     EXPECT_FALSE(Menu_IsModeSourceInvalid());
 
-    DisplaySettings.layout = DisplayLayout::TwoWindows;
-    DisplaySettings.selectedOfTwoWindows = 1;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
+    DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
     DisplaySettings.selectedTrace = ReferenceSource(2);
     EXPECT_EQ(Menu_GetModeChannel(), 2);  // REF3 stands in the slot of CH3
@@ -403,12 +403,12 @@ TEST_F(Views, TheSplitLayoutNamesThePickedChannel) {
     DisplaySettings.selectedTrace = TraceSource::Ch4;
     EXPECT_FALSE(Menu_IsModeSourceInvalid());  // a picked channel is shown whether on or not
 
-    DisplaySettings.layout = DisplayLayout::FourWindows;
-    DisplaySettings.selectedOfFourWindows = 2;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = 2;
     EXPECT_EQ(Menu_GetModeChannel(), 2);
     EXPECT_EQ(Menu_GetModeChannel(true), -1);
     EXPECT_TRUE(Menu_IsModeSourceInvalid());
-    DisplaySettings.selectedOfFourWindows = 1;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = 1;
     EXPECT_EQ(Menu_GetModeChannel(true), 1);
     EXPECT_FALSE(Menu_IsModeSourceInvalid());
 }

@@ -268,7 +268,7 @@ void RedrawQuadCursors() {
 }
 
 void RedrawSplitCursors() {
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) return RedrawQuadCursors();
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return RedrawQuadCursors();
     RedrawDualCursors();
 }
 
@@ -362,7 +362,7 @@ namespace {
 // erase into those of the window of the trigger it was last drawn for; a redraw of the selected window's cursors
 // brings back neither.
 void RedrawTriggerWindowCursors() {
-    if (DisplaySettings.layout != DisplayLayout::FourWindows) return;
+    if (DisplaySettings.displayLayout != DisplayLayout::FourWindows) return;
     const int selectedWindow = Ovl_SplitWindowOf(DisplaySettings.selectedTrace);
     int redrawn = -1;
     for (const TriggerSource source : {Trigger.source, DrawnTriggerSettings.source}) {
@@ -388,7 +388,7 @@ void UpdateEdgeLevelMarkers() {
         IsChannel(TriggerFirstStage.source) ? Ovl_UpdateTriggerLevelMarkerB() : Ovl_UpdateLevelMarkerBNoChannel();
     } else if (Trigger.source == TriggerSource::Ext || Trigger.source == TriggerSource::Line) {
         Ovl_UpdateLevelMarkersNoChannel();
-    } else if (DisplaySettings.layout != DisplayLayout::FourWindows ||
+    } else if (DisplaySettings.displayLayout != DisplayLayout::FourWindows ||
                std::exchange(QuadEntryFlags.levelsPending, false)) {
         // In four windows the strip refresh moves the markers from the places it erases them at; only the first
         // refresh after the layout was entered places them here.
@@ -534,7 +534,7 @@ void Ovl_RefreshQuadStrips() {
 }
 
 void Ovl_RefreshSplitTriggerStrips() {
-    switch (DisplaySettings.layout) {
+    switch (DisplaySettings.displayLayout) {
     case DisplayLayout::Single: return;
     case DisplayLayout::TwoWindows: return Ovl_RefreshDualStrips();
     case DisplayLayout::FourWindows: return Ovl_RefreshQuadStrips();
@@ -546,7 +546,7 @@ void Ovl_ServiceSplitStrips() {
 }
 
 void Ovl_DrawTriggerLevelMarker() {
-    switch (DisplaySettings.layout) {
+    switch (DisplaySettings.displayLayout) {
     case DisplayLayout::Single: Ovl_DrawTriggerLevelMarkerSingle(); break;
     case DisplayLayout::TwoWindows: Ovl_DrawTriggerLevelMarkerDual(); break;
     case DisplayLayout::FourWindows: Ovl_DrawTriggerLevelMarkerQuad(); break;

@@ -30,7 +30,7 @@ struct Strip {
     GcId context = MarkerGc;
 };
 
-bool IsQuad() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
+bool IsQuad() { return DisplaySettings.displayLayout == DisplayLayout::FourWindows; }
 
 DrawableId StripPixmap() { return IsQuad() ? QuadMarkerStripPixmap : MarkerStripPixmap; }
 

@@ -227,7 +227,7 @@ TraceSource MeasuredInSlot(TraceSource shown) {
 }
 
 WindowCursorCase CursorCaseOf(int reference) {
-    if (DisplaySettings.layout != DisplayLayout::TwoWindows) return WindowCursorCase::None;
+    if (DisplaySettings.displayLayout != DisplayLayout::TwoWindows) return WindowCursorCase::None;
     const int first = Menu_FindShownSlot(0);
     const int second = Menu_FindShownSlot(1);
     if (first < 0) return WindowCursorCase::None;
@@ -241,12 +241,12 @@ WindowCursorCase CursorCaseOf(int reference) {
 
 // A split window that shows nothing any more is picked, and takes its cursors away with it.
 void PickWindowAfterEmptied(int reference, TraceSource firstWindowRef) {
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
-        DisplaySettings.selectedOfTwoWindows = firstWindowRef == ReferenceSource(reference) ? 0 : 1;
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) {
+        DisplaySettings.selectedWaveWindow[OfTwoWindows] = firstWindowRef == ReferenceSource(reference) ? 0 : 1;
         // The emptied window's channel, until the window that is picked next gives its own trace.
         DisplaySettings.selectedTrace = ChannelSource(reference);
-    } else if (DisplaySettings.layout == DisplayLayout::FourWindows) {
-        DisplaySettings.selectedOfFourWindows = static_cast<std::uint8_t>(reference);
+    } else if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) {
+        DisplaySettings.selectedWaveWindow[OfFourWindows] = static_cast<std::uint8_t>(reference);
     } else {
         return;
     }
@@ -254,19 +254,19 @@ void PickWindowAfterEmptied(int reference, TraceSource firstWindowRef) {
 }
 
 std::uint8_t& WindowChoiceOf(DisplayLayout layout) {
-    return layout == DisplayLayout::TwoWindows ? DisplaySettings.selectedOfTwoWindows
-                                               : DisplaySettings.selectedOfFourWindows;
+    return layout == DisplayLayout::TwoWindows ? DisplaySettings.selectedWaveWindow[OfTwoWindows]
+                                               : DisplaySettings.selectedWaveWindow[OfFourWindows];
 }
 
 // With no window picked in one split layout, none is picked in the other either.
 void ClearWindowChoices() {
-    DisplaySettings.selectedOfTwoWindows = DisplaySettings.selectedOfFourWindows = NoWaveWindow;
+    DisplaySettings.selectedWaveWindow[OfTwoWindows] = DisplaySettings.selectedWaveWindow[OfFourWindows] = NoWaveWindow;
 }
 
 // Picks the window of the layout in force after the REF key showed or hid the reference. When the two-window layout
 // falls back to its first window, the source that then becomes the selected one is returned.
 std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
-    const DisplayLayout layout = DisplaySettings.layout;
+    const DisplayLayout layout = DisplaySettings.displayLayout;
     if (layout == DisplayLayout::Single) {
         if (Menu_GetDefaultSource(0) == TraceSource::None) ClearWindowChoices();
         return std::nullopt;
@@ -404,7 +404,7 @@ int Ref_Selected() {
 }
 
 void Ref_FitSplitLayout() {
-    if (DisplaySettings.layout != DisplayLayout::TwoWindows) return;
+    if (DisplaySettings.displayLayout != DisplayLayout::TwoWindows) return;
     // A third window that shows something needs the four-window layout.
     Acq_RequestWindowMode(AcqLayout::SplitWindows);
     if (Menu_CountShownSlots() > 2) {
