@@ -35,7 +35,7 @@ struct PatternIds {
 };
 
 // One of the two users of a pattern. The function is chosen by the key of its menu, which stores it and has the
-// pattern looked for again.
+// pattern looked for again; the menu opened for the key is closed after it, as every other remote set closes them.
 struct PatternUser {
     const char* prefix;
     LogicPatternSettings* pattern;
@@ -247,6 +247,7 @@ ScpiCommands RowsOf(const PatternUser& user) {
                                            MenuState.bottom = user.menu;
                                            MenuState.side = user.functionMenu;
                                            user.functionKey(static_cast<int>(chosen) + 1);
+                                           Menu_CloseAll();
                                            return ScpiError::None;
                                        });
 

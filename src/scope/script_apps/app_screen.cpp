@@ -179,7 +179,7 @@ void LuaDso_OpenAppScreen() {
     const AppListRecord& selected = AppList.slots[AppList.selected];
     // A missing icon is no fault of the script, which goes on: the key shows the application's name.
     const bool listed = selected.used() && selected.folder.str() == folder;
-    Gui_SetAuxFont();
+    Gui_SetAuxFont(UiLanguage);
     DrawKeyPicture(IconKey, listed ? folder + "/" + selected.iconFile.str() : std::string(), IconPlace, ScriptName());
     DrawKeyPicture(StopKey, folder + "/" + std::string(StopPicture), StopPicturePlace);
     // The script's own keys start blank: a menu closed for the application leaves no labels on them.

@@ -234,7 +234,7 @@ void App_DrawHelpMarkup(std::string_view text, const HelpTextStyle& style) {
 bool App_IsLauncherShown() { return Window != DrawableId::None; }
 
 void App_LauncherDraw() {
-    Gui_SetAuxFont();
+    Gui_SetAuxFont(UiLanguage);
     if (Window == DrawableId::None) {
         Window = GrNewWindowEx(DrawableId::Root, WindowBox, SeeThroughColour);
         GrMapWindow(Window);
@@ -285,7 +285,7 @@ void App_LauncherKnob(int step) {
             DestroyWindow();
             App_LauncherDraw();
         } else {
-            Gui_SetAuxFont();
+            Gui_SetAuxFont(UiLanguage);
             const GrXy was = CellOf(old), now = CellOf(next);
             Clear({was.x - 20, was.y - 14, 105, 95});
             if (DrawCell(old, false)) {

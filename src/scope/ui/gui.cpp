@@ -120,7 +120,7 @@ void Gui_CreateGraphicsContexts() {
     }
     OverlayGc = Gui_GcImage;
     Gui_SetLanguageFont();
-    Gui_SetAuxFont();
+    Gui_SetAuxFont(UiLanguage);
 }
 
 std::span<GrPixel> Gui_TracePixels(DrawableId pixmap) {

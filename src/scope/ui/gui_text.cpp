@@ -96,8 +96,8 @@ void Gui_SetLanguageFont(Language language) {
         GrSetGCFont(gc, Gui_LanguageFont);
 }
 
-void Gui_SetAuxFont() {
-    ReplaceByLanguageFont(Gui_AuxFont);
+void Gui_SetAuxFont(Language language) {
+    ReplaceByLanguageFont(Gui_AuxFont, language);
     GrSetGCFont(Gui_GcAux, Gui_AuxFont);
 }
 

@@ -32,8 +32,8 @@ void Gui_WithFirstLanguageFont(Draw&& draw) {
     draw();
     if (otherFont) Gui_SetLanguageFont();
 }
-// The same for Gui_GcAux.
-void Gui_SetAuxFont();
+// The same for Gui_AuxFont and Gui_GcAux, which the application screens draw with.
+void Gui_SetAuxFont(Language language);
 // The first language's fixed cell font, made once and kept: for figures that a painter draws in it by itself.
 FontId Gui_SystemFont();
 
