@@ -375,3 +375,17 @@ TEST(TriggerTime, TheHoldoffMenuShowsTheStoredTime) {
 }
 
 }  // namespace
+
+// A single shot triggers in normal sweep; the start after it goes back to the sweep chosen before the shot.
+TEST(SingleShot, TheStartAfterItRestoresTheSweepChosenBefore) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    for (const char* chosen : {"NORMAL", "AUTO"}) {
+        scpi.set(std::string("TRIGger:MODe ") + chosen);
+        scope.press("singleseq");
+        ASSERT_TRUE(scope.shows("Stop")) << chosen;
+        EXPECT_EQ(scpi.query("TRIGger:MODe?"), "NORMAL") << chosen;
+        scope.press("runstop");
+        EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:MODe?") == chosen; })) << chosen;
+    }
+}

@@ -239,7 +239,7 @@ void Acq_ApplyWindowSampling(int channel) {
     WriteTriggerOffsets(plan);
 }
 
-void Acq_ApplyRecordLength() {
+void Hw_UpdateReadoutConfig() {
     int column = AcqCtrlImages.plannedColumn;
     if (Hor_IsStopped()) {
         for (int channel : ChannelsIn(Acq_FittedChannels())) {
@@ -258,7 +258,7 @@ void Acq_ReplanRecord() {
     images.appliedColumn = images.plannedColumn;
     images.appliedRateIndex = images.plannedRateIndex;
     AcqReadoutDecimation = images.plannedDecimation;
-    Acq_ApplyRecordLength();
+    Hw_UpdateReadoutConfig();
     WriteSampling();
 
     const int channelCount = std::popcount(Acq_ShownChannels());

@@ -32,8 +32,9 @@ bool Acq_ApplyWindowMode();
 void Acq_ApplyTimebase();  // AcqTimebaseRequest
 void Acq_ReplanRecord();
 
-// Puts the planned record length in force. A stopped record keeps its own until the acquisition runs again.
-void Acq_ApplyRecordLength();
+// Brings the readout configuration up to date from the planned one: memory length, readout length and point count.
+// A stopped record keeps its own until the acquisition runs again.
+void Hw_UpdateReadoutConfig();
 
 // The capture has just been halted: gets hold of the last record that the board took by itself.
 void Acq_RedisplayStoppedRecord();

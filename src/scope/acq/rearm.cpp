@@ -122,7 +122,7 @@ int WindowTriggerChannel(int channel) {
 void Acq_RearmStep(bool enteredTurns) {
     Fpga_WriteDelays();
     Acq_ApplyTriggerComparators();
-    Acq_ApplyRecordLength();
+    Hw_UpdateReadoutConfig();
     if (FreqEstimatorShared) Hw_StartFreqEstimate(*FreqEstimatorShared, *FreqRequestShared);
     Fpga_WriteAuxChannelMask(0);
 

@@ -212,10 +212,6 @@ void RebuildAverage(int channel, DisplayRecord& record, const ReadoutPlacement& 
 
 using PlanOfReadout = ReadoutPlacement (*)(const WindowPlan&, const DisplayRecord&, int);
 
-PlanOfReadout PlanOfLayout(const DisplayRecord& record) {
-    return record.layoutCode == AcqLayout::Roll ? Acq_PlanReadoutKind16 : Acq_PlanReadout;
-}
-
 // Where a window's readout of a stored record lies, and whether it must be read: where the samples that the record
 // holds do not stand for it, or where a re-read request asks for it.
 struct PlacedReadout {
@@ -266,26 +262,38 @@ bool TakePlacement(DisplayRecord& record, const PlacedReadout& placed, bool main
     return false;
 }
 
-// The steps that both placements share: the record's segment, where `plan` puts the window in it, and the readout,
-// where the samples that the record holds do not stand for it.
-bool PlaceStoredReadout(const WindowPlan& window, DisplayRecord& record, unsigned channels, ReadoutBuffer& destination,
-                        PlanOfReadout plan) {
-    const int channel = ChannelOf(record.source);
-    const auto placed = PlanStoredReadout(window, record, HasChannel(channels, channel), plan);
-    if (!placed || !TakePlacement(record, *placed, &destination != &AcqZoomStream)) return false;
-    Hw_SetupSegmentReadout(record.column, *placed->program, ChannelBit(channel), destination);
-    return true;
+// The steps that both placements share: the segment of the first record, where `plan` puts the window in it, and one
+// readout for the records whose samples do not stand for it.
+std::optional<unsigned> PlaceStoredReadout(const WindowPlan& window, DisplayRecord& record, unsigned channels,
+                                           unsigned requested, ReadoutBuffer& destination, PlanOfReadout plan) {
+    const bool zoom = &destination == &AcqZoomStream;
+    const auto recordOf = [&](int channel) -> DisplayRecord& {
+        if (channel == ChannelOf(record.source)) return record;
+        return (zoom ? AcqZoomDisplayRecords : AcqDisplayRecords)[channel];
+    };
+    const auto placed = PlanStoredReadout(window, record, (channels & requested) != 0, plan);
+    if (!placed) {
+        for (int channel : ChannelsIn(channels)) ForgetPlacement(recordOf(channel));
+        return std::nullopt;
+    }
+    unsigned read = 0;
+    for (int channel : ChannelsIn(channels)) {
+        if (TakePlacement(recordOf(channel), *placed, !zoom)) read |= ChannelBit(channel);
+    }
+    if (read) Hw_SetupSegmentReadout(record.column, *placed->program, read, destination);
+    return read;
 }
 
 }  // namespace
 
-bool Acq_PlaceReadout(const WindowPlan& window, DisplayRecord& record, unsigned channels, ReadoutBuffer& destination) {
-    return PlaceStoredReadout(window, record, channels, destination, Acq_PlanReadout);
+std::optional<unsigned> Acq_PlaceReadout(const WindowPlan& window, DisplayRecord& record, unsigned channels,
+                                         unsigned requested, ReadoutBuffer& destination) {
+    return PlaceStoredReadout(window, record, channels, requested, destination, Acq_PlanReadout);
 }
 
-bool Acq_PlaceReadoutKind16(const WindowPlan& window, DisplayRecord& record, unsigned channels,
-                            ReadoutBuffer& destination) {
-    return PlaceStoredReadout(window, record, channels, destination, Acq_PlanReadoutKind16);
+std::optional<unsigned> Acq_PlaceReadoutKind16(const WindowPlan& window, DisplayRecord& record, unsigned channels,
+                                               unsigned requested, ReadoutBuffer& destination) {
+    return PlaceStoredReadout(window, record, channels, requested, destination, Acq_PlanReadoutKind16);
 }
 
 namespace {
@@ -297,29 +305,21 @@ bool IsPlacedAlone(const DisplayRecord& record) {
     return record.layoutCode == AcqLayout::SplitWindows || record.layoutCode == AcqLayout::Alternate;
 }
 
-// Reads a window's part of the stored records of `channels`, which share one placement: the first of them works it
-// out and the others take it as it is, and one readout brings the samples of all those that need them. A request of
-// any of them reads them all. False when their segment is gone.
+// Reads a window's part of the stored records of `channels`, which share one placement. False when their segment is
+// gone.
 bool RereadWindows(unsigned channels, Window window, unsigned requested) {
     const int lead = std::countr_zero(channels);
     DisplayRecord& first = window.record(lead);
-    const auto placed = PlanStoredReadout(window.plan(lead), first, (channels & requested) != 0, PlanOfLayout(first));
-    if (!placed) {
-        for (int channel : ChannelsIn(channels)) ForgetPlacement(window.record(channel));
-        return false;
-    }
-    unsigned read = 0;
-    for (int channel : ChannelsIn(channels)) {
-        if (TakePlacement(window.record(channel), *placed, !window.zoom)) read |= ChannelBit(channel);
-    }
-    if (!read) return true;
-    Hw_SetupSegmentReadout(first.column, *placed->program, read, window.buffer());
+    const auto place = first.layoutCode == AcqLayout::Roll ? Acq_PlaceReadoutKind16 : Acq_PlaceReadout;
+    const std::optional<unsigned> read = place(window.plan(lead), first, channels, requested, window.buffer());
+    if (!read) return false;
+    if (*read == 0) return true;
     std::array<std::span<Code>, MaxChannels> samples{};
-    for (int channel : ChannelsIn(read)) samples[channel] = TakeReadSamples(channel, window);
+    for (int channel : ChannelsIn(*read)) samples[channel] = TakeReadSamples(channel, window);
     // The main window's samples are filtered as the channel stages filter them; those of the zoom window, which its
     // stages do not filter, are not, nor are those of channels taken in turn. Samples that were not read again were
     // filtered when they were taken.
-    if (!window.zoom && first.layoutCode != AcqLayout::Alternate) Acq_ApplyDisplayFilters(read, samples);
+    if (!window.zoom && first.layoutCode != AcqLayout::Alternate) Acq_ApplyDisplayFilters(*read, samples);
     return true;
 }
 

@@ -17,16 +17,18 @@ void Acq_PostProcessRecords();
 // channels whose record is no longer stored.
 void Acq_RereadChannelWindows();
 
-// Reads what a window needs of a stored record, at the window's timebase and position: looks the record's segment up,
-// works out which of its samples the window needs and stores where they lie in the record, and programs the readout
-// into `destination` where the samples that the record holds do not stand for them, or where `channels`, those that
-// the re-read requests keep, name the record's channel. True when a readout was programmed: the caller then takes the
-// samples from `destination`. An average is rebuilt from its saved copies instead. A record whose segment is no longer
-// stored is given a readout step of 0, with nothing to overlap, and is neither read nor fitted.
-bool Acq_PlaceReadout(const WindowPlan& window, DisplayRecord& record, unsigned channels, ReadoutBuffer& destination);
-// The same of a roll record, whose data may fill only the end of its span.
-bool Acq_PlaceReadoutKind16(const WindowPlan& window, DisplayRecord& record, unsigned channels,
-                            ReadoutBuffer& destination);
+// Reads what a window needs of the stored records of `channels`, which share one placement, at the window's timebase
+// and position: looks the segment of `record`, the first of them, up, works out which of its samples the window needs
+// and stores where they lie in each record, and programs one readout into `destination` for the records whose samples
+// do not stand for them, or of all of them where `requested`, the channels that the re-read requests keep, names one.
+// Returns the channels that the readout brings: the caller then takes their samples from `destination`. An average is
+// rebuilt from its saved copies instead. Empty when the segment is no longer stored: each record is then given a
+// readout step of 0, with nothing to overlap, and is neither read nor fitted.
+std::optional<unsigned> Acq_PlaceReadout(const WindowPlan& window, DisplayRecord& record, unsigned channels,
+                                         unsigned requested, ReadoutBuffer& destination);
+// The same of roll records, whose data may fill only the end of their span.
+std::optional<unsigned> Acq_PlaceReadoutKind16(const WindowPlan& window, DisplayRecord& record, unsigned channels,
+                                               unsigned requested, ReadoutBuffer& destination);
 
 // Takes the re-read requests that concern the window that `readout` feeds: true when it must be read again, and then
 // `channels` keeps the channels that are to be read, of those that it held. A request of a channel's average is

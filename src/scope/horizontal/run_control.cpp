@@ -69,9 +69,15 @@ void Run() {
 void Start() {
     SegRunGlyphState = SegRunGlyph::StopSquare;
     SegRestartPending = true;
-    if (LeaveSingle(Trigger)) WriteSweep();
+    if (LeaveSingle(Trigger)) {
+        WriteSweep();
+        Trig_RefreshModeItems();
+    }
     Run();
-    if (MainTimebase.roll) Hor_SetPosition(MainTimebase, MainHorizontal, 0);
+    if (MainTimebase.roll) {  // a rolling trace starts from the trigger point
+        Hor_SetPosition(MainTimebase, MainHorizontal, 0);
+        Hor_StepPosition(0);
+    }
     Seg_LimitTimebase();
     Hor_ClearSavedPositions(MainHorizontal);
     Hor_StepScale(0);
@@ -137,6 +143,7 @@ bool RunStopSplitWindows(RunRequest request) {
         Trig_WriteSweepMode(channel, trigger.sweep);
     }
     FollowPickedWindow();
+    if (stopped && !stop && leaveSingle) Trig_RefreshModeItems();
     Hw_SetRunState(WindowRunBits,
                    static_cast<std::uint8_t>(stop ? WindowRunBits | windows->mask : WindowRunBits & ~windows->mask));
     if (!stopped && !stop) {
@@ -225,7 +232,6 @@ void Hor_RunStop(RunRequest request) {
     if (!std::exchange(QuietStopFlag, false)) UpdateSegmentState();
     Key_SetLed(false, Led::Single);
     PanelPaintFlags.raise(Panel::SampleRateKey);
-    Trig_RefreshModeItems();
 }
 
 void Hor_SingleShot() {

@@ -133,10 +133,8 @@ TEST_F(Requests, ARecordWhoseSegmentIsGoneIsNotPlaced) {
         record.readout = {.step = 5, .length = 1000};
         record.result.overlap = Overlap::RollWindowOverEnd;
         const WindowPlan window{.state = {.timebase = 12}, .readoutLength = 1000, .currentColumn = Column};
-        const bool programmed = layout == AcqLayout::Roll
-                                    ? Acq_PlaceReadoutKind16(window, record, AllChannelsMask, AcqMainStream)
-                                    : Acq_PlaceReadout(window, record, AllChannelsMask, AcqMainStream);
-        EXPECT_FALSE(programmed);
+        const auto place = layout == AcqLayout::Roll ? Acq_PlaceReadoutKind16 : Acq_PlaceReadout;
+        EXPECT_EQ(place(window, record, ChannelBit(1), AllChannelsMask, AcqMainStream), std::nullopt);
         EXPECT_EQ(record.readout.step, 0);
         EXPECT_EQ(record.result.overlap, Overlap::None);
     }
@@ -182,7 +180,8 @@ TEST_F(Requests, ARollWindowThatShowsNoneOfItsDataReadsItsSegmentAsItStands) {
                                 .readoutLength = Acq_ColumnReadoutLength(Column),
                                 .currentColumn = c.currentColumn};
         AcqMainStream.length = Untouched;
-        EXPECT_EQ(Acq_PlaceReadoutKind16(window, record, ChannelBit(0), AcqMainStream), c.reads);
+        const auto read = Acq_PlaceReadoutKind16(window, record, ChannelBit(0), ChannelBit(0), AcqMainStream);
+        EXPECT_EQ(read, c.reads ? ChannelBit(0) : 0u);
         EXPECT_EQ(record.result.overlap, Overlap::None);
         EXPECT_EQ(record.readout.length, 0);
         EXPECT_EQ(AcqMainStream.length, c.lengthRead);
