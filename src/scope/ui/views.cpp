@@ -46,6 +46,7 @@
 #include "scope/ui/message_box.h"
 #include "scope/ui/split_windows.h"
 #include "scope/ui/view_steps.h"
+#include "scope/vertical/filter.h"
 
 namespace {
 
@@ -337,8 +338,9 @@ bool Menu_IsXyBlockedByExt() {
 
 bool Menu_IsSegmented() { return SegmentSettings.on; }
 
+// A filter holds the record length whether its channel is shown or not: a hidden channel is filtered too.
 bool Menu_IsRecordLengthFixed() {
-    return FilterActive || IsFftShown() || (MathSettings.shown && MainTimebase.roll) ||
+    return Chan_GetFilterEnableMask() != 0 || IsFftShown() || (MathSettings.shown && MainTimebase.roll) ||
            Acquire.mode == AcquireMode::Average || Menu_IsSegmented();
 }
 
