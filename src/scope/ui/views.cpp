@@ -170,12 +170,16 @@ void CompleteXyPairs() {
 
 }  // namespace
 
-void Menu_ReapplyMainTimebase(PositionCheck position) {
+void Menu_ReplanMainTimebase(PositionCheck position) {
     Hor_SetScale(DisplayModeState, MainTimebase, MainHorizontal, MainTimebase.index);
     if (position == PositionCheck::Clamp) {
         Hor_ClearSavedPositions(MainHorizontal);
         Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(MainTimebase.position));
     }
+}
+
+void Menu_ReapplyMainTimebase(PositionCheck position) {
+    Menu_ReplanMainTimebase(position);
     Hor_ApplyPosition(DisplayMode::Normal);
 }
 
