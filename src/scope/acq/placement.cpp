@@ -755,6 +755,10 @@ bool Acq_InterpolateWindow(std::span<const Code> samples, std::span<Code> scratc
             .window;
     if (source.empty()) return false;
     grid.phase = start.phase;
-    Acq_InterpolateSinxStep(source, points.first(WindowPoints), grid.phase, grid.num, grid.den);
+    const auto window = points.first(WindowPoints);
+    if (grid.den > 1)
+        Acq_InterpolateSinxStep(source, window, grid.phase, grid.num, grid.den);
+    else
+        Acq_InterpolateSinx(source, window, grid.phase, grid.num);
     return true;
 }

@@ -75,7 +75,9 @@ InterpolationGrid Acq_ExpansionGrid(float expansion);
 
 // Where the interpolation of a window begins in `samples` samples: the sample whose place the first point follows, and
 // the point's phase in 1/num of a sample. The window's middle lies `shift` display points after the middle sample, less
-// `fraction` / 4096 of a sample.
+// `fraction` / 4096 of a sample. The phase is found by one floor division of den x points by num, so that it stays
+// in 1/num of a sample also when den > 1: a remainder counted in display points would put the trace den times too
+// near its sample.
 struct InterpolationStart {
     std::int64_t firstSample = 0;
     int phase = 0;

@@ -86,6 +86,8 @@ TmcConnection TmcLink;
 std::atomic<bool> TmcRestartWanted{false};
 
 // The test-and-measurement class, with the trace lines that service staff know from the start-up and from a switch.
+// A function that failed to load gets no command thread, and the change is not logged as made: the thread would
+// serve a port that is not there while the log said the port had changed.
 bool StartTmc(bool switching) {
     if (!Load(UsbFunction::Tmc)) {
         platform::Trace("run %s error=%s", "SetUSB_OTG_Default", "the USB function could not be loaded");

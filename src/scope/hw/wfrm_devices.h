@@ -56,7 +56,8 @@ bool Hw_IsWfrmSourceReady(TraceSource source);
 
 // ---- Sample buffers
 
-// The segment count of a buffer that holds this many samples.
+// The segment count of a buffer that holds this many samples: counted from the last sample, since a count of
+// samples / 1000 - 1 would leave 2 KiB for 2,500 samples.
 constexpr int SegmentCountFor(std::uint32_t samples) {
     return samples == 0 ? 0 : std::min(static_cast<int>((samples - 1) / 1000), platform::display::MaxSegmentCount);
 }

@@ -139,17 +139,17 @@ void CloseMenus() {
 
 void Menu_LeaveSplitWindows() {
     Menu_RestoreWindowSettings(DisplayMode::Normal);
-    Meas_TakeStatisticsStateOfLayout();
+    // The display mode follows the restore, since the single window's alternate triggering chooses its layout.
     Hw_SetDisplayMode(ViewKind::Normal);
     if (Trigger.alternate) Trig_EnterAlternateMode();
+    Menu_ReplanMainTimebase(PositionCheck::Clamp);
     Menu_ReapplyAcquireSettings();
-    Menu_ReapplyMainTimebase(PositionCheck::Clamp);
+    Menu_SyncTypeListSelection();
     Trig_ApplyType(SharedTriggerSlot, Trigger);
+    Hor_ApplyPosition(DisplayMode::Normal);
     Acq_RestartAndWait();
     Disp_RequestWaveWindowRedraw();
     OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers | OverlayRefresh::AllLabels);
-    Menu_ResetAfterModeChange();
-    CloseMenus();
 }
 
 // The channels whose windows have had their timebase, trigger and acquisition set up since the screen was split.
@@ -282,6 +282,9 @@ void Menu_ToggleSplitWindows() {
         ShowSplitWindowsMenu();
     } else {
         Menu_LeaveSplitWindows();
+        Menu_ResetAfterModeChange();
+        CloseMenus();
+        Meas_TakeStatisticsStateOfLayout();
     }
 }
 

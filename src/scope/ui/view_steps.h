@@ -5,7 +5,9 @@
 
 enum class PositionCheck { Keep, Clamp };
 
-// Plans the main window again for the display mode in force.
+// Plans the main window again for the display mode in force: its scale and, with Clamp, its position; the reapply
+// then also sends the position.
+void Menu_ReplanMainTimebase(PositionCheck position);
 void Menu_ReapplyMainTimebase(PositionCheck position);
 
 // Has the next settings pass write the acquisition mode and the interpolation.

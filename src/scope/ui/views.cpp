@@ -46,6 +46,7 @@
 #include "scope/ui/message_box.h"
 #include "scope/ui/split_windows.h"
 #include "scope/ui/view_steps.h"
+#include "scope/vertical/filter.h"
 
 namespace {
 
@@ -169,12 +170,16 @@ void CompleteXyPairs() {
 
 }  // namespace
 
-void Menu_ReapplyMainTimebase(PositionCheck position) {
+void Menu_ReplanMainTimebase(PositionCheck position) {
     Hor_SetScale(DisplayModeState, MainTimebase, MainHorizontal, MainTimebase.index);
     if (position == PositionCheck::Clamp) {
         Hor_ClearSavedPositions(MainHorizontal);
         Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(MainTimebase.position));
     }
+}
+
+void Menu_ReapplyMainTimebase(PositionCheck position) {
+    Menu_ReplanMainTimebase(position);
     Hor_ApplyPosition(DisplayMode::Normal);
 }
 
@@ -337,8 +342,9 @@ bool Menu_IsXyBlockedByExt() {
 
 bool Menu_IsSegmented() { return SegmentSettings.on; }
 
+// A filter holds the record length whether its channel is shown or not: a hidden channel is filtered too.
 bool Menu_IsRecordLengthFixed() {
-    return FilterActive || IsFftShown() || (MathSettings.shown && MainTimebase.roll) ||
+    return Chan_GetFilterEnableMask() != 0 || IsFftShown() || (MathSettings.shown && MainTimebase.roll) ||
            Acquire.mode == AcquireMode::Average || Menu_IsSegmented();
 }
 

@@ -94,12 +94,13 @@ enum class FilterSideKey { Filtering = 1, Tracking = 5, DigitLeft = 1, DigitRigh
 
 void PressFilterSideKey(SideMenu menu, FilterSideKey key);
 
-// A greyed key does nothing; any other asks for the channels' keys of the bottom menu, which show the filters, and
-// for itself to be drawn again.
+// A greyed key does nothing. A key of a channel's filter menu then asks for the channels' keys of the bottom menu,
+// which show the filters, and for itself to be drawn again; the cut-off menus change nothing those keys show.
 void Chan_FilterSideKey(SideMenu menu, FilterSideKey key) {
     constexpr int ChannelKeys = 4;
     if (Menu_IsSideItemGreyed(Index(key))) return;
     PressFilterSideKey(menu, key);
+    if (!IsBetween(menu, SideMenu::Ch1Filter, SideMenu::Ch4Filter)) return;
     for (int bottomKey = 1; bottomKey <= ChannelKeys; ++bottomKey) Menu_RequestBottomItemRedraw(bottomKey);
     Menu_RequestSideItemRedraw(Index(key));
 }
@@ -108,8 +109,9 @@ void PressFilterSideKey(SideMenu menu, FilterSideKey key) {
     if (IsBetween(menu, SideMenu::Ch1Filter, SideMenu::Ch4Filter)) {
         const int ch = menu - SideMenu::Ch1Filter;
         if (key == FilterSideKey::Filtering) {
-            if (!Filters.channels[ch].enabled) Seg_ResetSelection();
+            // A filter that is now on starts the segment table over: its captures are not filtered.
             Chan_SetFilterEnable(ch, !Filters.channels[ch].enabled);
+            if (Filters.channels[ch].enabled) Seg_ResetSelection();
         } else if (key == FilterSideKey::Tracking) {
             Chan_SetFilterTracking(!FilterTracking);
         }

@@ -31,6 +31,7 @@ public:
     using OperatingSystem::OperatingSystem;
     bool loadUsbFunction(UsbFunction function, const platform::UsbIdentity& identity) override {
         loads.push_back({function, identity});
+        if (refuseLoads && function != UsbFunction::None) return false;
         return OperatingSystem::loadUsbFunction(function, identity);
     }
     std::optional<platform::Stream> openRemotePort(platform::RemotePort port) override {
@@ -40,6 +41,7 @@ public:
 
     std::vector<Load> loads;
     std::vector<platform::RemotePort> opened;  // the ports that a command thread asked for
+    bool refuseLoads = false;                  // a function the kernel would not load
 };
 
 class UsbPort : public testing::Test {
@@ -135,6 +137,19 @@ TEST_F(UsbPort, ASwitchTakesTheOldFunctionAwayFirst) {
     Sys_SwitchUsbDevicePort();
     EXPECT_EQ(Functions(), (std::vector{UsbFunction::None}));
     EXPECT_EQ(system_.opened, (std::vector{platform::RemotePort::Gpib}));
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
+    Sys_SwitchUsbDevicePort();
+}
+
+// A function that does not load gets no command thread: the port it would serve is not there.
+TEST_F(UsbPort, AFunctionThatFailsToLoadGetsNoCommandThread) {
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Tmc);
+    system_.refuseLoads = true;
+    Sys_SetupUsbDevicePort();
+    EXPECT_EQ(Functions(), (std::vector{UsbFunction::Tmc}));
+    EXPECT_TRUE(system_.opened.empty());
+    system_.refuseLoads = false;
+    Sys_SwitchUsbDevicePort();
     Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
     Sys_SwitchUsbDevicePort();
 }

@@ -34,6 +34,7 @@
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/draw_order.h"
+#include "scope/vertical/filter.h"
 #include "sim/board.h"
 #include "unit/soft_tick.h"
 
@@ -352,6 +353,21 @@ TEST_F(Views, TheZoomViewFixesTheRecordLengthForAnAverageAndForRollingMath) {
     Acquire = acquire;
     MathSettings = math;
     DisplayModeState = mode;
+}
+
+// A filter fixes the record length whether its channel is shown or not: the hidden channel is filtered too.
+TEST_F(Views, AFilterOfAHiddenChannelFixesTheRecordLength) {
+    const AcquireSettings acquire = Acquire;
+    const ChannelFilters filters = Filters.channels;
+    Acquire.mode = AcquireMode::Sample;
+    ShowChannelsBelow(1);
+    Filters.channels = {};
+    ASSERT_FALSE(Menu_IsRecordLengthFixed());
+    Filters.channels[2].enabled = true;
+    Chan_UpdateFilterActiveFlag();
+    EXPECT_TRUE(Menu_IsRecordLengthFixed());
+    Filters.channels = filters;
+    Acquire = acquire;
 }
 
 // A new view is painted whole, the clock with it: the clock then waits a second before its next repaint, whether the

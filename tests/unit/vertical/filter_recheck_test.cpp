@@ -1,10 +1,14 @@
 // The channel filters after a change of sample rate.
 #include <gtest/gtest.h>
 
+#include "scope/acq/handshake.h"
+#include "scope/horizontal/horizontal_record.h"
+#include "scope/search/segment_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/views.h"
 #include "scope/vertical/filter.h"
 
 namespace {
@@ -102,6 +106,37 @@ TEST(FilterRecheck, ChoosingAFilterTypeFitsTheCutOffsAndRedrawsTheirKeys) {
     Chan_SetFilterType(FilterType::LowPass);
     EXPECT_EQ(BottomKeyRedrawMask, 0b1111u);
     EXPECT_EQ(SideItemRedrawMask, 0b1110u);
+    MenuState = {};
+    Menu_CancelRequests();
+    Setup_UnpackDefaults();
+}
+
+// A channel's filter key: switching the filter on starts the segment table over and redraws the channels' bottom
+// keys and itself; switching it off keeps the table row. The cut-off menus' keys redraw none of those keys.
+TEST(FilterRecheck, TheFilterKeyRedrawsTheChannelKeysAndTheCutOffKeysDoNot) {
+    Acq_BecomeServer();  // the keys restart the acquisition, served in this thread
+    Setup_UnpackDefaults();
+    Menu_RegisterAll();
+    MenuState = {.bottom = BottomMenu::ChannelFilters, .side = SideMenu::Ch1Filter};
+    MainHorizontal.intRatio = 1;  // a rate the filters can follow
+    ASSERT_FALSE(Menu_IsFilterBlocked());
+    SegmentSettings.tableRow = 3;
+    Menu_CancelRequests();
+    Menu_KeyOf(SideMenu::Ch1Filter, 1).press();
+    ASSERT_TRUE(Filters.channels[0].enabled);
+    EXPECT_EQ(SegmentSettings.tableRow, 0);
+    EXPECT_EQ(BottomKeyRedrawMask, 0b1111u);
+    EXPECT_NE(SideItemRedrawMask & 0b1u, 0u);
+    SegmentSettings.tableRow = 3;
+    Menu_KeyOf(SideMenu::Ch1Filter, 1).press();
+    EXPECT_FALSE(Filters.channels[0].enabled);
+    EXPECT_EQ(SegmentSettings.tableRow, 3);
+
+    MenuState.side = SideMenu::Ch1FilterUpperLimit;
+    Menu_CancelRequests();
+    Menu_KeyOf(SideMenu::Ch1FilterUpperLimit, 2).press();
+    EXPECT_EQ(BottomKeyRedrawMask, 0u);
+    EXPECT_EQ(SideItemRedrawMask, 0u);
     MenuState = {};
     Menu_CancelRequests();
     Setup_UnpackDefaults();
