@@ -251,7 +251,7 @@ StageWord Acq_CalFinishStage(StageWord fetched) {
     const WindowGeometry geometry{
         .firstSample = first, .lastSample = first + step * WindowPoints - 1, .stepWhole = step};
 
-    WaveWindowDesc* window = Acq_GetWindowRecord(WaveWindow::Full);
+    AcqWindowRecord* window = Acq_GetWindowRecord(WaveWindow::Full);
     Acq_BeginWindowUpdate(WaveWindow::Full);
     window->channelMask = static_cast<std::uint8_t>(ChannelBit(channel));
     window->source = TraceSource::Ch1;

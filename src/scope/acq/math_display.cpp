@@ -107,13 +107,13 @@ void Acq_EnableMathPlane(bool on) {
 // draws the trace without what persistence has kept of the ones before.
 void Show(WaveWindow window, const Code* samples, const WindowGeometry& geometry, int count, bool wipe = false) {
     if (!samples || count <= 0) return;
-    WaveWindowDesc* record = Acq_GetWindowRecord(window);
+    AcqWindowRecord* record = Acq_GetWindowRecord(window);
     if (!record) return;
     Acq_BeginWindowUpdate(window);
     record->channelMask = 1;
     record->source = TraceSource::Math;
     record->control.set(WaveWindowControl::WipeDuring, wipe);
-    WaveWindowDesc through = *record;
+    AcqWindowRecord through = *record;
     if (IsAnalysisView()) through.stream = Acq_GetWindowRecord(WaveWindow::Full)->stream;
     Hw_ProgramWaveWindow(through, {samples}, &geometry, static_cast<std::uint32_t>(count));
     Acq_EndWindowUpdate(window);

@@ -349,7 +349,7 @@ bool OverlaysSegments() {
 }
 
 void ShowAllSegments(const WindowTraces& current) {
-    WaveWindowDesc* window = Acq_GetWindowRecord(WaveWindow::Full);
+    AcqWindowRecord* window = Acq_GetWindowRecord(WaveWindow::Full);
     Acq_BeginWindowUpdate(WaveWindow::Full);
     window->channelMask = static_cast<std::uint8_t>(current.channels);
     window->source = TraceSource::Ch1;

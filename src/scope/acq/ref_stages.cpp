@@ -39,7 +39,7 @@ void Prepare(int reference) {
 void Program(int reference, RefWindow where, const WindowGeometry* placeholder = nullptr) {
     const TraceSource source = SourceOf(reference);
     const DisplayRecord& record = (where.zoomRecord ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
-    WaveWindowDesc* window = Acq_GetWindowRecord(where.window);
+    AcqWindowRecord* window = Acq_GetWindowRecord(where.window);
     if (!window) return;
     Acq_BeginWindowUpdate(where.window);
     window->channelMask = 1;

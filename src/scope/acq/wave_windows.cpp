@@ -24,12 +24,12 @@ std::array<std::array<std::array<Code, WindowPoints>, MaxChannels>, 2> AcqInterp
 bool DisplaySuspended() { return AcqDisplaySuspended && !TempCalRunning; }
 
 // The zoom window reads through the zoom readout, the others through the main one.
-WaveWindowDesc StartRecord(WaveWindow window) {
+AcqWindowRecord StartRecord(WaveWindow window) {
     return {.window = window, .stream = window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream};
 }
 
 // Made before start-up too, so that a window is never without its readout.
-std::array<WaveWindowDesc, WaveWindowCount> AcqWindowRecords{
+std::array<AcqWindowRecord, WaveWindowCount> AcqWindowRecords{
     StartRecord(WaveWindow::Full), StartRecord(WaveWindow::Overview), StartRecord(WaveWindow::Zoom),
     StartRecord(WaveWindow::Xy)};
 
@@ -38,7 +38,7 @@ FinishStage AcqReplacedFinishStage = Acq_FinishDisplay;
 
 // True when samples went into the devices' buffers.
 bool Program(WaveWindow window, const WindowTraces& traces, Wipe wipe, TraceSource source) {
-    WaveWindowDesc* record = Acq_GetWindowRecord(window);
+    AcqWindowRecord* record = Acq_GetWindowRecord(window);
     if (!record) return false;
     Acq_BeginWindowUpdate(window);
     record->channelMask = static_cast<std::uint8_t>(traces.channels);
@@ -95,13 +95,13 @@ void Acq_CreateWindowRecords() {
     for (std::size_t n = 0; n < AcqWindowRecords.size(); ++n) AcqWindowRecords[n] = StartRecord(WaveWindow(n));
 }
 
-WaveWindowDesc* Acq_GetWindowRecord(WaveWindow window) {
+AcqWindowRecord* Acq_GetWindowRecord(WaveWindow window) {
     const auto n = static_cast<std::size_t>(window);
     return n < AcqWindowRecords.size() ? &AcqWindowRecords[n] : nullptr;
 }
 
 void Acq_BeginWindowUpdate(WaveWindow window) {
-    if (WaveWindowDesc* record = Acq_GetWindowRecord(window)) record->control = {};
+    if (AcqWindowRecord* record = Acq_GetWindowRecord(window)) record->control = {};
 }
 
 void Acq_EndWindowUpdate(WaveWindow window) { Acq_BeginWindowUpdate(window); }

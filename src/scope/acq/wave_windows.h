@@ -14,7 +14,7 @@
 inline constexpr int WaveWindowCount = 4;
 void Acq_CreateWindowRecords();
 // Null for a window beyond the four.
-WaveWindowDesc* Acq_GetWindowRecord(WaveWindow window);
+AcqWindowRecord* Acq_GetWindowRecord(WaveWindow window);
 // Around each programming of a window: its control word starts and ends at 0.
 void Acq_BeginWindowUpdate(WaveWindow window);
 void Acq_EndWindowUpdate(WaveWindow window);

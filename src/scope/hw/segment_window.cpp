@@ -36,7 +36,7 @@ struct ShownSegments {
     bool overlaid() const { return wrapped || stream.count > 1; }
 };
 
-void CopyToDevices(const WaveWindowDesc& window) {
+void CopyToDevices(const AcqWindowRecord& window) {
     const DisplayTransfer transfer(window.channelMask, window.stream->length);
     Hw_CopySamplesToDevices(*window.stream);
 }
@@ -52,7 +52,7 @@ void DrawSegmentSamples() {
 
 // Draws the other segments, then the current record on top, with the settings under which the segments were taken;
 // the live ones come back at the end.
-void DrawWithRecordedSettings(const WaveWindowDesc& window, const StreamObject& stream, const SegmentRecord& first,
+void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject& stream, const SegmentRecord& first,
                               unsigned channels, const WindowSamples& samples, const WindowGeometry* geometry,
                               std::uint32_t count) {
     std::optional<StreamImages> recorded(std::in_place, stream, first, window.channelMask);
@@ -74,7 +74,7 @@ void DrawWithRecordedSettings(const WaveWindowDesc& window, const StreamObject& 
     if (geometry) Hw_WriteWindowRegs(window, *geometry);
     if (!window.control.test(WaveWindowControl::CallersSamples)) {
         // Not one of the ring's, the current segment always goes through the readout buffer.
-        WaveWindowDesc through = window;
+        AcqWindowRecord through = window;
         if (!shown.wrapped) through.control = WaveWindowControl::ThroughReadout;
         Hw_DrawStreamSegment(through, stream, shown.slotOf(current));
     } else if (Hw_ConvertSamples16To8(*window.stream, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
@@ -101,7 +101,7 @@ void RestoreLiveDestination(ReadoutBuffer& buffer) {
 
 }  // namespace
 
-void Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stream, int slot) {
+void Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& stream, int slot) {
     ReadoutBuffer* buffer = window.control.test(WaveWindowControl::ThroughReadout) ? window.stream : nullptr;
     SegmentReadMode = buffer ? DigitalReadMode::Place : DigitalReadMode::None;
     // A segment that is not there leaves the window as it is.
@@ -116,7 +116,7 @@ void Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stre
     SegmentReadMode = DigitalReadMode::Place;
 }
 
-void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
+void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream, const WindowSamples& samples,
                              const WindowGeometry* geometry, std::uint32_t count) {
     const bool holdsSegments = stream.column < RecordColumnCount && stream.newest >= 0 && stream.newest < stream.count;
     if (!AcqSegState.viewFlag || !holdsSegments || !IsChannel(window.source)) return;

@@ -29,7 +29,7 @@ TraceSource DrawnAs(TraceSource source) { return source == TraceSource::None ? T
 
 // The sources, as SourceBit()s, whose samples go through their devices. None while the display controller draws the
 // channels from capture memory by itself.
-unsigned TransferredSources(const WaveWindowDesc& window) {
+unsigned TransferredSources(const AcqWindowRecord& window) {
     if (!IsChannel(window.source)) return Hw_IsWfrmDeviceOpen(window.source) ? SourceBit(window.source) : 0;
     return Acq_TransfersSamples() ? Hw_OpenChannelDevices(window.channelMask) : 0;
 }
@@ -56,7 +56,7 @@ void SendBoxFilters(WaveWindow window, TraceSource source, WindowGeometry geomet
     }
 }
 
-void PlaceSamples(const WaveWindowDesc& window, unsigned sources, std::uint32_t count) {
+void PlaceSamples(const AcqWindowRecord& window, unsigned sources, std::uint32_t count) {
     const DisplayTransfer transfer(window.channelMask, SaturateCast<int>(count), TransferFlagAtEnd::KeepRaised);
     if (sources == 0) return;
     Hw_CopySamplesToDevices(*window.stream);
@@ -78,7 +78,7 @@ unsigned Hw_OpenChannelDevices(unsigned channels) {
     return channels & open;
 }
 
-void Hw_PrepareWindowDevices(const WaveWindowDesc& window, unsigned sources, const WindowGeometry* geometry,
+void Hw_PrepareWindowDevices(const AcqWindowRecord& window, unsigned sources, const WindowGeometry* geometry,
                              std::uint32_t count) {
     const auto setSegInfo = window.window == WaveWindow::Zoom ? devSwCtrlSetZoomSegInfo : devSwCtrlSetSegInfo;
     ForEachSource(sources, [&](TraceSource source) {
@@ -90,7 +90,7 @@ void Hw_PrepareWindowDevices(const WaveWindowDesc& window, unsigned sources, con
     });
 }
 
-void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& samples, const WindowGeometry* geometry,
+void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& samples, const WindowGeometry* geometry,
                           std::uint32_t count) {
     if (window.control.test(WaveWindowControl::Segments)) {
         const int column = window.control.test(WaveWindowControl::SecondStream) ? 1 : 0;
@@ -130,7 +130,7 @@ void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& sam
     if (!IsChannel(window.source)) window.stream->destination = destinations;
 }
 
-void Hw_RedrawWaveWindow(const WaveWindowDesc& window, const WindowGeometry* geometry, std::uint32_t count) {
+void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* geometry, std::uint32_t count) {
     if (!window.control.test(WaveWindowControl::WipeBefore) || window.channelMask == 0) return;
     // No samples are placed, so the display transfer flag stays down.
     const unsigned savedChannels = AcqCtrlImages.readoutChannels;
@@ -166,7 +166,7 @@ int Hw_RegisterSetIndex(TraceSource source) {
     return IsChannel(drawn) ? ChannelRegisterSet : Index(drawn);
 }
 
-void Hw_WriteWindowRegs(const WaveWindowDesc& window, const WindowGeometry& geometry) {
+void Hw_WriteWindowRegs(const AcqWindowRecord& window, const WindowGeometry& geometry) {
     const auto write = window.window == WaveWindow::Zoom ? Hw_WriteWindowRegsB : Hw_WriteWindowRegsA;
     write(geometry, Hw_RegisterSetIndex(window.source));
 }

@@ -27,7 +27,7 @@ enum class WaveWindowControl : std::uint32_t {
     CallersSamples = 0x20,  // the current record of the segment path is the caller's, not the stream's
 };
 
-struct WaveWindowDesc {
+struct AcqWindowRecord {
     WaveWindow window = WaveWindow::Full;
     std::uint8_t channelMask = 0;           // 1 for a single source that is not a channel
     TraceSource source = TraceSource::Ch1;  // any channel: all those of the mask; None: no device is touched
@@ -39,19 +39,19 @@ struct WaveWindowDesc {
 using WindowSamples = std::array<const std::int16_t*, MaxChannels>;
 
 // `geometry` may be null: the window then keeps the one it has.
-void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& samples, const WindowGeometry* geometry,
+void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& samples, const WindowGeometry* geometry,
                           std::uint32_t count);
 
 // The register set-up and the draw wait of Hw_ProgramWaveWindow, without any samples.
-void Hw_RedrawWaveWindow(const WaveWindowDesc& window, const WindowGeometry* geometry, std::uint32_t count);
+void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* geometry, std::uint32_t count);
 
 // Shows the current segment of a stream as it was recorded, on top of the others it holds.
-void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
+void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream, const WindowSamples& samples,
                              const WindowGeometry* geometry, std::uint32_t count);
 // Points the readout at a stored segment and, through the readout buffer when the window asks for it, puts the segment
 // into the buffers of the window's devices, and draws it: the first segment of a window's drawing wipes it, the later
 // ones go on top. A segment that is not there draws nothing.
-void Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stream, int slot);
+void Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& stream, int slot);
 
 // What the display controller shows of the channels when it draws them by itself: A in the main, B in the zoom window.
 // Only the channels' windows have a register set, which is ChannelRegisterSet; any other index writes nothing.
@@ -62,14 +62,14 @@ void Hw_WriteWindowRegsB(const WindowGeometry& geometry, int index);
 int Hw_RegisterSetIndex(TraceSource source);
 
 // Set B for the zoom window, else set A, with the register set of the window's source.
-void Hw_WriteWindowRegs(const WaveWindowDesc& window, const WindowGeometry& geometry);
+void Hw_WriteWindowRegs(const AcqWindowRecord& window, const WindowGeometry& geometry);
 
 // Those channels of a mask whose devices are open.
 unsigned Hw_OpenChannelDevices(unsigned channels);
 
 // For each source of a mask of SourceBit(): sizes its buffer in this window, makes that the destination of its samples
 // in the window's readout buffer, and sends the geometry, if there is one, as its box filter.
-void Hw_PrepareWindowDevices(const WaveWindowDesc& window, unsigned sources, const WindowGeometry* geometry,
+void Hw_PrepareWindowDevices(const AcqWindowRecord& window, unsigned sources, const WindowGeometry* geometry,
                              std::uint32_t count);
 
 // Sizes both buffers of a source and gives the zoom buffer the first `bytes` samples of the main one.

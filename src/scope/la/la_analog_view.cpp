@@ -140,7 +140,7 @@ void ProgramView(int view, const DigitalRecord& record, WaveWindow where) {
     if (Hw_OpenWfrmSource(source) != OpenResult::Ok) return;
     Hw_SetDisplayCtrlBit(source, DisplayCtrlField::WholeWord, 2);
     Hw_ApplyDisplayCtrl(source);
-    WaveWindowDesc* window = Acq_GetWindowRecord(where);
+    AcqWindowRecord* window = Acq_GetWindowRecord(where);
     if (!window) return;
     Acq_BeginWindowUpdate(where);
     window->channelMask = 1;

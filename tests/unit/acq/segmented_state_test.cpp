@@ -189,7 +189,7 @@ TEST_F(SegmentedStateTest, ACaptureIsCompleteOnceTheRingHoldsWhatItWantsUnlessIt
 TEST(WindowRecords, EachWindowHasOneRecordWhoseControlEndsEachProgrammingAtZero) {
     Acq_CreateWindowRecords();
     for (WaveWindow window : {WaveWindow::Full, WaveWindow::Overview, WaveWindow::Zoom, WaveWindow::Xy}) {
-        WaveWindowDesc* record = Acq_GetWindowRecord(window);
+        AcqWindowRecord* record = Acq_GetWindowRecord(window);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record, Acq_GetWindowRecord(window));
         EXPECT_EQ(record->window, window);

@@ -63,7 +63,7 @@ protected:
     std::set<long> shownLevels(int segment, Flags<WaveWindowControl> control = WaveWindowControl::ThroughReadout) {
         AcqSegState.currentSegment = segment;
         const WindowGeometry geometry;
-        const WaveWindowDesc window{.channelMask = 1, .control = control, .stream = &AcqMainStream};
+        const AcqWindowRecord window{.channelMask = 1, .control = control, .stream = &AcqMainStream};
         Hw_ProgramSegmentWindow(window, Hw_GetStreamObject(Column), {}, &geometry, Length);
         const sim::Frame frame = controller.compose();
         std::set<long> levels;
