@@ -249,6 +249,7 @@ void Cal_FormatFailure(int channel, CalFailure code) {
 // ---- Searches
 
 bool calib_sigchk(int channel) {
+    Cal_SetChannelDefaults(channel, SignalCheckScale);
     for (int other = 0; other < Sys_AnalogChannelCount; ++other) {
         if (other == channel) continue;
         if (Channels[other].display) Chan_SetDisplay(other, false);
@@ -257,7 +258,6 @@ bool calib_sigchk(int channel) {
             Chan_ApplyImpedance(other);
         }
     }
-    Cal_SetChannelDefaults(channel, SignalCheckScale);
     Trigger.sweep = Sweep::Auto;
     Trig_SetSweepMode(Sweep::Auto);
     Cal_ShowStatus("Check Signal Connection ?");

@@ -331,7 +331,7 @@ void Cal_LoadSpc() {
 int Cal_VerticalCalibration() {
     CalTextBuffer.clear();
     if (Hor_IsStopped()) return -1;
-    Seg_SetDisplayAll(false);
+    Seg_LeaveDisplayAll();
     BackupStatus();
     // The FPGA keeps its autoset flag up for the whole run, as it does during an autoset.
     Trig_SetAutosetFlag(0, true);

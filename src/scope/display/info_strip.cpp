@@ -25,13 +25,16 @@ namespace {
 
 constexpr GrColour SelectedBarColour = Rgb(255, 102, 0);
 
-std::array<DrawableId, 2> DualBars;
-std::array<DrawableId, MaxWaveWindows> QuadBars;
+// The bars of the two windows of the two-window layout, then those of the four windows of the four-window layout.
+constexpr int DualBarCount = 2;
+std::array<DrawableId, DualBarCount + MaxWaveWindows> BoxBarWindow;
 
 bool HasTwoWindows() { return DisplaySettings.displayLayout == DisplayLayout::TwoWindows; }
 bool IsBottomMenuShown() { return MenuState.pendingBottom != BottomMenu::None; }
 DrawableId& BarWindow(int waveWindow) {
-    return HasTwoWindows() ? ClampedAt(DualBars, waveWindow) : ClampedAt(QuadBars, waveWindow);
+    const int count = HasTwoWindows() ? DualBarCount : MaxWaveWindows;
+    const int first = HasTwoWindows() ? 0 : DualBarCount;
+    return BoxBarWindow[static_cast<std::size_t>(first + std::clamp(waveWindow, 0, count - 1))];
 }
 
 // The strip's y as last computed, and the one before: a move uncovers or covers the grid's last rows.
@@ -154,8 +157,7 @@ void Panel_ShowInfoStrips() {
 void Panel_DestroyInfoStrips() {
     Gui_DestroyWindow(MainTimebaseTagWindow);
     Gui_DestroyWindow(InfoStripWindow);
-    for (DrawableId& bar : DualBars) Gui_DestroyWindow(bar);
-    for (DrawableId& bar : QuadBars) Gui_DestroyWindow(bar);
+    for (DrawableId& bar : BoxBarWindow) Gui_DestroyWindow(bar);
     Spec_DestroyChannelLabel();
 }
 

@@ -84,6 +84,10 @@ void Seg_SetDisplayAll(bool on) {
     SegmentsChanged();
 }
 
+void Seg_LeaveDisplayAll() {
+    if (SegmentSettings.displayAll) Seg_SetDisplayAll(false);
+}
+
 bool Seg_AnyChannelOn() {
     return std::any_of(Channels.begin(), Channels.begin() + Sys_AnalogChannelCount,
                        [](const ChannelSettings& channel) { return channel.display != 0; });

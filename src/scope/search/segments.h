@@ -20,6 +20,8 @@ void Seg_ShowSegment(int number);
 
 // All captured segments overlaid.
 void Seg_SetDisplayAll(bool on);
+// Back to one segment at a time, for a procedure that takes over the acquisition; nothing when already so.
+void Seg_LeaveDisplayAll();
 
 // The time of a segment after the first, "12.3400us"; empty when there are no time stamps.
 std::string Seg_FormatTimeStamp(const SegmentedState& state, int segment);

@@ -124,6 +124,8 @@ float Chan_GetFilterFreqDefault(int channel, CutOff cutOff) {
 
 ClampedCutOffs Chan_ClampFilterFreqs(int channel) {
     ClampedCutOffs clamped;
+    // A channel the instrument has no filter for is left alone, as are the filters of the others.
+    if (channel < 0 || channel >= MaxChannels) return clamped;
     // The upper first: a band's lower cut-off is checked against the upper one as just corrected.
     for (const CutOff cutOff : {CutOff::Upper, CutOff::Lower})
         if (ClampCutOff(channel, cutOff)) clamped.raise(ClampBitOf(cutOff));

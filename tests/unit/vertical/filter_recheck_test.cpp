@@ -1,6 +1,8 @@
 // The channel filters after a change of sample rate.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "scope/acq/handshake.h"
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/search/segment_settings.h"
@@ -53,6 +55,21 @@ TEST(FilterRecheck, FiltersSwitchedBehindAFilterMenuRepaintItsKeys) {
         EXPECT_EQ(SideItemRedrawMask, repainted);
     }
     MenuState = {};
+    Setup_UnpackDefaults();
+}
+
+// A channel number beyond the four filters clamps nothing and leaves every filter block as it was.
+TEST(FilterRecheck, AChannelWithoutAFilterIsLeftAlone) {
+    Setup_UnpackDefaults();
+    Filters.channels[3].upperFreq = 1e12;
+    FilterChannel = 2;
+    FilterTracking = 0;
+    const auto before = Filters;
+    for (const int channel : {-1, MaxChannels, 9}) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(Chan_ClampFilterFreqs(channel), ClampedCutOffs{});
+        EXPECT_EQ(std::memcmp(&Filters, &before, sizeof Filters), 0);
+    }
     Setup_UnpackDefaults();
 }
 

@@ -229,7 +229,7 @@ void Imp_NotePointStored() { Sweep_RequestPlotRedraw(); }
 
 void Fra_DisableConflictingFeatures() {
     Bus_AllBusesOff();
-    if (SegmentSettings.displayAll) Seg_SetDisplayAll(false);
+    Seg_LeaveDisplayAll();
 }
 
 bool Fra_IsSweepBusy() { return FraSettings.running != 0; }
