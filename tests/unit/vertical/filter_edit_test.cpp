@@ -3,6 +3,7 @@
 
 #include "scope/storage/setup_image.h"
 #include "scope/vertical/filter.h"
+#include "scope/vertical/filter_menus.h"
 
 namespace {
 
@@ -48,6 +49,47 @@ TEST(FilterEdit, TheCursorDigitIsKeptPerSlot) {
     }
     FilterEditSlot = Moved;
     *Chan_GetFilterCursorDigit() = MegahertzDigit;
+    FilterEditSlot = 0;
+}
+
+// The knob moves the chosen digit of the edited cut-off by one unit, a positive count downwards, and the limits then
+// hold it: the highest frequency stands in for one above it, and a step below 1 Hz, through zero or of a cut-off
+// that is not the one edited changes nothing.
+TEST(FilterEdit, TheDigitStepIsHeldToTheCutOffsLimits) {
+    Setup_UnpackDefaults();
+    constexpr int HertzDigit = 8, KilohertzDigit = 5;
+    struct Case {
+        const char* name;
+        FilterEditTarget target;
+        double from;
+        int digit;
+        int count;
+        double kept;
+    };
+    const double highest = Chan_GetFilterFreqMax(0, CutOff::Upper);
+    for (const Case& c : {
+             Case{"one hertz down", {0, CutOff::Upper}, 1000, HertzDigit, 1, 999},
+             Case{"a count of many is one unit", {0, CutOff::Upper}, 1000, HertzDigit, -5, 1001},
+             Case{"rounded to whole hertz first", {0, CutOff::Upper}, 1000.4, HertzDigit, 1, 999},
+             Case{"above the highest", {0, CutOff::Upper}, highest - 500, KilohertzDigit, -1, highest},
+             Case{"below 1 Hz", {2, CutOff::Lower}, 0.5, HertzDigit, 1, 0.5},
+             Case{"through zero", {1, CutOff::Upper}, 1, HertzDigit, 1, 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        FilterEditSlot = Chan_FilterEditSlotOf(c.target);
+        *Chan_GetFilterCursorDigit() = c.digit;
+        Chan_StoreFilterFreq(c.target.channel, c.target.cutOff, c.from);
+        ASSERT_TRUE(Menu_StepFreqDigit(c.count, FilterEditSlot));
+        EXPECT_EQ(Menu_LimitFilterFreq(c.from, FilterEditSlot), c.kept);
+        EXPECT_EQ(Chan_GetFilterFreq(c.target.channel, c.target.cutOff), c.kept);
+        *Chan_GetFilterCursorDigit() = 2;
+    }
+    // Only the cut-off being edited has a digit to step.
+    FilterEditSlot = Chan_FilterEditSlotOf({0, CutOff::Upper});
+    Chan_StoreFilterFreq(1, CutOff::Upper, 1000);
+    EXPECT_FALSE(Menu_StepFreqDigit(1, Chan_FilterEditSlotOf({1, CutOff::Upper})));
+    EXPECT_EQ(Chan_GetFilterFreq(1, CutOff::Upper), 1000);
+    Setup_UnpackDefaults();
     FilterEditSlot = 0;
 }
 
