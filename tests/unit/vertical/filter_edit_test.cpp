@@ -53,8 +53,8 @@ TEST(FilterEdit, TheCursorDigitIsKeptPerSlot) {
 }
 
 // The knob moves the chosen digit of the edited cut-off by one unit, a positive count downwards, and the limits then
-// hold it: the highest frequency stands in for one above it, and a step below 1 Hz, through zero or of a cut-off
-// that is not the one edited changes nothing.
+// hold it: the highest frequency stands in for one above it, and a step below the lowest (for a band, the other
+// cut-off), through zero or of a cut-off that is not the one edited changes nothing.
 TEST(FilterEdit, TheDigitStepIsHeldToTheCutOffsLimits) {
     Setup_UnpackDefaults();
     constexpr int HertzDigit = 8, KilohertzDigit = 5;
@@ -65,6 +65,7 @@ TEST(FilterEdit, TheDigitStepIsHeldToTheCutOffsLimits) {
         int digit;
         int count;
         double kept;
+        FilterType type = FilterType::LowPass;
     };
     const double highest = Chan_GetFilterFreqMax(0, CutOff::Upper);
     for (const Case& c : {
@@ -72,10 +73,13 @@ TEST(FilterEdit, TheDigitStepIsHeldToTheCutOffsLimits) {
              Case{"a count of many is one unit", {0, CutOff::Upper}, 1000, HertzDigit, -5, 1001},
              Case{"rounded to whole hertz first", {0, CutOff::Upper}, 1000.4, HertzDigit, 1, 999},
              Case{"above the highest", {0, CutOff::Upper}, highest - 500, KilohertzDigit, -1, highest},
-             Case{"below 1 Hz", {2, CutOff::Lower}, 0.5, HertzDigit, 1, 0.5},
+             Case{
+                 "below the band's lower cut-off", {2, CutOff::Upper}, 1000, HertzDigit, 1, 1000, FilterType::BandPass},
              Case{"through zero", {1, CutOff::Upper}, 1, HertzDigit, 1, 1},
          }) {
         SCOPED_TRACE(c.name);
+        Filters.channels[c.target.channel].type = c.type;
+        Filters.channels[c.target.channel].lowerFreq = 1000;
         FilterEditSlot = Chan_FilterEditSlotOf(c.target);
         *Chan_GetFilterCursorDigit() = c.digit;
         Chan_StoreFilterFreq(c.target.channel, c.target.cutOff, c.from);
