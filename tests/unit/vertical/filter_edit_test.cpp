@@ -1,9 +1,13 @@
 // The cut-off that the frequency pop-up edits, and the digit the knob turns in each one.
 #include <gtest/gtest.h>
 
+#include "platform/board/display_registers.h"
 #include "scope/storage/setup_image.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/menu_state.h"
 #include "scope/vertical/filter.h"
 #include "scope/vertical/filter_menus.h"
+#include "sim/board.h"
 
 namespace {
 
@@ -95,6 +99,44 @@ TEST(FilterEdit, TheDigitStepIsHeldToTheCutOffsLimits) {
     EXPECT_EQ(Chan_GetFilterFreq(1, CutOff::Upper), 1000);
     Setup_UnpackDefaults();
     FilterEditSlot = 0;
+}
+
+class FreqPopupService : public testing::Test {
+protected:
+    FreqPopupService() {
+        board.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, screenMemory);
+        platform::InstallBoard(board);
+        GrOpen();
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+    }
+    ~FreqPopupService() override {
+        MenuState = {};
+        Menu_ServiceFreqEntryPopup();  // no cut-off page is shown: the pop-up goes
+        FreqPopupRequest.clear();
+        FilterEditSlot = 0;
+    }
+
+    // It outlives the test, since the kit stays open on it.
+    static inline sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
+    sim::Board board{4};
+};
+
+// The pop-up is made only while the filters' bottom menu is the one shown, which is the one about to be shown while
+// a switch is pending: a request raised as another menu is being opened waits for the filters' menu to come back.
+TEST_F(FreqPopupService, WaitsWhileAnotherBottomMenuIsAboutToBeShown) {
+    Setup_UnpackDefaults();
+    FilterEditSlot = Chan_FilterEditSlotOf({0, CutOff::Upper});
+    MenuState.bottom = BottomMenu::ChannelFilters;
+    MenuState.side = MenuState.pendingSide = SideMenu::Ch1FilterUpperLimit;
+    MenuState.pendingBottom = BottomMenu::TriggerEdge;
+    FreqPopupRequest.raise(PopupStep::Create | PopupStep::Draw);
+    Menu_ServiceFreqEntryPopup();
+    EXPECT_TRUE(FreqPopupRequest.test(PopupStep::Create | PopupStep::Draw));
+
+    MenuState.pendingBottom = BottomMenu::ChannelFilters;
+    Menu_ServiceFreqEntryPopup();
+    EXPECT_FALSE(FreqPopupRequest.any());
 }
 
 }  // namespace
