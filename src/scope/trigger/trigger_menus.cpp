@@ -29,9 +29,19 @@ std::string BothLevelsText() {
     return Trig_LevelText(Trigger.source) + "\n" + Trig_LevelText(Trigger.source, LevelKind::Low);
 }
 
-// The slope keys of the edge, delay and rise/fall menus, and the polarity keys: each advances its setting.
-void Trig_SlopeKey(const Slope& slope) { Trig_SetSlope(Menu_NextKeyValue(slope, Slope::Either)); }
-void Trig_PolarityKey(const Polarity& polarity, Polarity last) { Trig_SetPolarity(Menu_NextKeyValue(polarity, last)); }
+// The slope key of the edge, delay and rise/fall menus, and the polarity key of the pulse-width, video and runt menus:
+// each advances the setting of the menu's own type, which is the type in force while its menu is shown.
+void Trig_SlopeKey() {
+    const Slope& slope = Trigger.type == TriggerType::RiseFall ? Trigger.riseFallSlope : Trigger.slope;
+    Trig_SetSlope(Menu_NextKeyValue(slope, Slope::Either));
+}
+
+void Trig_PolarityKey() {
+    if (Trigger.type == TriggerType::Runt)
+        return Trig_SetPolarity(Menu_NextKeyValue(Trigger.runtPolarity, Polarity::Either));
+    const Polarity& polarity = Trigger.type == TriggerType::Video ? Trigger.videoPolarity : Trigger.pulsePolarity;
+    Trig_SetPolarity(Menu_NextKeyValue(polarity, Polarity::Negative));
+}
 
 // clang-format off
 // With `extKnob`, the source menu opens with the knob on the external input's attenuation while that is the source.
@@ -46,13 +56,11 @@ MenuItemRecord CouplingKey() {
 }
 
 MenuItemRecord SlopeKey(const char* choices, const Slope& slope) {
-    return {.label = N_("Slope"), .choices = choices, .choice = ChoiceOf(slope),
-            .press = [&slope] { Trig_SlopeKey(slope); }};
+    return {.label = N_("Slope"), .choices = choices, .choice = ChoiceOf(slope), .press = Trig_SlopeKey};
 }
 
-MenuItemRecord PolarityKey(const char* choices, const Polarity& polarity, Polarity last = Polarity::Negative) {
-    return {.label = N_("Polarity"), .choices = choices, .choice = ChoiceOf(polarity),
-            .press = [&polarity, last] { Trig_PolarityKey(polarity, last); }};
+MenuItemRecord PolarityKey(const char* choices, const Polarity& polarity) {
+    return {.label = N_("Polarity"), .choices = choices, .choice = ChoiceOf(polarity), .press = Trig_PolarityKey};
 }
 
 MenuItemRecord LevelKey(const char* label, SideMenu analog, SideMenu digital) {
@@ -126,7 +134,7 @@ void RegisterBottomMenus() {
         mode, holdoff}});
     menu(TriggerType::Runt, {
         type, channel,
-        PolarityKey("{positive-runt}|{negative-runt}|{either-runt}", Trigger.runtPolarity, Polarity::Either),
+        PolarityKey("{positive-runt}|{negative-runt}|{either-runt}", Trigger.runtPolarity),
         WhenKey(), TwoLevelsKey(), mode, holdoff});
     menu(TriggerType::RiseFall, {
         type, channel, SlopeKey("{slow-rise}|{slow-fall}|{slow-either}", Trigger.riseFallSlope), WhenKey(),

@@ -75,8 +75,14 @@ void Trig_VideoFieldKey(int key) {
     Menu_SetKnobKey(key);
 }
 
-// One line a step, on the field of the knob key.
-void Trig_VideoLineKnob(VideoField field, int steps) { Trig_SetVideoLine(field, LineOf(field) - steps); }
+// One line a step, down for a clockwise turn, on the line of the field whose key has the knob: key 1 the odd field's,
+// key 2 the even field's.
+void Trig_VideoLineKnob(int steps) {
+    const int key = Menu_KnobKey();
+    const auto field = static_cast<VideoField>(key - 1);
+    if (key < 1 || !HasLineNumber(field)) return;
+    Trig_SetVideoLine(field, LineOf(field) - steps);
+}
 
 MenuItemRecord FieldKey(VideoField field) {
     MenuItemRecord key{.label = FieldNames[Index(field)], .chosen = WhenEquals(Trigger.videoField, field),
@@ -84,7 +90,7 @@ MenuItemRecord FieldKey(VideoField field) {
                 .press = [field] { Trig_VideoFieldKey(Index(field) + 1); }};
     if (HasLineNumber(field)) {
         key.value = [field] { return std::to_string(LineOf(field)); };
-        key.knob = [field](int count) { Trig_VideoLineKnob(field, count); };
+        key.knob = Trig_VideoLineKnob;
     }
     return key;
 }

@@ -123,18 +123,28 @@ void Chan_CountActive() {
 void Chan_WriteDisplay(int channel, bool on) {
     Channels[channel].display = on;
     Hw_SetChannelEnable(channel, on);
+    Hw_RequestFrontEndCommon();
+    Hw_RequestChannelFrontEnd(channel);
     Hw_SetInputAttenuator(channel, Channels[channel].scaleIndex);
-    SendFrontEnd(channel);
+    Acq_PlainPassAndWait();
 }
 
 void Chan_SetDisplay(int channel, bool on) {
+    const int activeBefore = ActiveChannelCount;
     Chan_WriteDisplay(channel, on);
     // Each window of the four-window layout carries its channel's acquisition badge: it goes with the channel.
     if (!on && DisplaySettings.displayLayout == DisplayLayout::FourWindows) PanelEraseFlags.raise(Panel::AcqState);
     Chan_CountActive();
     Hor_PlanSampling(DisplayMode::Normal);
     if (DisplayModeState == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);
-    Hor_ApplyShownPositions();
+    // The channels that are on take their own positions where they have them, once the switch changed how many are on;
+    // with none left on, or none changed, the main window's position stands.
+    if (ActiveChannelCount != activeBefore && ActiveChannelCount != 0) {
+        Hor_ApplyShownPositions();
+    } else {
+        Hor_ApplyPosition(DisplayMode::Normal);
+        if (DisplayModeState == DisplayMode::Zoom) Hor_ApplyPosition(DisplayMode::Zoom);
+    }
     Chan_UpdateFilterActiveFlag();
     if (on) Menu_GiveWindowToChannel(channel);
 }
@@ -168,8 +178,6 @@ void Chan_SelectOrToggle(BottomMenu menu, int channel) {
 
 void Chan_ApplyToHardware(int channel) {
     ChannelSettings& settings = Channels[channel];
-    if (settings.bandwidthLimit > Chan_GetMaxBandwidthLimit(channel)) settings.bandwidthLimit = 0;
-    FinePositionResidual[channel] = 0;
     Chan_FormatOffsetText(channel);
 
     Hw_SetChannelEnable(channel, settings.display);
@@ -181,9 +189,14 @@ void Chan_ApplyToHardware(int channel) {
     Hw_SetChannelInvert(channel, settings.invert);
     Hw_RequestProbeUpdate(channel);
     Hw_SetInputGainCode(channel, settings.scaleIndex);
+    // A recalled limit that this model does not offer falls back to the full bandwidth.
+    if (settings.bandwidthLimit > Chan_GetMaxBandwidthLimit(channel)) settings.bandwidthLimit = 0;
     Hw_SetBandwidthLimitCode(channel, settings.bandwidthLimit);
+    FinePositionResidual[channel] = 0;
+    Hw_RequestChannelFrontEnd(channel);
+    Hw_RequestFrontEndCommon();
     AcqSettleDelay = 0;
-    SendFrontEnd(channel);
+    Acq_PlainPassAndWait();
 }
 
 void Chan_ApplyCoupling(int channel) {

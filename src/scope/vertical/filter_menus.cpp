@@ -54,31 +54,38 @@ void MoveCursor(int digits) {
     if (int* cursor = Chan_GetFilterCursorDigit()) *cursor = std::clamp(*cursor + digits, 0, FilterEntryDigits - 1);
 }
 
-// Too high a value becomes the highest. One that is too low becomes `instead`. Either says so. A value that reaches
-// zero or changes its sign from `instead` quietly stays `instead`.
-double Menu_LimitFilterFreq(double hertz, double instead) {
-    const std::optional<FilterEditTarget> target = EditedCutOff();
-    if (hertz * instead <= 0 || !target) return instead;
+}  // namespace
+
+double Menu_LimitFilterFreq(double old, int index) {
+    const std::optional<FilterEditTarget> target = Chan_FilterEditTargetOf(index);
+    if (!target) return old;
     const auto [ch, cutOff] = *target;
-    if (const double highest = Chan_GetFilterFreqMax(ch, cutOff); hertz > highest) {
+    const double stepped = Chan_GetFilterFreq(ch, cutOff);
+    double kept = stepped;
+    if (stepped * old <= 0) {
+        kept = old;
+    } else if (const double highest = Chan_GetFilterFreqMax(ch, cutOff); stepped > highest) {
         Chan_ReportFilterLimit(CutOff::Upper);
-        return highest;
-    }
-    if (hertz < Chan_GetFilterFreqMin(ch, cutOff)) {
+        kept = highest;
+    } else if (stepped < Chan_GetFilterFreqMin(ch, cutOff)) {
         Chan_ReportFilterLimit(CutOff::Lower);
-        return instead;
+        kept = old;
     }
-    return hertz;
+    Chan_StoreFilterFreq(ch, cutOff, kept);
+    return kept;
 }
 
-// One unit of the edited digit away from `old`, in whole hertz. A positive count lowers the frequency; with no
-// cut-off edited there is no digit, and `old` stands.
-double Menu_StepFreqDigit(int count, double old) {
+bool Menu_StepFreqDigit(int count, int index) {
+    const std::optional<FilterEditTarget> target = Chan_FilterEditTargetOf(index);
     const int* cursor = Chan_GetFilterCursorDigit();
-    if (!cursor) return old;
+    if (!target || !cursor || index != FilterEditSlot) return false;
+    const auto [ch, cutOff] = *target;
     const double digit = std::pow(10.0, FilterEntryDigits - 1 - *cursor);
-    return std::round(old) - Key_LimitCount(count) * digit;
+    Chan_StoreFilterFreq(ch, cutOff, std::round(Chan_GetFilterFreq(ch, cutOff)) - Key_LimitCount(count) * digit);
+    return true;
 }
+
+namespace {
 
 void StoreEditedFreq(double hertz) {
     const std::optional<FilterEditTarget> target = EditedCutOff();
@@ -123,9 +130,11 @@ void PressFilterSideKey(SideMenu menu, FilterSideKey key) {
         Hw_RequestFilterUpdate();
         return Acq_RestartAndWait();
     }
+    // The default goes through the limits as a step from the lowest cut-off would.
     if (const std::optional<FilterEditTarget> target = EditedCutOff(); key == FilterSideKey::Default && target) {
         const auto [ch, cutOff] = *target;
-        StoreEditedFreq(Menu_LimitFilterFreq(Chan_GetFilterFreqDefault(ch, cutOff), Chan_GetFilterFreqMin(ch, cutOff)));
+        Chan_StoreFilterFreq(ch, cutOff, Chan_GetFilterFreqDefault(ch, cutOff));
+        StoreEditedFreq(Menu_LimitFilterFreq(Chan_GetFilterFreqMin(ch, cutOff), FilterEditSlot));
     }
 }
 
@@ -188,17 +197,10 @@ MenuItemRecord FilterSideTextKey(MenuItemRecord key, SideMenu menu, int number) 
     return key;
 }
 
-// A step that would reach zero or change the sign is no step. The hardware follows only a filter that is on.
-void Menu_FilterFreqKnob(int count) {
-    const std::optional<double> old = Chan_GetEditedFilterValue();
-    if (!old) return;  // no cut-off is edited, and so no digit chosen
-    const auto [ch, cutOff] = *EditedCutOff();
-    Chan_StoreFilterFreq(ch, cutOff, Menu_LimitFilterFreq(Menu_StepFreqDigit(count, *old), *old));
-    FreqPopupRequest.raise(PopupStep::Draw);
-    Chan_ApplyTracking();
-    if (!Filters.channels[FilterChannel].enabled) return;
-    Hw_RequestFilterUpdate();
-    Acq_RestartAndWait();
+// The edit slot of a cut-off's own menu, which is its side menu's place among them; none for another menu.
+std::optional<int> EditSlotOfMenu(SideMenu menu) {
+    if (!IsBetween(menu, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit)) return std::nullopt;
+    return menu - SideMenu::Ch1FilterUpperLimit;
 }
 
 void ReturnToApplications() {
@@ -268,6 +270,21 @@ BottomMenuDef FiltersMenu() {
 // clang-format on
 
 }  // namespace
+
+// A step that would reach zero or change the sign is no step. The hardware follows only a filter that is on.
+void Menu_FilterFreqKnob(int count) {
+    const std::optional<int> index = EditSlotOfMenu(MenuState.side);
+    const std::optional<FilterEditTarget> target = index ? Chan_FilterEditTargetOf(*index) : std::nullopt;
+    if (!target) return;
+    const double old = Chan_GetFilterFreq(target->channel, target->cutOff);
+    if (!Menu_StepFreqDigit(count, *index)) return;  // no digit of this cut-off is chosen
+    Menu_LimitFilterFreq(old, *index);
+    FreqPopupRequest.raise(PopupStep::Draw);
+    Chan_ApplyTracking();
+    if (!Filters.channels[FilterChannel].enabled) return;
+    Hw_RequestFilterUpdate();
+    Acq_RestartAndWait();
+}
 
 void Chan_RegisterFilterMenus() {
     Menu_Register(FiltersMenu());

@@ -6,6 +6,16 @@
 
 void Chan_RegisterFilterMenus();
 
+// The VARIABLE knob on a cut-off's own menu: the chosen digit of that cut-off moves by one unit, within the limits.
+void Menu_FilterFreqKnob(int count);
+// Moves the cut-off of edit slot `index` by one unit of its chosen digit, in whole hertz, and stores it as it comes; a
+// positive count lowers it. False, with nothing changed, when the slot names no cut-off or is not the one edited.
+bool Menu_StepFreqDigit(int count, int index);
+// Holds the cut-off of slot `index`, just moved from `old`, to its limits: too high becomes the highest, too low goes
+// back to `old`, either saying so; one that reached zero or changed its sign quietly goes back to `old`. Returns what
+// it keeps.
+double Menu_LimitFilterFreq(double old, int index);
+
 // The rows of the cut-off pop-up in `window`: its name, the hint and, when `show`, the edited cut-off as nine digits
 // grouped by thousands with the one under the knob marked. The digits' strip stands at (x, y).
 void Chan_PaintFreqPopup(DigitPopup& window, bool show, int x, int y);

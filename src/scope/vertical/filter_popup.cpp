@@ -46,15 +46,16 @@ bool Menu_FreqEntryPopupMustClose() {
     return FreqPopupRequest.test(PopupStep::Close);
 }
 
-// A close clears every other request. The rest waits while another bottom menu is shown; the side menu of the key
-// that asked for the pop-up opens later in the same turn.
+// A close clears every other request. The rest waits while another bottom menu is shown, or is about to be: the
+// pending one is the menu shown, as for the message box. The side menu of the key that asked for the pop-up opens
+// later in the same turn.
 void Menu_ServiceFreqEntryPopup() {
     using enum PopupStep;
     if (Menu_FreqEntryPopupMustClose()) {
         Popup.close();
         return FreqPopupRequest.clear();
     }
-    if (MenuState.bottom != BottomMenu::ChannelFilters) return;
+    if (MenuState.pendingBottom != BottomMenu::ChannelFilters) return;
     if (FreqPopupRequest.take(Create)) Chan_CreateFreqPopup();
     Chan_FreqPopupNoStep(FreqPopupRequest.take(NoStep));
     if (FreqPopupRequest.take(Draw)) Chan_UpdateFreqPopup();

@@ -161,4 +161,25 @@ TEST_F(TypeMenu, TheAttenuationKnobGoesDownTheListClockwiseAndUpOtherwise) {
     }
 }
 
+// The knob of the Trigger On menu moves the line of the field whose key has it, one line a step, down for a
+// clockwise turn; the keys of the fields without a line number give it nothing to move.
+TEST_F(TypeMenu, TheVideoLineKnobMovesTheLineOfTheKeyThatHasIt) {
+    Trigger.type = TriggerType::Video;
+    Trigger.videoLine1 = Trigger.videoLine2 = 10;
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::TriggerVideo;
+    MenuState.side = MenuState.pendingSide = SideMenu::VideoTriggerOn;
+    constexpr int OddKey = 1, EvenKey = 2, AllLinesKey = 4;
+    Menu_SetKnobKey(EvenKey);
+    Menu_DispatchKnob(-3);
+    EXPECT_EQ(Trigger.videoLine2, 13);
+    EXPECT_EQ(Trigger.videoLine1, 10);
+    Menu_SetKnobKey(OddKey);
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(Trigger.videoLine1, 9);
+    Menu_SetKnobKey(AllLinesKey);
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(Trigger.videoLine1, 9);
+    EXPECT_EQ(Trigger.videoLine2, 13);
+}
+
 }  // namespace
