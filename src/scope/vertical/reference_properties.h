@@ -35,7 +35,7 @@ inline ReferencePropertyRecord& Chan_SourceProperties(TraceSource source) {
     return ReferenceProperties[static_cast<std::size_t>(ReferenceOf(source))];
 }
 
-// The settings of a reference by their keys, for the code that handles any source alike. Keys 8 and 14 hold what the
+// The settings of a reference by their keys, for the code that handles any source alike. Keys 8 and 13 hold what the
 // waveform header carries there, which no setting reads; the samples that key 13 would address are `displaySamples`.
 enum class ReferenceProperty : int {
     Kind = 0,
