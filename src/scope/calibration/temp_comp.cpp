@@ -107,8 +107,8 @@ bool WaitForFreshLevels() {
     return allFresh();
 }
 
-// The mean level of every channel from its 0 V code, in 1/256 codes, as the measurement thread finds it in two fresh
-// acquisitions. The acquisition runs for them and rests again afterwards.
+// The mean level of every channel from its 0 V code, in 1/256 codes, as the measurement thread's latest level check
+// finds it, once two fresh checks have come. The acquisition runs for them and rests again afterwards.
 std::optional<std::array<std::int16_t, MaxChannels>> ReadOffsets() {
     Hor_StartAndWait();
     const bool fresh = WaitForFreshLevels();
