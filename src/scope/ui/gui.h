@@ -43,12 +43,12 @@ public:
     ScratchPixmapShape(const ScratchPixmapShape&) = delete;
     ScratchPixmapShape& operator=(const ScratchPixmapShape&) = delete;
 };
-inline DrawableId Gui_Pixmap415x18;                          // a row of the measurement statistics
+inline DrawableId MeasStatRowPixmap;                         // a row of the measurement statistics
 inline DrawableId MarkerStripPixmap, QuadMarkerStripPixmap;  // position marker strips; the second for four windows
 inline DrawableId EventStripPixmap;                          // the top rows of a waveform window, with the search marks
 inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;      // event tables: bus, search
 inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;      // function generator
-inline DrawableId Gui_Pixmap751x20;                          // timebase panel
+inline DrawableId GridBandPixmap;                            // the bottom rows of the grid under the information strip
 inline DrawableId Gui_Pixmap591x16;                          // search marks and applications
 inline std::array<DrawableId, 8> Gui_PixmapPlot;             // 751 x 321 each
 inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;      // backgrounds of the cursor and measurement bars

@@ -93,10 +93,10 @@ TEST_F(InfoStrips, TheZoomStripMakesTheMainTimebaseTag) {
 
 // A new strip finds the composed rows of the grid see-through, whatever an earlier strip left in them.
 TEST_F(InfoStrips, ANewStripClearsTheGridBand) {
-    Gui_FillBox(Gui_Pixmap751x20, Colour::White, {0, 0, 751, 20});
+    Gui_FillBox(GridBandPixmap, Colour::White, {0, 0, 751, 20});
     Panel_ShowInfoStrips();
     GrPixel pixel{};
-    GrReadArea(Gui_Pixmap751x20, 700, 10, 1, 1, {&pixel, 1});
+    GrReadArea(GridBandPixmap, 700, 10, 1, 1, {&pixel, 1});
     EXPECT_EQ(pixel, ToPixel(SeeThroughColour));
 }
 
