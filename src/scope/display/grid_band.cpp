@@ -70,27 +70,27 @@ constexpr std::array<NotchPlace, 2> Notches{{{416, WideFoot}, {570, NarrowFoot}}
 
 }  // namespace
 
-void Disp_ClearGridBand() { Gui_FillBox(GridBandPixmap, SeeThroughColour, Band); }
+void Disp_ClearGridBand() { Gui_FillBox(Gui_Pixmap751x20, SeeThroughColour, Band); }
 
 void Disp_RedrawGridBand() {
     Disp_ClearGridBand();
     // The impedance plot's grid is its own drawing, not an image: the rows come from the plot's kept background.
     if (ViewCode == View::ImpedanceStrip) {
         constexpr int ImpedanceBandRow = 302;
-        GrCopyArea(GridBandPixmap, Gui_GcCopy, 0, 0, Band.width, Band.height - 1, ImpedancePlotPixmap, 0,
+        GrCopyArea(Gui_Pixmap751x20, Gui_GcCopy, 0, 0, Band.width, Band.height - 1, ImpedancePlotPixmap, 0,
                    ImpedanceBandRow);
         return;
     }
     const auto place = FindBandPlace();
     if (!place) return;
-    if (const GridImage* grid = Disp_GridOf(place->window)) Disp_DrawGrid(GridBandPixmap, *grid, 0, -place->row);
+    if (const GridImage* grid = Disp_GridOf(place->window)) Disp_DrawGrid(Gui_Pixmap751x20, *grid, 0, -place->row);
 }
 
 void Disp_RedrawAreaFrame() {
     const auto place = FindBandPlace();
     if (!place) return;
     Disp_DrawFrameAround(place->box);
-    GrCopyArea(place->window, Gui_GcCopy, 0, place->row, place->box.width, Band.height, GridBandPixmap, 0, 0);
+    GrCopyArea(place->window, Gui_GcCopy, 0, place->row, place->box.width, Band.height, Gui_Pixmap751x20, 0, 0);
 }
 
 void Disp_DrawStripSeparators() {

@@ -359,7 +359,7 @@ void Meas_DrawStatRowLabels() {
 void Meas_DrawStatValues() {
     const int rows = Meas_CountStatRows();
     const int baseline = FirstRowTop + RowBaseline - ValuesTop + (UiLanguage == LiftedLanguage ? -1 : 0);
-    const DrawableId line = MeasStatRowPixmap;
+    const DrawableId line = Gui_Pixmap415x18;
     for (int row = 0; row < rows; ++row) {
         Gui_FillBox(line, PanelFill, {0, 0, ValuesWidth, ValuesHeight});
         GrSetGCForeground(Gui_GcDraw, Colour::White);

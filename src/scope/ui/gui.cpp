@@ -63,7 +63,7 @@ std::array<GrPixel, std::size_t{TraceWidth} * OverviewTraceHeight> OverviewTrace
 // plot areas lie between the search marks' strip and the bars' backgrounds.
 const PixmapDef Pixmaps[] = {
     {ScratchPixmap, ScratchWidth, ScratchHeight, ScratchPixmapMemory},
-    {MeasStatRowPixmap, 415, 18},
+    {Gui_Pixmap415x18, 415, 18},
     {MarkerStripPixmap, 20, 506},
     {QuadMarkerStripPixmap, 36, 506},
     {EventStripPixmap, 751, 12},
@@ -71,7 +71,7 @@ const PixmapDef Pixmaps[] = {
     {XyEventStripPixmap, 751, 12},
     {Gui_Pixmap26x582a, 26, 582},
     {Gui_Pixmap500x120, 500, 120},
-    {GridBandPixmap, 751, 20},
+    {Gui_Pixmap751x20, 751, 20},
     {Gui_Pixmap26x582b, 26, 582},
     {Gui_Pixmap591x16, 591, 16},
     {Gui_PixmapPlot[0], 751, 321},

@@ -43,12 +43,12 @@ public:
     ScratchPixmapShape(const ScratchPixmapShape&) = delete;
     ScratchPixmapShape& operator=(const ScratchPixmapShape&) = delete;
 };
-inline DrawableId MeasStatRowPixmap;                         // a row of the measurement statistics
+inline DrawableId Gui_Pixmap415x18;                          // a row of the measurement statistics
 inline DrawableId MarkerStripPixmap, QuadMarkerStripPixmap;  // position marker strips; the second for four windows
 inline DrawableId EventStripPixmap;                          // the top rows of a waveform window, with the search marks
 inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;      // event tables: bus, search
 inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;      // function generator
-inline DrawableId GridBandPixmap;                            // the bottom rows of the grid under the information strip
+inline DrawableId Gui_Pixmap751x20;                          // the bottom rows of the grid under the information strip
 inline DrawableId Gui_Pixmap591x16;                          // search marks and applications
 // The impedance plot's background, from which the rows under the information strip are restored.
 inline DrawableId ImpedancePlotPixmap;

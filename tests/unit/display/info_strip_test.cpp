@@ -94,10 +94,10 @@ TEST_F(InfoStrips, TheZoomStripMakesTheMainTimebaseTag) {
 
 // A new strip finds the composed rows of the grid see-through, whatever an earlier strip left in them.
 TEST_F(InfoStrips, ANewStripClearsTheGridBand) {
-    Gui_FillBox(GridBandPixmap, Colour::White, {0, 0, 751, 20});
+    Gui_FillBox(Gui_Pixmap751x20, Colour::White, {0, 0, 751, 20});
     Panel_ShowInfoStrips();
     GrPixel pixel{};
-    GrReadArea(GridBandPixmap, 700, 10, 1, 1, {&pixel, 1});
+    GrReadArea(Gui_Pixmap751x20, 700, 10, 1, 1, {&pixel, 1});
     EXPECT_EQ(pixel, ToPixel(SeeThroughColour));
 }
 
@@ -111,7 +111,7 @@ TEST_F(InfoStrips, TheImpedanceViewsBandIsTakenFromItsPlotsBackground) {
     ViewCode = View::Scope;
     const auto bandAt = [](int x, int y) {
         GrPixel pixel{};
-        GrReadArea(GridBandPixmap, x, y, 1, 1, {&pixel, 1});
+        GrReadArea(Gui_Pixmap751x20, x, y, 1, 1, {&pixel, 1});
         return pixel;
     };
     EXPECT_EQ(bandAt(100, 8), ToPixel(Mark));
