@@ -74,6 +74,13 @@ void Disp_ClearGridBand() { Gui_FillBox(Gui_Pixmap751x20, SeeThroughColour, Band
 
 void Disp_RedrawGridBand() {
     Disp_ClearGridBand();
+    // The impedance plot's grid is its own drawing, not an image: the rows come from the plot's kept background.
+    if (ViewCode == View::ImpedanceStrip) {
+        constexpr int ImpedanceBandRow = 302;
+        GrCopyArea(Gui_Pixmap751x20, Gui_GcCopy, 0, 0, Band.width, Band.height - 1, ImpedancePlotPixmap, 0,
+                   ImpedanceBandRow);
+        return;
+    }
     const auto place = FindBandPlace();
     if (!place) return;
     if (const GridImage* grid = Disp_GridOf(place->window)) Disp_DrawGrid(Gui_Pixmap751x20, *grid, 0, -place->row);

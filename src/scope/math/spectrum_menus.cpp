@@ -17,6 +17,7 @@
 #include "scope/core/model.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/overlay/spectrum_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/display/trace_render.h"
 #include "scope/horizontal/scale.h"
@@ -698,7 +699,7 @@ constexpr GrColour NoTraceShownField = Rgb(0, 0, 128);
 MenuItemRecord TraceKey(int trace) {
     const auto shown = [trace] { return Settings.traceShown[static_cast<std::size_t>(trace)] != 0; };
     const auto fieldColour = [trace]() -> std::optional<GrColour> {
-        if (trace != 0 || std::ranges::any_of(Settings.traceShown, std::identity{})) return std::nullopt;
+        if (trace != 0 || Ovl_CountSpectrumTraces() != 0) return std::nullopt;
         return NoTraceShownField;
     };
     return {.label = ClampedAt(TraceNames, trace),

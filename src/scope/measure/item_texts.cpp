@@ -9,6 +9,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/acq/code.h"
+#include "scope/cursor/cursor_readout.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/measure/unit_texts.h"
@@ -168,7 +169,7 @@ std::string Meas_FormatAmplitudeText(MeasItemId item, MeasValue value, const Sou
     const UnitPair pair = Meas_UnitPairOf(scale.unit);
     const float inStart =
         codes * ScaleSeries[static_cast<std::size_t>(scale.scaleIndex)] / CodesPerDivision * scale.probeFactor;
-    const auto [text, prefix] = Fmt_SiMantissa(inStart, start, 3, pair.base - pair.first);
+    const auto [text, prefix] = Cursor_FormatScaled3(inStart, start, pair.base - pair.first);
     const auto step = static_cast<std::size_t>(std::clamp(prefix, 0, 3));
     if (!scale.mathUnit.empty())
         return Chan_TrimNumberText(text) + std::string(PrefixLetters[step]) + std::string(scale.mathUnit);

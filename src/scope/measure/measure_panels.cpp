@@ -313,43 +313,44 @@ void Meas_DrawStatFrame() {
     frame.showIn(StatWindow);
 }
 
-void DrawTagImage(const PanelCanvas& line, int x, MeasSource source) {
+void DrawTagImage(const PanelCanvas& line, GrXy at, MeasSource source) {
     const auto trace = static_cast<TraceSource>(source);
-    line.glyph(x, TagTop, Glyphs::SourceBadge(trace), SourceColour(trace));
+    line.glyph(at.x, at.y, Glyphs::SourceBadge(trace), SourceColour(trace));
 }
 
-// The tag of the source and, for a second source that is a channel or math, its tag beside it. A digital channel has
-// its drawn tag alone.
-void Meas_DrawStatSourceTags(const PanelCanvas& line, MeasSource source, MeasSource secondSource) {
+// The tag of the source at (x, y + 2) and, for a second source that is a channel or math, its tag beside it. A
+// digital channel has its drawn tag alone.
+void Meas_DrawStatSourceTags(const PanelCanvas& line, int x, int y, MeasSource source, MeasSource secondSource) {
+    const GrXy at{x, y + TagTop};
     if (const auto channel = DigitalChannelOf(source)) {
-        Gui_DrawSourceTag(line.drawable(), *channel, TagLeft - LineLeft, TagTop);
+        Gui_DrawSourceTag(line.drawable(), *channel, at.x, at.y);
         return;
     }
-    if (Tagged(source)) DrawTagImage(line, TagLeft - LineLeft, source);
-    if (IsChannelOrMath(secondSource)) DrawTagImage(line, TagLeft + TagPitch - LineLeft, secondSource);
+    if (Tagged(source)) DrawTagImage(line, at, source);
+    if (IsChannelOrMath(secondSource)) DrawTagImage(line, {at.x + TagPitch, at.y}, secondSource);
 }
 
 // Any second source below the digital channels leaves room for its tag, whether it has one or not.
 bool HasSecondSource(const MeasListEntry& entry) { return entry.secondSource < MeasSource::D0; }
 
-// In the colour of its source; a delay or phase in white.
-void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry) {
+// In the colour of its source, on its baseline at (x, y); a delay or phase in white.
+void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry, int x, int y) {
     const auto digital = DigitalChannelOf(entry.source);
     const GrColour colour = entry.group == MeasItemGroup::TwoSource ? Colour::White
                             : digital                               ? DigitalChannelColour(*digital)
                                       : SourceColour(static_cast<TraceSource>(entry.source));
-    line.text(NameLeft + (HasSecondSource(entry) ? TagPitch : 0) - LineLeft, RowBaseline,
-              Translate(Meas_ItemName(entry.item)), colour, TextMode::Left);
+    line.text(x, y, Translate(Meas_ItemName(entry.item)), colour, TextMode::Left);
 }
 
-// The source tags and item name of every row.
+// The source tags and item name of every row, each row composed apart and copied inside the bevel.
 void Meas_DrawStatRowLabels() {
     const std::vector<MeasListEntry> rows = StatisticsRows();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const MeasListEntry& entry = rows[static_cast<std::size_t>(row)];
         const PanelCanvas line(FirstColumn - LineLeft, RowHeight, PanelFill);
-        Meas_DrawStatSourceTags(line, entry.source, entry.secondSource);
-        Meas_DrawStatItemName(line, entry);
+        Meas_DrawStatSourceTags(line, TagLeft - LineLeft, 0, entry.source, entry.secondSource);
+        const int nameLeft = NameLeft + (HasSecondSource(entry) ? TagPitch : 0);
+        Meas_DrawStatItemName(line, entry, nameLeft - LineLeft, RowBaseline);
         line.showIn(StatWindow, LineLeft, FirstRowTop + row * RowHeight);
     }
 }

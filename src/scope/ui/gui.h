@@ -48,10 +48,12 @@ inline DrawableId MarkerStripPixmap, QuadMarkerStripPixmap;  // position marker 
 inline DrawableId EventStripPixmap;                          // the top rows of a waveform window, with the search marks
 inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;      // event tables: bus, search
 inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;      // function generator
-inline DrawableId Gui_Pixmap751x20;                          // timebase panel
+inline DrawableId Gui_Pixmap751x20;                          // the bottom rows of the grid under the information strip
 inline DrawableId Gui_Pixmap591x16;                          // search marks and applications
-inline std::array<DrawableId, 8> Gui_PixmapPlot;             // 751 x 321 each
-inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;      // backgrounds of the cursor and measurement bars
+// The impedance plot's background, from which the rows under the information strip are restored.
+inline DrawableId ImpedancePlotPixmap;
+inline std::array<DrawableId, 8> Gui_PixmapPlot;         // 751 x 321 each
+inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;  // backgrounds of the cursor and measurement bars
 // The traces of the waveform area: a window of a split layout, the overview of the zoom display, the full window.
 inline DrawableId SplitTracePixmap, OverviewTracePixmap, FullTracePixmap;
 // The pixels of one of those three, which the trace rasteriser writes directly: 750 a row, the top row first. Empty

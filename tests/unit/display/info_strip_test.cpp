@@ -10,6 +10,7 @@
 
 #include "scope/core/view_code.h"
 #include "scope/display/glyphs.h"
+#include "scope/display/grid_band.h"
 #include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -98,6 +99,24 @@ TEST_F(InfoStrips, ANewStripClearsTheGridBand) {
     GrPixel pixel{};
     GrReadArea(Gui_Pixmap751x20, 700, 10, 1, 1, {&pixel, 1});
     EXPECT_EQ(pixel, ToPixel(SeeThroughColour));
+}
+
+// The impedance plot draws its own grid: the rows under the strip are those of its kept background, row 302 on.
+TEST_F(InfoStrips, TheImpedanceViewsBandIsTakenFromItsPlotsBackground) {
+    constexpr GrColour Mark = Rgb(10, 200, 30);
+    Gui_FillBox(ImpedancePlotPixmap, Colour::Black, {0, 0, 751, 321});
+    Gui_FillBox(ImpedancePlotPixmap, Mark, {100, 310, 1, 1});
+    ViewCode = View::ImpedanceStrip;
+    Disp_RedrawGridBand();
+    ViewCode = View::Scope;
+    const auto bandAt = [](int x, int y) {
+        GrPixel pixel{};
+        GrReadArea(Gui_Pixmap751x20, x, y, 1, 1, {&pixel, 1});
+        return pixel;
+    };
+    EXPECT_EQ(bandAt(100, 8), ToPixel(Mark));
+    EXPECT_EQ(bandAt(101, 8), ToPixel(Colour::Black));
+    EXPECT_EQ(bandAt(100, 19), ToPixel(SeeThroughColour));  // below the plot's last row
 }
 
 // In a split layout a window without a shown channel says so in its bar; a window with one shows its scale instead.

@@ -18,6 +18,7 @@
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/position_markers.h"
+#include "scope/display/overlay/spectrum_marker.h"
 #include "scope/display/overlay/top_markers.h"
 #include "scope/display/overlay/xy_markers.h"
 #include "scope/display/overlay/zoom_marker.h"
@@ -438,6 +439,16 @@ TEST_F(Overlays, TheSpectrumLevelMarkerTakesTheFormOfWhereTheLevelLies) {
         EXPECT_EQ(PixelAt(SpectrumStripWindow, legendEdge.x, legendEdge.y), Amber) << split << " " << position;
         EXPECT_NE(PixelAt(SpectrumStripWindow, beyondLegend.x, beyondLegend.y), Amber) << split << " " << position;
     }
+}
+
+// Painting the marker at a row shows the strip window that its geometry names, whoever paints it.
+TEST_F(Overlays, PaintingTheSpectrumMarkerShowsItsStrip) {
+    SpectrumSettings.splitView = 0;
+    arrange(DisplayMode::Spectrum);
+    GrUnmapWindow(SpectrumStripWindow);
+    ASSERT_FALSE(GrGetWindowInfo(SpectrumStripWindow).mapped);
+    Ovl_PaintSpectrumMarker(200);
+    EXPECT_TRUE(GrGetWindowInfo(SpectrumStripWindow).mapped);
 }
 
 // Under an overview a channel on the top row still has its tag, a reference already an arrow.

@@ -683,8 +683,15 @@ void AppView_DrawFraGainPhase(DrawableId window, PlotPass pass) {
 }
 
 void AppView_DrawImpedancePlot(DrawableId window, PlotPass pass) {
+    const float divisionsPerDecade = static_cast<float>(std::clamp<int>(ImpSettings.decadeWidthIndex, 0, 15) + 1);
     ClearPlot(window, pass);
-    DrawLogFrequencyLines(window, static_cast<float>(std::clamp<int>(ImpSettings.decadeWidthIndex, 0, 15) + 1), true);
+    DrawLogFrequencyLines(window, divisionsPerDecade, true);
+    // The strip view's background is kept apart too: the rows that the information strip covers are restored from it.
+    if (pass == PlotPass::Whole && ViewCode == View::ImpedanceStrip) {
+        Gui_FillBox(ImpedancePlotPixmap, PlotBackground, {0, 0, PlotWidth, PlotHeight});
+        if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(ImpedancePlotPixmap, *grid, 0, 0);
+        DrawLogFrequencyLines(ImpedancePlotPixmap, divisionsPerDecade, true);
+    }
     DrawImpedance(window);
 }
 

@@ -100,6 +100,8 @@ PlacedMarker PlaceMarker(int row, bool split) {
 
 // The marker at `row` of the strip, already within the rows of the position markers, and the legend beside it.
 void Ovl_PaintSpectrumMarker(int row) {
+    // The strip window is shown first: the marker may be painted before the layout has shown it.
+    GrMapWindow(Ovl_GetTraceGeometry(TraceSource::Spectrum).strip);
     const bool split = Disp_IsSplitView();
     const int firstRow = split ? SplitFirstRow : 0;
     const auto [form, placedRow] = PlaceMarker(row, split);
@@ -132,7 +134,6 @@ void Ovl_DrawSpectrumLevelStrip() {
     const GrWindowInfo pixmap = GrGetWindowInfo(MarkerStripPixmap);
     Gui_FillBox(pixmap.id, MarkerStripBackground, {0, 0, pixmap.width, pixmap.height});
     Ovl_PaintSpectrumLevelMarker();
-    GrMapWindow(geometry.strip);
     const bool split = Disp_IsSplitView();
     GrCopyArea(geometry.strip, StripCopyGc, 0, 0, pixmap.width, split ? SplitStripRows : FullStripRows, pixmap.id, 0,
                split ? SplitFirstRow : 0);
