@@ -574,7 +574,7 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     record.vScaleIndex = record.probeIndex = record.unitIndex = 0;
     record.position = static_cast<std::int16_t>(fft ? MathSettings.fftPosition : MathSettings.position);
     record.voltsPerDiv = Math_ResultScale();
-    record.mathUnitIndex = MathResultUnit;
+    record.mathUnitIndex = Math_RecordUnitIndex(MathResultUnit);
     const int bins = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
     if (spectrum) {
         DescribeSpectrum(record);

@@ -163,19 +163,32 @@ const char* Math_FftLinearUnit() {
 
 namespace {
 
-std::string_view ResultUnit() {
-    switch (MathSettings.type) {
-    case MathType::Fft: return MathSettings.fftUnit == FftUnit::Decibel ? "dB" : Math_FftLinearUnit();
-    case MathType::Dual:
-        return UnitOf(MathSettings.dualOperator, KindOf(MathSettings.dualSource1), KindOf(MathSettings.dualSource2));
-    default: return Expr_UnitText(static_cast<UnitCode>(Expr_ResultUnitCode()));
-    }
+// The code of a unit text among the readouts' unit texts; "?" for a text that they do not hold.
+int UnitCodeOf(std::string_view text) {
+    const auto found = std::ranges::find(UnitTexts, text);
+    return found == UnitTexts.end() ? static_cast<int>(UnitCode::Unknown)
+                                    : static_cast<int>(std::distance(UnitTexts.begin(), found));
 }
 
-std::uint8_t ResultUnitIndex() {
-    const auto found = std::ranges::find(MathUnitTexts, ResultUnit());
-    return found == MathUnitTexts.end() ? UnknownMathUnit
-                                        : static_cast<std::uint8_t>(std::distance(MathUnitTexts.begin(), found));
+// The unit of the result: the spectrum view's own in that view, else that of the math type.
+int ResultUnitCode() {
+    if (DisplayModeState == DisplayMode::Spectrum) {
+        switch (SpectrumSettings.unit) {
+        case SpectrumUnit::DbM: return UnitCodeOf("dBm");
+        case SpectrumUnit::VoltsRms: {
+            const ChannelSettings& source = Channels[std::min<std::size_t>(SpectrumSettings.source, MaxChannels - 1)];
+            return UnitCodeOf(source.probeType == ProbeType::Current ? "A" : "V");
+        }
+        case SpectrumUnit::DbV: return UnitCodeOf("dB");
+        }
+    }
+    switch (MathSettings.type) {
+    case MathType::Fft: return UnitCodeOf(MathSettings.fftUnit == FftUnit::Decibel ? "dB" : Math_FftLinearUnit());
+    case MathType::Dual:
+        return UnitCodeOf(
+            UnitOf(MathSettings.dualOperator, KindOf(MathSettings.dualSource1), KindOf(MathSettings.dualSource2)));
+    default: return Expr_ResultUnitCode();
+    }
 }
 
 }  // namespace
@@ -223,7 +236,7 @@ int Math_UpdateScaleText() {
     } else {
         Expr_ResolveUnitText();
     }
-    MathResultUnit = ResultUnitIndex();
+    MathResultUnit = ResultUnitCode();
     return static_cast<int>(MathScaleText.size());
 }
 

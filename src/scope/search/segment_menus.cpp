@@ -112,7 +112,7 @@ SideMenuDef AnalyzeMenu() {
             }}};
 }
 
-std::string ChannelName(int channel) { return Format("CH%d", channel + 1); }
+std::string ChannelName(int channel) { return Save_SlotName(SlotWord::Channel, channel + 1); }
 
 // The save sources on offer: the analog channels of the model, then the digital channels of the probe.
 int DigitalSaveSources() { return Hw_LaModulePresent() ? La_ModuleModel() : 0; }

@@ -625,7 +625,8 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
         const bool multiplicative = c.op == MathOperation::Multiply || c.op == MathOperation::Divide;
         EXPECT_EQ(MathScaleText, Math_ScaleRowText(multiplicative, 8) + c.unit)
             << "operator " << static_cast<int>(c.op);
-        EXPECT_EQ(MathUnitTexts[MathResultUnit], c.unit) << "the unit the math record names";
+        EXPECT_EQ(UnitTexts[static_cast<std::size_t>(MathResultUnit.load())], c.unit) << "the unit of the result";
+        EXPECT_EQ(MathUnitTexts[Math_RecordUnitIndex(MathResultUnit)], c.unit) << "the unit the math record names";
     }
     // A reference of neither unit stands as "?" in a product or a quotient, and makes a sum's unit unknown.
     DisplayRecord& reference = AcqDisplayRecords[Index(TraceSource::Ref1)];
@@ -638,7 +639,8 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
         MathSettings.dualOperator = op;
         Math_UpdateScaleText();
         EXPECT_TRUE(MathScaleText.ends_with(unit)) << MathScaleText;
-        EXPECT_EQ(MathResultUnit, UnknownMathUnit) << "no unit of the table";
+        EXPECT_EQ(UnitTexts[static_cast<std::size_t>(MathResultUnit.load())], unit);
+        EXPECT_EQ(Math_RecordUnitIndex(MathResultUnit), UnknownMathUnit) << "no unit of the record's table";
     }
     MathSettings.dualSource1 = TraceSource::Ref1;
     MathSettings.dualSource2 = TraceSource::Ch1;
@@ -661,7 +663,9 @@ TEST(MathScaleText, TheSpectrumViewShowsItsOwnScaleAndSpan) {
     const struct {
         SpectrumUnit unit;
         const char* scale;
-    } cases[] = {{SpectrumUnit::DbM, "5dB"}, {SpectrumUnit::DbV, "2dB"}, {SpectrumUnit::VoltsRms, "10.0V"}};
+        int unitCode;  // of the readouts' unit texts
+    } cases[] = {
+        {SpectrumUnit::DbM, "5dB", 162}, {SpectrumUnit::DbV, "2dB", 20}, {SpectrumUnit::VoltsRms, "10.0V", 16}};
     SpectrumSettings.scaleIndexDbm = 2;
     SpectrumSettings.scaleIndexDbv = 3;
     SpectrumSettings.scaleIndexVrms = 11;
@@ -669,6 +673,7 @@ TEST(MathScaleText, TheSpectrumViewShowsItsOwnScaleAndSpan) {
         SpectrumSettings.unit = c.unit;
         Math_UpdateScaleText();
         EXPECT_EQ(MathScaleText, c.scale);
+        EXPECT_EQ(MathResultUnit, c.unitCode) << c.scale;
         EXPECT_TRUE(FftHzPerDivText.starts_with("100")) << FftHzPerDivText;
         EXPECT_TRUE(FftHzPerDivText.ends_with("kHz")) << FftHzPerDivText;
     }

@@ -2,8 +2,13 @@
 // the Wave slot chosen in one list shows in the other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/kit/kit.h"
 #include "scope/cursor/cursor.h"
@@ -18,10 +23,12 @@
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_actions.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_tables.h"
 #include "sim/board.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -457,6 +464,59 @@ TEST(SaveNameEditor, TheBaseAndTheExtensionAreEditedApartUnlessTheNameIsKeptWhol
 
 // The segment save source shows its channel's label under its name, and the spectrum save key names all shown traces
 // "All", for want of room.
+// A catalogue of translations in the form that the instrument reads, its texts sorted as the form asks.
+std::vector<std::uint8_t> Catalogue(std::vector<std::pair<std::string, std::string>> texts) {
+    std::ranges::sort(texts);
+    const auto count = static_cast<std::uint32_t>(texts.size());
+    std::vector<std::uint8_t> file;
+    const auto put = [&file](std::uint32_t word) {
+        for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<std::uint8_t>(word >> shift));
+    };
+    constexpr std::uint32_t HeaderBytes = 28;
+    put(0x950412DE);
+    put(0);
+    put(count);
+    put(HeaderBytes);
+    put(HeaderBytes + 8 * count);
+    put(0);
+    put(0);
+    std::uint32_t at = HeaderBytes + 16 * count;
+    std::string strings;
+    for (const bool translated : {false, true}) {
+        for (const auto& [english, text] : texts) {
+            const std::string& s = translated ? text : english;
+            put(static_cast<std::uint32_t>(s.size()));
+            put(at);
+            at += static_cast<std::uint32_t>(s.size() + 1);
+            strings += s;
+            strings += '\0';
+        }
+    }
+    file.insert(file.end(), strings.begin(), strings.end());
+    return file;
+}
+
+// The slots and references are named in the language of the menus, their numbers after the word.
+TEST_F(SaveLists, SlotsAndReferencesAreNamedInTheMenusLanguage) {
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::MakeFolders("/home/dso/locale") &&
+                platform::WriteFile("/home/dso/locale/de.mo",
+                                    Catalogue({{"Set", "Setup"}, {"Wave", "Signal"}, {"Ref", "Rf"}, {"CH", "K"}})));
+    SaveRecallSettings.setupSlot = 2;
+    SaveRecallSettings.waveformSlot = 4;
+    SaveRecallSettings.targetReference = 1;
+    const auto values = [] {
+        return std::array{Menu_KeyOf(SideMenu::SaveSetup, 2).value(), Menu_KeyOf(SideMenu::RecallWaveform, 1).value(),
+                          Menu_KeyOf(SideMenu::RecallWaveform, 3).value(),
+                          Menu_KeyOf(SideMenu::SaveWaveform, 1).value()};
+    };
+    EXPECT_EQ(values(), (std::array<std::string, 4>{"Set3", "Wave5", "Ref2", "CH1"}));
+    const Language language = UiLanguage;
+    UiLanguage = Language::German;
+    EXPECT_EQ(values(), (std::array<std::string, 4>{"Setup3", "Signal5", "Rf2", "K1"}));
+    UiLanguage = language;
+}
+
 TEST_F(SaveLists, TheSegmentAndSpectrumSourcesShowTheirValues) {
     const LabelRecord label = AnalogLabelTable[1];
     SaveRecallSettings.segmentSaveSource = 1;

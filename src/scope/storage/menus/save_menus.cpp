@@ -57,9 +57,10 @@ bool WaitsForFileManager() { return SaveRecallSettings.fileManagerPending != 0; 
 
 std::string SourceName(SaveSource source) {
     const int code = static_cast<int>(source);
-    if (source <= SaveSource::Ch4) return Format("CH%d", code + 1);
+    if (source <= SaveSource::Ch4) return Save_SlotName(SlotWord::Channel, code + 1);
     if (source == SaveSource::Math) return N_("Math");
-    if (source <= SaveSource::Ref4) return Format("Ref%d", code - static_cast<int>(SaveSource::Ref1) + 1);
+    if (source <= SaveSource::Ref4)
+        return Save_SlotName(SlotWord::Reference, code - static_cast<int>(SaveSource::Ref1) + 1);
     if (source == SaveSource::AllDisplayed) return N_("All");
     return Format("D%d", code - static_cast<int>(SaveSource::D0));
 }
@@ -70,10 +71,10 @@ int LabelIndexOfTarget(LabelTarget target) {
 
 std::string TargetName(LabelTarget target) {
     const int code = static_cast<int>(target);
-    if (code < MaxChannels) return Format("CH%d", code + 1);
-    if (code < FirstSetupLabel) return Format("Ref%d", code - FirstRefLabel + 1);
+    if (code < MaxChannels) return Save_SlotName(SlotWord::Channel, code + 1);
+    if (code < FirstSetupLabel) return Save_SlotName(SlotWord::Reference, code - FirstRefLabel + 1);
     if (target == LabelTarget::Math) return N_("Math");
-    return Format("Set%d", code - FirstSetupLabel + 1);
+    return Save_SlotName(SlotWord::Setup, code - FirstSetupLabel + 1);
 }
 
 // A name with its label under it: "CH2\n(CLK)".
@@ -231,8 +232,8 @@ int LastListedSaveTarget() {
 }
 
 std::string SaveTargetName(int row) {
-    return row < MaxReferences ? WithLabel(Format("Ref%d", row + 1), FirstRefLabel + row)
-                               : Format("Wave%d", row - MaxReferences + 1);
+    return row < MaxReferences ? WithLabel(Save_SlotName(SlotWord::Reference, row + 1), FirstRefLabel + row)
+                               : Save_SlotName(SlotWord::Waveform, row - MaxReferences + 1);
 }
 
 }  // namespace
@@ -324,11 +325,17 @@ MenuList Save_FileFormatList(const WaveformFileType& type) {
 
 namespace {
 
-std::string NumberedText(std::string_view word, int row) { return std::string(word) + std::to_string(row + 1); }
+std::string NumberedText(SlotWord word, int row) { return Save_SlotName(word, row + 1); }
 
-constexpr std::string_view SetupWord = "Set", WaveWord = "Wave", RefWord = "Ref";
+constexpr SlotWord SetupWord = SlotWord::Setup, WaveWord = SlotWord::Waveform, RefWord = SlotWord::Reference;
 
 }  // namespace
+
+std::string Save_SlotName(SlotWord word, int number) {
+    // In the order of SlotWord.
+    constexpr std::array<const char*, 4> Words{N_("CH"), N_("Ref"), N_("Set"), N_("Wave")};
+    return Translate(Words[static_cast<std::size_t>(word)]) + std::to_string(number);
+}
 
 void Save_DrawSetupSlotEntry(const MenuCanvas& row, int entry) {
     Menu_DrawListRowText(row, NumberedText(SetupWord, entry));
@@ -343,8 +350,7 @@ void Recall_DrawWaveTargetEntry(const MenuCanvas& row, int entry) {
 namespace {
 
 // "Set1", "Wave1", "Ref1" and on, drawn by `painter`; the menu's knob chooses from it.
-MenuList NumberedList(std::string_view word, int count, std::function<int()> index,
-                      void (*painter)(const MenuCanvas&, int)) {
+MenuList NumberedList(SlotWord word, int count, std::function<int()> index, void (*painter)(const MenuCanvas&, int)) {
     return {.count = count,
             .index = std::move(index),
             .text = [word](int row) { return NumberedText(word, row); },
@@ -359,7 +365,7 @@ MenuList RecallFileKindList() {
 
 std::string SetupSlotValue() {
     const int slot = SaveRecallSettings.setupSlot;
-    return WithLabel(Format("Set%d", slot + 1), FirstSetupLabel + slot);
+    return WithLabel(Save_SlotName(SlotWord::Setup, slot + 1), FirstSetupLabel + slot);
 }
 
 MenuList SetupSlotList() {
@@ -617,7 +623,7 @@ void ChooseRecallTarget(int row) {
 // What a key of Recall Waveform shows: the Wave slot, the file name and the reference it goes to.
 std::string RecallWaveformValueText(int key) {
     switch (key) {
-    case SourceKey: return Format("Wave%d", SaveRecallSettings.waveformSlot + 1);
+    case SourceKey: return Save_SlotName(SlotWord::Waveform, SaveRecallSettings.waveformSlot + 1);
     case TargetKey: return RecallFileName(RecallWaveKind());
     case FileKey: return SaveTargetName(SaveRecallSettings.targetReference);
     default: return {};

@@ -97,6 +97,10 @@ std::string Save_LabelledName(LabelTarget target);
 
 // After the USB stick was mounted, and after it was pulled out: the keys that show a file name of the current folder
 // are painted again, and a pulled stick leaves these menus on the internal disk.
+// A channel, reference or slot by its number from 1, in the menus' language: "CH1", "Ref2", "Set3", "Wave4".
+enum class SlotWord : std::uint8_t { Channel, Reference, Setup, Waveform };
+std::string Save_SlotName(SlotWord word, int number);
+
 void Save_OnDiskMounted();
 void Save_OnDiskRemoved();
 
