@@ -99,7 +99,9 @@ struct Readout {
 bool IsWithin(int64_t point, int64_t first, int64_t last) { return point >= first && point <= last; }
 
 // A record of 1000 points or more: the window lies within it, or hangs over one of its ends. The samples shown run
-// from one edge of the window for a window's width, and the data end where they end.
+// from one edge of the window for a window's width, and the data end where they end. A record of exactly 1000 points
+// is no exception: were only as many samples taken as the record covers points, from the window's first sample on,
+// the samples of the window's first points would be drawn over the pixels of its last ones.
 ShownPart WideRecordPart(const Axes& axes, const Readout& readout) {
     const int64_t span = axes.data.last + 1;
     const auto [start, end] = axes.window;

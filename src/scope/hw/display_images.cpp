@@ -171,6 +171,8 @@ void Hw_SetDisplayCtrlBit(TraceSource source, DisplayCtrlField field, unsigned v
     }
 }
 
+// CH4 is a channel like the others: the references' persistence word goes to the references' devices alone, and
+// never to the fourth channel's, whose own persistence it would replace.
 void Hw_ApplyDisplayCtrl(TraceSource source) {
     if (IsChannel(source)) {
         DispCtrlRegs.write(display::Persistence, DisplayCtrlImages.channels);

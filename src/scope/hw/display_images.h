@@ -12,7 +12,9 @@
 struct ChannelScaling {
     std::uint32_t gain = 0;    // 14 fraction bits
     std::uint16_t offset = 0;  // as in the register
-    float fineRatio = 1;       // the share of the gain that makes the fine scale
+    // The share of the gain that makes the fine scale. Every channel starts at 1, so that a division by it before the
+    // channel's first gain leaves the value as it is, where a ratio of 0 would divide by zero.
+    float fineRatio = 1;
 };
 
 inline std::array<ChannelScaling, MaxChannels> ChannelScalingImages;

@@ -125,6 +125,8 @@ void ServeKeyFlash() {
         MenuRequests.raise(MenuRequest::DropKeyHighlight);
     }
     if (!MenuRequests.take(MenuRequest::DropKeyHighlight)) return;
+    // A side menu opened during the flash belongs to the selected key, which keeps its highlight: without it the menu
+    // would stay open beside an unmarked key, and the next press of that key would open it again instead of closing.
     if (MenuState.side == SideMenu::None) Menu_CurrentKeyState().selectedKey = 0;
     Menu_NoteChange();
 }

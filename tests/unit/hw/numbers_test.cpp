@@ -87,6 +87,9 @@ TEST(GainRatio, DividesOnlyForAChannelThatHasOne) {
     EXPECT_EQ(Hw_DivideByGainRatio(100, 4), 100);
     EXPECT_EQ(Hw_DivideByGainRatio(100, -1), 100);
     Hw_SetChannelGainRatio(1, std::bit_cast<std::uint32_t>(1.0f));
+    // A channel that has had no gain yet divides by nothing.
+    ChannelScalingImages[2] = {};
+    EXPECT_EQ(Hw_DivideByGainRatio(100, 2), 100);
 }
 
 TEST(FpgaRevision, GivesItsLatencyOverTheNewest) {

@@ -663,6 +663,24 @@ TEST_F(MenuUpdate, AFlashedKeyLosesItsHighlightAfterTwoHundredMilliseconds) {
     EXPECT_FALSE(MenuRequests.test(MenuRequest::DropKeyHighlight));
 }
 
+// A side menu opened while a key flashes belongs to the selected key, which keeps its highlight.
+TEST_F(MenuUpdate, AFlashEndingOverAnOpenSideMenuLeavesItsKeyHighlighted) {
+    constexpr SideMenu Unused{115};
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.label = "Key"}}}});
+    MenuKeyState[BottomMenu::Measure] = {.selectedKey = 2, .side = Unused};
+    MenuRequests.raise(MenuRequest::FlashKey);
+    Menu_Open(BottomMenu::Measure);
+    turn();
+    ASSERT_EQ(MenuState.side, Unused);
+    platform::Sleep(210ms);
+    turn();
+    EXPECT_EQ(MenuKeyState[BottomMenu::Measure].selectedKey, 2);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::DropKeyHighlight));
+    Menu_CloseAll();
+    turn();
+    Menu_Register(SideMenuDef{.id = Unused});
+}
+
 }  // namespace
 
 namespace {
