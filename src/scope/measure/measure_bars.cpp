@@ -60,7 +60,7 @@ constexpr std::array<int, 2> SplitBarYWithoutMenu{545, 575};
 
 bool BarShown() {
     return !Disp_IsSplitLayout() && DisplayModeState != DisplayMode::Spectrum && !Awg_IsArbEditorMenu() &&
-           MeasBarFlags.test(MeasBar::Main) && MeasSelection.main.count > 0;
+           MeasListFlags.test(MeasBar::Main) && MeasSelection.main.count > 0;
 }
 
 int BarY() { return MenuState.pendingBottom == BottomMenu::None ? BarYWithoutMenu : BarYWithMenu; }
@@ -225,7 +225,7 @@ MeasBar BarFlagOfWindow(int window) {
 
 // The channel whose list a split window's bar shows, while its bit marks the bar as shown.
 std::optional<int> ListedChannelOfWindow(int window) {
-    if (!MeasBarFlags.test(BarFlagOfWindow(window))) return std::nullopt;
+    if (!MeasListFlags.test(BarFlagOfWindow(window))) return std::nullopt;
     return WindowChannel(window);
 }
 

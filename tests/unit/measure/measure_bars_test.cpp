@@ -27,12 +27,12 @@ protected:
         MenuState = {};
         MeasSelection = {};
         MeasSelection.main.capacity = 8;
-        MeasBarFlags.set(MeasBar::Main, true);
+        MeasListFlags.set(MeasBar::Main, true);
     }
     void TearDown() override {
         Panel_DestroyMeasBars();
         MeasSelection = {};
-        MeasBarFlags.set(MeasBar::Main, false);
+        MeasListFlags.set(MeasBar::Main, false);
         SystemSettings.commandSetMode = CommandSet::Native;
     }
 
