@@ -123,9 +123,7 @@ void Acq_InterpolateSparseRecord(DisplayRecord& record) {
     const int channel = ChannelOf(record.source);
     // An interpolated acquisition knows where between its samples the trigger was.
     const DisplayRecord& acquired = AcqDisplayRecords[channel];
-    // The window's position at the acquisition, in display points of the window now; 0 for a record that was not
-    // interpolated.
-    const float acquiredShift = static_cast<float>(record.pointShift) / record.timeRatio;
+    const float acquiredShift = static_cast<float>(acquired.pointShift) / record.timeRatio;
     record.shownShift = SaturateCast<int>(std::int64_t{record.result.overshoot} + SaturateCast<int>(acquiredShift));
 
     InterpolationGrid grid = Acq_ExpansionGrid(record.firstExpansion);
