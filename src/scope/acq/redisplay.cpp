@@ -121,7 +121,8 @@ std::array<Code, WindowPoints + SinxTaps> AcqSparseScratch;
 // between: those, and only those, are fitted to the settings in force before they are interpolated.
 void Acq_InterpolateSparseRecord(DisplayRecord& record) {
     const int channel = ChannelOf(record.source);
-    // An interpolated acquisition knows where between its samples the trigger was.
+    // An interpolated acquisition knows where between its samples the trigger was. Its shift is the main record's, in
+    // points of the main timebase, to which the time ratio of a zoom window's record refers too.
     const DisplayRecord& acquired = AcqDisplayRecords[channel];
     const float acquiredShift = static_cast<float>(acquired.pointShift) / record.timeRatio;
     record.shownShift = SaturateCast<int>(std::int64_t{record.result.overshoot} + SaturateCast<int>(acquiredShift));

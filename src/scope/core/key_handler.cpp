@@ -276,16 +276,16 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
     EndKey(press.key);
 }
 
-void Key_ProcessScriptAppKey(Key code, int value) {
+bool Key_ProcessScriptAppKey(Key code, int value) {
     Disp_NoteKeyActivity();
     // The application has the key; a key that its script emulates later is no key of a person's.
     KeySeenFlag = false;
     // Keys that arrive while files are written are dropped.
-    if (SaveBusyState == SaveBusy::Working) return;
+    if (SaveBusyState == SaveBusy::Working) return false;
     if (!IsOneOf(code, {Key::MenuOff, Key::Hardcopy})) Msg_CloseBox();
     Disp_CloseValuePopup();
     // The information windows see the key as the panel sent it; the application sees it as its role on this model.
-    if (InfoWindowTakes(code)) return;
+    if (InfoWindowTakes(code)) return true;
 
     const Key key = Key_MapTwoChannelCode(code);
     BeginKey(key);
@@ -299,4 +299,5 @@ void Key_ProcessScriptAppKey(Key code, int value) {
     case ScriptKeyAction::Ignore: break;
     }
     EndKey(key);
+    return false;
 }

@@ -18,8 +18,9 @@ void Key_KnobStep(int count);
 // Asks for both trigger markers to be redrawn after a knob that moves the trace under them; other keys ask nothing.
 void Key_RequestTriggerMarkerRefresh(Key key);
 
-// The handler of panel events while a script application owns the screen.
-void Key_ProcessScriptAppKey(Key key, int value);
+// The handler of panel events while a script application owns the screen. True when an information window took the
+// key, which then reaches neither the application nor the key's own action.
+bool Key_ProcessScriptAppKey(Key key, int value);
 
 // What that handler does with a key of this model, as it stands after the two-channel panel's codes are mapped.
 struct ScriptKeyAction {

@@ -271,7 +271,10 @@ platform::Semaphore ReadyForPowerOff;
 void ServeOneKey() {
     if (const std::optional<KeyEvent> event = Key_TakeEvent()) {
         KeySeenFlag = true;
-        if (App_IsScriptRunning()) return Key_ProcessScriptAppKey(event->key, event->value);
+        if (App_IsScriptRunning()) {
+            Key_ProcessScriptAppKey(event->key, event->value);
+            return;
+        }
         return Key_Process(event->key, event->value, KeyOrigin::Panel);
     }
     if (const std::optional<KeyEvent> event = Key_TakeInjectedEvent()) {

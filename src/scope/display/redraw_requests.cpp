@@ -120,7 +120,7 @@ void Disp_RequestPanelsRepaint() {
 }
 
 void Disp_RequestInfoBoxesRepaint() {
-    if (MeasBarFlags.test(ListsOfLayout())) PanelPaintFlags.raise(Panel::MeasBars | Panel::ShownPanels);
+    if (MeasListFlags.test(ListsOfLayout())) PanelPaintFlags.raise(Panel::MeasBars | Panel::ShownPanels);
     if (!Disp_IsSplitLayout()) PanelPaintFlags.raise(InfoBoxes | Panel::InfoStrip);
 }
 
@@ -131,7 +131,7 @@ void Disp_RequestShownPanelsRepaint(bool redrawSideMenu) {
     };
 
     if (!Disp_IsSplitLayout()) {
-        if (!MeasBarFlags.test(MeasBar::Main)) return;
+        if (!MeasListFlags.test(MeasBar::Main)) return;
         PanelPaintFlags.raise(SwitchedOn(BadgeRowReadouts | Panel::References));
         askForSideMenu();
         return;
@@ -139,7 +139,7 @@ void Disp_RequestShownPanelsRepaint(bool redrawSideMenu) {
 
     // Only the bar of the upper right window lies under the side menu.
     const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows;
-    const bool hasBar = MeasBarFlags.test(twoWindows ? MeasBar::FirstWindow : MeasBar::QuadWindow2);
+    const bool hasBar = MeasListFlags.test(twoWindows ? MeasBar::FirstWindow : MeasBar::QuadWindow2);
     const Flags<Panel> shown = SwitchedOn((twoWindows ? BadgeRowReadouts : Panel::Counter) | Panel::References);
     if (hasBar) Disp_RebuildPanels(Panel::MeasBars);
     PanelPaintFlags.raise(shown);

@@ -1,7 +1,6 @@
 // The bar of the selected measurements under the waveform area: two rows of four slots, each with its source's tag,
 // the item's name and its latest value.
 #include <algorithm>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -61,7 +60,7 @@ constexpr std::array<int, 2> SplitBarYWithoutMenu{545, 575};
 
 bool BarShown() {
     return !Disp_IsSplitLayout() && DisplayModeState != DisplayMode::Spectrum && !Awg_IsArbEditorMenu() &&
-           MeasBarFlags.test(MeasBar::Main) && MeasSelection.main.count > 0;
+           MeasListFlags.test(MeasBar::Main) && MeasSelection.main.count > 0;
 }
 
 int BarY() { return MenuState.pendingBottom == BottomMenu::None ? BarYWithoutMenu : BarYWithMenu; }
@@ -133,10 +132,17 @@ constexpr std::array<int, 2> SlotTops{3, 21};
 
 constexpr int SlotHeight = 16;
 
-// Draws one slot into its bar: the tags, then the name and the value, each composed off screen and copied to its
-// place, so that the slots around it are left as they are.
-void Panel_DrawMeasSlot(const MeasListEntry& entry, const std::string& value, int slot, DrawableId bar, int pitch) {
-    const int x0 = SlotLeft + (slot % SlotsPerRow) * pitch;
+int SlotPitchOfLayout();
+DrawableId BarOfWaveWindow(int waveWindow);
+std::string SlotValueText(const MeasListEntry& entry);
+
+// Draws one slot into the bar of a waveform window (0 in the single layout): the tags, then the name and the value,
+// each composed off screen and copied to its place, so that the slots around it are left as they are.
+void Panel_DrawMeasSlot(const MeasListEntry& entry, int slot, int waveWindow) {
+    const DrawableId bar = BarOfWaveWindow(waveWindow);
+    if (!Gui_WindowExists(bar)) return;
+    const std::string value = SlotValueText(entry);
+    const int x0 = SlotLeft + (slot % SlotsPerRow) * SlotPitchOfLayout();
     const int y0 = SlotTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)];
     const int secondX = TagRoom(entry.source);
     const int textX = HasSecondTagRoom(entry.secondSource) ? secondX + TagRoom(entry.secondSource) : secondX;
@@ -177,16 +183,14 @@ int SlotPitchOfLayout() { return Disp_IsSplitLayout() && IsQuadLayout() ? QuadSl
 
 // Draws the first entries of a list, as many as its capacity for the bar, into the slots of a bar, and blanks the
 // slots that no entry holds: those after the entries, or those of entries removed since, however many went.
-void Panel_DrawMeasList(const MeasList& list, DrawableId bar, int waveWindow,
-                        const std::function<std::string(int)>& valueOf) {
+void Panel_DrawMeasList(const MeasList& list, int waveWindow) {
     const int capacity = list.capacity;
-    const int pitch = SlotPitchOfLayout();
     std::array<bool, 2 * SlotsPerRow> held{};
     for (int i = 0; i < std::min<int>(list.count, capacity); ++i) {
         const MeasListEntry& entry = list.entries[static_cast<std::size_t>(i)];
         const int slot = SlotOfEntry(entry, i);
         held[static_cast<std::size_t>(slot)] = true;
-        Panel_DrawMeasSlot(entry, valueOf(i), slot, bar, pitch);
+        Panel_DrawMeasSlot(entry, slot, waveWindow);
     }
     const int slots = EntriesKeepTheirSlots() ? static_cast<int>(held.size()) : capacity;
     for (int slot = 0; slot < slots; ++slot)
@@ -221,13 +225,36 @@ MeasBar BarFlagOfWindow(int window) {
 
 // The channel whose list a split window's bar shows, while its bit marks the bar as shown.
 std::optional<int> ListedChannelOfWindow(int window) {
-    if (!MeasBarFlags.test(BarFlagOfWindow(window))) return std::nullopt;
+    if (!MeasListFlags.test(BarFlagOfWindow(window))) return std::nullopt;
     return WindowChannel(window);
 }
 
 DrawableId& BarOfWindow(int window) {
     const auto w = static_cast<std::size_t>(window);
     return IsQuadLayout() ? QuadBarWindows[w] : DualBarWindows[w];
+}
+
+// The bar of a waveform window: the single window's, or that of a window of the split layout in force.
+DrawableId BarOfWaveWindow(int waveWindow) {
+    if (!Disp_IsSplitLayout()) return waveWindow == 0 ? BarWindow : DrawableId::None;
+    if (waveWindow < 0 || waveWindow >= Disp_WaveWindowCount()) return DrawableId::None;
+    return BarOfWindow(waveWindow);
+}
+
+// The value an entry shows. The single window's entries show the measurement thread's copy once it measured the
+// entry, the split windows' the result of their channel's item.
+std::string SlotValueText(const MeasListEntry& entry) {
+    if (Disp_IsSplitLayout()) return Meas_ItemText(entry.source, entry.item);
+    const MeasList measured = Meas_SelectedEntries();
+    std::string value(InvalidText);
+    for (int j = 0; j < measured.count; ++j) {
+        const MeasListEntry& m = measured.entries[static_cast<std::size_t>(j)];
+        if (m.slotKey == entry.slotKey && m.item == entry.item && m.source == entry.source &&
+            m.secondSource == entry.secondSource) {
+            value = Meas_EntryValueText(j);
+        }
+    }
+    return value;
 }
 
 void DestroyBars(std::span<DrawableId> bars) {
@@ -284,10 +311,7 @@ void PaintWindowBars() {
         const DrawableId bar = BarOfWindow(window);
         const auto list = ListOfWindowBar(window);
         if (!list || list->count == 0 || !Gui_WindowExists(bar)) continue;
-        Panel_DrawMeasList(*list, bar, window, [&list](int i) {
-            const MeasListEntry& entry = list->entries[static_cast<std::size_t>(i)];
-            return Meas_ItemText(entry.source, entry.item);
-        });
+        Panel_DrawMeasList(*list, window);
     }
 }
 
@@ -315,21 +339,7 @@ void Panel_PaintMeasBars() {
         const std::scoped_lock lock(MeasListMutex);
         return MeasSelection.main;
     }();
-    const MeasList measured = Meas_SelectedEntries();
-    // The value of the measurement thread's copy when it measured this entry already.
-    const auto valueOf = [&entries, &measured](int i) {
-        const MeasListEntry& entry = entries.entries[static_cast<std::size_t>(i)];
-        std::string value(InvalidText);
-        for (int j = 0; j < measured.count; ++j) {
-            const MeasListEntry& m = measured.entries[static_cast<std::size_t>(j)];
-            if (m.slotKey == entry.slotKey && m.item == entry.item && m.source == entry.source &&
-                m.secondSource == entry.secondSource) {
-                value = Meas_EntryValueText(j);
-            }
-        }
-        return value;
-    };
-    Panel_DrawMeasList(entries, BarWindow, 0, valueOf);
+    Panel_DrawMeasList(entries, 0);
 }
 
 void Panel_DestroyMeasBars() {
@@ -350,9 +360,7 @@ std::optional<int> Panel_MeasBarY(int waveWindow) {
 void Disp_ClearSlotTitle(int slot, int waveWindow) {
     constexpr int TitleWidth = 177, TitleHeight = 18;
     constexpr std::array<int, 2> TitleTops{1, 20};
-    const bool split = Disp_IsSplitLayout();
-    if (waveWindow < 0 || waveWindow >= (split ? Disp_WaveWindowCount() : 1)) return;
-    const DrawableId bar = split ? BarOfWindow(waveWindow) : BarWindow;
+    const DrawableId bar = BarOfWaveWindow(waveWindow);
     if (!Gui_WindowExists(bar)) return;
     const PanelCanvas canvas(TitleWidth, TitleHeight, Colour::Black);
     canvas.showIn(bar, SlotLeft + (slot % SlotsPerRow) * SlotPitchOfLayout(),

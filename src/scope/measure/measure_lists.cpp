@@ -17,11 +17,11 @@ MeasSetupRecord DefaultSetupRecord(std::uint16_t capacity) {
 }
 
 void MarkListFlags() {
-    MeasBarFlags.clear();
-    if (MeasSelection.main.count) MeasBarFlags.raise(MeasBar::Main);
+    MeasListFlags.clear();
+    if (MeasSelection.main.count) MeasListFlags.raise(MeasBar::Main);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (MeasSelection.channels[static_cast<std::size_t>(channel)].count) {
-            MeasBarFlags.raise(QuadWindowBars[static_cast<std::size_t>(channel)]);
+            MeasListFlags.raise(QuadWindowBars[static_cast<std::size_t>(channel)]);
         }
     }
     Menu_UpdateSplitReadoutRows();

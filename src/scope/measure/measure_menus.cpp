@@ -851,14 +851,14 @@ EditedList ListInForce() { return ListOfWindow(SelectedWaveWindow()); }
 
 // The boxes that stand on the measurement bars move with a bar that comes or goes.
 void MarkListUse() {
-    const auto before = MeasBarFlags.load();
-    MeasBarFlags.set(MeasBar::Main, MeasSelection.main.count > 0);
+    const auto before = MeasListFlags.load();
+    MeasListFlags.set(MeasBar::Main, MeasSelection.main.count > 0);
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        MeasBarFlags.set(QuadWindowBars[static_cast<std::size_t>(channel)],
-                         MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
+        MeasListFlags.set(QuadWindowBars[static_cast<std::size_t>(channel)],
+                          MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
     }
     Menu_UpdateSplitReadoutRows();
-    if (MeasBarFlags.load() != before) Disp_RequestShownPanelsRepaint(false);
+    if (MeasListFlags.load() != before) Disp_RequestShownPanelsRepaint(false);
 }
 
 }  // namespace
@@ -866,24 +866,24 @@ void MarkListUse() {
 void Menu_UpdateSplitReadoutRows() {
     int lists = 0, last = 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        if (!MeasBarFlags.test(QuadWindowBars[static_cast<std::size_t>(channel)])) continue;
+        if (!MeasListFlags.test(QuadWindowBars[static_cast<std::size_t>(channel)])) continue;
         ++lists;
         last = channel;
     }
-    MeasBarFlags.clear(MeasBar::FirstWindow | MeasBar::SecondWindow);
-    if (lists >= 2) return MeasBarFlags.raise(MeasBar::FirstWindow | MeasBar::SecondWindow);
+    MeasListFlags.clear(MeasBar::FirstWindow | MeasBar::SecondWindow);
+    if (lists >= 2) return MeasListFlags.raise(MeasBar::FirstWindow | MeasBar::SecondWindow);
     if (lists == 0) return;
     // The row of the window that shows the channel; a channel that took a window left empty can stand above one
     // shown before it. Without such a window, the row that the order of the shown channels gives it.
     constexpr std::array<MeasBar, 2> Rows{MeasBar::FirstWindow, MeasBar::SecondWindow};
     if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) {
         for (const int window : {0, 1}) {
-            if (Menu_GetDefaultSource(window) == ChannelSource(last)) return MeasBarFlags.raise(Rows[window]);
+            if (Menu_GetDefaultSource(window) == ChannelSource(last)) return MeasListFlags.raise(Rows[window]);
         }
     }
     const bool shownBefore = std::any_of(Channels.begin(), Channels.begin() + last,
                                          [](const ChannelSettings& channel) { return channel.display != 0; });
-    MeasBarFlags.raise(shownBefore ? MeasBar::SecondWindow : MeasBar::FirstWindow);
+    MeasListFlags.raise(shownBefore ? MeasBar::SecondWindow : MeasBar::FirstWindow);
 }
 
 bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSource second) {
@@ -1017,7 +1017,7 @@ void Menu_SetMeasurementItem(bool on, MeasItemId item, int displaySlot, MeasItem
             // The remove list's choice stays on an entry that is left.
             RemoveRow = std::clamp(RemoveRow, 0, std::max(list.count - 1, 0));
         }
-        MeasBarFlags.set(MeasBar::Main, list.count > 0);
+        MeasListFlags.set(MeasBar::Main, list.count > 0);
     }
     // Also called by the default setup, so it does not wait for the acquisition.
     Meas_StoreSelectionInSetup();

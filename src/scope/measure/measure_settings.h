@@ -155,4 +155,4 @@ enum class MeasBar : std::uint16_t {
 };
 constexpr std::array<MeasBar, 4> QuadWindowBars{MeasBar::QuadWindow1, MeasBar::QuadWindow2, MeasBar::QuadWindow3,
                                                 MeasBar::QuadWindow4};
-inline FlagWord<MeasBar> MeasBarFlags;
+inline FlagWord<MeasBar> MeasListFlags;

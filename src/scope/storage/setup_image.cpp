@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::size_t CheckWordOffset = 4;
 constexpr std::size_t RunStateOffset = 8;
+// The checksum covers the bytes from the run state on, a count that it requires to be even.
+static_assert((SetupUsedLength - RunStateOffset) % 2 == 0);
 constexpr std::size_t WindowRunBitsOffset = 9;
 constexpr std::uint32_t CheckWord = 0x4B353030;
 constexpr std::uint8_t StoppedBit = 1;

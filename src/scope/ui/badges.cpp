@@ -133,7 +133,7 @@ int Gui_GetBadgeStackY() {
     if (ViewCode != View::Scope) return (menuShown ? 380 : 460) - rowOffset;
     if (Disp_IsSplitLayout()) return 0;
 
-    const bool overMeasurements = MeasBarFlags.test(MeasBar::Main) || App_HasRunState();
+    const bool overMeasurements = MeasListFlags.test(MeasBar::Main) || App_HasRunState();
     int y = overMeasurements ? (menuShown ? 340 : 380) : (menuShown ? 380 : 401);
     if (std::ranges::any_of(SaveRecallSettings.refShown, std::identity{})) y -= RowPitch;
     if (App_IsScriptRunning()) y -= 40;

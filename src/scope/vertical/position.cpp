@@ -47,6 +47,7 @@ void MoveAndShow(int channel, int pixels) {
 void Chan_StepPosition(int channel, int steps) {
     if (!Channels[channel].display) return;
     MoveAndShow(channel, Channels[channel].position + steps);
+    Trig_WriteCoupling(SharedTriggerSlot, Trigger);  // its high-pass filter settles on the source's ground line
     // Also after a step that the limit cut short: the levels stay on the screen however far the position got.
     Trig_FollowPosition(channel, LevelKind::Main);
     Trig_FollowPosition(channel, LevelKind::Low);
@@ -79,7 +80,6 @@ void Chan_ZeroPosition(int channel) {
 void Chan_SetPositionClamped(int channel, int pixels) {
     const int limit = Chan_PositionLimit(Channels[channel]);
     Channels[channel].position = std::clamp(pixels, -limit, limit);
-    Trig_WriteCoupling(SharedTriggerSlot, Trigger);  // its high-pass filter settles on the source's ground line
     Chan_RefreshFrontEnd(channel);
     Chan_FormatOffsetText(channel);
     Cursor_RefreshForSource(ChannelSource(channel));

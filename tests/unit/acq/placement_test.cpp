@@ -248,6 +248,10 @@ TEST(Placement, TheInterpolationStartsAtTheSampleBeforeItsFirstPoint) {
         {{.num = 5, .den = 2}, 0, 0, 0, 3},         // 998 fifths: 199 samples and 3 fifths
         {{.num = 5, .den = 1}, 600, 0, 220, 4},     // -101 points: -21 samples and 4 points
         {{.num = 25, .den = 2}, 0, 4095, 159, 22},  // the fraction is 12 points: 1022 / 25ths
+        // The phase is the first point's place in 1/num of a sample, which the stepped interpolator takes; a count
+        // of whole points left over would put it 1/5 of a sample off.
+        {{.num = 5, .den = 4}, 496, 0, 197, 2},  // 3 points: 2 samples and 2 fifths
+        {{.num = 5, .den = 4}, 502, 0, 202, 3},  // -3 points: -3 samples and 3 fifths
     };
     for (const auto& c : cases) {
         const InterpolationStart start = Acq_InterpolationStart(c.grid, c.shift, c.fraction, 400);

@@ -234,5 +234,10 @@ TEST(RateTables, AtAHundredSecondsADivisionTheWholeMemoryIsOneWindow) {
                                Acq_PreDecimation(column, HundredSecondsPerDiv, HundredSecondsPerDiv).factor *
                                WindowPoints;
         EXPECT_EQ(samples, Acq_ColumnMemoryLength(column)) << "column " << column;
+        // The readout thinned so is the whole memory, which the zoom window's data limits take as the record.
+        EXPECT_EQ(Acq_ColumnReadoutLength(column) *
+                      Acq_PreDecimation(column, HundredSecondsPerDiv, HundredSecondsPerDiv).factor,
+                  Acq_ColumnMemoryLength(column))
+            << "column " << column;
     }
 }

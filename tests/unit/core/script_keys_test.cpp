@@ -3,6 +3,7 @@
 
 #include "scope/core/key_handler.h"
 #include "scope/core/model.h"
+#include "scope/storage/files/system_window.h"
 
 namespace {
 
@@ -63,6 +64,20 @@ TEST(ScriptKeys, TheTwoChannelPanelHasNoFourthChannelKnobs) {
         {Key::Ch2ScaleKnob, 1, Kind::Pass, -1},
     });
     Sys_AnalogChannelCount = 4;
+}
+
+// An open information window takes the key first: the application gets nothing, and the handler says so.
+TEST(ScriptKeys, AnInformationWindowTakesTheKeyBeforeTheApplication) {
+    Sys_AnalogChannelCount = 4;
+    ScriptAppKey = {};
+    SysUtil_ShowSysInfo();
+    EXPECT_TRUE(Key_ProcessScriptAppKey(Key::Bottom2, 0));
+    EXPECT_EQ(ScriptAppKey.key, Key::None);
+    EXPECT_FALSE(SysUtil_IsSysInfoShown());
+
+    EXPECT_FALSE(Key_ProcessScriptAppKey(Key::Bottom2, 0));
+    EXPECT_EQ(ScriptAppKey.key, Key::Bottom2);
+    ScriptAppKey = {};
 }
 
 }  // namespace

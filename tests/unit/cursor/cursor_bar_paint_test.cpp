@@ -153,6 +153,16 @@ TEST_F(CursorBarPaint, AReadoutRefreshDrawsTheTextsAloneOverWhatTheBarShows) {
     EXPECT_NE(pixelAt(), red[0]);
 }
 
+// The time lines read a trace that changes: their readout stays due after it is drawn, so that the periodic cursor
+// refresh, which looks for a due readout, recomputes it; without it the values would stay those of the first trace.
+TEST_F(CursorBarPaint, ATimeReadoutStaysDueForThePeriodicRefresh) {
+    ActiveCursorSet->mode = CursorMode::Time;
+    ASSERT_TRUE(PaintDrawsTheReadout());
+    WaveAreaRequestFlags.raise(WaveArea::CursorReadout1);
+    Disp_UpdateWindowInfoBars();
+    EXPECT_TRUE(WaveAreaRequestFlags.test(WaveArea::CursorReadout1));
+}
+
 // A window of the two-window layout whose trace has no cursors (math, the digital channels, a bus) shows no bar, and a
 // bar that its former trace had goes, rather than go on showing the readout of a trace that is no longer there.
 TEST_F(CursorBarPaint, ASplitWindowWhoseTraceHasNoCursorsShowsNoBar) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scope/core/system_settings.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_lists.h"
@@ -27,12 +28,12 @@ protected:
         MenuState = {};
         MeasSelection = {};
         MeasSelection.main.capacity = 8;
-        MeasBarFlags.set(MeasBar::Main, true);
+        MeasListFlags.set(MeasBar::Main, true);
     }
     void TearDown() override {
         Panel_DestroyMeasBars();
         MeasSelection = {};
-        MeasBarFlags.set(MeasBar::Main, false);
+        MeasListFlags.set(MeasBar::Main, false);
         SystemSettings.commandSetMode = CommandSet::Native;
     }
 
@@ -73,6 +74,34 @@ TEST_F(MeasureBar, APaintBlanksEverySlotThatNoEntryHolds) {
         Panel_DestroyMeasBars();
         MeasList_Clear(MeasSelection.main);
     }
+}
+
+// A bar of the two-window layout has no background to come back from: a pop-up that closed over it took its edge, and
+// the next placing frames it again. Its place follows the bottom menu: the lower place once the menu has gone.
+TEST_F(MeasureBar, ASplitWindowsBarIsFramedAndPlacedAgainAtEachPlacing) {
+    constexpr int BarX = 27, BarYWithMenu = 234, EdgeX = BarX + 20;  // on the top edge, past the rounded corner
+    const auto edgeShown = [] { return Screen[BarYWithMenu * ScreenWidth + EdgeX] == ToPixel(Colour::White); };
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::None};
+    MeasListFlags.set(MeasBar::FirstWindow, true);
+    MeasList_Add(MeasSelection.channels[0], {.source = MeasSource::Ch1});
+    MenuState.pendingBottom = BottomMenu::Measure;
+
+    Panel_PlaceMeasBars();
+    ASSERT_TRUE(edgeShown());
+    const DrawableId popup = GrNewWindowEx(OverlayPageWindow, {EdgeX - 5, BarYWithMenu - 5, 40, 20}, Colour::Red);
+    GrMapWindow(popup);
+    GrDestroyWindow(popup);
+    EXPECT_FALSE(edgeShown());
+    Panel_PlaceMeasBars();
+    EXPECT_TRUE(edgeShown());
+
+    MenuState.pendingBottom = BottomMenu::None;
+    Panel_PlaceMeasBars();
+    EXPECT_FALSE(edgeShown());
+
+    MeasListFlags.set(MeasBar::FirstWindow, false);
+    DisplaySettings.displayLayout = DisplayLayout::Single;
 }
 
 }  // namespace

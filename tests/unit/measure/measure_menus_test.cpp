@@ -433,15 +433,15 @@ TEST(MeasureReadoutRows, TheListsTakeTheRowsOfTheirWindows) {
         {"two lists", {false, false, true, true}, {false, false, true, true}, true, true},
     };
     for (const Case& c : cases) {
-        MeasBarFlags.clear();
-        MeasBarFlags.raise(MeasBar::FirstWindow | MeasBar::SecondWindow);
+        MeasListFlags.clear();
+        MeasListFlags.raise(MeasBar::FirstWindow | MeasBar::SecondWindow);
         for (std::size_t channel = 0; channel < 4; ++channel) {
             Channels[channel].display = c.shown[channel];
-            if (c.listed[channel]) MeasBarFlags.raise(QuadWindowBars[channel]);
+            if (c.listed[channel]) MeasListFlags.raise(QuadWindowBars[channel]);
         }
         Menu_UpdateSplitReadoutRows();
-        EXPECT_EQ(MeasBarFlags.test(MeasBar::FirstWindow), c.upper) << c.what;
-        EXPECT_EQ(MeasBarFlags.test(MeasBar::SecondWindow), c.lower) << c.what;
+        EXPECT_EQ(MeasListFlags.test(MeasBar::FirstWindow), c.upper) << c.what;
+        EXPECT_EQ(MeasListFlags.test(MeasBar::SecondWindow), c.lower) << c.what;
     }
 
     // CH3 took the upper of two windows when CH1 went off, above CH2: its list's row is its window's.
@@ -450,13 +450,13 @@ TEST(MeasureReadoutRows, TheListsTakeTheRowsOfTheirWindows) {
     DisplaySettings.splitWindowSource = {TraceSource::Ch3, TraceSource::Ch2};
     Channels[0].display = 0;
     Channels[1].display = Channels[2].display = 1;
-    MeasBarFlags.clear();
-    MeasBarFlags.raise(MeasBar::QuadWindow3);
+    MeasListFlags.clear();
+    MeasListFlags.raise(MeasBar::QuadWindow3);
     Menu_UpdateSplitReadoutRows();
-    EXPECT_TRUE(MeasBarFlags.test(MeasBar::FirstWindow));
-    EXPECT_FALSE(MeasBarFlags.test(MeasBar::SecondWindow));
+    EXPECT_TRUE(MeasListFlags.test(MeasBar::FirstWindow));
+    EXPECT_FALSE(MeasListFlags.test(MeasBar::SecondWindow));
     DisplaySettings = display;
-    MeasBarFlags.clear();
+    MeasListFlags.clear();
     Channels = channels;
 }
 
