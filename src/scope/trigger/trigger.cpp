@@ -50,7 +50,7 @@ void ChangeType(TriggerType type) {
     if (type == TriggerType::Video) SavedVideoCoupling = Trigger.coupling;
     if (old == TriggerType::Video) Trigger.coupling = SavedVideoCoupling;
     Trigger.type = type;
-    Trig_FixSourceForType();
+    Trig_FixSourceForType(type, Trigger.source);
 }
 
 // Re-plans the timebase, whose roll mode and offsets depend on the trigger.
@@ -130,13 +130,12 @@ void Trig_ResetToEdge() {
     ApplyNewType(oldSweep);
 }
 
-void Trig_FixSourceForType() {
-    if (NeedsAnalogChannel(Trigger.type) && !IsChannel(Trigger.source)) {
+void Trig_FixSourceForType(TriggerType type, TriggerSource source) {
+    if (NeedsAnalogChannel(type) && !IsChannel(source)) {
         Trigger.source = TriggerSource::Ch1;
         Trigger.sourceListPos = 0;
     }
-    if (Trigger.type == TriggerType::Timeout && Trigger.source != TriggerSource::Ext)
-        Trigger.coupling = TriggerCoupling::Dc;
+    if (type == TriggerType::Timeout && source != TriggerSource::Ext) Trigger.coupling = TriggerCoupling::Dc;
 }
 
 void Trig_SetSource(TriggerSource source) {

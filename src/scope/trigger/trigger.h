@@ -56,8 +56,9 @@ void Trig_SetExtProbeType(ProbeType type);
 void Trig_CopyExternalInput(const TriggerSettings& from, TriggerSettings& to);
 void Trig_SetExtProbeIndex(int probeIndex);
 
-// Replaces a source or coupling of Trigger that its type cannot use.
-void Trig_FixSourceForType();
+// After Trigger has taken type `type`: replaces its source (`source`, the one it has) when that type cannot use it,
+// and its coupling when the timeout type cannot use that.
+void Trig_FixSourceForType(TriggerType type, TriggerSource source);
 
 // The display set-up that goes with switching alternate triggering on, and off in favour of display mode `next`.
 void Trig_EnterAlternateMode();

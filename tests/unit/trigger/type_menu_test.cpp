@@ -182,4 +182,31 @@ TEST_F(TypeMenu, TheVideoLineKnobMovesTheLineOfTheKeyThatHasIt) {
     EXPECT_EQ(Trigger.videoLine2, 13);
 }
 
+// A type that needs an analog channel falls back to CH1 from the external input or the line; the timeout type keeps
+// AC coupling only on the external input.
+TEST_F(TypeMenu, ANewTypeReplacesTheSourceOrCouplingItCannotUse) {
+    struct Case {
+        TriggerType type;
+        TriggerSource source;
+        TriggerSource wantSource;
+        TriggerCoupling wantCoupling;
+    };
+    for (const auto& [type, source, wantSource, wantCoupling] :
+         {Case{TriggerType::Video, TriggerSource::Ext, TriggerSource::Ch1, TriggerCoupling::Ac},
+          Case{TriggerType::Runt, TriggerSource::Line, TriggerSource::Ch1, TriggerCoupling::Ac},
+          Case{TriggerType::RiseFall, TriggerSource::Ch3, TriggerSource::Ch3, TriggerCoupling::Ac},
+          Case{TriggerType::PulseWidth, TriggerSource::Ext, TriggerSource::Ext, TriggerCoupling::Ac},
+          Case{TriggerType::Timeout, TriggerSource::Ch2, TriggerSource::Ch2, TriggerCoupling::Dc},
+          Case{TriggerType::Timeout, TriggerSource::Ext, TriggerSource::Ext, TriggerCoupling::Ac}}) {
+        Trigger = {};
+        Trigger.source = source;
+        Trigger.sourceListPos = 4;
+        Trigger.coupling = TriggerCoupling::Ac;
+        ASSERT_TRUE(Trig_SetType(type));
+        EXPECT_EQ(Trigger.source, wantSource) << Index(type);
+        EXPECT_EQ(Trigger.sourceListPos, wantSource == source ? 4 : 0) << Index(type);
+        EXPECT_EQ(Trigger.coupling, wantCoupling) << Index(type);
+    }
+}
+
 }  // namespace
