@@ -139,8 +139,9 @@ void SysUtil_PrepareHomeFolders() {
     for (const char* folder : {"/home/dso", "/var/tmp"}) platform::RemoveStaleSaves(folder);
 }
 
-// The key held at power-on: Default throws the stored settings away; Force is reported, and nothing acts on it.
-enum class PowerOnKey { None = 0, Default = 1, Force = 2 };
+// The key held at power-on, by the code that the backup's reload takes: Default (SpoilBackup) throws the stored
+// settings away; the backup takes Force, and leaves them.
+enum class PowerOnKey { None = 0, Default = SpoilBackup, Force = 2 };
 
 PowerOnKey Sys_ReadPowerOnKey() {
     switch (Key_ReadKeyOnce()) {
@@ -151,15 +152,15 @@ PowerOnKey Sys_ReadPowerOnKey() {
 }
 
 // The key is read five times, 300 ms apart, and only the last reading counts: a key that is still down about 1.2 s
-// after the first reading throws the stored settings away, a touch at power-on does not.
-bool IsDefaultKeyHeld() {
+// after the first reading is the one held, a touch at power-on is not.
+PowerOnKey ReadHeldPowerOnKey() {
     constexpr int Readings = 5;
     PowerOnKey key = PowerOnKey::None;
     for (int reading = 1; reading <= Readings; ++reading) {
         key = Sys_ReadPowerOnKey();
         platform::Sleep(300ms);
     }
-    return key == PowerOnKey::Default;
+    return key;
 }
 
 // Right after a firmware update the backup, which another firmware may have laid out differently, is written anew from
@@ -182,13 +183,13 @@ void LoadSettings() {
     Key_SetLed(false, Led::Ch2);
     SysUtil_PrepareHomeFolders();
     Key_SetLed(false, Led::Ch3);
-    const bool defaultKeyHeld = IsDefaultKeyHeld();
+    const PowerOnKey heldKey = ReadHeldPowerOnKey();
     Key_SetLed(false, Led::Variable);
     // No channel switches it on the two-channel model; on the other the channel's own state does, shortly.
     if (!Sys_IsFourChannelModel()) Key_SetLed(false, Led::Ch4);
 
     const bool justUpdated = SysUtil_PostUpdateCleanup();
-    if (defaultKeyHeld) ReLoadDefaultSetup(SpoilBackup);
+    if (heldKey != PowerOnKey::None) ReLoadDefaultSetup(static_cast<int>(heldKey));
     for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset, CalFileId::TempCompensation}) {
         Cal_ReadWriteFile(file, CalFileAccess::Read);
     }

@@ -201,12 +201,14 @@ void Sys_ServiceUsbDevicePort() {
     Sys_ServicePrintStatus();
 }
 
+// The address is a list of the menus, stepped as any list is (the key's item is redrawn when it moved), and only
+// through the key that holds the knob while it is not greyed. The adapter is told the address in force.
 void Sys_StepGpibAddress(int steps, int key) {
-    const int address = Key_StepClamp(-Key_LimitCount(steps), GpibSettings.address, LastGpibAddress, 0);
-    if (address == GpibSettings.address) return;
-    GpibSettings.address = static_cast<std::uint8_t>(address);
-    Menu_RequestSideItemRedraw(key);
-    if (AppliedRole() == PortRole::Host) Rmt_SetGpibAddress(address);
+    if (Menu_KnobKey() != key || Menu_IsSideItemGreyed(key)) return;
+    if (int address = GpibSettings.address; Menu_StepListValue(-steps, address)) {
+        GpibSettings.address = static_cast<std::uint8_t>(address);
+    }
+    if (AppliedRole() == PortRole::Host) Rmt_SetGpibAddress(GpibSettings.address);
 }
 
 void Sys_KnobGpibAddress(int steps) {

@@ -169,10 +169,13 @@ TEST_F(Backup, AStreamThatFillsTheAreaToTheBrimIsNotStoredCutShort) {
     EXPECT_TRUE(tried);
 }
 
+// No key, and the other key that start-up passes on (2), leave the backup as it is.
 TEST_F(Backup, OnlyTheHeldKeysFlagSpoilsIt) {
-    ASSERT_EQ(ReLoadDefaultSetup(0), 0);
-    EXPECT_EQ(restoredScale(), SavedScale);
-    EXPECT_FALSE(platform::IsFile("/home/dso/bad_default"));
+    for (const int flag : {0, 2}) {
+        ASSERT_EQ(ReLoadDefaultSetup(flag), 0);
+        EXPECT_EQ(restoredScale(), SavedScale) << flag;
+        EXPECT_FALSE(platform::IsFile("/home/dso/bad_default")) << flag;
+    }
 }
 
 TEST_F(Backup, AKeyHeldAtPowerOnGivesTheDefaultsAndKeepsACopy) {
