@@ -1414,6 +1414,20 @@ TEST(LogicAnalyzer, TheReturnKeyClosesTheLabelEditorWithTheMessageOverIt) {
     EXPECT_EQ(keypadKey, (Rgb{66, 65, 66})) << "the keypad menu stays";
 }
 
+// The editor's frames are grey boxes over their whole area: beside the entry row and below the pad the screen
+// beneath does not show through.
+TEST(LogicAnalyzer, TheLabelEditorsFramesCoverTheScreenBeneath) {
+    Instrument scope = WithProbe(16);
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
+    scope.press("option bmenu1 bmenu1 rmenu5 rmenu3");
+    const auto frameGrey = [](Rgb pixel) {
+        return std::abs(pixel.red - 88) <= 3 && std::abs(pixel.green - 88) <= 3 && std::abs(pixel.blue - 88) <= 3;
+    };
+    ASSERT_TRUE(Eventually([&] { return frameGrey(scope.screenshot().at(580, 20)); }))
+        << "the title frame beside the entry row";
+    EXPECT_TRUE(frameGrey(scope.screenshot().at(500, 400))) << "the body frame below the pad";
+}
+
 // Another menu ends the editor; the digital menu then comes back with the label menu, not a keypad without a pad.
 TEST(LogicAnalyzer, LeavingTheLabelEditorBringsTheLabelMenuBack) {
     Instrument scope = WithProbe(16);

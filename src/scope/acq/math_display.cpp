@@ -132,9 +132,11 @@ std::array<std::array<Code, WindowPoints>, 2> DottedTraces{};
 
 bool DrawsDots() { return AcqChannelAcqSettings[0].waveStyle == WaveStyle::Dots; }
 
-// A dual or advanced trace made on the source's display points, as the channels' points are shown.
+// A dual or advanced trace made on the source's display points, as the channels' points are shown. In the zoom layout
+// only the zoom window keeps just its sample points: the main window shows the channels' records whole, and the math
+// trace over them with them.
 const Code* ShownTrace(std::span<std::uint16_t> trace, const DisplayRecord& source, bool zoomWindow) {
-    if (!DrawsDots()) return Cells(trace);
+    if (!DrawsDots() || (IsZoomed() && !zoomWindow)) return Cells(trace);
     auto& points = DottedTraces[zoomWindow];
     std::ranges::transform(trace.first(std::min(trace.size(), points.size())), points.begin(),
                            [](std::uint16_t cell) { return static_cast<Code>(cell); });

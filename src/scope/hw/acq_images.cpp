@@ -85,7 +85,7 @@ void Fpga_StopAndWait() {
     Fpga_AcqCommand(AcqCommand::Write);
     Fpga_AcqCommand(AcqCommand::Stop);
     platform::WaitFor("the capture to stop", 1s, [] { return !Hw_ReadAcqStatus().test(fpga::StatusBit::Busy); });
-    Disp_WaitUntilZero(platform::display::DrawBusy);
+    Disp_WaitUntilZero(platform::display::DrawBusy, DisplayPoll);
 }
 
 void Fpga_RestartAcquisition() {

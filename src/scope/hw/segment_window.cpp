@@ -109,7 +109,7 @@ void Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& str
         if (buffer) {
             CopyToDevices(window);
         } else {
-            Disp_WaitUntilZero(platform::display::DrawBusy);
+            Disp_WaitUntilZero(platform::display::DrawBusy, DisplayPoll);
         }
         DrawSegmentSamples();
     }

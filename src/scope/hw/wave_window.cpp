@@ -109,7 +109,7 @@ void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& sa
             if (window.control.test(WaveWindowControl::WipeBefore | WaveWindowControl::WipeDuring))
                 pause.emplace(DrawnAs(window.source));
             if (window.control.test(WaveWindowControl::WipeBefore)) {
-                Disp_WaitUntilZero(DrawBusy);
+                Disp_WaitUntilZero(DrawBusy, DisplayPoll);
                 pause.reset();
             }
             PlaceSamples(window, sources, count);
@@ -120,7 +120,7 @@ void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& sa
             } else if (sources != 0) {
                 // The overview is drawn with the zoom window that follows it; its devices are not re-armed, but a
                 // draw still pending is let finish before the transfer ends.
-                Disp_WaitUntilZero(DrawRequest);
+                Disp_WaitUntilZero(DrawRequest, DisplayPoll);
             }
         }
         // The board sees the transfer until the devices are re-armed and the persistence is back.
@@ -144,7 +144,7 @@ void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* ge
     Hw_SetCountImage(SaturateCast<int>(count));
     {
         const PersistencePause pause(DrawnAs(window.source));
-        Disp_WaitUntilZero(DrawBusy);
+        Disp_WaitUntilZero(DrawBusy, DisplayPoll);
     }
     if (newChannels) {
         Hw_SetImageSlot17(savedChannels);

@@ -17,7 +17,6 @@ namespace {
 
 constexpr auto PersistenceSettleTime = 16ms;
 constexpr auto HandShakeLimit = 2s;
-constexpr auto HandShakePoll = 100us;
 
 enum class View { Main, Zoom };
 
@@ -166,22 +165,22 @@ void ForEachSource(unsigned mask, Action action) {
 
 // `sources` are all open.
 void DrawTogether(unsigned sources, unsigned also = 0) {
-    Disp_WaitUntilZero(DrawRequest);
+    Disp_WaitUntilZero(DrawRequest, DisplayPoll);
     ForEachSource(sources, Hw_RearmWfrmRegisters);
     DispCtrlRegs.write(DrawRequest, sources | also);
     ForEachSource(sources, Hw_SettlePersist);
-    Disp_WaitUntilZero(DrawRequest);
+    Disp_WaitUntilZero(DrawRequest, DisplayPoll);
 }
 
 }  // namespace
 
-bool Disp_WaitUntilZero(platform::Register<std::uint32_t> reg) {
+bool Disp_WaitUntilZero(platform::Register<std::uint32_t> reg, std::chrono::microseconds poll) {
     return platform::WaitFor(
-        "the display controller", HandShakeLimit, [reg] { return DispCtrlRegs.read(reg) == 0; }, HandShakePoll);
+        "the display controller", HandShakeLimit, [reg] { return DispCtrlRegs.read(reg) == 0; }, poll);
 }
 
 void Hw_ClearWfrmSource(TraceSource source) {
-    Disp_WaitUntilZero(ClearRequest);
+    Disp_WaitUntilZero(ClearRequest, DisplayPoll);
     DispCtrlRegs.write(ClearRequest, SourceBit(source));
 }
 

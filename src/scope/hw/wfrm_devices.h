@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -14,8 +15,12 @@ using platform::display::WfrmRegisterRecord;
 
 // ---- The display controller's hand-shakes
 
-// Waits, within a limit, until a request or busy register of the display controller reads 0.
-bool Disp_WaitUntilZero(platform::Register<std::uint32_t> reg);
+// How often a hand-shake register of the display controller is read again.
+inline constexpr std::chrono::microseconds DisplayPoll{100};
+
+// Waits, within a limit, until a request or busy register of the display controller reads 0, reading it again every
+// `poll`. False when the limit ran out.
+bool Disp_WaitUntilZero(platform::Register<std::uint32_t> reg, std::chrono::microseconds poll);
 
 // Wipes a source's trace, with its persistence, off the screen.
 void Hw_ClearWfrmSource(TraceSource source);

@@ -45,7 +45,7 @@ DisplayTransfer::DisplayTransfer(unsigned channels, int count, TransferFlagAtEnd
 }
 
 DisplayTransfer::~DisplayTransfer() {
-    Disp_WaitUntilZero(DrawBusy);
+    Disp_WaitUntilZero(DrawBusy, DisplayPoll);
     WriteTransferImages(savedChannels_, savedCount_);
     if (flag_ == TransferFlagAtEnd::Lower) Hw_EndDisplayTransfer();
 }

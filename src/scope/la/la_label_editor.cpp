@@ -43,9 +43,8 @@ constexpr int RowPitch = 16, TextRise = 13, BadgeDrop = 2, ListRows = 15;
 constexpr std::array<int, 2> NameColumns{24, 336}, LabelColumns{136, 448};
 constexpr int EntryTextX = 56, EntryHeadX = 8, TextY = 17;
 
-constexpr GrColour FrameColour = Colour::Ivory;
-constexpr GrColour BevelColour = Colour::Grey;
-constexpr GrColour InsetColour = Colour::DarkGrey;
+constexpr GrColour FrameColour = Colour::Grey;      // the title and body frames
+constexpr GrColour InsetColour = Colour::DarkGrey;  // the rows and the list set into them
 constexpr GrColour EvenRow = Colour::Grey, OddRow = Rgb(77, 77, 77);
 constexpr GrColour EntryInk = Colour::Text;
 constexpr GrColour PadColour = Colour::PanelDark;
@@ -108,9 +107,10 @@ void Text(int x, int y, std::string_view text, GrColour colour) {
     GrSetGCForeground(Gui_GcDraw2, colour);
     Gui_DrawText(EditorWindow.canvas(), Gui_GcDraw2, x, y, text, TextMode::Uncut);
 }
-void Bevel(GrBox box, GrColour inside, GrColour edge) {
-    Fill(box, edge);
-    Fill({box.x + 1, box.y + 1, box.width - 2, box.height - 2}, inside);
+// Each part of the editor is a raised box of its own colour, filled over its whole area, so that nothing of the
+// screen beneath shows through its frames.
+void Bevel(GrBox box, GrColour colour) {
+    Gui_DrawBevelBox(EditorWindow.canvas(), colour, box.x, box.y, box.width, box.height);
 }
 
 // The list's places: two to a row, the digital channels first, then the bus, A1 and A2, each named by its badge.
@@ -153,7 +153,7 @@ void PaintPadCharacter(int index, bool highlighted) {
 
 // The head, the text entered so far and the cursor block after it.
 void PaintEntryRow() {
-    Fill(EntryRow, InsetColour);
+    Bevel(EntryRow, InsetColour);
     Text(EntryRow.x + EntryHeadX, TextY, Translate(N_("Name:")), EntryInk);
     Text(EntryRow.x + EntryTextX, TextY, Editor.entry, EntryInk);
     const int cursor = EntryRow.x + (static_cast<int>(Editor.entry.size()) + 7) * 8;
@@ -164,11 +164,11 @@ void PaintEntryRow() {
 void Label_CreateEditorWindows() {
     if (EditorWindow.exists()) return;
     EditorWindow.create(EditorBox);
-    Bevel(TitleFrame, FrameColour, BevelColour);
-    Fill(EntryRow, InsetColour);
-    Bevel(BodyFrame, FrameColour, BevelColour);
-    Bevel(HeaderRow, InsetColour, InsetColour);
-    Bevel(ListFrame, BevelColour, InsetColour);
+    Bevel(TitleFrame, FrameColour);
+    Bevel(EntryRow, InsetColour);
+    Bevel(BodyFrame, FrameColour);
+    Bevel(HeaderRow, InsetColour);
+    Bevel(ListFrame, InsetColour);
 }
 
 void Label_DrawListStripes() {
@@ -178,7 +178,7 @@ void Label_DrawListStripes() {
 
 void Label_ClearEntryRow() {
     Label_CreateEditorWindows();
-    Fill(EntryRow, InsetColour);
+    Bevel(EntryRow, InsetColour);
     EditorWindow.show();
 }
 
@@ -212,7 +212,7 @@ void Label_DrawEditor() {
 void Label_DrawCharacterPad() {
     Label_CreateEditorWindows();
     PaintEntryRow();
-    Bevel(Pad, PadColour, BevelColour);
+    Bevel(Pad, PadColour);
     for (int i = 0; i < PadCharacters; ++i) PaintPadCharacter(i, i == 0);
     Editor.highlighted = Editor.previous = 0;
     EditorWindow.show();

@@ -41,6 +41,8 @@ protected:
         MathPointCount = 0;
         MathRequestWord.take();
         AcqDisplayRecords = savedRecords;
+        AcqZoomDisplayRecords = savedZoomRecords;
+        MathZoomTrace.fill(0);
         AcqChannelAcqSettings = savedAcquire;
         FftSpanMainCopy = savedSpan;
         AcqMainTimebase = savedTimebase;
@@ -54,6 +56,7 @@ protected:
     const MathSettingsRecord savedSettings = MathSettings;
     const TraceSource savedSource = MathSource.load();
     const decltype(AcqDisplayRecords) savedRecords = AcqDisplayRecords;
+    const decltype(AcqZoomDisplayRecords) savedZoomRecords = AcqZoomDisplayRecords;
     const decltype(AcqChannelAcqSettings) savedAcquire = AcqChannelAcqSettings;
     const FftSpan savedSpan = FftSpanMainCopy;
     const HorizontalSettings savedTimebase = AcqMainTimebase;
@@ -70,6 +73,18 @@ TEST_F(MathWindowTraces, ATraceOnDisplayPointsKeepsOnlyItsSamplesWhenDotted) {
     AcqChannelAcqSettings[0].waveStyle = WaveStyle::Vectors;
     const MathWindowTrace joined = Acq_PlaceMathTrace(false);
     EXPECT_EQ(Shown(joined, 4), std::vector<Code>(4, TraceCode));
+}
+
+// In the zoom layout the dotted display keeps the sample points in the zoom window only; the main window above it
+// shows the trace whole, as it shows the channels' records.
+TEST_F(MathWindowTraces, TheZoomLayoutsMainWindowShowsTheTraceWhole) {
+    AcqChannelAcqSettings[0].waveStyle = WaveStyle::Dots;
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    MathZoomTrace.fill(TraceCode);
+    AcqZoomDisplayRecords[0].wholeRatio = 0;
+    AcqZoomDisplayRecords[0].shownGrid = {.phase = 1, .num = 4, .den = 1};
+    EXPECT_EQ(Shown(Acq_PlaceMathTrace(false), 4), std::vector<Code>(4, TraceCode));
+    EXPECT_EQ(Shown(Acq_PlaceMathTrace(true), 6), (std::vector<Code>{0, TraceCode, 0, 0, 0, TraceCode}));
 }
 
 // A result on the source's samples has no points between them to clear.
