@@ -11,6 +11,7 @@
 #include "scope/hw/acq_images.h"
 #include "scope/math/fft_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segment_views.h"
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger_settings.h"
@@ -98,8 +99,8 @@ void Hw_SetRollMode(bool on) {
 int Hw_GetRollThresholdIndex() { return RollThresholdIndex + (SysUtil_IsK2hd() ? 1 : 0); }
 
 void Hor_UpdateRollMode() {
-    // A running mask test keeps every acquisition triggered.
-    if (MaskSettings.running) {
+    // A running mask test keeps every acquisition triggered, and an analysis of the stored segments needs them to stay.
+    if (MaskSettings.running || Seg_StatisticsRunning()) {
         Hw_SetRollMode(false);
     } else {
         const bool rolls = MayRoll();

@@ -25,14 +25,16 @@ struct WindowAim {
 // The board triggers on a whole sample; the trace stands still only when the crossing itself is put in its place.
 void RefineTriggerPoint(int channel, std::span<const Code> samples, Code fill, const InterpolationGrid& grid,
                         int shift) {
-    Hw_InterpolateTriggerPoint(AcqTriggerRefinement, {.samples = samples,
-                                                      .level = AcqCtrlImages.triggerCode[channel],
-                                                      .direction = AcqCtrlImages.triggerDirection[channel],
-                                                      .fill = fill,
-                                                      .points = grid.num,
-                                                      .step = grid.den,
-                                                      .expected = static_cast<int>(samples.size()) / 2 - 1,
-                                                      .shift = shift});
+    TriggerPoint& point = AcqTriggerRefinement;
+    point.level = AcqCtrlImages.triggerCode[channel];
+    point.fill = fill;
+    point.samples = samples;
+    point.points = grid.num;
+    point.step = grid.den;
+    point.expected = static_cast<int>(samples.size()) / 2 - 1;
+    point.shift = shift;
+    point.direction = AcqCtrlImages.triggerDirection[channel];
+    Hw_InterpolateTriggerPoint(point);
 }
 
 // Per channel, where a window that reaches past an end of the record is padded.

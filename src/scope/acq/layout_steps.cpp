@@ -264,7 +264,7 @@ void Acq_ReplanRecord() {
     const int channelCount = std::popcount(Acq_ShownChannels());
     Hw_SetMemorySpanImage(images.appliedBlocks * fpga::BlockSize, channelCount, AcqDisplayCtrlMode);
     Fpga_WriteMemorySpan();
-    Hw_SetAcqModeCode(channelCount, IsZoomed());
+    Hw_SetAcqModeCode(channelCount);
     La_PrepareTriggerData();
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/casts.h"
 #include "platform/clock.h"
+#include "scope/acq/applied.h"
 #include "scope/core/model.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
@@ -103,7 +104,7 @@ void Hw_InitPsTuning() {
         PsRegs.write(Word{port + AxiWriteControl}, WriteThreshold | QosFromFabric);
 }
 
-void Hw_SetAcqModeCode(int enabledChannels, bool zoomed) {
+void Hw_SetAcqModeCode(int enabledChannels) {
     PsHooks.mask = 1;
     PsHooks.mode = 0;
     if (enabledChannels == 0 || !Hw_CheckAcqModeEligible(enabledChannels)) return;
@@ -112,7 +113,7 @@ void Hw_SetAcqModeCode(int enabledChannels, bool zoomed) {
     const bool longRecord = enabledChannels > 2 && AcqCtrlImages.plannedPoints >= 1'000'000;
     BusLoad load = longRecord ? BusLoad::LongRecord : BusLoad::Plain;
     if (MathSettings.shown) load = BusLoad::Math;
-    if (zoomed) load = BusLoad::Zoom;
+    if (AcqWindowState() == DisplayMode::Zoom) load = BusLoad::Zoom;
     PsHooks.mode = PsRegulateFlag | Index(load);
 }
 

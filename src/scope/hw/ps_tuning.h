@@ -36,8 +36,9 @@ inline bool Hw_LowRateFlag = false;
 // Installs the hooks and sets the memory controller's port priorities and the FPGA ports' quality of service.
 void Hw_InitPsTuning();
 
-// Works out the mode code of the planned acquisition, for the hooks.
-void Hw_SetAcqModeCode(int enabledChannels, bool zoomed);
+// Works out the mode code of the planned acquisition, for the hooks, from the number of analog channels that are on;
+// the zoom layout in force gives the zoom load.
+void Hw_SetAcqModeCode(int enabledChannels);
 // Runs the hooks of `mask`, from hook 0 up, each with the record of its mode. While the capture is stopped the mode
 // is 0 for hook 0 and those after it.
 void Hw_RunPsHooks(std::uint32_t mask, std::uint8_t mode);

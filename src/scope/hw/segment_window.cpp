@@ -124,7 +124,8 @@ void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& 
     if (!first) return;
 
     const unsigned channels = Hw_OpenChannelDevices(window.channelMask);
-    Hw_PrepareWindowDevices(window, channels, geometry, count);
+    Hw_PrepareWindowDevices(window, channels, count);
+    if (geometry) Hw_SendWindowBoxFilters(window, channels, *geometry);
     DrawWithRecordedSettings(window, stream, *first, channels, samples, geometry, count);
     if (channels) RestoreLiveDestination(*window.stream);
 }

@@ -25,21 +25,21 @@ int FindCrossing(std::span<const Code> samples, int level, int direction, AtLeve
 }
 
 // Where the interpolated curve crosses the level, in `grid` points to a sample from the record's start.
-std::optional<int> FineCrossing(const TriggerPointSearch& search, int grid) {
-    const int centre = search.expected - search.shift * search.step / search.points;
+std::optional<int> FineCrossing(const TriggerPoint& fit, int grid) {
+    const int centre = fit.expected - fit.shift * fit.step / fit.points;
     const int before =
-        Hw_FindCrossingFrom(search.samples, search.level, search.direction, centre - SearchReach, 2 * SearchReach);
+        Hw_FindCrossingFrom(fit.samples, fit.level, fit.direction, centre - SearchReach, 2 * SearchReach);
     if (before < 0) return std::nullopt;
 
     constexpr int Intervals = 2;
     std::array<Code, SinxTaps + Intervals + 1> scratch;
     const auto source =
-        Acq_PrepareInterpolatedRange(search.samples, scratch, before - SinxLead, scratch.size(), search.fill).window;
+        Acq_PrepareInterpolatedRange(fit.samples, scratch, before - SinxLead, scratch.size(), fit.fill).window;
     if (source.empty()) return std::nullopt;
     std::vector<Code> curve(Intervals * grid + 1);
     Acq_InterpolateSinx(source, curve, 0, grid);
 
-    const int point = Hw_FindCrossing(search.level, search.direction, curve);
+    const int point = Hw_FindCrossing(fit.level, fit.direction, curve);
     return point < 0 ? std::nullopt : std::optional(before * grid + point);
 }
 
@@ -56,33 +56,35 @@ int Hw_FindCrossingFrom(std::span<const Code> samples, int level, int direction,
     return found < 0 ? -1 : first + found;
 }
 
-void Hw_InterpolateTriggerPoint(TriggerPoint& point, const TriggerPointSearch& search) {
+void Hw_InterpolateTriggerPoint(TriggerPoint& point) {
     using enum TriggerPointState;
     if (!point.state.test(Enabled)) return;
     const bool newFit = point.state.test(NewFitWanted);
     if (!newFit && !point.found()) return;
     if (newFit) {
         // Until a crossing is found the record is taken as it lies; the fit is over whatever it finds.
-        point = {.state = point.state.without(Ready) | NoValidFit, .position = -search.shift};
+        point.state = point.state.without(Ready) | NoValidFit;
+        point.fraction = point.gridOffset = point.index = point.firstPhase = 0;
+        point.position = -point.shift;
         point.state.raise(Ready);
         point.state.clear(NewFitWanted);
         if (point.state.test(SkipSearch)) return;
     }
 
-    const int grid = search.step > 1 ? FinestGrid : std::max(search.points, FinestGrid);
-    const auto crossing = FineCrossing(search, grid);
+    const int grid = point.step > 1 ? FinestGrid : std::max(point.points, FinestGrid);
+    const auto crossing = FineCrossing(point, grid);
     if (!crossing) return;
 
     const auto displayPoints = [&](int gridPoints) {
-        return (gridPoints * search.points + grid * search.step / 2) / (grid * search.step);
+        return (gridPoints * point.points + grid * point.step / 2) / (grid * point.step);
     };
     const int phase = *crossing % grid;
     if (newFit) {
         point.state.clear(NoValidFit);
         point.firstPhase = phase;
         point.gridOffset = displayPoints(grid - phase);
-        point.fraction = (point.gridOffset * search.step * FractionUnits + search.points / 2) / search.points;
+        point.fraction = (point.gridOffset * point.step * FractionUnits + point.points / 2) / point.points;
     }
-    point.index = *crossing / grid + 1 - search.expected;
-    point.position = point.index * search.points / search.step + displayPoints(phase - point.firstPhase);
+    point.index = *crossing / grid + 1 - point.expected;
+    point.position = point.index * point.points / point.step + displayPoints(phase - point.firstPhase);
 }

@@ -78,16 +78,18 @@ unsigned Hw_OpenChannelDevices(unsigned channels) {
     return channels & open;
 }
 
-void Hw_PrepareWindowDevices(const AcqWindowRecord& window, unsigned sources, const WindowGeometry* geometry,
-                             std::uint32_t count) {
+void Hw_PrepareWindowDevices(const AcqWindowRecord& window, unsigned sources, std::uint32_t count) {
     const auto setSegInfo = window.window == WaveWindow::Zoom ? devSwCtrlSetZoomSegInfo : devSwCtrlSetSegInfo;
     ForEachSource(sources, [&](TraceSource source) {
         // A failed mapping leaves no destination: the old one may be another source's buffer.
         std::span<std::uint8_t> mapping;
         setSegInfo(0, SegmentCountFor(count), &mapping, source);
         Hw_SetReadoutDest(*window.stream, mapping, IsChannel(source) ? ChannelOf(source) : 0);
-        if (geometry) SendBoxFilters(window.window, source, *geometry);
     });
+}
+
+void Hw_SendWindowBoxFilters(const AcqWindowRecord& window, unsigned sources, const WindowGeometry& geometry) {
+    ForEachSource(sources, [&](TraceSource source) { SendBoxFilters(window.window, source, geometry); });
 }
 
 void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& samples, const WindowGeometry* geometry,
@@ -100,8 +102,12 @@ void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& sa
 
     const unsigned sources = TransferredSources(window);
     const auto destinations = window.stream->destination;
-    Hw_PrepareWindowDevices(window, sources, geometry, count);
-    if (geometry) Hw_WriteWindowRegs(window, *geometry);
+    // Every buffer is sized before the window's register set is written, and the box filters follow it.
+    Hw_PrepareWindowDevices(window, sources, count);
+    if (geometry) {
+        Hw_WriteWindowRegs(window, *geometry);
+        Hw_SendWindowBoxFilters(window, sources, *geometry);
+    }
 
     if (Hw_ConvertSamples16To8(*window.stream, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
         {

@@ -67,10 +67,11 @@ void Hw_WriteWindowRegs(const AcqWindowRecord& window, const WindowGeometry& geo
 // Those channels of a mask whose devices are open.
 unsigned Hw_OpenChannelDevices(unsigned channels);
 
-// For each source of a mask of SourceBit(): sizes its buffer in this window, makes that the destination of its samples
-// in the window's readout buffer, and sends the geometry, if there is one, as its box filter.
-void Hw_PrepareWindowDevices(const AcqWindowRecord& window, unsigned sources, const WindowGeometry* geometry,
-                             std::uint32_t count);
+// For each source of a mask of SourceBit(): sizes its buffer in this window and makes that the destination of its
+// samples in the window's readout buffer.
+void Hw_PrepareWindowDevices(const AcqWindowRecord& window, unsigned sources, std::uint32_t count);
+// For each source of the mask: the geometry as its box filter in this window (and the XY and zoom windows' extra ones).
+void Hw_SendWindowBoxFilters(const AcqWindowRecord& window, unsigned sources, const WindowGeometry& geometry);
 
 // Sizes both buffers of a source and gives the zoom buffer the first `bytes` samples of the main one.
 void Hw_SetSegInfoBoth(std::uint32_t info, int count, std::uint32_t bytes, TraceSource source);

@@ -4,6 +4,7 @@
 
 #include "scope/acq/display_mode.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
@@ -76,11 +77,19 @@ TEST_F(RollMode, SwitchingAsksForTheTimebaseAndDisplayStepsAndTheTriggerMarker) 
     }
 }
 
-TEST_F(RollMode, ARunningMaskTestStopsItWithoutRedrawingTheMenu) {
-    MaskSettings.running = 1;
-    Hor_UpdateRollMode();
-    EXPECT_FALSE(MainTimebase.roll);
-    EXPECT_FALSE(redrawsSideItems());
+// A running mask test and an analysis of the stored segments each switch it off without redrawing the menu.
+TEST_F(RollMode, ARunningMaskTestOrSegmentAnalysisStopsItWithoutRedrawingTheMenu) {
+    for (const bool mask : {true, false}) {
+        SCOPED_TRACE(mask ? "mask test" : "segment analysis");
+        Hw_SetRollMode(true);
+        MenuRequests.clear();
+        MaskSettings.running = mask ? 1 : 0;
+        AcqSegState.statisticsRemaining = mask ? 0 : 3;
+        Hor_UpdateRollMode();
+        EXPECT_FALSE(MainTimebase.roll);
+        EXPECT_FALSE(redrawsSideItems());
+    }
+    AcqSegState.statisticsRemaining = 0;
 }
 
 // Each of these keeps the trace triggered at a timebase that would roll. The alternate trigger is one of them: its

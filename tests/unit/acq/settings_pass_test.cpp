@@ -222,11 +222,11 @@ struct VariantBoard {
         Hw_InitPsTuning();
         Sys_BoardVariantFlag = true;
         AcqCtrlImages.plannedRateIndex = 1;
-        Hw_SetAcqModeCode(4, false);
+        Hw_SetAcqModeCode(4);
     }
     ~VariantBoard() {
         Sys_BoardVariantFlag = false;
-        Hw_SetAcqModeCode(0, false);
+        Hw_SetAcqModeCode(0);
     }
     VariantBoard(const VariantBoard&) = delete;
     VariantBoard& operator=(const VariantBoard&) = delete;

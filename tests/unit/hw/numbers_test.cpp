@@ -131,11 +131,25 @@ TEST(Crossing, ASampleAtTheLevelBelongsToOnePair) {
     EXPECT_EQ(Hw_FindCrossingFrom(samples, 105, 1, 2, 30), -1);
 }
 
+// A fit of a record with a rising crossing of code 128: 100 display points a sample, the trigger expected at sample
+// 499 and shifted 300 points before it.
+void Fit(TriggerPoint& point, std::span<const Code> samples) {
+    point.level = 128;
+    point.fill = 128;
+    point.samples = samples;
+    point.points = 100;
+    point.step = 1;
+    point.expected = 499;
+    point.shift = 300;
+    point.direction = 1;
+    Hw_InterpolateTriggerPoint(point);
+}
+
 TEST(TriggerPoint, IsFoundToAFewHundredthsOfASample) {
     for (const double early : {0.1, 0.37, 0.5, 0.92}) {
         const auto samples = Sine(1000, 50, 499 - 3 - early);
         TriggerPoint point{.state = TriggerPointState::Enabled | TriggerPointState::NewFitWanted};
-        Hw_InterpolateTriggerPoint(point, {samples, 128, 1, 128, 100, 1, 499, 300});
+        Fit(point, samples);
         ASSERT_TRUE(point.state.test(TriggerPointState::Ready) && point.found());
         EXPECT_NEAR(point.gridOffset - point.position, 300 + 100 * early, 6);
     }
@@ -144,7 +158,7 @@ TEST(TriggerPoint, IsFoundToAFewHundredthsOfASample) {
 TEST(TriggerPoint, WithoutACrossingTheRecordIsTakenAsItLies) {
     const std::vector<Code> flat(1000, 50);
     TriggerPoint point{.state = TriggerPointState::Enabled | TriggerPointState::NewFitWanted, .gridOffset = 7};
-    Hw_InterpolateTriggerPoint(point, {flat, 128, 1, 128, 100, 1, 499, 300});
+    Fit(point, flat);
     EXPECT_EQ(point.state, TriggerPointState::Enabled | TriggerPointState::Ready | TriggerPointState::NoValidFit);
     EXPECT_EQ(point.position, -300);
     EXPECT_EQ(point.gridOffset, 0);
@@ -161,7 +175,7 @@ TEST(TriggerPoint, TheStateWordDecidesWhatIsSearched) {
     };
     for (const auto& [before, after] : cases) {
         TriggerPoint point{.state = before, .gridOffset = 7};
-        Hw_InterpolateTriggerPoint(point, {samples, 128, 1, 128, 100, 1, 499, 300});
+        Fit(point, samples);
         EXPECT_EQ(point.state, after) << before.bits();
         EXPECT_EQ(point.gridOffset, before.test(NewFitWanted | Enabled) && after.test(Ready) ? 0 : 7) << before.bits();
     }

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "platform/board/registers.h"
+#include "scope/acq/applied.h"
 #include "scope/core/model.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/acq_images.h"
+#include "scope/math/math_settings.h"
 #include "sim/board.h"
 
 namespace {
@@ -97,3 +100,40 @@ TEST_F(PsTuning, TheClockLeavesTheForcedBypassInTheWriteThatQualifiesIt) {
 }
 
 }  // namespace
+
+// The mode code follows the channels that are on, the record, the math trace and the layout in force: the zoom layout
+// that the settings pass applied gives the zoom load, whatever the menus ask for next.
+TEST(PsModeCode, TakesTheLoadFromTheRecordTheMathAndTheAppliedLayout) {
+    struct Case {
+        int channels;
+        int points;
+        bool math;
+        DisplayMode applied;
+        std::uint8_t mode;
+    };
+    const auto code = [](BusLoad load) {
+        return static_cast<std::uint8_t>(PsRegulateFlag | static_cast<std::uint8_t>(load));
+    };
+    const Case cases[] = {
+        {4, 100'000, false, DisplayMode::Normal, code(BusLoad::Plain)},
+        {4, 1'000'000, false, DisplayMode::Normal, code(BusLoad::LongRecord)},
+        {4, 1'000'000, true, DisplayMode::Normal, code(BusLoad::Math)},
+        {4, 1'000'000, true, DisplayMode::Zoom, code(BusLoad::Zoom)},
+        {2, 100'000, false, DisplayMode::Zoom, 0},  // not eligible: the sticky flag of four channels is not set
+        {0, 100'000, false, DisplayMode::Zoom, 0},
+    };
+    RunState = RunMode::Running;
+    AcqCtrlImages.plannedRateIndex = 1;
+    for (const Case& c : cases) {
+        AcqCtrlImages.plannedPoints = c.points;
+        MathSettings.shown = c.math;
+        AcqMainTimebase.displayMode = c.applied;
+        Hw_LowRateFlag = false;
+        Hw_SetAcqModeCode(c.channels);
+        EXPECT_EQ(PsHooks.mode, c.mode) << c.channels << " " << c.points << " " << c.math;
+    }
+    MathSettings.shown = false;
+    AcqMainTimebase.displayMode = DisplayMode::Normal;
+    AcqCtrlImages.plannedRateIndex = 0;
+    AcqCtrlImages.plannedPoints = 0;
+}

@@ -20,6 +20,8 @@ namespace {
 using namespace platform::display;
 using testing::ElementsAre;
 
+using Requests = std::vector<std::pair<std::string_view, WaveRequest>>;
+
 // Keeps what is written to the display transfer flag.
 struct TransferFlagLog : sim::AddressRange {
     std::vector<std::uint32_t> values;
@@ -42,15 +44,18 @@ struct DrawLog : sim::AddressRange {
         if (offset == DrawRequest.offset) flagAtDrawWait.push_back(flag.raised());
         return 0;
     }
+    const Requests* requests = nullptr;
+    std::vector<std::size_t> requestsBeforeSpan;  // the device requests made before each register set
     void store(std::uint32_t offset, int, std::uint32_t value) override {
-        if (offset == MainWindowRegs.span.offset || offset == ZoomWindowRegs.span.offset) spans.push_back(offset);
+        if (offset == MainWindowRegs.span.offset || offset == ZoomWindowRegs.span.offset) {
+            spans.push_back(offset);
+            if (requests) requestsBeforeSpan.push_back(requests->size());
+        }
         if (offset != DrawRequest.offset) return;
         draws.push_back(value);
         flagAtDraw.push_back(flag.raised());
     }
 };
-
-using Requests = std::vector<std::pair<std::string_view, WaveRequest>>;
 
 struct BoxFilter {
     std::string_view view;
@@ -98,6 +103,7 @@ protected:
             board.attach(std::string(ZoomWaveDevicePrefix).append(WaveSourceNames[channel]), zoom[channel]);
         }
         platform::InstallBoard(board);
+        log.requests = &requests;
     }
     ~WfrmDraw() override {
         for (int channel = 0; channel < MaxChannels; ++channel) Hw_CloseWfrmSource(ChannelSource(channel));
@@ -227,8 +233,8 @@ TEST_F(WfrmDraw, AZoomWindowWithoutARangeGetsItsGeometryAndThenTheFirstThousandS
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message() << "window " << Index(test.window) << ", last " << test.geometry.lastSample);
         filters.clear();
-        Hw_PrepareWindowDevices({test.window, 0b1, TraceSource::Ch1, {}, &readout}, SourceBit(TraceSource::Ch1),
-                                &test.geometry, 1000);
+        Hw_SendWindowBoxFilters({test.window, 0b1, TraceSource::Ch1, {}, &readout}, SourceBit(TraceSource::Ch1),
+                                test.geometry);
         EXPECT_EQ(filters, test.filters);
     }
 }
@@ -314,6 +320,27 @@ TEST_F(WfrmDraw, OnlyAChannelWindowWritesItsRegisterSet) {
     }
 }
 
+// A window of two channels: both buffers are sized, then the register set is written, then both box filters go out.
+TEST_F(WfrmDraw, TheBuffersAreSizedBeforeTheRegisterSetAndTheBoxFiltersFollowIt) {
+    open(2);
+    std::vector<std::uint8_t> memory(2000);
+    readout.data[0] = std::span(memory).first(1000);
+    readout.data[1] = std::span(memory).last(1000);
+    const std::vector<std::int16_t> samples(1000, 150);
+    const WindowGeometry geometry{0, 999, 1, 0, 0, 749};
+    requests.clear();
+    log.requestsBeforeSpan.clear();
+    Hw_ProgramWaveWindow({WaveWindow::Full, 0b11, TraceSource::Ch1, {}, &readout}, {samples.data(), samples.data()},
+                         &geometry, 1000);
+    ASSERT_EQ(log.requestsBeforeSpan.size(), 1u);
+    const auto atRegisters = static_cast<std::ptrdiff_t>(log.requestsBeforeSpan[0]);
+    const auto isBoxFilter = [](const auto& request) { return request.second == WaveRequest::SetBoxFilter; };
+    const auto isSizing = [](const auto& request) { return request.second == WaveRequest::SetSegmentInfo; };
+    EXPECT_EQ(std::count_if(requests.begin(), requests.begin() + atRegisters, isSizing), 2);
+    EXPECT_EQ(std::count_if(requests.begin(), requests.begin() + atRegisters, isBoxFilter), 0);
+    EXPECT_EQ(std::count_if(requests.begin() + atRegisters, requests.end(), isBoxFilter), 2);
+}
+
 TEST_F(WfrmDraw, ARedrawPlacesNoSamplesSoTheTransferFlagStaysDown) {
     open(1);
     const WindowGeometry geometry{0, 999, 1, 0, 0, 749};
@@ -372,8 +399,7 @@ TEST_F(WfrmDraw, ARefusedRequestLeavesNoStaleRecordOrBuffer) {
     main[0].refused = {WaveRequest::SetSegmentCount};
     readout.destination[0] = Hw_GetSegBuffer(TraceSource::Ch1);
     ASSERT_FALSE(readout.destination[0].empty());
-    Hw_PrepareWindowDevices({WaveWindow::Full, 0b1, TraceSource::Ch1, {}, &readout}, SourceBit(TraceSource::Ch1),
-                            nullptr, 1000);
+    Hw_PrepareWindowDevices({WaveWindow::Full, 0b1, TraceSource::Ch1, {}, &readout}, SourceBit(TraceSource::Ch1), 1000);
     EXPECT_TRUE(readout.destination[0].empty());
     EXPECT_TRUE(Hw_GetSegBuffer(TraceSource::Ch1).empty());
 }
