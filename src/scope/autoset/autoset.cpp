@@ -1183,7 +1183,7 @@ AutosetResult Autoset_Procedure() {
     const int timebase = options.test(AutosetOption::Horizontal) ? Autoset_TimebaseToShow(periods, frequency, true)
                                                                  : AutosetState.savedTimebase;
     RestoreAcquisition();
-    Menu_UpdateTimebaseLimits();
+    Menu_RefreshTimebaseLimits();
     Hor_StepScale(0);
     Sys_ReapplyDisplayMode();
     ReturnToZoom(timebase);
