@@ -154,6 +154,7 @@ void MarkSteadyChannels(int records) {
 
 RunResult Cal_TcRun() {
     TempCompActive = false;
+    Msg_EndProgress();  // its status lines have no bar
     Cal_ShowStatus("Temperature HW init.");
     PresetForRun();
     Cal_ShowStatus("Temperature Start.");
