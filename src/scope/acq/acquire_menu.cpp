@@ -228,7 +228,7 @@ void Menu_SelectRecordLength(RecordLength length) {
     Acquire.recordLength = length;
     Menu_StoreModeSlotSettings(BottomMenu::Acquire);
     Menu_MarkRecordLengths();
-    Menu_RefreshTimebaseLimits();
+    Menu_UpdateTimebaseLimits();
     if (Hor_StepScale(0)) {
         if (DisplayModeState == DisplayMode::Zoom) Fft_LimitSpanIndex();
         Fft_SetLengthMode(Fft_GetSourceLengthMode());
@@ -247,7 +247,7 @@ void Menu_MarkRecordLengths() {
     if (chosen < RecordLengthMarkers.size()) RecordLengthMarkers[chosen] = 0;
 }
 
-void Menu_RefreshTimebaseLimits() {
+void Menu_UpdateTimebaseLimits() {
     // At the full sample rate a record of 10k points lasts as long as ten divisions of 1 us. The index of n ns and
     // that of 1 us add up to the index of n us.
     constexpr double PointsAtOneMicrosecond = 10'000;
@@ -266,6 +266,6 @@ void Menu_RefreshTimebaseLimits() {
 }
 
 void Menu_ApplyRecordLengthLimits() {
-    Menu_RefreshTimebaseLimits();
+    Menu_UpdateTimebaseLimits();
     Hor_StepScale(0);
 }

@@ -27,5 +27,5 @@ void Menu_ToggleExpandReference(BottomMenu menu, int key);
 inline std::array<std::uint8_t, 5> RecordLengthMarkers{1, 0, 1, 1, 1};  // 10k points, the default
 void Menu_MarkRecordLengths();
 
-void Menu_RefreshTimebaseLimits();    // the fastest timebases that the record length allows
+void Menu_UpdateTimebaseLimits();     // the fastest timebases that the record length allows
 void Menu_ApplyRecordLengthLimits();  // and moves the timebase inside them

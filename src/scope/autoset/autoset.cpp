@@ -1183,7 +1183,7 @@ AutosetResult Autoset_Procedure() {
     const int timebase = options.test(AutosetOption::Horizontal) ? Autoset_TimebaseToShow(periods, frequency, true)
                                                                  : AutosetState.savedTimebase;
     RestoreAcquisition();
-    Menu_RefreshTimebaseLimits();
+    Menu_UpdateTimebaseLimits();
     Hor_StepScale(0);
     Sys_ReapplyDisplayMode();
     ReturnToZoom(timebase);

@@ -37,7 +37,7 @@ void RestoreZoomRecordLength() {
     if (length == Acquire.recordLength) return;
     Acquire.recordLength = length;
     Menu_MarkRecordLengths();
-    Menu_RefreshTimebaseLimits();
+    Menu_UpdateTimebaseLimits();
 }
 
 void Menu_AfterZoomToggle() {
@@ -73,7 +73,7 @@ void FitMathIntoZoom() {
 
 void Menu_ZoomOn() {
     Hw_SetDisplayMode(ViewKind::Zoom);
-    Menu_RefreshTimebaseLimits();
+    Menu_UpdateTimebaseLimits();
 }
 
 void Menu_EnterZoomMode() {

@@ -172,7 +172,7 @@ void Chan_SelectOrToggle(BottomMenu menu, int channel) {
     OverlayRefreshBits.raise(OverlayRefresh::AllChannels | OverlayRefresh::AllReferences |
                              OverlayRefresh::ChannelLabels);
     WaveAreaRequestFlags.raise(WaveArea::XySourceTags);
-    Menu_RefreshTimebaseLimits();
+    Menu_UpdateTimebaseLimits();
     Acq_PlainPassAndWait();
 }
 
