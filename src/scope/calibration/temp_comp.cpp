@@ -20,8 +20,10 @@
 #include "scope/core/reapply.h"
 #include "scope/core/ui_thread.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/backup.h"
@@ -125,8 +127,9 @@ std::optional<std::array<std::int16_t, MaxChannels>> ReadOffsets() {
 void PresetForRun() {
     Cal_PresetTimebase(true);
     Hor_SetScale(DisplayMode::Normal, MainTimebase, MainHorizontal, CalTimebase);
-    Sys_ReapplyHorizontal();
+    Hor_ApplyPosition(DisplayMode::Normal);
     Acq_RestartAndWait();
+    Acquire.recordLength = RecordLength::Points10k;
     Cal_PresetAcquisition();
     Cal_PresetTrigger();
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
@@ -154,6 +157,7 @@ void MarkSteadyChannels(int records) {
 
 RunResult Cal_TcRun() {
     TempCompActive = false;
+    Msg_EndProgress();  // its status lines have no bar
     Cal_ShowStatus("Temperature HW init.");
     PresetForRun();
     Cal_ShowStatus("Temperature Start.");

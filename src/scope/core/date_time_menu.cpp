@@ -1,10 +1,10 @@
 #include "scope/core/date_time_menu.h"
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 
 #include "base/casts.h"
+#include "base/numeric.h"
 #include "scope/core/key_state.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
@@ -29,12 +29,7 @@ struct {
     bool onMinute = false;
 } Edited;
 
-int DaysInEditedMonth() {
-    using namespace std::chrono;
-    const year_month_day_last last{year{Edited.time.tm_year + TmYearBase} / (Edited.time.tm_mon + 1) /
-                                   std::chrono::last};
-    return static_cast<int>(static_cast<unsigned>(last.day()));
-}
+int DaysInEditedMonth() { return Sys_DaysInMonth(Edited.time.tm_year + TmYearBase, Edited.time.tm_mon); }
 
 void KeepDateValid() {
     std::tm& time = Edited.time;

@@ -201,6 +201,26 @@ MeasGateWindow OverviewWindow(const SampleRecord& record, MeasGatingMode mode, c
     return WindowOf(data, Within(data, view.start + zoomStart + cursorOffset, static_cast<long>(gate.size())));
 }
 
+// The zoom window's pair on a record without samples of the zoom window's own: the zoom window shows the main
+// record's samples under the zoom box, from the box's first point on, at the zoom window's samples per point. Read as
+// main-window points, the pair would gate a part of the record that the zoom window does not show.
+MeasGateWindow ZoomCursorsInBox(const SampleRecord& record, const MeasGateInputs& inputs) {
+    const std::span<const Code> data = Meas_GetSourceSamples(record, MeasGatingMode::Cursor, inputs);
+    const RecordView view = ValidView(record);
+    const int first = FirstZoomPoint(*inputs.overview);
+    const int last = view.firstPoint + view.points - 1;
+    const int lo = std::min(inputs.cursors.timePosA, inputs.cursors.timePosB) - 1;
+    const int hi = std::max(inputs.cursors.timePosA, inputs.cursors.timePosB) - 1;
+    if (view.points <= 0 || first > last) return {};
+    const float zoomSamplesPerPoint = std::max(record.zoomSamplesPerPoint, 1.0f);
+    const long boxStart = first >= view.firstPoint
+                              ? static_cast<long>(static_cast<float>(first - view.firstPoint) * SamplesPerPoint(view))
+                              : 0;
+    const auto start = static_cast<long>(static_cast<float>(lo) * zoomSamplesPerPoint);
+    const auto count = static_cast<long>(static_cast<float>(hi - lo + 1) * zoomSamplesPerPoint);
+    return WindowOf(data, Within(data, view.start + boxStart + start, count));
+}
+
 }  // namespace
 
 std::span<const Code> Meas_GetSourceSamples(const SampleRecord& record, MeasGatingMode mode,
@@ -245,10 +265,13 @@ MeasGateWindow Meas_GetZoomGateWindow(const SampleRecord& record, MeasGatingMode
     case GateArray::Record:
         // Without samples of its own the zoom window shows the main record's samples under the zoom box; a
         // spectrum's zoom window shows a frequency range of its own, which that box does not give.
-        if (mode == MeasGatingMode::Screen && inputs.overview && !Meas_IsSpectrumRecord(record)) {
-            const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
-            const CursorSet box{.timePosA = inputs.overview->zoom.left, .timePosB = inputs.overview->zoom.right};
-            return WindowOf(data, BetweenCursors(data, ValidView(record), box));
+        if (inputs.overview && !Meas_IsSpectrumRecord(record)) {
+            if (mode == MeasGatingMode::Screen) {
+                const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
+                const CursorSet box{.timePosA = inputs.overview->zoom.left, .timePosB = inputs.overview->zoom.right};
+                return WindowOf(data, BetweenCursors(data, ValidView(record), box));
+            }
+            if (mode == MeasGatingMode::Cursor) return ZoomCursorsInBox(record, inputs);
         }
         break;
     case GateArray::Trimmed: break;

@@ -266,16 +266,16 @@ void DrawSingleText(DrawableId window, int y, std::string_view text) {
 
 bool IsLabelImageList(SideMenu menu, int key) { return Holds(LabelImageLists, menu, key); }
 
-// Entry `entry` of the open list, in white at the entry's top `y`: the language's label picture of its variant where
-// there is one that fits the row, else its text.
-void Menu_DrawListItemLabel(const MenuCanvas& row, int entry, int y) {
+// Entry `entry` of the open list, in white from `x` at the entry's top `y` in the row `window`: the language's label
+// picture of its variant where there is one that fits the row, else its text.
+void Menu_DrawListItemLabel(const MenuCanvas& window, int entry, int x, int y) {
     const ListItemLabel label = Menu_GetListItemLabel(entry);
     // A label file is a whole key's picture; its ink alone goes into the row, where it fits.
     const GrBox ink = label.image ? Menu_GetCachedInkBox(*label.image) : GrBox{};
     if (label.image && ink.height <= RowHeight) {
-        Menu_DrawLabelImage(row.drawable, {LabelLeft - ink.x, y - ink.y}, *label.image, ColourId::White);
+        Menu_DrawLabelImage(window.drawable, {x - ink.x, y - ink.y}, *label.image, ColourId::White);
     } else {
-        Menu_DrawLine(row.drawable, MenuFonts().front(), LabelLeft, row.y + row.height / 2,
+        Menu_DrawLine(window.drawable, MenuFonts().front(), x, window.y + window.height / 2,
                       TranslatedRowText(label.text), Colour::White);
     }
 }
@@ -360,7 +360,7 @@ void Menu_DrawListEntry(DrawableId window, int key, int row, int y) {
     if (list.drawText) {
         list.drawText(entry, row);
     } else if (IsLabelImageList(MenuState.side, key)) {
-        Menu_DrawListItemLabel(entry, row, y);
+        Menu_DrawListItemLabel(entry, row, LabelLeft, y);
     } else if (list.text) {
         const std::string text = TranslatedRowText(list.text(row));
         IsSingleText(text) ? DrawSingleText(window, y, text) : DrawRowText(entry, text, false);

@@ -87,6 +87,8 @@ bool ChangeScale(int channel, Change change) {
     PreviousFinePercent = Channels[channel].finePercent;
     if (!change(Channels[channel])) return false;
 
+    // The volts per division go with the scale before it is applied: the pass that takes the new scale copies them
+    // into its records, which would otherwise be measured and drawn with those of the old scale.
     Chan_UpdateVoltsPerDiv(channel);
     Chan_ApplyScaleChange(channel, oldIndex, oldFineCount);
     if (Hor_IsRunning() && !AcqStopFlags) {
@@ -133,9 +135,7 @@ bool Chan_StepScale(int channel, int steps) {
             Chan_StepFinePercent(settings, PendingFineSteps);
             steps = 0;
         }
-        if (settings.scaleMode == ScaleMode::Coarse) return Chan_StepScaleCoarse(settings, steps);
-        Chan_StepScaleFine(settings, steps);
-        return true;
+        return ScaleStepMethods[settings.scaleMode == ScaleMode::Coarse ? 0 : 1](settings, steps);
     });
 }
 
@@ -145,6 +145,8 @@ void Chan_StepScaleFinePercent(int channel, int percent) {
     if (Chan_StepScale(channel, code)) Acq_RestartAndWait();
 }
 
+// The nearest scale is stored inside the change, after the old scale was noted: stored before it, the position and
+// the trigger levels would follow the scale by a ratio of one and lose their voltage.
 void Chan_SetScaleValue(int channel, double voltsPerDiv) {
     const auto store = [voltsPerDiv](ChannelSettings& settings) {
         StoreNearestScale(settings, voltsPerDiv / ProbeFactor[settings.probeIndex]);
@@ -167,10 +169,10 @@ void Chan_SetScaleValue(int channel, double voltsPerDiv) {
 void Chan_ApplyScale(int channel) {
     ChannelSettings& settings = Channels[channel];
     const int limit = Chan_PositionLimit(settings);
-    settings.position = std::clamp(settings.position, -limit, limit);
     Hw_SetInputAttenuator(channel, settings.scaleIndex);
-    Hw_SetInputGainCode(channel, settings.scaleIndex);
     Hw_RequestFrontEndCommon();
+    Hw_SetInputGainCode(channel, settings.scaleIndex);
+    settings.position = std::clamp(settings.position, -limit, limit);
     Hw_RequestChannelFrontEnd(channel);
     Acq_PlainPassAndWait();
     AcqSettleDelay = 0;

@@ -2,6 +2,7 @@
 // Knob steps are negative toward more volts per division.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "scope/vertical/scale_tables.h"
@@ -36,9 +37,12 @@ void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount);
 void Chan_UpdateVoltsPerDiv(int channel);
 int Chan_GetMaxScaleIndex(const ChannelSettings& channel);
 
-// The steps on a record alone. Chan_StepScaleCoarse is false when the scale is at its limit.
+// The steps on a record alone, false when the scale is at its limit: by the 1-2-5 series, or by the counted fine
+// steps, which always move. The channel's scaleMode picks one of ScaleStepMethods.
 bool Chan_StepScaleCoarse(ChannelSettings& channel, int steps);
-void Chan_StepScaleFine(ChannelSettings& channel, int steps);
+bool Chan_StepScaleFine(ChannelSettings& channel, int steps);
+inline constexpr std::array<bool (*)(ChannelSettings&, int), 2> ScaleStepMethods{Chan_StepScaleCoarse,
+                                                                                 Chan_StepScaleFine};
 void Chan_StepFinePercent(ChannelSettings& channel, int percent);
 
 // The scale in millivolts, with the counted fine steps.

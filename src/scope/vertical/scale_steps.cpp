@@ -32,7 +32,8 @@ bool Chan_StepScaleCoarse(ChannelSettings& channel, int steps) {
     return true;
 }
 
-void Chan_StepScaleFine(ChannelSettings& channel, int steps) {
+// A step of none only applies the stored scale (a probe change, a remote setting): it moves no counted step.
+bool Chan_StepScaleFine(ChannelSettings& channel, int steps) {
     int count = channel.fineCount;
     if (steps < 0 && ++count >= FineStepCount[channel.scaleIndex]) {
         count = channel.scaleIndex == ScaleIndexCount - 1 ? FineStepCount[channel.scaleIndex] : 0;
@@ -41,6 +42,7 @@ void Chan_StepScaleFine(ChannelSettings& channel, int steps) {
         count = channel.scaleIndex == 0 ? 0 : FineStepCount[--channel.scaleIndex] - 1;
     }
     channel.fineCount = static_cast<std::int8_t>(count);
+    return true;
 }
 
 // A value between two 1-2-5 steps is held as the upper one with a negative percentage.

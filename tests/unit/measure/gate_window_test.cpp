@@ -175,6 +175,13 @@ TEST(MeasureGate, InTheZoomViewTheOverviewCursorsGateTheMainRecordWhileOneStands
     const std::span<const Code> started = Gated(plain.record, MeasGatingMode::Cursor, lower, ZoomTimebase, &mixed);
     EXPECT_EQ(started.data() - plain.codes.data(), 4490 + 250);
     EXPECT_EQ(started.size(), 2410u);
+    // Both overview cursors inside the zoom window: the zoom window's pair gates what it shows of the main record,
+    // from the box's first point (4490) on, at the zoom window's samples per point.
+    plain.record.zoomSamplesPerPoint = 1;
+    const MeasZoomOverview inside{.cursors = {.timePosA = 460, .timePosB = 540}, .zoom = ZoomBox};
+    const std::span<const Code> shown = Gated(plain.record, MeasGatingMode::Cursor, lower, ZoomTimebase, &inside);
+    EXPECT_EQ(shown.data() - plain.codes.data(), 4490 + 250);
+    EXPECT_EQ(shown.size(), 501u);
     // The screen gating stays on the zoom window.
     const MeasZoomOverview outside{.cursors = {.timePosA = 1, .timePosB = 1000}, .zoom = ZoomBox};
     EXPECT_EQ(Gated(zoom.record, MeasGatingMode::Screen, lower, ZoomTimebase, &outside).size(), 1000u);
