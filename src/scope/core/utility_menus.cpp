@@ -34,7 +34,7 @@ void Menu_LanguageListKey() {
 
 void ApplyChosenLanguage() {
     Menu_RequestListClose();
-    Menu_ChangeLanguage(Menu_GetEnabledLanguage(LanguageRow));
+    Menu_ChangeLanguage(Menu_LanguageFromListPos(LanguageRow));
 }
 
 SideMenuDef LanguageMenu() {
@@ -46,7 +46,7 @@ SideMenuDef LanguageMenu() {
                  .press = Menu_LanguageListKey,
                  .list = {.count = Menu_CountEnabledLanguages,
                           .index = ChoiceOf(LanguageRow),
-                          .text = [](int row) { return LanguageName(Menu_GetEnabledLanguage(row)); },
+                          .text = [](int row) { return LanguageName(Menu_LanguageFromListPos(row)); },
                           .choose = [](int row) { LanguageRow = row; }}},
                 {.note = N_("Press Select to apply"), .hidden = [] { return Menu_ListKey() == 0; }},
             }},

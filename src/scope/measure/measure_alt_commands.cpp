@@ -362,7 +362,8 @@ namespace {
 // Without a measurement the switch stays off (the panel says why); the client is told too, with an error.
 void SetStatisticsMode(RemoteInterface& remote) {
     const bool on = Scpi_GetSwitchParam(remote);
-    if (on != (MeasOptions.statisticsOn != 0)) Menu_MeasStatisticsKey(StatisticsKey::Switch);
+    if (on != (MeasOptions.statisticsOn != 0))
+        Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Switch);
     if (on && !MeasOptions.statisticsOn) Scpi_SetError(remote, ScpiError::SettingsConflict);
     ScpiCmd_Finish(remote);
     ScpiCmd_RefreshStatistics();
@@ -484,7 +485,7 @@ ScpiCommands Meas_AlternativeCommands() {
                      .takes = {ChoiceParam({{"RESET", 0}})},
                      .set =
                          [](RemoteInterface& remote) {
-                             Menu_MeasStatisticsKey(StatisticsKey::Reset);
+                             Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Reset);
                              ScpiCmd_Finish(remote);
                              ScpiCmd_RefreshStatistics();
                          }}),

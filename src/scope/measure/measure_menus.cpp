@@ -171,7 +171,7 @@ std::size_t ShownItem(MeasItemGroup group, ItemPosition position) { return posit
 MenuItemRecord ItemKey(int key, const char* label, MeasItemGroup group, ItemPosition position) {
     return {.label = label,
             .value = [group, position] { return Translate(Meas_ItemName(ItemsOf(group)[ShownItem(group, position)])); },
-            .press = [key] { Menu_MeasAddKey(key); },
+            .press = [key] { Menu_MeasAddKey(SideMenu::MeasureAdd, key); },
             .list = ItemList(group, position),
             // The list stays open for the next item. The statistics table takes a row for the new one, and the
             // list is laid over it again.
@@ -213,7 +213,8 @@ void StepAddSource(int count) {
 
 // Each key opens or closes its list: the items on keys 1 to 3, the sources on keys 4 and 5. The item keys and Source2
 // grey each other while one of their lists is open, so those three are painted again. A greyed key never gets here.
-void Menu_MeasAddKey(int key) {
+void Menu_MeasAddKey(SideMenu menu, int key) {
+    if (menu != SideMenu::MeasureAdd) return;
     Menu_ToggleSideList(key);
     for (const int item : {1, 2, SecondSourceKey}) Menu_RequestSideItemRedraw(item);
 }
@@ -238,13 +239,13 @@ SideMenuDef AddMenu(AddPage page) {
                  .value = [] { return KeySourceName(MeasSourceChoice.source); },
                  .draw = [](const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasSourceChoice.source); },
                  .greyed = Disp_IsSplitLayout,
-                 .press = [] { Menu_MeasAddKey(SourceKey); },
+                 .press = [] { Menu_MeasAddKey(SideMenu::MeasureAdd, SourceKey); },
                  .list = SourceKeyList(AnySources, MeasSourceChoice.source)},
                 {.label = N_("Source2"),
                  .value = [] { return KeySourceName(MeasSourceChoice.secondSource); },
                  .draw = [](const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasSourceChoice.secondSource); },
                  .greyed = [digital] { return digital || IsSecondSourceBlocked(); },
-                 .press = [] { Menu_MeasAddKey(SecondSourceKey); },
+                 .press = [] { Menu_MeasAddKey(SideMenu::MeasureAdd, SecondSourceKey); },
                  .list = SourceKeyList(AnalogSources, MeasSourceChoice.secondSource)},
             }},
             .knob = StepAddSource};
@@ -370,7 +371,7 @@ MenuItemRecord RemoveListKey(int window) {
                 },
             .greyed = [window] { return IsPastTheLayout(window) || EditedCount(window) == 0; },
             .hidden = [window] { return IsPastTheLayout(window); },
-            .press = [window] { Menu_MeasRemoveKey(window + 1); },
+            .press = [window] { Menu_MeasRemoveKey(SideMenu::MeasureRemove, window + 1); },
             .list = {.count = [window] { return EditedCount(window); },
                      .index = ChoiceOf(RemoveRow),
                      .choose = [](int row) { RemoveRow = row; },
@@ -406,7 +407,8 @@ void RemoveAll() {
 }  // namespace
 
 // Keys 1 to 4 open or close the list of the window of their number (the single window's on key 1); key 5 removes all.
-void Menu_MeasRemoveKey(int key) {
+void Menu_MeasRemoveKey(SideMenu menu, int key) {
+    if (menu != SideMenu::MeasureRemove) return;
     if (key == RemoveAllKeyNumber) return RemoveAll();
     RemoveWindow = key - 1;
     Menu_ToggleSideList(key);
@@ -424,7 +426,7 @@ SideMenuDef RemoveMenu() {
                 RemoveListKey(3),
                 {.label = N_("Remove All"),
                  .greyed = [] { return EditedCount(RemoveAllWindow()) == 0; },
-                 .press = [] { Menu_MeasRemoveKey(RemoveAllKeyNumber); }},
+                 .press = [] { Menu_MeasRemoveKey(SideMenu::MeasureRemove, RemoveAllKeyNumber); }},
             }}};
 }
 
@@ -443,7 +445,8 @@ void SwitchCursorsOnForGating() {
 
 // Keys 1 to 3 choose the gating of their number less one. Statistics gathered over one span of the record say
 // nothing about another, so they start again once the new gating is measured.
-void Menu_MeasGatingKey(int key) {
+void Menu_MeasGatingKey(SideMenu menu, int key) {
+    if (menu != SideMenu::MeasureGating) return;
     const auto gating = static_cast<MeasGatingMode>(key - 1);
     if (key < 1 || gating > MeasGatingMode::Cursor || MeasOptions.gating == gating) return;
     if (gating == MeasGatingMode::Cursor) SwitchCursorsOnForGating();
@@ -459,7 +462,7 @@ void Menu_MeasGatingKey(int key) {
 
 MenuItemRecord GatingKey(const char* label, MeasGatingMode gating) {
     return {.label = label, .chosen = WhenEquals(MeasOptions.gating, gating), .press = [gating] {
-                Menu_MeasGatingKey(Index(gating) + 1);
+                Menu_MeasGatingKey(SideMenu::MeasureGating, Index(gating) + 1);
             }};
 }
 
@@ -479,7 +482,8 @@ constexpr std::array HighLowKeyMethods{MeasTopBaseMethod::Auto, MeasTopBaseMetho
 
 }  // namespace
 
-void Menu_MeasHighLowKey(int key) {
+void Menu_MeasHighLowKey(SideMenu menu, int key) {
+    if (menu != SideMenu::MeasureHighLow) return;
     if (key < 1 || key > std::ssize(HighLowKeyMethods)) return;
     MeasOptions.topBaseMethod = HighLowKeyMethods[static_cast<std::size_t>(key - 1)];
     Refresh();
@@ -490,7 +494,7 @@ namespace {
 MenuItemRecord HighLowKey(int key, const char* label) {
     return {.label = label,
             .chosen = WhenEquals(MeasOptions.topBaseMethod, HighLowKeyMethods[static_cast<std::size_t>(key - 1)]),
-            .press = [key] { Menu_MeasHighLowKey(key); }};
+            .press = [key] { Menu_MeasHighLowKey(SideMenu::MeasureHighLow, key); }};
 }
 
 SideMenuDef HighLowMenu() {
@@ -500,7 +504,7 @@ SideMenuDef HighLowMenu() {
                 HighLowKey(1, N_("Auto")),
                 HighLowKey(2, N_("Histogram")),
                 HighLowKey(3, N_("Min-Max")),
-                {.label = N_("Set to\nDefaults"), .press = [] { Menu_MeasHighLowKey(4); }},
+                {.label = N_("Set to\nDefaults"), .press = [] { Menu_MeasHighLowKey(SideMenu::MeasureHighLow, 4); }},
             }}};
 }
 
@@ -547,7 +551,7 @@ MenuItemRecord LevelKey(const char* label, LevelKnob which) {
     return {.label = label,
             .value = [which] { return LevelText(which); },
             .valueField = [which] { return RefLevelKnob == which; },
-            .press = [which] { Menu_MeasRefLevelsKey(KeyOfLevel(which)); },
+            .press = [which] { Menu_MeasRefLevelsKey(SideMenu::MeasureRefLevels, KeyOfLevel(which)); },
             .knob = [which](int count) { StepLevel(KeyOfLevel(which), count); }};
 }
 
@@ -602,7 +606,8 @@ void SetDefaultRefLevels() {
 
 // Keys 2 to 4 give the knob to their level. The first press of the mid key gives it the knob; each further press
 // hands it to the other mid level, of source 1 or of source 2. Key 5 sets the defaults.
-void Menu_MeasRefLevelsKey(int key) {
+void Menu_MeasRefLevelsKey(SideMenu menu, int key) {
+    if (menu != SideMenu::MeasureRefLevels) return;
     switch (key) {
     case HighLevelKey: return GiveKnobTo(LevelKnob::High);
     case LowLevelKey: return GiveKnobTo(LevelKnob::Low);
@@ -629,12 +634,12 @@ SideMenuDef RefLevelsMenu() {
                 {.label = N_("Mid"),
                  .value = [] { return LevelText(LevelKnob::Mid) + "\n" + LevelText(LevelKnob::Mid2); },
                  .drawValue = DrawMidLevels,
-                 .press = [] { Menu_MeasRefLevelsKey(MidLevelKey); },
+                 .press = [] { Menu_MeasRefLevelsKey(SideMenu::MeasureRefLevels, MidLevelKey); },
                  .knob = [](int count) { StepLevel(MidLevelKey, count); }},
                 LevelKey(N_("Low"), LevelKnob::Low),
                 {.label = N_("Set to\nDefaults"),
                  .greyed = LevelsInOtherUnit,
-                 .press = [] { Menu_MeasRefLevelsKey(RefDefaultsKey); }},
+                 .press = [] { Menu_MeasRefLevelsKey(SideMenu::MeasureRefLevels, RefDefaultsKey); }},
             }}};
 }
 
@@ -686,7 +691,8 @@ void ToggleStatistics() {
 
 }  // namespace
 
-void Menu_MeasStatisticsKey(int key) {
+void Menu_MeasStatisticsKey(SideMenu menu, int key) {
+    if (menu != SideMenu::MeasureStatistics) return;
     if (key == StatisticsKey::Switch) return ToggleStatistics();
     if (key == StatisticsKey::Reset) return ResetStatistics();
 }
@@ -719,11 +725,12 @@ SideMenuDef StatisticsMenu() {
                 {.label = N_("Statistics"),
                  .choices = N_("On|Off"),
                  .choice = [] { return MeasOptions.statisticsOn ? 0 : 1; },
-                 .press = [] { Menu_MeasStatisticsKey(StatisticsKey::Switch); }},
+                 .press = [] { Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Switch); }},
                 {.label = N_("Mean & StdDev\nSamples"),
                  .value = [] { return Format("%d", MeasOptions.statisticsWeighting); },
                  .knob = StepStatisticsWeighting},
-                {.label = N_("Reset\nStatistics"), .press = [] { Menu_MeasStatisticsKey(StatisticsKey::Reset); }},
+                {.label = N_("Reset\nStatistics"),
+                 .press = [] { Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Reset); }},
             }}};
 }
 
@@ -765,7 +772,8 @@ constexpr int AllValuesSourceKey = 1, AllValuesOffKey = 5;
 
 // The source key opens or closes its list, and shows the summary at once, of CH1 while it was off. The off key takes
 // the summary away.
-void Menu_MeasDisplayAllKey(int key) {
+void Menu_MeasDisplayAllKey(SideMenu menu, int key) {
+    if (menu != SideMenu::MeasureDisplayAll) return;
     if (key == AllValuesSourceKey) {
         // From off the list starts on its first entry.
         if (MeasOptions.summarySource == MeasSource::None) MeasOptions.summaryListSelection = 0;
@@ -793,7 +801,7 @@ SideMenuDef DisplayAllMenu() {
                 {.label = N_("Source"),
                  .value = [] { return KeySourceName(MeasOptions.summarySource); },
                  .draw = Menu_DrawAllValuesSourceItem,
-                 .press = [] { Menu_MeasDisplayAllKey(AllValuesSourceKey); },
+                 .press = [] { Menu_MeasDisplayAllKey(SideMenu::MeasureDisplayAll, AllValuesSourceKey); },
                  // The digital channels while the logic module is plugged in: D0..D7 of an 8-channel probe, D0..D15
                  // of a 16-channel one.
                  .list =
@@ -808,7 +816,7 @@ SideMenuDef DisplayAllMenu() {
                 {},
                 {.label = N_("Off"),
                  .chosen = WhenEquals(MeasOptions.summarySource, MeasSource::None),
-                 .press = [] { Menu_MeasDisplayAllKey(AllValuesOffKey); }},
+                 .press = [] { Menu_MeasDisplayAllKey(SideMenu::MeasureDisplayAll, AllValuesOffKey); }},
             }},
             .knob = StepSummarySource};
 }

@@ -12,12 +12,13 @@ bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSour
 // Removes the measurements of the digital channels from the single window's list, as when the probe is pulled.
 void Menu_DropDigitalMeasurements();
 
-// The keys of the add, remove, display-all, high-low and reference-level menus, by number (1 to 5).
-void Menu_MeasAddKey(int key);
-void Menu_MeasRemoveKey(int key);
-void Menu_MeasDisplayAllKey(int key);
-void Menu_MeasHighLowKey(int key);
-void Menu_MeasRefLevelsKey(int key);
+// The keys of the add, remove, display-all, high-low and reference-level menus, by number (1 to 5); each handler acts
+// only for its own menu.
+void Menu_MeasAddKey(SideMenu menu, int key);
+void Menu_MeasRemoveKey(SideMenu menu, int key);
+void Menu_MeasDisplayAllKey(SideMenu menu, int key);
+void Menu_MeasHighLowKey(SideMenu menu, int key);
+void Menu_MeasRefLevelsKey(SideMenu menu, int key);
 
 // The keys of the statistics menu that act when pressed; remote commands press them too. Switch turns the
 // statistics on or off (on needs a measurement to be selected); Reset starts them again.
@@ -25,7 +26,7 @@ void Menu_MeasRefLevelsKey(int key);
 namespace StatisticsKey {
 inline constexpr int Switch = 1, Reset = 3;
 }
-void Menu_MeasStatisticsKey(int key);
+void Menu_MeasStatisticsKey(SideMenu menu, int key);
 
 // Sets a reference level, kept within 0 .. 1000 tenths of a percent. Absolute: `which` counts the levels (0 high,
 // 1 mid of source 1, 2 mid of source 2, 3 low) and `value` is the level. Otherwise `which` is the side key that has

@@ -19,7 +19,7 @@ constexpr int StripHeight = 20, StripBaseline = 16;
 constexpr int NameStripY = 4, HintBelowDigits = 30;
 constexpr int GlyphRise = 13;  // rows of a line above its baseline
 constexpr int GlyphHeight = 16;
-constexpr GrColour CursorColour = Rgb(204, 102, 0);
+constexpr GrColour CursorColour = Rgb(0, 102, 204);  // the blue under the digit that the knob changes
 
 // A strip at (stripX, stripY) of the pop-up, its text at x within it.
 void DrawInStrip(DrawableId canvas, const DigitPopupLayout& layout, int stripX, int stripY, int x,

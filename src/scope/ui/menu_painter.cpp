@@ -172,10 +172,11 @@ void CutCornerNotch(DrawableId canvas, int key) {
 
 std::array<bool, BottomKeyCount> KeyNotched{};
 
-constexpr int TabKey = 0;  // in the numbering of the bottom keys, the menu's tab
+constexpr int TabKey = 0;        // in the numbering of the bottom keys, the menu's tab
+constexpr int SideTitleKey = 0;  // in the numbering of the side items, the column with the title
 
 // Key 1..7 of the bar, or its tab.
-void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
+void DrawBottomKeyOf(const BottomMenuDef& menu, int key) {
     if (key == TabKey) return DrawTab(menu);
     const MenuItemRecord& definition = menu.keys[key - 1];
     const KeyFace face = Menu_BottomFaceOf(menu, key, key == Menu_SelectedKey(), key == Menu_KeyWithKnob(menu.keys));
@@ -286,7 +287,7 @@ void Menu_DrawItemCorners(DrawableId canvas, GrColour colour) {
     Gui_FillBox(canvas, colour, {0, SideKeyHeight - 4, 1, 2});
 }
 
-void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
+void DrawSideItemOf(const SideMenuDef& menu, int key) {
     const MenuItemRecord& definition = menu.keys[key - 1];
     const int knobKey = Menu_KeyTurnedOverList(menu.keys, Column.listKey);
     const KeyFace face = Menu_SideFaceOf(menu, key, key == knobKey);
@@ -341,15 +342,19 @@ void MoveListKey(int listKey) {
 void Menu_DrawBottomMenu() {
     if (Menu_IsMenuIdInvalid(MenuKind::Bottom)) return;
     Menu_SelectBottomPageVariants();
-    const BottomMenuDef& menu = Menu_Definition(MenuState.bottom);
     const bool opening = std::exchange(Bar.menu, MenuState.bottom) != MenuState.bottom;
     if (opening)
         for (auto& key : Bar.keys) key.content.reset();
-    for (int key = TabKey; key <= BottomKeyCount; ++key) Menu_DrawBottomKey(menu, key);
+    for (int key = TabKey; key <= BottomKeyCount; ++key) Menu_DrawBottomKey(key);
     if (opening) GrRaiseWindow(BottomMenuBar);
     DrawBarGround();
     // The trigger box reaches behind the last two keys, which may have covered it or cut its corners.
     if (opening && !Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::Trigger);
+}
+
+void Menu_DrawBottomKey(int key) {
+    if (Menu_IsMenuIdInvalid(MenuKind::Bottom) || Bar.menu != MenuState.bottom) return;
+    if (key >= TabKey && key <= BottomKeyCount) DrawBottomKeyOf(Menu_Definition(MenuState.bottom), key);
 }
 
 void Menu_HideBottomMenu() {
@@ -369,7 +374,6 @@ void Menu_PrepareCursorSideMenu() {
 void Menu_DrawSideMenu(int listKey) {
     if (Menu_IsMenuIdInvalid(MenuKind::Side)) return;
     const bool pageChanged = Menu_SelectSidePageVariants();
-    const SideMenuDef& menu = Menu_Definition(MenuState.side);
     Menu_PrepareCursorSideMenu();
     const bool opening = Column.menu != MenuState.side;
     // The course viewer's pages lie over the column's place: with its menu shown, each side menu comes on top of them.
@@ -383,11 +387,16 @@ void Menu_DrawSideMenu(int listKey) {
         for (int key = 0; key <= SideKeyCount; ++key) Menu_InvalidateSideItem(key);
     if (listKey != Column.listKey) MoveListKey(listKey);
 
-    DrawSideColumn(menu);
-    for (int key = 1; key <= SideKeyCount; ++key) {
-        Menu_DrawSideItem(menu, key);
-        Menu_DrawSideConnectors(menu, key);
-    }
+    for (int key = SideTitleKey; key <= SideKeyCount; ++key) Menu_DrawSideItem(key);
+}
+
+void Menu_DrawSideItem(int key) {
+    if (Menu_IsMenuIdInvalid(MenuKind::Side) || Column.menu != MenuState.side) return;
+    const SideMenuDef& menu = Menu_Definition(MenuState.side);
+    if (key == SideTitleKey) return DrawSideColumn(menu);
+    if (key < 1 || key > SideKeyCount) return;
+    DrawSideItemOf(menu, key);
+    Menu_DrawSideConnectors(menu, key);
 }
 
 void Menu_HideSideMenu() {

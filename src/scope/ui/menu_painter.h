@@ -3,8 +3,14 @@
 #pragma once
 
 void Menu_DrawBottomMenu();  // shows the current bottom menu, or brings it up to date
+// Key 1..7 of the current bottom menu where it differs from what its window shows; 0 is the menu's tab. Nothing
+// while the bar shows another menu.
+void Menu_DrawBottomKey(int key);
 void Menu_HideBottomMenu();
 void Menu_DrawSideMenu(int listKey);  // the key whose list is shown stands out towards it
+// Item 1..5 of the current side menu with the connectors beside it, or 0: the column with its title and frame. Nothing
+// while the column shows another menu.
+void Menu_DrawSideItem(int key);
 
 // Before the analog-view menu of the digital channels is drawn, while a view is shown: the selected reference comes
 // to the top and the position markers of the traces are drawn again.

@@ -53,10 +53,10 @@ void Gui_RequestScreenRedraw(ScreenRedraw mode) {
         PanelEraseFlags.raise(Panel::References);
     }
     // Windows drawn once, with no pixmap of their own, that may have lain under what closed: the QR page (not while
-    // the help viewer covers it), and the generator's windows beside the arbitrary editor, even when only its side
+    // the help viewer covers it), and the generator's windows beside the arbitrary editor, also when only its side
     // menu closed.
     if (!Help_IsOpen()) App_QrRequestRedraw();
-    if (IsArbitraryEditorMenu(MenuState.bottom) && mode == ScreenRedraw::WithoutDialogs) Awg_RequestPopupsRedraw();
+    if (IsArbitraryEditorMenu(MenuState.bottom)) Awg_RequestPopupsRedraw();
 }
 
 // The bottom keys stand beside the panels and may have lain under what closed; a script that owns the screen draws its

@@ -182,6 +182,21 @@ TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
     MeasOptions = options;
 }
 
+// A handler given another menu than its own changes nothing: a key routed to the wrong menu leaves the settings alone.
+TEST_F(MeasureRemoveMenu, AHandlerActsOnlyForItsOwnMenu) {
+    const MeasOptionsRecord options = MeasOptions;
+    const MeasRefLevelsRecord levels = MeasRefLevels;
+    MeasRefLevels.high = 700;
+    Menu_MeasHighLowKey(SideMenu::MeasureGating, 2);
+    EXPECT_EQ(MeasOptions.topBaseMethod, options.topBaseMethod);
+    Menu_MeasRefLevelsKey(SideMenu::MeasureHighLow, 5);
+    EXPECT_EQ(MeasRefLevels.high, 700);
+    Menu_MeasHighLowKey(SideMenu::MeasureHighLow, 2);  // and its own menu's key still acts
+    EXPECT_EQ(MeasOptions.topBaseMethod, MeasTopBaseMethod::Histogram);
+    MeasRefLevels = levels;
+    MeasOptions = options;
+}
+
 // Select adds the item of the open list and leaves the list open for the next one; with statistics on the list is
 // taken down and opened again over the table, which takes a row for the new item. A full list says so and adds nothing.
 TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {

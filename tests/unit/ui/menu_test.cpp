@@ -767,13 +767,13 @@ TEST(KeyFace, EachMidLevelHasItsFieldWhileTheKnobMovesIt) {
         Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(menu, Mid, Menu_KnobKey() == Mid), menu.keys[Mid - 1]);
         return fieldRows();
     };
-    Menu_MeasRefLevelsKey(High);
+    Menu_MeasRefLevelsKey(SideMenu::MeasureRefLevels, High);
     EXPECT_EQ(paint(), std::pair(false, false)) << "the knob on the high level";
-    Menu_MeasRefLevelsKey(Mid);
+    Menu_MeasRefLevelsKey(SideMenu::MeasureRefLevels, Mid);
     EXPECT_EQ(paint(), std::pair(true, false)) << "the mid level of source 1";
-    Menu_MeasRefLevelsKey(Mid);
+    Menu_MeasRefLevelsKey(SideMenu::MeasureRefLevels, Mid);
     EXPECT_EQ(paint(), std::pair(false, true)) << "the mid level of source 2";
-    Menu_MeasRefLevelsKey(High);
+    Menu_MeasRefLevelsKey(SideMenu::MeasureRefLevels, High);
     Gui_DestroyWindow(pixmap);
 }
 

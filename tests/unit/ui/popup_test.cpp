@@ -9,6 +9,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/picture_files.h"
+#include "scope/ui/digit_popup.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/image_preview.h"
 #include "scope/ui/menu.h"
@@ -308,3 +309,17 @@ TEST_F(Popup, APictureNamedAnythingButBmpIsConvertedBeforeItIsShown) {
 }
 
 }  // namespace
+
+// The digit that the knob changes stands on blue, the others on the pop-up's grey.
+TEST_F(Popup, TheDigitUnderTheCursorStandsOnBlue) {
+    constexpr GrBox PopupBox{277, 50, 350, 90};
+    const auto count = [](const std::vector<GrPixel>& pixels, GrColour colour) {
+        return std::ranges::count(pixels, ToPixel(colour));
+    };
+    DigitPopup popup;
+    popup.show("Holdoff", "00.000 000 004 s", 0);
+    const std::vector<GrPixel> shown = read(PopupBox);
+    EXPECT_GT(count(shown, Rgb(0, 102, 204)), 0);
+    EXPECT_EQ(count(shown, Rgb(204, 102, 0)), 0);
+    popup.close();
+}

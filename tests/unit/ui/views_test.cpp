@@ -215,7 +215,7 @@ TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
 
     Menu_EnterSplitWindows(false);
     EXPECT_FALSE(MeasOptions.statisticsOn);
-    Menu_MeasStatisticsKey(StatisticsKey::Switch);
+    Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Switch);
     EXPECT_TRUE(MeasOptions.statisticsOn);
     EXPECT_TRUE(MeasOptions.statisticsOnSplit);
     EXPECT_TRUE(MeasOptions.statisticsOnSingle);
@@ -224,7 +224,7 @@ TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
     PressFullScreen();
     ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_TRUE(MeasOptions.statisticsOn);
-    Menu_MeasStatisticsKey(StatisticsKey::Switch);
+    Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Switch);
     EXPECT_FALSE(MeasOptions.statisticsOnSingle);
 
     Menu_EnterSplitWindows(false);

@@ -148,9 +148,9 @@ namespace KeypadKey {
 constexpr int EnterCharacter = 1, BackSpace = 2, Clear = 3, Accept = 4, Cancel = 5;
 }
 
-// The keypad's side keys; they do nothing once the keypad has been left.
-void Fm_KeypadSideKey(int key) {
-    if (!Open) return;
+// The keypad's side keys; they do nothing once the keypad has been left, nor for another menu's keys.
+void Fm_KeypadSideKey(SideMenu menu, int key) {
+    if (!Open || menu != SideMenu::FileKeypad) return;
     switch (key) {
     case KeypadKey::EnterCharacter: return Enter(ChosenCharacter());
     case KeypadKey::BackSpace: return BackSpace();
@@ -162,7 +162,7 @@ void Fm_KeypadSideKey(int key) {
 }
 
 MenuAction KeypadKeyPress(int key) {
-    return [key] { Fm_KeypadSideKey(key); };
+    return [key] { Fm_KeypadSideKey(SideMenu::FileKeypad, key); };
 }
 
 }  // namespace
