@@ -88,6 +88,7 @@ TEST_F(KeypadMenu, ATypedLabelLeavesItsDisplayChoiceAlone) {
     EXPECT_EQ(AnalogLabelTable[0].text(), "AB");
     EXPECT_EQ(SaveRecallSettings.labelShown[0], 0);
     SaveRecallSettings = {};
+    AnalogLabelTable = {};
 }
 
 }  // namespace
