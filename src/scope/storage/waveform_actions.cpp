@@ -313,7 +313,7 @@ bool Save_DigitalCsv(SaveSource source) {
         ShowFailure();
         return false;
     }
-    const std::string name = Fm_SuggestedName(SaveName::Csv);
+    const std::string name = FmCurrentFileName = Fm_SuggestedName(SaveName::Csv);
     // The 10M record is a long-memory save, with its own messages; a roll keeps its points in the digital record.
     const bool longRecord = Acquire.recordLength > RecordLength::Points1M && !MainTimebase.roll;
     bool written = false;
@@ -403,7 +403,9 @@ bool Save_SourceToFile(SaveSource source) {
     Menu_RequestSideItemRedraw(3);
     Save_ShowSaved(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(csv ? SaveName::Csv : SaveName::Lsf);
-    Fm_RecallName(csv ? FileKind::Csv : FileKind::Lsf) = name;
+    const FileKind kind = csv ? FileKind::Csv : FileKind::Lsf;
+    Fm_SelectNewestFile(kind);
+    Fm_RecallName(kind) = name;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "base/casts.h"
@@ -80,10 +81,12 @@ std::string PositionText(double value, std::string_view unit) {
     return text + std::string(unit);
 }
 
-std::string ProbeRatioText(int probeIndex) {
-    return Format("%g", static_cast<double>(
-                            ProbeFactor[static_cast<std::size_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1))]));
-}
+// The probe ratios as a header states them, with the SI prefix of the ratio: "1m" for 0.001, "1k" for 1000.
+constexpr std::array<std::string_view, ProbeIndexCount> ProbeRatioTexts{
+    "1m", "2m", "5m", "10m", "20m", "50m", "100m", "200m", "500m", "1",
+    "2",  "5",  "10", "20",  "50",  "100", "200",  "500",  "1k"};
+
+std::string ProbeRatioText(int probeIndex) { return std::string(ClampedAt(ProbeRatioTexts, probeIndex)); }
 
 // The header of a channel as its record and readout give it; the samples and the header alone differ from here.
 void CaptureChannelPart(int channel, WaveformHeader& header) {
