@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -411,16 +414,32 @@ bool Save_SourceToFile(SaveSource source) {
 
 namespace {
 
+// The read area of the LSF reader, at the start of SaveTextBuffer: room for the file of a whole record, its header
+// and 1,000,000 samples of two bytes.
+constexpr std::size_t LsfReadArea = 2'400'000;
+
+// The whole file into SaveTextBuffer, which the readers share with the writers; none when it cannot be read or is
+// longer than `largest`.
+std::optional<std::string_view> ReadIntoTextBuffer(const std::string& path, std::size_t largest) {
+    auto file = platform::InputFile::open(path);
+    if (!file || file->size() > largest) return std::nullopt;
+    std::string& text = SaveTextBuffer();
+    text.assign(static_cast<std::size_t>(file->size()), '\0');
+    const auto read = file->read(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+    if (!read || *read != text.size()) return std::nullopt;
+    return std::string_view(text);
+}
+
 std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
     // An LSF file is read and its samples copied out while the backup keeps away.
     std::unique_lock<std::mutex> shared(BackupLock, std::defer_lock);
     if (!csv) shared.lock();
-    const auto bytes = platform::ReadFile(path, csv ? LargestCsvFile : 4 * MaxWaveformPoints);
-    if (!bytes) return nullptr;
+    const std::optional<std::string_view> text = ReadIntoTextBuffer(path, csv ? LargestCsvFile : LsfReadArea);
+    if (!text) return nullptr;
     auto record = std::make_unique<WaveformRecord>();
     const ParsedHeader parsed =
-        csv ? Recall_DecodeCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *record)
-            : Recall_DecodeLsf(*bytes, *record);
+        csv ? Recall_DecodeCsv(*text, *record)
+            : Recall_DecodeLsf(std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()), *record);
     if (parsed.fault != HeaderFault::None) return nullptr;
     return record;
 }
