@@ -56,16 +56,6 @@ HeaderExtras ExtrasOf(int labelIndex, bool withAdjustment) {
     return {.label = std::string(label.empty() ? std::string_view{} : label.text()), .withAdjustment = withAdjustment};
 }
 
-// The record that a save writes: a fresh capture of a channel, a stored reference, or the math waveform that the
-// action captured before.
-const WaveformRecord& RecordOf(SaveSource source) {
-    if (IsReferenceSource(source)) return RefRecords[static_cast<std::size_t>(ReferenceOfSource(source))];
-    WaveformRecord& record = SaveWorkRecord();
-    if (source == SaveSource::Math) return record;
-    Save_CaptureWaveform(static_cast<int>(source), record);
-    return record;
-}
-
 HeaderExtras ExtrasOfSource(SaveSource source) {
     // The math waveform's file has no label: the label key holds a blank, as for any source without one.
     if (source == SaveSource::Math) return {.formula = Save_MathFormulaText()};
@@ -113,13 +103,18 @@ void ShowFailure() {
     if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
 }
 
+// The settings keep the position of a reference's new record, not yet moved by the user.
+void KeepRecordPosition(int reference) {
+    const auto index = static_cast<std::size_t>(reference);
+    SaveRecallSettings.refPosition[index] = RefRecords[index].verticalPosition;
+    SaveRecallSettings.refPositionAdjustment[index] = 0;
+}
+
 // Puts a record that was put together aside into the slot, at the position of its header. False, with the slot as it
 // was, when the reference refuses it.
 bool CommitRecord(int reference, const WaveformRecord& record) {
     if (!Ref_CommitRecord(reference, record)) return false;
-    const auto index = static_cast<std::size_t>(reference);
-    SaveRecallSettings.refPosition[index] = RefRecords[index].verticalPosition;
-    SaveRecallSettings.refPositionAdjustment[index] = 0;
+    KeepRecordPosition(reference);
     return true;
 }
 
@@ -171,7 +166,8 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
     }
     case LsfMode::CaptureToReference: {
         const int target = TargetReference();
-        if (!CommitRecord(target, RecordOf(static_cast<SaveSource>(source)))) return LsfCaptureRefused;
+        if (!Save_CaptureWaveform(source, SaveWorkRecord(), CapturePurpose::Reference)) return LsfCaptureRefused;
+        KeepRecordPosition(target);
         PanelPaintFlags.raise(Panel::ShownPanels);
         return StoreReference(target) ? 0 : 1;
     }

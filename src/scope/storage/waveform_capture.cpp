@@ -28,6 +28,8 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/storage/reference/reference.h"
+#include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/storage/waveform_keys.h"
 #include "scope/trigger/trigger_level.h"
@@ -310,10 +312,15 @@ bool Save_CaptureWaveform(int source, WaveformRecord& record, CapturePurpose pur
         if (channel) CaptureTemplate(source, record);
         return channel;
     }
-    if (source == MathCaptureSource) return CaptureMath(record);
-    if (!channel) return false;
-    CaptureChannel(source, record);
-    return true;
+    if (source == MathCaptureSource) {
+        if (!CaptureMath(record)) return false;
+    } else if (channel) {
+        CaptureChannel(source, record);
+    } else {
+        return false;
+    }
+    if (purpose != CapturePurpose::Reference) return true;
+    return Ref_CommitRecord(SaveRecallSettings.targetReference % MaxReferences, record);
 }
 
 const WaveformRecord* Save_OriginRecord(RecordOrigin origin, int index) {
