@@ -390,19 +390,25 @@ bool Save_ArbWaveform() {
     const int output = OutputOfMenu();
     Awg_SelectChannel(output);
     const int slot = std::min<int>(Editor().saveSlot, SlotCount - 1);
-    const std::string name =
-        SaveToFile() ? Fm_SuggestedName(SaveName::Uaw) : SlotNames()[static_cast<std::size_t>(slot)];
+    if (SaveToFile()) FmCurrentFileName = Fm_SuggestedName(SaveName::Uaw);
+    const std::string shown =
+        SaveToFile() ? FmCurrentFolder.shownPathOf(FmCurrentFileName) : SlotNames()[static_cast<std::size_t>(slot)];
     bool saved = false;
     {
         const SaveBusyScope busy;
-        Save_BeginProgress(Message::WaveformSavedToFile, SaveToFile() ? FmCurrentFolder.shownPathOf(name) : name);
-        // A file save says itself where the waveform went, or why it did not.
-        saved = SaveToFile() ? Awg_SaveArbFile(output, name) : Awg_SaveArbWave(output, Awg_SlotPath(slot), slot);
+        Save_BeginProgress(Message::WaveformSavedToFile, shown);
+        saved = Awg_SaveArbWaveform();
         Save_EndProgress();
     }
-    if (!SaveToFile()) Msg_Show(saved ? Message::WaveformSaved : Message::WriteFileError, name);
+    if (!saved) {
+        Fm_ShowFileErrorMessage();
+        return false;
+    }
     Menu_RequestSideItemRedraw(ArbKey::FromFile);
-    return saved;
+    Msg_Show(Message::WaveformSaved, shown);
+    Fm_UpdateDefaultFileName(SaveName::Uaw);
+    if (SaveToFile()) Fm_SelectNewestFile(FileKind::Uaw);
+    return true;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "scope/awg/awg_tables.h"
 #include "scope/core/model.h"
 #include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
@@ -281,18 +282,17 @@ bool Awg_LoadArbFile(int output, const std::string& name, bool csv) {
     return true;
 }
 
-bool Awg_SaveArbFile(int output, const std::string& name) {
+bool Awg_SaveArbWaveform() {
+    const int output = Awg_CurrentChannel();
+    const AwgEditorSettings& editor = Awg_Output(output).editor;
+    if (editor.saveToFile == 0) {
+        const int slot = std::min<int>(editor.saveSlot, AwgSlotCount - 1);
+        return Fm_NoteWriteResult(Awg_SaveArbWave(output, Awg_SlotPath(slot), slot));
+    }
     if (Fm_RefuseProtectedFolder()) return false;
-    if (!Fm_IsValidName(name)) {
+    if (!Fm_IsValidName(FmCurrentFileName)) {
         Msg_Show(Message::CheckPathName);
         return false;
     }
-    if (!Awg_SaveArbWave(output, FmCurrentFolder.pathOf(name))) {
-        Msg_Show(Message::WriteFileError);
-        return false;
-    }
-    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
-    Fm_UpdateDefaultFileName(SaveName::Uaw);
-    Fm_SelectNewestFile(FileKind::Uaw);
-    return true;
+    return Fm_NoteWriteResult(Awg_SaveArbWave(output, FmCurrentFolder.pathOf(FmCurrentFileName)));
 }

@@ -47,7 +47,10 @@ bool Awg_LoadArbWave(int output, int source);
 // manager keeps for the next recall or save. An empty name asks for a waveform to be saved first, and the built-in
 // wave folder is refused with a request for another folder; the message names the file on success.
 bool Awg_LoadArbFile(int output, const std::string& name, bool csv);
-bool Awg_SaveArbFile(int output, const std::string& name);
+// The current output's arbitrary waveform into the slot its save menu names, or into the current file name of the
+// current folder. False when it was not written: a name or folder that is refused has said so, a failed write has
+// left its FileErrorFlags.
+bool Awg_SaveArbWaveform();
 
 // An arbitrary waveform in text: the lines "Start:,", "Length:," and "Sample Rate:,", then one sample a line, each
 // line ending in ",\r\n". The header values are found as those of a waveform file. Nothing when one is missing, the

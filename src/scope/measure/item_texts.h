@@ -9,6 +9,7 @@
 
 #include "base/number_format.h"
 #include "scope/measure/measure_result.h"
+#include "scope/measure/unit_texts.h"
 #include "scope/vertical/channel_settings.h"
 
 // What the texts of a source need of its record.
@@ -20,7 +21,7 @@ struct SourceScale {
     float probeFactor = 1;
     bool ownScale = false;      // the record's own units a division, as of math or a fine scale, stand in for the above
     std::string_view mathUnit;  // of a math record: its unit in place of the probe's
-    ProbeType unit = ProbeType::Voltage;
+    MeasUnit unit = MeasUnit::Volts;
     int timebaseIndex = 0;
     float samplesPerDiv = 0;
     // The record's own interval: a spectrum's samples lie this many hertz apart. 0 for a record in time.

@@ -134,7 +134,7 @@ SourceScale Meas_RecordScale(const SampleRecord& record, MeasGatingMode mode, co
             .mathUnit = record.flags.test(SampleFlag::MathUnit)
                             ? MathUnitTexts[std::min<std::size_t>(record.mathUnitIndex, MathUnitTexts.size() - 1)]
                             : std::string_view{},
-            .unit = record.unitIndex == 1 ? ProbeType::Current : ProbeType::Voltage,
+            .unit = Meas_UnitOfIndex(record.unitIndex),
             .timebaseIndex = Meas_GetSourceTimebaseIndex(record, mode, inputs),
             .samplesPerDiv = samplesPerDiv,
             .hertzPerSample = spectrum && samplesPerDiv > 0 && record.sampleRate > 0

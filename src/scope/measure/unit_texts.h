@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "scope/vertical/channel_settings.h"
@@ -33,12 +34,26 @@ inline constexpr int UnitPercent = 123;
 // The step of the unit itself, without a prefix, in each family.
 inline constexpr int SecondsStep = 4, HertzStep = 2, AmplitudeStep = 2;
 
-// The amplitude family of a probe's unit: its first entry, and the entry of the unit itself.
+inline constexpr int UnitUnnamed = 64;  // "u?"
+
+// The unit of a record's amplitudes, by the record's unit index: 0 volts, 1 amperes, and above that a unit that the
+// record does not name, written "?".
+enum class MeasUnit : std::uint8_t { Volts, Amperes, Unnamed };
+constexpr MeasUnit Meas_UnitOfIndex(int unitIndex) {
+    if (unitIndex == 0) return MeasUnit::Volts;
+    return unitIndex == 1 ? MeasUnit::Amperes : MeasUnit::Unnamed;
+}
+constexpr MeasUnit Meas_UnitOfProbe(ProbeType probe) {
+    return probe == ProbeType::Current ? MeasUnit::Amperes : MeasUnit::Volts;
+}
+
+// The amplitude family of a unit: its first entry, and the entry of the unit itself.
 struct UnitPair {
     int first = UnitVolts;
     int base = UnitVolts + AmplitudeStep;
 };
-constexpr UnitPair Meas_UnitPairOf(ProbeType unit) {
-    const int first = unit == ProbeType::Current ? UnitAmperes : UnitVolts;
+constexpr UnitPair Meas_UnitPairOf(MeasUnit unit) {
+    constexpr std::array<int, 3> Firsts{UnitVolts, UnitAmperes, UnitUnnamed};
+    const int first = Firsts[static_cast<std::size_t>(unit)];
     return {first, first + AmplitudeStep};
 }

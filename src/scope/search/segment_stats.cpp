@@ -375,7 +375,7 @@ std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item) {
 
 std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit) {
     using enum MeasItemId;
-    if (IsAmplitudeItem(item)) return Meas_UnitPairOf(unit).base;
+    if (IsAmplitudeItem(item)) return Meas_UnitPairOf(Meas_UnitOfProbe(unit)).base;
     if (IsShootItem(item) || item == DutyCycle || item == DigitalDutyCycle) return UnitPercent;
     if (item == Frequency || item == DigitalFrequency) return UnitHertz + HertzStep;
     if ((item >= Period && item <= NegativeWidth) || (item >= DigitalPeriod && item <= DigitalNegativeWidth) ||

@@ -150,6 +150,8 @@ int Save_SetupAction() {
     const std::string name = FmCurrentFileName;
     Msg_Show(Message::SetupSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(SaveName::Set);
+    // The recall list starts from the newest setup of the folder, and the one just written is the one chosen.
+    Fm_SelectNewestFile(FileKind::Set);
     Fm_RecallName(FileKind::Set) = name;
     return Done;
 }
@@ -203,12 +205,6 @@ int Recall_SetupAction() {
     Search_RefreshSettingTexts();
     const bool referencesBack = ReloadReferences();
     Acq_RestartAndWait();
-    // A spectrum's length follows the record of its source, which the recalled setup may have changed.
-    if (MathSettings.shown && (MathSettings.type == MathType::Fft || Math_IsFftKind())) {
-        Fft_SetLengthMode(Fft_GetSourceLengthMode());
-        Acq_PlainPassAndWait(AcqJob::MathSettings);
-    }
-    Dlog_CompileExpressions();
     // A recall that the browser started hands its menu back, and the menus then close with the others.
     if (std::exchange(RecallPickedByBrowser, false)) Menu_RequestSideMenuOpen();
     // The screen is laid out anew for the recalled view: an XY setup recalled in the main view needs the XY layout.
@@ -217,5 +213,11 @@ int Recall_SetupAction() {
     Menu_CloseAll();
     Menu_ResetAllMenuStates();
     if (referencesBack) Msg_Show(Message::SetupRecalled, fromFile ? shown : Format("Set%d", slot + 1));
+    // A spectrum's length follows the record of its source, which the recalled setup may have changed.
+    if (MathSettings.shown && (MathSettings.type == MathType::Fft || Math_IsFftKind())) {
+        Fft_SetLengthMode(Fft_GetSourceLengthMode());
+        Acq_PlainPassAndWait(AcqJob::MathSettings);
+    }
+    Dlog_CompileExpressions();
     return Done;
 }

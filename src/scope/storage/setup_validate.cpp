@@ -102,6 +102,20 @@ void ValidateTriggerChoices(TriggerSettings& trigger) {
     KeepSwitches(trigger.noiseReject, trigger.reservedFlag, trigger.alternate);
 }
 
+// The line of the first field: from 1 up to the standard's lines.
+void Setup_ClampVideoLine(TriggerSettings& trigger) {
+    Clamp(trigger.videoLine1, 1, std::max(Trig_VideoLineCount(trigger.videoStandard, VideoField::Odd), 1));
+}
+
+// The line of the second field. A standard of one field has none: its second line is 0, and a trigger on the second
+// field takes the first.
+void Setup_ClampVideoLine2(TriggerSettings& trigger) {
+    const int lines = Trig_VideoLineCount(trigger.videoStandard, VideoField::Even);
+    if (lines > 0) return Clamp(trigger.videoLine2, 1, lines);
+    trigger.videoLine2 = Counted(trigger.videoLine2, 0);
+    if (trigger.videoField == VideoField::Even) trigger.videoField = Counted(trigger.videoField, VideoField::Odd);
+}
+
 void ValidateTriggerValues(TriggerSettings& trigger) {
     using Level = std::numeric_limits<std::int16_t>;
     for (auto* levels : {&trigger.level, &trigger.lowLevel, &trigger.savedLevel, &trigger.savedLowLevel})
@@ -119,10 +133,8 @@ void ValidateTriggerValues(TriggerSettings& trigger) {
         *probe = Within(*probe, 0, ProbeIndexCount - 1, ProbeIndex1X);
     // The coupling writer stores the normal or the noise-reject sensitivity here; a byte beyond them stops at an end.
     for (std::uint8_t& sensitivity : trigger.sensitivity) ClampChoice(sensitivity, NoiseRejectSensitivity);
-    Trig_ClampVideoLines(trigger);
-    // A standard of one field has no second line: a recalled setup keeps none there.
-    if (Trig_VideoLineCount(trigger.videoStandard, VideoField::Even) == 0)
-        trigger.videoLine2 = Counted(trigger.videoLine2, 0);
+    Setup_ClampVideoLine(trigger);
+    Setup_ClampVideoLine2(trigger);
 }
 
 void ValidateTimebase(HorizontalSettings& timebase) {

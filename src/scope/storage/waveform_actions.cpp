@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -53,16 +56,6 @@ HeaderExtras ExtrasOf(int labelIndex, bool withAdjustment) {
     return {.label = std::string(label.empty() ? std::string_view{} : label.text()), .withAdjustment = withAdjustment};
 }
 
-// The record that a save writes: a fresh capture of a channel, a stored reference, or the math waveform that the
-// action captured before.
-const WaveformRecord& RecordOf(SaveSource source) {
-    if (IsReferenceSource(source)) return RefRecords[static_cast<std::size_t>(ReferenceOfSource(source))];
-    WaveformRecord& record = SaveWorkRecord();
-    if (source == SaveSource::Math) return record;
-    Save_CaptureWaveform(static_cast<int>(source), record);
-    return record;
-}
-
 HeaderExtras ExtrasOfSource(SaveSource source) {
     // The math waveform's file has no label: the label key holds a blank, as for any source without one.
     if (source == SaveSource::Math) return {.formula = Save_MathFormulaText()};
@@ -110,13 +103,18 @@ void ShowFailure() {
     if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
 }
 
+// The settings keep the position of a reference's new record, not yet moved by the user.
+void KeepRecordPosition(int reference) {
+    const auto index = static_cast<std::size_t>(reference);
+    SaveRecallSettings.refPosition[index] = RefRecords[index].verticalPosition;
+    SaveRecallSettings.refPositionAdjustment[index] = 0;
+}
+
 // Puts a record that was put together aside into the slot, at the position of its header. False, with the slot as it
 // was, when the reference refuses it.
 bool CommitRecord(int reference, const WaveformRecord& record) {
     if (!Ref_CommitRecord(reference, record)) return false;
-    const auto index = static_cast<std::size_t>(reference);
-    SaveRecallSettings.refPosition[index] = RefRecords[index].verticalPosition;
-    SaveRecallSettings.refPositionAdjustment[index] = 0;
+    KeepRecordPosition(reference);
     return true;
 }
 
@@ -168,7 +166,8 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
     }
     case LsfMode::CaptureToReference: {
         const int target = TargetReference();
-        if (!CommitRecord(target, RecordOf(static_cast<SaveSource>(source)))) return LsfCaptureRefused;
+        if (!Save_CaptureWaveform(source, SaveWorkRecord(), CapturePurpose::Reference)) return LsfCaptureRefused;
+        KeepRecordPosition(target);
         PanelPaintFlags.raise(Panel::ShownPanels);
         return StoreReference(target) ? 0 : 1;
     }
@@ -313,7 +312,7 @@ bool Save_DigitalCsv(SaveSource source) {
         ShowFailure();
         return false;
     }
-    const std::string name = Fm_SuggestedName(SaveName::Csv);
+    const std::string name = FmCurrentFileName = Fm_SuggestedName(SaveName::Csv);
     // The 10M record is a long-memory save, with its own messages; a roll keeps its points in the digital record.
     const bool longRecord = Acquire.recordLength > RecordLength::Points1M && !MainTimebase.roll;
     bool written = false;
@@ -403,22 +402,40 @@ bool Save_SourceToFile(SaveSource source) {
     Menu_RequestSideItemRedraw(3);
     Save_ShowSaved(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(csv ? SaveName::Csv : SaveName::Lsf);
-    Fm_RecallName(csv ? FileKind::Csv : FileKind::Lsf) = name;
+    const FileKind kind = csv ? FileKind::Csv : FileKind::Lsf;
+    Fm_SelectNewestFile(kind);
+    Fm_RecallName(kind) = name;
     return true;
 }
 
 namespace {
 
+// The read area of the LSF reader, at the start of SaveTextBuffer: room for the file of a whole record, its header
+// and 1,000,000 samples of two bytes.
+constexpr std::size_t LsfReadArea = 2'400'000;
+
+// The whole file into SaveTextBuffer, which the readers share with the writers; none when it cannot be read or is
+// longer than `largest`.
+std::optional<std::string_view> ReadIntoTextBuffer(const std::string& path, std::size_t largest) {
+    auto file = platform::InputFile::open(path);
+    if (!file || file->size() > largest) return std::nullopt;
+    std::string& text = SaveTextBuffer();
+    text.assign(static_cast<std::size_t>(file->size()), '\0');
+    const auto read = file->read(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+    if (!read || *read != text.size()) return std::nullopt;
+    return std::string_view(text);
+}
+
 std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
     // An LSF file is read and its samples copied out while the backup keeps away.
     std::unique_lock<std::mutex> shared(BackupLock, std::defer_lock);
     if (!csv) shared.lock();
-    const auto bytes = platform::ReadFile(path, csv ? LargestCsvFile : 4 * MaxWaveformPoints);
-    if (!bytes) return nullptr;
+    const std::optional<std::string_view> text = ReadIntoTextBuffer(path, csv ? LargestCsvFile : LsfReadArea);
+    if (!text) return nullptr;
     auto record = std::make_unique<WaveformRecord>();
     const ParsedHeader parsed =
-        csv ? Recall_DecodeCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *record)
-            : Recall_DecodeLsf(*bytes, *record);
+        csv ? Recall_DecodeCsv(*text, *record)
+            : Recall_DecodeLsf(std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()), *record);
     if (parsed.fault != HeaderFault::None) return nullptr;
     return record;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "base/casts.h"
@@ -27,6 +28,8 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/storage/reference/reference.h"
+#include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/storage/waveform_keys.h"
 #include "scope/trigger/trigger_level.h"
@@ -80,10 +83,12 @@ std::string PositionText(double value, std::string_view unit) {
     return text + std::string(unit);
 }
 
-std::string ProbeRatioText(int probeIndex) {
-    return Format("%g", static_cast<double>(
-                            ProbeFactor[static_cast<std::size_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1))]));
-}
+// The probe ratios as a header states them, with the SI prefix of the ratio: "1m" for 0.001, "1k" for 1000.
+constexpr std::array<std::string_view, ProbeIndexCount> ProbeRatioTexts{
+    "1m", "2m", "5m", "10m", "20m", "50m", "100m", "200m", "500m", "1",
+    "2",  "5",  "10", "20",  "50",  "100", "200",  "500",  "1k"};
+
+std::string ProbeRatioText(int probeIndex) { return std::string(ClampedAt(ProbeRatioTexts, probeIndex)); }
 
 // The header of a channel as its record and readout give it; the samples and the header alone differ from here.
 void CaptureChannelPart(int channel, WaveformHeader& header) {
@@ -307,10 +312,15 @@ bool Save_CaptureWaveform(int source, WaveformRecord& record, CapturePurpose pur
         if (channel) CaptureTemplate(source, record);
         return channel;
     }
-    if (source == MathCaptureSource) return CaptureMath(record);
-    if (!channel) return false;
-    CaptureChannel(source, record);
-    return true;
+    if (source == MathCaptureSource) {
+        if (!CaptureMath(record)) return false;
+    } else if (channel) {
+        CaptureChannel(source, record);
+    } else {
+        return false;
+    }
+    if (purpose != CapturePurpose::Reference) return true;
+    return Ref_CommitRecord(SaveRecallSettings.targetReference % MaxReferences, record);
 }
 
 const WaveformRecord* Save_OriginRecord(RecordOrigin origin, int index) {

@@ -33,15 +33,17 @@ std::string Save_RateUnitText();
 // Source 4 of a capture, after the channels 0..3.
 inline constexpr int MathCaptureSource = 4;
 
-// What a capture is for: a file, a transfer or a reference, or a Go/No-Go template, whose samples and vertical position
-// the caller has put into the record already and which is kept at one screen of TemplateRecordPoints.
-enum class CapturePurpose : std::uint8_t { Save = 0, Template = 6 };
+// What a capture is for: a file or a transfer; the reference that SaveRecallSettings names as the save target, into
+// which the capture goes on and which then shows it; or a Go/No-Go template, whose samples and vertical position the
+// caller has put into the record already and which is kept at one screen of TemplateRecordPoints.
+enum class CapturePurpose : std::uint8_t { Save = 0, Reference = 2, Template = 6 };
 inline constexpr int TemplateRecordPoints = 1000;
 
 // A channel's header and samples, at most MaxWaveformPoints of them; it waits for the acquisition thread. Or the math
 // waveform as shown: dual-source or advanced math, timed by the record of its first source, with the math scale,
 // position and result; the FFT with every bin that it shows and its frequency axis. False, with the record untouched,
-// while math is off or has no result, and for any other source; a template's source is a channel.
+// while math is off or has no result, and for any other source; a template's source is a channel. A capture for the
+// target reference is made in `record` and is false, with the reference as it was, when the reference refuses it.
 bool Save_CaptureWaveform(int source, WaveformRecord& record, CapturePurpose purpose = CapturePurpose::Save);
 
 // Where a one-source file writer takes its record from: a fresh capture of a live source (index 0..3 the channels, 4

@@ -92,6 +92,7 @@ TEST(AwgArbCsv, ALengthOutsideTheTableOrMissingLinesAreRefused) {
 #include "scope/awg/awg_builtin_waves.h"
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_model.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
@@ -131,7 +132,10 @@ protected:
 
 TEST_F(WaveFolder, TheEditorSavesToAndLoadsFromTheFileManagersFolder) {
     RampFile(300);
-    ASSERT_TRUE(Awg_SaveArbFile(0, "MINE.UAW"));
+    Awg_SelectChannel(0);
+    Awg_Output(0).editor.saveToFile = 1;
+    FmCurrentFileName = "MINE.UAW";
+    ASSERT_TRUE(Awg_SaveArbWaveform());
     EXPECT_EQ(platform::Stat(FmCurrentFolder.pathOf("MINE.UAW"))->size, AwgWaveHeaderBytes + 600);
 
     Awg_Output(1).editor.pointCount = 2;
@@ -179,7 +183,12 @@ TEST_F(WaveFolder, TheBuiltInWavesCannotBeOverwrittenOrSavedBeside) {
     FmCurrentFolder = BuiltInFolder();
     EXPECT_TRUE(Awg_InBuiltinWaveFolder());
     for (const auto& attempt : std::vector<std::function<bool()>>{
-             [] { return Awg_SaveArbFile(0, "SINC.BAW"); },
+             [] {
+                 Awg_SelectChannel(0);
+                 Awg_Output(0).editor.saveToFile = 1;
+                 FmCurrentFileName = "SINC.BAW";
+                 return Awg_SaveArbWaveform();
+             },
              [] { return Awg_LoadArbFile(0, "SINC.BAW", false); },
              [] { return Save_Execute(SaveItem::ArbWaveform); },
              [] { return Save_Execute(SaveItem::Image); },

@@ -195,6 +195,24 @@ TEST(MeasureTexts, CutDigitsAndPrefixes) {
     EXPECT_EQ(Meas_CutToFiveChars("1234.5678"), "1234");
 }
 
+// An amplitude is in the unit that the record names by its unit index: volts, amperes, or "?" for a unit it does
+// not name, as a reference read from a file of another kind of source holds.
+TEST(MeasureTexts, AnAmplitudeTakesTheUnitOfItsRecord) {
+    const struct {
+        int unitIndex;
+        const char* text;
+    } cases[] = {{0, "10.0mV"}, {1, "10.0mA"}, {2, "10.0m?"}, {7, "10.0m?"}};
+    for (const auto& c : cases) {
+        const SourceScale scale{.shown = true,
+                                .voltsPerDiv = 0.005f,
+                                .scaleIndex = 3,
+                                .unit = Meas_UnitOfIndex(c.unitIndex),
+                                .timebaseIndex = 18,
+                                .samplesPerDiv = 100};
+        EXPECT_EQ(TextOf(MeasItemId::Amplitude, 50.0f, scale), c.text) << c.unitIndex;
+    }
+}
+
 // The count, delay and phase texts stand in for a hidden source before anything else, then for no value or a record
 // over range; a text the dispatcher has no formatter for leaves the old one.
 TEST(MeasureTexts, TwoSourceAndCountTextsStandInForWhatTheyCannotShow) {
@@ -261,7 +279,7 @@ TEST(MeasureTexts, TheUnitTableHoldsEachFamilyInItsPlace) {
         {123, "%"},       {124, "Ohm"}, {131, "MW"}, {159, "MW/A"}, {162, "dBm"}, {167, "kdBV"},
     };
     for (const auto& [index, text] : cases) EXPECT_EQ(UnitTexts[static_cast<std::size_t>(index)], text) << index;
-    EXPECT_EQ(Meas_UnitPairOf(ProbeType::Current).base, 36);
+    EXPECT_EQ(Meas_UnitPairOf(MeasUnit::Amperes).base, 36);
 }
 
 TEST(MeasureTexts, TheFrequencyStartsFromThePrefixOfItsTimebaseGroup) {

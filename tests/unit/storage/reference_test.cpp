@@ -367,6 +367,23 @@ TEST_F(ReferenceSlotTest, AFileIsReadOnlyOutsideTheBackup) {
     EXPECT_EQ(RefRecords[0].memoryLength, 1000);
 }
 
+// The file of a whole record fits the reader's area; a longer file is refused and leaves the slot as it was.
+TEST_F(ReferenceSlotTest, AFileLongerThanAWholeRecordIsRefused) {
+    const TemporaryRoot root;
+    std::filesystem::create_directories(root.path(std::string(WaveFolder)));
+    const std::string path = std::string(WaveFolder) + "/" + Save_RefFileName(0);
+    std::vector<std::uint8_t> whole = Save_EncodeLsf(*Capture(MaxWaveformPoints), HeaderExtras{});
+    ASSERT_TRUE(platform::WriteFile(path, whole));
+    ASSERT_TRUE(Recall_ReadWaveformFile(path, 0, RefStore::Store));
+    EXPECT_EQ(RefRecords[0].memoryLength, MaxWaveformPoints);
+
+    std::vector<std::uint8_t> padded = Save_EncodeLsf(*Capture(1000), HeaderExtras{});
+    padded.resize(2'400'001, ' ');
+    ASSERT_TRUE(platform::WriteFile(path, padded));
+    EXPECT_FALSE(Recall_ReadWaveformFile(path, 0, RefStore::Store));
+    EXPECT_EQ(RefRecords[0].memoryLength, MaxWaveformPoints);
+}
+
 // A reference shown at another timebase than that of its capture keeps its samples at the capture's: read back from
 // its file, where the old scale says which that was, and copied into another slot.
 // A template goes to its file at one sample a display point, and both of its reference's windows take that step; any

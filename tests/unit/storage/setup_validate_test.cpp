@@ -88,6 +88,10 @@ TEST_F(SetupValidation, TriggerValuesOutOfRangeFallBackToTheirSmallest) {
         Setup_ValidateTriggerRecord(trigger);
         EXPECT_EQ(trigger.videoLine2, kept) << standard;
     }
+    // A trigger on the second field of a standard that has one field only takes the first.
+    trigger = {.videoField = VideoField::Even, .videoStandard = VideoStandard{3}};
+    Setup_ValidateTriggerRecord(trigger);
+    EXPECT_EQ(trigger.videoField, VideoField::Odd);
 }
 
 TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
@@ -137,7 +141,8 @@ TEST_F(SetupValidation, CountsTheFieldsThatItReplaced) {
     GpibSettings.address = 200;
     SerialSettings.parity = SerialParity{9};
     MeasRefLevels.high = 3000;
-    EXPECT_EQ(Setup_ValidateRecords(), 6);
+    Trigger.videoLine1 = 700;
+    EXPECT_EQ(Setup_ValidateRecords(), 7);
     EXPECT_EQ(Acquire.mode, AcquireMode{});
     EXPECT_EQ(GpibSettings.address, GpibSettingsRecord{}.address);
     EXPECT_EQ(MeasRefLevels.high, MeasRefLevelsRecord{}.high);

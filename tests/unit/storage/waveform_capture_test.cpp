@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 
 #include "platform/board/board.h"
+#include "scope/acq/display_record.h"
 #include "sim/board.h"
 
 namespace {
@@ -52,6 +54,23 @@ TEST(WaveformCapture, ATemplateKeepsItsOwnSamplesAndPositionAsOneScreen) {
     for (const int source : {MathCaptureSource, MathCaptureSource + 1, -1}) {
         EXPECT_FALSE(Save_CaptureWaveform(source, *other, CapturePurpose::Template)) << source;
         EXPECT_EQ(other->validMark, 0) << source;
+    }
+}
+
+// A header states the probe ratio with the prefix of its value, as the texts of the probe-ratio series read.
+TEST(WaveformCapture, TheProbeRatioIsWrittenWithItsPrefix) {
+    static sim::Board board{4};
+    platform::InstallBoard(board);
+    const struct {
+        int probeIndex;
+        std::string_view text;
+    } cases[] = {{0, "1m"}, {8, "500m"}, {9, "1"}, {17, "500"}, {18, "1k"}};
+    for (const auto& c : cases) {
+        AcqDisplayRecords[0].probeIndex = c.probeIndex;
+        WaveformHeader header;
+        Save_CaptureChannelHeader(0, header);
+        EXPECT_EQ(header.probeRatio.view(), c.text) << c.probeIndex;
+        EXPECT_EQ(header.probeRatioIndex, c.probeIndex);
     }
 }
 
