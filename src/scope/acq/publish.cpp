@@ -185,6 +185,7 @@ float Acq_RecordVoltsPerDiv(const SampleRecord& record) {
     return Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(record.vScaleIndex, 0), record.probeIndex);
 }
 
+// Also in the zoom window, where a record whose rate were left as the one before had it would be timed wrong.
 void Acq_DescribeAcquisition(SampleRecord& record, const DisplayRecord& source) {
     record.shown = true;
     record.source = source.source;
