@@ -123,6 +123,8 @@ Flags<Snapshot> PublishChannels() {
         AcqSampleRecords[channel].sourceKind = static_cast<std::uint8_t>(channel);
     }
     const unsigned channels = Acq_ChannelsWithData();
+    // A record with nothing of it in the window is published as it stands: the channels after it, and the math, are
+    // new all the same.
     for (int channel : ChannelsIn(channels)) {
         const bool redescribed = TakeChannel(AcqChannelRescale, channel);
         const bool acquired = HasChannel(AcqHeaderRefreshed, channel) ||

@@ -306,6 +306,57 @@ TEST(RecordHeader, AZoomedRecordIsPublishedAtItsOwnSampleRate) {
     AcqWorkBufferMask = savedMasks[2];
 }
 
+// A redrawn roll record whose part in the window is empty is published as it stands, and the channels after it are
+// published all the same: stopping the publish there would leave their new records and the math unmeasured.
+TEST(RecordHeader, ARecordThatShowsNothingStopsNoOtherChannelsPublish) {
+    constexpr int Points = 100;
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedWork = AcqChannelWorkBuffers;
+    const int savedPoints = AcqRecordPoints;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+    std::vector<Code> rolled(Points, 90), work(2 * Points, 90), acquired(Points, 150);
+    std::vector<Code> published0(2 * Points, 0), published1(2 * Points, 0);
+    AcqRecordPoints = Points;
+    AcqHeaderRefreshed = AcqChannelRescale = 0;
+    AcqWorkBufferMask = ChannelBit(0);
+    AcqChannelWorkBuffers[0] = work;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel < 2;
+    DisplayRecord& roll = AcqDisplayRecords[0];
+    roll.updateCount = 3;
+    roll.layoutCode = AcqLayout::Roll;
+    roll.recordLength = 40;
+    roll.wholeRatio = 1;
+    roll.samples = rolled;
+    roll.readout.length = Points;
+    roll.result = {};  // the window shows none of it
+    roll.window = {};
+    DisplayRecord& plain = AcqDisplayRecords[1];
+    plain.updateCount = 8;
+    plain.layoutCode = AcqLayout::Normal;
+    plain.wholeRatio = 1;
+    plain.samples = acquired;
+    AcqSampleRecords[0].sequence = 2;
+    AcqSampleRecords[0].samples = published0;
+    AcqSampleRecords[1].sequence = 7;
+    AcqSampleRecords[1].samples = published1;
+
+    Acq_ProcessChannelRecords();
+    EXPECT_EQ(AcqSampleRecords[0].sequence, 3);
+    EXPECT_EQ(AcqSampleRecords[1].sequence, 8) << "the next channel is published too";
+    EXPECT_TRUE(AcqSnapshotRequest.take().test(Snapshot::AllChannels));
+
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqChannelWorkBuffers = savedWork;
+    AcqRecordPoints = savedPoints;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+    AcqWorkBufferMask = savedMasks[2];
+}
+
 // A channel is described at its own time base in the split view and at the main one otherwise; a reference at the
 // one it was saved with, whatever its display record last held.
 TEST(RecordHeader, EachSourceIsDescribedAtTheTimeBaseThatAppliesToIt) {
