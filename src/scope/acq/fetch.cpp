@@ -247,7 +247,7 @@ void PassTurnOn(int channel) {
         StopMarkFlags.raise(StopMarkOf(channel));
     }
     // A script's single acquisition stays with the channel that it has asked for.
-    Acq_StartChannelTurn(AcqHoldFlags.test(HoldFlag::SinglePending) ? channel : channel + 1);
+    if (AcqHoldFlags.test(HoldFlag::SinglePending) || Acq_StepFetchChannel()) Acq_StartChannelTurn();
     if (single && !AcqFetchSelect) Acq_EndSingleShot();
 }
 

@@ -86,10 +86,10 @@ int Acq_TriggerSlopeSetting(const TriggerSettings& settings);
 void Acq_SelectFetchChannels(bool enteredTurns);
 void Acq_ApplyClockPreset();
 
-// In the alternate layout: moves the turn to the first channel from `channel` on, wrapping, whose record is still to
-// be taken. False, with nothing to fetch, when every channel is off or done.
-bool Acq_StepFetchChannel(int channel);
-// ... and starts its capture.
-void Acq_StartChannelTurn(int channel);
+// In the alternate layout: moves the turn on from AcqChannelCursor to the next channel, wrapping, whose record is
+// still to be taken. False, with nothing to fetch, when every channel is off or done.
+bool Acq_StepFetchChannel();
+// Starts the capture of the cursor's channel, or of the next one when its record is not to be taken.
+void Acq_StartChannelTurn();
 // In the split layouts: samples at the timebase and position of the channel's window.
 void Acq_ApplyWindowSampling(int channel);

@@ -123,6 +123,8 @@ Flags<Snapshot> PublishChannels() {
         AcqSampleRecords[channel].sourceKind = static_cast<std::uint8_t>(channel);
     }
     const unsigned channels = Acq_ChannelsWithData();
+    // A record with nothing of it in the window is published as it stands: the channels after it, and the math, are
+    // new all the same.
     for (int channel : ChannelsIn(channels)) {
         const bool redescribed = TakeChannel(AcqChannelRescale, channel);
         const bool acquired = HasChannel(AcqHeaderRefreshed, channel) ||
@@ -185,6 +187,7 @@ float Acq_RecordVoltsPerDiv(const SampleRecord& record) {
     return Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(record.vScaleIndex, 0), record.probeIndex);
 }
 
+// Also in the zoom window, where a record whose rate were left as the one before had it would be timed wrong.
 void Acq_DescribeAcquisition(SampleRecord& record, const DisplayRecord& source) {
     record.shown = true;
     record.source = source.source;

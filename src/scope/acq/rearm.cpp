@@ -117,6 +117,9 @@ int WindowTriggerChannel(int channel) {
     return IsChannel(source) ? ChannelOf(source) : channel;
 }
 
+// The channels that take turns in the alternate layout: those that are on and have not stopped.
+unsigned TurnChannels() { return Acq_ShownChannels() & ~Acq_StoppedChannels() & AllChannelsMask; }
+
 }  // namespace
 
 void Acq_RearmStep(bool enteredTurns) {
@@ -141,9 +144,11 @@ void Acq_SelectFetchChannels(bool enteredTurns) {
         Acq_StartCapture();
         return;
     }
-    // New settings start the turn again at the first channel, unless a script waits for the record of its own.
+    // New settings start the turn again at the first channel of the row, unless a script waits for the record of its
+    // own.
     const bool keepsTurn = AcqHoldFlags.test(HoldFlag::SinglePending) && !enteredTurns;
-    Acq_StartChannelTurn(keepsTurn ? AcqChannelCursor : 0);
+    if (!keepsTurn) AcqChannelCursor = TurnOrderTable[TurnChannels()].front();
+    Acq_StartChannelTurn();
 }
 
 void Acq_StopCapture() {
@@ -162,18 +167,23 @@ void Acq_StartCapture() {
     Fpga_AcqCommand(AcqCommand::Arm);
 }
 
-bool Acq_StepFetchChannel(int channel) {
-    const unsigned running = Acq_ShownChannels() & ~Acq_StoppedChannels();
-    AcqTurnOrder = &TurnOrderTable[running & AllChannelsMask];
+bool Acq_StepFetchChannel() {
+    const unsigned running = TurnChannels();
+    AcqTurnOrder = &TurnOrderTable[running];
     AcqFetchSelect = 0;
     if (running == 0) return false;
-    AcqChannelCursor = NextInTurn(*AcqTurnOrder, channel);
+    AcqChannelCursor = NextInTurn(*AcqTurnOrder, AcqChannelCursor + 1);
     AcqFetchSelect = FetchBit(AcqChannelCursor);
     return true;
 }
 
-void Acq_StartChannelTurn(int channel) {
-    if (!Acq_StepFetchChannel(channel)) return;
+void Acq_StartChannelTurn() {
+    if (HasChannel(TurnChannels(), AcqChannelCursor)) {
+        AcqTurnOrder = &TurnOrderTable[TurnChannels()];
+        AcqFetchSelect = FetchBit(AcqChannelCursor);
+    } else if (!Acq_StepFetchChannel()) {
+        return;
+    }
     if (AcqWindowState() == DisplayMode::Split) {
         Hw_SetAcquireModeControl(AcqChannelAcqSettings[AcqChannelCursor].mode);
         Acq_ApplyWindowSampling(AcqChannelCursor);

@@ -79,15 +79,42 @@ TEST_F(FetchSelect, TheTurnPassesOverTheChannelsThatAreOffOrDone) {
     for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = true;
     AcqIndependentMask = AllChannelsMask & ~ChannelBit(1);  // CH2 has stopped
     AcqRearmWord = true;
-    Acq_StartChannelTurn(1);
+    AcqChannelCursor = 1;
+    Acq_StartChannelTurn();
     EXPECT_FALSE(AcqRearmWord) << "the turn re-arms the capture";
     EXPECT_EQ(AcqTurnOrder, &TurnOrderTable[0b1101]);
-    EXPECT_EQ(AcqChannelCursor, 2);
-    Acq_StartChannelTurn(AcqChannelCursor + 1);
+    EXPECT_EQ(AcqChannelCursor, 2) << "CH2's turn goes to the next channel";
+    ASSERT_TRUE(Acq_StepFetchChannel());
     EXPECT_EQ(AcqChannelCursor, 3);
-    Acq_StartChannelTurn(AcqChannelCursor + 1);
+    ASSERT_TRUE(Acq_StepFetchChannel());
     EXPECT_EQ(AcqChannelCursor, 0) << "round again from CH1";
     EXPECT_EQ(AcqFetchSelect, FetchBit(0));
+}
+
+// The step moves the cursor on from where it stands: two channels take turns back and forth, and the channels that
+// are off or done are passed over.
+TEST_F(FetchSelect, TheStepMovesTheCursorToTheNextChannelStillToBeTaken) {
+    AcqLayoutCode = AcqLayout::Alternate;
+    const struct {
+        unsigned on, running;
+        int from, to;
+    } cases[] = {
+        {0b0011, 0b1111, 0, 1}, {0b0011, 0b1111, 1, 0}, {0b1111, 0b1011, 1, 3},
+        {0b1111, 0b0101, 2, 0}, {0b1010, 0b1111, 3, 1}, {0b1111, 0b0100, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.on << " " << c.running << " from " << c.from);
+        for (int channel = 0; channel < MaxChannels; ++channel)
+            AcqChannelState[channel].display = HasChannel(c.on, channel);
+        AcqIndependentMask = c.running;
+        AcqChannelCursor = c.from;
+        ASSERT_TRUE(Acq_StepFetchChannel());
+        EXPECT_EQ(AcqChannelCursor, c.to);
+        EXPECT_EQ(AcqFetchSelect, FetchBit(c.to));
+    }
+    AcqIndependentMask = 0;
+    EXPECT_FALSE(Acq_StepFetchChannel()) << "every channel done";
+    EXPECT_EQ(AcqFetchSelect, 0u);
 }
 
 TEST_F(FetchSelect, NothingIsFetchedWhenEveryTurnIsDone) {

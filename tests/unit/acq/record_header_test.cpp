@@ -260,6 +260,103 @@ TEST(RecordHeader, AGroundedChannelIsPublishedFlatAndAnOffChannelKeepsItsRescale
     AcqWorkBufferMask = savedMasks[2];
 }
 
+// A record published in the zoom window carries the rate that it was taken at, as it does outside it: left as the
+// record before had them, a record taken at another time base would be timed wrong.
+TEST(RecordHeader, AZoomedRecordIsPublishedAtItsOwnSampleRate) {
+    constexpr int Points = 100;
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedZoom = AcqZoomDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const DisplayMode savedMode = AcqMainTimebase.displayMode;
+    const int savedPoints = AcqRecordPoints;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+    std::vector<Code> main(Points, 100), zoom(Points, 100), published(2 * Points, 0);
+    AcqRecordPoints = Points;
+    AcqHeaderRefreshed = AcqChannelRescale = AcqWorkBufferMask = 0;
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+    DisplayRecord& record = AcqDisplayRecords[0];
+    record.updateCount = 4;
+    record.wholeRatio = AcqZoomDisplayRecords[0].wholeRatio = 1;
+    record.samples = main;
+    AcqZoomDisplayRecords[0].samples = zoom;
+    record.rateIndex = 7;
+    record.sampleRate = 2.5e8f;
+    SampleRecord& out = AcqSampleRecords[0];
+    out.sequence = 3;
+    out.samples = published;
+    out.rateIndex = 2;  // of the record before, taken at another time base
+    out.sampleRate = 1e6f;
+
+    Acq_ProcessChannelRecords();
+    EXPECT_EQ(out.sequence, 4);
+    EXPECT_EQ(out.rateIndex, 7);
+    EXPECT_EQ(out.sampleRate, 2.5e8f);
+    AcqSnapshotRequest.take();
+
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqZoomDisplayRecords = savedZoom;
+    AcqChannelState = savedChannels;
+    AcqMainTimebase.displayMode = savedMode;
+    AcqRecordPoints = savedPoints;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+    AcqWorkBufferMask = savedMasks[2];
+}
+
+// A redrawn roll record whose part in the window is empty is published as it stands, and the channels after it are
+// published all the same: stopping the publish there would leave their new records and the math unmeasured.
+TEST(RecordHeader, ARecordThatShowsNothingStopsNoOtherChannelsPublish) {
+    constexpr int Points = 100;
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedWork = AcqChannelWorkBuffers;
+    const int savedPoints = AcqRecordPoints;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+    std::vector<Code> rolled(Points, 90), work(2 * Points, 90), acquired(Points, 150);
+    std::vector<Code> published0(2 * Points, 0), published1(2 * Points, 0);
+    AcqRecordPoints = Points;
+    AcqHeaderRefreshed = AcqChannelRescale = 0;
+    AcqWorkBufferMask = ChannelBit(0);
+    AcqChannelWorkBuffers[0] = work;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel < 2;
+    DisplayRecord& roll = AcqDisplayRecords[0];
+    roll.updateCount = 3;
+    roll.layoutCode = AcqLayout::Roll;
+    roll.recordLength = 40;
+    roll.wholeRatio = 1;
+    roll.samples = rolled;
+    roll.readout.length = Points;
+    roll.result = {};  // the window shows none of it
+    roll.window = {};
+    DisplayRecord& plain = AcqDisplayRecords[1];
+    plain.updateCount = 8;
+    plain.layoutCode = AcqLayout::Normal;
+    plain.wholeRatio = 1;
+    plain.samples = acquired;
+    AcqSampleRecords[0].sequence = 2;
+    AcqSampleRecords[0].samples = published0;
+    AcqSampleRecords[1].sequence = 7;
+    AcqSampleRecords[1].samples = published1;
+
+    Acq_ProcessChannelRecords();
+    EXPECT_EQ(AcqSampleRecords[0].sequence, 3);
+    EXPECT_EQ(AcqSampleRecords[1].sequence, 8) << "the next channel is published too";
+    EXPECT_TRUE(AcqSnapshotRequest.take().test(Snapshot::AllChannels));
+
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqChannelWorkBuffers = savedWork;
+    AcqRecordPoints = savedPoints;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+    AcqWorkBufferMask = savedMasks[2];
+}
+
 // A channel is described at its own time base in the split view and at the main one otherwise; a reference at the
 // one it was saved with, whatever its display record last held.
 TEST(RecordHeader, EachSourceIsDescribedAtTheTimeBaseThatAppliesToIt) {
