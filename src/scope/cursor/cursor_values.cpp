@@ -262,9 +262,10 @@ void DropMissing(std::array<std::optional<Code>, 2>& codes) {
         if (code == Code{0}) code.reset();
 }
 
-// The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample:
-// its display points are 0 beyond its record, and advanced math leaves 0 where its formula has no value. Both windows
-// read the one record of samples that the reference holds, each through its own window into them.
+// The codes under the two time cursors of a reference. Its samples are codes as they were taken, 0 at the bottom of
+// the screen like any other. Its display points are 0 beyond its record, and a saved formula leaves 0 where it has no
+// value, so there a code of 0 is no sample. Both windows read the one record of samples that the reference holds, each
+// through its own window into them.
 std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const CursorSet& set, TraceSource source,
                                                                        int sub) {
     if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
@@ -274,12 +275,13 @@ std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const Cur
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     if (!ReferenceView(record)) return {};  // off the screen
     const bool direct = record.wholeRatio != 0;
+    const bool formula = RefRecords[static_cast<std::size_t>(ReferenceOf(source))].kind == WaveformKind::AdvancedMath;
     const std::span<const Code> samples = AcqDisplayRecords[Index(source)].samples;
     const SampleLookup lookup{.data = direct ? samples : std::span<const Code>(record.points),
                               .count = direct ? std::max(Chan_SourceProperties(source).recordLength, 0) : WindowPoints,
                               .perPoint = direct ? record.shownRatio : 1,
                               .displayResolution = !direct,
-                              .zeroMeansMissing = true};
+                              .zeroMeansMissing = !direct || formula};
     const std::array<int, 2> offsets = Cursor_GetSourceTimeOffsets(set.source);
     const int offset = !direct ? 0 : zoomWindow ? offsets[1] : Cursor_GetSourceTimeOffset(set.source);
     return Cursor_ReadAtCursors(lookup, {set.timePosA, set.timePosB}, offset, sub);
