@@ -17,6 +17,7 @@
 
 #include "base/casts.h"
 #include "base/numeric.h"
+#include "platform/log.h"
 #include "scope/acq/status.h"
 #include "scope/core/physical_memory.h"
 #include "scope/math/math_request.h"
@@ -996,9 +997,12 @@ private:
 void MathWorkBufferFree::operator()(float* buffer) const { std::free(buffer); }
 
 void Math_AllocWorkBuffers() {
-    // The pages are taken as the records grow.
-    for (MathWorkBuffer& buffer : MathWorkBuffers)
+    // The pages are taken as the records grow. Without its buffers a formula would write through a null pointer at
+    // its first evaluation, so the instrument does not start.
+    for (MathWorkBuffer& buffer : MathWorkBuffers) {
         buffer.reset(static_cast<float*>(Sys_AlignedAlloc(MathWorkCells * sizeof(float))));
+        if (!buffer) platform::Fatal("[Math_AllocWorkBuffers]Mem. Init Failed!");
+    }
     for (std::unique_ptr<std::int32_t[]>& list : ZeroListCells)
         list = std::make_unique_for_overwrite<std::int32_t[]>(MathWorkCells);
     MathAutoRangeArmed = true;
