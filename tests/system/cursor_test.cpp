@@ -201,8 +201,8 @@ TEST(Cursors, AReferenceReadsItsOwnSamples) {
     EXPECT_TRUE(Reads(scpi, "CURS:VDEL?", SignalAt(25e-6) - SignalAt(-25e-6), 3 * OneCode));
     scpi.set("CURS:H1P 1E-5");
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(1e-5), 2 * OneCode));
-    // Moved four divisions later, the reference starts inside the screen.
-    scpi.set("REF1:TIM:POS -4E-5;:CURS:H1P -4.5E-5");
+    // Moved four divisions later, the reference starts inside the screen: a cursor before its first sample has none.
+    scpi.set("REF1:TIM:POS -4E-5;:CURS:H1P -5.5E-5");
     EXPECT_TRUE(Eventually([&] { return scpi.query("CURS:V1P?").find("---") != std::string::npos; }))
         << scpi.query("CURS:V1P?");
     EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(25e-6 - 4e-5), 2 * OneCode));
@@ -212,6 +212,19 @@ TEST(Cursors, AReferenceReadsItsOwnSamples) {
     EXPECT_TRUE(Reads(scpi, "CURS:H1P?", -1e-5, 1e-9));
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-1e-5), 2 * OneCode));
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 3.5e-5, 1e-9)) << "B stays at point 750, 25 us";
+}
+
+// A reference keeps the codes of the capture it was saved from: a trace clipped at the bottom of the screen reads
+// its lowest level there, as the channel did, and not a missing sample.
+TEST(Cursors, AReferenceClippedAtTheBottomReadsItsLowestLevel) {
+    Instrument scope({.script = {"signal CH1 dc offset=-2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel1:SCALe 0.1;:CURS:MOD H;:CURS:SOUR CH1");
+    constexpr double Lowest = -128 * OneCode;  // code 0, 128 codes below the zero level
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", Lowest, OneCode));
+    scpi.set("SAVe:WAVEform CH1,REF1;:REF1:DISPlay ON;:CHANnel1:DISPlay OFF;:CURS:SOUR REF1");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", Lowest, OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:VDEL?", 0, OneCode));
 }
 
 // In the zoom window a reference reads the samples it holds, through the zoom window's part of them, as it is drawn

@@ -240,7 +240,7 @@ std::optional<RecordView> ReferenceView(const DisplayRecord& record) {
 // The codes under the two time cursors of a reference that holds every bin of a spectrum: display point X shows the
 // bins of point X - 1 from its origin, the point at which its frequencies count from too; of those, the highest, as
 // the trace is drawn. A spectrum of at most a screen was saved as shown and is read through its window.
-std::optional<std::array<std::optional<Code>, 2>> BinCursor_GetSamplesAtCursors(const CursorSet& set, int reference) {
+std::optional<std::array<std::optional<Code>, 2>> BinSamplesAtCursors(const CursorSet& set, int reference) {
     const WaveformRecord& header = RefRecords[static_cast<std::size_t>(reference)];
     const int bins = std::clamp(header.memoryLength, 0, MaxWaveformPoints);
     if (bins <= WindowPoints) return std::nullopt;
@@ -262,24 +262,25 @@ void DropMissing(std::array<std::optional<Code>, 2>& codes) {
         if (code == Code{0}) code.reset();
 }
 
-// The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample:
-// its display points are 0 beyond its record, and advanced math leaves 0 where its formula has no value. Both windows
-// read the one record of samples that the reference holds, each through its own window into them.
-std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const CursorSet& set, TraceSource source,
-                                                                       int sub) {
+// The codes under the two time cursors of a reference. Its samples are codes as they were taken, 0 at the bottom of
+// the screen like any other. Its display points are 0 beyond its record, and a saved formula leaves 0 where it has no
+// value, so there a code of 0 is no sample. Both windows read the one record of samples that the reference holds, each
+// through its own window into them.
+std::array<std::optional<Code>, 2> ReferenceSamplesAtCursors(const CursorSet& set, TraceSource source, int sub) {
     if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
-        if (const auto codes = BinCursor_GetSamplesAtCursors(set, *reference)) return *codes;
+        if (const auto codes = BinSamplesAtCursors(set, *reference)) return *codes;
     }
     const bool zoomWindow = set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     if (!ReferenceView(record)) return {};  // off the screen
     const bool direct = record.wholeRatio != 0;
+    const bool formula = RefRecords[static_cast<std::size_t>(ReferenceOf(source))].kind == WaveformKind::AdvancedMath;
     const std::span<const Code> samples = AcqDisplayRecords[Index(source)].samples;
     const SampleLookup lookup{.data = direct ? samples : std::span<const Code>(record.points),
                               .count = direct ? std::max(Chan_SourceProperties(source).recordLength, 0) : WindowPoints,
                               .perPoint = direct ? record.shownRatio : 1,
                               .displayResolution = !direct,
-                              .zeroMeansMissing = true};
+                              .zeroMeansMissing = !direct || formula};
     const std::array<int, 2> offsets = Cursor_GetSourceTimeOffsets(set.source);
     const int offset = !direct ? 0 : zoomWindow ? offsets[1] : Cursor_GetSourceTimeOffset(set.source);
     return Cursor_ReadAtCursors(lookup, {set.timePosA, set.timePosB}, offset, sub);
@@ -304,7 +305,7 @@ std::optional<Code> FftCodeAt(const FftView& view, int point) {
     return static_cast<Code>(*std::max_element(MathRecordBuffer + first, MathRecordBuffer + end + 1));
 }
 
-std::array<std::optional<Code>, 2> FftCursor_GetSamplesAtCursors(const CursorSet& set) {
+std::array<std::optional<Code>, 2> FftSamplesAtCursors(const CursorSet& set) {
     const std::scoped_lock lock(MathDataMutex);
     if (!MathRecordBuffer || !MathDataValid) return {};
     const FftView view = InFftZoomWindow(set) ? Acq_FftZoomView() : Acq_FftMainView();
@@ -314,7 +315,7 @@ std::array<std::optional<Code>, 2> FftCursor_GetSamplesAtCursors(const CursorSet
 // The spectrum view draws each trace from its screen codes, `capacity` of them over the view's points: display point X
 // shows the code at X times that ratio, where the trace holds points. A trace not yet swept has no sample, and neither
 // has one remapped from a stopped image that does not lie on the grid.
-std::array<std::optional<Code>, 2> SpectrumTraceCursor_GetSamplesAtCursors(const CursorSet& set) {
+std::array<std::optional<Code>, 2> SpectrumTraceSamplesAtCursors(const CursorSet& set) {
     const std::scoped_lock lock(MathDataMutex);
     if (!SpecLiveState) return {};
     SpectrumState& state = *SpecLiveState;
@@ -421,7 +422,7 @@ SampleLookup ChannelLookup(const SampleRecord& published, int channel) {
 // Where its source is shown through display points, the math waveform is drawn from the trace that the math stage
 // interpolates on them, and read from it; over a redrawn source the trace covers what the source's mapping says.
 // Called with the math data held.
-std::array<std::optional<Code>, 2> MathTraceCursor_GetSamplesAtCursors(std::array<int, 2> points, int sub) {
+std::array<std::optional<Code>, 2> MathTraceSamplesAtCursors(std::array<int, 2> points, int sub) {
     std::array<Code, WindowPoints> trace{};
     std::ranges::copy(MathTrace, trace.begin());
     const TraceSource m = MathSource;
@@ -478,7 +479,7 @@ std::array<std::optional<Code>, 2> PublishedSamplesAtCursors(const CursorSet& se
     }
     if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
         Math_SourceUsesDisplayRecord(MathSource) && !Math_SourceIsRollRecord(MathSource)) {
-        return MathTraceCursor_GetSamplesAtCursors(points, sub);
+        return MathTraceSamplesAtCursors(points, sub);
     }
     if (IsChannel(source) && record.windowState != DisplayMode::Zoom) {
         if (Math_SourceIsRollRecord(source)) return Cursor_GetRollSamplesAtCursors(set, record, sub);
@@ -502,8 +503,8 @@ std::array<std::optional<Code>, 2> PublishedSamplesAtCursors(const CursorSet& se
 // through the magnified view of their own, a channel and math through the zoom window's part of their record.
 std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSet& set, int sub) {
     const TraceSource source = TraceOf(set.source);
-    if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source, sub);
-    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftCursor_GetSamplesAtCursors(set);
+    if (IsReference(source)) return ReferenceSamplesAtCursors(set, source, sub);
+    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftSamplesAtCursors(set);
     if (!IsChannel(source) && source != TraceSource::Math) return {};
     const std::scoped_lock lock(PublishedRecordMutex(source));
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
@@ -518,12 +519,12 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     if (set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom)
         return Cursor_GetZoomSamplesAtCursors(set, sub);
     const TraceSource source = TraceOf(set.source);
-    if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source, sub);
+    if (IsReference(source)) return ReferenceSamplesAtCursors(set, source, sub);
     if (IsSpectrumTrace(set.source)) {
         if (DisplayModeState != DisplayMode::Spectrum) return {};
-        return SpectrumTraceCursor_GetSamplesAtCursors(set);
+        return SpectrumTraceSamplesAtCursors(set);
     }
-    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftCursor_GetSamplesAtCursors(set);
+    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftSamplesAtCursors(set);
     if (!IsChannel(source) && source != TraceSource::Math) return {};
     const std::scoped_lock lock(PublishedRecordMutex(source));
     return PublishedSamplesAtCursors(set, AcqSampleRecords[static_cast<std::size_t>(source)], sub);

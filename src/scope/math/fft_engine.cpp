@@ -13,6 +13,7 @@
 #include "base/casts.h"
 #include "platform/log.h"
 #include "scope/acq/display_record.h"
+#include "scope/math/fft_zoom.h"
 
 static_assert(sizeof(FftBin) == sizeof(kiss_fft_cpx));
 
@@ -277,7 +278,9 @@ int Fft_SetLength(FftObject& object, std::uint32_t lengthMode, std::uint32_t dat
     object.points = FftLengthPoints[lengthMode];
     object.transformFn = PlanOf(object, lengthMode);
     object.dataLengthMode = static_cast<std::uint16_t>(dataLengthMode);
-    if (object.inputKind == FftInput::Real && !object.keepsIntegerWindows) {
+    // The zoom transform's object keeps its int32 windowing: its input feeds the fixed-point plans.
+    const bool zoomObject = FftMathZoom && &object == FftMathZoom->object;
+    if (object.inputKind == FftInput::Real && !zoomObject) {
         object.windowConstFn = Fft_WindowConstFloat;
         object.windowTableFn = Fft_WindowTableFloat;
     }

@@ -55,7 +55,6 @@ struct FftObject {
     FftTransformFn transformFn = nullptr;  // null: the object computes nothing at this length
     void* input = nullptr;
     FftBin* output = nullptr;
-    bool keepsIntegerWindows = false;  // the zoom transform's object: its input stays int32
 };
 
 // Size classes of the level corrections.

@@ -78,7 +78,6 @@ FftZoomUnit* Fft_CreateZoomUnit() {
     auto* unit = new (std::nothrow) FftZoomUnit{};
     if (!unit) return nullptr;
     unit->object = Fft_CreateObject(0, FftInput::Real, FftMode1000);
-    if (unit->object) unit->object->keepsIntegerWindows = true;
     unit->zoom = Fft_CreateZoomState();
     return unit;
 }

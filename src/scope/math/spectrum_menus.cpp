@@ -177,6 +177,8 @@ int Spec_CenterOnFrequency() {
     Spec_SetCenterFrequency(SpecMarkerFrequency);
     ApplyGrid();
     for (int key : {1, 3, 4}) Menu_RequestSideItemRedraw(key);
+    // The info bar shows the new centre even where the timebase refused the plan.
+    AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
     return Moved;
 }
 

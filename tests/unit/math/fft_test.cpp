@@ -47,9 +47,13 @@ TEST_F(Fft, LengthsAndPlans) {
     EXPECT_EQ(Fft_SetLength(object, 9, 9), -1);
     EXPECT_EQ(object.lengthMode, FftMode1000);
 
-    FftObject zoom = *FftMathZoom->object;
+    // The zoom unit's own object keeps its int32 windowing; a copy of it is an ordinary object.
+    FftObject& zoom = *FftMathZoom->object;
     Fft_SetLength(zoom, FftMode1000, FftMode1000);
     EXPECT_EQ(zoom.windowTableFn, Fft_WindowTableInt);
+    FftObject copy = zoom;
+    Fft_SetLength(copy, FftMode1000, FftMode1000);
+    EXPECT_EQ(copy.windowTableFn, Fft_WindowTableFloat);
 
     std::uint32_t request = FftScratchBytes;
     EXPECT_NE(Fft_LendScratch(request), nullptr);

@@ -68,11 +68,7 @@ SideMenuDef FormulaMenu(SideMenu id, const char* title, int row) {
                 {.label = N_("Back"), .opens = SideMenu::DataLogExpressions},
             }},
             // The knob picks among the keywords that may follow, Select appends the one picked.
-            .knob =
-                [](int count) {
-                    Expr_StepKeywordSelection(Edited, std::clamp(count, -1, 1));
-                    Expr_RequestHighlightMove();
-                },
+            .knob = [](int count) { Expr_StepKeywordSelection(Edited, std::clamp(count, -1, 1)); },
             .select = [] { Expr_RequestKeywordAppend(Edited); },
             .opened = [row] { OpenFormula(row); },
             .editLed = true};
@@ -88,8 +84,8 @@ ExprVariable& VariableOf(SideMenu menu) {
 void Expr_LogFormulaMenuKey(int key) {
     switch (key) {
     case ApplyKey: return ApplyFormula();
-    case BackspaceKey: Expr_DeleteLastKeyword(Edited); return Expr_RequestEditorRedraw();
-    case ClearKey: Expr_ClearFormula(Edited); return Expr_RequestEditorRedraw();
+    case BackspaceKey: return Expr_DeleteLastKeyword(Edited);
+    case ClearKey: return Expr_ClearFormula(Edited);
     default: return;  // the key of the keyword has nothing to do
     }
 }

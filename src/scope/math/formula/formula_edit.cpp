@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "scope/core/model.h"
+#include "scope/math/formula/formula.h"
 
 void Expr_ResetTokenList(FormulaEdit& edit) {
     const TokenCode selected = edit.selected;
@@ -355,13 +356,17 @@ const std::string& Expr_FormulaText(const FormulaEdit& edit) { return edit.text.
 bool Expr_IsComplete(const FormulaEdit& edit) { return edit.count > 0 && !edit.tokens[edit.count - 1].open; }
 
 bool Expr_AppendKeyword(FormulaEdit& edit, bool append) {
-    if (!append) return true;
+    if (!append) {
+        Expr_RequestEditorRedraw();
+        return true;
+    }
     const TokenCode code = edit.selected;
     if (code >= KeywordCount || !edit.enabled[code]) return false;
     if (edit.text.width + FormulaCharWidth * NameLength(code) > FormulaMaxWidth) return false;
     if (!Push(edit, code)) return false;
     FollowLayout(edit);
     Expr_UpdateAllowedKeywords(edit);
+    Expr_RequestEditorRedraw();
     return true;
 }
 
@@ -384,12 +389,14 @@ void Expr_DeleteLastKeyword(FormulaEdit& edit) {
     }
     FollowLayout(edit);
     Expr_UpdateAllowedKeywords(edit);
+    Expr_RequestEditorRedraw();
 }
 
 void Expr_ClearFormula(FormulaEdit& edit) {
     Expr_ResetTokenList(edit);
     FollowLayout(edit);
     Expr_UpdateAllowedKeywords(edit);
+    Expr_RequestEditorRedraw();
 }
 
 bool Expr_IsKeywordUnavailable(TokenCode code) {
@@ -471,4 +478,5 @@ void Expr_StepKeywordSelection(FormulaEdit& edit, int step) {
         if (k < edit.firstEnabled) k = edit.lastEnabled;
     }
     edit.selected = static_cast<TokenCode>(k);
+    Expr_RequestHighlightMove();
 }

@@ -112,7 +112,7 @@ bool Expr_IsComplete(const FormulaEdit& edit);
 
 // The editing operations of the editor. Appending takes the selected keyword, and refuses one that is not enabled or
 // for which there is no room. True when the formula is to be drawn again: always when `append` is clear, which only
-// redraws, and after a keyword was appended.
+// redraws, and after a keyword was appended. Each change asks the editor to draw the formula and its grid again.
 bool Expr_AppendKeyword(FormulaEdit& edit, bool append);
 void Expr_DeleteLastKeyword(FormulaEdit& edit);
 void Expr_ClearFormula(FormulaEdit& edit);
@@ -127,5 +127,6 @@ void Expr_SetKeywordEnabled(FormulaEdit& edit, TokenCode code, bool enabled);
 // How many runs of disabled keywords end before `code`.
 int Expr_CountDisabledRuns(const FormulaEdit& edit, int code);
 
-// Moves the selection by one enabled keyword: a positive step towards the first, wrapping at either end.
+// Moves the selection by one enabled keyword: a positive step towards the first, wrapping at either end; the editor's
+// highlight follows.
 void Expr_StepKeywordSelection(FormulaEdit& edit, int step);

@@ -247,22 +247,16 @@ void ResetTokenList() {
     FormulaEditor.redraw.raise(EditorRedraw::Text | EditorRedraw::Grid);
 }
 
+// The apply key is greyed while the formula is incomplete.
+void Changed() { Menu_RequestSideItemRedraw(1); }
+
 void AppendSelectedKeyword(bool append) {
     FormulaEdit& edit = *Shown->edit;
     if (!Expr_AppendKeyword(edit, append)) return;
-    FormulaEditor.redraw.raise(EditorRedraw::Text | EditorRedraw::Grid);
-    Menu_RequestSideItemRedraw(1);
+    Changed();
 }
 
-void Changed() {
-    Expr_RequestEditorRedraw();
-    Menu_RequestSideItemRedraw(1);
-}
-
-void StepSelection(int count) {
-    Expr_StepKeywordSelection(FormulaTokens, std::clamp(count, -1, 1));
-    Expr_RequestHighlightMove();
-}
+void StepSelection(int count) { Expr_StepKeywordSelection(FormulaTokens, std::clamp(count, -1, 1)); }
 
 void LeaveEditor() { Menu_GoToSideMenu(SideMenu::MathExpression); }
 

@@ -17,6 +17,7 @@
 
 #include "base/casts.h"
 #include "base/numeric.h"
+#include "platform/log.h"
 #include "scope/acq/status.h"
 #include "scope/core/physical_memory.h"
 #include "scope/math/math_request.h"
@@ -470,8 +471,15 @@ public:
         LatestZeros = intermediateZeros;
     }
 
-    bool applyOperator(TokenCode op) { return Math_ApplyOperator(op); }
-    bool applyFunction(TokenCode function) { return Math_ApplyFunction(function); }
+    // An operation that found records of different lengths has abandoned the evaluation.
+    bool applyOperator(TokenCode op) {
+        Math_ApplyOperator(op);
+        return !shared.state.lengthMismatch;
+    }
+    bool applyFunction(TokenCode function) {
+        Math_ApplyFunction(function);
+        return !shared.state.lengthMismatch;
+    }
     // Without a result the scale is held where it is.
     void loadMeasurement(TokenCode code, Cell first, Cell second) {
         shared.takeMeasurement(code, first, second);
@@ -536,6 +544,10 @@ private:
     }
 
     // Records of different lengths abandon the evaluation; the math record keeps its previous codes.
+    const float* Mismatch() {
+        Math_FlagLengthMismatch();
+        return buffer(WorkBuffer::Result);
+    }
     bool Math_FlagLengthMismatch() {
         shared.state.lengthMismatch = 1;
         MathErrorBits.raise(MathError::LengthsDiffer);
@@ -591,8 +603,9 @@ private:
     bool Math_ScaleOperandToCodes();
     int Math_ScaleResultToCodes(std::span<std::uint16_t> codes);
 
-    bool Math_ApplyOperator(TokenCode op);
-    bool Math_ApplyFunction(TokenCode function);
+    // Each leaves its result in work buffer 2 and returns it; after a length mismatch the buffer is as it was.
+    const float* Math_ApplyOperator(TokenCode op);
+    const float* Math_ApplyFunction(TokenCode function);
     void Math_MeasurementOperand();
     void Math_DelayMeasurementOperand();
     // The measured value of operand A, times `factor`, as a result of one value; a missing measurement makes it an
@@ -600,7 +613,7 @@ private:
     void storeMeasurement(double factor);
 };
 
-bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
+const float* ArrayOperations::Math_ApplyOperator(TokenCode op) {
     const auto [scalingA, scalingB] = shared.operandScalings();
     const bool channelA = shared.state.kindA == OperandKind::Channel,
                channelB = shared.state.kindB == OperandKind::Channel;
@@ -611,7 +624,7 @@ bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
     if (!channelA && !channelB) {
         MathLengthFlags &= ~LengthFromReference;
         shared.state.scalarResult = !referenceA && !referenceB;
-        if (referenceA && referenceB && a.length != b.length) return Math_FlagLengthMismatch();
+        if (referenceA && referenceB && a.length != b.length) return Mismatch();
         if (referenceA || referenceB) {
             // A reference without a channel: the result is as long as its record.
             mathSource = referenceA ? shared.state.sourceA : shared.state.sourceB;
@@ -625,7 +638,7 @@ bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
         MathLengthFlags &= ~LengthFromReference;
         n = static_cast<int>(shared.state.pointCount);
         mathSource = channelA ? shared.state.sourceA : shared.state.sourceB;
-        if ((referenceA && a.length != n) || (referenceB && b.length != n)) return Math_FlagLengthMismatch();
+        if ((referenceA && a.length != n) || (referenceB && b.length != n)) return Mismatch();
     }
     raiseRestartRequests();
 
@@ -656,10 +669,10 @@ bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
         else
             store(j, TableValue(op, x, y));
     }
-    return true;
+    return buffer(WorkBuffer::Result);
 }
 
-bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
+const float* ArrayOperations::Math_ApplyFunction(TokenCode function) {
     ExprAccumulator = 0.0;
     const bool noSource = shared.state.sourceA == NoSource;
     if (noSource) shared.state.sourceA = 0;
@@ -672,7 +685,7 @@ bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
     mathSource = InRange(shared.state.sourceA) ? shared.state.sourceA : 0;
     shared.state.scalarResult = scalar && !overTime;
     if (shared.state.kindA == OperandKind::Reference) {
-        if (a.length != static_cast<int>(shared.state.pointCount)) return Math_FlagLengthMismatch();
+        if (a.length != static_cast<int>(shared.state.pointCount)) return Mismatch();
         n = a.length;
         takeReferenceLength(n);
     } else if (!shared.state.scalarResult) {
@@ -702,7 +715,7 @@ bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
     }
     // A function over time of a number is a record on the time base of CH1.
     if (scalar && overTime) shared.state.kindA = OperandKind::Channel;
-    return true;
+    return buffer(WorkBuffer::Result);
 }
 
 void ArrayOperations::storeMeasurement(double factor) {
@@ -984,9 +997,12 @@ private:
 void MathWorkBufferFree::operator()(float* buffer) const { std::free(buffer); }
 
 void Math_AllocWorkBuffers() {
-    // The pages are taken as the records grow.
-    for (MathWorkBuffer& buffer : MathWorkBuffers)
+    // The pages are taken as the records grow. Without its buffers a formula would write through a null pointer at
+    // its first evaluation, so the instrument does not start.
+    for (MathWorkBuffer& buffer : MathWorkBuffers) {
         buffer.reset(static_cast<float*>(Sys_AlignedAlloc(MathWorkCells * sizeof(float))));
+        if (!buffer) platform::Fatal("[Math_AllocWorkBuffers]Mem. Init Failed!");
+    }
     for (std::unique_ptr<std::int32_t[]>& list : ZeroListCells)
         list = std::make_unique_for_overwrite<std::int32_t[]>(MathWorkCells);
     MathAutoRangeArmed = true;
