@@ -16,6 +16,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/sinx.h"
 #include "scope/acq/wave_windows.h"
+#include "scope/display/acq_badges.h"
 #include "scope/display/record_bar.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/readout.h"
@@ -472,7 +473,7 @@ void Acq_PostProcessRecords() {
     AcqReplayFlag = true;
     RecordBarFlags.raise(RecordBar::PickBasis);
     Panel_PickRecordBarBasis();
-    if (requests & RedisplayFor(Redisplay::Vertical)) PanelPaintFlags.raise(Panel::AcqState);
+    if (requests & RedisplayFor(Redisplay::Vertical)) Disp_UpdateTriggerStatus();
 }
 
 void Acq_RefreshChannelDisplays() {
