@@ -62,7 +62,8 @@ void Acq_RebuildFromSavedCopies(const ReadoutBuffer& readout, unsigned mask, int
     auto& records = &readout == &AcqZoomStream ? AcqZoomDisplayRecords : AcqDisplayRecords;
     for (int channel : ChannelsIn(mask)) {
         const std::span<Code> buffer = ReadoutOf(records[channel]);
-        std::ranges::fill(buffer.first(buffer.size() - Size(length)), 0);
-        Acq_RedecimateSavedCopy(channel, start, step, buffer.last(Size(length)));
+        const std::size_t rebuilt = std::min(Size(length), buffer.size());
+        std::ranges::fill(buffer.first(buffer.size() - rebuilt), 0);
+        Acq_RedecimateSavedCopy(channel, start, step, buffer.last(rebuilt));
     }
 }
