@@ -16,6 +16,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/sinx.h"
 #include "scope/acq/wave_windows.h"
+#include "scope/display/acq_badges.h"
 #include "scope/display/record_bar.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/readout.h"
@@ -202,13 +203,17 @@ void StorePlacement(DisplayRecord& record, const SegmentRecord& readout, const R
     record.result = placement.result;
 }
 
-// An average is rebuilt from the copies that it was made of, at the window's step.
-void RebuildAverage(int channel, DisplayRecord& record, const ReadoutPlacement& placement) {
-    const auto samples = ReadoutOf(record).last(placement.length);
-    std::ranges::fill(ReadoutOf(record).first(AcqRecordPoints - placement.length), 0);
-    Acq_RebuildFromSavedCopies(channel, placement, samples);
-    const int ground = GroundCode(record.position);
-    if (IsInvertedSinceAcquisition(channel)) Acq_MapPoints(samples, samples, {ground, ground, -1});
+// Averages are rebuilt from the copies that they were made of, at the window's step; a channel inverted since then
+// is inverted about its ground, as the channel stages would have done.
+void RebuildAverages(unsigned channels, Window window, const ReadoutPlacement& placement) {
+    Acq_RebuildFromSavedCopies(window.buffer(), channels, placement.step, placement.first, placement.length);
+    for (int channel : ChannelsIn(channels)) {
+        if (!IsInvertedSinceAcquisition(channel)) continue;
+        const DisplayRecord& record = window.record(channel);
+        const auto samples = ReadoutOf(record).last(placement.length);
+        const int ground = GroundCode(record.position);
+        Acq_MapPoints(samples, samples, {ground, ground, -1});
+    }
 }
 
 using PlanOfReadout = ReadoutPlacement (*)(const WindowPlan&, const DisplayRecord&, int);
@@ -252,15 +257,15 @@ std::optional<PlacedReadout> PlanStoredReadout(const WindowPlan& window, Display
                          ProgramOf(window, record, *stored, readout)};
 }
 
-// Notes a placement in a record. True when its samples are then to be read out; an average is rebuilt from its saved
-// copies instead.
-bool TakePlacement(DisplayRecord& record, const PlacedReadout& placed, bool mainWindow) {
+// What a placement asks of a record once it is noted: nothing, a readout from memory, or, for an average, a rebuild
+// from its saved copy.
+enum class Refill : std::uint8_t { None, Read, Rebuild };
+
+Refill TakePlacement(DisplayRecord& record, const PlacedReadout& placed, bool mainWindow) {
     StorePlacement(record, placed.readout, placed.placement, mainWindow);
-    if (!placed.reread) return false;
-    const int channel = ChannelOf(record.source);
-    if (!Acq_HasSavedCopy(channel)) return placed.program.has_value();
-    RebuildAverage(channel, record, placed.placement);
-    return false;
+    if (!placed.reread) return Refill::None;
+    if (Acq_HasSavedCopy(ChannelOf(record.source))) return Refill::Rebuild;
+    return placed.program ? Refill::Read : Refill::None;
 }
 
 // The steps that both placements share: the segment of the first record, where `plan` puts the window in it, and one
@@ -277,10 +282,13 @@ std::optional<unsigned> PlaceStoredReadout(const WindowPlan& window, DisplayReco
         for (int channel : ChannelsIn(channels)) ForgetPlacement(recordOf(channel));
         return std::nullopt;
     }
-    unsigned read = 0;
+    unsigned read = 0, rebuilt = 0;
     for (int channel : ChannelsIn(channels)) {
-        if (TakePlacement(recordOf(channel), *placed, !zoom)) read |= ChannelBit(channel);
+        const Refill refill = TakePlacement(recordOf(channel), *placed, !zoom);
+        if (refill == Refill::Read) read |= ChannelBit(channel);
+        if (refill == Refill::Rebuild) rebuilt |= ChannelBit(channel);
     }
+    if (rebuilt) RebuildAverages(rebuilt, zoom ? ZoomWindow : MainWindow, placed->placement);
     if (read) Hw_SetupSegmentReadout(record.column, *placed->program, read, destination);
     return read;
 }
@@ -465,7 +473,7 @@ void Acq_PostProcessRecords() {
     AcqReplayFlag = true;
     RecordBarFlags.raise(RecordBar::PickBasis);
     Panel_PickRecordBarBasis();
-    if (requests & RedisplayFor(Redisplay::Vertical)) PanelPaintFlags.raise(Panel::AcqState);
+    if (requests & RedisplayFor(Redisplay::Vertical)) Disp_UpdateTriggerStatus();
 }
 
 void Acq_RefreshChannelDisplays() {

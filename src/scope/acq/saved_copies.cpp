@@ -19,6 +19,8 @@ struct SavedCopyPlace {
 
 std::array<SavedCopyPlace, MaxChannels> AcqSavedCopyPlaces;
 
+std::size_t Size(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
+
 std::span<const Code> SavedSamples(int channel) {
     return std::span<const Code>(AcqSavedCopy[channel]).first(AcqSavedCopyLength[channel]);
 }
@@ -56,6 +58,12 @@ void Acq_RedecimateSavedCopy(int channel, std::int64_t first, int step, std::spa
     }
 }
 
-void Acq_RebuildFromSavedCopies(int channel, const ReadoutPlacement& placement, std::span<Code> out) {
-    Acq_RedecimateSavedCopy(channel, placement.first, placement.step, out);
+void Acq_RebuildFromSavedCopies(const ReadoutBuffer& readout, unsigned mask, int step, std::int64_t start, int length) {
+    auto& records = &readout == &AcqZoomStream ? AcqZoomDisplayRecords : AcqDisplayRecords;
+    for (int channel : ChannelsIn(mask)) {
+        const std::span<Code> buffer = ReadoutOf(records[channel]);
+        const std::size_t rebuilt = std::min(Size(length), buffer.size());
+        std::ranges::fill(buffer.first(buffer.size() - rebuilt), 0);
+        Acq_RedecimateSavedCopy(channel, start, step, buffer.last(rebuilt));
+    }
 }

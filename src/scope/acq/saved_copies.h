@@ -7,8 +7,8 @@
 #include <span>
 
 #include "scope/acq/code.h"
-#include "scope/acq/placement.h"
 #include "scope/acq/source.h"
+#include "scope/hw/readout.h"
 
 // Each channel's saved copy, SampleCapacity codes given at start-up, and the samples that it holds (0: no copy).
 inline std::array<std::span<Code>, MaxChannels> AcqSavedCopy;
@@ -25,4 +25,7 @@ bool Acq_HasSavedCopy(int channel);
 // Stands in for a readout from memory. Where the copy is thinner or shorter than that, its nearest sample is repeated.
 // The copy read from memory sample `first` of the whole record on, every `step` samples of memory.
 void Acq_RedecimateSavedCopy(int channel, std::int64_t first, int step, std::span<Code> out);
-void Acq_RebuildFromSavedCopies(int channel, const ReadoutPlacement& placement, std::span<Code> out);
+// Rebuilds the readout of `readout` (the main or the zoom window's) for the channels of `mask` from their saved copies,
+// as the board would have read it: `length` samples, every `step` samples of memory from sample `start` on, at the end
+// of each channel's readout buffer, with the buffer's points before them cleared.
+void Acq_RebuildFromSavedCopies(const ReadoutBuffer& readout, unsigned mask, int step, std::int64_t start, int length);

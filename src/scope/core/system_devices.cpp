@@ -8,7 +8,7 @@
 void Sys_SetAudioLevel() {
     constexpr int LowestVolume = 27;
     constexpr int VolumePerLevel = 4;
-    const int level = BeeperSettings.level;
+    const int level = BeeperSettings.beeperLevel;
     if (platform::Device* device = platform::OpenDevice(platform::AudioControlDevice)) {
         device->command(platform::AudioVolumeCommand, level < 0 ? 0 : LowestVolume + VolumePerLevel * level);
     }

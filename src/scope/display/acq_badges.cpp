@@ -90,6 +90,8 @@ void Panel_PaintAcqStateBadges() {
 
 void Panel_RefreshAcqStateBadges() { PaintBadges(true); }
 
+void Disp_UpdateTriggerStatus() { PanelPaintFlags.raise(Panel::AcqState); }
+
 void Panel_FollowTriggerState() {
     constexpr int Ticks = 2;
     const bool anyShown =

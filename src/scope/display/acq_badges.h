@@ -8,6 +8,10 @@ void Panel_DrawAcqStateBadge(int channel);
 void Panel_PaintAcqStateBadges();
 void Panel_RefreshAcqStateBadges();
 
+// Asks the status box to show the acquisition's state anew, after its records were redrawn under other settings. Which
+// state it shows is chosen from the run state, the trigger state and the records that hold data when it is painted.
+void Disp_UpdateTriggerStatus();
+
 // Asks for a refresh when the trigger state is no longer the one shown, ten times a second at most. Once per turn.
 void Panel_FollowTriggerState();
 

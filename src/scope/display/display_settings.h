@@ -80,9 +80,9 @@ struct BeeperSettingsRecord {
     static constexpr std::int8_t Muted = -1;
     static constexpr std::int8_t MaxLevel = 9;
 
-    std::int8_t previousLevel = 0;  // before the last step
-    std::int8_t level = 0;          // Muted or 0..MaxLevel
-    std::int8_t on = 0;
+    std::int8_t beeperPrevLevel = 0;  // before the last step
+    std::int8_t beeperLevel = 0;      // Muted or 0..MaxLevel
+    std::int8_t beeperOn = 0;         // 1 while the level is not Muted
     std::array<std::uint8_t, 9> reserved{};
 };
 static_assert(sizeof(BeeperSettingsRecord) == 12);

@@ -107,14 +107,15 @@ void Disp_DrawLevelBar(DrawableId drawable, GrColour colour, int bar) {
 // The side menu's beeper key tells whether the beeper is on.
 bool BeeperSwitched() {
     const BeeperSettingsRecord& beeper = BeeperSettings;
-    return beeper.on == (beeper.previousLevel == BeeperSettingsRecord::Muted);
+    return beeper.beeperOn == (beeper.beeperPrevLevel == BeeperSettingsRecord::Muted);
 }
 
 constexpr GrBox SpeakerBox{30, 22, 46, 36};
 
 void DrawSpeaker() {
     Gui_FillBox(BeeperWindow, Colour::Grey, SpeakerBox);
-    Disp_DrawGlyph(BeeperWindow, BeeperSettings.on ? SpeakerOn : SpeakerOff, SpeakerBox.x, SpeakerBox.y, Colour::Text);
+    Disp_DrawGlyph(BeeperWindow, BeeperSettings.beeperOn ? SpeakerOn : SpeakerOff, SpeakerBox.x, SpeakerBox.y,
+                   Colour::Text);
 }
 
 // The frame, the speaker and every bar, lit up to the level.
@@ -123,7 +124,7 @@ void OpenBeeperWindow() {
     Gui_DrawBevelBox(BeeperWindow, Colour::Grey, 0, 0, 285, BeeperBox.height);
     DrawSpeaker();
     for (int bar = 0; bar <= BeeperSettingsRecord::MaxLevel; ++bar)
-        Disp_DrawLevelBar(BeeperWindow, bar <= BeeperSettings.level ? Colour::White : Colour::Grey, bar);
+        Disp_DrawLevelBar(BeeperWindow, bar <= BeeperSettings.beeperLevel ? Colour::White : Colour::Grey, bar);
 }
 
 constexpr int BeeperSideKey = 4;
@@ -172,10 +173,10 @@ void Disp_ShowBeeperPopup() {
     const BeeperSettingsRecord& beeper = BeeperSettings;
     if (!Gui_WindowExists(BeeperWindow)) OpenBeeperWindow();
     // Only the bars between the old level and the new one change.
-    const int lower = std::min(beeper.previousLevel, beeper.level);
-    const int upper = std::max(beeper.previousLevel, beeper.level);
+    const int lower = std::min(beeper.beeperPrevLevel, beeper.beeperLevel);
+    const int upper = std::max(beeper.beeperPrevLevel, beeper.beeperLevel);
     for (int bar = lower + 1; bar <= upper; ++bar)
-        Disp_DrawLevelBar(BeeperWindow, bar <= beeper.level ? Colour::White : Colour::Grey, bar);
+        Disp_DrawLevelBar(BeeperWindow, bar <= beeper.beeperLevel ? Colour::White : Colour::Grey, bar);
     if (!switched) return;
     DrawSpeaker();
     Menu_RequestSideItemRedraw(BeeperSideKey);
@@ -195,16 +196,17 @@ void Disp_ExpireValuePopups() {
 
 void Disp_StepBeeperLevel(int delta) {
     BeeperSettingsRecord& beeper = BeeperSettings;
-    beeper.previousLevel = beeper.level;
-    beeper.level = static_cast<std::int8_t>(std::clamp<int>(beeper.level + delta, beeper.Muted, beeper.MaxLevel));
+    beeper.beeperPrevLevel = beeper.beeperLevel;
+    beeper.beeperLevel =
+        static_cast<std::int8_t>(std::clamp<int>(beeper.beeperLevel + delta, beeper.Muted, beeper.MaxLevel));
     PanelPaintFlags.raise(Panel::BeeperPopup);
-    if (beeper.level == beeper.previousLevel) return;
-    beeper.on = beeper.level != beeper.Muted;
+    if (beeper.beeperLevel == beeper.beeperPrevLevel) return;
+    beeper.beeperOn = beeper.beeperLevel != beeper.Muted;
     Sys_SetAudioLevel();
 }
 
 void Disp_RequestBeeperPopup() {
-    BeeperSettings.on = BeeperSettings.level != BeeperSettings.Muted;
+    BeeperSettings.beeperOn = BeeperSettings.beeperLevel != BeeperSettings.Muted;
     (Gui_WindowExists(BeeperWindow) ? PanelEraseFlags : PanelPaintFlags).raise(Panel::BeeperPopup);
     PanelEraseFlags.raise(Panel::TriggerLevelPopup | Panel::MessageBox | Panel::ImagePreview);
 }

@@ -73,10 +73,10 @@ bool NeedsAnotherProbe() {
 
 // A level of 0 that is also switched off is what a beeper that was never set holds.
 void GiveBeeperALevel() {
-    if (BeeperSettings.on || BeeperSettings.level != 0) return;
-    BeeperSettings.level = 2;
-    BeeperSettings.on = 1;
-    BeeperSettings.previousLevel = 0;
+    if (BeeperSettings.beeperOn || BeeperSettings.beeperLevel != 0) return;
+    BeeperSettings.beeperLevel = 2;
+    BeeperSettings.beeperOn = 1;
+    BeeperSettings.beeperPrevLevel = 0;
 }
 
 // No segment is left in memory, whatever the settings say. Only a recall leaves segmented memory switched on.

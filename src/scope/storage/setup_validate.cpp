@@ -470,11 +470,11 @@ void ValidateSystem() {
     KeepChoice(SerialSettings.parity, SerialParity::Even);
     KeepChoice(HardcopySettings.mode, HardcopyMode::Save);
     KeepChoice(HardcopySettings.flags, HardcopyPrinterReady | HardcopyBmpSnapshot);
-    KeepSwitches(HardcopySettings.printInkSaver, BeeperSettings.on);
-    Clamp(BeeperSettings.previousLevel, BeeperSettingsRecord::Muted, BeeperSettingsRecord::MaxLevel);
+    KeepSwitches(HardcopySettings.printInkSaver, BeeperSettings.beeperOn);
+    Clamp(BeeperSettings.beeperPrevLevel, BeeperSettingsRecord::Muted, BeeperSettingsRecord::MaxLevel);
     Clamp(ProbeCompSettings.frequencyKhz, 1, 200);
     Clamp(ProbeCompSettings.dutyPercent, 5, 95);
-    Clamp(BeeperSettings.level, BeeperSettingsRecord::Muted, BeeperSettingsRecord::MaxLevel);
+    Clamp(BeeperSettings.beeperLevel, BeeperSettingsRecord::Muted, BeeperSettingsRecord::MaxLevel);
     KeepChoice(DvmSettings.source, Sys_AnalogChannelCount - 1);
     KeepChoice(DvmSettings.mode, DvmMode::Frequency);
 }

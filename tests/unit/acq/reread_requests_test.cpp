@@ -326,6 +326,11 @@ TEST(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
     AcqWorkBufferMask = 0;
     Acq_SaveChannelCopies();
     ASSERT_EQ(AcqSavedCopyLength[0], length);
+    // The rebuilt readout goes to the end of the record's readout buffer, as a readout from memory would.
+    const int savedPoints = AcqRecordPoints;
+    AcqRecordPoints = 1000;
+    std::vector<Code> readout(static_cast<std::size_t>(AcqRecordPoints));
+    AcqDisplayRecords[0].samples = readout;
 
     struct Case {
         const char* name;
@@ -338,12 +343,17 @@ TEST(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
              {"past the copy's end", length - 2, 1, 4, {length - 2, length - 1, length - 1, length - 1}},
          }) {
         SCOPED_TRACE(c.name);
-        std::vector<Code> out(static_cast<std::size_t>(c.count));
-        Acq_RebuildFromSavedCopies(0, {.step = c.step, .length = c.count, .first = c.first}, out);
+        std::ranges::fill(readout, Code{7});
+        Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), c.step, c.first, c.count);
+        const auto out = std::span(readout).last(static_cast<std::size_t>(c.count));
         for (std::size_t k = 0; k < out.size(); ++k)
             EXPECT_EQ(out[k], ramp[static_cast<std::size_t>(c.expected[k])]) << k;
+        EXPECT_TRUE(std::ranges::all_of(std::span(readout).first(readout.size() - out.size()), [](Code sample) {
+            return sample == 0;
+        })) << "the points before the rebuilt samples are cleared";
     }
 
+    AcqRecordPoints = savedPoints;
     Acq_DropChannelCopies();
     AcqWorkBufferMask = savedWorkMask;
     AcqSavedCopy = savedCopies;

@@ -24,8 +24,8 @@ struct BeeperPopup : testing::Test {
         Gui_CreateGraphicsContexts();
         Gui_CreateWindows();
         DialogOpenFlag = false;
-        BeeperSettings.level = BeeperSettings.previousLevel = 4;
-        BeeperSettings.on = true;
+        BeeperSettings.beeperLevel = BeeperSettings.beeperPrevLevel = 4;
+        BeeperSettings.beeperOn = true;
     }
 
     // Steps the level and paints the pop-up as the redraw dispatch does.
@@ -83,7 +83,7 @@ TEST_F(BeeperPopup, TheSpeakerFollowsTheBeeperOnAndOff) {
     Step(0);
     const std::string on = SpeakerRight();
     Step(-5);
-    EXPECT_FALSE(BeeperSettings.on);
+    EXPECT_FALSE(BeeperSettings.beeperOn);
     const std::string off = SpeakerRight();
     EXPECT_NE(off, on);
     Step(1);
