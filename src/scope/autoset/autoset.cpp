@@ -1072,6 +1072,12 @@ void RestoreTwoWindowSources() {
 }
 
 void ReturnToSplitWindows(unsigned mask, Flags<AutosetOption> options) {
+    // The windows come back running or standing as they were before the run, until the run's end starts them.
+    if (UndoSnapshot.runState == RunMode::Running) {
+        Hor_StartAndWait();
+    } else {
+        Hor_HaltAndWait();
+    }
     Menu_EnterSplitWindows(false);
     RestoreTwoWindowSources();
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {

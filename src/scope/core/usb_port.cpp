@@ -129,10 +129,10 @@ void ReleaseFunction() {
     Sys_UnloadUsbGadget(platform::TheSystem().usbFunction());
 }
 
-// Lets go of the function in use when the settings ask for another; false when they ask for the one in use, as after
-// a change of the device class that was changed back.
-bool Sys_ReleaseUsbDeviceFunction() {
-    if (WantedRole() == AppliedRole()) return false;
+// Lets go of the function in use when the new port mode, with the device class of the settings, asks for another;
+// false when it asks for the one in use, as after a change of the device class that was changed back.
+bool Sys_ReleaseUsbDeviceFunction(UsbPortMode newMode) {
+    if (RoleOf(newMode, SystemSettings.usbDeviceClass) == AppliedRole()) return false;
     ReleaseFunction();
     return true;
 }
@@ -156,7 +156,7 @@ void Sys_SetupUsbDevicePort() {
 void Sys_SwitchUsbDevicePort() {
     const std::scoped_lock lock(UsbPortLock);
     UsbChangeRequest = false;
-    if (Sys_ReleaseUsbDeviceFunction()) SetUpPort(true);
+    if (Sys_ReleaseUsbDeviceFunction(SystemSettings.usbPortMode)) SetUpPort(true);
 }
 
 void Sys_HoldOffUsbPoll() {

@@ -130,9 +130,9 @@ void Chan_ScaleKnob(int channel, int steps) {
 }
 
 bool Chan_StepScale(int channel, int steps) {
-    return ChangeScale(channel, [steps](ChannelSettings& settings) mutable {
+    return ChangeScale(channel, [channel, steps](ChannelSettings& settings) mutable {
         if (steps == FinePercentStepCode || steps == -FinePercentStepCode) {
-            Chan_StepFinePercent(settings, PendingFineSteps);
+            Chan_StepFinePercent(channel, PendingFineSteps);
             steps = 0;
         }
         return ScaleStepMethods[settings.scaleMode == ScaleMode::Coarse ? 0 : 1](settings, steps);

@@ -43,7 +43,8 @@ bool Chan_StepScaleCoarse(ChannelSettings& channel, int steps);
 bool Chan_StepScaleFine(ChannelSettings& channel, int steps);
 inline constexpr std::array<bool (*)(ChannelSettings&, int), 2> ScaleStepMethods{Chan_StepScaleCoarse,
                                                                                  Chan_StepScaleFine};
-void Chan_StepFinePercent(ChannelSettings& channel, int percent);
+// Moves the channel's finePercent by `percent`, across the 1-2-5 steps and up to the ends of the range.
+void Chan_StepFinePercent(int channel, int percent);
 
 // The scale in millivolts, with the counted fine steps.
 float Chan_CountedScaleValue(const ChannelSettings& channel);

@@ -46,19 +46,20 @@ bool Chan_StepScaleFine(ChannelSettings& channel, int steps) {
 }
 
 // A value between two 1-2-5 steps is held as the upper one with a negative percentage.
-void Chan_StepFinePercent(ChannelSettings& channel, int percent) {
-    int fine = channel.finePercent + percent;
-    if (percent < 0 && channel.scaleIndex == 0) {
-        if (channel.finePercent == 0) return;
+void Chan_StepFinePercent(int channel, int percent) {
+    ChannelSettings& settings = Channels[channel];
+    int fine = settings.finePercent + percent;
+    if (percent < 0 && settings.scaleIndex == 0) {
+        if (settings.finePercent == 0) return;
         fine = std::max(fine, -MaxFinePercent);
     } else if (percent < 0 && fine < -MaxFinePercent) {
         fine = 0;
-        --channel.scaleIndex;
+        --settings.scaleIndex;
     } else if (percent >= 0 && fine > 0) {
-        fine = channel.scaleIndex >= Chan_GetMaxScaleIndex(channel) ? 0 : -MaxFinePercent;
-        if (fine != 0) ++channel.scaleIndex;
+        fine = settings.scaleIndex >= Chan_GetMaxScaleIndex(settings) ? 0 : -MaxFinePercent;
+        if (fine != 0) ++settings.scaleIndex;
     }
-    channel.finePercent = static_cast<std::int8_t>(fine);
+    settings.finePercent = static_cast<std::int8_t>(fine);
 }
 
 float Chan_CountedScaleValue(const ChannelSettings& channel) {

@@ -44,16 +44,19 @@ TEST(VerticalScale, ACoarseStepGoesToTheNextNominalValueAndStopsAtTheEnds) {
 }
 
 TEST(VerticalScale, FineStepsRiseSteadilyThroughTheWholeRangeAndComeBack) {
-    ChannelSettings channel = ChannelAt({0, 0});
+    Channels[1] = ChannelAt({0, 0});
+    const ChannelSettings& channel = Channels[1];
     for (int step = 0; step < 1300; ++step) {
         const float before = Chan_InputVoltsPerDiv(channel);
-        Chan_StepFinePercent(channel, 1);
+        Chan_StepFinePercent(1, 1);
         ASSERT_GT(Chan_InputVoltsPerDiv(channel), before) << step;
     }
-    Chan_StepFinePercent(channel, 5);
+    Chan_StepFinePercent(1, 5);
     EXPECT_EQ(ScaleOf(channel), (Scale{13, 0}));
-    for (int step = 0; step < 1305; ++step) Chan_StepFinePercent(channel, -1);
+    for (int step = 0; step < 1305; ++step) Chan_StepFinePercent(1, -1);
     EXPECT_EQ(ScaleOf(channel), (Scale{0, 0}));
+    EXPECT_EQ(Channels[0].scaleIndex, DefaultChannels[0].scaleIndex) << "the other channels keep their scales";
+    Channels = DefaultChannels;
 }
 
 TEST(VerticalScale, CountedFineStepsCarryIntoTheNextScale) {
