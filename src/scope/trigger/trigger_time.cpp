@@ -12,7 +12,8 @@
 namespace {
 
 // The texts of the four times, by TriggerTime, and of the event count, as their updaters left them.
-std::array<std::string, 4> TimeTexts;
+std::array<std::string, 4> TimeTexts{std::string(UnformattedTimeText), std::string(UnformattedTimeText),
+                                     std::string(UnformattedTimeText), std::string(UnformattedTimeText)};
 std::string DelayEventsText;
 
 // Moves a stored time by `clicks` within its bands, 0 only bounding it, and derives the count that its register takes.

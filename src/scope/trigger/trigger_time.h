@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "scope/trigger/trigger_settings.h"
 
@@ -36,6 +37,9 @@ int Trig_StepDelayEvents(int events, int steps);
 // "4.000ns", "12.34us", "10.00s"
 std::string Trig_FormatTime(std::int64_t time);
 
+// What a time's text reads until its updater first formats it.
+inline constexpr std::string_view UnformattedTimeText = "?s";
+
 // The time in force, in a split layout that of the selected window; and the texts kept for it and for the event count
 // by their updaters.
 std::int64_t Trig_GetTime(TriggerTime which);
@@ -53,7 +57,7 @@ void Trig_UpdateTimeCounts();
 // and texts.
 struct WindowTriggerTimes {
     TriggerCount pulse, holdoff, timeout;
-    std::string pulseText, holdoffText, timeoutText;
+    std::string pulseText{UnformattedTimeText}, holdoffText{UnformattedTimeText}, timeoutText{UnformattedTimeText};
 };
 inline std::array<WindowTriggerTimes, MaxChannels> TriggerWindowTimes;
 

@@ -81,6 +81,12 @@ TEST(TriggerTime, TextUpdatersKeepTheTextsOfTheBoundedTimes) {
     Trig_UpdateTimeCounts();
 }
 
+// A window whose times were never formatted shows the unit alone, not an empty box.
+TEST(TriggerTime, UnformattedTextsReadAQuestionMarkAndTheUnit) {
+    const WindowTriggerTimes fresh{};
+    for (const std::string& text : {fresh.pulseText, fresh.holdoffText, fresh.timeoutText}) EXPECT_EQ(text, "?s");
+}
+
 // Each window of the split layouts shows the times of its own record; the delay shows its stage's.
 TEST(TriggerTime, RebuildingGivesEachWindowTheTimesOfItsOwnRecord) {
     const TriggerSettings savedTrigger = Trigger, savedStage = TriggerDelayStage;
