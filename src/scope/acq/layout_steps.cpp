@@ -89,12 +89,17 @@ void WriteSampling() {
     Hw_SetSegmentedFlagImage(AcqSegState.viewFlag);
 }
 
+// The trigger position that the planner has set in the images takes effect.
+void ApplyTriggerPosition() {
+    Fpga_WriteTrigOffsetA();
+    Fpga_WriteTrigOffsetB();
+}
+
 void WriteTriggerOffsets(const HorizontalRecord& plan) {
     const TriggerOffsets offsets = Hor_TriggerOffsets(plan);
     Hw_SetTrigOffsetImageA(offsets.before);
     Hw_SetTrigOffsetImageB(offsets.after);
-    Fpga_WriteTrigOffsetA();
-    Fpga_WriteTrigOffsetB();
+    ApplyTriggerPosition();
 }
 
 // A split window's turn writes its own clock and trigger offsets over the main window's, and the main plan may have
@@ -206,8 +211,7 @@ void Acq_ApplyTimebase() {
     TakeTimebases();
     if (AcqLayoutCode == AcqLayout::Normal || AcqLayoutCode == AcqLayout::Roll) AcqLayoutCode = PlainLayout();
     AcqCtrlImages.appliedZoomDecimation = AcqCtrlImages.plannedZoomDecimation;
-    Fpga_WriteTrigOffsetA();
-    Fpga_WriteTrigOffsetB();
+    ApplyTriggerPosition();
 
     if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;
     if (changes.test(TimebaseChange::Scale) && MainHorizontal.intRatio < 1 && Hor_IsRunning()) Acq_SwitchFiltersOff();
@@ -266,6 +270,8 @@ void Acq_ReplanRecord() {
     Fpga_WriteMemorySpan();
     Hw_SetAcqModeCode(channelCount);
     La_PrepareTriggerData();
+    // A new record length moves the trigger within the record, even when the timebase stays.
+    ApplyTriggerPosition();
 }
 
 void Acq_RedisplayStoppedRecord() {
