@@ -274,16 +274,24 @@ void Acq_ReplanRecord() {
     ApplyTriggerPosition();
 }
 
-void Acq_RedisplayStoppedRecord() {
-    const bool keepsRecord = IsAcquiring() && (Hor_IsStopped() || AcqPauseFlag);
-    if (AcqFetchStage == Acq_FetchRoll) {
-        // The samples since the last fetch have replaced the oldest ones in memory, so the trace must take them in.
-        if (keepsRecord && AcqFetchSelect && Acq_FetchFinishes(Acq_FetchRoll())) {
-            Acq_FinishRollDisplay(NothingFetched);
-            La_AcqStep();
-        }
-        return;
+namespace {
+
+// The capture is kept, not started afresh: it has been stopped or paused, and no calibration capture runs.
+bool KeepsHaltedRecord() { return IsAcquiring() && (Hor_IsStopped() || AcqPauseFlag); }
+
+}  // namespace
+
+void Acq_TakeLastRollSamples() {
+    // The samples since the last fetch have replaced the oldest ones in memory, so the trace must take them in.
+    if (AcqFetchStage != Acq_FetchRoll || !KeepsHaltedRecord() || !AcqFetchSelect) return;
+    if (Acq_FetchFinishes(Acq_FetchRoll())) {
+        Acq_FinishRollDisplay(NothingFetched);
+        La_AcqStep();
     }
+}
+
+void Acq_RedisplayStoppedRecord() {
+    const bool keepsRecord = KeepsHaltedRecord();
     if (!AcqFreeRunning) return;
     Acq_EndFreeRun();
     const SegmentRecord record = Acq_LatchNewestSegment();
