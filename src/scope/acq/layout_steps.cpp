@@ -89,12 +89,17 @@ void WriteSampling() {
     Hw_SetSegmentedFlagImage(AcqSegState.viewFlag);
 }
 
+// The trigger position that the planner has set in the images takes effect.
+void ApplyTriggerPosition() {
+    Fpga_WriteTrigOffsetA();
+    Fpga_WriteTrigOffsetB();
+}
+
 void WriteTriggerOffsets(const HorizontalRecord& plan) {
     const TriggerOffsets offsets = Hor_TriggerOffsets(plan);
     Hw_SetTrigOffsetImageA(offsets.before);
     Hw_SetTrigOffsetImageB(offsets.after);
-    Fpga_WriteTrigOffsetA();
-    Fpga_WriteTrigOffsetB();
+    ApplyTriggerPosition();
 }
 
 // A split window's turn writes its own clock and trigger offsets over the main window's, and the main plan may have
@@ -206,8 +211,7 @@ void Acq_ApplyTimebase() {
     TakeTimebases();
     if (AcqLayoutCode == AcqLayout::Normal || AcqLayoutCode == AcqLayout::Roll) AcqLayoutCode = PlainLayout();
     AcqCtrlImages.appliedZoomDecimation = AcqCtrlImages.plannedZoomDecimation;
-    Fpga_WriteTrigOffsetA();
-    Fpga_WriteTrigOffsetB();
+    ApplyTriggerPosition();
 
     if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;
     if (changes.test(TimebaseChange::Scale) && MainHorizontal.intRatio < 1 && Hor_IsRunning()) Acq_SwitchFiltersOff();
@@ -266,18 +270,28 @@ void Acq_ReplanRecord() {
     Fpga_WriteMemorySpan();
     Hw_SetAcqModeCode(channelCount);
     La_PrepareTriggerData();
+    // A new record length moves the trigger within the record, even when the timebase stays.
+    ApplyTriggerPosition();
+}
+
+namespace {
+
+// The capture is kept, not started afresh: it has been stopped or paused, and no calibration capture runs.
+bool KeepsHaltedRecord() { return IsAcquiring() && (Hor_IsStopped() || AcqPauseFlag); }
+
+}  // namespace
+
+void Acq_TakeLastRollSamples() {
+    // The samples since the last fetch have replaced the oldest ones in memory, so the trace must take them in.
+    if (AcqFetchStage != Acq_FetchRoll || !KeepsHaltedRecord() || !AcqFetchSelect) return;
+    if (Acq_FetchFinishes(Acq_FetchRoll())) {
+        Acq_FinishRollDisplay(NothingFetched);
+        La_AcqStep();
+    }
 }
 
 void Acq_RedisplayStoppedRecord() {
-    const bool keepsRecord = IsAcquiring() && (Hor_IsStopped() || AcqPauseFlag);
-    if (AcqFetchStage == Acq_FetchRoll) {
-        // The samples since the last fetch have replaced the oldest ones in memory, so the trace must take them in.
-        if (keepsRecord && AcqFetchSelect && Acq_FetchFinishes(Acq_FetchRoll())) {
-            Acq_FinishRollDisplay(NothingFetched);
-            La_AcqStep();
-        }
-        return;
-    }
+    const bool keepsRecord = KeepsHaltedRecord();
     if (!AcqFreeRunning) return;
     Acq_EndFreeRun();
     const SegmentRecord record = Acq_LatchNewestSegment();

@@ -536,7 +536,10 @@ void DescribeTime(SampleRecord& record, const SampleRecord& from, bool zoomWindo
     const int copied = points ? record.recordLength : record.count;
     const int skipped = tail ? length - copied : 0;
     CopyCells(cells, skipped, copied, std::span(record.samples).subspan(Size(skipped)));
-    const bool zoomFollows = zoomWindow && !points && 2 * Size(length) <= record.samples.size();
+    // The zoom result is of the source's zoom samples, so it follows only where those follow the source's record. The
+    // mark goes with the samples: beside display points, or with no room for them, a reader would take stale ones.
+    const bool zoomFollows =
+        zoomWindow && from.flags.test(SampleFlag::ZoomFollows) && !points && 2 * Size(length) <= record.samples.size();
     if (zoomFollows) {
         record.flags.raise(SampleFlag::ZoomFollows);
         CopyCells(cells + MathZoomHalf, 0, length, std::span(record.samples).subspan(Size(length)));

@@ -36,7 +36,10 @@ void Acq_ReplanRecord();
 // A stopped record keeps its own until the acquisition runs again.
 void Hw_UpdateReadoutConfig();
 
-// The capture has just been halted: gets hold of the last record that the board took by itself.
+// The capture has just been halted. A rolling trace takes in the samples since its last fetch.
+void Acq_TakeLastRollSamples();
+// With the board drawing its records by itself (nothing to process, the first record's geometry taken): gets hold of
+// the last record that it took.
 void Acq_RedisplayStoppedRecord();
 
 // ---- Run state

@@ -114,7 +114,8 @@ void Reconfigure(Flags<AcqJob> jobs) {
     const bool halts = !jobs.test(AcqJob::CalMeasure) && !CalRunning;
     if (halts) {
         Fpga_StopAndWait();
-        Acq_RedisplayStoppedRecord();
+        Acq_TakeLastRollSamples();
+        if (!AcqNeedsProcessing && !AcqGeometryPending) Acq_RedisplayStoppedRecord();
     }
     Acq_EndFreeRun();
 

@@ -212,6 +212,22 @@ TEST_F(MathRecord, DualMathFollowsItsChannelThroughDisplayPointsOrSamples) {
     EXPECT_EQ(pointed.samples[ResultLength - 1], (ResultLength - 1) % 200) << "the whole result is copied too";
 }
 
+// In the zoom layout the zoom half of the result follows the record only where the source's zoom samples follow its
+// record: a source whose zoom window is drawn through display points has none, and neither has the math made of it.
+TEST_F(MathRecord, TheZoomResultFollowsOnlyWhereTheSourcesZoomSamplesDo) {
+    for (const bool sourceFollows : {true, false}) {
+        SCOPED_TRACE(sourceFollows);
+        AcqSampleRecords[0].flags.set(SampleFlag::ZoomFollows, sourceFollows);
+        Math() = SampleRecord{.count = 7, .samples = samples};
+        std::fill(samples.begin(), samples.end(), Code{0});
+        Acq_BuildMathRecordZoom();
+        AcqSnapshotRequest.take();
+        EXPECT_EQ(Math().flags.test(SampleFlag::ZoomFollows), sourceFollows);
+        const Code zoomed = samples[ResultLength + 1];
+        EXPECT_EQ(zoomed, sourceFollows ? buffer[MathZoomHalf + 1] : Code{0});
+    }
+}
+
 // The zoom transform gives each of its points a display point, from the left edge, or against the right one while
 // its horizontal position is left of the centre: where the screen shows them, whatever the trace's vertical position.
 TEST_F(MathRecord, TheZoomTransformLiesAgainstTheRightEdgeForANegativeHorizontalPosition) {

@@ -376,6 +376,20 @@ TEST_F(HaltingPass, ArmsTheCaptureItHalted) {
     }
 }
 
+// A new record alone, with the timebase as it was, moves the trigger within the record: the re-plan puts the
+// planner's trigger position into force.
+TEST_F(HaltingPass, ANewRecordTakesTheTriggerPositionPlannedForIt) {
+    const std::int32_t before = AcqCtrlImages.trigOffsetA, after = AcqCtrlImages.trigOffsetB;
+    Hw_SetTrigOffsetImageA(-1234);
+    Hw_SetTrigOffsetImageB(-5678);
+    AcqRequest.raise(AcqJob::Replan);
+    Acq_SettingsPass();
+    EXPECT_EQ(static_cast<std::int32_t>(FpgaRegs.read(fpga::PreTrigger)), -1234);
+    EXPECT_EQ(static_cast<std::int32_t>(FpgaRegs.read(fpga::PostTrigger)), -5678);
+    Hw_SetTrigOffsetImageA(before);
+    Hw_SetTrigOffsetImageB(after);
+}
+
 // A script's single acquisition sends its record through the stages, which hand it to the script, also where the
 // pipeline that the pass has just chosen would let the capture run free.
 TEST_F(HaltingPass, ServesAScriptsSingleAcquisitionThroughTheStages) {
