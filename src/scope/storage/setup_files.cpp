@@ -12,6 +12,7 @@
 #include "scope/display/redraw.h"
 #include "scope/display/xy_pair.h"
 #include "scope/math/fft_settings.h"
+#include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/seams/bus_hooks.h"
@@ -218,6 +219,9 @@ int Recall_SetupAction() {
         Fft_SetLengthMode(Fft_GetSourceLengthMode());
         Acq_PlainPassAndWait(AcqJob::MathSettings);
     }
+    // The working formula is compiled again against the channels now in force, as at power-on, and so are the data
+    // log's expressions.
+    Expr_CompileStoredFormula();
     Dlog_CompileExpressions();
     return Done;
 }
