@@ -236,8 +236,12 @@ void RecordSearchLineDrawn(int which) {
     state.searchDrawnInOverview = state.searchInOverview;
 }
 
-// A line is drawn once for each move: each call takes one of the two requests, A's first.
+// Once the show time has run out, the first call takes both lines away, wherever they stand (while the trace rolls no
+// erase comes before it), and paints nothing. Otherwise a line is drawn once for each move while its time runs: each
+// call takes one of the two requests, A's first.
 void Ovl_PaintSearchLine(int place) {
+    if (MarkerFlags.take(MarkerFlag::SearchLineErase)) return Ovl_EraseSearchLevelMarkers();
+    if (!IsSearchLineDue()) return;
     if (!MarkerFlags.take(MarkerFlag::SearchLineAMoved) && !MarkerFlags.take(MarkerFlag::SearchLineBMoved)) return;
     const LevelMarkerRecord& state = LevelMarkerState;
     const MarkerPlace at = state.searchPlace[place];
@@ -462,17 +466,15 @@ void Ovl_DrawSearchLevelMarkers() {
     Ovl_PaintSearchLines();
 }
 
-// Once the show time has run out, the first drawing takes the lines away, wherever they stand: while the trace rolls
-// no erase comes before it.
 void Ovl_PaintSearchLines() {
-    if (MarkerFlags.take(MarkerFlag::SearchLineErase)) return Ovl_EraseSearchLevelMarkers();
-    if (!IsSearchLineDue()) return;
     Ovl_PaintSearchLine(MarkerA);
     if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(MarkerB);
 }
 
-// A line whose time has run out is gone after this, and no drawing has to take it away any more.
+// The places are brought up to date first; the lines go from where they were drawn. A line whose time has run out is
+// gone after this, and no drawing has to take it away any more.
 void Ovl_EraseSearchLevelMarkers() {
+    Ovl_UpdateTriggerLevelMarker();
     if (Disp_IsSplitLayout()) return;
     for (const int which : Markers) {
         Ovl_CaptureSearchLineGrid(which);
