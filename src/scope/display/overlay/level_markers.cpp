@@ -178,6 +178,7 @@ void RecordTriggerMarkerDrawn(int which) {
     state.drawnColumn[which] = state.drawPlace[which].x;
     state.drawnWindow[which] = state.drawWindow[which];
     state.drawnInOverview = state.inOverview;
+    state.drawnLineWidth = state.lineWidth;
 }
 
 // Marker A (0) or B (1) at its draw place, as far as it stands for a channel: into the window that shows its channel,
@@ -361,11 +362,11 @@ void Ovl_CaptureLevelGrid(int n) {
     const LevelMarkerRecord& state = LevelMarkerState;
     LevelGrid& grid = ClampedAt(LevelGrids, n);
     const GrXy tip = DrawnTip(n);
-    CaptureMarkerGrid(grid.block, grid.row, ClampedAt(state.drawnWindow, n), tip, state.lineWidth,
+    CaptureMarkerGrid(grid.block, grid.row, ClampedAt(state.drawnWindow, n), tip, state.drawnLineWidth,
                       OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
     if (state.drawnInOverview)
         CaptureMarkerGrid(grid.overviewBlock, grid.overviewRow, OverviewWindow, {tip.x, OverviewRowOf(tip.y)},
-                          state.lineWidth, OverlayElement::OverviewBlockTop, OverlayElement::OverviewLevelRow);
+                          state.drawnLineWidth, OverlayElement::OverviewBlockTop, OverlayElement::OverviewLevelRow);
 }
 
 void Ovl_RestoreLevelMarker(int n) {
@@ -380,7 +381,7 @@ void Ovl_RestoreLevelMarker(int n) {
 void Ovl_CaptureErasedLevelGrid(int n) {
     ErasedGrid& grid = ClampedAt(ErasedGrids, n);
     CaptureMarkerGrid(grid.block, grid.row, ClampedAt(LevelMarkerState.drawnWindow, n), DrawnTip(n),
-                      LevelMarkerState.lineWidth, OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
+                      LevelMarkerState.drawnLineWidth, OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
 }
 
 void Ovl_RestoreErasedLevelMarker(int n) {
@@ -423,7 +424,10 @@ void Ovl_DrawTriggerLevelMarkers() {
     IsTriggerLineDue();  // a change that shows no marker still starts the line's time
 }
 
+// The places are brought up to date first; the markers and their lines go from where they were drawn, at the width
+// they were drawn with.
 void Ovl_EraseTriggerLevelMarkers() {
+    Ovl_PlaceTriggerLevelMarkers();
     for (const int which : Markers) {
         Ovl_CaptureLevelGrid(which);
         Ovl_RestoreLevelMarker(which);
