@@ -363,7 +363,8 @@ void ShowAllSegments(const WindowTraces& current) {
     window->channelMask = static_cast<std::uint8_t>(current.channels);
     window->source = TraceSource::Ch1;
     window->control = WaveWindowControl::CallersSamples | WaveWindowControl::ThroughReadout;
-    Hw_ProgramSegmentWindow(*window, *AcqSegState.stream, current.samples, &current.geometry, current.count);
+    Hw_ProgramSegmentWindow(*window, *AcqSegState.stream, &current.geometry, current.samples, &current.geometry,
+                            current.count);
     Acq_EndWindowUpdate(WaveWindow::Full);
 }
 

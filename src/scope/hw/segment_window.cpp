@@ -53,7 +53,7 @@ void DrawSegmentSamples() {
 // Draws the other segments, then the current record on top, with the settings under which the segments were taken;
 // the live ones come back at the end.
 void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject& stream, const SegmentRecord& first,
-                              unsigned channels, const WindowSamples& samples, const WindowGeometry* geometry,
+                              unsigned channels, const WindowSamples& samples, const WindowGeometry* registers,
                               std::uint32_t count) {
     std::optional<StreamImages> recorded(std::in_place, stream, first, window.channelMask);
     std::optional<PersistencePause> pause(std::in_place, window.source);
@@ -71,7 +71,7 @@ void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject&
     }
 
     // The window's register set goes with the current record, after the others.
-    if (geometry) Hw_WriteWindowRegs(window, *geometry);
+    if (registers) Hw_WriteWindowRegs(window, *registers);
     if (!window.control.test(WaveWindowControl::CallersSamples)) {
         // Not one of the ring's, the current segment always goes through the readout buffer.
         AcqWindowRecord through = window;
@@ -116,8 +116,9 @@ void Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& str
     SegmentReadMode = DigitalReadMode::Place;
 }
 
-void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream, const WindowSamples& samples,
-                             const WindowGeometry* geometry, std::uint32_t count) {
+void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream,
+                             const WindowGeometry* boxFilters, const WindowSamples& samples,
+                             const WindowGeometry* registers, std::uint32_t count) {
     const bool holdsSegments = stream.column < RecordColumnCount && stream.newest >= 0 && stream.newest < stream.count;
     if (!AcqSegState.viewFlag || !holdsSegments || !IsChannel(window.source)) return;
     const SegmentRecord* first = Hw_LoadSegmentInfo(stream.column, 0);
@@ -125,7 +126,7 @@ void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& 
 
     const unsigned channels = Hw_OpenChannelDevices(window.channelMask);
     Hw_PrepareWindowDevices(window, channels, count);
-    if (geometry) Hw_SendWindowBoxFilters(window, channels, *geometry);
-    DrawWithRecordedSettings(window, stream, *first, channels, samples, geometry, count);
+    if (boxFilters) Hw_SendWindowBoxFilters(window, channels, *boxFilters);
+    DrawWithRecordedSettings(window, stream, *first, channels, samples, registers, count);
     if (channels) RestoreLiveDestination(*window.stream);
 }

@@ -96,7 +96,7 @@ void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& sa
                           std::uint32_t count) {
     if (window.control.test(WaveWindowControl::Segments)) {
         const int column = window.control.test(WaveWindowControl::SecondStream) ? 1 : 0;
-        return Hw_ProgramSegmentWindow(window, Hw_GetStreamObject(column), samples, geometry, count);
+        return Hw_ProgramSegmentWindow(window, Hw_GetStreamObject(column), geometry, samples, geometry, count);
     }
     if (window.source > TraceSource::Math) return;
 

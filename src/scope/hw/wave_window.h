@@ -45,9 +45,12 @@ void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& sa
 // The register set-up and the draw wait of Hw_ProgramWaveWindow, without any samples.
 void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* geometry, std::uint32_t count);
 
-// Shows the current segment of a stream as it was recorded, on top of the others it holds.
-void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream, const WindowSamples& samples,
-                             const WindowGeometry* geometry, std::uint32_t count);
+// Shows the current segment of a stream as it was recorded, on top of the others it holds. `boxFilters` is the
+// geometry the channels' box filters are sent for, `registers` the one the window's register set is written with once
+// the other segments are drawn; either may be null, and the window then keeps what it has.
+void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream,
+                             const WindowGeometry* boxFilters, const WindowSamples& samples,
+                             const WindowGeometry* registers, std::uint32_t count);
 // Points the readout at a stored segment and, through the readout buffer when the window asks for it, puts the segment
 // into the buffers of the window's devices, and draws it: the first segment of a window's drawing wipes it, the later
 // ones go on top. A segment that is not there draws nothing.

@@ -931,6 +931,21 @@ TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
     EXPECT_TRUE(Screen == before);
 }
 
+// The erase places the markers for the layout in force, but takes the old line away at the width it was drawn with:
+// a switch from one window to four leaves no half of it.
+TEST_F(Overlays, ALevelLineGoesWholeWhenTheLayoutNarrowsTheLines) {
+    arrange(DisplayMode::Normal);
+    Ovl_ShowTriggerLevel();
+    Serve();
+    const int row = LevelMarkerState.drawnRow[0];
+    ASSERT_EQ(PixelAt(MainWaveWindow, 600, row), Yellow);
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
+    Ovl_EraseTriggerLevelMarkers();
+    EXPECT_EQ(LevelMarkerState.lineWidth, 375);
+    for (const int x : {100, 600}) EXPECT_NE(PixelAt(MainWaveWindow, x, row), Yellow) << x;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
+}
+
 // The search line goes when its time is up, also while the trace rolls and no erase of the overlays comes before the
 // drawing; a new change of the level brings it back for another five seconds.
 TEST_F(Overlays, TheSearchLineGoesWhenItsTimeIsUpEvenWhileRolling) {

@@ -64,7 +64,7 @@ protected:
         AcqSegState.currentSegment = segment;
         const WindowGeometry geometry;
         const AcqWindowRecord window{.channelMask = 1, .control = control, .stream = &AcqMainStream};
-        Hw_ProgramSegmentWindow(window, Hw_GetStreamObject(Column), {}, &geometry, Length);
+        Hw_ProgramSegmentWindow(window, Hw_GetStreamObject(Column), &geometry, {}, &geometry, Length);
         const sim::Frame frame = controller.compose();
         std::set<long> levels;
         for (int y = 0; y < ScreenHeight; ++y)

@@ -178,6 +178,7 @@ void RecordTriggerMarkerDrawn(int which) {
     state.drawnColumn[which] = state.drawPlace[which].x;
     state.drawnWindow[which] = state.drawWindow[which];
     state.drawnInOverview = state.inOverview;
+    state.drawnLineWidth = state.lineWidth;
 }
 
 // Marker A (0) or B (1) at its draw place, as far as it stands for a channel: into the window that shows its channel,
@@ -236,8 +237,12 @@ void RecordSearchLineDrawn(int which) {
     state.searchDrawnInOverview = state.searchInOverview;
 }
 
-// A line is drawn once for each move: each call takes one of the two requests, A's first.
+// Once the show time has run out, the first call takes both lines away, wherever they stand (while the trace rolls no
+// erase comes before it), and paints nothing. Otherwise a line is drawn once for each move while its time runs: each
+// call takes one of the two requests, A's first.
 void Ovl_PaintSearchLine(int place) {
+    if (MarkerFlags.take(MarkerFlag::SearchLineErase)) return Ovl_EraseSearchLevelMarkers();
+    if (!IsSearchLineDue()) return;
     if (!MarkerFlags.take(MarkerFlag::SearchLineAMoved) && !MarkerFlags.take(MarkerFlag::SearchLineBMoved)) return;
     const LevelMarkerRecord& state = LevelMarkerState;
     const MarkerPlace at = state.searchPlace[place];
@@ -357,11 +362,11 @@ void Ovl_CaptureLevelGrid(int n) {
     const LevelMarkerRecord& state = LevelMarkerState;
     LevelGrid& grid = ClampedAt(LevelGrids, n);
     const GrXy tip = DrawnTip(n);
-    CaptureMarkerGrid(grid.block, grid.row, ClampedAt(state.drawnWindow, n), tip, state.lineWidth,
+    CaptureMarkerGrid(grid.block, grid.row, ClampedAt(state.drawnWindow, n), tip, state.drawnLineWidth,
                       OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
     if (state.drawnInOverview)
         CaptureMarkerGrid(grid.overviewBlock, grid.overviewRow, OverviewWindow, {tip.x, OverviewRowOf(tip.y)},
-                          state.lineWidth, OverlayElement::OverviewBlockTop, OverlayElement::OverviewLevelRow);
+                          state.drawnLineWidth, OverlayElement::OverviewBlockTop, OverlayElement::OverviewLevelRow);
 }
 
 void Ovl_RestoreLevelMarker(int n) {
@@ -376,7 +381,7 @@ void Ovl_RestoreLevelMarker(int n) {
 void Ovl_CaptureErasedLevelGrid(int n) {
     ErasedGrid& grid = ClampedAt(ErasedGrids, n);
     CaptureMarkerGrid(grid.block, grid.row, ClampedAt(LevelMarkerState.drawnWindow, n), DrawnTip(n),
-                      LevelMarkerState.lineWidth, OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
+                      LevelMarkerState.drawnLineWidth, OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
 }
 
 void Ovl_RestoreErasedLevelMarker(int n) {
@@ -419,7 +424,10 @@ void Ovl_DrawTriggerLevelMarkers() {
     IsTriggerLineDue();  // a change that shows no marker still starts the line's time
 }
 
+// The places are brought up to date first; the markers and their lines go from where they were drawn, at the width
+// they were drawn with.
 void Ovl_EraseTriggerLevelMarkers() {
+    Ovl_PlaceTriggerLevelMarkers();
     for (const int which : Markers) {
         Ovl_CaptureLevelGrid(which);
         Ovl_RestoreLevelMarker(which);
@@ -462,17 +470,15 @@ void Ovl_DrawSearchLevelMarkers() {
     Ovl_PaintSearchLines();
 }
 
-// Once the show time has run out, the first drawing takes the lines away, wherever they stand: while the trace rolls
-// no erase comes before it.
 void Ovl_PaintSearchLines() {
-    if (MarkerFlags.take(MarkerFlag::SearchLineErase)) return Ovl_EraseSearchLevelMarkers();
-    if (!IsSearchLineDue()) return;
     Ovl_PaintSearchLine(MarkerA);
     if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(MarkerB);
 }
 
-// A line whose time has run out is gone after this, and no drawing has to take it away any more.
+// The places are brought up to date first; the lines go from where they were drawn. A line whose time has run out is
+// gone after this, and no drawing has to take it away any more.
 void Ovl_EraseSearchLevelMarkers() {
+    Ovl_UpdateTriggerLevelMarker();
     if (Disp_IsSplitLayout()) return;
     for (const int which : Markers) {
         Ovl_CaptureSearchLineGrid(which);

@@ -22,7 +22,8 @@ struct LevelMarkerRecord {
     std::array<int, 2> drawnRow{LevelMarkerStartPlace.y, LevelMarkerStartPlace.y};
     std::array<int, 2> drawnColumn{LevelMarkerStartPlace.x, LevelMarkerStartPlace.x};
     std::array<int, 2> searchDrawnRow{}, searchDrawnColumn{};
-    int lineWidth = 750;  // or 375 in the four-window layout
+    int lineWidth = 750;       // or 375 in the four-window layout
+    int drawnLineWidth = 750;  // that of the lines last recorded as drawn
 
     std::array<DrawableId, 2> drawWindow{DrawableId::None, DrawableId::None};  // None where only the overview shows it
     std::array<DrawableId, 2> drawnWindow{DrawableId::None, DrawableId::None};

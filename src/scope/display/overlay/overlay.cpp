@@ -521,14 +521,21 @@ void Ovl_RefreshDualStrips() {
     Ovl_Update(OverlayId::TriggerLevel);
 }
 
-// Four windows: the window of a channel that is off now but was marked gets back the grid kept under its marks, and
-// the grid under the marks of now is kept; the level markers leave the window they were drawn in.
+// Four windows: the grid under the trigger position of each window whose channel is on is kept, the picked window's
+// trigger position placed with the grid under the centre mark; then the window of a channel that is off now but was
+// marked gets back the grid kept under its marks, and the level markers leave the window they were drawn in.
 void Ovl_RefreshQuadStrips() {
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (!ClampedAt(Channels, channel).display) continue;
+        OverlayTarget = ClampedAt(QuadWaveWindow, channel);
+        Ovl_PlaceTopMarkerPlain(ClampedAt(WindowTimebases, channel).position, QuadCentreColumn,
+                                TopMarker::TriggerPosition);
+        Ovl_CaptureQuadWindowTopMarker(channel);
+    }
     Ovl_PlaceTriggerPositionAndCentreMark();
     for (int channel = 0; channel < MaxChannels; ++channel)
         if (!ClampedAt(Channels, channel).display && ClampedAt(QuadEntryFlags.channelShown, channel))
             Ovl_RestoreQuadTopMarker(channel);
-    Ovl_UpdateTopMarkers();
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersQuad);
     Ovl_Update(OverlayId::TriggerLevel);
 }
