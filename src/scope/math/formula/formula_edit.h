@@ -112,7 +112,8 @@ bool Expr_IsComplete(const FormulaEdit& edit);
 
 // The editing operations of the editor. Appending takes the selected keyword, and refuses one that is not enabled or
 // for which there is no room. True when the formula is to be drawn again: always when `append` is clear, which only
-// redraws, and after a keyword was appended. Each change asks the editor to draw the formula and its grid again.
+// redraws, and after a keyword was appended. Each change opens the side menu again, whose apply key greys while the
+// formula is incomplete, and asks the editor to draw the formula and its grid again.
 bool Expr_AppendKeyword(FormulaEdit& edit, bool append);
 void Expr_DeleteLastKeyword(FormulaEdit& edit);
 void Expr_ClearFormula(FormulaEdit& edit);
