@@ -7,7 +7,7 @@
 #include "scope/math/formula/formula.h"
 #include "scope/ui/menu.h"
 
-void Expr_ResetTokenList(FormulaEdit& edit) {
+void Expr_EmptyTokenList(FormulaEdit& edit) {
     const TokenCode selected = edit.selected;
     const bool twoLines = edit.text.twoLines;
     edit = FormulaEdit{};
@@ -339,7 +339,7 @@ void RequestEditedFormulaRedraw() {
 }  // namespace
 
 int Expr_Tokenize(FormulaEdit& edit, std::string_view source) {
-    Expr_ResetTokenList(edit);
+    Expr_EmptyTokenList(edit);
     std::string upper(source);
     std::ranges::transform(upper, upper.begin(), Expr_UpperCase);
     const std::string_view text = upper;
@@ -401,7 +401,7 @@ void Expr_DeleteLastKeyword(FormulaEdit& edit) {
 }
 
 void Expr_ClearFormula(FormulaEdit& edit) {
-    Expr_ResetTokenList(edit);
+    Expr_EmptyTokenList(edit);
     FollowLayout(edit);
     Expr_UpdateAllowedKeywords(edit);
     RequestEditedFormulaRedraw();

@@ -117,8 +117,8 @@ bool Expr_IsComplete(const FormulaEdit& edit);
 bool Expr_AppendKeyword(FormulaEdit& edit, bool append);
 void Expr_DeleteLastKeyword(FormulaEdit& edit);
 void Expr_ClearFormula(FormulaEdit& edit);
-// An empty list; the selection and the layout stay as they are.
-void Expr_ResetTokenList(FormulaEdit& edit);
+// An empty list, as a formula is read or cleared; the selection and the layout stay as they are.
+void Expr_EmptyTokenList(FormulaEdit& edit);
 
 // Recomputes which keywords may follow, and where each stands in the editor's grid; a selection that is no longer
 // allowed moves to the first that is. `paint`, when given, draws each keyword that the model offers as it is visited.

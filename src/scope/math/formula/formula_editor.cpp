@@ -240,11 +240,11 @@ void Expr_CloseEditor(EditorClose form) {
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
 }
 
-// An empty list, with nothing to append, to be read in again and drawn.
-void ResetTokenList() {
-    Expr_ResetTokenList(*Shown->edit);
+// The shown formula's list emptied, with nothing to append, to be read in again and drawn.
+void Expr_ResetTokenList() {
+    Expr_EmptyTokenList(*Shown->edit);
     FormulaEditor.appendRequest = false;
-    FormulaEditor.redraw.raise(EditorRedraw::Text | EditorRedraw::Grid);
+    Expr_RequestEditorRedraw();
 }
 
 void AppendSelectedKeyword(bool append) { Expr_AppendKeyword(*Shown->edit, append); }
@@ -370,7 +370,7 @@ void Expr_WatchEditor() {
     if (shouldBeOpen && !FormulaEditor.open) {
         Shown = wanted;
         FormulaEditor.open = true;
-        ResetTokenList();
+        Expr_ResetTokenList();
         ReadInTarget(*Shown);
         FormulaEditor.redraw.raise(EditorRedraw::Open | EditorRedraw::Text);
     } else if (!shouldBeOpen && FormulaEditor.open) {
