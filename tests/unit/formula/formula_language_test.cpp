@@ -14,6 +14,7 @@
 #include "scope/math/formula/formula_program.h"
 #include "scope/math/formula/formula_unit.h"
 #include "scope/math/math_settings.h"
+#include "scope/ui/menu.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -200,6 +201,25 @@ TEST(FormulaEditor, BuildsDeletesAndClearsAFormulaKeywordByKeyword) {
     int appended = 0;
     while (Append(edit, Token::Digit9)) ++appended;
     EXPECT_EQ(appended, (FormulaMaxWidth - FormulaCharWidth) / FormulaCharWidth);
+}
+
+// Each change of the formula opens the side menu again, so that its apply key follows whether the formula is complete;
+// a keyword refused, a redraw only and a deletion from an empty formula change nothing there.
+TEST(FormulaEditor, EachChangeOpensTheSideMenuAgain) {
+    FormulaEdit edit;
+    Expr_ClearFormula(edit);
+    const auto reopened = [] { return MenuRequests.take(MenuRequest::OpenSide).test(MenuRequest::OpenSide); };
+    EXPECT_TRUE(reopened()) << "clear";
+    EXPECT_TRUE(Append(edit, Token::Ch1));
+    EXPECT_TRUE(reopened()) << "append";
+    EXPECT_FALSE(Append(edit, Token::Ch2));
+    EXPECT_FALSE(reopened()) << "a keyword that may not follow";
+    EXPECT_TRUE(Expr_AppendKeyword(edit, false));
+    EXPECT_FALSE(reopened()) << "a redraw only";
+    Expr_DeleteLastKeyword(edit);
+    EXPECT_TRUE(reopened()) << "delete";
+    Expr_DeleteLastKeyword(edit);
+    EXPECT_FALSE(reopened()) << "nothing left to delete";
 }
 
 // Deleting a keyword restores the context that it found: the keywords offered afterwards, and after any keywords

@@ -5,8 +5,9 @@
 
 #include "scope/core/model.h"
 #include "scope/math/formula/formula.h"
+#include "scope/ui/menu.h"
 
-void Expr_ResetTokenList(FormulaEdit& edit) {
+void Expr_EmptyTokenList(FormulaEdit& edit) {
     const TokenCode selected = edit.selected;
     const bool twoLines = edit.text.twoLines;
     edit = FormulaEdit{};
@@ -328,10 +329,17 @@ void RestoreContextBefore(FormulaEdit& edit, TokenCode last, TokenCode before) {
     }
 }
 
+// The end of each editing operation: the side menu is opened again, so that its apply key greys or lights with the
+// formula, and the editor draws the formula and its grid again.
+void RequestEditedFormulaRedraw() {
+    Menu_RequestSideMenuOpen();
+    Expr_RequestEditorRedraw();
+}
+
 }  // namespace
 
 int Expr_Tokenize(FormulaEdit& edit, std::string_view source) {
-    Expr_ResetTokenList(edit);
+    Expr_EmptyTokenList(edit);
     std::string upper(source);
     std::ranges::transform(upper, upper.begin(), Expr_UpperCase);
     const std::string_view text = upper;
@@ -366,7 +374,7 @@ bool Expr_AppendKeyword(FormulaEdit& edit, bool append) {
     if (!Push(edit, code)) return false;
     FollowLayout(edit);
     Expr_UpdateAllowedKeywords(edit);
-    Expr_RequestEditorRedraw();
+    RequestEditedFormulaRedraw();
     return true;
 }
 
@@ -389,14 +397,14 @@ void Expr_DeleteLastKeyword(FormulaEdit& edit) {
     }
     FollowLayout(edit);
     Expr_UpdateAllowedKeywords(edit);
-    Expr_RequestEditorRedraw();
+    RequestEditedFormulaRedraw();
 }
 
 void Expr_ClearFormula(FormulaEdit& edit) {
-    Expr_ResetTokenList(edit);
+    Expr_EmptyTokenList(edit);
     FollowLayout(edit);
     Expr_UpdateAllowedKeywords(edit);
-    Expr_RequestEditorRedraw();
+    RequestEditedFormulaRedraw();
 }
 
 bool Expr_IsKeywordUnavailable(TokenCode code) {

@@ -112,12 +112,13 @@ bool Expr_IsComplete(const FormulaEdit& edit);
 
 // The editing operations of the editor. Appending takes the selected keyword, and refuses one that is not enabled or
 // for which there is no room. True when the formula is to be drawn again: always when `append` is clear, which only
-// redraws, and after a keyword was appended. Each change asks the editor to draw the formula and its grid again.
+// redraws, and after a keyword was appended. Each change opens the side menu again, whose apply key greys while the
+// formula is incomplete, and asks the editor to draw the formula and its grid again.
 bool Expr_AppendKeyword(FormulaEdit& edit, bool append);
 void Expr_DeleteLastKeyword(FormulaEdit& edit);
 void Expr_ClearFormula(FormulaEdit& edit);
-// An empty list; the selection and the layout stay as they are.
-void Expr_ResetTokenList(FormulaEdit& edit);
+// An empty list, as a formula is read or cleared; the selection and the layout stay as they are.
+void Expr_EmptyTokenList(FormulaEdit& edit);
 
 // Recomputes which keywords may follow, and where each stands in the editor's grid; a selection that is no longer
 // allowed moves to the first that is. `paint`, when given, draws each keyword that the model offers as it is visited.

@@ -240,21 +240,14 @@ void Expr_CloseEditor(EditorClose form) {
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
 }
 
-// An empty list, with nothing to append, to be read in again and drawn.
-void ResetTokenList() {
-    Expr_ResetTokenList(*Shown->edit);
+// The shown formula's list emptied, with nothing to append, to be read in again and drawn.
+void Expr_ResetTokenList() {
+    Expr_EmptyTokenList(*Shown->edit);
     FormulaEditor.appendRequest = false;
-    FormulaEditor.redraw.raise(EditorRedraw::Text | EditorRedraw::Grid);
+    Expr_RequestEditorRedraw();
 }
 
-// The apply key is greyed while the formula is incomplete.
-void Changed() { Menu_RequestSideItemRedraw(1); }
-
-void AppendSelectedKeyword(bool append) {
-    FormulaEdit& edit = *Shown->edit;
-    if (!Expr_AppendKeyword(edit, append)) return;
-    Changed();
-}
+void AppendSelectedKeyword(bool append) { Expr_AppendKeyword(*Shown->edit, append); }
 
 void StepSelection(int count) { Expr_StepKeywordSelection(FormulaTokens, std::clamp(count, -1, 1)); }
 
@@ -315,8 +308,8 @@ SideMenuDef Expr_VariableMenu(SideMenu id, const char* title, VariableOfMenu var
 void Expr_FormulaMenuKey(int key) {
     switch (key) {
     case ApplyKey: return Expr_ApplyEditedFormula();
-    case BackspaceKey: Expr_DeleteLastKeyword(FormulaTokens); return Changed();
-    case ClearKey: Expr_ClearFormula(FormulaTokens); return Changed();
+    case BackspaceKey: return Expr_DeleteLastKeyword(FormulaTokens);
+    case ClearKey: return Expr_ClearFormula(FormulaTokens);
     case RecallKey: return Recall();
     default: return;
     }
@@ -377,7 +370,7 @@ void Expr_WatchEditor() {
     if (shouldBeOpen && !FormulaEditor.open) {
         Shown = wanted;
         FormulaEditor.open = true;
-        ResetTokenList();
+        Expr_ResetTokenList();
         ReadInTarget(*Shown);
         FormulaEditor.redraw.raise(EditorRedraw::Open | EditorRedraw::Text);
     } else if (!shouldBeOpen && FormulaEditor.open) {
