@@ -115,7 +115,7 @@ TEST(Vertical, TheFilterCutOffKnobStopsAtItsLimits) {
     ASSERT_TRUE(scope.shows("Go Back"));
     scope.press("bmenu1 rmenu3");  // the upper cut-off of CH1, at its highest, the megahertz digit chosen
     ASSERT_TRUE(scope.shows(" 049,500,000 Hz"));
-    // The marked digit, the seventh from the right, stands on blue in the fourth cell of the text, which starts 10
+    // The marked digit, the seventh from the right, stands on orange in the fourth cell of the text, which starts 10
     // pixels into its strip.
     const auto markedCells = [&](int left) {
         const Picture picture = scope.screenshot();
@@ -123,7 +123,7 @@ TEST(Vertical, TheFilterCutOffKnobStopsAtItsLimits) {
         for (int y = 82; y < 96; ++y) {
             for (int x = left; x < left + 8; ++x) {
                 const Rgb pixel = picture.at(x, y);
-                marked += pixel.red < 40 && pixel.green > 80 && pixel.green < 130 && pixel.blue > 180;
+                marked += pixel.red > 180 && pixel.green > 80 && pixel.green < 130 && pixel.blue < 40;
             }
         }
         return marked;

@@ -271,7 +271,9 @@ MeasGateWindow Meas_GetZoomGateWindow(const SampleRecord& record, MeasGatingMode
                 const CursorSet box{.timePosA = inputs.overview->zoom.left, .timePosB = inputs.overview->zoom.right};
                 return WindowOf(data, BetweenCursors(data, ValidView(record), box));
             }
-            if (mode == MeasGatingMode::Cursor) return ZoomCursorsInBox(record, inputs);
+            // A pair off the zoom window's points falls back to the main record, as ArrayOf says.
+            if (mode == MeasGatingMode::Cursor && ZoomCursorsOnWindow(inputs.cursors))
+                return ZoomCursorsInBox(record, inputs);
         }
         break;
     case GateArray::Trimmed: break;

@@ -19,7 +19,9 @@ constexpr int StripHeight = 20, StripBaseline = 16;
 constexpr int NameStripY = 4, HintBelowDigits = 30;
 constexpr int GlyphRise = 13;  // rows of a line above its baseline
 constexpr int GlyphHeight = 16;
-constexpr GrColour CursorColour = Rgb(0, 102, 204);  // the blue under the digit that the knob changes
+// Under the digit that the knob changes: the kit value 0xff0066cc, whose low byte is red (0xAABBGGRR), the orange of
+// the frames.
+constexpr GrColour CursorColour = Rgb(204, 102, 0);
 
 // A strip at (stripX, stripY) of the pop-up, its text at x within it.
 void DrawInStrip(DrawableId canvas, const DigitPopupLayout& layout, int stripX, int stripY, int x,

@@ -190,11 +190,16 @@ TEST(MeasureGate, InTheZoomViewTheOverviewCursorsGateTheMainRecordWhileOneStands
 TEST(MeasureGate, ZoomWindowCursorsOffItsPointsGateTheMainRecordAtItsOwnTimeBase) {
     ZoomRecordFixture zoom;
     constexpr int ZoomTimebase = 9;
-    // Position 0 stands before the zoom window's first point.
+    // Position 0 stands before the zoom window's first point. The measurement thread gives the zoom view's overview
+    // with its cursors inside the zoom box, or none; either way the pair gates the main record.
     const CursorSet off{.timePosA = 0, .timePosB = 751};
-    const std::span<const Code> gate = Gated(zoom.record, MeasGatingMode::Cursor, off, ZoomTimebase);
-    EXPECT_EQ(gate.data(), zoom.codes.data());
-    EXPECT_EQ(gate.size(), 7510u);  // main points 0..750, ten samples each
+    const MeasZoomOverview inside{.cursors = {.timePosA = 460, .timePosB = 540}, .zoom = {.left = 450, .right = 549}};
+    for (const MeasZoomOverview* overview : {static_cast<const MeasZoomOverview*>(nullptr), &inside}) {
+        SCOPED_TRACE(overview ? "with the overview" : "without an overview");
+        const std::span<const Code> gate = Gated(zoom.record, MeasGatingMode::Cursor, off, ZoomTimebase, overview);
+        EXPECT_EQ(gate.data(), zoom.codes.data());
+        EXPECT_EQ(gate.size(), 7510u);  // main points 0..750, ten samples each
+    }
     EXPECT_EQ(Meas_GetSourceTimebaseIndex(zoom.record, MeasGatingMode::Cursor, Inputs(off, ZoomTimebase)), 12);
     // On its points the pair gates the zoom window's own samples.
     const CursorSet on{.timePosA = 1, .timePosB = 751};

@@ -310,8 +310,9 @@ TEST_F(Popup, APictureNamedAnythingButBmpIsConvertedBeforeItIsShown) {
 
 }  // namespace
 
-// The digit that the knob changes stands on blue, the others on the pop-up's grey.
-TEST_F(Popup, TheDigitUnderTheCursorStandsOnBlue) {
+// The digit that the knob changes stands on the kit colour 0xff0066cc, read with red in its low byte: orange, not
+// blue. The others stand on the pop-up's grey.
+TEST_F(Popup, TheDigitUnderTheCursorStandsOnOrange) {
     constexpr GrBox PopupBox{277, 50, 350, 90};
     const auto count = [](const std::vector<GrPixel>& pixels, GrColour colour) {
         return std::ranges::count(pixels, ToPixel(colour));
@@ -319,7 +320,7 @@ TEST_F(Popup, TheDigitUnderTheCursorStandsOnBlue) {
     DigitPopup popup;
     popup.show("Holdoff", "00.000 000 004 s", 0);
     const std::vector<GrPixel> shown = read(PopupBox);
-    EXPECT_GT(count(shown, Rgb(0, 102, 204)), 0);
-    EXPECT_EQ(count(shown, Rgb(204, 102, 0)), 0);
+    EXPECT_GT(count(shown, Rgb(204, 102, 0)), 0);
+    EXPECT_EQ(count(shown, Rgb(0, 102, 204)), 0);
     popup.close();
 }
