@@ -210,7 +210,9 @@ void RebuildAverages(unsigned channels, Window window, const ReadoutPlacement& p
     for (int channel : ChannelsIn(channels)) {
         if (!IsInvertedSinceAcquisition(channel)) continue;
         const DisplayRecord& record = window.record(channel);
-        const auto samples = ReadoutOf(record).last(placement.length);
+        const auto readout = ReadoutOf(record);
+        const auto samples =
+            readout.last(std::min(static_cast<std::size_t>(std::max(placement.length, 0)), readout.size()));
         const int ground = GroundCode(record.position);
         Acq_MapPoints(samples, samples, {ground, ground, -1});
     }
