@@ -1813,6 +1813,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
     };
     const Case cases[]{{SideMenu::SaveImage, 1, Save_DrawImageFormatEntry},
                        {SideMenu::HardcopySave, 3, Save_DrawImageFormatEntry},
+                       {SideMenu::HardcopySave, 4, Save_DrawDestinationEntry},
                        {SideMenu::SaveWaveform, 1, Save_DrawWaveSourceEntry},
                        {SideMenu::SaveWaveform, 2, Save_DrawWaveTargetEntry},
                        {SideMenu::SaveWaveform, 3, Save_DrawFileFormatEntry},
