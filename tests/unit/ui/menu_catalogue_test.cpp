@@ -554,8 +554,8 @@ TEST_F(MenuCatalogue, TheXyPairListHoldsThePairsOfTheRecordSet) {
         int pairs, active, rows, index;
         std::vector<std::string> texts;
     };
-    for (const Case& c : {Case{2, 1, 2, 1, {"x1y1", "x1y2"}}, Case{1, 0, 1, 0, {"x1y1"}},
-                          Case{1, 1, 1, 0, {"x1y2"}}, Case{0, 0, 0, 0, {}}}) {
+    for (const Case& c : {Case{2, 1, 2, 1, {"x1y1", "x1y2"}}, Case{1, 0, 1, 0, {"x1y1"}}, Case{1, 1, 1, 0, {"x1y2"}},
+                          Case{0, 0, 0, 0, {}}}) {
         set.xyPairCount = static_cast<std::uint8_t>(c.pairs);
         set.xyPair = static_cast<std::uint8_t>(c.active);
         EXPECT_EQ(Menu_GetListCount(2), c.rows) << c.pairs << " pairs";
