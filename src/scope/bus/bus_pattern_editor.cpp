@@ -450,8 +450,8 @@ void DrawDataRow(const Editor& editor, const MenuCanvas& canvas, int row) {
     PaintRow(editor, canvas, row);
 }
 
-MenuList ListOf(const Editor& editor, void (*painter)(const MenuCanvas&, int row)) {
-    return {.count = [&editor] { return ListRows(editor); },
+MenuList ListOf(const Editor& editor, int (*rows)(), void (*painter)(const MenuCanvas&, int row)) {
+    return {.count = rows,
             .index = [&editor] { return CursorRow(editor); },
             .text = [&editor](int row) { return DrawRow(editor, row); },
             .width =
@@ -502,5 +502,6 @@ void Bus_SetPatternDigitColors(GcId gc, PatternDigitState state) {
 }
 
 MenuList Bus_PatternEditorList(bool search) {
-    return search ? ListOf(SearchEditor, Bus_DrawSearchDataDigit) : ListOf(TriggerEditor, Bus_DrawTrigDataDigit);
+    return search ? ListOf(SearchEditor, Bus_SearchPatternListRows, Bus_DrawSearchDataDigit)
+                  : ListOf(TriggerEditor, Bus_PatternListRows, Bus_DrawTrigDataDigit);
 }

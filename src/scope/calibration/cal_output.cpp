@@ -241,6 +241,8 @@ std::optional<int> Cal_MeterModel(std::string_view identity) {
     return std::nullopt;
 }
 
+// A reply that is no number counts as no reply: read as 0 V it would steer the level towards a wrong code, which the
+// run would then store.
 std::optional<float> Cal_ParseMeterReading(std::string_view reply, float overRange) {
     if (reply == "+ -OL- \n") return overRange;
     if (reply == "- -OL- \n") return -overRange;

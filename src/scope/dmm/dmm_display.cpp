@@ -275,6 +275,8 @@ std::string RangeRowText(int row) { return RangeRows().at(static_cast<std::size_
 
 }  // namespace
 
+int Dmm_RangeCount() { return static_cast<int>(RangeRows().size()); }
+
 void Dmm_DrawRangeEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, RangeRowText(entry)); }
 
 bool Dmm_IsOn() { return DmmState.displayOn; }
@@ -399,7 +401,7 @@ void Dmm_SideKeyAction(int key) {
         Menu_RequestSideItemRedraw(DmmSideKey::Range);
         break;
     case DmmSideKey::Range:
-        if (!RangeRows().empty()) Menu_ToggleSideList(DmmSideKey::Range);
+        if (Dmm_RangeCount() > 0) Menu_ToggleSideList(DmmSideKey::Range);
         break;
     case DmmSideKey::TemperatureUnit:
         if (!IsTemperature()) break;
@@ -429,9 +431,9 @@ SideMenuDef ModePage(F function) {
                                     ? rows[static_cast<std::size_t>(index)]
                                     : std::string("10A");
                      },
-                 .greyed = [] { return RangeRows().empty(); },
+                 .greyed = [] { return Dmm_RangeCount() == 0; },
                  .press = [] { Dmm_SideKeyAction(DmmSideKey::Range); },
-                 .list = {.count = [] { return static_cast<int>(RangeRows().size()); },
+                 .list = {.count = Dmm_RangeCount,
                           .index = RangeRow,
                           .text = RangeRowText,
                           .choose = ChooseRangeRow,

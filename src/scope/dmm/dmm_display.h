@@ -7,6 +7,8 @@
 #include "scope/display/panel_drawing.h"
 #include "scope/ui/menu_form.h"
 
+// The number of ranges of the chosen function, the rows of its range list; 0 for a function without ranges.
+int Dmm_RangeCount();
 // The painter of the rows of the range list: range `entry` of the chosen function, in its row of the open list.
 void Dmm_DrawRangeEntry(const MenuCanvas& row, int entry);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/casts.h"
@@ -541,6 +542,32 @@ TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
     FgenOutputs = savedOutputs;
     FgenCurrentOutput = savedOutput;
     BusDecodeSettings = savedBuses;
+}
+
+// The XY view's pair list holds the pairs the record set has; with one pair its one row is that pair, Y1 or Y2.
+TEST_F(MenuCatalogue, TheXyPairListHoldsThePairsOfTheRecordSet) {
+    DlogItemSet& set = DlogSettings.recordSet;
+    const DlogItemSet saved = set;
+    MenuState.side = SideMenu::DataLogXyAdjust;
+    const MenuItemRecord& key = Menu_KeyOf(SideMenu::DataLogXyAdjust, 2);
+    struct Case {
+        int pairs, active, rows, index;
+        std::vector<std::string> texts;
+    };
+    for (const Case& c : {Case{2, 1, 2, 1, {"x1y1", "x1y2"}}, Case{1, 0, 1, 0, {"x1y1"}}, Case{1, 1, 1, 0, {"x1y2"}},
+                          Case{0, 0, 0, 0, {}}}) {
+        set.xyPairCount = static_cast<std::uint8_t>(c.pairs);
+        set.xyPair = static_cast<std::uint8_t>(c.active);
+        EXPECT_EQ(Menu_GetListCount(2), c.rows) << c.pairs << " pairs";
+        EXPECT_EQ(key.list.index(), c.index) << c.pairs << " pairs";
+        for (int row = 0; row < std::ssize(c.texts); ++row) EXPECT_EQ(key.list.text(row), c.texts[row]);
+    }
+    // Choosing the one row keeps the pair shown.
+    set.xyPairCount = 1;
+    set.xyPair = 1;
+    key.list.choose(0);
+    EXPECT_EQ(set.xyPair, 1);
+    set = saved;
 }
 
 // The average trace's key shows its count, and its list runs from 256 down to 2.
@@ -1786,6 +1813,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
     };
     const Case cases[]{{SideMenu::SaveImage, 1, Save_DrawImageFormatEntry},
                        {SideMenu::HardcopySave, 3, Save_DrawImageFormatEntry},
+                       {SideMenu::HardcopySave, 4, Save_DrawDestinationEntry},
                        {SideMenu::SaveWaveform, 1, Save_DrawWaveSourceEntry},
                        {SideMenu::SaveWaveform, 2, Save_DrawWaveTargetEntry},
                        {SideMenu::SaveWaveform, 3, Save_DrawFileFormatEntry},

@@ -1143,12 +1143,15 @@ TEST(MenuTables, TheChannelAndMeterMenusShowThePageOfTheirSetting) {
     struct Case {
         DmmFunction function;
         bool range, temperature;
+        int ranges;  // the rows of the range list: the ranges, or the thermocouple types
     };
-    for (const Case c : {Case{DmmFunction::DcV, true, false}, Case{DmmFunction::Diode, false, false},
-                         Case{DmmFunction::Temperature, true, true}, Case{DmmFunction::Continuity, false, false}}) {
+    for (const Case c : {Case{DmmFunction::DcV, true, false, 5}, Case{DmmFunction::Diode, false, false, 0},
+                         Case{DmmFunction::Temperature, true, true, 8}, Case{DmmFunction::Continuity, false, false, 0},
+                         Case{DmmFunction::Ohm, true, false, 8}}) {
         DmmState.selectedFunction = c.function;
         Menu_SelectSidePageVariants();
         EXPECT_EQ(Menu_KeyOf(SideMenu::MultimeterMode, 2).label() == "Range", c.range) << Index(c.function);
+        EXPECT_EQ(Menu_GetListCount(2), c.ranges) << Index(c.function);
         EXPECT_EQ(static_cast<bool>(Menu_KeyOf(SideMenu::MultimeterMode, 4).knob), c.temperature) << Index(c.function);
     }
     DmmState.selectedFunction = savedFunction;

@@ -621,6 +621,10 @@ MenuItemRecord HistDisplayKey(DlogItemSet& (*set)(), std::function<void(int row)
                 HistDisplayNames, [set] { return static_cast<int>(set().histDisplay); }, std::move(choose))};
 }
 
+// The rows of the pair list are the pairs the record set has: both, or only the one it shows (the Y2 pair when the
+// set has no Y1 item).
+int XyPairOfRow(int row) { return Record().xyPairCount < 2 ? Record().xyPair : row; }
+
 void ChooseXyPair(int row) {
     if (Record().xyPair == row) return;
     Record().xyPair = static_cast<std::uint8_t>(row);
@@ -1012,10 +1016,10 @@ void RegisterViewMenus() {
             {.label = N_("Define\nAxes"), .greyed = NotFullScreen, .opens = SideMenu::DataLogXyAxes},
             {.label = N_("Pair"),
              .value = [] { return "x1y" + std::to_string(Record().xyPair + 1); },
-             .list = {.count = [] { return Record().xyPairCount == 2 ? 2 : 0; },
-                      .index = [] { return static_cast<int>(Record().xyPair); },
-                      .text = [](int row) { return "x1y" + std::to_string(row + 1); },
-                      .choose = ChooseXyPair},
+             .list = {.count = [] { return static_cast<int>(Record().xyPairCount); },
+                      .index = [] { return Record().xyPairCount < 2 ? 0 : static_cast<int>(Record().xyPair); },
+                      .text = [](int row) { return "x1y" + std::to_string(XyPairOfRow(row) + 1); },
+                      .choose = [](int row) { ChooseXyPair(XyPairOfRow(row)); }},
              .knobAfterList = RememberedKnobKey},
             HandingKnobBack(RangeModeKey(1)),
             [] {

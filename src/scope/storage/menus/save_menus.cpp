@@ -892,22 +892,30 @@ constexpr int HardcopyAssignKeyNumber = 4;
 void Save_ToggleHardcopyAssignList() { Menu_ToggleSideList(HardcopyAssignKeyNumber); }
 
 // The key of the hardcopy menu that says what the hardcopy key saves.
+// What one press of the hardcopy key saves, by `HardcopyAssignment`.
+constexpr std::array<const char*, 4> HardcopyDestinations{N_("Image"), N_("Waveform"), N_("Setup"), N_("All")};
+
+std::string HardcopyDestinationText(int entry) {
+    return HardcopyDestinations[static_cast<std::size_t>(entry) % HardcopyDestinations.size()];
+}
+
 MenuItemRecord HardcopyAssignKey() {
     return {.label = N_("Assign"),
-            .value =
-                [] {
-                    constexpr std::array<const char*, 4> Names{N_("Image"), N_("Waveform"), N_("Setup"), N_("All")};
-                    return std::string(
-                        Names[static_cast<std::size_t>(SaveRecallSettings.hardcopyAssignment) % Names.size()]);
-                },
+            .value = [] { return HardcopyDestinationText(Index(SaveRecallSettings.hardcopyAssignment)); },
             .press = Save_ToggleHardcopyAssignList,
-            .list = FixedList({N_("Image"), N_("Waveform"), N_("Setup"), N_("All")},
-                              ChoiceOf(SaveRecallSettings.hardcopyAssignment), {})};
+            .list = {.count = [] { return static_cast<int>(HardcopyDestinations.size()); },
+                     .index = ChoiceOf(SaveRecallSettings.hardcopyAssignment),
+                     .text = HardcopyDestinationText,
+                     .drawText = Save_DrawDestinationEntry}};
 }
 
 constexpr int HardcopyFormatKeyNumber = 3;
 
 }  // namespace
+
+void Save_DrawDestinationEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, HardcopyDestinationText(entry));
+}
 
 void Save_RegisterMenus() {
     Menu_RegisterKey(SideMenu::HardcopySave, HardcopyAssignKeyNumber, HardcopyAssignKey());

@@ -119,6 +119,8 @@ void Recall_DrawWaveTargetEntry(const MenuCanvas& row, int entry);
 void Save_DrawLabelTargetEntry(const MenuCanvas& row, int entry);
 void Save_DrawLabelPresetEntry(const MenuCanvas& row, int entry);
 void Save_DrawOtherTargetEntry(const MenuCanvas& row, int entry);
+// The rows of the hardcopy key's destination list: what one press saves.
+void Save_DrawDestinationEntry(const MenuCanvas& row, int entry);
 
 // The preset labels, as every label editor lists them, and the text of one of them.
 std::string Save_LabelPresetText(int entry);
