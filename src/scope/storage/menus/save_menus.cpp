@@ -891,7 +891,6 @@ constexpr int HardcopyAssignKeyNumber = 4;
 // Opens the assignment list, or closes it when it is the one open.
 void Save_ToggleHardcopyAssignList() { Menu_ToggleSideList(HardcopyAssignKeyNumber); }
 
-// The key of the hardcopy menu that says what the hardcopy key saves.
 // What one press of the hardcopy key saves, by `HardcopyAssignment`.
 constexpr std::array<const char*, 4> HardcopyDestinations{N_("Image"), N_("Waveform"), N_("Setup"), N_("All")};
 
@@ -899,6 +898,7 @@ std::string HardcopyDestinationText(int entry) {
     return HardcopyDestinations[static_cast<std::size_t>(entry) % HardcopyDestinations.size()];
 }
 
+// The key of the hardcopy menu that says what the hardcopy key saves.
 MenuItemRecord HardcopyAssignKey() {
     return {.label = N_("Assign"),
             .value = [] { return HardcopyDestinationText(Index(SaveRecallSettings.hardcopyAssignment)); },
