@@ -69,7 +69,7 @@ void SelectWindowOf(int channel) {
     if (!Disp_IsSplitLayout()) return;
     const int window = Menu_GetSelectedSlot();
     if (window < 0 || window == SelectedWaveWindow() || !Menu_SelectWaveWindow(window)) return;
-    DisplaySettings.selectedTrace = ChannelSource(channel);
+    DisplaySettings.selectedSource = ChannelSource(channel);
     Cursor_SelectActiveSet();
     WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
 }
@@ -78,14 +78,14 @@ void SelectWindowOf(int channel) {
 // the windows keep the sources picked for them.
 void Select(int channel) {
     if (Channels[channel].display) {
-        DisplaySettings.selectedTrace = ChannelSource(channel);
+        DisplaySettings.selectedSource = ChannelSource(channel);
         SelectWindowOf(channel);
         return;
     }
     WaveAreaRequestFlags.raise(RebuildAllCursorBars);
-    DisplaySettings.selectedTrace =
+    DisplaySettings.selectedSource =
         Disp_IsSplitLayout() ? Menu_GetDefaultSource(SelectedWaveWindow()) : Chan_GetFirstShownTrace();
-    if (DisplaySettings.selectedTrace == TraceSource::None) Menu_ClearWaveWindowSelection();
+    if (DisplaySettings.selectedSource == TraceSource::None) Menu_ClearWaveWindowSelection();
 }
 
 // The run LEDs show the run state that the selection has: the instrument's, or in a split layout its window's.
@@ -100,7 +100,7 @@ void PointCursorsAtSelection() {
         const int fastest = Hor_GetMinScaleIndex(AcqCtrlImages.plannedColumn);
         MainTimebase.index = static_cast<std::int8_t>(std::max<int>(MainTimebase.index, fastest));
     } else if (DisplayModeState != DisplayMode::Spectrum && DisplayModeState != DisplayMode::Fft) {
-        Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
+        Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedSource));
     }
 }
 
@@ -135,6 +135,8 @@ void Chan_SetDisplay(int channel, bool on) {
     // Each window of the four-window layout carries its channel's acquisition badge: it goes with the channel.
     if (!on && DisplaySettings.displayLayout == DisplayLayout::FourWindows) PanelEraseFlags.raise(Panel::AcqState);
     Chan_CountActive();
+    // The main plan picks the memory column and the sample clock for the number of channels on, so it is made in every
+    // layout: the split windows' own plans stand on that column, and would keep the old channel count's without it.
     Hor_PlanSampling(DisplayMode::Normal);
     if (DisplayModeState == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);
     // The channels that are on take their own positions where they have them, once the switch changed how many are on;
