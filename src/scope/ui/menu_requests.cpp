@@ -134,8 +134,11 @@ void Menu_RequestBottomItemRedraw(int key) {
 }
 
 void Menu_RequestSideItemRedraw(int key) {
-    if (key == 0) SideItemRedrawMask |= SideTitleRedrawBit;
-    if (key <= SideKeyCount) MarkItem(SideItemRedrawMask, key);
+    if (key == 0) {
+        SideItemRedrawMask |= SideTitleRedrawBit;
+    } else {
+        MarkItem(SideItemRedrawMask, key);
+    }
     MenuRequests.raise(MenuRequest::RedrawSideItems);
 }
 
