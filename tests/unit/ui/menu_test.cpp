@@ -1378,6 +1378,27 @@ TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     MenuState = {};
 }
 
+// An item redraw marks bit k - 1 of its mask for any k from 1 to 32 and nothing outside; side item 0 is the title.
+TEST(MenuRequests, AnItemRedrawMarksItsBitOrNothing) {
+    struct Case {
+        int key;
+        std::uint32_t bottom, side;
+    };
+    for (const auto [key, bottom, side] :
+         {Case{1, 0x1u, 0x1u}, Case{5, 0x10u, 0x10u}, Case{7, 0x40u, 0x40u}, Case{32, 0x80000000u, 0x80000000u},
+          Case{33, 0, 0}, Case{-1, 0, 0}, Case{0, 0, SideTitleRedrawBit}}) {
+        BottomKeyRedrawMask = SideItemRedrawMask = 0;
+        MenuRequests.clear();
+        Menu_RequestBottomItemRedraw(key);
+        Menu_RequestSideItemRedraw(key);
+        EXPECT_EQ(BottomKeyRedrawMask, bottom) << key;
+        EXPECT_EQ(SideItemRedrawMask, side) << key;
+        EXPECT_TRUE(MenuRequests.test(MenuRequest::RedrawBottomKeys) &&
+                    MenuRequests.test(MenuRequest::RedrawSideItems));
+    }
+    Menu_CancelRequests();
+}
+
 // The highlight's move names the key it left and the key it took; pressing the highlighted key again leaves none.
 TEST(MenuRequests, ASelectionMoveNamesTheKeyThatItLeftAndTheKeyThatItTook) {
     MenuState = {};
