@@ -1419,6 +1419,24 @@ TEST(MenuRequests, ASelectionMoveNamesTheKeyThatItLeftAndTheKeyThatItTook) {
     EXPECT_EQ(MenuRequestState.previousSelectedKey, 2);
     EXPECT_EQ(MenuRequestState.newSelectedKey, 4);
 
+    // Selecting the highlighted key again paints it again and keeps what it has open.
+    MenuKeyState[BottomMenu::Acquire].listKey = 3;
+    MenuRequests.clear();
+    MenuCloseRequests.take();
+    Menu_SelectBottomKey(BottomMenu::Acquire, 4);
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::SelectionChanged));
+    EXPECT_EQ(MenuRequestState.newSelectedKey, 4);
+    EXPECT_EQ(Menu_SelectedKey(), 4);
+    EXPECT_EQ(Menu_ListKey(), 3);
+    EXPECT_FALSE(MenuCloseRequests.any());
+
+    // A key of a menu that is not shown moves that menu's highlight and leaves the shown menu's side menu and list.
+    MenuKeyState[BottomMenu::Display].selectedKey = 1;
+    Menu_SelectBottomKey(BottomMenu::Display, 2);
+    EXPECT_FALSE(MenuCloseRequests.any());
+    EXPECT_EQ(Menu_ListKey(), 3);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Display].selectedKey, 2);
+
     Menu_CancelRequests();
     MenuCloseRequests.take();
     Menu_ResetAllMenuStates();
