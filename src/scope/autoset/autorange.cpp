@@ -79,15 +79,15 @@ unsigned WindowsTriggeredBy(int channel) {
 // Steps the timebase of the split layouts' window of `channel` as the time/div knob would while that window is the
 // picked one; the picked window stays what it was.
 bool StepWindowScale(int channel, int steps) {
-    const TraceSource trace = DisplaySettings.selectedSource;
+    const TraceSource trace = DisplaySettings.selectedTrace;
     const std::uint8_t ofTwo = DisplaySettings.selectedWaveWindow[OfTwoWindows];
     const std::uint8_t ofFour = DisplaySettings.selectedWaveWindow[OfFourWindows];
-    DisplaySettings.selectedSource = ChannelSource(channel);
+    DisplaySettings.selectedTrace = ChannelSource(channel);
     DisplaySettings.selectedWaveWindow[OfFourWindows] = static_cast<std::uint8_t>(channel);
     DisplaySettings.selectedWaveWindow[OfTwoWindows] =
         DisplaySettings.splitWindowSource[1] == ChannelSource(channel) ? 1 : 0;
     const bool stepped = Hor_StepScale(steps);
-    DisplaySettings.selectedSource = trace;
+    DisplaySettings.selectedTrace = trace;
     DisplaySettings.selectedWaveWindow[OfTwoWindows] = ofTwo;
     DisplaySettings.selectedWaveWindow[OfFourWindows] = ofFour;
     return stepped;

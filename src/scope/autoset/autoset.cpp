@@ -1010,7 +1010,7 @@ void ReturnToFrequencyView() {
 void SaveDisplayState() {
     AutosetState.savedDisplayState = DisplayModeState;
     AutosetState.savedLayout = DisplaySettings.displayLayout;
-    AutosetState.savedSelectedTrace = DisplaySettings.selectedSource;
+    AutosetState.savedSelectedTrace = DisplaySettings.selectedTrace;
     AutosetState.savedSelectedWaveWindow = DisplaySettings.selectedWaveWindow;
     AutosetState.savedSplitWindowSource = DisplaySettings.splitWindowSource;
 }
@@ -1024,7 +1024,7 @@ void LeaveSplitWindows() {
 // Makes the window of `channel` the picked one, with its own settings as the working ones.
 void PickWindowOf(int channel) {
     const TraceSource source = ChannelSource(channel);
-    DisplaySettings.selectedSource = source;
+    DisplaySettings.selectedTrace = source;
     DisplaySettings.selectedWaveWindow[OfFourWindows] = static_cast<std::uint8_t>(channel);
     DisplaySettings.selectedWaveWindow[OfTwoWindows] = DisplaySettings.splitWindowSource[1] == source ? 1 : 0;
     Menu_LoadModeSlotSettings(BottomMenu::None);
@@ -1084,7 +1084,7 @@ void ReturnToSplitWindows(unsigned mask, Flags<AutosetOption> options) {
         if (HasChannel(mask, ch) && Channels[static_cast<std::size_t>(ch)].display) SetUpWindow(ch, options);
     }
     // The window that was picked before is the picked one again, with its trigger as the working one.
-    DisplaySettings.selectedSource = AutosetState.savedSelectedTrace;
+    DisplaySettings.selectedTrace = AutosetState.savedSelectedTrace;
     DisplaySettings.selectedWaveWindow = AutosetState.savedSelectedWaveWindow;
     Menu_LoadModeSlotSettings(BottomMenu::None);
     Autoset_AwaitSettingsPass();

@@ -224,7 +224,7 @@ ScpiError ShowLabel(int bus, bool on) {
 // A bus switched on becomes what the cursors read; one switched off gives them back to the selected trace.
 ScpiError SetOnWithCursors(int bus, bool on) {
     const ScpiError error = SetOn(bus, on);
-    Cursor_SetSource(on ? CursorSource::Bus1 : CursorSourceOf(DisplaySettings.selectedSource));
+    Cursor_SetSource(on ? CursorSource::Bus1 : CursorSourceOf(DisplaySettings.selectedTrace));
     return error;
 }
 

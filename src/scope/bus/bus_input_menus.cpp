@@ -284,7 +284,7 @@ SideMenuDef CanSignalMenu(int bus) {
                          {.label = N_("Sample Point"),
                           .greyed =
                               [bus] {
-                                  return DisplaySettings.selectedSource != Nth(TraceSource::Bus1, bus) ||
+                                  return DisplaySettings.selectedTrace != Nth(TraceSource::Bus1, bus) ||
                                          BusDecodeSettings.protocol[Bus_At(bus)].type != BusType::Can;
                               },
                           .knob =

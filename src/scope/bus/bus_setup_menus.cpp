@@ -885,7 +885,7 @@ void Bus_BusTypeKey() {
     } else {
         La_SetDefaultParallelBitAssignment();
     }
-    DisplaySettings.selectedSource = Bus_IsOn(0) ? TraceSource::Bus1 : Chan_GetFirstShownTrace();
+    DisplaySettings.selectedTrace = Bus_IsOn(0) ? TraceSource::Bus1 : Chan_GetFirstShownTrace();
 }
 
 void Bus_SelectInputKind(int bus, BusSourceKind kind) {
@@ -938,8 +938,8 @@ namespace {
 
 // A bus that is decoded becomes the selected source, and the cursors measure on it; else the first shown trace.
 void SelectSourceAfterBusKey(int bus) {
-    DisplaySettings.selectedSource = Bus_IsOn(bus) ? Nth(TraceSource::Bus1, bus) : Chan_GetFirstShownTrace();
-    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedSource));
+    DisplaySettings.selectedTrace = Bus_IsOn(bus) ? Nth(TraceSource::Bus1, bus) : Chan_GetFirstShownTrace();
+    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
 }
 
 }  // namespace

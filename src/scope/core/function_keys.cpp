@@ -167,7 +167,7 @@ void Key_MeasureAction() {
 
 void Key_CursorAction() {
     if (ViewCode != View::Scope || RefuseLocked(EducationLocks.cursor)) return;
-    if (Disp_IsSplitLayout() && DisplaySettings.selectedSource == TraceSource::None) {
+    if (Disp_IsSplitLayout() && DisplaySettings.selectedTrace == TraceSource::None) {
         return Msg_Show(Message::NoChannelForCursors);
     }
     const bool splitSpectrum = DisplayModeState == DisplayMode::Spectrum && SpectrumSettings.splitView;
@@ -181,7 +181,7 @@ void Key_AppAction() {
     const BottomMenu menu = MenuState.applicationKeyMenu;
     if (menu != BottomMenu::Applications) LeaveSpectrumView();
     if (menu == BottomMenu::MaskTest && DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
-    if (menu == BottomMenu::Bus2Script && DisplaySettings.selectedSource != TraceSource::Bus2) {
+    if (menu == BottomMenu::Bus2Script && DisplaySettings.selectedTrace != TraceSource::Bus2) {
         Key_Process(Key::Bus2, 0, KeyOrigin::Emulated);
     }
     App_PrepareMenuFromKey(menu);
@@ -346,8 +346,8 @@ void Key_ReferenceAction() {
 
     const int highlighted = MenuKeyState[BottomMenu::Reference].selectedKey - 1;
     const bool shown = highlighted >= 0 && highlighted < MaxReferences && RefShown(highlighted);
-    if (!shown || IsReference(DisplaySettings.selectedSource)) return;
-    const TraceSource source = DisplaySettings.selectedSource = ReferenceSource(highlighted);
+    if (!shown || IsReference(DisplaySettings.selectedTrace)) return;
+    const TraceSource source = DisplaySettings.selectedTrace = ReferenceSource(highlighted);
     Cursor_SetSource(DisplayModeState == DisplayMode::Xy ? Disp_XyCursorSource(DisplaySettings.xyPair)
                                                          : CursorSourceOf(source));
 }

@@ -76,8 +76,8 @@ void ReapplyZoom() {
 // Run control skips a state that it is already in, so it is shown the opposite one first.
 void ReapplyRunState() {
     bool stopped = Hor_IsStopped();
-    if (DisplayModeState == DisplayMode::Split && IsChannel(DisplaySettings.selectedSource)) {
-        const int window = ChannelOf(DisplaySettings.selectedSource);
+    if (DisplayModeState == DisplayMode::Split && IsChannel(DisplaySettings.selectedTrace)) {
+        const int window = ChannelOf(DisplaySettings.selectedTrace);
         stopped = Hor_IsWindowStopped(window);
         WindowRunBits ^= static_cast<std::uint8_t>(ChannelBit(window));
     } else if (DisplayModeState != DisplayMode::Split) {

@@ -89,7 +89,7 @@ void Sys_ServiceCursorRefresh() {
     if (!WaveAreaRequestFlags.test(AnyReadout)) return;
     Cursor_RedrawLines();
     Cursor_UpdateAllReadouts();
-    if (Disp_IsSplitLayout()) Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedSource));
+    if (Disp_IsSplitLayout()) Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
 }
 
 // After the zoom window moved under the cursors.

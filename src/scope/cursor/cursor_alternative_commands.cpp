@@ -88,7 +88,7 @@ ScpiCommandDef LevelBar() {
              [](RemoteInterface& remote) {
                  Cursor_UpdateReadouts();
                  const std::string& text = ScpiCmd_Index(remote) == 0 ? Texts().valueA : Texts().valueB;
-                 if (DisplaySettings.selectedSource <= TraceSource::Math) {
+                 if (DisplaySettings.selectedTrace <= TraceSource::Math) {
                      Scpi_ReplyReadout(remote, text);
                  } else {
                      Scpi_Reply(remote, text);

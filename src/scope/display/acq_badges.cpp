@@ -55,7 +55,7 @@ void PaintBadges(bool allOfFourWindows) {
     case DisplayLayout::FourWindows:
         for (int channel = 0; channel < MaxChannels; ++channel) {
             const TraceSource source = ChannelSource(channel);
-            if (allOfFourWindows ? Channels[channel].display != 0 : source == DisplaySettings.selectedSource)
+            if (allOfFourWindows ? Channels[channel].display != 0 : source == DisplaySettings.selectedTrace)
                 ShowBadge(source, QuadBadgePlaces[channel]);
         }
         break;

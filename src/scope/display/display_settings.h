@@ -33,7 +33,7 @@ struct DisplaySettingsRecord {
     std::uint8_t reserved4 = 1;
     std::uint8_t reserved5 = 0;
     DisplayLayout displayLayout = DisplayLayout::Single;
-    TraceSource selectedSource = TraceSource::Ch1;
+    TraceSource selectedTrace = TraceSource::Ch1;
     // The picked window of each split layout: of two 0 upper, 1 lower; of four 0..3 row by row; or NoWaveWindow.
     std::array<std::uint8_t, 2> selectedWaveWindow{};
     std::uint8_t xyActiveFlag = 0;  // 1 while the XY view is shown

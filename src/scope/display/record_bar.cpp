@@ -46,14 +46,14 @@ constexpr std::array<GrColour, 12> SourceColorTable{
 // ---- What the bar describes
 
 bool IsFftSelected() {
-    return DisplaySettings.selectedSource == TraceSource::Math && MathSettings.type == MathType::Fft;
+    return DisplaySettings.selectedTrace == TraceSource::Math && MathSettings.type == MathType::Fft;
 }
 
-bool IsReferenceSelected() { return IsReference(DisplaySettings.selectedSource); }
+bool IsReferenceSelected() { return IsReference(DisplaySettings.selectedTrace); }
 
 // The first of two references that the selected math waveform is made of: the bar describes that reference.
 std::optional<int> ReferenceOfMath() {
-    if (DisplaySettings.selectedSource != TraceSource::Math || MathSettings.type == MathType::Fft) return std::nullopt;
+    if (DisplaySettings.selectedTrace != TraceSource::Math || MathSettings.type == MathType::Fft) return std::nullopt;
     const TraceSource first = Math_GetPrimarySource();
     if (!IsReference(first) || !IsReference(Math_GetSecondarySource())) return std::nullopt;
     return ReferenceOf(first);
@@ -61,7 +61,7 @@ std::optional<int> ReferenceOfMath() {
 
 // The digital record stands for a digital channel, an analog view of the digital inputs and a bus on digital inputs.
 bool IsDigitalBasis() {
-    const TraceSource selected = DisplaySettings.selectedSource;
+    const TraceSource selected = DisplaySettings.selectedTrace;
     return selected == TraceSource::Digital || IsAnalogView(selected) || Panel_IsDigitalBusSelected() == 1;
 }
 
@@ -160,7 +160,7 @@ constexpr Glyph RightArrow(R"(
 
 // A source without a colour of its own draws its band in the outline's.
 GrColour BandColour() {
-    const int source = std::max(Index(DisplaySettings.selectedSource), 0);
+    const int source = std::max(Index(DisplaySettings.selectedTrace), 0);
     return source < std::ssize(SourceColorTable) ? SourceColorTable[static_cast<std::size_t>(source)]
                                                  : Colour::FrameOrange;
 }
@@ -201,7 +201,7 @@ bool IsBarWanted() {
 }  // namespace
 
 int Panel_IsDigitalBusSelected() {
-    const int bus = Index(DisplaySettings.selectedSource) - Index(TraceSource::Bus1);
+    const int bus = Index(DisplaySettings.selectedTrace) - Index(TraceSource::Bus1);
     if (bus < 0 || bus >= BusCount) return -1;
     return BusDecodeSettings.sourceKind[bus] == BusSourceKind::Digital ||
                    BusDecodeSettings.protocol[bus].type == BusType::Parallel
@@ -226,7 +226,7 @@ void Panel_ComputeRecordBar() {
     if (requests.test(RecordBar::Refresh)) requests = StartFromSelectedSource();
     if (IsReferenceSelected()) {
         if (requests.test(RecordBar::FromReference))
-            Geometry = GeometryFromReference(ReferenceOf(DisplaySettings.selectedSource));
+            Geometry = GeometryFromReference(ReferenceOf(DisplaySettings.selectedTrace));
         return;
     }
     if (IsFftSelected()) {

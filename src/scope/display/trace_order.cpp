@@ -46,7 +46,7 @@ void Disp_SetTopRef(int reference) {
 }
 
 void Disp_RaiseSelectedSource() {
-    const TraceSource source = DisplaySettings.selectedSource;
+    const TraceSource source = DisplaySettings.selectedTrace;
     if (IsChannel(source)) {
         Disp_SetTopTraceGroup(TraceGroup::Channels);
         Disp_SetTopChannel(ChannelOf(source));

@@ -143,7 +143,7 @@ void Disp_ShowValuePopup(bool triggerLevel) {
     Disp_CloseBeeperPopup();
     ValueTimer.count = TicksPerSecond;
     if (triggerLevel) {
-        const TraceSource selected = DisplaySettings.selectedSource;
+        const TraceSource selected = DisplaySettings.selectedTrace;
         const bool ownTrigger = Disp_IsSplitLayout() && IsChannel(selected);
         ShowValue(N_("Trigger Level"), Trig_LevelText(source), ownTrigger ? SourceColour(selected) : Colour::White);
     } else {

@@ -44,7 +44,7 @@ bool ViewOn(int view) { return LaSettingsBlock.viewOn[static_cast<std::size_t>(v
 
 // A view that goes on becomes the selected source; when it goes off, the first shown trace does.
 void SelectViewSource(int view, bool on) {
-    DisplaySettings.selectedSource = on ? AnalogViewSource(view) : Chan_GetFirstShownTrace();
+    DisplaySettings.selectedTrace = on ? AnalogViewSource(view) : Chan_GetFirstShownTrace();
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ void La_ApplyAnalogViewLayers() {
 void La_SetAnalogViews(bool on) {
     LaSettingsBlock.viewOn.fill(on ? 1 : 0);
     LaSettingsBlock.viewOnKey = on ? 1 : 0;
-    if (!on && IsAnalogView(DisplaySettings.selectedSource)) SelectViewSource(0, false);
+    if (!on && IsAnalogView(DisplaySettings.selectedTrace)) SelectViewSource(0, false);
     La_ApplyAnalogViewLayers();
 }
 

@@ -152,7 +152,7 @@ void La_ProgramRowPositions() {
 // The selected channel or group stands out only while the digital traces are the selected source; a group without a
 // row leaves the mask as it was.
 void La_ProgramHighlightMask() {
-    if (DisplaySettings.selectedSource != TraceSource::Digital) return WriteBlock(la::HighlightMask, 0);
+    if (DisplaySettings.selectedTrace != TraceSource::Digital) return WriteBlock(la::HighlightMask, 0);
     if (const std::optional<std::uint32_t> mask = La_HighlightMask()) WriteBlock(la::HighlightMask, *mask);
 }
 

@@ -507,8 +507,8 @@ void La_ApplyDigitalPath() {
 
 void La_SelectDigitalSource() {
     if (!HwPresence.laModule) return;
-    DisplaySettings.selectedSource = La_AnyDigitalChannelOn() ? TraceSource::Digital : Chan_GetFirstShownTrace();
-    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedSource));
+    DisplaySettings.selectedTrace = La_AnyDigitalChannelOn() ? TraceSource::Digital : Chan_GetFirstShownTrace();
+    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
     Disp_RaiseSelectedSource();
     Chan_UpdateTraceOrder();
 }

@@ -79,7 +79,7 @@ void La_DrawGroupMarker(DrawableId window, GrXy at, int count, int style) {
     pen.polygon(Placed(at, {{0, 0}, {1, 0}, {2, -1},    {4, -1},    {5, 0}, {6, 0}, {6, 1}, {7, 2},  {7, 4},  {6, 5},
                             {6, 6}, {5, 6}, {5, h + 2}, {1, h + 2}, {1, 6}, {0, 6}, {0, 5}, {-1, 4}, {-1, 2}, {0, 1}}),
                 Colour::White, Colour::White);
-    const bool marked = style == 1 && DisplaySettings.selectedSource == TraceSource::Digital;
+    const bool marked = style == 1 && DisplaySettings.selectedTrace == TraceSource::Digital;
     const GrColour inside = marked ? Colour::Grey : Colour::ScreenBackground;
     DrawInnerHead(pen, at, inside);
     pen.box({at.x + 2, at.y + 1, 3, h + 1}, inside);

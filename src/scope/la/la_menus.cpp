@@ -440,7 +440,7 @@ SideMenuDef AnalogViewMenu() {
 
 // The analog-view key selects a shown view, the other one on each press while both are on.
 void SelectShownAnalogView() {
-    TraceSource& selected = DisplaySettings.selectedSource;
+    TraceSource& selected = DisplaySettings.selectedTrace;
     for (int view = 0; view < AnalogViewCount; ++view) {
         if (La().viewOn[view] && selected != AnalogViewSource(view)) {
             selected = AnalogViewSource(view);

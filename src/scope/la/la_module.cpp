@@ -145,8 +145,8 @@ bool CheckDigitalChannels(bool show) {
     if (HwPresence.laModule && LaChannelCount > 0) return true;
     La_ResetDigitalSources();
     La_AllDigitalOff();
-    DisplaySettings.selectedSource = std::max(Chan_GetFirstShownTrace(), TraceSource::Ch1);
-    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedSource));
+    DisplaySettings.selectedTrace = std::max(Chan_GetFirstShownTrace(), TraceSource::Ch1);
+    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
     Disp_RaiseSelectedSource();
     Chan_UpdateTraceOrder();
     if (show) La_ShowModuleNeeded();

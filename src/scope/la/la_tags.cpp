@@ -129,7 +129,7 @@ void DrawShape(int top, GrColour colour) {
     Pen(Strip()).polygon(points, colour, colour);
 }
 
-bool DigitalIsSelectedSource() { return DisplaySettings.selectedSource == TraceSource::Digital; }
+bool DigitalIsSelectedSource() { return DisplaySettings.selectedTrace == TraceSource::Digital; }
 
 bool TagsHidden() { return Disp_IsXyMode() || Disp_IsSplitLayout(); }
 
@@ -173,8 +173,8 @@ void La_DrawPlainPositionTag(const TagRecord& tag, int channel) {
 void La_DrawChannelPositionMarker(int channel) {
     const auto tag = La_GetTagPosition(channel);
     if (!tag) return;
-    const bool plain = DisplaySettings.selectedSource == TraceSource::Bus1 ||
-                       DisplaySettings.selectedSource == TraceSource::Bus2 || Ovl_IsAnalogViewMenuActive();
+    const bool plain = DisplaySettings.selectedTrace == TraceSource::Bus1 ||
+                       DisplaySettings.selectedTrace == TraceSource::Bus2 || Ovl_IsAnalogViewMenuActive();
     plain ? La_DrawPlainPositionTag(*tag, channel) : La_DrawPositionTag(*tag, channel);
 }
 

@@ -39,7 +39,7 @@ int ViewIndex(TraceSource view) { return view == TraceSource::AnalogView2 ? 1 : 
 void Paint(TraceSource source, int row, const TagRows& rows, int stripRow) {
     const int view = ViewIndex(source);
     // Only when the selected source and the menu's view both name it.
-    const bool selected = DisplaySettings.selectedSource == source && LaSettingsBlock.selectedView == view;
+    const bool selected = DisplaySettings.selectedTrace == source && LaSettingsBlock.selectedView == view;
     // The views are purple, as the buses are.
     const TagStyle style{.label = ViewLabels[static_cast<std::size_t>(view)],
                          .body = selected ? Colour::Bus : MarkerStripBackground,

@@ -249,7 +249,7 @@ void Math_ApplySettings() {
 
 void Math_SetDisplay(bool on) {
     MathSettings.shown = on;
-    DisplaySettings.selectedSource = on ? TraceSource::Math : Chan_GetFirstShownTrace();
+    DisplaySettings.selectedTrace = on ? TraceSource::Math : Chan_GetFirstShownTrace();
     PanelPaintFlags.raise(Panel::Math | Panel::Channels);
     OverlayRefreshBits.raise(OverlayRefresh::Math | OverlayRefresh::MathLabel);  // its marker and label follow
     // Math is computed only once the acquisition thread has seen it on; going off needs no pass, since every caller
@@ -260,7 +260,7 @@ void Math_SetDisplay(bool on) {
         PanelEraseFlags.raise(Panel::Math);  // painting the panels leaves a box that is no longer shown as it is
         Disp_RequestRepaintIfMathShown();    // the FFT's labels leave gaps in the grid
     }
-    Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedSource)));
+    Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedTrace)));
     Disp_SetTopTraceGroup(TraceGroup::Math);
     Chan_UpdateTraceOrder();
     if (La_AnyDigitalChannelOn()) La_ApplyDisplayMode();
@@ -308,7 +308,7 @@ void Math_ToggleDisplay() {
     if (MathSettings.shown && MenuState.bottom == BottomMenu::Math) {
         SwitchOff();
     } else if (MathSettings.shown) {
-        DisplaySettings.selectedSource = TraceSource::Math;
+        DisplaySettings.selectedTrace = TraceSource::Math;
         Cursor_SetSource(CursorSource::Math);
         Disp_SetTopTraceGroup(TraceGroup::Math);
         Chan_UpdateTraceOrder();

@@ -178,7 +178,7 @@ void ValidateFilters(FilterSettings& filters) {
 
 void Setup_ValidateDisplayRecord(DisplaySettingsRecord& display) {
     ClampChoice(display.graticuleType, GraticuleType::Frame);
-    ClampChoice(display.selectedSource, TraceSource::Bus2);
+    ClampChoice(display.selectedTrace, TraceSource::Bus2);
     display.displayLayout = DisplayLayout::Single;
     // The XY view is off until the view of the recalled timebase record is entered again.
     display.xyActiveFlag = 0;

@@ -39,7 +39,7 @@ void CloseMenus() {
 void SettleSelectedWindow() {
     const TraceSource source = Menu_GetDefaultSource(SelectedWaveWindow());
     if (source != TraceSource::None) {
-        DisplaySettings.selectedSource = source;
+        DisplaySettings.selectedTrace = source;
         return;
     }
     const int slot = Menu_GetSelectedSlot();

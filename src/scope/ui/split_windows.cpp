@@ -98,7 +98,7 @@ void RestoreSingleWindow() {
     MainHorizontal = SavedHorizontal;
     BusDecodeSettings.on = BusDecodeSettings.savedOn;
     Menu_RestoreTraceOrder();
-    DisplaySettings.selectedSource = Chan_GetFirstShownTrace();
+    DisplaySettings.selectedTrace = Chan_GetFirstShownTrace();
     Chan_UpdateTraceOrder();
     Hor_SetRunStopLeds(RunState);
 }
@@ -116,7 +116,7 @@ void Menu_RestoreWindowSettings(DisplayMode next) {
         std::exchange(FullScreenRequest.requested, false) ? Menu_SlotOfSource(FullScreenRequest.source) : -1;
     // The slot is taken over before the slots give up their single shots.
     if (fromSlot >= 0) {
-        DisplaySettings.selectedSource = FullScreenRequest.source;
+        DisplaySettings.selectedTrace = FullScreenRequest.source;
         AdoptSlot(fromSlot);
     }
     for (TriggerSettings& record : TriggerChannelRecords) DisarmSingleShot(record);
@@ -126,7 +126,7 @@ void Menu_RestoreWindowSettings(DisplayMode next) {
     if (next != DisplayMode::Normal) Trigger.alternate = 0;
     Trig_RebuildDerived();
     Cursor_SelectActiveSet();
-    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedSource));
+    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
     Bus_RefreshDecodeLayout();
     Meas_FollowLayout();
 }
@@ -292,7 +292,7 @@ namespace {
 
 // The source of the picked window: the selected one of two windows, the channel of the picked one of four.
 TraceSource PickedSource() {
-    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) return DisplaySettings.selectedSource;
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) return DisplaySettings.selectedTrace;
     return ChannelSource(Menu_GetModeChannel());
 }
 

@@ -73,7 +73,7 @@ TraceSource Menu_GetDefaultSource(int window) {
 }
 
 int Menu_GetSelectedSlot() {
-    const TraceSource selected = DisplaySettings.selectedSource;
+    const TraceSource selected = DisplaySettings.selectedTrace;
     if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return Menu_SlotOfSource(selected);
     if (DisplaySettings.displayLayout != DisplayLayout::TwoWindows || selected == TraceSource::None) return -1;
     for (const int window : {0, 1})
@@ -84,7 +84,7 @@ int Menu_GetSelectedSlot() {
 int Menu_GetModeChannel(bool second) {
     if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) {
         const int window = SelectedWaveWindow();
-        if (!second) return Menu_SlotOfSource(DisplaySettings.selectedSource);
+        if (!second) return Menu_SlotOfSource(DisplaySettings.selectedTrace);
         return window < 0 ? -1 : Menu_SlotOfSource(DisplaySettings.splitWindowSource[static_cast<std::size_t>(window)]);
     }
     if (DisplaySettings.displayLayout != DisplayLayout::FourWindows) return -1;
@@ -112,7 +112,7 @@ const HorizontalSettings& Menu_GetModeTimebase() {
 bool Menu_IsModeSourceInvalid() {
     if (!Disp_IsSplitLayout()) return false;
     const int channel = Menu_GetModeChannel();
-    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows && IsChannel(DisplaySettings.selectedSource))
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows && IsChannel(DisplaySettings.selectedTrace))
         return false;
     return channel < 0 || !Channels[channel].display;
 }
@@ -141,7 +141,7 @@ bool Menu_SelectWaveWindow(int window) {
     (twoWindows ? DisplaySettings.selectedWaveWindow[OfTwoWindows]
                 : DisplaySettings.selectedWaveWindow[OfFourWindows]) = static_cast<std::uint8_t>(window);
     if (const TraceSource source = Menu_GetDefaultSource(window); source != TraceSource::None)
-        DisplaySettings.selectedSource = source;
+        DisplaySettings.selectedTrace = source;
     RepaintWindowSelection();
     return true;
 }

@@ -69,7 +69,7 @@ void SelectWindowOf(int channel) {
     if (!Disp_IsSplitLayout()) return;
     const int window = Menu_GetSelectedSlot();
     if (window < 0 || window == SelectedWaveWindow() || !Menu_SelectWaveWindow(window)) return;
-    DisplaySettings.selectedSource = ChannelSource(channel);
+    DisplaySettings.selectedTrace = ChannelSource(channel);
     Cursor_SelectActiveSet();
     WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
 }
@@ -78,14 +78,14 @@ void SelectWindowOf(int channel) {
 // the windows keep the sources picked for them.
 void Select(int channel) {
     if (Channels[channel].display) {
-        DisplaySettings.selectedSource = ChannelSource(channel);
+        DisplaySettings.selectedTrace = ChannelSource(channel);
         SelectWindowOf(channel);
         return;
     }
     WaveAreaRequestFlags.raise(RebuildAllCursorBars);
-    DisplaySettings.selectedSource =
+    DisplaySettings.selectedTrace =
         Disp_IsSplitLayout() ? Menu_GetDefaultSource(SelectedWaveWindow()) : Chan_GetFirstShownTrace();
-    if (DisplaySettings.selectedSource == TraceSource::None) Menu_ClearWaveWindowSelection();
+    if (DisplaySettings.selectedTrace == TraceSource::None) Menu_ClearWaveWindowSelection();
 }
 
 // The run LEDs show the run state that the selection has: the instrument's, or in a split layout its window's.
@@ -100,7 +100,7 @@ void PointCursorsAtSelection() {
         const int fastest = Hor_GetMinScaleIndex(AcqCtrlImages.plannedColumn);
         MainTimebase.index = static_cast<std::int8_t>(std::max<int>(MainTimebase.index, fastest));
     } else if (DisplayModeState != DisplayMode::Spectrum && DisplayModeState != DisplayMode::Fft) {
-        Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedSource));
+        Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
     }
 }
 

@@ -614,18 +614,18 @@ TEST_F(BusMenuSteps, LineListsOfferTheChannelsOfTheSourceKindAndStoreTheChosenLi
     Menu_DispatchKnob(Down);
     EXPECT_EQ(BusCanParams.probeType[0], 1);
     // The sample point is set only while the bus is the selected source.
-    const TraceSource selected = DisplaySettings.selectedSource;
+    const TraceSource selected = DisplaySettings.selectedTrace;
     Show(BottomMenu::Bus1Can, SideMenu::Bus1CanSignal);
     MenuKeyState[BottomMenu::Bus1Can].knobKey = 4;
-    DisplaySettings.selectedSource = TraceSource::Ch1;
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
     EXPECT_TRUE(Menu_IsSideItemGreyed(4));
     Menu_DispatchKnob(Up * 5);
     EXPECT_EQ(BusCanParams.samplePoint[0], 93);
-    DisplaySettings.selectedSource = TraceSource::Bus1;
+    DisplaySettings.selectedTrace = TraceSource::Bus1;
     EXPECT_FALSE(Menu_IsSideItemGreyed(4));
     Menu_DispatchKnob(Up * 5);
     EXPECT_EQ(BusCanParams.samplePoint[0], 95);
-    DisplaySettings.selectedSource = selected;
+    DisplaySettings.selectedTrace = selected;
     BusCanParams = can;
 }
 
@@ -876,9 +876,9 @@ TEST_F(BusMenuSteps, TheBusTypeKeyOpensTheListSelectsTheBusAndGivesTheProbeTheAs
         EXPECT_EQ(Menu_ListKey(), 1);
         EXPECT_EQ(identity(), c.identity);
         if (c.on)
-            EXPECT_EQ(DisplaySettings.selectedSource, TraceSource::Bus1);
+            EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Bus1);
         else
-            EXPECT_NE(DisplaySettings.selectedSource, TraceSource::Bus1);
+            EXPECT_NE(DisplaySettings.selectedTrace, TraceSource::Bus1);
         Menu_SideKeyAction(SideMenu::Bus1Type, 1);
         EXPECT_EQ(Menu_ListKey(), 0);
     }

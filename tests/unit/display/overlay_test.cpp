@@ -477,7 +477,7 @@ TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelInTheWindowOfItsChannel) {
     ASSERT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
 
     for (const TraceSource selected : {TraceSource::Ref1, TraceSource::Ch2}) {
-        DisplaySettings.selectedSource = selected;
+        DisplaySettings.selectedTrace = selected;
         Serve(OverlayRefresh::TriggerLevel);
         EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << static_cast<int>(selected);
         EXPECT_NE(PixelAt(DualWaveWindow[1], 743, 120), Yellow);
@@ -783,7 +783,7 @@ TEST_F(Overlays, APositionStepInASplitLayoutBringsBackOnlyTheCursorsItLeftOut) {
           Case{DisplayLayout::FourWindows, TraceSource::Ch1, 1},
           Case{DisplayLayout::FourWindows, TraceSource::Ch2, None}}) {
         arrange(DisplayMode::Split, layout);
-        DisplaySettings.selectedSource = selected;
+        DisplaySettings.selectedTrace = selected;
         CursorReadoutWindow = None;
         MarkerPositionStepFlag = true;
         Ovl_RefreshTriggerLevelMarker();
@@ -1183,7 +1183,7 @@ TEST_F(Overlays, TheAnalogViewBeingEditedHasItsTagOnTop) {
         LaSettingsBlock.viewOn = {1, 1};
         LaSettingsBlock.viewPosition = {100, 100};
         LaSettingsBlock.selectedView = static_cast<std::uint8_t>(view);
-        DisplaySettings.selectedSource = AnalogViewSource(view);
+        DisplaySettings.selectedTrace = AnalogViewSource(view);
         MenuState.side = menuOpen ? SideMenu::DigitalAnalogView : SideMenu::None;
         arrange(DisplayMode::Normal);
         EXPECT_EQ(PixelAt(SingleStripWindow, 12, 195) == purple, purpleOnTop) << menuOpen << " A" << view + 1;
@@ -1197,7 +1197,7 @@ TEST_F(Overlays, TheAnalogViewBeingEditedHasItsTagOnTop) {
 TEST_F(Overlays, ABusTagStandsByItsDecodeRowsWithinItsLimits) {
     for (int n = 0; n < MaxChannels; ++n) Channels[n].display = 0;
     MathSettings.shown = 0;
-    DisplaySettings.selectedSource = TraceSource::Ch1;
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
     constexpr GrPixel Purple = ToPixel(Rgb(153, 0, 153));
     constexpr int TipColumn = 19;
     const auto tipRow = [] {
@@ -1385,7 +1385,7 @@ TEST_F(Overlays, TheArrowsOfAnAnalogViewStandWhereAChannelsDo) {
              Case{-1000, 199, &OverviewStripWindow, 77},
          }) {
         Setup_UnpackDefaults();
-        DisplaySettings.selectedSource = TraceSource::Ref4;  // neither is selected: both are outlines
+        DisplaySettings.selectedTrace = TraceSource::Ref4;  // neither is selected: both are outlines
         for (int n = 1; n < MaxChannels; ++n) Channels[n].display = 0;
         Channels[0].position = channelPosition;
         arrange(DisplayMode::Zoom);

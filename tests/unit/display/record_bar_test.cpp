@@ -93,11 +93,11 @@ TEST_F(RecordBarPaint, WithNoChannelOnTheBasisIsTheSettings) {
 TEST(RecordBarSource, ABusIsDigitalByItsInputsOrAsAParallelBus) {
     BusDecodeSettings = {};
     BusDecodeSettings.sourceKind = {BusSourceKind::Digital, BusSourceKind::Analog};
-    DisplaySettings.selectedSource = TraceSource::Ch1;
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
     EXPECT_EQ(Panel_IsDigitalBusSelected(), -1);
-    DisplaySettings.selectedSource = TraceSource::Bus1;
+    DisplaySettings.selectedTrace = TraceSource::Bus1;
     EXPECT_EQ(Panel_IsDigitalBusSelected(), 1);
-    DisplaySettings.selectedSource = TraceSource::Bus2;
+    DisplaySettings.selectedTrace = TraceSource::Bus2;
     EXPECT_EQ(Panel_IsDigitalBusSelected(), 0);
     BusDecodeSettings.protocol[1].type = BusType::Parallel;
     EXPECT_EQ(Panel_IsDigitalBusSelected(), 1);

@@ -25,14 +25,14 @@ TEST(LaTags, TheSelectedChannelIsInvertedOnlyWhileTheDigitalTracesAreTheSource) 
                          Case{TraceSource::Digital, 5, Orange, Colour::ScreenBackground},
                          Case{TraceSource::Ch1, 3, Orange, Colour::ScreenBackground},
                          Case{TraceSource::Bus1, 3, Orange, Colour::ScreenBackground}}) {
-        DisplaySettings.selectedSource = c.source;
+        DisplaySettings.selectedTrace = c.source;
         LaSettingsBlock.selectedItem = static_cast<std::uint16_t>(c.selected);
         const TagColours colours = La_TagColours(3);
         EXPECT_EQ(colours.shape, c.shape);
         EXPECT_EQ(colours.inside, c.inside);
     }
     // The channels of a selected group are all inverted, each in its own colour.
-    DisplaySettings.selectedSource = TraceSource::Digital;
+    DisplaySettings.selectedTrace = TraceSource::Digital;
     LaSettingsBlock.selectedItem = DigitalGroupCode(6, 4);
     LaSettingsBlock.channels[5].selected = 1;
     EXPECT_EQ(La_TagColours(5).shape, Colour::Black);

@@ -552,13 +552,13 @@ TEST_F(ReferenceSlotTest, TheRefKeyShowsSelectsAndHandsOnTheSelection) {
     menu.selectedKey = 1;
     EXPECT_FALSE(Ref_SelectToggle(1));  // another one is selected: shown too
     EXPECT_TRUE(RefShown(1));
-    EXPECT_EQ(DisplaySettings.selectedSource, TraceSource::Ref2);
+    EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ref2);
 
     menu.selectedKey = 2;
     EXPECT_TRUE(Ref_SelectToggle(1));  // the selected one: hidden, and REF1 takes over
     EXPECT_FALSE(RefShown(1));
     EXPECT_EQ(Ref_Selected(), 0);
-    EXPECT_EQ(DisplaySettings.selectedSource, TraceSource::Ref1);
+    EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ref1);
 
     EXPECT_FALSE(Ref_SelectToggle(0));  // the last one shown goes, and nothing takes over
     EXPECT_FALSE(RefShown(0));
@@ -591,14 +591,14 @@ TEST_F(ReferenceSlotTest, AWindowIsPickedOnlyWhileOneShowsSomething) {
         menu.selectedKey = 1;
         EXPECT_TRUE(Ref_SelectToggle(0));  // REF1 goes: REF3's window, the first that shows something
         EXPECT_EQ(SelectedWaveWindow(), layout == DisplayLayout::FourWindows ? 2 : 0);
-        EXPECT_EQ(DisplaySettings.selectedSource, TraceSource::Ref3);
+        EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ref3);
 
         ASSERT_EQ(Ref_Selected(), 2);
         EXPECT_FALSE(Ref_SelectToggle(2));  // the last one goes
         EXPECT_EQ(DisplaySettings.selectedWaveWindow[OfTwoWindows], NoWaveWindow);
         EXPECT_EQ(DisplaySettings.selectedWaveWindow[OfFourWindows], NoWaveWindow);
         EXPECT_EQ(SelectedWaveWindow(), layout == DisplayLayout::Single ? 0 : -1);
-        EXPECT_EQ(DisplaySettings.selectedSource, TraceSource::None);
+        EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::None);
     }
     DisplaySettings = {};
     Channels = channels;
@@ -630,7 +630,7 @@ TEST_F(ReferenceSlotTest, TheFirstWindowTakesBackTheTraceItsCursorsMeasured) {
         menu = {.selectedKey = 2};
         EXPECT_TRUE(Ref_SelectToggle(1));  // REF2 goes, and REF1 takes over the reference menu
         EXPECT_EQ(DisplaySettings.selectedWaveWindow[OfTwoWindows], 0);
-        EXPECT_EQ(DisplaySettings.selectedSource, selected);
+        EXPECT_EQ(DisplaySettings.selectedTrace, selected);
     }
     DisplaySettings = {};
     CursorSets = DefaultCursorSets();

@@ -789,7 +789,7 @@ TEST_F(MenuCatalogue, TheMenusOfAPickedWindowNameItsChannelOnTheirTab) {
     DisplaySettings.displayLayout = DisplayLayout::Single;
     for (const BottomMenu menu : perWindow) EXPECT_EQ(tab(menu), "") << static_cast<int>(menu);
     DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
-    DisplaySettings.selectedSource = TraceSource::Ch2;
+    DisplaySettings.selectedTrace = TraceSource::Ch2;
     for (const BottomMenu menu : perWindow) EXPECT_EQ(tab(menu), "CH2") << static_cast<int>(menu);
     EXPECT_EQ(tab(BottomMenu::TriggerDelay), "");
     EXPECT_EQ(tab(BottomMenu::Ch3), "CH3") << "a channel's own menu keeps its tab";
@@ -985,7 +985,7 @@ TEST_F(MenuCatalogue, TheAverageKeyShowsTheCountOfThePickedWindow) {
     DisplaySettings.displayLayout = DisplayLayout::Single;
     EXPECT_EQ(count(), "4");
     DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
-    DisplaySettings.selectedSource = TraceSource::Ch2;
+    DisplaySettings.selectedTrace = TraceSource::Ch2;
     EXPECT_EQ(count(), "32");
     WindowAcquire = windows;
     Acquire = acquire;

@@ -156,7 +156,7 @@ TEST_F(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
         record.sequenceFlags = SingleArmed;
         record.sweep = Sweep::Auto;
     }
-    DisplaySettings.selectedSource = TraceSource::Ch2;
+    DisplaySettings.selectedTrace = TraceSource::Ch2;
     PressFullScreen();
     EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_TRUE(Trigger.sequenceFlags & SingleArmed);
@@ -171,7 +171,7 @@ TEST_F(Views, TheFullScreenKeyAwayFromItsMenuOnlyBringsTheMenuUp) {
     Menu_EnterSplitWindows(false);
     ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     for (TriggerSettings& record : TriggerChannelRecords) record.sequenceFlags = SingleArmed;
-    DisplaySettings.selectedSource = TraceSource::Ch2;
+    DisplaySettings.selectedTrace = TraceSource::Ch2;
     MenuState.bottom = BottomMenu::Acquire;
     Menu_SplitFullScreenKey();
     EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
@@ -200,7 +200,7 @@ TEST_F(Views, TheFullScreenBringsBackTheSingleWindowsDrawingOrder) {
     ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_EQ(LiveTraceOrder.channelOrder.bits, 0b11'10'00'01);
     EXPECT_EQ(TraceOrder.front(), TraceSource::Ch2);
-    EXPECT_EQ(DisplaySettings.selectedSource, TraceSource::Ch2);
+    EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ch2);
     LiveTraceOrder = order;
     Chan_UpdateTraceOrder();
 }
@@ -220,7 +220,7 @@ TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
     EXPECT_TRUE(MeasOptions.statisticsOnSplit);
     EXPECT_TRUE(MeasOptions.statisticsOnSingle);
 
-    DisplaySettings.selectedSource = TraceSource::Ch1;
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
     PressFullScreen();
     ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_TRUE(MeasOptions.statisticsOn);
@@ -229,7 +229,7 @@ TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
 
     Menu_EnterSplitWindows(false);
     EXPECT_TRUE(MeasOptions.statisticsOn);
-    DisplaySettings.selectedSource = TraceSource::Ch1;
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
     PressFullScreen();
     EXPECT_FALSE(MeasOptions.statisticsOn);
 }
@@ -412,11 +412,11 @@ TEST_F(Views, TheSplitLayoutNamesThePickedChannel) {
     DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
-    DisplaySettings.selectedSource = ReferenceSource(2);
+    DisplaySettings.selectedTrace = ReferenceSource(2);
     EXPECT_EQ(Menu_GetModeChannel(), 2);  // REF3 stands in the slot of CH3
     EXPECT_EQ(Menu_GetModeChannel(true), 1);
     EXPECT_TRUE(Menu_IsModeSourceInvalid());  // CH3 is off
-    DisplaySettings.selectedSource = TraceSource::Ch4;
+    DisplaySettings.selectedTrace = TraceSource::Ch4;
     EXPECT_FALSE(Menu_IsModeSourceInvalid());  // a picked channel is shown whether on or not
 
     DisplaySettings.displayLayout = DisplayLayout::FourWindows;

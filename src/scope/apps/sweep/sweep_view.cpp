@@ -812,7 +812,7 @@ void Fra_LayoutSwitch(bool entering) {
             Chan_SetDisplay(channel, false);
     for (const int channel : {output, input})
         if (!Channels[static_cast<std::size_t>(channel)].display) Chan_SetDisplay(channel, true);
-    DisplaySettings.selectedSource = ChannelSource(input);
+    DisplaySettings.selectedTrace = ChannelSource(input);
     Disp_RaiseSelectedSource();
     Chan_UpdateTraceOrder();
     Acq_RestartAndWait();

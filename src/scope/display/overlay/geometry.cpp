@@ -186,4 +186,4 @@ bool Ovl_IsAnalogViewMenuActive() {
     return Ovl_IsMenuCurrent(SideMenu::DigitalAnalogView) != MenuCurrency::No && La_IsSelectedAnalogViewShown();
 }
 
-bool Ovl_IsBusSelected() { return IsBus(DisplaySettings.selectedSource); }
+bool Ovl_IsBusSelected() { return IsBus(DisplaySettings.selectedTrace); }

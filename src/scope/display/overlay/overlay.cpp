@@ -247,7 +247,7 @@ void WithoutLevelMarkers(Step step) {
 void RedrawDualCursors() {
     const bool afterPositionStep = std::exchange(MarkerPositionStepFlag, false);
     const auto leftOut = [](TraceSource source) {
-        return source == TriggerTrace() && source != DisplaySettings.selectedSource;
+        return source == TriggerTrace() && source != DisplaySettings.selectedTrace;
     };
     WithoutLevelMarkers([&] {
         for (int window = 0; window < DualWindowCount; ++window) {
@@ -363,7 +363,7 @@ namespace {
 // brings back neither.
 void RedrawTriggerWindowCursors() {
     if (DisplaySettings.displayLayout != DisplayLayout::FourWindows) return;
-    const int selectedWindow = Ovl_SplitWindowOf(DisplaySettings.selectedSource);
+    const int selectedWindow = Ovl_SplitWindowOf(DisplaySettings.selectedTrace);
     int redrawn = -1;
     for (const TriggerSource source : {Trigger.source, DrawnTriggerSettings.source}) {
         if (!IsChannel(source)) continue;

@@ -184,7 +184,7 @@ void Ovl_PaintRefMarker(const TraceGeometry& geometry, TraceSource source) {
 
 void PaintBusMarkers() {
     if (Disp_IsSplitLayout()) return;
-    const TraceSource top = DisplaySettings.selectedSource == TraceSource::Bus2 ? TraceSource::Bus2 : TraceSource::Bus1;
+    const TraceSource top = DisplaySettings.selectedTrace == TraceSource::Bus2 ? TraceSource::Bus2 : TraceSource::Bus1;
     for (const TraceSource bus : {top == TraceSource::Bus1 ? TraceSource::Bus2 : TraceSource::Bus1, top})
         if (Ovl_IsSourceShown(bus)) Ovl_DrawSourceMarker(bus);
 }

@@ -58,7 +58,7 @@ GrXy Towards(GrXy from, GrXy to, int distance) {
 }  // namespace
 
 TagStyle Ovl_TagStyleOf(TraceSource source, GrColour background) {
-    const bool selected = DisplaySettings.selectedSource == source;
+    const bool selected = DisplaySettings.selectedTrace == source;
     const GrColour colour = source >= TraceSource::Bus1 ? Colour::Bus : SourceColour(source);
     return {.label = ClampedAt(SourceLabels, Index(source)),
             .body = selected ? colour : background,

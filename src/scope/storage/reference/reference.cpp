@@ -244,7 +244,7 @@ void PickWindowAfterEmptied(int reference, TraceSource firstWindowRef) {
     if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) {
         DisplaySettings.selectedWaveWindow[OfTwoWindows] = firstWindowRef == ReferenceSource(reference) ? 0 : 1;
         // The emptied window's channel, until the window that is picked next gives its own trace.
-        DisplaySettings.selectedSource = ChannelSource(reference);
+        DisplaySettings.selectedTrace = ChannelSource(reference);
     } else if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) {
         DisplaySettings.selectedWaveWindow[OfFourWindows] = static_cast<std::uint8_t>(reference);
     } else {
@@ -301,7 +301,7 @@ std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
 // it is, unless the first window was fallen back to. With nothing to select, no window is picked.
 TraceSource SelectionAfterHiding(std::optional<TraceSource> fallback, int movedTo, WindowCursorCase cursorCase) {
     if (!Disp_IsSplitLayout()) return movedTo >= 0 ? ReferenceSource(movedTo) : Chan_GetFirstShownTrace();
-    TraceSource selected = DisplaySettings.selectedSource;
+    TraceSource selected = DisplaySettings.selectedTrace;
     if (fallback)
         selected = *fallback;
     else if (cursorCase == WindowCursorCase::None)
@@ -470,15 +470,15 @@ bool Ref_SelectToggle(int reference) {
 
     const std::optional<TraceSource> fallback = ChooseSplitWindow(reference, shown != 0);
     if (shown != 0) {
-        DisplaySettings.selectedSource = ReferenceSource(reference);
+        DisplaySettings.selectedTrace = ReferenceSource(reference);
     } else {
         WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
-        DisplaySettings.selectedSource = SelectionAfterHiding(fallback, movedTo, cursorCase);
+        DisplaySettings.selectedTrace = SelectionAfterHiding(fallback, movedTo, cursorCase);
     }
     if (Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::AcqStateAll);
     PanelPaintFlags.raise(InfoBoxes | Panel::References | Panel::Counter | Panel::InfoStrip | Panel::SegmentInfo);
     LayoutRequestFlags.raise(LayoutRequest::Frames);
-    PointCursorsAt(DisplaySettings.selectedSource);
+    PointCursorsAt(DisplaySettings.selectedTrace);
     ReorderTraces();
     WaveAreaRequestFlags.raise(WaveArea::PaintCursorBar | WaveArea::CloseCursorBar);
     OverlayRefreshBits.raise(OverlayRefresh::AllChannels | OverlayRefresh::ChannelLabels |
@@ -492,7 +492,7 @@ void Ref_HideAll() {
         Hide(reference);
         Deselect();
     }
-    DisplaySettings.selectedSource = Chan_GetFirstShownTrace();
+    DisplaySettings.selectedTrace = Chan_GetFirstShownTrace();
     ReorderTraces();
 }
 
@@ -602,8 +602,8 @@ void Ref_ServiceOverRangeNotice() {
     }
     RefOverRangeMask = 0;
     if (names.empty()) return;
-    DisplaySettings.selectedSource = Chan_GetFirstShownTrace();
-    PointCursorsAt(DisplaySettings.selectedSource);
+    DisplaySettings.selectedTrace = Chan_GetFirstShownTrace();
+    PointCursorsAt(DisplaySettings.selectedTrace);
     ReorderTraces();
     AcqRefRedisplay.raise(RefRedisplay::Requested);
     if (MenuState.bottom == BottomMenu::Reference) {
