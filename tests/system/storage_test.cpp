@@ -976,6 +976,35 @@ TEST(SaveRecall, AUserPresetForMathFromTheSaveMenuShowsItsLabel) {
     EXPECT_TRUE(scope.shows("AD0"));
 }
 
+// In the label editor a trace's label stands with its name on the value's field; a setup slot's label stands under the
+// slot's name on the soft key's own grey.
+TEST(SaveRecall, ASetupSlotsLabelStandsOffTheFieldOfItsName) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SETup1:LABel \"PWR\";:CHANnel1:LABel \"CLK\"");
+    // The share of the label's line that is the key's body, beside the field-coloured rest.
+    const auto bodyShareUnderLabel = [&] {
+        const Picture picture = scope.screenshot();
+        const Rgb body = picture.at(675, 100);
+        int share = 0;
+        for (int y = 88; y < 102; ++y)
+            for (int x = 705; x < 760; ++x) share += picture.at(x, y) == body ? 1 : 0;
+        return share * 100 / (14 * 55);
+    };
+    scope.press("saverecall bmenu6 rmenu1");  // Edit Label, its Label For list
+    ASSERT_TRUE(scope.shows("Label For"));
+    for (int step = 0; step < 8; ++step) scope.turn("variable", -1);  // down to Set1
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("(PWR)"));
+    EXPECT_GT(bodyShareUnderLabel(), 50);
+
+    scope.press("rmenu1");
+    for (int step = 0; step < 8; ++step) scope.turn("variable", 1);  // back to CH1
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("(CLK)"));
+    EXPECT_LT(bodyShareUnderLabel(), 40);
+}
+
 // The reference chosen as the target of a recall becomes the reference that Save Waveform's To key saves into.
 TEST(SaveRecall, TheRecallTargetIsTheSaveTargetToo) {
     Instrument scope;

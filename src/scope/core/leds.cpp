@@ -56,7 +56,9 @@ int Key_WriteLeds(std::uint32_t word) {
 
 void Key_InitLeds() {
     const std::scoped_lock lock(LedLock);
-    // The LEDs from Autoset up stand for states that start off, so they start dark.
+    // The first eight LEDs light until start-up switches some off. The LEDs from Autoset up stand for states that
+    // start off (autoset, its undo, hard copy, zoom) and nothing at start-up switches them off, so they start dark:
+    // the word request shows them, and an undo with nothing to undo would light.
     LedState = BitOf(Led::Autoset) - 1;
     Send(LedState);
 }

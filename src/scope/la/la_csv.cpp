@@ -245,6 +245,8 @@ std::optional<LongDigitalRecord> La_NewestLongRecord(int points) {
     const StreamObject& stream = Hw_GetStreamObject(column);
     const SegmentRecord* newest = Hw_LoadSegmentInfo(column, Hw_GetStreamFirstSegment(column));
     if (!newest || stream.recordLength <= 0) return std::nullopt;
+    // The samples are read one after the other from capture memory, at the rate they were taken: the Detail and the
+    // Fast file of one record both give that period, so that their times agree.
     LongDigitalRecord record{.from = {.base = std::int64_t{newest->base} * fpga::BlockSize,
                                       .ring = stream.recordLength,
                                       .offset = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1),

@@ -134,8 +134,11 @@ void Menu_RequestBottomItemRedraw(int key) {
 }
 
 void Menu_RequestSideItemRedraw(int key) {
-    if (key == 0) SideItemRedrawMask |= SideTitleRedrawBit;
-    if (key <= SideKeyCount) MarkItem(SideItemRedrawMask, key);
+    if (key == 0) {
+        SideItemRedrawMask |= SideTitleRedrawBit;
+    } else {
+        MarkItem(SideItemRedrawMask, key);
+    }
     MenuRequests.raise(MenuRequest::RedrawSideItems);
 }
 
@@ -146,8 +149,16 @@ void Menu_CancelRequests() {
 
 void Menu_SelectBottomKey(BottomMenu menu, int key) {
     BottomMenuState& state = MenuKeyState[menu];
-    if (state.selectedKey == key) return;
     const int previous = state.selectedKey;
+    if (previous == key) {
+        // The key keeps its side menu and list, and is painted highlighted once more.
+        MenuRequestState.newSelectedKey = key == 0 ? -1 : key;
+        MenuRequests.raise(MenuRequest::SelectionChanged);
+        Menu_NoteChange();
+        return;
+    }
+    // Only the shown menu's side menu and list are closed: those of another menu are not on the screen, and closing
+    // them here would take down, and forget, the shown menu's instead.
     if (menu == MenuState.bottom && (state.selectedKey != 0 || MenuState.side != SideMenu::None)) {
         Menu_RequestSideMenuClose();
         Menu_RequestListClose();

@@ -135,6 +135,8 @@ void Chan_SetDisplay(int channel, bool on) {
     // Each window of the four-window layout carries its channel's acquisition badge: it goes with the channel.
     if (!on && DisplaySettings.displayLayout == DisplayLayout::FourWindows) PanelEraseFlags.raise(Panel::AcqState);
     Chan_CountActive();
+    // The main plan picks the memory column and the sample clock for the number of channels on, so it is made in every
+    // layout: the split windows' own plans stand on that column, and would keep the old channel count's without it.
     Hor_PlanSampling(DisplayMode::Normal);
     if (DisplayModeState == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);
     // The channels that are on take their own positions where they have them, once the switch changed how many are on;

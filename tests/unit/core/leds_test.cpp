@@ -9,8 +9,11 @@ namespace {
 
 struct LedDriver : platform::Device {
     std::uint8_t shown = 0;
+    std::uint32_t word = 0;  // of the word request, which shows the LEDs from 8 up too
     int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
         if (code == platform::WriteLedsRequest) shown = argument[0];
+        if (code == platform::WriteLedWordRequest)
+            word = argument[0] | argument[1] << 8 | argument[2] << 16 | static_cast<std::uint32_t>(argument[3]) << 24;
         return 0;
     }
 };
@@ -24,6 +27,7 @@ TEST(Leds, TheDeviceShowsTheWordAndAMissingOneLosesNothing) {
     Key_InitLeds();
     for (const Led led : {Led::Ch2, Led::Ch3, Led::Variable}) Key_LedOff(led);
     EXPECT_EQ(driver.shown, 0xE9);
+    EXPECT_EQ(driver.word, 0xE9u);  // autoset, undo, hard copy and zoom start dark
 
     board.detach(platform::LedDevice);
     EXPECT_EQ(Key_WriteLeds(AllLeds), -1);

@@ -1381,6 +1381,27 @@ TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     MenuState = {};
 }
 
+// An item redraw marks bit k - 1 of its mask for any k from 1 to 32 and nothing outside; side item 0 is the title.
+TEST(MenuRequests, AnItemRedrawMarksItsBitOrNothing) {
+    struct Case {
+        int key;
+        std::uint32_t bottom, side;
+    };
+    for (const auto [key, bottom, side] :
+         {Case{1, 0x1u, 0x1u}, Case{5, 0x10u, 0x10u}, Case{7, 0x40u, 0x40u}, Case{32, 0x80000000u, 0x80000000u},
+          Case{33, 0, 0}, Case{-1, 0, 0}, Case{0, 0, SideTitleRedrawBit}}) {
+        BottomKeyRedrawMask = SideItemRedrawMask = 0;
+        MenuRequests.clear();
+        Menu_RequestBottomItemRedraw(key);
+        Menu_RequestSideItemRedraw(key);
+        EXPECT_EQ(BottomKeyRedrawMask, bottom) << key;
+        EXPECT_EQ(SideItemRedrawMask, side) << key;
+        EXPECT_TRUE(MenuRequests.test(MenuRequest::RedrawBottomKeys) &&
+                    MenuRequests.test(MenuRequest::RedrawSideItems));
+    }
+    Menu_CancelRequests();
+}
+
 // The highlight's move names the key it left and the key it took; pressing the highlighted key again leaves none.
 TEST(MenuRequests, ASelectionMoveNamesTheKeyThatItLeftAndTheKeyThatItTook) {
     MenuState = {};
@@ -1400,6 +1421,24 @@ TEST(MenuRequests, ASelectionMoveNamesTheKeyThatItLeftAndTheKeyThatItTook) {
     Menu_SelectBottomKey(BottomMenu::Acquire, 4);
     EXPECT_EQ(MenuRequestState.previousSelectedKey, 2);
     EXPECT_EQ(MenuRequestState.newSelectedKey, 4);
+
+    // Selecting the highlighted key again paints it again and keeps what it has open.
+    MenuKeyState[BottomMenu::Acquire].listKey = 3;
+    MenuRequests.clear();
+    MenuCloseRequests.take();
+    Menu_SelectBottomKey(BottomMenu::Acquire, 4);
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::SelectionChanged));
+    EXPECT_EQ(MenuRequestState.newSelectedKey, 4);
+    EXPECT_EQ(Menu_SelectedKey(), 4);
+    EXPECT_EQ(Menu_ListKey(), 3);
+    EXPECT_FALSE(MenuCloseRequests.any());
+
+    // A key of a menu that is not shown moves that menu's highlight and leaves the shown menu's side menu and list.
+    MenuKeyState[BottomMenu::Display].selectedKey = 1;
+    Menu_SelectBottomKey(BottomMenu::Display, 2);
+    EXPECT_FALSE(MenuCloseRequests.any());
+    EXPECT_EQ(Menu_ListKey(), 3);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Display].selectedKey, 2);
 
     Menu_CancelRequests();
     MenuCloseRequests.take();

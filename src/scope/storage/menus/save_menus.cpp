@@ -26,6 +26,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/side_list.h"
 #include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
@@ -795,6 +796,25 @@ void ChooseLabelTarget(int code) {
     Menu_RequestSideItemRedraw(4);
 }
 
+bool IsSetupTarget(LabelTarget target) {
+    return static_cast<int>(target) >= FirstSetupLabel && target != LabelTarget::Math;
+}
+
+// A setup slot's label stands under the slot's name on the soft key's own grey, off the name's field: a setup is
+// no trace, and its label is set apart from the labels of the traces, which share their name's field.
+void DrawSetupLabelValue(const MenuCanvas& canvas, const MenuValueSpot& at, LabelTarget target, int label) {
+    const std::string name = Translate(TargetName(target));
+    const std::string second = "(" + std::string(AnalogLabelTable[static_cast<std::size_t>(label)].text()) + ")";
+    Menu_DrawValueText(canvas, at, name);
+    MenuValueSpot under = at;
+    under.x = at.x + (Menu_LineWidth(at.font, name) - Menu_LineWidth(at.font, second)) / 2;
+    under.middle = at.middle + at.font.lineHeight;
+    under.field = {};
+    const GrColour ink = Menu_SetBottomValueColours(canvas.greyed, canvas.selected).foreground;
+    Menu_DrawValueText(canvas, under, second,
+                       ValueColours{.foreground = ink, .background = Colour::DarkGrey, .painted = true});
+}
+
 // What a key of Edit Label shows: the trace or setup slot whose label is edited, with that label.
 std::string EditLabelValueText(int key) {
     if (key != SourceKey) return {};
@@ -805,7 +825,13 @@ std::string EditLabelValueText(int key) {
 }  // namespace
 
 void Save_DrawEditLabelValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
-    DrawSaveValue(SideMenu::EditFileLabel, canvas, at, key, EditLabelValueText(key));
+    const LabelTarget target = SaveRecallSettings.labelTarget;
+    const int label = LabelIndexOfTarget(target);
+    if (key == SourceKey && IsSetupTarget(target) && HasLabel(label)) {
+        DrawSetupLabelValue(canvas, at, target, label);
+    } else {
+        DrawSaveValue(SideMenu::EditFileLabel, canvas, at, key, EditLabelValueText(key));
+    }
 }
 
 namespace {
