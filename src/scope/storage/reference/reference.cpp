@@ -511,7 +511,7 @@ std::string Ref_FormatScale(int reference) {
 
 bool Ref_StepScale(int reference, int steps) {
     WaveformRecord& record = RefRecords[reference];
-    ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(reference));
+    const TraceSource source = ReferenceSource(reference);
     if (IsMathKind(record.kind)) {
         const int wanted = record.verticalScaleIndex + steps;
         if (!Ref_IsScaleIndexValid(record, wanted)) return false;
@@ -519,9 +519,9 @@ bool Ref_StepScale(int reference, int steps) {
         record.verticalScale = Ref_GetScaleText(record, wanted);
     } else {
         Ref_StepFineScale(record, steps);
-        properties.finePercent = record.verticalFineNumber;
+        Chan_SetSourceProperty(source, Index(ReferenceProperty::FinePercent), record.verticalFineNumber);
     }
-    properties.scaleIndex = static_cast<std::int8_t>(record.verticalScaleIndex);
+    Chan_SetSourceProperty(source, Index(ReferenceProperty::ScaleIndex), record.verticalScaleIndex);
     RescaleStored(reference);
     RefreshAfterVerticalChange(reference);
     Menu_RequestSideItemRedraw(1);
