@@ -67,22 +67,23 @@ void Ref_RequestTraceRefresh() {
 }
 
 // A reference whose record changed: the acquisition side programs its trace again, and its panels are painted again.
-void RedisplayReference() {
-    AcqRefRedisplay.raise(RefRedisplay::Requested);
+void RedisplayReference(int reference) {
+    AcqRefRedisplayIndex = reference;
+    AcqRefRedisplay.raise(RefRedisplay::Shown);
     Ref_RequestTraceRefresh();
 }
 
 void RefreshAfterVerticalChange(int reference) {
     if (MainRecord(reference).wholeRatio == 0 || DisplayModeState == DisplayMode::Zoom)
         Ref_ConvertForDisplay(RefConvert::One, reference);
-    RedisplayReference();
+    RedisplayReference(reference);
 }
 
 void RefreshAfterHorizontalChange(int reference) {
     Ref_ConvertForDisplay(RefConvert::One, reference);
     RefRecords[reference].displayStep = MainRecord(reference).shownRatio;
     Menu_RequestSideItemRedraw(2);
-    RedisplayReference();
+    RedisplayReference(reference);
 }
 
 bool SideMenuIsOf(int reference) { return MenuState.side == SideMenu::Ref1 + reference; }
@@ -359,7 +360,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
         Ovl_RequestRefMarker(reference);
     }
     Menu_RequestBottomItemRedraw(reference + 1);
-    RedisplayReference();
+    RedisplayReference(reference);
     return true;
 }
 
