@@ -36,8 +36,8 @@ inline std::atomic<bool> AcqRearmWord{false};
 // Self-calibration keeps the traces off the screen.
 inline std::atomic<bool> AcqDisplaySuspended{false};
 
-// Has the references drawn again in the next turn. Showing or hiding one says which, with its number in
-// AcqRefRedisplayIndex; every other change only asks.
+// Has the references drawn again in the next turn. Showing, hiding or changing the record of one says which, with
+// its number in AcqRefRedisplayIndex; every other change only asks.
 enum class RefRedisplay : std::uint8_t { Requested = 0x1, Shown = 0x2, Hidden = 0x4 };
 inline FlagWord<RefRedisplay> AcqRefRedisplay;
 inline std::atomic<int> AcqRefRedisplayIndex{0};

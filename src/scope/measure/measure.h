@@ -134,6 +134,6 @@ void Meas_CloseSummaryPanel();
 // Asks for the whole summary of the source in force, or its close when there is none.
 void Meas_RequestSummaryPanel();
 // After a change of the summary source: its tag and values, or the close.
-void Meas_RequestSummarySource();
+void Meas_RequestAllValuesRedraw();
 // Something covered them: draw them again at once.
 void Meas_RequestTablesRedraw();

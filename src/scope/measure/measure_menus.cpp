@@ -699,7 +699,7 @@ void Menu_MeasStatisticsKey(SideMenu menu, int key) {
 
 // The panel follows its source: it shows the new source's tag and values, or closes once the source is off.
 void Menu_MeasAllValuesSourceKnob() {
-    Meas_RequestSummarySource();
+    Meas_RequestAllValuesRedraw();
     Meas_StoreSelectionInSetup();
 }
 

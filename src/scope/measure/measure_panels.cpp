@@ -444,7 +444,7 @@ void Meas_RequestSummaryPanel() {
     using enum MeasSummary;
     MeasSummaryFlags.raise(MeasOptions.summarySource == MeasSource::None ? Flags(Close) : Frame | Title | Values);
 }
-void Meas_RequestSummarySource() {
+void Meas_RequestAllValuesRedraw() {
     using enum MeasSummary;
     if (MeasOptions.summarySource == MeasSource::None) return MeasSummaryFlags.raise(Close);
     MeasSummaryFlags.raise(Gui_WindowExists(SummaryWindow) ? Title | Values : Frame | Title | Values);

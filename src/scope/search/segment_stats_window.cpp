@@ -488,7 +488,7 @@ MenuList SourceList() {
                            int entry) { IsTable() ? Menu_DrawSegMeasRow(row, entry) : DrawPlotSourceRow(row, entry); }};
 }
 
-void StepStatisticsSource(int count) {
+void Seg_StepSourceList(int count) {
     if (Menu_ListKey() != SourceKey) return;
     int source = ChosenSource();
     int position = source;
@@ -562,7 +562,7 @@ SideMenuDef StatisticsMenu() {
                      if (!IsTable()) Seg_StepPlotDivisions(-count);
                  }},
         }},
-        .knob = StepStatisticsSource,
+        .knob = Seg_StepSourceList,
         // The source list takes the knob from the Select or Divisions key while it is open, and gives it back.
         .knobMemory = {.initial = SelectKey, .rule = KnobMemoryRule::OnListOpen},
         .opened = [] {

@@ -138,18 +138,18 @@ TEST_F(StatisticsPanel, RequestsDrawOnceAndKeepOnlyTheValues) {
 TEST_F(StatisticsPanel, TheSummaryFollowsItsSource) {
     MeasOptions = {};
     MeasOptions.summarySource = MeasSource::Ch1;
-    Meas_RequestSummarySource();
+    Meas_RequestAllValuesRedraw();
     EXPECT_EQ(MeasSummaryFlags, MeasSummary::Frame | MeasSummary::Title | MeasSummary::Values);
     Meas_ServiceAllValuesPanel();
     EXPECT_EQ(MeasSummaryFlags, MeasSummary::Values);
     EXPECT_EQ(At(125 + 100, 20 + 100), ToPixel(Colour::DarkGrey)) << "the panel's fill";
 
     MeasOptions.summarySource = MeasSource::Ch2;
-    Meas_RequestSummarySource();
+    Meas_RequestAllValuesRedraw();
     EXPECT_EQ(MeasSummaryFlags, MeasSummary::Title | MeasSummary::Values);
 
     MeasOptions.summarySource = MeasSource::None;
-    Meas_RequestSummarySource();
+    Meas_RequestAllValuesRedraw();
     Meas_ServiceAllValuesPanel();
     EXPECT_FALSE(MeasSummaryFlags.any());
     EXPECT_NE(At(125 + 100, 20 + 100), ToPixel(Colour::DarkGrey)) << "the panel is gone";

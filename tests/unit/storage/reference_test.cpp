@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/handshake.h"
 #include "scope/acq/ref_stages.h"
+#include "scope/acq/status.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -534,6 +536,21 @@ TEST_F(ReferenceSlotTest, TheKnobStepsTheReferenceInTheDirectionOfItsTarget) {
     RefVertKnobTarget = {};
     RefHorKnobTarget = {};
     MenuState.side = SideMenu::None;
+}
+
+// A step of one reference asks for that reference to be drawn again, by its number.
+TEST_F(ReferenceSlotTest, AStepAsksForItsOwnReferenceToBeDrawnAgain) {
+    constexpr int Reference = 2;
+    for (const auto& step : std::initializer_list<std::function<void()>>{
+             [] { Ref_StepScale(Reference, 1); }, [] { Ref_MovePosition(Reference, 4); },
+             [] { Ref_StepTimebase(Reference, 1); }, [] { Ref_MoveHorPosition(Reference, 5); }}) {
+        ASSERT_TRUE(Ref_CommitRecord(Reference, *Capture()));
+        AcqRefRedisplay.take();
+        AcqRefRedisplayIndex = 0;
+        step();
+        EXPECT_TRUE(AcqRefRedisplay.take().test(RefRedisplay::Shown));
+        EXPECT_EQ(AcqRefRedisplayIndex, Reference);
+    }
 }
 
 TEST_F(ReferenceSlotTest, TheRefKeyOnAnEmptySlotDoesNothing) {

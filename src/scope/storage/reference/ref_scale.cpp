@@ -11,6 +11,7 @@
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/fft_levels.h"
 #include "scope/vertical/channel_settings.h"
+#include "scope/vertical/scale.h"
 
 namespace {
 
@@ -126,8 +127,8 @@ float Ref_GetVoltsPerDiv(const WaveformHeader& header) {
 
 std::string Ref_FormatScale(const WaveformHeader& header) {
     constexpr std::array Prefixes{"a", "f", "p", "n", "u", "m", "", "k", "M", "G", "T", "P"};
-    constexpr int FirstVoltIndex = 10, Units = 6;
-    const int start = header.verticalScaleIndex >= FirstVoltIndex ? 2 : 1;
+    constexpr int Units = 6;
+    const int start = Chan_GetScaleFormatClass(header.verticalScaleIndex);
     const float value = Ref_GetVoltsPerDiv(header);
     if (value == 0) return "0";
     const SiMantissa number = Fmt_SiMantissa(value, start);

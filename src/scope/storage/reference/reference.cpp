@@ -67,22 +67,23 @@ void Ref_RequestTraceRefresh() {
 }
 
 // A reference whose record changed: the acquisition side programs its trace again, and its panels are painted again.
-void RedisplayReference() {
-    AcqRefRedisplay.raise(RefRedisplay::Requested);
+void RedisplayReference(int reference) {
+    AcqRefRedisplayIndex = reference;
+    AcqRefRedisplay.raise(RefRedisplay::Shown);
     Ref_RequestTraceRefresh();
 }
 
 void RefreshAfterVerticalChange(int reference) {
     if (MainRecord(reference).wholeRatio == 0 || DisplayModeState == DisplayMode::Zoom)
         Ref_ConvertForDisplay(RefConvert::One, reference);
-    RedisplayReference();
+    RedisplayReference(reference);
 }
 
 void RefreshAfterHorizontalChange(int reference) {
     Ref_ConvertForDisplay(RefConvert::One, reference);
     RefRecords[reference].displayStep = MainRecord(reference).shownRatio;
     Menu_RequestSideItemRedraw(2);
-    RedisplayReference();
+    RedisplayReference(reference);
 }
 
 bool SideMenuIsOf(int reference) { return MenuState.side == SideMenu::Ref1 + reference; }
@@ -359,7 +360,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
         Ovl_RequestRefMarker(reference);
     }
     Menu_RequestBottomItemRedraw(reference + 1);
-    RedisplayReference();
+    RedisplayReference(reference);
     return true;
 }
 
@@ -511,7 +512,7 @@ std::string Ref_FormatScale(int reference) {
 
 bool Ref_StepScale(int reference, int steps) {
     WaveformRecord& record = RefRecords[reference];
-    ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(reference));
+    const TraceSource source = ReferenceSource(reference);
     if (IsMathKind(record.kind)) {
         const int wanted = record.verticalScaleIndex + steps;
         if (!Ref_IsScaleIndexValid(record, wanted)) return false;
@@ -519,9 +520,9 @@ bool Ref_StepScale(int reference, int steps) {
         record.verticalScale = Ref_GetScaleText(record, wanted);
     } else {
         Ref_StepFineScale(record, steps);
-        properties.finePercent = record.verticalFineNumber;
+        Chan_SetSourceProperty(source, Index(ReferenceProperty::FinePercent), record.verticalFineNumber);
     }
-    properties.scaleIndex = static_cast<std::int8_t>(record.verticalScaleIndex);
+    Chan_SetSourceProperty(source, Index(ReferenceProperty::ScaleIndex), record.verticalScaleIndex);
     RescaleStored(reference);
     RefreshAfterVerticalChange(reference);
     Menu_RequestSideItemRedraw(1);
