@@ -288,6 +288,7 @@ DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int las
     // The header describes the stored acquisition that the segments belong to.
     La_CopySnapshot();
     const DigitalSaveSnapshot& saved = LaSaveSnapshot;
+    std::vector<std::uint16_t> samples;
     for (int segment = first; segment <= last; ++segment) {
         const std::optional<double> stamp = load(segment);
         int points = 0;
@@ -306,12 +307,18 @@ DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int las
                                  .samplePeriod = samplePeriod,
                                  .origin = *stamp,
                                  .half = points / ShortRecord * (ShortRecord / 2)};
+        // The whole segment in one read of the module's memory, then written a block at a time.
         ModuleReadout from = *placed;
+        samples.resize(static_cast<std::size_t>(points));
+        La_ReadDataBlock(from, samples);
         // The progress counts whole segments, as the analog channels' segment save does.
         const int done = segment - first;
         const bool written = WriteLines(
-            lines, [&from](std::int64_t, std::span<std::uint16_t> words) { La_ReadDataBlock(from, words); }, sink,
-            [&](std::int64_t end) { return end >= points ? Permille * (done + 1) / segments : NoProgress; });
+            lines,
+            [&samples](std::int64_t start, std::span<std::uint16_t> words) {
+                std::copy_n(samples.begin() + start, words.size(), words.begin());
+            },
+            sink, [&](std::int64_t end) { return end >= points ? Permille * (done + 1) / segments : NoProgress; });
         if (!written) return DigitalSegmentsOutcome::SinkFailed;
     }
     return DigitalSegmentsOutcome::Saved;

@@ -30,7 +30,8 @@ void Seg_SetSaveBound(SaveBound bound, int segment);
 // The lines of one segment in a CSV file: a point a line, with its time in the Detail form, and the segment's number
 // on the first. The times count from the segment's time stamp in seconds, the trigger in the middle of the segment.
 // The stamp is taken whole, not as its readout text, whose last digit would put segments that lie closer together at
-// one time once the capture has run long enough.
+// one time once the capture has run long enough. Every point has its line, also those after the last whole block of
+// a segment that is no whole number of blocks long, which "Memory Length," counts too.
 std::string Seg_SegmentLines(const WaveformHeader& header, const CsvLines& lines, std::span<const std::uint8_t> codes,
                              int segment, double stamp);
 

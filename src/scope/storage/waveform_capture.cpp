@@ -28,6 +28,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/math_units.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
@@ -144,6 +145,12 @@ void CaptureChannelPart(int channel, WaveformHeader& header) {
     header.validMark = ValidHeaderMark;
 }
 
+// The probe type that a math result of unit `code` states: a voltage or a current probe's, else another kind.
+WaveformProbeType ProbeTypeOfUnit(int code) {
+    if (code == VoltUnitCode) return WaveformProbeType::Voltage;
+    return code == AmpereUnitCode ? WaveformProbeType::Current : WaveformProbeType::Other;
+}
+
 void CaptureChannel(int channel, WaveformRecord& record) {
     CaptureChannelPart(channel, record);
     static std::vector<Code> readout(SampleCapacity);
@@ -248,7 +255,8 @@ bool CaptureMath(WaveformRecord& record) {
         return true;
     }
     const bool dual = MathSettings.type == MathType::Dual;
-    // The first source gives the timing.
+    // The first source gives the timing, its fine number and its horizontal positions too: what an earlier capture
+    // left in those fields would be another waveform's.
     CaptureChannelPart(static_cast<int>(Index(Math_GetPrimarySource())), record);
     record.kind = dual ? WaveformKind::Math : WaveformKind::AdvancedMath;
     record.memoryLength = length;
@@ -264,12 +272,12 @@ bool CaptureMath(WaveformRecord& record) {
     const bool multiplicative = operation == MathOperation::Multiply || operation == MathOperation::Divide;
     record.verticalScaleIndex = dual ? MathSettings.dualScaleIndex : MathSettings.advScaleIndex;
     record.mathOperation = !dual || multiplicative ? static_cast<std::int8_t>(operation) : 0;
-    const std::string row = dual ? Math_ScaleRowText(multiplicative, MathSettings.dualScaleIndex) : std::string();
-    const std::string unit = dual && MathScaleText.starts_with(row) ? MathScaleText.substr(row.size()) : "V";
+    const int unitCode = MathResultUnit.load();
+    const std::string unit = Expr_UnitText(static_cast<UnitCode>(unitCode));
     record.verticalUnit = unit;
-    record.verticalUnitCode = unit == "A" ? AmpereUnitCode : VoltUnitCode;
-    record.probeType = unit == "V" ? WaveformProbeType::Voltage
-                                   : (unit == "A" ? WaveformProbeType::Current : WaveformProbeType::Other);
+    record.verticalUnitCode = unitCode;
+    // A product or a quotient is of no probe's kind, whatever its unit.
+    record.probeType = dual && multiplicative ? WaveformProbeType::Other : ProbeTypeOfUnit(unitCode);
     record.probeRatioIndex = UnitProbeIndex;
     record.probeRatio = "1";
     const double volts = Save_ScaleNumber(record.verticalScale.view()) * record.verticalPosition / CodesPerDivision;

@@ -72,4 +72,23 @@ TEST(SegmentSaveLines, EachSegmentsTimesStartFromItsWholeTimeStamp) {
     }
 }
 
+// A segment of 1050 points, no whole number of blocks of 1000, keeps its last 50 points: one line each, as many as the
+// header's memory length counts.
+TEST(SegmentSaveLines, ASegmentBeyondItsLastWholeBlockKeepsEveryPoint) {
+    WaveformHeader header;
+    header.horizontalScale = "100us";
+    header.displayStep = 1;
+    for (const CsvForm form : {CsvForm::Detail, CsvForm::Fast}) {
+        const CsvLines lines = Save_CsvLines(header, form, ",");
+        std::vector<std::uint8_t> codes(1050, 128);
+        codes.back() = 153;  // one division above the centre
+        const std::string text = Seg_SegmentLines(header, lines, codes, 1, 0);
+        std::size_t count = 0;
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
+        EXPECT_EQ(count, codes.size());
+        const std::string last = text.substr(text.rfind("\r\n", text.size() - 3) + 2);
+        EXPECT_NE(last.find(lines.codeTexts[153]), std::string::npos) << last;
+    }
+}
+
 }  // namespace

@@ -7,6 +7,12 @@
 
 #include "platform/board/board.h"
 #include "scope/acq/display_record.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+#include "scope/vertical/channel_settings.h"
 #include "sim/board.h"
 
 namespace {
@@ -72,6 +78,78 @@ TEST(WaveformCapture, TheProbeRatioIsWrittenWithItsPrefix) {
         EXPECT_EQ(header.probeRatio.view(), c.text) << c.probeIndex;
         EXPECT_EQ(header.probeRatioIndex, c.probeIndex);
     }
+}
+
+// A math capture states the unit of its result, by its code of the unit texts, and the probe type that goes with it:
+// a product or a quotient is of no probe's kind. Its fine number and horizontal positions are those of the record that
+// times it, never what an earlier capture left in the record.
+TEST(WaveformCapture, AMathCaptureStatesTheUnitOfItsResult) {
+    static sim::Board board{4};
+    platform::InstallBoard(board);
+    const auto savedChannels = Channels;
+    const MathSettingsRecord savedMath = MathSettings;
+    const ExprProgram savedProgram = AdvancedMathProgram;
+    const auto savedFormula = AdvancedMathSettings;
+    static std::array<std::uint16_t, 2000> results{};
+    results.fill(140);
+    MathRecordBuffer = results.data();
+    MathRecordLength = 1000;
+    MathDataValid = true;
+    MathSettings.shown = 1;
+    AcqDisplayRecords[0].finePercent = 0;
+    AcqDisplayRecords[0].horizontalPosition = 0;
+
+    using P = ProbeType;
+    const struct {
+        MathType type;
+        MathOperation op;
+        P first, second;
+        std::string_view formula, unit;
+        UnitCode code;
+        WaveformProbeType probe;
+    } cases[] = {
+        {MathType::Dual, MathOperation::Plus, P::Voltage, P::Voltage, "", "V", UnitCode::Volts,
+         WaveformProbeType::Voltage},
+        {MathType::Dual, MathOperation::Minus, P::Current, P::Current, "", "A", UnitCode::Amperes,
+         WaveformProbeType::Current},
+        {MathType::Dual, MathOperation::Plus, P::Voltage, P::Current, "", "?", UnitCode::Unknown,
+         WaveformProbeType::Other},
+        {MathType::Dual, MathOperation::Multiply, P::Voltage, P::Voltage, "", "VV", UnitCode::VoltSquared,
+         WaveformProbeType::Other},
+        {MathType::Dual, MathOperation::Divide, P::Voltage, P::Current, "", "V/A", UnitCode::VoltPerAmpere,
+         WaveformProbeType::Other},
+        {MathType::Advanced, MathOperation::Plus, P::Voltage, P::Voltage, "CH1*CH2", "VV", UnitCode::VoltSquared,
+         WaveformProbeType::Other},
+        {MathType::Advanced, MathOperation::Plus, P::Current, P::Voltage, "CH1+CH1", "A", UnitCode::Amperes,
+         WaveformProbeType::Current},
+    };
+    for (const auto& c : cases) {
+        Channels[0].probeType = c.first;
+        Channels[1].probeType = c.second;
+        MathSettings.type = c.type;
+        MathSettings.dualOperator = c.op;
+        MathSettings.dualSource1 = TraceSource::Ch1;
+        MathSettings.dualSource2 = TraceSource::Ch2;
+        if (!c.formula.empty()) {
+            ASSERT_EQ(Expr_ApplyFormula(c.formula), FormulaApplyError::None) << c.formula;
+        }
+        auto record = std::make_unique<WaveformRecord>();
+        record->verticalFineNumber = -7;  // left by an earlier capture
+        record->horizontalPosition = 555;
+        ASSERT_TRUE(Save_CaptureWaveform(MathCaptureSource, *record)) << c.unit;
+        EXPECT_EQ(record->verticalUnit.view(), c.unit) << c.formula;
+        EXPECT_EQ(record->verticalUnitCode, static_cast<int>(c.code)) << c.unit;
+        EXPECT_EQ(record->probeType, c.probe) << c.unit;
+        EXPECT_EQ(record->verticalFineNumber, 0) << c.unit;
+        EXPECT_EQ(record->horizontalPosition, 0) << c.unit;
+        EXPECT_EQ(record->samples[999], 140);
+    }
+    MathDataValid = false;
+    MathRecordBuffer = nullptr;
+    AdvancedMathSettings = savedFormula;
+    AdvancedMathProgram = savedProgram;
+    MathSettings = savedMath;
+    Channels = savedChannels;
 }
 
 }  // namespace
