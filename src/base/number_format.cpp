@@ -131,7 +131,7 @@ SiMantissa Fmt_SiMantissa(float value, int start, int lastPrefix, int zeroPrefix
 
 // The mantissa is read back from its "%e" print as a float and scaled in single precision, which decides the last
 // digit of a value that lies halfway: 123.4565 reads 123.457.
-SiMantissa Fmt_EngDigits(float value, int width, int start) {
+SiMantissa Fmt_SignificantDigits(float value, int width, int start) {
     constexpr int MostThousands = 4;
     constexpr std::size_t SignedMantissaLength = 9;  // "+1.234567"
     constexpr float AlmostTen = 9.999999f;
@@ -160,7 +160,7 @@ SiMantissa Fmt_EngDigits(float value, int width, int start) {
 
 std::string Fmt_CounterFrequency(float hertz) {
     if (!(hertz >= 2.0f)) return std::string(BelowCounterRange);
-    const auto [text, prefix] = Fmt_EngDigits(hertz, 6, 1);
+    const auto [text, prefix] = Fmt_SignificantDigits(hertz, 6, 1);
     return text + std::string(ClampedAt(Fmt_FrequencyUnits, prefix));
 }
 

@@ -32,9 +32,9 @@ std::string Fmt_SiNumberExt(double value, int decimals, SiRange whole = SiRange:
 SiMantissa Fmt_SiMantissa(float value, int start, int lastPrefix = 3, int zeroPrefix = 2);
 
 // `width` significant digits, moving the prefix index from `start` within 0..5. Zero gives index 1.
-SiMantissa Fmt_EngDigits(float value, int width, int start);
+SiMantissa Fmt_SignificantDigits(float value, int width, int start);
 
-// The units of a frequency by prefix index, for Fmt_EngDigits: index 1 is hertz.
+// The units of a frequency by prefix index, for Fmt_SignificantDigits: index 1 is hertz.
 inline constexpr std::array<std::string_view, 5> Fmt_FrequencyUnits{"mHz", "Hz", "kHz", "MHz", "GHz"};
 
 // The frequency counter's readout: "12.5000kHz", or "<2Hz".

@@ -51,6 +51,6 @@ void Fgen_PressTwoLineKey(int key, FgenLine& line, const std::function<void(Fgen
 }
 
 std::string Fgen_EngineeringText(double value, int digits, int start, std::span<const std::string_view> units) {
-    const auto [text, prefix] = Fmt_EngDigits(static_cast<float>(value), digits, start);
+    const auto [text, prefix] = Fmt_SignificantDigits(static_cast<float>(value), digits, start);
     return text + std::string(units[static_cast<std::size_t>(std::clamp<int>(prefix, 0, std::ssize(units) - 1))]);
 }

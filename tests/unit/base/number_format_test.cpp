@@ -66,8 +66,8 @@ TEST(NumberFormat, CounterAndTimeReadouts) {
     // The mantissa is scaled as a float: the halfway digit goes the way single precision takes it.
     EXPECT_EQ(Fmt_CounterFrequency(123.4565f), "123.457Hz");
     EXPECT_EQ(Fmt_CounterFrequency(333333.5f), "333.333kHz");
-    EXPECT_EQ(Fmt_EngDigits(-0.0456f, 4, 1).text, "-45.60");
-    EXPECT_EQ(Fmt_EngDigits(-0.0456f, 4, 1).prefix, 0);
+    EXPECT_EQ(Fmt_SignificantDigits(-0.0456f, 4, 1).text, "-45.60");
+    EXPECT_EQ(Fmt_SignificantDigits(-0.0456f, 4, 1).prefix, 0);
     EXPECT_EQ(Hor_FormatEngText(0.001f), "1.00000ms");
     EXPECT_EQ(Hor_FormatEngText(-2.5e-8f), "-25.0000ns");
     EXPECT_EQ(Hor_FormatEngText(0), "0.00000s");
