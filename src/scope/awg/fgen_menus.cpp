@@ -93,6 +93,7 @@ std::string AmplitudeText() {
     const int code = Menu_GetAwgFreqRecord().amplitude;
     const double level =
         InLowRange() ? (code + (square ? derived.square.shift : derived.sine.shift)) / LowRangeDivisor : code;
+    // A calibration without a full-scale code would read an infinite amplitude: the default code stands in.
     const double volts = level * VoltsAtFullScale / (full > 0 ? full : 100);
     return Fgen_EngineeringText(volts, AmplitudeDigits, FgenVoltPrefix, FgenVoltUnits) + "pp";
 }

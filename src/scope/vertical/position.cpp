@@ -56,6 +56,8 @@ void Chan_StepPosition(int channel, int steps) {
     Chan_RefreshLevelMenus();
 }
 
+// Every serial bus's threshold menu, SPI's too: each shows channel levels that the step has just moved, and one left
+// out would go on showing the old ones.
 void Chan_RefreshLevelMenus() {
     if (!Bus_IsThresholdMenuShown()) return;
     Menu_RequestSideItemRedraw(FirstThresholdKey);

@@ -82,6 +82,8 @@ std::size_t Chan_TrimTrailingZeros(std::string& text) {
     return length;
 }
 
+// Only an exact zero takes the base unit. A value below the smallest prefix keeps that prefix, so that 0.020 uV does
+// not read as 0.020 V.
 std::string Chan_FormatProbeValue(float value, int prefix, ProbeType probe, bool trimZeros) {
     SiMantissa number = Fmt_SiMantissa(value, prefix);
     const std::string_view unit = ScaleUnitText[probe != ProbeType::Voltage][number.prefix];

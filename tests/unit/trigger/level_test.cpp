@@ -357,6 +357,28 @@ TEST_F(LevelAction, TheLevelKnobRepaintsTheItemsThatShowTheLevel) {
     Menu_CancelRequests();
 }
 
+// A position step moves the levels that every serial bus's threshold menu shows, the SPI lines' included, so the
+// open one repaints its two level keys; the parallel bus's menu and other menus are left alone.
+TEST_F(LevelAction, APositionStepRepaintsTheLevelKeysOfAnOpenBusThresholdMenu) {
+    using enum SideMenu;
+    const struct {
+        SideMenu side;
+        bool repainted;
+    } cases[] = {{Bus1UartThreshold, true},      {Bus2I2cThreshold, true}, {Bus1SpiThreshold, true},
+                 {Bus2SpiThreshold, true},       {Bus1CanThreshold, true}, {Bus2LinThreshold, true},
+                 {Bus1ParallelThreshold, false}, {TriggerLevel, false}};
+    constexpr std::uint32_t LevelKeys = 0b110;  // side keys 2 and 3
+    for (const auto& c : cases) {
+        MenuState = {.side = c.side};
+        SideItemRedrawMask = 0;
+        Chan_StepPosition(0, 1);
+        EXPECT_EQ((SideItemRedrawMask & LevelKeys) == LevelKeys, c.repainted) << Index(c.side);
+    }
+    MenuState = {};
+    MenuRequestState = {};
+    Menu_CancelRequests();
+}
+
 // While the trigger's level line is on show, writing the level of the trigger's own source draws the search's lines
 // again over it; the first stage of the delay type and the channels of alternate triggering do not.
 TEST_F(LevelAction, AWrittenLevelWhileItsLineShowsRedrawsTheSearchLines) {
