@@ -297,7 +297,8 @@ void RunTurn() {
     Sys_RunUiServices();
 
     ServiceAutoSave();
-    Sys_ServiceUsbDevicePort();
+    if (!Sys_UsbPollHeldOff()) Sys_SwitchUsbDevicePort();
+    Sys_ServicePrintStatus();
     RunPeriodicJobs();
     TrackAutorange();
     Key_ServiceZoomPlay();
