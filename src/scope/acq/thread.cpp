@@ -187,7 +187,7 @@ void AcqThread() {
             Acq_Idle(ArmedPause);
             continue;
         }
-        if (AcqStartGate && !std::exchange(started, true)) StartUp();
+        if (UiReady && !std::exchange(started, true)) StartUp();
         if (started && !AcqPauseFlag) RunTurn();
         Acq_Idle(PauseAfterTurn());
     }

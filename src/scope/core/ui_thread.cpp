@@ -127,6 +127,10 @@ void ApplyRestoredSettings() {
     // No probe has been sensed yet, so the attenuation is the one set by hand.
     for (ChannelSettings& channel : Channels) channel.probeIndex = channel.probeIndexCopy;
     Trigger.extProbeIndex = Trigger.extProbeIndex2;
+    // The restored settings as the logic analyzer can offer them, without a message.
+    for (const LaModuleCheck check :
+         {LaModuleCheck::Module, LaModuleCheck::DigitalChannels, LaModuleCheck::DigitalBuses})
+        La_HandleModuleEvent(check, false);
     La_ApplyModuleAtStart();
     Sys_ApplyAllSettings();
     Sys_SetAudioLevel();
@@ -163,7 +167,7 @@ void StartUi() {
     Sys_ShowStartupBusy(true);
     Search_RefreshSettingTexts();
     Lan_Start();
-    AcqStartGate = true;
+    UiReady = true;
     RecordBarFlags.raise(RecordBar::Refresh);
     Sys_SetupUsbDevicePort();
     Disp_RequestPersistenceUpdate();
@@ -297,7 +301,8 @@ void RunTurn() {
     Sys_RunUiServices();
 
     ServiceAutoSave();
-    Sys_ServiceUsbDevicePort();
+    if (!Sys_UsbPollHeldOff()) Sys_SwitchUsbDevicePort();
+    Sys_ServicePrintStatus();
     RunPeriodicJobs();
     TrackAutorange();
     Key_ServiceZoomPlay();
@@ -340,7 +345,7 @@ void Sys_RestartUiCountdowns() {
 
 void Sys_SaveBeforePowerOff() {
     constexpr auto LongestWait = 3s;
-    if (!AcqStartGate) return;
+    if (!UiReady) return;
     PowerOffRequested = true;
     ReadyForPowerOff.waitFor(LongestWait);
 }

@@ -154,8 +154,8 @@ void Sys_SetupUsbDevicePort() {
 }
 
 void Sys_SwitchUsbDevicePort() {
+    if (!UsbChangeRequest.exchange(false)) return;
     const std::scoped_lock lock(UsbPortLock);
-    UsbChangeRequest = false;
     if (Sys_ReleaseUsbDeviceFunction(SystemSettings.usbPortMode)) SetUpPort(true);
 }
 
@@ -194,11 +194,6 @@ void Tmc_RestartOnChange() {
     if (AppliedRole() != PortRole::Tmc) return;
     ReleaseFunction();
     SetUpPort(true);
-}
-
-void Sys_ServiceUsbDevicePort() {
-    if (!Sys_UsbPollHeldOff() && UsbChangeRequest.exchange(false)) Sys_SwitchUsbDevicePort();
-    Sys_ServicePrintStatus();
 }
 
 // The address is a list of the menus, stepped as any list is (the key's item is redrawn when it moved), and only

@@ -43,12 +43,10 @@ inline std::atomic<PrintState> UsbPrintStatus{PrintState::Off};
 
 void Sys_SetupUsbDevicePort();
 
-// Called in every UI turn: carries out a requested change once UsbSwitchTimer has run out, and polls the printer.
-void Sys_ServiceUsbDevicePort();
-
+// Called in every UI turn.
 void Sys_ServicePrintStatus();
 
-// Carries out a change now, and so any request.
+// Called by the UI turn whenever UsbSwitchTimer has run out: carries out a requested change, and nothing without one.
 void Sys_SwitchUsbDevicePort();
 
 // The state of the port's controller, asked for once a second by the main loop.

@@ -204,11 +204,8 @@ void La_InitModule() {
     Fpga_WriteAcqMode();
 }
 
-// The UI thread takes the probe as it finds it, without a message, and the restored settings as it can offer them.
+// The UI thread takes the probe as it finds it, once the restored settings are brought to what the module offers.
 void La_ApplyModuleAtStart() {
-    for (const LaModuleCheck check :
-         {LaModuleCheck::Module, LaModuleCheck::DigitalChannels, LaModuleCheck::DigitalBuses})
-        La_HandleModuleEvent(check, false);
     if (!HwPresence.laModule) return;
     La_LoadDisplayTable();
     La_UpdateDeskewChannelCount();

@@ -314,7 +314,7 @@ MenuItemRecord BoundKey(const char* label, SaveBound bound) {
             .drawValue = Menu_ItemValuePainter(Save_DrawSegmentRangeValue, key),
             .greyed = IsCapturing,
             .press = [bound] { Seg_SelectSaveBound(bound); },
-            .knob = [bound](int count) { Save_SegmentRangeKnob(bound, count); }};
+            .knob = Save_SegmentRangeKnob};
 }
 
 SideMenuDef SaveRangeMenu() {
@@ -379,6 +379,7 @@ void Save_SegmentSourceKnob(int count) {
 }
 
 // The bound whose key has the knob on the range page; turning the knob forward lowers the segment number.
-void Save_SegmentRangeKnob(SaveBound bound, int count) {
-    Seg_StepSaveBound(bound, count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
+void Save_SegmentRangeKnob(int count) {
+    if (const std::optional<SaveBound> bound = Seg_KnobSaveBound())
+        Seg_StepSaveBound(*bound, count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
 }

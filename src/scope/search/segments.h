@@ -54,5 +54,5 @@ void Seg_DrawMeasureSelectValue(const MenuCanvas& key, const MenuValueSpot& at);
 
 // The VARIABLE knob of the segment save menu, over its open source list, and of its range page, on the chosen bound.
 void Save_SegmentSourceKnob(int count);
-void Save_SegmentRangeKnob(SaveBound bound, int count);
+void Save_SegmentRangeKnob(int count);
 ScpiCommands Seg_Commands();

@@ -173,10 +173,12 @@ namespace {
 // One trace into the single-file name, or all the shown ones into the all-channel name.
 bool SaveSpectrum(bool all) {
     const SaveName kind = all ? SaveName::AllCsv : SaveName::Csv;
-    const std::string name = FmCurrentFileName = Fm_SuggestedName(kind);
+    std::string name;
     bool written = false;
     {
         SaveBusyScope busy;
+        name = FmCurrentFileName = Fm_SuggestedName(kind);
+        if (!Save_ProbeFile(name)) return false;
         // One trace saved while timed saving runs shows no progress box.
         const bool progress = all || !DlogRunning;
         if (progress) {

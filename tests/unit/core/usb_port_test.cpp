@@ -59,6 +59,7 @@ protected:
     void Choose(UsbPortMode mode, UsbDeviceClass deviceClass = UsbDeviceClass::Serial) {
         SystemSettings.usbPortMode = mode;
         SystemSettings.usbDeviceClass = deviceClass;
+        Sys_RequestUsbChange();
     }
     std::vector<UsbFunction> Functions() const {
         std::vector<UsbFunction> functions;
@@ -109,6 +110,13 @@ TEST_F(UsbPort, ASwitchTakesTheOldFunctionAwayFirst) {
     Choose(UsbPortMode::Computer, UsbDeviceClass::Tmc);
     Sys_SwitchUsbDevicePort();
     EXPECT_EQ(Functions(), (std::vector{UsbFunction::None, UsbFunction::Tmc}));
+
+    // Without a request the switch leaves the port as it is.
+    system_.loads.clear();
+    SystemSettings.usbDeviceClass = UsbDeviceClass::Serial;
+    Sys_SwitchUsbDevicePort();
+    EXPECT_TRUE(system_.loads.empty());
+    SystemSettings.usbDeviceClass = UsbDeviceClass::Tmc;
 
     // A device class changed and changed back before the switch releases nothing.
     system_.loads.clear();
@@ -188,10 +196,15 @@ TEST_F(UsbPort, ThePrintClientIsPolledOnlyWhileItServesThePort) {
 TEST_F(UsbPort, TheMenusChangeThePortOnceItIsReadyAndAfterTheHoldOff) {
     Menu_RegisterAll();
     const auto press = [](SideMenu menu, int key) { Menu_DispatchKey(MenuKind::Side, Index(menu), key); };
-    const auto holdOffEnds = [] {
-        Sys_ServiceUsbDevicePort();
+    // What the UI turn does with the port.
+    const auto turn = [] {
+        if (!Sys_UsbPollHeldOff()) Sys_SwitchUsbDevicePort();
+        Sys_ServicePrintStatus();
+    };
+    const auto holdOffEnds = [&] {
+        turn();
         UsbSwitchTimer.count = 0;
-        Sys_ServiceUsbDevicePort();
+        turn();
     };
     constexpr int ClassKey = 3, PrinterKey = 2;
     UsbDeviceReady = false;
@@ -208,7 +221,7 @@ TEST_F(UsbPort, TheMenusChangeThePortOnceItIsReadyAndAfterTheHoldOff) {
     for (int presses = 0; presses < 3; ++presses) press(SideMenu::UserPage1, ClassKey);
     EXPECT_EQ(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
     EXPECT_TRUE(Sys_UsbPollHeldOff());
-    Sys_ServiceUsbDevicePort();
+    turn();
     EXPECT_TRUE(system_.loads.empty()) << "not while the hold-off runs";
     holdOffEnds();
     EXPECT_EQ(Functions(), (std::vector{UsbFunction::None, UsbFunction::Tmc}));

@@ -323,8 +323,9 @@ TEST_F(Overlays, EachTriggerTypeMarksTheLevelsOfItsChannels) {
              Case{TriggerType::RiseFall, Ch2, Ch1, 20, -2, true, false},
              Case{TriggerType::Delay, Ch2, Ch1, 20, 110, true, true},
              Case{TriggerType::Delay, Ext, Ch3, 0, 130, true, false},
-             Case{TriggerType::SetupHold, Ch1, Ch1, 0, 0, false, false},
-             Case{TriggerType::Logic, Ch1, Ch1, 0, 0, false, false},
+             Case{TriggerType::SetupHold, Ch1, Ch1, 10, 10, false, false},
+             Case{TriggerType::Logic, Ch2, Ch1, 20, 20, false, false},
+             Case{TriggerType::Logic, Ext, Ch1, 0, 0, false, false},
          }) {
         Trigger.type = type;
         Trigger.source = source;

@@ -256,6 +256,9 @@ void Ovl_PaintSearchLine(int place) {
 }  // namespace
 
 int Ovl_GetTriggerLevel(int which) {
+    // These types draw no marker, yet their level is that of their source, as for the plain types.
+    if (Trigger.type == TriggerType::SetupHold || Trigger.type == TriggerType::Logic)
+        return IsChannel(Trigger.source) ? ClampedAt(Trigger.level, ChannelOf(Trigger.source)) : 0;
     const auto channel = MarkerChannel(which);
     if (!channel) return 0;
     const bool second = which == MarkerB;
