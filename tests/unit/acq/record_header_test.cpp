@@ -49,6 +49,37 @@ private:
     unsigned masks_[4];
 };
 
+// Puts back what publishing the channels' records changes: the published and displayed records, the channels' states
+// and work buffers, the record length, the display mode and the request masks.
+class PublishedRecordsGuard {
+public:
+    PublishedRecordsGuard() = default;
+    ~PublishedRecordsGuard() {
+        AcqSampleRecords = published_;
+        AcqDisplayRecords = records_;
+        AcqZoomDisplayRecords = zoom_;
+        AcqChannelState = channels_;
+        AcqChannelWorkBuffers = work_;
+        AcqMainTimebase.displayMode = mode_;
+        AcqRecordPoints = points_;
+        AcqHeaderRefreshed = masks_[0];
+        AcqChannelRescale = masks_[1];
+        AcqWorkBufferMask = masks_[2];
+    }
+    PublishedRecordsGuard(const PublishedRecordsGuard&) = delete;
+    PublishedRecordsGuard& operator=(const PublishedRecordsGuard&) = delete;
+
+private:
+    decltype(AcqSampleRecords) published_ = AcqSampleRecords;
+    decltype(AcqDisplayRecords) records_ = AcqDisplayRecords;
+    decltype(AcqZoomDisplayRecords) zoom_ = AcqZoomDisplayRecords;
+    decltype(AcqChannelState) channels_ = AcqChannelState;
+    decltype(AcqChannelWorkBuffers) work_ = AcqChannelWorkBuffers;
+    DisplayMode mode_ = AcqMainTimebase.displayMode;
+    int points_ = AcqRecordPoints;
+    unsigned masks_[3] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+};
+
 // The centred window lies about the middle of the record, whatever its length.
 TEST(RecordHeader, CentredWindowStartsHalfAWindowBeforeTheMiddleOfTheRecord) {
     struct Case {
@@ -147,10 +178,7 @@ TEST(RecordHeader, ARefreshedHeaderPublishesTheNewScaleAtOnce) {
 // Asked to measure again, the publish hands over the records as they stand at the first channel without news, and
 // leaves the channels after it for the next publish.
 TEST(RecordHeader, ARepublishStopsAtTheFirstChannelWithoutNews) {
-    const auto savedPublished = AcqSampleRecords;
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale};
+    const PublishedRecordsGuard guard;
     for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel < 2;
     AcqHeaderRefreshed = AcqChannelRescale = 0;
     AcqDisplayRecords[0].updateCount = AcqSampleRecords[0].sequence = 5;
@@ -163,11 +191,6 @@ TEST(RecordHeader, ARepublishStopsAtTheFirstChannelWithoutNews) {
     EXPECT_FALSE(request.test(Snapshot::AllChannels | Snapshot::AcquiredChannels));
     EXPECT_EQ(AcqSampleRecords[1].sequence, 8) << "the second channel waits";
     EXPECT_FALSE(AcqRepublishRequest);
-    AcqSampleRecords = savedPublished;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
-    AcqHeaderRefreshed = savedMasks[0];
-    AcqChannelRescale = savedMasks[1];
 }
 
 // New vertical settings reach a channel's published record with the record drawn again for them. A re-description
@@ -175,11 +198,7 @@ TEST(RecordHeader, ARepublishStopsAtTheFirstChannelWithoutNews) {
 // scale the record was taken at: its codes were converted at that scale, and measured at the new one they would be
 // wrong.
 TEST(RecordHeader, ARedescribedRecordTakesTheNewScaleOnlyWhenItIsDrawnAgainForIt) {
-    const auto savedPublished = AcqSampleRecords;
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const auto savedWork = AcqChannelWorkBuffers;
-    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+    const PublishedRecordsGuard guard;
     std::vector<Code> work(2 * static_cast<std::size_t>(std::max(AcqRecordPoints, 1)));
     AcqChannelWorkBuffers[0] = work;
     for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
@@ -197,24 +216,13 @@ TEST(RecordHeader, ARedescribedRecordTakesTheNewScaleOnlyWhenItIsDrawnAgainForIt
         EXPECT_EQ(AcqChannelRescale, 0u) << "the request is served either way";
         AcqSnapshotRequest.take();
     }
-    AcqSampleRecords = savedPublished;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
-    AcqChannelWorkBuffers = savedWork;
-    AcqHeaderRefreshed = savedMasks[0];
-    AcqChannelRescale = savedMasks[1];
-    AcqWorkBufferMask = savedMasks[2];
 }
 
 // A grounded channel's record is published flat at its ground level, whatever the converter read, when it is new and
 // when it is described again. A channel that is off is not described again, and its request waits until it is on.
 TEST(RecordHeader, AGroundedChannelIsPublishedFlatAndAnOffChannelKeepsItsRescaleRequest) {
     constexpr int Points = 100;
-    const auto savedPublished = AcqSampleRecords;
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const int savedPoints = AcqRecordPoints;
-    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+    const PublishedRecordsGuard guard;
     std::vector<Code> acquired(Points, 200), published(2 * Points, 0);
     AcqRecordPoints = Points;
     AcqHeaderRefreshed = AcqWorkBufferMask = 0;
@@ -250,27 +258,13 @@ TEST(RecordHeader, AGroundedChannelIsPublishedFlatAndAnOffChannelKeepsItsRescale
     EXPECT_EQ(AcqSampleRecords[0].position, 40);
     EXPECT_EQ(AcqChannelRescale, 0x2u);
     AcqSnapshotRequest.take();
-
-    AcqSampleRecords = savedPublished;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
-    AcqRecordPoints = savedPoints;
-    AcqHeaderRefreshed = savedMasks[0];
-    AcqChannelRescale = savedMasks[1];
-    AcqWorkBufferMask = savedMasks[2];
 }
 
 // A record published in the zoom window carries the rate that it was taken at, as it does outside it: left as the
 // record before had them, a record taken at another time base would be timed wrong.
 TEST(RecordHeader, AZoomedRecordIsPublishedAtItsOwnSampleRate) {
     constexpr int Points = 100;
-    const auto savedPublished = AcqSampleRecords;
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedZoom = AcqZoomDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const DisplayMode savedMode = AcqMainTimebase.displayMode;
-    const int savedPoints = AcqRecordPoints;
-    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+    const PublishedRecordsGuard guard;
     std::vector<Code> main(Points, 100), zoom(Points, 100), published(2 * Points, 0);
     AcqRecordPoints = Points;
     AcqHeaderRefreshed = AcqChannelRescale = AcqWorkBufferMask = 0;
@@ -294,28 +288,13 @@ TEST(RecordHeader, AZoomedRecordIsPublishedAtItsOwnSampleRate) {
     EXPECT_EQ(out.rateIndex, 7);
     EXPECT_EQ(out.sampleRate, 2.5e8f);
     AcqSnapshotRequest.take();
-
-    AcqSampleRecords = savedPublished;
-    AcqDisplayRecords = savedRecords;
-    AcqZoomDisplayRecords = savedZoom;
-    AcqChannelState = savedChannels;
-    AcqMainTimebase.displayMode = savedMode;
-    AcqRecordPoints = savedPoints;
-    AcqHeaderRefreshed = savedMasks[0];
-    AcqChannelRescale = savedMasks[1];
-    AcqWorkBufferMask = savedMasks[2];
 }
 
 // A redrawn roll record whose part in the window is empty is published as it stands, and the channels after it are
 // published all the same: stopping the publish there would leave their new records and the math unmeasured.
 TEST(RecordHeader, ARecordThatShowsNothingStopsNoOtherChannelsPublish) {
     constexpr int Points = 100;
-    const auto savedPublished = AcqSampleRecords;
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const auto savedWork = AcqChannelWorkBuffers;
-    const int savedPoints = AcqRecordPoints;
-    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+    const PublishedRecordsGuard guard;
     std::vector<Code> rolled(Points, 90), work(2 * Points, 90), acquired(Points, 150);
     std::vector<Code> published0(2 * Points, 0), published1(2 * Points, 0);
     AcqRecordPoints = Points;
@@ -346,15 +325,6 @@ TEST(RecordHeader, ARecordThatShowsNothingStopsNoOtherChannelsPublish) {
     EXPECT_EQ(AcqSampleRecords[0].sequence, 3);
     EXPECT_EQ(AcqSampleRecords[1].sequence, 8) << "the next channel is published too";
     EXPECT_TRUE(AcqSnapshotRequest.take().test(Snapshot::AllChannels));
-
-    AcqSampleRecords = savedPublished;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
-    AcqChannelWorkBuffers = savedWork;
-    AcqRecordPoints = savedPoints;
-    AcqHeaderRefreshed = savedMasks[0];
-    AcqChannelRescale = savedMasks[1];
-    AcqWorkBufferMask = savedMasks[2];
 }
 
 // A channel is described at its own time base in the split view and at the main one otherwise; a reference at the
