@@ -218,8 +218,11 @@ FetchResult FetchTriggered(bool withZoom) {
     }
     if (Acq_SingleShotArmed()) {
         Acq_EndSingleShot();
-    } else {
+    } else if (AcqNeedsProcessing) {
         Acq_ContinueCapture();
+    } else {
+        // The display hardware draws the record by itself, so no fit of its trigger is wanted.
+        AcqTriggerRefinement.state.clear(TriggerPointState::NewFitWanted);
     }
     return results;
 }

@@ -127,6 +127,11 @@ void La_ReadDigitalData(const ReadoutBuffer& window, int length);
 bool La_FetchRecord();
 void La_AcqStep();
 void La_RedrawStoredRecord();
+// The publish of the records, first of all: copies the main digital record, and in the zoom state also the zoom
+// record, into the measurement snapshot where they differ from the snapshot's, by sequence or window. A snapshot that
+// the measurement thread is scanning is left for the next publish. Nothing without the module.
+void La_CopyMeasurementSnapshot();
+void La_CopyMeasurementSnapshotZoom();
 
 // The logic search's marks on the digital record, in display points from the window's centre; none without a record.
 std::optional<std::vector<float>> La_FindLogicMarks();
