@@ -23,6 +23,12 @@ enum class AcqCommand {
 
 enum class CaptureCommandState { FreeRunning, Stopped, Armed };
 
+// The status image word: what the settings pass has last applied that the capture's status depends on.
+enum class AcqStatusImage : std::uint32_t {
+    Segmented = 0x20,     // segmented memory is on
+    GainChanged = 0x100,  // a channel's gain has been changed since the capture started
+};
+
 // How a readout thins a record: a position in the decimation tables, and its factor.
 struct Decimation {
     int index = 0;
@@ -62,6 +68,7 @@ struct AcqRegisterImages {
     std::int32_t zoomOffset = 0;
     int memoryMode = 0;
     bool segmented = false;
+    Flags<AcqStatusImage> statusImage;
 
     // The readout
     Decimation plannedDecimation;
