@@ -265,7 +265,7 @@ void Acq_ReplanRecord() {
     images.appliedColumn = images.plannedColumn;
     images.appliedRateIndex = images.plannedRateIndex;
     AcqReadoutDecimation = images.plannedDecimation;
-    Hw_UpdateReadoutConfig();
+    if (AcqFeatureWord.test(AcqFeature::SavedCopies) || Hor_IsStopped()) Hw_UpdateReadoutConfig();
     WriteSampling();
 
     const int channelCount = std::popcount(Acq_ShownChannels());

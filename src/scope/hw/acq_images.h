@@ -35,6 +35,14 @@ struct Decimation {
     int factor = 1;
 };
 
+// What this board's capture offers, as its feature word says.
+enum class AcqFeature : std::uint32_t {
+    // Averages are rebuilt from saved copies of the display samples, so the record length and count images may be
+    // rewritten while the capture runs.
+    SavedCopies = 0x2,
+};
+inline constexpr Flags<AcqFeature> AcqFeatureWord = AcqFeature::SavedCopies;
+
 // The planner (UI thread) fills the planned values; the settings pass, for which it waits, makes them the applied ones.
 struct AcqRegisterImages {
     // The record
