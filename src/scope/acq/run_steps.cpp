@@ -157,7 +157,11 @@ void Acq_ApplySegmentedMode() {
         AcqChannelRescale |= AllChannelsMask;
         AcqRereadRequest.raise(Reread::Segment);
     } else {
-        // Switching segments on or off leaves no record that belongs to the new mode.
+        // Switching segments on or off leaves no record that belongs to the new mode, nor any of its samples.
+        for (int channel : ChannelsIn(Acq_ShownChannels())) {
+            for (const DisplayRecord* record : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]})
+                std::ranges::fill(Acq_SamplesOf(*record), Code{0});
+        }
         StartAfresh();
         if (!IsAcquiring() && AcqSegState.viewFlag) AcqSegmentResult = SegmentResult::SwitchedOnWhileStopped;
     }
