@@ -215,9 +215,12 @@ void Acq_ApplyTimebase() {
 
     if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;
     if (changes.test(TimebaseChange::Scale) && MainHorizontal.intRatio < 1 && Hor_IsRunning()) Acq_SwitchFiltersOff();
-    // The zoom window's own changes are redrawn by the pass, in the zoom layout alone.
-    if (changes.test(TimebaseChange::Scale | TimebaseChange::Position))
+    // The zoom window's own changes are redrawn by the pass, in the zoom layout alone. A record that stands, stopped or
+    // waiting for its trigger, follows the new timebase, and is published again under it.
+    if (changes.test(TimebaseChange::Scale | TimebaseChange::Position)) {
         AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
+        AcqChannelRescale |= AllChannelsMask;
+    }
     Acq_RestartRecords(AllChannelsMask);
 
     Math_PostUpdate(MathUpdate::FftRestart);
@@ -262,7 +265,7 @@ void Acq_ReplanRecord() {
     images.appliedColumn = images.plannedColumn;
     images.appliedRateIndex = images.plannedRateIndex;
     AcqReadoutDecimation = images.plannedDecimation;
-    Hw_UpdateReadoutConfig();
+    if (AcqFeatureWord.test(AcqFeature::SavedCopies) || Hor_IsStopped()) Hw_UpdateReadoutConfig();
     WriteSampling();
 
     const int channelCount = std::popcount(Acq_ShownChannels());

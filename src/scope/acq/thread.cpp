@@ -92,6 +92,8 @@ void TakeRecord() {
     if (!Acq_FetchBringsRecord(result)) return;
 
     Acq_NoteNewRecord();
+    // This record was captured at the gains that the front-end step last changed.
+    AcqGainChangeMask = 0;
     La_AcqStep();
     Dlog_NoteAcquisition();
     Mask_TestAcquisition();
