@@ -1381,6 +1381,27 @@ TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     MenuState = {};
 }
 
+// An open names the key to draw selected: the one the menu was left with, and none for an application's menu, whose
+// request is noted for the application remote commands.
+TEST(MenuRequests, AnOpenNamesTheKeyToHighlightAndNoneForAnApplicationsMenu) {
+    Menu_RegisterAll();
+    MenuState = {};
+    Menu_ResetAllMenuStates();
+    MenuKeyState[BottomMenu::Acquire].selectedKey = 3;
+    MenuKeyState[BottomMenu::DataLogging].selectedKey = 2;
+    Menu_Open(BottomMenu::Acquire);
+    EXPECT_EQ(MenuState.keyToHighlight, 3);
+    EXPECT_FALSE(MenuState.appMenuOpened);
+    Menu_OpenAppMenu(BottomMenu::DataLogging);
+    EXPECT_EQ(MenuState.keyToHighlight, 0);
+    EXPECT_TRUE(MenuState.appMenuOpened);
+
+    Menu_CancelRequests();
+    MenuCloseRequests.take();
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
 // An item redraw marks bit k - 1 of its mask for any k from 1 to 32 and nothing outside; side item 0 is the title.
 TEST(MenuRequests, AnItemRedrawMarksItsBitOrNothing) {
     struct Case {
