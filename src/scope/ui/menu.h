@@ -93,6 +93,8 @@ struct MenuRequestRecord {
     int newSelectedKey = -1;
     // The side key whose list the last forgetting close took down: the press that closed it does not reopen it.
     int closedListKey = 0;
+    // The side key whose list the menu update opens next.
+    int listKeyToOpen = 0;
     // The list and its two entries whose selection changed.
     int listRedrawKey = 0;
     int newEntry = -1;

@@ -118,7 +118,8 @@ void Menu_RequestListClose(OnReopen memory) {
 
 void Menu_RequestListOpen(int key) {
     if (key == MenuRequestState.closedListKey) return;
-    Menu_CurrentKeyState().listKey = key;
+    // The menu's state names the list at once, for the knob and remote commands; the screen follows in the update.
+    Menu_CurrentKeyState().listKey = MenuRequestState.listKeyToOpen = key;
     MenuRequests.raise(MenuRequest::OpenList);
 }
 

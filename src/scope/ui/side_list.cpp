@@ -25,6 +25,7 @@ constexpr int ListRight = 659;
 constexpr int LowestBottom = 405;
 constexpr int NarrowWidth = 115;
 constexpr int WidestWidth = 610;
+constexpr int WideListWidth = 300;  // a list wider than this reaches beyond the panels beside the side menu
 constexpr int TextInset = 8;
 constexpr int ColumnGap = 16;
 constexpr int UnfoldSteps = 10;
@@ -422,6 +423,10 @@ void Menu_CloseSideList(int key) {
     if (key == 0 || key != List.key) return;
     List.key = 0;
     Menu_DestroyListWindows();
+}
+
+void Menu_NoteWideList() {
+    if (List.shape.width > WideListWidth) Disp_WidePanelRedraw.raise(WidePanel::UnderWideList);
 }
 
 int Menu_ShownListKey() { return List.key; }

@@ -1363,10 +1363,13 @@ TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     Menu_ResetAllMenuStates();
     Menu_ToggleSideList(3);
     EXPECT_EQ(Menu_ListKey(), 3);
+    EXPECT_EQ(MenuRequestState.listKeyToOpen, 3);
     Menu_ToggleSideList(3);
     EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenList));
     Menu_RequestListOpen(3);
     EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenList));
     Menu_RequestListClose(OnReopen::Restore);  // keeps what the press closed
     Menu_RequestListOpen(3);
     EXPECT_EQ(Menu_ListKey(), 0);

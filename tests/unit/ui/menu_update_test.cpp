@@ -644,6 +644,37 @@ TEST_F(MenuUpdate, ARestoredListOfANumberTakesItsLimitsBeforeItOpens) {
     Menu_Register(SideMenuDef{.id = Unused});
 }
 
+// A list wider than 300 pixels reached over the measurement bar: when it closes, the bar is painted again whole.
+TEST_F(MenuUpdate, AWideListHasTheWidePanelsPaintedAgainWhenItCloses) {
+    static constexpr SideMenu Unused{115};
+    const auto listOf = [](int width) {
+        MenuList list = FixedList(
+            {"one", "two"}, [] { return 0; }, [](int) {});
+        list.width = [width] { return width; };
+        return MenuItemRecord{.label = "List", .list = std::move(list)};
+    };
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{listOf(300), listOf(301)}}});
+    for (const auto& [key, wide] : {std::pair{1, false}, std::pair{2, true}}) {
+        SCOPED_TRACE(key);
+        MenuKeyState[BottomMenu::Measure] = {.selectedKey = 1, .side = Unused, .listKey = key};
+        Menu_Open(BottomMenu::Measure);
+        turn();
+        ASSERT_TRUE(Menu_IsListShown());
+        Disp_WidePanelRedraw.take();
+        Menu_RequestListClose();
+        turn();
+        EXPECT_FALSE(Menu_IsListShown());
+        EXPECT_EQ(Disp_WidePanelRedraw.test(WidePanel::UnderWideList), wide);
+        PanelPaintFlags.take();
+        Disp_ExpandShownPanelsRequest();
+        EXPECT_EQ(PanelPaintFlags.test(Panel::MeasBars), wide);
+        EXPECT_FALSE(Disp_WidePanelRedraw.any());
+        Menu_CloseAll();
+        turn();
+    }
+    Menu_Register(SideMenuDef{.id = Unused});
+}
+
 // A flashed key keeps its highlight for 200 ms while the turns go on; a drop request takes it off at once.
 TEST_F(MenuUpdate, AFlashedKeyLosesItsHighlightAfterTwoHundredMilliseconds) {
     auto& keys = Menu_CurrentKeyState();
