@@ -272,7 +272,7 @@ bool IsLabelImageList(SideMenu menu, int key) { return Holds(LabelImageLists, me
 void Menu_DrawListItemLabel(const MenuCanvas& window, int entry, int x, int y) {
     const ListItemLabel label = Menu_GetListItemLabel(entry);
     // A label file is a whole key's picture; its ink alone goes into the row, where it fits.
-    const GrBox ink = label.image ? Menu_GetCachedInkBox(*label.image) : GrBox{};
+    const GrBox ink = label.image ? Menu_GetCachedInkBox() : GrBox{};  // of the picture that the look-up noted
     if (label.image && ink.height <= RowHeight) {
         Menu_DrawLabelImage(window.drawable, {x - ink.x, y - ink.y}, *label.image, ColourId::White);
     } else {

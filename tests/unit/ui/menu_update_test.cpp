@@ -122,7 +122,8 @@ TEST_F(MenuUpdate, ATitlePictureStandsInPlaceOfTheTitleText) {
             for (int x = Ink.x; x < Ink.x + Ink.width; ++x)
                 file[static_cast<std::size_t>(62 + (height - 1 - y) * pitch + x / 8)] &=
                     static_cast<std::uint8_t>(~(0x80 >> x % 8));
-        return platform::WriteFile(std::string(LabelFolder) + "/bus_b.bmp", file) && Menu_LoadMenuBitmap("bus_b.bmp");
+        return platform::WriteFile(std::string(LabelFolder) + "/bus_b.bmp", file) &&
+               (Menu_NoteMenuBitmap("bus_b.bmp"), Menu_LoadMenuBitmap("bus_b.bmp"));
     };
 
     constexpr GrBox Field{4, 3, 126, 30};
@@ -509,6 +510,7 @@ TEST_F(MenuUpdate, ListRowsPlaceTextsAndLabelVariantsByTheirKind) {
         for (int x = 10; x <= 60; ++x) file[62 + (57 - y) * 16 + x / 8] &= static_cast<std::uint8_t>(~(0x80 >> x % 8));
     ASSERT_TRUE(platform::MakeFolders(LabelFolder) &&
                 platform::WriteFile(std::string(LabelFolder) + "/uart.bmp", file));
+    Menu_NoteMenuBitmap("uart.bmp");
     ASSERT_TRUE(Menu_LoadMenuBitmap("uart.bmp"));
     ASSERT_NE(Menu_GetListItemLabel(0).image, nullptr);
     row.fill({});
