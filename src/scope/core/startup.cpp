@@ -1,6 +1,7 @@
 #include "scope/core/startup.h"
 
 #include "base/soft_timer.h"
+#include "base/text.h"
 #include "platform/board/board.h"
 #include "platform/board/panel.h"
 #include "platform/clock.h"
@@ -117,6 +118,7 @@ void Sys_ReadKernelRelease() {
     platform::System& system = platform::TheSystem();
     const std::optional<std::string> release = system.kernelRelease();
     if (!release) return platform::Trace("Unable to read output of 'uname -r'");
+    KernelModuleFolder = Format("/lib/modules/%s/kernel/drivers", release->c_str());
     const std::optional<std::string> version = system.kernelVersion();
     if (!version) return platform::Trace("Unable to read output of 'uname -r -v'");
     KernelVersionText = *release + " " + *version;
