@@ -129,6 +129,7 @@ namespace {
 void ReadIdentity() {
     Sys_ReadKernelRelease();
     SysUtil_ReadSystemInfo();
+    SysUtil_ReadModuleList();
     SysUtil_ReadInstalledModules();
 }
 
