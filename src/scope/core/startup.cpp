@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/cal_capture.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/held_run.h"
 #include "scope/acq/sample_record.h"
@@ -222,6 +223,14 @@ void StartSubsystems() {
 
 // ---- Threads
 
+// The locks and semaphores are objects of the data they guard and exist before start-up. What is left before the
+// threads start is that every hand-off starts empty: the acquisition's own wait for calibration measurements.
+// 0 when all is in place, as it always is.
+int Sys_CreateLocks() {
+    Acq_InitCalMeasureSem();
+    return 0;
+}
+
 constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms, ScriptSinglePause = 2ms;
 
 // The measurement thread. It hurries while a calibration, the autoranging or the segment statistics wait for its
@@ -336,6 +345,7 @@ void Sys_Run(void (*onReady)()) {
     ReadIdentity();
     LoadSettings();
     StartSubsystems();
+    if (Sys_CreateLocks() != 0) platform::Fatal("the locks of the instrument could not be created");
     if (Sys_StartThreads(onReady) != 0) platform::Fatal("the threads of the instrument could not all be started");
     SoftTimer* const pollTimer = NewPollTimer();
     SoftTimer* const moduleTimer = HwPresence.laModule ? NewPollTimer() : nullptr;
