@@ -194,13 +194,18 @@ void LoadSettings() {
 
     const bool justUpdated = SysUtil_PostUpdateCleanup();
     if (heldKey != PowerOnKey::None) ReLoadDefaultSetup(static_cast<int>(heldKey));
-    for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset, CalFileId::TempCompensation}) {
+    for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset}) {
         Cal_ReadWriteFile(file, CalFileAccess::Read);
     }
-    // The compensation window counts from here, and the stored switch decides whether it compensates at all.
-    TcStartSeconds = platform::NowSeconds();
-    TempCompActive = TempCompState.enabled == 1;
     RestoreSettings(justUpdated);
+}
+
+// The compensation window counts from here, and the stored switch decides whether it compensates at all.
+void StartTemperatureCompensation() {
+    Cal_ReadWriteFile(CalFileId::TempCompensation, CalFileAccess::Read);
+    TempCompActive = TempCompState.enabled == 1;
+    Cal_TcInit();
+    TcStartSeconds = platform::NowSeconds();
 }
 
 // The stored formula is compiled again, and the math box names the unit of its result.
@@ -212,7 +217,7 @@ void CompileStoredFormula() {
 // Everything that a thread will use exists before the first of them starts.
 void StartSubsystems() {
     Spec_TakeStartupSettings();
-    Cal_TcInit();
+    StartTemperatureCompensation();
     Disp_InitDisplay();
     Fm_InitDefaultNames();
     Opt_Start();
