@@ -68,7 +68,8 @@ void SysUtil_ReadInstalledModules() {
     InstalledModules = {};
     InstalledModules[FunctionModule::Base] = true;
     for (const ModuleListEntry& entry : FunctionModuleList) {
-        if (std::cmp_less(entry.number, ModuleSet::Count)) InstalledModules[static_cast<FunctionModule>(entry.number)] = true;
+        if (std::cmp_less(entry.number, ModuleSet::Count))
+            InstalledModules[static_cast<FunctionModule>(entry.number)] = true;
     }
     Save_DefaultRecordLength =
         InstalledModules[FunctionModule::LongDefaultRecord] ? RecordLength::Points10M : RecordLength::Points10k;

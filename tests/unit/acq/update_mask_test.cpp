@@ -13,7 +13,8 @@ namespace {
 
 struct UpdateMask : testing::Test {
     void SetUp() override {
-        saved_ = {AcqChannelState, AcqDisplayRecords, AcqChannelRedisplay, AcqChannelUpdateMask, Sys_AnalogChannelCount};
+        saved_ = {AcqChannelState, AcqDisplayRecords, AcqChannelRedisplay, AcqChannelUpdateMask,
+                  Sys_AnalogChannelCount};
         Sys_AnalogChannelCount = 4;
         for (int channel = 0; channel < MaxChannels; ++channel) {
             AcqChannelState[channel].display = true;

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 
 #include "base/byte_order.h"
@@ -183,9 +183,11 @@ TEST(DefaultRecordLength, TheLongRecordModuleGivesTenMillionPoints) {
 TEST(ModuleList, IsReadLineByLineAndMarksTheModulesItKnows) {
     const TemporaryRoot root;
     std::filesystem::create_directories(root.path("/home/dso"));
-    std::ofstream(root.path("/home/dso/FunModuleInfo.txt")) << "34  Advanced Math \nnot a module\n\n7 Keyboard\n99 Future\n";
+    std::ofstream(root.path("/home/dso/FunModuleInfo.txt"))
+        << "34  Advanced Math \nnot a module\n\n7 Keyboard\n99 Future\n";
     SysUtil_ReadModuleList();
-    EXPECT_EQ(FunctionModuleList, (std::vector<ModuleListEntry>{{34, "Advanced Math"}, {7, "Keyboard"}, {99, "Future"}}));
+    EXPECT_EQ(FunctionModuleList,
+              (std::vector<ModuleListEntry>{{34, "Advanced Math"}, {7, "Keyboard"}, {99, "Future"}}));
     SysUtil_ReadInstalledModules();
     EXPECT_TRUE(InstalledModules[FunctionModule::AdvancedMath]);
     EXPECT_TRUE(InstalledModules[FunctionModule::UsbKeyboard]);
