@@ -54,6 +54,7 @@ void StartUp() {
     AcqRecordReadyWord = AllSourcesReady;
     Acq_ClearChannelDisplays();
     Math_PostUpdate(MathUpdate::FftRestart);
+    AcqChannelUpdateMask = AllUpdateChannels;
     Acq_UpdateMeasGate();
     La_InitModule();
     Fft_SetLengthMode(MathSettings.fftLengthMode);
@@ -104,6 +105,7 @@ void TakeRecord() {
 
 void RedrawStoredRecord() {
     if (CalRunning) AcqChannelRedisplay = 0;
+    Sys_UpdateChannelRunMask();
     if (!AcqChannelRedisplay || CalRunning || !AcqArmEnable) return;
     // The board draws every record anew while it runs freely.
     if (AcqFreeRunning) {

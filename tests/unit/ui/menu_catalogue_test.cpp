@@ -1320,7 +1320,7 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
 
     SystemSettings = system;
     UsbDeviceReady = false;
-    UsbChangeRequest = false;
+    UsbSwitchPending = false;
     UsbSwitchTimer.count = 0;
 }
 
