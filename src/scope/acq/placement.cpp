@@ -553,7 +553,7 @@ ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRe
     const auto [dataFirst, dataLast] = axes.data;
     const auto [windowFirst, windowLast] = axes.window;
     // The whole segment is read where the window starts before the data at the rate that they were taken with.
-    const bool wholeSegment = step == record.preDecimation && record.column == window.currentColumn;
+    const bool wholeSegment = step == record.preDecimation && record.column == window.currentStream;
     int64_t length = 0;
     int64_t first = depth - heldSamples;
     switch (overlap) {

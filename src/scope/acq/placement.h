@@ -21,7 +21,7 @@ struct AcqTimebaseState {
 struct WindowPlan {
     AcqTimebaseState state;
     int readoutLength = 0;   // samples
-    int currentColumn = -1;  // the one that the board is set to, whose stream is the current one
+    int currentStream = -1;  // AcqCurrentStream: the column that the board is set to
 };
 
 // The samples of a stored record that a window needs.

@@ -39,7 +39,7 @@ struct Window {
         const HorizontalSettings& timebase = zoom ? AcqZoomTimebase : Acq_ChannelTimebase(channel);
         return {.state = {.timebase = timebase.index, .position = timebase.position},
                 .readoutLength = AcqRecordPoints,
-                .currentColumn = AcqCtrlImages.appliedColumn};
+                .currentStream = AcqCurrentStream()};
     }
 };
 
@@ -235,7 +235,7 @@ struct PlacedReadout {
 std::optional<SegmentRecord> ProgramOf(const WindowPlan& window, const DisplayRecord& record,
                                        const SegmentRecord& stored, const SegmentRecord& readout) {
     if (record.layoutCode != AcqLayout::Roll || readout.length > 0) return readout;
-    if (record.column == window.currentColumn) return stored;
+    if (record.column == window.currentStream) return stored;
     return std::nullopt;
 }
 
@@ -429,7 +429,7 @@ void Acq_RereadChannelWindows() {
     // shown while the capture runs.
     if (!IsAcquiring()) {
         if (Acq_CheckDigitalReread()) Acq_RereadDigitalSegment();
-    } else if (AcqSegState.viewFlag && AcqCtrlImages.appliedColumn < RecordColumnCount) {
+    } else if (AcqSegState.viewFlag && AcqCurrentStream() < RecordColumnCount) {
         Acq_CheckDigitalReread();
     }
     // While the channels run, what the records hold may not have been filtered yet.
