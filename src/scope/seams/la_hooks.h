@@ -98,6 +98,8 @@ int La_AnalogViewMarkerRow(int position, bool zoom);
 // The label editor of the digital channels, the bus and the analog views: its menus, the knob on its pad, and the
 // services of the redraw dispatch that paint it and take it away.
 void Label_RegisterEditorMenus();
+// The editor's sizes, set once when the interface starts.
+void Label_InitEditorGeometry();
 // A soft key of the label menus or of their keypads; other menus do nothing.
 void Label_EditorMenuKey(SideMenu menu, int key);
 void Label_StepCharacter(int steps);
