@@ -446,14 +446,14 @@ ReadoutPlacement PlaceSparseRoll(const WindowPlan& window, const DisplayRecord& 
 // Display points that a record of `samples` spans at `ratio` of them a point.
 int64_t RecordSpan(int64_t samples, double ratio) { return Trunc(static_cast<double>(samples) / ratio); }
 
-// The samples by which a readout moves from the middle of a record towards a window `points` display points from it,
-// at `ratio` samples a point. It moves within `room`, the samples of the record that it leaves out; `points` then
-// holds the display points cut off.
-int64_t ShiftWithinRecord(int64_t& points, int64_t room, double ratio) {
+// The samples of memory by which a readout moves from the middle of a record towards a window `points` display points
+// from it, at `ratio` read samples a point, each `step` samples of memory. It moves within `room`, the read samples of
+// the record that it leaves out; `points` then holds the display points cut off.
+int64_t ShiftWithinRecord(int64_t& points, int64_t room, double ratio, int step) {
     const int64_t limit = Trunc(static_cast<double>(room / 2) / ratio);
     const int64_t held = std::clamp(points, -limit, limit);
     points -= held;
-    return Trunc(static_cast<double>(held) * ratio);
+    return Trunc(static_cast<double>(held * step) * ratio);
 }
 
 // The same at fewer samples than points, `grid` points to its samples. Where nothing is cut off, `points` holds the
@@ -510,12 +510,13 @@ ReadoutPlacement Acq_PlanReadout(const WindowPlan& window, const DisplayRecord& 
     // one no wider is read from its middle, and the window's offset is then all overshoot.
     int64_t overshoot = WindowOffset(window, record);
     const int64_t room = recordSamples - length;
-    int64_t shift = 0;
+    int64_t shift = 0;  // samples of memory
     if (RecordSpan(recordSamples, ratio) > WindowPoints) {
-        shift = ratio >= 1 ? ShiftWithinRecord(overshoot, room, ratio)
-                           : ShiftSparseWithinRecord(overshoot, room, Hw_DecimationFraction(static_cast<float>(ratio)));
+        const Fraction grid = Hw_DecimationFraction(static_cast<float>(ratio));
+        shift = ratio >= 1 ? ShiftWithinRecord(overshoot, room, ratio, step)
+                           : ShiftSparseWithinRecord(overshoot, room, grid) * step;
     }
-    const int64_t centred = (depth - int64_t{length} * step) / 2 + shift * step;
+    const int64_t centred = (depth - int64_t{length} * step) / 2 + shift;
     const int64_t first = WithinHeldData(centred, length, step, depth, heldSamples);
     // Held to the data of a part-filled record, the readout moves away from the window by as much again.
     if (first != centred) overshoot = OvershootOf(window, record, first, length, step, ratio * step);
