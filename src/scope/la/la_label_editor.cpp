@@ -469,7 +469,7 @@ SideMenuDef EntryMenu(SideMenu id, SideMenu label) {
                       {},
                       {.label = N_("Save Now"),
                        .press = [id] { Label_EditorMenuKey(id, KeypadKey::Save); },
-                       .opens = [label] { return Editor.open ? SideMenu::None : label; }},
+                       .opens = [label] { return Editor.requests.test(LabelRequest::Close) ? label : SideMenu::None; }},
                       {.label = N_("Cancel"),
                        .press = [id] { Label_EditorMenuKey(id, KeypadKey::Cancel); },
                        .opens = label}}},
@@ -555,8 +555,9 @@ void Label_TrackEditorContext() {
         // The help screen takes the menus away for a while, and gives them back as they were.
         if (Help_IsOpen() || ContextHolds()) return;
         Editor.context = false;
-        if (Editor.open) Label_RestoreEditorMenu();
-        Label_RequestEditorClose();
+        // Whatever menu was asked for, the bottom menu that the editor was opened from is to come back with the label
+        // menu: its keypad is of no use without the editor.
+        Label_RestoreEditorMenu();
         Disp_RequestPopupsHide();
     } else if (IsLabelContext(MenuState.pendingBottom)) {
         Editor.context = true;
@@ -566,17 +567,22 @@ void Label_TrackEditorContext() {
 }
 
 void Label_RestoreEditorMenu() {
+    Label_RequestEditorClose();
+    Editor.open = false;
+    if (Editor.savedBottom == BottomMenu::None) return;
     // The keypad is of no use without the editor: coming back shows the label menu.
     SideMenu& remembered = MenuKeyState[Editor.savedBottom].side;
     if (remembered == KeypadMenuOf(Editor.views)) remembered = Editor.savedSide;
 }
 
 void Label_RequestEditorClose() {
-    if (!std::exchange(Editor.open, false)) return;
+    if (!Editor.open) return;
     Editor.requests.clear(LabelRequest::Open | LabelRequest::PaintEditor | LabelRequest::ClearEntryRow |
                           LabelRequest::PaintPad);
     Editor.requests.raise(LabelRequest::Close);
 }
+
+void Label_ClearEditorOpen() { Editor.open = false; }
 
 void Label_RequestEditorRepaint() {
     if (Editor.open) Editor.requests.raise(LabelRequest::PaintEditor | LabelRequest::PaintPad);

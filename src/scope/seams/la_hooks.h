@@ -107,10 +107,14 @@ const std::string& Label_EntryText();
 bool Label_IsEditorOpen();
 // Leaving the label menus by any other way than their own keys ends the editor.
 void Label_TrackEditorContext();
-// The bottom menu that the editor was opened from shows the label menu again, not the keypad, when it comes back.
+// Ends an open editor: its windows go, and the bottom menu that it was opened from shows the label menu again, not the
+// keypad, when it comes back.
 void Label_RestoreEditorMenu();
-// The return key ends an open editor, whatever else it closes.
+// The windows of an open editor go in the next close pass; the open flag stays until the disk service of the file
+// manager sees neither keypad open. The return key ends an open editor so, whatever else it closes.
 void Label_RequestEditorClose();
+// The file manager's disk service ends the editor's open flag with it.
+void Label_ClearEditorOpen();
 // The editor and its pad painted again, when it is open: after the help screen that covered it.
 void Label_RequestEditorRepaint();
 // The UI turn's look at a new opening, which it hands to the painters.
