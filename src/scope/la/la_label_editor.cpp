@@ -542,6 +542,13 @@ bool HasLeftOwnSideMenus() {
     return std::ranges::find(LabelMenus, MenuState.side) == LabelMenus.end();
 }
 
+// The windows go in the next close pass, and nothing is painted into them before.
+void RaiseCloseRequest() {
+    Editor.requests.clear(LabelRequest::Open | LabelRequest::PaintEditor | LabelRequest::ClearEntryRow |
+                          LabelRequest::PaintPad);
+    Editor.requests.raise(LabelRequest::Close);
+}
+
 // Whether the editor's context holds this turn: the requested bottom menu is one of its own and is current.
 bool ContextHolds() {
     const BottomMenu requested = MenuState.pendingBottom;
@@ -554,9 +561,11 @@ void Label_TrackEditorContext() {
     if (Editor.context) {
         // The help screen takes the menus away for a while, and gives them back as they were.
         if (Help_IsOpen() || ContextHolds()) return;
+        // The windows go even where the disk service has ended the open flag first. Whatever menu was asked for, the
+        // bottom menu that the editor was opened from is to come back with the label menu: its keypad is of no use
+        // without the editor.
         Editor.context = false;
-        // Whatever menu was asked for, the bottom menu that the editor was opened from is to come back with the label
-        // menu: its keypad is of no use without the editor.
+        RaiseCloseRequest();
         Label_RestoreEditorMenu();
         Disp_RequestPopupsHide();
     } else if (IsLabelContext(MenuState.pendingBottom)) {
@@ -576,10 +585,7 @@ void Label_RestoreEditorMenu() {
 }
 
 void Label_RequestEditorClose() {
-    if (!Editor.open) return;
-    Editor.requests.clear(LabelRequest::Open | LabelRequest::PaintEditor | LabelRequest::ClearEntryRow |
-                          LabelRequest::PaintPad);
-    Editor.requests.raise(LabelRequest::Close);
+    if (Editor.open) RaiseCloseRequest();
 }
 
 void Label_ClearEditorOpen() { Editor.open = false; }
