@@ -533,10 +533,11 @@ namespace {
 // The bottom menus whose label menu the editor serves: the digital menu and the bus menus.
 bool IsLabelContext(BottomMenu menu) { return menu == BottomMenu::LogicAnalyzer || IsBusMenu(menu); }
 
-// An open editor also ends with another side menu than its own, unless the menus are only being given back as they
-// were: its keys would be gone.
+// An editor on the screen also ends with another side menu than its own, unless the menus are only being given back
+// as they were: its keys would be gone. The disk service may have ended its open flag in this turn already.
 bool HasLeftOwnSideMenus() {
-    if (!Editor.open || MenuRequests.test(MenuRequest::OpenBottom)) return false;
+    const bool shown = Editor.open || EditorWindow.exists();
+    if (!shown || MenuRequests.test(MenuRequest::OpenBottom)) return false;
     constexpr std::array LabelMenus{SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad,
                                     SideMenu::AnalogViewEditLabel, SideMenu::AnalogViewLabelKeypad};
     return std::ranges::find(LabelMenus, MenuState.side) == LabelMenus.end();
