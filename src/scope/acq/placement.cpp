@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/redisplay.h"
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/sinx.h"
 #include "scope/horizontal/sampling_plan.h"
@@ -629,10 +630,10 @@ void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record) {
     record.secondExpansion = record.expansion / record.firstExpansion;
 }
 
-void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int heldSamples) {
+void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record) {
     const int step = record.readout.step;
     if (step == 0) return;
-    if (record.layoutCode == AcqLayout::Roll) return Acq_PlanDisplayWindowKind16(window, record, heldSamples);
+    if (record.layoutCode == AcqLayout::Roll) return Acq_PlanDisplayWindowKind16(window, record);
 
     const double ratio = record.shownRatio;  // as the expansion left it
     const int recordSamples = Acq_ColumnMemoryLength(record.column) / step;
@@ -667,7 +668,10 @@ void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int 
     }
 }
 
-void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record, int heldSamples) {
+void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record) {
+    const auto stored = Acq_StoredSegment(record);
+    if (!stored) return;
+    const int heldSamples = stored->length * stored->step;
     const int step = record.readout.step;
     if (step == 0) return;
     const double ratio = record.shownRatio;

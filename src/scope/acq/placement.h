@@ -61,10 +61,11 @@ float Acq_WindowSamplesPerPoint(int timebase, const DisplayRecord& record);
 void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record);
 
 // Works out its geometry and its WindowResult, from those ratios and the overshoot.
-void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int heldSamples);
+void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record);
 
-// The same of a roll record, whose data may fill only the end of its span.
-void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record, int heldSamples);
+// The same of a roll record, whose data may fill only the end of its span: as far as the samples of its stored segment
+// reach. A record whose segment is gone is left as it is.
+void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record);
 
 // The part of the record's samples, or of its display points, that its geometry shows.
 RecordView Acq_ViewOfRecord(const DisplayRecord& record);

@@ -336,10 +336,10 @@ bool RereadWindows(unsigned channels, Window window, unsigned requested) {
 
 // Fits a window's samples, as they were read, to the settings in force. A record spread wider than the interpolator
 // can take is only placed.
-void Replan(int channel, Window window, const SegmentRecord& stored) {
+void Replan(int channel, Window window) {
     DisplayRecord& record = window.record(channel);
     Acq_PlanRecordExpansion(window.plan(channel), record);
-    Acq_PlanDisplayWindow(window.plan(channel), record, HeldSamples(record, stored));
+    Acq_PlanDisplayWindow(window.plan(channel), record);
     const bool sparse = record.wholeRatio == 0;
     if (sparse && record.expansion > MaxFirstExpansion) return;
     Acq_RescaleRecordPoints(record, window.work(channel));
@@ -464,10 +464,9 @@ void Acq_PostProcessRecords() {
     const unsigned main = RedisplayedChannels(requests & ~RedisplayFor(Redisplay::Zoom));
     const unsigned zoom = IsZoomed() ? RedisplayedChannels(requests & RedisplayFor(Redisplay::Zoom)) : 0;
     for (int channel : ChannelsIn(main | zoom)) {
-        const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);
-        if (!stored) continue;
-        if (HasChannel(main, channel)) Replan(channel, MainWindow, *stored);
-        if (HasChannel(zoom, channel)) Replan(channel, ZoomWindow, *stored);
+        if (!Acq_StoredSegment(AcqDisplayRecords[channel])) continue;
+        if (HasChannel(main, channel)) Replan(channel, MainWindow);
+        if (HasChannel(zoom, channel)) Replan(channel, ZoomWindow);
     }
     const unsigned redrawn = RedisplayedChannels(requests);
     AcqChannelRescale |= redrawn;
