@@ -117,7 +117,7 @@ FetchResult RunSegmentStages(const SegmentRecord& record, unsigned channels, boo
 }  // namespace
 
 StreamObject& Acq_CurrentStream(StreamKind kind) {
-    StreamObject& stream = Hw_GetStreamObject(AcqCtrlImages.appliedColumn);
+    StreamObject& stream = Hw_GetStreamObject(AcqCurrentStream());
     stream.kind = kind;
     stream.recordLength = AcqCtrlImages.appliedBlocks * static_cast<int>(fpga::BlockSize);
     return stream;

@@ -104,6 +104,11 @@ inline int AcqRecordPoints = 0;
 inline int AcqMemoryLength = 0;
 inline Decimation AcqReadoutDecimation;
 
+// The record column in force, whose stream object the stages and the re-arm go by (0..RecordColumnCount - 1).
+inline int AcqCurrentStream() { return AcqCtrlImages.appliedColumn; }
+// The samples that one readout of the planned record covers, which a capture under new settings yields.
+inline int AcqPlannedPoints() { return AcqCtrlImages.plannedPoints; }
+
 // ---- Record layout
 
 enum class RecordLayout { Normal, Alternating, Zoom };
