@@ -16,7 +16,7 @@ void Meas_FindLevelsAndCrossings(SourceMeasurement& m, std::span<const Code> sam
     r[High] = m.levels.high;
     r[Low] = m.levels.low;
 
-    m.thresholds = Meas_ComputeRefLevels(m.levels, zero, settings.reference);
+    m.thresholds = Meas_ComputeRefLevels(m.levels, zero, settings.reference, m.thresholds);
     if (m.thresholds) {
         m.mid2Crossings = Meas_FindCrossings(samples, Meas_CrossingLevels(m.levels, *m.thresholds, zero, true));
         m.crossings = Meas_FindCrossings(samples, Meas_CrossingLevels(m.levels, *m.thresholds, zero, false));

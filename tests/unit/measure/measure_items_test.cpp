@@ -691,3 +691,40 @@ TEST(MeasureDelays, TheTableServesEachItemByItsEntry) {
 }
 
 }  // namespace
+
+// Levels in another unit than a share of the amplitude are not worked out here: the source keeps the thresholds it
+// had, and the low and high that go with mid2 are refreshed from them.
+TEST(MeasureItems, LevelsOfAnotherModeKeepTheSourcesThresholds) {
+    const std::vector<Code> extremes{100, 200};
+    MeasLevels levels = Meas_ComputeMaxMin(extremes, TestZero, ClipRule::Clamp);
+    Meas_ComputeTopBase(extremes, TestZero, MeasTopBaseMethod::MinMax, ClipRule::Clamp, levels);
+    const MeasLevelSet previous{.low = 120, .mid = 160, .mid2 = 145, .high = 180, .mid2Low = 0, .mid2High = 0};
+    const MeasRefLevelWork other{.mode = RelativeRefLevels + 1};
+
+    const auto kept = Meas_ComputeRefLevels(levels, TestZero, other, previous);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->mid, 160.0f);
+    EXPECT_EQ(kept->mid2, 145.0f);
+    EXPECT_EQ(kept->mid2Low, 120.0f);
+    EXPECT_EQ(kept->mid2High, 180.0f);
+    EXPECT_FALSE(Meas_ComputeRefLevels(levels, TestZero, other).has_value());
+
+    const auto relative = Meas_ComputeRefLevels(levels, TestZero, {}, previous);
+    ASSERT_TRUE(relative.has_value());
+    EXPECT_EQ(relative->low, 110.0f);  // 10 % of 100 codes above the base
+    EXPECT_EQ(relative->mid2Low, relative->low);
+    EXPECT_EQ(relative->mid2High, relative->high);
+}
+
+// The crossings with mid2 take the copies of low and high that go with it.
+TEST(MeasureItems, TheMid2CrossingsTakeTheirOwnLowAndHigh) {
+    const MeasLevels levels{.max = 100.0f, .min = 0.0f, .amplitude = 100.0f};
+    const MeasLevelSet set{.low = 10, .mid = 50, .mid2 = 60, .high = 90, .mid2Low = 20, .mid2High = 80};
+    const CrossingLevels mid2 = Meas_CrossingLevels(levels, set, 0, true);
+    EXPECT_EQ(mid2.low, 20.0f);
+    EXPECT_EQ(mid2.mid, 60.0f);
+    EXPECT_EQ(mid2.high, 80.0f);
+    const CrossingLevels main = Meas_CrossingLevels(levels, set, 0, false);
+    EXPECT_EQ(main.low, 10.0f);
+    EXPECT_EQ(main.high, 90.0f);
+}
