@@ -719,6 +719,13 @@ MeasValue Meas_GetResultItem(MeasItemId item, MeasSource digital) {
     return La_DigitalTimingValue(DigitalChannelOf(digital), DigitalKindOf(item));
 }
 
+void Meas_ResetEdgeCounters() {
+    for (SourceState& state : States) {
+        state.measurement.zoneRuns = {};
+        state.measurement.edgeCounts = {0, 0, 0, 0};
+    }
+}
+
 // Every result of every source back to nothing, before the thread's first turn.
 void Meas_ResetAll() {
     Meas_SetDefaultRefLevels();
@@ -726,6 +733,7 @@ void Meas_ResetAll() {
     {
         const std::scoped_lock states(MeasPipelineLock);
         States = {};
+        Meas_ResetEdgeCounters();
         const std::scoped_lock lock(MeasTextLock);
         Published = {};
         PublishedPairs = {};

@@ -572,7 +572,8 @@ MeasEdgeCounts CountZones(std::initializer_list<int> zones) {
     MeasLevels levels = Meas_ComputeMaxMin(extremes, TestZero, ClipRule::Clamp);
     Meas_ComputeTopBase(extremes, TestZero, MeasTopBaseMethod::MinMax, ClipRule::Clamp, levels);
     const auto thresholds = Meas_ComputeRefLevels(levels, TestZero, {});
-    return Meas_CountPulsesAndEdges(codes, levels, thresholds, TestZero);
+    MeasZoneWindow window;
+    return Meas_CountZoneRuns(codes, levels, thresholds, TestZero, window);
 }
 
 TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
@@ -598,10 +599,39 @@ TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
     }
 }
 
+// Each run of the window keeps how many further samples stayed in its zone: samples of no zone inside a run (here on
+// the low threshold) are not counted and do not end it, and a run may span many lines of samples.
+TEST(MeasureCounts, TheWindowKeepsTheLengthOfEachRun) {
+    constexpr Code Bottom = 100, OnLow = 110, Top = 200;
+    std::vector<Code> codes(5, Bottom);
+    codes.insert(codes.end(), 3, OnLow);
+    codes.insert(codes.end(), 4, Bottom);
+    codes.insert(codes.end(), 300, Top);
+    codes.insert(codes.end(), 2, Bottom);
+    const std::vector<Code> extremes{100, 200};
+    MeasLevels levels = Meas_ComputeMaxMin(extremes, TestZero, ClipRule::Clamp);
+    Meas_ComputeTopBase(extremes, TestZero, MeasTopBaseMethod::MinMax, ClipRule::Clamp, levels);
+    SourceMeasurement source{.levels = levels, .thresholds = Meas_ComputeRefLevels(levels, TestZero, {})};
+    Meas_CountPulsesAndEdges(source, codes, TestZero);
+    const auto& runs = source.zoneRuns.runs;
+    EXPECT_EQ(runs[0].zone, 1);
+    EXPECT_EQ(runs[0].repeat, 1);
+    EXPECT_EQ(runs[1].zone, 4);
+    EXPECT_EQ(runs[1].repeat, 299);
+    EXPECT_EQ(runs[2].zone, 1);
+    EXPECT_EQ(runs[2].repeat, 8);
+    EXPECT_EQ(runs[3].zone, 0);
+    EXPECT_EQ(source.edgeCounts.risingEdges, 1u);
+    EXPECT_EQ(source.edgeCounts.fallingEdges, 1u);
+}
+
 // Without the levels there is nothing to count against: every count carries the mark of one not measured.
 TEST(MeasureCounts, ATraceWithoutLevelsIsNotCounted) {
     const std::vector<Code> codes = Zones({1, 4, 1});
-    const MeasEdgeCounts counts = Meas_CountPulsesAndEdges(codes, MeasLevels{}, std::nullopt, TestZero);
+    MeasZoneWindow window;
+    window.runs[0] = {.zone = 4, .repeat = 9};
+    const MeasEdgeCounts counts = Meas_CountZoneRuns(codes, MeasLevels{}, std::nullopt, TestZero, window);
+    EXPECT_EQ(window.runs[0].zone, 0);  // emptied, as every count starts
     for (const std::uint32_t count :
          {counts.positivePulses, counts.negativePulses, counts.risingEdges, counts.fallingEdges})
         EXPECT_EQ(count, NotCounted);
