@@ -602,6 +602,23 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
     EXPECT_EQ(SplitMarkerSource[1], TraceSource::None);
 }
 
+// The split layouts keep the grid under each window's trigger position with the column it was kept at, and in two
+// windows which channel's grid goes back into which window; a channel moved 200 points later is kept 150 columns left
+// in two windows, 75 in four.
+TEST_F(Overlays, TheSplitLayoutsKeepTheColumnOfEachTriggerPosition) {
+    Channels[1].display = Channels[2].display = 1;
+    WindowTimebases[2].position = 200;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch3, TraceSource::Ch2};
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    EXPECT_EQ(SplitTopChannel, (std::array{2, 1}));
+    EXPECT_EQ(SplitTopColumn[1], 375);
+    EXPECT_EQ(SplitTopColumn[2], 375 - 150);
+
+    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+    EXPECT_EQ(QuadTopColumn[1], 187);
+    EXPECT_EQ(QuadTopColumn[2], 187 - 75);
+}
+
 // In four windows the strip refresh takes the marks off the window of a channel that is off now, whether the channel
 // was on as the layout was entered or was switched on and marked later.
 TEST_F(Overlays, TheFourWindowMarksGoFromTheWindowOfAChannelSwitchedOff) {

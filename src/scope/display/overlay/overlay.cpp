@@ -514,8 +514,14 @@ void Ovl_RefreshAllEdgeMarkers() {
 // painted: the draw of the level markers that follows paints every window's marks.
 void Ovl_RefreshDualStrips() {
     Ovl_PlaceTriggerPositionAndCentreMark();
-    for (const TraceSource marked : SplitMarkerSource)
-        if (marked != TraceSource::None) Ovl_RestoreSplitTopMarker(Index(marked) % MaxChannels);
+    for (std::size_t w = 0; w < DualWindowTopRestores.size(); ++w) {
+        const TraceSource marked = SplitMarkerSource[w];
+        if (marked == TraceSource::None) continue;
+        OverlayTarget = DualWaveWindow[w];
+        SplitTopChannel[w] = Index(marked) % MaxChannels;
+        DualWindowTopRestores[w](TopMarker::TriggerPosition);
+        Ovl_RestoreCentreMark(TopMarker::CentreMark);
+    }
     Ovl_UpdateTopMarkers();
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersDual);
     Ovl_Update(OverlayId::TriggerLevel);
@@ -533,9 +539,12 @@ void Ovl_RefreshQuadStrips() {
         Ovl_CaptureQuadWindowTopMarker(channel);
     }
     Ovl_PlaceTriggerPositionAndCentreMark();
-    for (int channel = 0; channel < MaxChannels; ++channel)
-        if (!ClampedAt(Channels, channel).display && ClampedAt(QuadEntryFlags.channelShown, channel))
-            Ovl_RestoreQuadTopMarker(channel);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (ClampedAt(Channels, channel).display || !ClampedAt(QuadEntryFlags.channelShown, channel)) continue;
+        OverlayTarget = ClampedAt(QuadWaveWindow, channel);
+        Ovl_RestoreQuadTopMarker(TopMarker::TriggerPosition, channel);
+        Ovl_RestoreCentreMark(TopMarker::CentreMark);
+    }
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersQuad);
     Ovl_Update(OverlayId::TriggerLevel);
 }
