@@ -138,6 +138,21 @@ TEST_F(Overlays, DrawingAGridMakesItUsableForTheMarkers) {
     EXPECT_TRUE(grid.usable());
 }
 
+// In the one-window layout every display mode but the normal one puts the level one row lower, also the spectrum and
+// FFT views that fill the screen; level 40 codes above the ground is 80 rows above the centre at the main scale.
+TEST_F(Overlays, TheViewsBesideTheNormalOnePlaceTheLevelOneRowLower) {
+    Channels[0].position = 50;
+    Trigger.level[0] = -10;
+    MathSettings.fftViewLayout = FftViewLayout::FullScreen;
+    SpectrumSettings.splitView = 0;
+    for (const auto& [mode, row] : {std::pair{DisplayMode::Normal, 120}, std::pair{DisplayMode::Zoom, 96},
+                                    std::pair{DisplayMode::Fft, 121}, std::pair{DisplayMode::Spectrum, 121}}) {
+        DisplayModeState = mode;
+        Ovl_PlaceTriggerLevelMarkers();
+        EXPECT_EQ(LevelMarkerState.drawPlace[0].y, row) << static_cast<int>(mode);
+    }
+}
+
 TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     Channels[0].position = 50;
     Trigger.level[0] = -10;
