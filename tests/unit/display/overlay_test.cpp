@@ -618,16 +618,16 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
 }
 
 // The split layouts keep the grid under each window's trigger position with the column it was kept at, and in two
-// windows which channel's grid goes back into which window; a channel moved 200 points later is kept 150 columns left
-// in two windows, 75 in four.
+// windows which channel's grid goes back into which window; the strip refresh of two windows keeps that of every
+// channel, shown or not. A channel moved 200 points later is kept 150 columns left in two windows, 75 in four.
 TEST_F(Overlays, TheSplitLayoutsKeepTheColumnOfEachTriggerPosition) {
     Channels[1].display = Channels[2].display = 1;
     WindowTimebases[2].position = 200;
+    WindowTimebases[3].position = -200;
     DisplaySettings.splitWindowSource = {TraceSource::Ch3, TraceSource::Ch2};
     arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
     EXPECT_EQ(SplitTopChannel, (std::array{2, 1}));
-    EXPECT_EQ(SplitTopColumn[1], 375);
-    EXPECT_EQ(SplitTopColumn[2], 375 - 150);
+    EXPECT_EQ(SplitTopColumn, (std::array{375, 375, 375 - 150, 375 + 150}));
 
     arrange(DisplayMode::Split, DisplayLayout::FourWindows);
     EXPECT_EQ(QuadTopColumn[1], 187);
