@@ -10,6 +10,7 @@
 
 #include "base/casts.h"
 #include "base/soft_timer.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
@@ -406,27 +407,33 @@ TEST_F(Overlays, MovingToASourceOfNoChannelKeepsTheGridUnderTheLastMarker) {
     EXPECT_NE(PixelAt(MainWaveWindow, 743, 120), Yellow);
 }
 
-// The search's line stands at the source's level, and at both levels of the runt and rise/fall searches.
+// The search's line stands at the source's level, and at both levels of the runt and rise/fall searches. The logic
+// search has the first source's level and the bus search that of the channel its bus is timed by, and neither draws a
+// line; nor does a source without levels, which has none.
 TEST_F(Overlays, TheSearchLevelsAreThoseOfItsSourceAndType) {
     struct Case {
         SearchType type;
         SearchSource source;
         int a, b;
+        bool line;
     };
-    SearchSettings.level[0] = 12;
+    SearchSettings.level = {12, 0, 5, 0, 0, 0, 33};
     SearchSettings.lowLevel[0] = -7;
-    SearchSettings.level[Index(SearchSource::Math)] = 33;
-    for (const auto& [type, source, a, b] :
-         {Case{SearchType::Edge, SearchSource::Ch1, 12, 12}, Case{SearchType::Runt, SearchSource::Ch1, 12, -7},
-          Case{SearchType::PulseWidth, SearchSource::Math, 33, 33}, Case{SearchType::Edge, SearchSource::Ref1, 0, 0},
-          Case{SearchType::Logic, SearchSource::Ch1, 0, 0}}) {
+    BusEditedThreshold = 2;
+    for (const auto& [type, source, a, b, line] : {Case{SearchType::Edge, SearchSource::Ch1, 12, 12, true},
+                                                   Case{SearchType::Runt, SearchSource::Ch1, 12, -7, true},
+                                                   Case{SearchType::PulseWidth, SearchSource::Math, 33, 33, true},
+                                                   Case{SearchType::Edge, SearchSource::Ref1, 0, 0, false},
+                                                   Case{SearchType::Logic, SearchSource::Ch3, 12, 12, false},
+                                                   Case{SearchType::Bus, SearchSource::Ch1, 5, 5, false}}) {
         SearchSettings.type = type;
         SearchSettings.source = source;
-        EXPECT_EQ(Ovl_HasSearchLevel(), a != 0) << static_cast<int>(type);
+        EXPECT_EQ(Ovl_HasSearchLevel(), line) << static_cast<int>(type);
         EXPECT_EQ(Ovl_GetSearchLevel(0), a) << static_cast<int>(type);
         EXPECT_EQ(Ovl_GetSearchLevel(1), b) << static_cast<int>(type);
     }
     SearchSettings = {};
+    BusEditedThreshold = 0;
 }
 
 // The legend of four traces lies beyond an arrow's foot and under a tag, but on a tag so low in the strip that the
