@@ -84,8 +84,8 @@ void CloseNewestRun(MeasZoneWindow& window, std::size_t zoned) {
     if (window.runs[0].zone != 0) window.runs[0].repeat = static_cast<std::int32_t>(zoned - window.newestFrom - 1);
 }
 
-// A new zone, at the sample that is the `zoned`-th of a zone, shifts the window by one, and each count looks whether
-// it completes a pulse or an edge.
+// A new zone, entered at a sample with `zoned` samples of a zone before it, shifts the window by one, and each count
+// looks whether it completes a pulse or an edge.
 void EnterZone(MeasZoneWindow& window, int zone, std::size_t zoned, MeasEdgeCounts& counts) {
     CloseNewestRun(window, zoned);
     std::shift_right(window.runs.begin(), window.runs.end(), 1);
