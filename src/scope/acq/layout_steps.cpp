@@ -24,6 +24,7 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/reference/ref_display.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -123,6 +124,20 @@ void TakeTimebases() {
     if (leavesSplit) RestoreMainSampling();
 }
 
+// The records are placed at the channels' positions as they are now: in the layout whose channels take turns those of
+// the channels that are on, at every new timebase, elsewhere every channel's, when the timebase moves.
+void TakeChannelPositions(Flags<TimebaseChange> changes) {
+    unsigned channels = 0;
+    if (IsAlternating()) {
+        for (int channel : ChannelsIn(Acq_FittedChannels())) {
+            if (Channels[channel].display) channels |= ChannelBit(channel);
+        }
+    } else if (changes.test(TimebaseChange::Position)) {
+        channels = Acq_FittedChannels();
+    }
+    for (int channel : ChannelsIn(channels)) AcqChannelState[channel].position = Channels[channel].position;
+}
+
 // The zoom window may have been given a record length of its own: the main window then reads its record again, an
 // average channel by channel from its saved copy.
 void AskRereadOnLeavingZoom() {
@@ -211,6 +226,7 @@ void Acq_ApplyTimebase() {
     TakeTimebases();
     if (AcqLayoutCode == AcqLayout::Normal || AcqLayoutCode == AcqLayout::Roll) AcqLayoutCode = PlainLayout();
     AcqCtrlImages.appliedZoomDecimation = AcqCtrlImages.plannedZoomDecimation;
+    TakeChannelPositions(changes);
     ApplyTriggerPosition();
 
     if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;

@@ -366,6 +366,41 @@ TEST_F(RedisplayRequests, EachChangeAsksForTheWindowsThatItMoves) {
     AcqChannelRescale = 0;
 }
 
+// The records are placed at the channels' positions as they stand when the timebase is taken: where the channels
+// take turns those of the channels that are on, at any new timebase; elsewhere every channel's, when the timebase
+// moves, and none when only its scale changes.
+TEST_F(RedisplayRequests, ANewTimebaseTakesTheChannelsPositions) {
+    constexpr unsigned On = 0b0101;
+    const struct {
+        AcqLayout layout;
+        TimebaseChange change;
+        unsigned taken;
+    } cases[]{
+        {AcqLayout::Normal, TimebaseChange::Position, AllChannelsMask},
+        {AcqLayout::Normal, TimebaseChange::Scale, 0},
+        {AcqLayout::Alternate, TimebaseChange::Scale, On},
+    };
+    const auto applied = AcqChannelState;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        AcqLayoutCode = c.layout;
+        for (int channel = 0; channel < MaxChannels; ++channel) {
+            Channels[channel].display = (On >> channel) & 1;
+            Channels[channel].position = 10 + channel;
+            AcqChannelState[channel].position = -1;
+        }
+        Acq_RequestTimebase(c.change);
+        Acq_SettingsPass();
+        for (int channel = 0; channel < MaxChannels; ++channel) {
+            const bool taken = (c.taken >> channel) & 1;
+            EXPECT_EQ(AcqChannelState[channel].position, taken ? 10 + channel : -1) << "channel " << channel;
+        }
+    }
+    AcqChannelState = applied;
+    AcqLayoutCode = AcqLayout::Normal;
+    AcqChannelRedisplay = AcqChannelRescale = 0;
+}
+
 // A pass that halts the capture to reprogram it arms it again, whether or not a re-arm was asked for: a halted capture
 // would leave the trace frozen. A pass of requests that leave the capture running does not touch it.
 using HaltingPass = RedisplayRequests;
