@@ -15,6 +15,7 @@
 #include "scope/acq/sample_record.h"
 #include "scope/acq/status.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/math/math_request.h"
@@ -541,6 +542,35 @@ TEST(CursorReadout, ABusReadsItsElementsAndAnUnknownTypeKeepsItsTexts) {
     }
     *ActiveCursorSet = keptSet;
     BusDecodeSettings = keptBuses;
+}
+
+// Each window of a split layout reads its own set: the bus of window 1's set, not that of the set the keys edit.
+TEST(CursorReadout, EachSplitWindowReadsItsOwnSet) {
+    const CursorSetTable keptSets = CursorSets;
+    CursorSet* const keptActive = ActiveCursorSet;
+    const auto keptBuses = BusDecodeSettings;
+    const DisplayLayout keptLayout = DisplaySettings.displayLayout;
+    const CursorTexts before{"A", "B", "D", "S", "L"};
+    BusDecodeSettings.protocol[0].type = BusType::Uart;
+    BusDecodeSettings.protocol[1].type = BusType{6};  // no decoder knows it: only its slope goes
+    BusDecodeSettings.on = {true, true};
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
+    for (CursorSet& set : CursorSets.split) set.mode = CursorMode::Off;
+    CursorSets.split[0] = Set(300, 700);
+    CursorSets.split[0].source = CursorSource::Bus1;
+    CursorSets.split[1] = Set(300, 700);
+    CursorSets.split[1].source = CursorSource::Bus2;
+    ActiveCursorSet = &CursorSets.split[0];
+    CursorReadoutTexts[0] = CursorReadoutTexts[1] = before;
+    Cursor_UpdateAllReadouts();
+    EXPECT_EQ(CursorReadoutTexts[0], (CursorTexts{"Tx:--- Rx:---", "Tx:--- Rx:---", "", "", ""}));
+    EXPECT_EQ(CursorReadoutTexts[1], (CursorTexts{"A", "B", "D", "", ""}));
+    EXPECT_EQ(CursorReadoutWindow, 0) << "the readout window is the active set's again";
+    EXPECT_EQ(CursorRecord.source, CursorSource::Bus1) << "and so is the working record";
+    DisplaySettings.displayLayout = keptLayout;
+    BusDecodeSettings = keptBuses;
+    ActiveCursorSet = keptActive;
+    CursorSets = keptSets;
 }
 
 // An XY pair outside the XY display has no levels to read: the window keeps its texts, in both cursor modes.
