@@ -239,9 +239,11 @@ TEST_F(Records, TheFreshnessOfTheRecordsDecidesHowTheTraceIsMade) {
     std::vector<std::uint16_t> buffer(MathRecordCells);
     MathRecordBuffer = buffer.data();
     const int ch2Ratio = AcqDisplayRecords[1].wholeRatio;
+    const float ch1Expansion = AcqDisplayRecords[0].expansion, ch2Expansion = AcqDisplayRecords[1].expansion;
     for (const Case& c : cases) {
         ASSERT_EQ(Expr_ApplyFormula(c.formula), FormulaApplyError::None);
         AcqDisplayRecords[0].wholeRatio = AcqDisplayRecords[1].wholeRatio = c.ratio;
+        AcqDisplayRecords[0].expansion = AcqDisplayRecords[1].expansion = c.ratio == Expanded ? 2.0f : 1.0f;
         AcqRecordReadyWord = c.ready;
         MathSource = c.left;
         MathRequestWord.raise(MathRequest::Recompute);
@@ -252,6 +254,8 @@ TEST_F(Records, TheFreshnessOfTheRecordsDecidesHowTheTraceIsMade) {
     }
     AcqRecordReadyWord = AllSourcesReady;
     AcqDisplayRecords[1].wholeRatio = ch2Ratio;
+    AcqDisplayRecords[0].expansion = ch1Expansion;
+    AcqDisplayRecords[1].expansion = ch2Expansion;
     MathSource = TraceSource::Ch1;
     MathRequestWord.clear(MathRequest::Recompute | MathRequest::TraceInterpolate);
     MathRecordBuffer = nullptr;
