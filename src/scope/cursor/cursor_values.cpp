@@ -918,10 +918,14 @@ void Cursor_UpdateDigitalReadout() {
 // The protocols that the decoder knows; a stored setup may name another.
 bool IsDecodedBusType(BusType type) { return type <= BusType::Lin || type == BusType::CanFd; }
 
+void PaintLevelReadout(const LevelScale& scale, bool spectrum);
+
 // A bus has no level: its readouts are the decoded elements under the time cursors, each bus its own. A bus of a type
-// that no decoder knows has no slope, and keeps its other texts.
+// that no decoder knows has no slope, and keeps its other texts. With the level lines too there is nothing to decode
+// at, and the lines read in no unit.
 void Cursor_UpdateBusReadout() {
     const CursorSet& set = CursorRecord;
+    if (set.mode != CursorMode::Time) return PaintLevelReadout({0, 0, "?"}, false);
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)];
     texts.slope = texts.slopeLabel = "";
     const bool second = set.source == CursorSource::Bus2;
@@ -986,9 +990,8 @@ void Cursor_UpdateVerticalReadout() {
     if (set.source == CursorSource::Digital) return Cursor_UpdateDigitalReadout();
     const bool bus = set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2;
     if (bus) {
-        if (!Bus_IsOn(set.source == CursorSource::Bus2)) return;
-        if (set.mode == CursorMode::Time) return Cursor_UpdateBusReadout();
-        return PaintLevelReadout({0, 0, "?"}, false);
+        if (Bus_IsOn(set.source == CursorSource::Bus2)) Cursor_UpdateBusReadout();
+        return;
     }
     if (const std::optional<ReadoutPainter> painter = ReadoutPainterOf(set.source)) painter->paint();
 }
