@@ -483,10 +483,13 @@ TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
         std::this_thread::yield();
     EXPECT_TRUE(DlogMeasurementRequests[1].test(MeasurementWait::Delay));
     EXPECT_FALSE(compiled) << "the compile waits for the measurement cycle";
+    EXPECT_FALSE(DlogExprMutex.try_lock()) << "with the rows locked, so that the sampler does not evaluate meanwhile";
     Dlog_ReleaseMeasurementWait();
     compile.join();
     MeasurementCycleWait = cycleWait;
     EXPECT_TRUE(compiled);
+    ASSERT_TRUE(DlogExprMutex.try_lock()) << "and unlocked once the evaluation ends";
+    DlogExprMutex.unlock();
     EXPECT_FALSE(DlogMeasurementRequests[1].test(MeasurementWait::Delay));
 }
 
