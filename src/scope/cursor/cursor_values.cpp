@@ -267,10 +267,12 @@ void DropMissing(std::array<std::optional<Code>, 2>& codes) {
 // value, so there a code of 0 is no sample. Both windows read the one record of samples that the reference holds, each
 // through its own window into them.
 std::array<std::optional<Code>, 2> ReferenceSamplesAtCursors(const CursorSet& set, TraceSource source, int sub) {
-    if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
-        if (const auto codes = BinSamplesAtCursors(set, *reference)) return *codes;
+    const std::optional<int> spectrum = SpectrumReferenceOf(set.source);
+    if (spectrum) {
+        if (const auto codes = BinSamplesAtCursors(set, *spectrum)) return *codes;
     }
-    const bool zoomWindow = set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
+    // A saved spectrum is read through the main window's bounds in both windows: the zoom box does not magnify it.
+    const bool zoomWindow = !spectrum && set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     if (!ReferenceView(record)) return {};  // off the screen
     const bool direct = record.wholeRatio != 0;

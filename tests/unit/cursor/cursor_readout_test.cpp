@@ -401,6 +401,44 @@ TEST(CursorReadout, ASpectrumReferenceReadsItsSavedScale) {
     RefRecords[1].memoryLength = 0;
 }
 
+// A saved spectrum of at most a screen reads through the main window's bounds, in the zoom window too; a reference
+// that holds a capture reads through its zoom record there. Here the zoom record's points hold no samples.
+TEST(CursorReadout, ASpectrumReferenceReadsTheMainWindowsBoundsInTheZoomWindow) {
+    const WaveformRecord keptHeader = RefRecords[1];
+    const DisplayRecord keptMain = AcqDisplayRecords[5], keptZoom = AcqZoomDisplayRecords[5];
+    const auto keptShown = SaveRecallSettings.refShown;
+    const DisplayMode keptMode = DisplayModeState;
+    CursorSet* const keptActive = ActiveCursorSet;
+    const CursorSet keptLower = CursorSets.lower;
+    SaveRecallSettings.refShown[1] = 1;
+    RefRecords[1].memoryLength = 500;
+    for (DisplayRecord* record : {&AcqDisplayRecords[5], &AcqZoomDisplayRecords[5]}) {
+        record->window = {0, 499, 1, 0, 0, 749};
+        record->wholeRatio = 0;  // read through its points
+    }
+    AcqDisplayRecords[5].points.fill(77);
+    AcqZoomDisplayRecords[5].points.fill(0);
+    DisplayModeState = DisplayMode::Zoom;
+    CursorSets.lower = Set(100, 200);
+    CursorSets.lower.source = CursorSource::Ref2;
+    CursorSets.lower.window = WindowKind::Lower;
+    ActiveCursorSet = &CursorSets.lower;
+    for (const auto& [kind, reads] : {std::pair{WaveformKind::Fft, true}, std::pair{WaveformKind::Ch1, false}}) {
+        RefRecords[1].kind = kind;
+        CursorReadoutTexts[0] = {};
+        Cursor_UpdateReadouts();
+        const std::string& a = CursorReadoutTexts[0].valueA;
+        EXPECT_EQ(a.find("---") == std::string::npos, reads) << static_cast<int>(kind) << " " << a;
+    }
+    ActiveCursorSet = keptActive;
+    CursorSets.lower = keptLower;
+    DisplayModeState = keptMode;
+    SaveRecallSettings.refShown = keptShown;
+    AcqZoomDisplayRecords[5] = keptZoom;
+    AcqDisplayRecords[5] = keptMain;
+    RefRecords[1] = keptHeader;
+}
+
 }  // namespace
 
 // A reference reads the rate it was saved at, or without one shown that of the next shown reference below it; with
