@@ -110,10 +110,15 @@ void Acq_ForgetRecords() {
     AcqWorkBufferMask &= ~AllChannelsMask;
 }
 
+// A channel by the expansion of the record its window shows. A reference by whether its main record was interpolated
+// onto its points, and in the zoom display by the expansion of its zoom record: a saved spectrum is drawn from its
+// points in both windows without being an expansion of them.
 bool Math_SourceUsesDisplayRecord(TraceSource source) {
     if (!IsChannel(source) && !IsReference(source)) return false;
-    const auto& records = IsZoomed() ? AcqZoomDisplayRecords : AcqDisplayRecords;
-    return records[static_cast<int>(source)].wholeRatio == 0;
+    const auto index = static_cast<std::size_t>(source);
+    if (IsZoomed()) return AcqZoomDisplayRecords[index].expansion > 1;
+    if (IsChannel(source)) return AcqDisplayRecords[index].expansion > 1;
+    return AcqDisplayRecords[index].wholeRatio == 0;
 }
 
 bool Math_SourceIsRollRecord(TraceSource source) {

@@ -267,10 +267,12 @@ void DropMissing(std::array<std::optional<Code>, 2>& codes) {
 // value, so there a code of 0 is no sample. Both windows read the one record of samples that the reference holds, each
 // through its own window into them.
 std::array<std::optional<Code>, 2> ReferenceSamplesAtCursors(const CursorSet& set, TraceSource source, int sub) {
-    if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
-        if (const auto codes = BinSamplesAtCursors(set, *reference)) return *codes;
+    const std::optional<int> spectrum = SpectrumReferenceOf(set.source);
+    if (spectrum) {
+        if (const auto codes = BinSamplesAtCursors(set, *spectrum)) return *codes;
     }
-    const bool zoomWindow = set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
+    // A saved spectrum is read through the main window's bounds in both windows: the zoom box does not magnify it.
+    const bool zoomWindow = !spectrum && set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     if (!ReferenceView(record)) return {};  // off the screen
     const bool direct = record.wholeRatio != 0;
@@ -604,18 +606,18 @@ const char* SavedTimeSuffix(const WaveformHeader& header, std::string_view unit)
     }
 }
 
-// The painters of the amplitude readouts. Each writes the texts of a channel's readout, with the scale, unit and
-// suffixes of the waveform it serves.
-void Cursor_PaintSumReadout(const CursorSet& set, int window, double horizontalDelta);
-void Cursor_PaintProductReadout(const CursorSet& set, int window, double horizontalDelta);
-void Cursor_PaintFunctionReadout(const CursorSet& set, int window, double horizontalDelta);
-void Cursor_PaintAdvancedReadout(const CursorSet& set, int window, double horizontalDelta);
-void Cursor_PaintFftReadout(const CursorSet& set, int window, double horizontalDelta);
-void PaintChannelReadout(const CursorSet& set, int window, double horizontalDelta);
+// The painters of the amplitude readouts. Each writes the texts of the readout window from the working cursor record,
+// with the scale, unit and suffixes of the waveform it serves.
+void Cursor_PaintSumReadout();
+void Cursor_PaintProductReadout();
+void Cursor_PaintFunctionReadout();
+void Cursor_PaintAdvancedReadout();
+void Cursor_PaintFftReadout();
+void PaintChannelReadout();
 
 // A painter, and the scale of the levels it reads, which the XY readout takes too.
 struct ReadoutPainter {
-    void (*paint)(const CursorSet& set, int window, double horizontalDelta);
+    void (*paint)();
     LevelScale (*scale)(CursorSource source);
 };
 
@@ -829,7 +831,7 @@ void Cursor_UpdateXyPolarReadout() {
 // The XY figure at the cursors: its X and Y at the cursor times (mode 1), or where the lines cross its axes, and then
 // what they make together.
 void Cursor_UpdateXyReadout() {
-    const CursorSet& set = *ActiveCursorSet;
+    const CursorSet& set = CursorRecord;
     // The pair of the cursor source, or else the one that the display shows.
     int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
     if (pair < 0 || pair > 3) pair = static_cast<int>(DisplaySettings.xyPair) - static_cast<int>(XyPair::Ch12);
@@ -875,7 +877,7 @@ void ShowHorizontalTexts(const HorizontalTexts& horizontal) {
     CursorTimeTextDelta[w] = horizontal.delta;
 }
 
-void Cursor_UpdateFftHorizontalReadout(const CursorSet& set) { ShowHorizontalTexts(SpectrumHorizontalTexts(set)); }
+void Cursor_UpdateFftHorizontalReadout() { ShowHorizontalTexts(SpectrumHorizontalTexts(CursorRecord)); }
 
 // What the set reads: in the spectrum view the math waveform is the trace that the view shows.
 CursorSet ReadSet(const CursorSet& set) {
@@ -886,10 +888,11 @@ CursorSet ReadSet(const CursorSet& set) {
     return read;
 }
 
-// The times (or frequencies) of the time cursors into the texts of the readout window, or of the XY display; also
-// what the remote commands convert with. With both line pairs the XY display has no time readout, and what the
-// remote commands convert with stays as it was.
-void Cursor_UpdateHorizontalReadout(const CursorSet& set) {
+// The times (or frequencies) of the working record's time cursors into the texts of the readout window, or of the XY
+// display; also what the remote commands convert with. With both line pairs the XY display has no time readout, and
+// what the remote commands convert with stays as it was.
+void Cursor_UpdateHorizontalReadout() {
+    const CursorSet& set = CursorRecord;
     if (set.mode == CursorMode::Off) return;
     if (DisplayModeState == DisplayMode::Xy && set.mode == CursorMode::TimeAndLevel) {
         std::ranges::fill(CursorXyTimeTexts, std::string{});
@@ -898,7 +901,7 @@ void Cursor_UpdateHorizontalReadout(const CursorSet& set) {
     // A window that the split layout does not have keeps its texts and the delta.
     const int window = CursorReadoutWindow;
     if (Disp_IsSplitLayout() && (window < 0 || window >= Disp_WaveWindowCount())) return;
-    if (ShowsSpectrum(set.source)) return Cursor_UpdateFftHorizontalReadout(set);
+    if (ShowsSpectrum(set.source)) return Cursor_UpdateFftHorizontalReadout();
     const HorizontalTexts horizontal = Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
     Cursor_StoreHorizontalScale(horizontal.scale.step, horizontal.scale.origin);
     ShowHorizontalTexts(horizontal);
@@ -906,7 +909,7 @@ void Cursor_UpdateHorizontalReadout(const CursorSet& set) {
 
 // The states of the digital channels under the two time cursors, in place of levels.
 void Cursor_UpdateDigitalReadout() {
-    const CursorSet& set = *ActiveCursorSet;
+    const CursorSet& set = CursorRecord;
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)];
     const auto states = La_CursorStateTexts(set.window == WindowKind::Lower, {set.timePosA - 1, set.timePosB - 1});
     texts.valueA = states[0];
@@ -917,10 +920,14 @@ void Cursor_UpdateDigitalReadout() {
 // The protocols that the decoder knows; a stored setup may name another.
 bool IsDecodedBusType(BusType type) { return type <= BusType::Lin || type == BusType::CanFd; }
 
+void PaintLevelReadout(const LevelScale& scale, bool spectrum);
+
 // A bus has no level: its readouts are the decoded elements under the time cursors, each bus its own. A bus of a type
-// that no decoder knows has no slope, and keeps its other texts.
+// that no decoder knows has no slope, and keeps its other texts. With the level lines too there is nothing to decode
+// at, and the lines read in no unit.
 void Cursor_UpdateBusReadout() {
-    const CursorSet& set = *ActiveCursorSet;
+    const CursorSet& set = CursorRecord;
+    if (set.mode != CursorMode::Time) return PaintLevelReadout({0, 0, "?"}, false);
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)];
     texts.slope = texts.slopeLabel = "";
     const bool second = set.source == CursorSource::Bus2;
@@ -931,12 +938,13 @@ void Cursor_UpdateBusReadout() {
     texts.delta = "";
 }
 
-// The four amplitude texts of a readout and the label of its slope, in the texts of window `window`, from the levels
-// that `scale` reads; the horizontal readout of the same window has left its delta, the slope's denominator. A
-// spectrum reads whatever its samples give: a cursor without one reads " ---" in the level's unit.
-void PaintLevelReadout(const CursorSet& set, int window, double horizontalDelta, const LevelScale& scale,
-                       bool spectrum) {
-    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
+// The four amplitude texts of the working record's readout and the label of its slope, in the texts of the readout
+// window, from the levels that `scale` reads; the horizontal readout of the same window has left its delta, the
+// slope's denominator. A spectrum reads whatever its samples give: a cursor without one reads " ---" in the level's
+// unit.
+void PaintLevelReadout(const LevelScale& scale, bool spectrum) {
+    const CursorSet& set = CursorRecord;
+    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)];
     if (set.mode == CursorMode::Time && !spectrum && Cursor_IsSourceUnavailable(set.source)) {
         texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;
         return;
@@ -947,7 +955,7 @@ void PaintLevelReadout(const CursorSet& set, int window, double horizontalDelta,
     CursorSet levelSet = set;
     if (spectrum && set.horizontalUnit == CursorTimeUnit::Seconds) levelSet.horizontalUnit = CursorTimeUnit::Hertz;
     const VerticalTexts vertical =
-        Cursor_FormatVertical(levelSet, codes, scale, Cursor_WindowOf(set.window).levels, horizontalDelta);
+        Cursor_FormatVertical(levelSet, codes, scale, Cursor_WindowOf(set.window).levels, CursorHorizontalDelta);
     texts.valueA = vertical.a;
     texts.valueB = vertical.b;
     texts.delta = vertical.delta;
@@ -956,59 +964,49 @@ void PaintLevelReadout(const CursorSet& set, int window, double horizontalDelta,
     if (const auto& c = vertical.conversion) Cursor_SetLevelConversion(c->centre, c->valuePerPixel, c->offset);
 }
 
-void PaintChannelReadout(const CursorSet& set, int window, double horizontalDelta) {
-    PaintLevelReadout(set, window, horizontalDelta, ChannelReadoutScale(set.source), false);
-}
+void PaintChannelReadout() { PaintLevelReadout(ChannelReadoutScale(CursorRecord.source), false); }
 
-void Cursor_PaintSumReadout(const CursorSet& set, int window, double horizontalDelta) {
-    PaintLevelReadout(set, window, horizontalDelta, SumReadoutScale(set.source), false);
-}
+void Cursor_PaintSumReadout() { PaintLevelReadout(SumReadoutScale(CursorRecord.source), false); }
 
-void Cursor_PaintProductReadout(const CursorSet& set, int window, double horizontalDelta) {
-    PaintLevelReadout(set, window, horizontalDelta, ProductReadoutScale(set.source), false);
-}
+void Cursor_PaintProductReadout() { PaintLevelReadout(ProductReadoutScale(CursorRecord.source), false); }
 
-void Cursor_PaintFunctionReadout(const CursorSet& set, int window, double horizontalDelta) {
-    PaintLevelReadout(set, window, horizontalDelta, FunctionReadoutScale(set.source), false);
-}
+void Cursor_PaintFunctionReadout() { PaintLevelReadout(FunctionReadoutScale(CursorRecord.source), false); }
 
 // A formula whose outermost operation is an FFT reads as a spectrum does.
-void Cursor_PaintAdvancedReadout(const CursorSet& set, int window, double horizontalDelta) {
-    PaintLevelReadout(set, window, horizontalDelta, AdvancedReadoutScale(set.source), ShowsSpectrum(set.source));
+void Cursor_PaintAdvancedReadout() {
+    PaintLevelReadout(AdvancedReadoutScale(CursorRecord.source), ShowsSpectrum(CursorRecord.source));
 }
 
 // A spectrum has no unavailable state of its own: its texts follow the samples found under the cursors.
-void Cursor_PaintFftReadout(const CursorSet& set, int window, double horizontalDelta) {
-    PaintLevelReadout(set, window, horizontalDelta, FftReadoutScale(set.source), true);
-}
+void Cursor_PaintFftReadout() { PaintLevelReadout(FftReadoutScale(CursorRecord.source), true); }
 
 // The amplitude readout of the set's source, by its painter. A bus has no level: its readouts are the decoded
 // elements under the time cursors; one that is off has nothing to read, and the window keeps its texts. The digital
 // channels read their states. A source with no painter (an XY pair outside the XY display) has no levels either, and
 // the window keeps its texts too.
-void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horizontalDelta) {
+void Cursor_UpdateVerticalReadout() {
+    const CursorSet& set = CursorRecord;
     if (set.mode == CursorMode::Off) return;
     if (DisplayModeState == DisplayMode::Xy && DisplaySettings.displayLayout == DisplayLayout::Single)
         return Cursor_UpdateXyReadout();
     if (set.source == CursorSource::Digital) return Cursor_UpdateDigitalReadout();
     const bool bus = set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2;
     if (bus) {
-        if (!Bus_IsOn(set.source == CursorSource::Bus2)) return;
-        if (set.mode == CursorMode::Time) return Cursor_UpdateBusReadout();
-        return PaintLevelReadout(set, window, horizontalDelta, {0, 0, "?"}, false);
+        if (Bus_IsOn(set.source == CursorSource::Bus2)) Cursor_UpdateBusReadout();
+        return;
     }
-    if (const std::optional<ReadoutPainter> painter = ReadoutPainterOf(set.source))
-        painter->paint(set, window, horizontalDelta);
+    if (const std::optional<ReadoutPainter> painter = ReadoutPainterOf(set.source)) painter->paint();
 }
 
-// The readout of one set into the texts of its window.
+// The readout of one set into the texts of its window: the working record is pointed at what the set reads, and the
+// readout window at its window; the horizontal readout leaves the delta that the vertical one divides by.
 void UpdateReadout(const CursorSet& shownSet, int window) {
     if (shownSet.mode == CursorMode::Off) return;
-    const CursorSet set = ReadSet(shownSet);
+    CursorRecord = ReadSet(shownSet);
     CursorReadoutWindow = window;
 
-    Cursor_UpdateHorizontalReadout(set);
-    Cursor_UpdateVerticalReadout(set, window, CursorHorizontalDelta);
+    Cursor_UpdateHorizontalReadout();
+    Cursor_UpdateVerticalReadout();
     // The XY display's texts ask for their own redraw.
     if (DisplayModeState != DisplayMode::Xy || DisplaySettings.displayLayout != DisplayLayout::Single)
         WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
@@ -1016,7 +1014,11 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
 
 }  // namespace
 
-void Cursor_UpdateReadouts() { UpdateReadout(*ActiveCursorSet, WindowIndexOf(ActiveCursorSet)); }
+// After the readouts the working record is the active set's copy again.
+void Cursor_UpdateReadouts() {
+    UpdateReadout(*ActiveCursorSet, WindowIndexOf(ActiveCursorSet));
+    CursorRecord = *ActiveCursorSet;
+}
 
 HorizontalScale Cursor_GetConversionScale() {
     const CursorSet set = ReadSet(*ActiveCursorSet);
@@ -1038,6 +1040,7 @@ void Cursor_UpdateAllReadouts() {
         if (set) UpdateReadout(*set, window);
     }
     CursorReadoutWindow = WindowIndexOf(ActiveCursorSet);
+    CursorRecord = *ActiveCursorSet;
 }
 
 void Cursor_RefreshForSource(TraceSource source) {

@@ -107,12 +107,13 @@ bool Math_InterpolateTrace(std::span<const std::uint16_t> record, std::span<std:
     const std::span<const Code> source = FilterWindow(samples, scratch, params->start, length);
     if (source.empty()) return false;
 
+    // As the acquisition interpolates the source itself: by the divisor. The samples of a whole expansion lie one
+    // apart in the result, whatever step its readout took through the capture.
     std::array<Code, TracePoints> points{};
-    const int phaseStep = params->divisor * params->step;
-    if (phaseStep < 2)
+    if (params->divisor < 2)
         Acq_InterpolateSinx(source, points, params->phase, params->factor);
     else
-        Acq_InterpolateSinxStep(source, points, params->phase, params->factor, phaseStep);
+        Acq_InterpolateSinxStep(source, points, params->phase, params->factor, params->divisor * params->step);
     std::ranges::transform(points, trace.begin(),
                            [](Code code) { return static_cast<std::uint16_t>(std::clamp<int>(code, 0, MaxCode)); });
     return true;

@@ -533,7 +533,8 @@ bool FillTrace(std::span<const std::uint16_t> half, bool zoomWindow, InterpSlot 
     const TraceSource source = MathSource;
     if (IsReference(source)) return InterpolateOnReference(half, zoomWindow, trace);
     if (!IsChannel(source) || RecordOf(source, zoomWindow).wholeRatio != 0) return false;
-    const auto count = static_cast<std::size_t>(std::clamp<int>(MathPointCount, 0, static_cast<int>(half.size())));
+    // The filter reads the result as far as the acquisition's record reaches, and the fill beyond.
+    const auto count = static_cast<std::size_t>(std::clamp<int>(AcqRecordPoints, 0, static_cast<int>(half.size())));
     // A source that holds no new data is interpolated as its window shows it now; a fresh one as it was read out.
     const bool stale = MathRequestWord.test(MathRequest::TraceInterpolate);
     if (!(stale ? Math_SourceInterpParams(source, slot) : Math_RecordInterpParams(source, slot))) return false;
@@ -616,8 +617,10 @@ namespace {
 
 // The FFT of a window whose display points each cover less than one cell: the cells spread over them.
 bool FillFftTrace(FftTraceUnit& unit, std::span<std::uint16_t, 1000> trace) {
-    if (!Math_FftInterpParams(unit)) return false;
-    const auto cells = static_cast<std::size_t>(std::clamp<int>(unit.view.bins, 0, static_cast<int>(MathZoomHalf)));
+    if (!FftMainObject || !Math_FftInterpParams(unit)) return false;
+    // The spectrum holds half as many cells as the transform has points; the filter reads the fill beyond them.
+    const auto spectrum = static_cast<int>(FftMainObject->points / 2);
+    const auto cells = static_cast<std::size_t>(std::clamp<int>(spectrum, 0, static_cast<int>(MathZoomHalf)));
     return Math_InterpolateTrace(MainResult().first(cells), trace, &unit.params);
 }
 

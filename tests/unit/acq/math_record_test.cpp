@@ -120,6 +120,7 @@ protected:
         MathDataValid = true;
         AcqMainTimebase.displayMode = DisplayMode::Normal;
         AcqDisplayRecords[0].wholeRatio = 1;
+        AcqDisplayRecords[0].expansion = 1;
         AcqSampleRecords[0] = {};
         AcqSampleRecords[0].sequence = 3;
         AcqSampleRecords[0].count = AcqSampleRecords[0].recordLength = ResultLength;
@@ -220,6 +221,7 @@ TEST_F(MathRecord, DualMathFollowsItsChannelThroughDisplayPointsOrSamples) {
 
     // Until the math trace of this result is made, the channel's display points have no counterpart in it.
     AcqDisplayRecords[0].wholeRatio = 0;
+    AcqDisplayRecords[0].expansion = 2;
     EXPECT_FALSE(Build().flags.test(SampleFlag::UsesPoints));
     EXPECT_EQ(Math().count, ResultLength);
 

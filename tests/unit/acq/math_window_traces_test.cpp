@@ -46,7 +46,16 @@ protected:
         AcqChannelAcqSettings = savedAcquire;
         FftSpanMainCopy = savedSpan;
         AcqMainTimebase = savedTimebase;
+        FftMainObject = savedObject;
     }
+    // A transform of 600 points: a spectrum of 300 cells.
+    void UseTransform() {
+        transform.points = 600;
+        FftMainObject = &transform;
+        MathPointCount = 300;
+    }
+    FftObject transform;
+    FftObject* const savedObject = FftMainObject;
 
     static std::vector<Code> Shown(const MathWindowTrace& trace, int points) {
         return {trace.samples, trace.samples + points};
@@ -120,7 +129,7 @@ TEST_F(MathWindowTraces, ARollingSourceShowsOnlyTheCellsOfItsSamples) {
 TEST_F(MathWindowTraces, ASpreadSpectrumKeepsThePointsOnItsCells) {
     Math_PrepareFftObjects();  // binds the windows' trace units
     MathSettings.type = MathType::Fft;
-    MathPointCount = 300;
+    UseTransform();
     std::fill_n(cells.begin(), 400, static_cast<std::uint16_t>(TraceCode));
     FftSpanMainCopy.binsPerPoint = 0.25f;
     FftSpanMainCopy.zoom = 1;
@@ -147,13 +156,33 @@ TEST_F(MathWindowTraces, ASpreadSpectrumKeepsThePointsOnItsCells) {
     }
 }
 
+// The trace of a spectrum reads its cells only: past the last, the spread reaches the zero level, whatever an earlier
+// result left in the cells beyond.
+TEST_F(MathWindowTraces, ASpreadSpectrumEndsAtItsLastCell) {
+    Math_PrepareFftObjects();
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftPosition = 0;
+    UseTransform();
+    std::fill_n(cells.begin(), 300, static_cast<std::uint16_t>(TraceCode));
+    std::fill_n(cells.begin() + 300, 100, static_cast<std::uint16_t>(MaxCode));  // left by a longer transform
+    FftSpanMainCopy.binsPerPoint = 0.25f;
+    FftSpanMainCopy.zoom = 1;
+    FftSpanMainCopy.position = 4 * 299 - 500;  // the last cell on display point 500
+    Math_FillTraces();
+    ASSERT_TRUE(MathRequestWord.test(MathRequest::FftTraceReady));
+    EXPECT_NEAR(MathTrace[500], TraceCode, 2);
+    constexpr int ZeroLevel = 128;  // of a position of 0
+    EXPECT_NEAR(MathTrace[504], ZeroLevel, 2) << "the point of the cell after the last is the fill's";
+    EXPECT_NEAR(MathTrace[540], ZeroLevel, 2);
+}
+
 }  // namespace
 
 // The spectrum view draws its own spectrum: the math stage spreads no FFT into the window's trace there.
 TEST_F(MathWindowTraces, TheSpectrumViewGetsNoSpreadSpectrumTrace) {
     Math_PrepareFftObjects();
     MathSettings.type = MathType::Fft;
-    MathPointCount = 300;
+    UseTransform();
     FftSpanMainCopy.binsPerPoint = 0.25f;
     FftSpanMainCopy.zoom = 1;
     FftSpanMainCopy.position = 0;

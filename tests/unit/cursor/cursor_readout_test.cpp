@@ -15,6 +15,7 @@
 #include "scope/acq/sample_record.h"
 #include "scope/acq/status.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/math/math_request.h"
@@ -400,6 +401,44 @@ TEST(CursorReadout, ASpectrumReferenceReadsItsSavedScale) {
     RefRecords[1].memoryLength = 0;
 }
 
+// A saved spectrum of at most a screen reads through the main window's bounds, in the zoom window too; a reference
+// that holds a capture reads through its zoom record there. Here the zoom record's points hold no samples.
+TEST(CursorReadout, ASpectrumReferenceReadsTheMainWindowsBoundsInTheZoomWindow) {
+    const WaveformRecord keptHeader = RefRecords[1];
+    const DisplayRecord keptMain = AcqDisplayRecords[5], keptZoom = AcqZoomDisplayRecords[5];
+    const auto keptShown = SaveRecallSettings.refShown;
+    const DisplayMode keptMode = DisplayModeState;
+    CursorSet* const keptActive = ActiveCursorSet;
+    const CursorSet keptLower = CursorSets.lower;
+    SaveRecallSettings.refShown[1] = 1;
+    RefRecords[1].memoryLength = 500;
+    for (DisplayRecord* record : {&AcqDisplayRecords[5], &AcqZoomDisplayRecords[5]}) {
+        record->window = {0, 499, 1, 0, 0, 749};
+        record->wholeRatio = 0;  // read through its points
+    }
+    AcqDisplayRecords[5].points.fill(77);
+    AcqZoomDisplayRecords[5].points.fill(0);
+    DisplayModeState = DisplayMode::Zoom;
+    CursorSets.lower = Set(100, 200);
+    CursorSets.lower.source = CursorSource::Ref2;
+    CursorSets.lower.window = WindowKind::Lower;
+    ActiveCursorSet = &CursorSets.lower;
+    for (const auto& [kind, reads] : {std::pair{WaveformKind::Fft, true}, std::pair{WaveformKind::Ch1, false}}) {
+        RefRecords[1].kind = kind;
+        CursorReadoutTexts[0] = {};
+        Cursor_UpdateReadouts();
+        const std::string& a = CursorReadoutTexts[0].valueA;
+        EXPECT_EQ(a.find("---") == std::string::npos, reads) << static_cast<int>(kind) << " " << a;
+    }
+    ActiveCursorSet = keptActive;
+    CursorSets.lower = keptLower;
+    DisplayModeState = keptMode;
+    SaveRecallSettings.refShown = keptShown;
+    AcqZoomDisplayRecords[5] = keptZoom;
+    AcqDisplayRecords[5] = keptMain;
+    RefRecords[1] = keptHeader;
+}
+
 }  // namespace
 
 // A reference reads the rate it was saved at, or without one shown that of the next shown reference below it; with
@@ -541,6 +580,35 @@ TEST(CursorReadout, ABusReadsItsElementsAndAnUnknownTypeKeepsItsTexts) {
     }
     *ActiveCursorSet = keptSet;
     BusDecodeSettings = keptBuses;
+}
+
+// Each window of a split layout reads its own set: the bus of window 1's set, not that of the set the keys edit.
+TEST(CursorReadout, EachSplitWindowReadsItsOwnSet) {
+    const CursorSetTable keptSets = CursorSets;
+    CursorSet* const keptActive = ActiveCursorSet;
+    const auto keptBuses = BusDecodeSettings;
+    const DisplayLayout keptLayout = DisplaySettings.displayLayout;
+    const CursorTexts before{"A", "B", "D", "S", "L"};
+    BusDecodeSettings.protocol[0].type = BusType::Uart;
+    BusDecodeSettings.protocol[1].type = BusType{6};  // no decoder knows it: only its slope goes
+    BusDecodeSettings.on = {true, true};
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
+    for (CursorSet& set : CursorSets.split) set.mode = CursorMode::Off;
+    CursorSets.split[0] = Set(300, 700);
+    CursorSets.split[0].source = CursorSource::Bus1;
+    CursorSets.split[1] = Set(300, 700);
+    CursorSets.split[1].source = CursorSource::Bus2;
+    ActiveCursorSet = &CursorSets.split[0];
+    CursorReadoutTexts[0] = CursorReadoutTexts[1] = before;
+    Cursor_UpdateAllReadouts();
+    EXPECT_EQ(CursorReadoutTexts[0], (CursorTexts{"Tx:--- Rx:---", "Tx:--- Rx:---", "", "", ""}));
+    EXPECT_EQ(CursorReadoutTexts[1], (CursorTexts{"A", "B", "D", "", ""}));
+    EXPECT_EQ(CursorReadoutWindow, 0) << "the readout window is the active set's again";
+    EXPECT_EQ(CursorRecord.source, CursorSource::Bus1) << "and so is the working record";
+    DisplaySettings.displayLayout = keptLayout;
+    BusDecodeSettings = keptBuses;
+    ActiveCursorSet = keptActive;
+    CursorSets = keptSets;
 }
 
 // An XY pair outside the XY display has no levels to read: the window keeps its texts, in both cursor modes.

@@ -239,9 +239,11 @@ TEST_F(Records, TheFreshnessOfTheRecordsDecidesHowTheTraceIsMade) {
     std::vector<std::uint16_t> buffer(MathRecordCells);
     MathRecordBuffer = buffer.data();
     const int ch2Ratio = AcqDisplayRecords[1].wholeRatio;
+    const float ch1Expansion = AcqDisplayRecords[0].expansion, ch2Expansion = AcqDisplayRecords[1].expansion;
     for (const Case& c : cases) {
         ASSERT_EQ(Expr_ApplyFormula(c.formula), FormulaApplyError::None);
         AcqDisplayRecords[0].wholeRatio = AcqDisplayRecords[1].wholeRatio = c.ratio;
+        AcqDisplayRecords[0].expansion = AcqDisplayRecords[1].expansion = c.ratio == Expanded ? 2.0f : 1.0f;
         AcqRecordReadyWord = c.ready;
         MathSource = c.left;
         MathRequestWord.raise(MathRequest::Recompute);
@@ -252,6 +254,8 @@ TEST_F(Records, TheFreshnessOfTheRecordsDecidesHowTheTraceIsMade) {
     }
     AcqRecordReadyWord = AllSourcesReady;
     AcqDisplayRecords[1].wholeRatio = ch2Ratio;
+    AcqDisplayRecords[0].expansion = ch1Expansion;
+    AcqDisplayRecords[1].expansion = ch2Expansion;
     MathSource = TraceSource::Ch1;
     MathRequestWord.clear(MathRequest::Recompute | MathRequest::TraceInterpolate);
     MathRecordBuffer = nullptr;
@@ -479,10 +483,13 @@ TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
         std::this_thread::yield();
     EXPECT_TRUE(DlogMeasurementRequests[1].test(MeasurementWait::Delay));
     EXPECT_FALSE(compiled) << "the compile waits for the measurement cycle";
+    EXPECT_FALSE(DlogExprMutex.try_lock()) << "with the rows locked, so that the sampler does not evaluate meanwhile";
     Dlog_ReleaseMeasurementWait();
     compile.join();
     MeasurementCycleWait = cycleWait;
     EXPECT_TRUE(compiled);
+    ASSERT_TRUE(DlogExprMutex.try_lock()) << "and unlocked once the evaluation ends";
+    DlogExprMutex.unlock();
     EXPECT_FALSE(DlogMeasurementRequests[1].test(MeasurementWait::Delay));
 }
 

@@ -67,8 +67,8 @@ TEST(MathTraceParams, TheRatioOfEachExpansion) {
     EXPECT_FALSE(Math_InterpParamsOf(Expanded(0.5f), Samples)) << "no expansion";
 }
 
-// The math trace must lie on its source's own display points, whatever the shift and trigger fraction: the same
-// interpolation as the acquisition's of the same samples.
+// The math trace must lie on its source's own display points, whatever the shift, trigger fraction and readout step:
+// the same interpolation as the acquisition's of the same samples.
 TEST(MathTraceParams, TheTraceLiesOnTheSourcesOwnPoints) {
     MathSettings.position = 0;
     const auto cells = Sine();
@@ -77,17 +77,22 @@ TEST(MathTraceParams, TheTraceLiesOnTheSourcesOwnPoints) {
     const struct {
         float expansion;
         int num, den, shift, fraction;
+        int readoutStep = 1;
     } cases[] = {{2.5f, 5, 2, 0, 0},      {2.5f, 5, 2, 37, 1900}, {1.25f, 5, 4, -11, 4095}, {12.5f, 25, 2, 3, 700},
-                 {10, 10, 1, -140, 2048}, {5, 5, 1, 61, 100},     {25, 25, 1, 0, 3000},     {2, 2, 1, -7, 10}};
+                 {10, 10, 1, -140, 2048}, {5, 5, 1, 61, 100},     {25, 25, 1, 0, 3000},     {2, 2, 1, -7, 10},
+                 {5, 5, 1, 61, 100, 3},   {2, 2, 1, -7, 10, 2}};
     for (const auto& c : cases) {
         InterpolationGrid grid{.num = c.num, .den = c.den};
         std::array<Code, 1000> expected{};
         ASSERT_TRUE(Acq_InterpolateWindow(samples, scratch, CentreCode, c.shift, c.fraction, grid, expected))
             << c.expansion;
 
-        const auto params = Math_InterpParamsOf(Expanded(c.expansion, c.shift, c.fraction), Samples);
+        DisplayRecord record = Expanded(c.expansion, c.shift, c.fraction);
+        record.readout.step = c.readoutStep;
+        const auto params = Math_InterpParamsOf(record, Samples);
         ASSERT_TRUE(params);
         EXPECT_EQ(params->phase, grid.phase) << c.expansion << " " << c.shift;
+        EXPECT_EQ(params->step, c.readoutStep) << "a whole expansion keeps the readout's step";
         std::array<std::uint16_t, 1000> trace{};
         ASSERT_TRUE(Math_InterpolateTrace(cells, trace, &*params));
         for (int i = 0; i < 1000; ++i)
@@ -146,6 +151,48 @@ TEST(MathTraceParams, AChannelsRecordIsWorkedOutIntoItsOwnEntry) {
     MathPointCount = 0;
 }
 
+// A source is shown through its display points where they expand its record: a channel by the expansion of the
+// record of its window, a reference by whether its points were interpolated, and in the zoom display by its zoom
+// record's expansion. A saved spectrum is drawn from its points in the zoom window without expanding them.
+TEST(MathTraceParams, ASourceUsesItsDisplayPointsWhereTheyExpandItsRecord) {
+    const auto savedMain = AcqDisplayRecords;
+    const auto savedZoom = AcqZoomDisplayRecords;
+    const DisplayMode savedMode = AcqMainTimebase.displayMode;
+    const auto shape = [](DisplayRecord& record, int whole, float expansion) {
+        record.wholeRatio = whole;
+        record.expansion = expansion;
+    };
+    const struct {
+        TraceSource source;
+        DisplayMode mode;
+        int whole;  // of the record of the window
+        float expansion;
+        bool uses;
+    } cases[] = {
+        {TraceSource::Ch1, DisplayMode::Normal, 0, 2.5f, true},
+        {TraceSource::Ch1, DisplayMode::Normal, 2, 1, false},
+        {TraceSource::Ch1, DisplayMode::Normal, 0, 1, false},  // never placed
+        {TraceSource::Ch2, DisplayMode::Zoom, 0, 10, true},
+        {TraceSource::Ref1, DisplayMode::Normal, 0, 1, true},  // interpolated onto its points
+        {TraceSource::Ref1, DisplayMode::Normal, 3, 1, false},
+        {TraceSource::Ref2, DisplayMode::Zoom, 0, 4, true},
+        {TraceSource::Ref2, DisplayMode::Zoom, 0, 1, false},  // a saved spectrum in the zoom window
+        {TraceSource::Math, DisplayMode::Normal, 0, 2, false},
+    };
+    for (const auto& c : cases) {
+        AcqMainTimebase.displayMode = c.mode;
+        const auto index = static_cast<std::size_t>(c.source);
+        if (index < AcqDisplayRecords.size()) {
+            shape(AcqDisplayRecords[index], c.whole, c.expansion);
+            shape(AcqZoomDisplayRecords[index], c.whole, c.expansion);
+        }
+        EXPECT_EQ(Math_SourceUsesDisplayRecord(c.source), c.uses) << index << " " << c.whole << " " << c.expansion;
+    }
+    AcqMainTimebase.displayMode = savedMode;
+    AcqZoomDisplayRecords = savedZoom;
+    AcqDisplayRecords = savedMain;
+}
+
 // A record sampled at one sample a point at 10 us/div whose display record has not followed the window yet.
 DisplayRecord StaleRecord() {
     DisplayRecord record = Expanded(1, 23, 1500);
@@ -153,6 +200,7 @@ DisplayRecord StaleRecord() {
     record.samplesPerPoint = 1;
     record.timebaseIndex = 12;  // 10 us/div
     record.wholeRatio = 0;
+    record.expansion = 10;  // as the window shows it: its ratio and start are still those of the acquisition
     return record;
 }
 

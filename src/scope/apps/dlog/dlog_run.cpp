@@ -148,6 +148,7 @@ DlogReading ReadSource(DlogSource source) {
     if (source >= DlogSource::Measurement1)
         return Dlog_ReadMeasurement(code - static_cast<int>(DlogSource::Measurement1));
     if (source == DlogSource::Expression1 || source == DlogSource::Expression2) {
+        const std::scoped_lock lock(DlogExprMutex);
         const LogValue value = Expr_EvaluateLogExpression(code - static_cast<int>(DlogSource::Expression1));
         return {value.value, !value.invalid};
     }

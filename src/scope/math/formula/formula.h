@@ -103,7 +103,10 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
 // The two expressions of the data log, rows 0 and 1, and their value now (600 and invalid when it has none). A row is
 // compiled from the keywords of its formula and then evaluated once; a formula that does not compile leaves the row's
 // program as it was.
+// The rows, their evaluation states and values are guarded by DlogExprMutex: the compile holds it while it compiles a
+// row and evaluates it, and a caller of the evaluation holds it around each.
 using LogValue = ScalarOutcome;
+inline std::mutex DlogExprMutex;
 FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row);
 LogValue Expr_EvaluateLogExpression(int row);
 

@@ -344,7 +344,6 @@ namespace {
 std::array<ExprProgram, 2> LogPrograms;
 std::array<ExprEvalState, 2> LogStates;
 std::array<ExprLogValues, 2> LogValues;
-std::mutex DlogExprMutex;
 
 // A reference, a variable or a number is logged at the pace of CH1, so it has a value only while CH1 has a record.
 bool NeedsFirstChannel(TokenCode code) {
@@ -366,23 +365,17 @@ FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row) 
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }
-    {
-        const std::scoped_lock lock(DlogExprMutex);
-        DlogExpressions.lockLeftMark = 0;
-        LogPrograms[row] = *compiled.program;
-    }
+    const std::scoped_lock lock(DlogExprMutex);
+    DlogExpressions.lockLeftMark = 0;
+    LogPrograms[row] = *compiled.program;
     // One evaluation settles the row's state and asks for the delays and phases it reads, so that the first logged
-    // point finds them measured; its value is not logged.
+    // point finds them measured; its value is not logged. The sampler evaluates the row only once it is done.
     Expr_EvaluateLogExpression(row);
     return FormulaApplyError::None;
 }
 
 LogValue Expr_EvaluateLogExpression(int row) {
-    ExprProgram program;
-    {
-        const std::scoped_lock lock(DlogExprMutex);
-        program = LogPrograms[row];
-    }
+    const ExprProgram& program = LogPrograms[static_cast<std::size_t>(row)];
     if (program.length == 0) return {LogInvalidValue, true};
     WaitForTwoSourceMeasurements(program, DlogMeasurementRequests[static_cast<std::size_t>(row)],
                                  DlogMeasurementSemaphore);
