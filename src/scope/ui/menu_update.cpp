@@ -163,8 +163,8 @@ void ServeKeyRedraws() {
 bool RepaintOpenList() {
     if (MenuRequests.test(MenuRequest::RebuildList | MenuRequest::RedrawListPage)) return Menu_RebuildSideList();
     const MenuRequestRecord& request = MenuRequestState;
-    if (MenuRequests.test(MenuRequest::RedrawListRows) && request.listRedrawKey == Menu_ShownListKey())
-        return Menu_RedrawListSelection(request.newEntry, request.previousEntry);
+    if (MenuRequests.test(MenuRequest::RedrawListRows))
+        return Menu_RedrawListSelection(request.listRedrawKey, request.newEntry, request.previousEntry);
     return Menu_RedrawListSelection();
 }
 

@@ -463,7 +463,7 @@ bool Menu_RebuildSideList() {
     if (MenuRequests.test(MenuRequest::RedrawListPage)) return Menu_DrawListEntries();
     return RepaintList(Rows::All, OpenedRows);
 }
-bool Menu_RedrawListSelection(int newEntry, int previousEntry) {
-    ForgetRowsOf(newEntry, previousEntry);
+bool Menu_RedrawListSelection(int key, int newEntry, int previousEntry) {
+    if (key != 0 && key == List.key) ForgetRowsOf(newEntry, previousEntry);
     return RepaintList(Rows::Changed, OpenedRows);
 }

@@ -61,9 +61,10 @@ void Menu_LightEditLed();
 // Removes the list and the marker beside its key, and asks for the panels that the list covered.
 void Menu_DestroyListWindows();
 
-// Paint every row of the list, or only those that changed, and the rows of the two entries given even where they look
-// the same, as the two of a moved selection. A list whose size changed is made again. False when the list has become
+// Paint every row of the list, or only those that changed, and, when `key` is the key of the shown list, the rows of
+// the two entries given even where they look the same, as the two of a moved selection (a request for the list of
+// another key repaints only what changed). A list whose size changed is made again. False when the list has become
 // empty. A list that has turned to another page (MenuRequest::RedrawListPage) shows light rows, the current one edged
 // in white, until the knob moves over them and paints them as the list opened.
 bool Menu_RebuildSideList();
-bool Menu_RedrawListSelection(int newEntry = -1, int previousEntry = -1);
+bool Menu_RedrawListSelection(int key = 0, int newEntry = -1, int previousEntry = -1);
