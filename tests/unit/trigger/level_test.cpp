@@ -65,9 +65,27 @@ TEST_F(Level, TheScreenEdgePushesItAndGivesItBack) {
     Trig_StoreLevel(Ch1, LevelKind::Main, 90);
     for (const auto& [position, level] : {std::pair{30, 70}, {150, -50}, {20, 80}, {0, 90}, {-250, 150}, {-50, 90}}) {
         Channels[0].position = position;
-        Trig_FollowPosition(0, LevelKind::Main);
+        Trig_FollowPosition(0, 0, LevelKind::Main);
         EXPECT_EQ(Trigger.level[0], level) << position;
     }
+}
+
+// The edge counts what the position took in steps and gives the level back step by step; another channel's moves
+// in between do not stop it from pushing.
+TEST_F(Level, TheEdgeGivesBackStepByStepWhatThePositionTook) {
+    Trig_StoreLevel(Ch1, LevelKind::Main, 90);
+    Trig_StoreLevel(TriggerSource::Ch2, LevelKind::Main, 0);
+    for (const auto& [position, level] : {std::pair{10, 90}, {40, 60}, {50, 50}, {30, 70}, {5, 90}, {40, 60}}) {
+        Channels[1].position = 60;
+        Trig_FollowPosition(0, 1, LevelKind::Main);
+        Channels[0].position = position;
+        Trig_FollowPosition(0, 0, LevelKind::Main);
+        EXPECT_EQ(Trigger.level[0], level) << position;
+    }
+    Trig_StepLevel(-1, Ch1);
+    Channels[0].position = 0;
+    Trig_FollowPosition(0, 0, LevelKind::Main);
+    EXPECT_EQ(Trigger.level[0], 59) << "a level set at the edge is the level, and nothing is given back";
 }
 
 // 50 mV/div asks for 150 pixels of the 300 mV, which the screen cannot show: the level stays at its edge.
@@ -328,6 +346,19 @@ TEST_F(LevelAction, InvertingAChannelKeepsTheComparatorOnTheSameVoltage) {
     Trig_InvertChannelLevels(0);
     EXPECT_EQ(Trig_GetLevelValue(Ch1), -30 * Trig_LevelStepValue(Ch1)) << "the marker moves to the mirrored place";
     EXPECT_EQ(read(fpga::TrigLevel[0]), before);
+}
+
+// An inverted level beyond the screen is held at the edge and comes back when the position makes room.
+TEST_F(LevelAction, AnInvertedLevelBeyondTheScreenComesBackWithThePosition) {
+    Channels[0].position = 30;
+    Trig_StoreLevel(Ch1, LevelKind::Main, -120);
+    Trig_InvertChannelLevels(0);
+    EXPECT_EQ(Trigger.level[0], 70);
+    for (const auto& [position, level] : {std::pair{0, 100}, {-20, 120}, {-40, 120}}) {
+        Channels[0].position = position;
+        Trig_FollowPosition(0, 0, LevelKind::Main);
+        EXPECT_EQ(Trigger.level[0], level) << position;
+    }
 }
 
 // The LEVEL knob repaints the open side items that show the level it moves, and the trigger menu's level key.
