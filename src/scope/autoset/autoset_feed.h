@@ -8,7 +8,11 @@
 // Set for a run of autoset. Meanwhile the measurement thread fills MeasFastLevels for every new acquisition of a shown
 // channel instead of measuring it. A record that is only published again, as a stopped one is when it is drawn for a
 // new scale, is no new acquisition: its samples were taken under the settings of before.
-inline std::atomic<bool> AutosetRunning{false};
+inline std::atomic<bool> AutosetMeasuring{false};
+
+// Set while a calibration drives the inputs through its own settings: the UI loop's autoranging steps stand still, so
+// that they do not move a scale or the timebase under it.
+inline std::atomic<bool> AutosetStepBusy{false};
 
 // While autoranging is on, the measurement thread measures as usual and fills MeasFastLevels too. A vertical step waits
 // until MeasFastFreshCount holds two checks since the step before.

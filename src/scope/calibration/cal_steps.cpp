@@ -356,7 +356,7 @@ std::optional<CalSlotValues> Cal_MeasureLevelStep(int channel, int levelPair) {
     return amplitude;
 }
 
-bool Cal_DeriveHighScaleGains(int channel, int scaleIndex) {
+bool Cal_DeriveHighScaleGains(int channel, Impedance /*impedance*/, int scaleIndex) {
     const int slot = Cal_GetMeasureSlot(channel);
     const auto g = [&](int scale) { return std::int64_t{Cal_GetCoreTable(channel)[scale].gain[slot]} + GainBase; };
     float derived = 0;
@@ -378,7 +378,7 @@ bool Cal_CalibrateGain(int channel) {
     float target = 0;
     if (scale > 13) return true;
     if (scale >= 12) {
-        const bool derived = Cal_DeriveHighScaleGains(channel, scale);
+        const bool derived = Cal_DeriveHighScaleGains(channel, Channels[channel].impedance, scale);
         if (derived)
             Chan_ApplyScale(channel);
         else
