@@ -1300,7 +1300,7 @@ void Autoset_CloseSysInfo() {
 
 AutosetResult Autoset_Run() {
     const Flags<AutosetOption> options = AutosetOptions;
-    AutosetMeasuring = true;
+    AutosetRunning = true;
     AutosetState.fineDone.fill(false);
     SaveDisplayState();
     Autoset_SaveUndo();
@@ -1317,7 +1317,7 @@ AutosetResult Autoset_Run() {
     Key_SetLed(false, Led::Single);  // the run ends running
     Msg_DrawBox();
     const AutosetResult result = Autoset_Procedure();
-    AutosetMeasuring = false;
+    AutosetRunning = false;
     // The "processing" box was drawn at once; the request that showing it raised would draw it again once the box is
     // closed.
     PanelPaintFlags.clear(Panel::MessageBox);
