@@ -378,9 +378,18 @@ unsigned ChannelsOn() {
     return mask;
 }
 
+// The channels that the run may adjust: those of the options, or all of them when the options name none.
+unsigned AdjustedChannels() {
+    const unsigned mask = (AutosetOptions & AutosetChannelBits).bits();
+    return mask == 0 ? AllChannelsMask : mask;
+}
+
 // Switches the adjusted channels on, gives them a neutral start, and the instrument a searching timebase and trigger.
-// Returns the channels that need a search with DC coupling.
-unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options) {
+// With no channel on at all, every channel is adjusted, and the options say so from here on. Returns the channels that
+// need a search with DC coupling.
+unsigned Autoset_Prepare() {
+    const Flags<AutosetOption> options = AutosetOptions;
+    unsigned mask = AdjustedChannels();
     // The wide search reaches one scale more sensitive and one timebase slower.
     constexpr int UsualMinScale = 2, WideMinScale = 1;          // 2 mV/div, 1 mV/div
     constexpr int UsualMaxTimebase = 22, WideMaxTimebase = 23;  // 20 ms/div, 50 ms/div
@@ -400,6 +409,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options) {
     }
     if (ChannelsOn() == 0) {
         mask = AllChannelsMask;
+        AutosetOptions.raise(AutosetChannelBits);
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
             Channels[static_cast<std::size_t>(channel)].display = 1;
         }
@@ -1134,8 +1144,15 @@ float TriggerOnOtherInput(TriggerSource source) {
         Trigger.coupling = TriggerCoupling::Ac;
     }
     Trig_StepLevel(0, source);
-    Trig_ApplyAll();
+    if (source != TriggerSource::Ext) Trig_StepLevel(0, source, LevelKind::Low);
+    // The edge trigger takes its source from the first source field; the delay stage's field would leave it on CH1,
+    // and the counter would count CH1.
+    Trig_WriteSourceA(SharedTriggerSlot, Trigger);
+    Trig_WriteCoupling(SharedTriggerSlot, Trigger);
+    Trig_WriteLevel(LevelKind::Main, SharedTriggerSlot);
+    Trig_WriteLevel(LevelKind::Low, SharedTriggerSlot);
     Hor_ApplyShownPositions();
+    Trig_ApplyExternalInput(SharedTriggerSlot, Trigger);
     Autoset_AwaitSettingsPass();
     platform::Sleep(CountSettle);
     return Hor_ReadFrequencyCounter(CounterRead::Fast);
@@ -1151,16 +1168,14 @@ void RestoreAcquisition() {
 
 AutosetResult Autoset_Procedure() {
     const Flags<AutosetOption> options = AutosetOptions;
-    unsigned mask = (AutosetOptions & AutosetChannelBits).bits();
-    if (mask == 0) mask = AllChannelsMask;
     const bool split = RunFromSplitWindows();
     LeaveSplitWindows();
     LeaveZoom();
     LeaveFrequencyView();
     // The search takes what auto sweep gives at once, and does not wait for slow triggers.
     Trig_SetAutosetFlag(0, true);
-    const unsigned dcMask = Autoset_Prepare(mask, options);
-    mask &= ChannelsOn();
+    const unsigned dcMask = Autoset_Prepare();
+    const unsigned mask = AdjustedChannels() & ChannelsOn();
     AutosetState.fineVoltsPerCode.fill(0);
     Autoset_AcSearch(AcSearchChannels() & mask);
     Autoset_DcSearch(dcMask & mask);
