@@ -85,3 +85,5 @@ float Chan_GetFftScaleValue();
 
 // Whether the math waveform is a spectrum in decibels.
 bool Chan_IsMathInDecibels();
+// Whether the math scale comes from the short series (2 m to 1000): sums, differences and linear spectra.
+bool Chan_IsShortMathSeries();
