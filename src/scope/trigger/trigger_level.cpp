@@ -19,6 +19,7 @@ constexpr std::array BothLevels{LevelKind::Main, LevelKind::Low};
 constexpr int ExtMillivoltsPerStep = 5;
 constexpr int ExtFineRange = 2000;  // beyond it the knob takes tenfold steps
 constexpr int ExtLimit = 4000;
+constexpr float LevelTextLimit = 2147483648.0f;  // the largest value a level text shows, in the unit it starts from
 constexpr int ExtAcLimit = 500;
 
 // How a level follows its channel's position. The edge it was pushed by is latched, the settings keep the level to
@@ -281,14 +282,18 @@ void Trig_RescaleChannelLevels(int channel, int oldIndex, int /*oldFineCount*/) 
 }
 
 void Trig_FormatLevelText(TriggerSource source, LevelKind kind) {
+    const auto limited = [](float value) { return std::clamp(value, -LevelTextLimit, LevelTextLimit); };
     if (IsChannel(source)) {
         const int channel = ChannelOf(source);
+        const ChannelSettings& settings = Channels[channel];
         std::string& text = kind == LevelKind::Low ? TriggerLowLevelTexts[channel] : TriggerLevelTexts[channel];
-        text = Chan_FormatPixels(Channels[channel], Level(channel, kind), true);
+        text = Chan_FormatProbeValue(limited(Chan_PixelsToValue(settings, Level(channel, kind))),
+                                     Chan_GetScaleFormatClass(settings.scaleIndex), settings.probeType, true);
     } else if (source == TriggerSource::Ext) {
         const float millivolts =
             Trigger.extLevel * ExtMillivoltsPerStep * ClampedAt(ProbeFactor, Trigger.extProbeIndex);
-        TriggerLevelTexts[Index(source)] = Chan_FormatProbeValue(millivolts, MilliPrefix, Trigger.extProbeType, true);
+        TriggerLevelTexts[Index(source)] =
+            Chan_FormatProbeValue(limited(millivolts), MilliPrefix, Trigger.extProbeType, true);
     }
 }
 

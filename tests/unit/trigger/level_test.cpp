@@ -88,6 +88,18 @@ TEST_F(Level, TheEdgeGivesBackStepByStepWhatThePositionTook) {
     EXPECT_EQ(Trigger.level[0], 59) << "a level set at the edge is the level, and nothing is given back";
 }
 
+// However far out a level is stored, its text shows at most 2^31 of the unit that its digits start from.
+TEST_F(Level, ALevelTextStopsAtTheLargestValueItShows) {
+    Channels[0].scaleIndex = static_cast<std::int8_t>(ScaleSeries.size() - 1);
+    Channels[0].probeIndex = static_cast<std::int8_t>(ProbeFactor.size() - 1);
+    Trig_StoreLevel(Ch1, LevelKind::Main, 1e9f);
+    const std::string farOut = Trig_LevelText(Ch1);
+    Trig_StoreLevel(Ch1, LevelKind::Main, 1e10f);
+    EXPECT_EQ(Trig_LevelText(Ch1), farOut);
+    Trig_StoreLevel(Ch1, LevelKind::Main, -1e10f);
+    EXPECT_EQ(Trig_LevelText(Ch1), "-" + farOut);
+}
+
 // 50 mV/div asks for 150 pixels of the 300 mV, which the screen cannot show: the level stays at its edge.
 TEST_F(Level, KeepsItsVoltageThroughScalesThatCannotShowIt) {
     Trig_StoreLevel(Ch1, LevelKind::Main, 75);  // 300 mV
@@ -118,6 +130,34 @@ TEST_F(Level, ARescaleMovesTheLevelsByTheRatioOfTheScales) {
     Channels[0].scaleIndex = 4;  // 10 mV/div
     Trig_RescaleChannelLevels(0, 8, 0);
     EXPECT_EQ(Trigger.level[0], 300) << "twenty times as many pixels, unlimited";
+}
+
+// A split window's levels are only kept on the screen: the voltage asked for does not pull them out again, and a video
+// level is held too.
+TEST_F(Level, InTheSplitWindowsARescaledLevelIsOnlyKeptOnTheScreen) {
+    const struct {
+        DisplayLayout layout;
+        TriggerType type;
+        int newScale;
+        std::int32_t level;
+    } cases[] = {
+        {DisplayLayout::Single, TriggerType::Edge, 8, 100},  // 200 mV/div: the 1 V asked for, at the edge
+        {DisplayLayout::TwoWindows, TriggerType::Edge, 8, 30},
+        {DisplayLayout::Single, TriggerType::Video, 4, 600},  // 10 mV/div: ten times the pixels
+        {DisplayLayout::FourWindows, TriggerType::Video, 4, 100},
+    };
+    for (const auto& c : cases) {
+        PreviousFinePercent = Channels[0].finePercent;
+        Channels[0].scaleIndex = 7;  // 100 mV/div
+        Trig_StoreLevel(Ch1, LevelKind::Main, 60);
+        TriggerLevelVolts[0] = 1.0f;
+        Trigger.type = c.type;
+        DisplaySettings.displayLayout = c.layout;
+        Channels[0].scaleIndex = static_cast<std::int8_t>(c.newScale);
+        Trig_RescaleChannelLevels(0, 7, 0);
+        DisplaySettings.displayLayout = DisplayLayout::Single;
+        EXPECT_EQ(Trigger.level[0], c.level) << static_cast<int>(c.layout) << " " << c.newScale;
+    }
 }
 
 TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
