@@ -207,16 +207,18 @@ bool Acq_ApplyWindowMode() {
 }
 
 void Acq_ApplyTimebase() {
-    Flags<TimebaseChange> changes = AcqTimebaseRequest.take();
+    Flags<TimebaseChange> changes = HorUpdateMask.take();
     TakeTimebases();
     if (AcqLayoutCode == AcqLayout::Normal || AcqLayoutCode == AcqLayout::Roll) AcqLayoutCode = PlainLayout();
     AcqCtrlImages.appliedZoomDecimation = AcqCtrlImages.plannedZoomDecimation;
     ApplyTriggerPosition();
 
     if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;
-    if (changes.test(TimebaseChange::Scale) && MainHorizontal.intRatio < 1 && Hor_IsRunning()) Acq_SwitchFiltersOff();
-    // The zoom window's own changes are redrawn by the pass, in the zoom layout alone.
-    if (changes.test(TimebaseChange::Scale | TimebaseChange::Position))
+    if (changes.test(AnyChannel(TimebaseChange::Scale)) && MainHorizontal.intRatio < 1 && Hor_IsRunning())
+        Acq_SwitchFiltersOff();
+    // The zoom window's own changes are redrawn by the pass, in the zoom layout alone. A changed record of any window
+    // is served by the restart of every record.
+    if (changes.test(AnyChannel(TimebaseChange::Scale) | AnyChannel(TimebaseChange::Position)))
         AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
     Acq_RestartRecords(AllChannelsMask);
 

@@ -11,7 +11,7 @@
 enum class AcqJob : std::uint32_t {
     // These halt the capture while they are served.
     FrontEnd = 0x1,  // with AcqFrontEndPending
-    Timebase = 0x2,  // with AcqTimebaseRequest
+    Timebase = 0x2,  // with HorUpdateMask
     Trigger = 0x4,   // with AcqTriggerRequest
     FullPass = 0x8,  // nothing of its own: halts the capture and chooses the pipeline again
     Rearm = 0x10,
@@ -59,14 +59,23 @@ enum class FrontEndChange : std::uint32_t {
 
 constexpr FrontEndChange ForChannel(FrontEndChange change, int channel) { return NthFlag(change, channel); }
 
-// The same bit serves every channel and window.
+// Which horizontal records changed. A channel's window of the split layouts, or its own record under alternate
+// triggering, has its bit of each of the first three groups; the main window has channel 0's.
 enum class TimebaseChange : std::uint16_t {
-    Scale = 0x10,
-    Position = 0x100,
+    Record = 0x1,      // the record's plan; bits 0-3
+    Scale = 0x10,      // its timebase; bits 4-7
+    Position = 0x100,  // its position; bits 8-11
     Interpolation = 0x1000,
     ZoomPlan = 0x2000,
     ZoomPosition = 0x4000,
 };
+
+constexpr TimebaseChange ForChannel(TimebaseChange change, int channel) { return NthFlag(change, channel); }
+
+// The bit of every channel.
+constexpr Flags<TimebaseChange> AnyChannel(TimebaseChange change) {
+    return ForChannel(change, 0) | ForChannel(change, 1) | ForChannel(change, 2) | ForChannel(change, 3);
+}
 
 enum class DisplayChange : std::uint16_t {
     WaveStyle = 0x1,
@@ -107,7 +116,7 @@ inline FlagWord<PassRequest> AcqPassRequest;
 
 inline FlagWord<AcqJob> AcqRequest;
 inline FlagWord<FrontEndChange> AcqFrontEndPending;
-inline FlagWord<TimebaseChange> AcqTimebaseRequest;
+inline FlagWord<TimebaseChange> HorUpdateMask;
 inline FlagWord<DisplayChange> AcqDisplayRequest;
 inline FlagWord<TriggerChange> AcqTriggerRequest;
 inline FlagWord<StateChange> AcqStateRequest;
