@@ -190,7 +190,9 @@ void Cal_SetChannelDefaults(int channel, int scaleIndex) {
 
 bool Cal_AcquirePass(int channel) {
     constexpr int LevelRate = 2;
-    const bool measure = channel != NoCalChannel;
+    // With no channel in the acquisition there is nothing to measure: the pass only ends the capture mode, and says
+    // that it measured nothing.
+    const bool measure = channel != NoCalChannel && ActiveChannelCount > 0;
     if (measure) {
         Hw_RequestCalPathA(LevelRate, channel);
     } else {
