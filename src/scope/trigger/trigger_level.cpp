@@ -19,8 +19,8 @@ constexpr std::array BothLevels{LevelKind::Main, LevelKind::Low};
 constexpr int ExtMillivoltsPerStep = 5;
 constexpr int ExtFineRange = 2000;  // beyond it the knob takes tenfold steps
 constexpr int ExtLimit = 4000;
-constexpr float LevelTextLimit = 2147483648.0f;  // the largest value a level text shows, in the unit it starts from
 constexpr int ExtAcLimit = 500;
+constexpr float LevelTextLimit = 2147483648.0f;  // the largest value a level text shows, in the unit it starts from
 
 // How a level follows its channel's position. The edge it was pushed by is latched, the settings keep the level to
 // return to (their saved level), and the overflow count is how many pixels the position went on past the level.
