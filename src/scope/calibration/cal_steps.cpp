@@ -164,7 +164,8 @@ void Cal_PresetTrigger() {
     Trigger.videoField = VideoField::Odd;
     Trigger.alternate = 0;
     Trigger.level[0] = 0;
-    Trigger.holdoff = MinTriggerTime;  // the shortest that the trigger takes
+    // No holdoff: rebuilding the derived values in the apply raises it to the shortest that the trigger takes.
+    Trigger.holdoff = 0;
     TriggerLevelTable[0] = 0;
     Trig_ApplyAll();
 }
