@@ -1093,12 +1093,17 @@ void ReturnToSplitWindows(unsigned mask, Flags<AutosetOption> options) {
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         if (HasChannel(mask, ch) && Channels[static_cast<std::size_t>(ch)].display) SetUpWindow(ch, options);
     }
-    // The window that was picked before is the picked one again, with its trigger as the working one.
+    Autoset_AwaitSettingsPass();
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+}
+
+// Once the run is over, the window that was picked before is the picked one again, with its trigger as the working
+// one.
+void RestorePickedWindow() {
     DisplaySettings.selectedTrace = AutosetState.savedSelectedTrace;
     DisplaySettings.selectedWaveWindow = AutosetState.savedSelectedWaveWindow;
     Menu_LoadModeSlotSettings(BottomMenu::None);
     Autoset_AwaitSettingsPass();
-    LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
 
 // The channels that the AC search looks at: those not terminated in 50 ohms whose search has begun.
@@ -1339,6 +1344,7 @@ AutosetResult Autoset_Run() {
     Msg_RequestClose();
     Msg_CloseBox();
     ShowTraces(hidden);
+    if (RunFromSplitWindows()) RestorePickedWindow();
     if (options.test(AutosetOption::Messages)) {
         Msg_Show(result == AutosetResult::Completed ? Message::AutosetDone : Message::NoSignal);
     }
