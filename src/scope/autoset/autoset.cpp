@@ -50,6 +50,7 @@
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_slots.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -1154,8 +1155,7 @@ float TriggerOnOtherInput(TriggerSource source) {
     // and the counter would count CH1.
     Trig_WriteSourceA(SharedTriggerSlot, Trigger);
     Trig_WriteCoupling(SharedTriggerSlot, Trigger);
-    Trig_WriteLevel(LevelKind::Main, SharedTriggerSlot);
-    Trig_WriteLevel(LevelKind::Low, SharedTriggerSlot);
+    Trig_WriteBothLevels(SharedTriggerSlot);
     Hor_ApplyShownPositions();
     Trig_ApplyExternalInput(SharedTriggerSlot, Trigger);
     Autoset_AwaitSettingsPass();
