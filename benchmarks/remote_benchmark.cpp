@@ -1,7 +1,8 @@
 // Remote control on the running program, each beside a bare loopback peer in the same run that does nothing but answer:
 // queries a second from one client while the scope runs, against an echo of the same lines; and the transfer of a
-// 10M-point record, against a socket that sends the same bytes from memory. Both peers are read by the same client.
-// The board's share of a transfer is the making of the record's samples, measured alone beside them.
+// 10M-point record, running and held by a stopped scope, against a socket that sends the same bytes from memory. Both
+// peers are read by the same client. The board's share of a transfer is the making of the record's samples, measured
+// alone beside them.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -25,10 +26,19 @@ Instrument& RunningScope() {
     return scope;
 }
 
-// Answers each line that comes with `reply`, from a thread of its own, until its client hangs up.
+// Answers each line that comes with its reply, from a thread of its own, until its client hangs up. The reply is a
+// head, then a piece sent again and again, then a tail, so that a long reply can come from memory that stays in the
+// cache, as the program's own pieces do.
 class BarePeer {
 public:
-    explicit BarePeer(std::string reply)
+    struct Reply {
+        std::string head;
+        std::string piece;
+        std::size_t pieces = 0;
+        std::string tail;
+    };
+
+    explicit BarePeer(Reply reply)
         : listener_(platform::Listener::onTcp("127.0.0.1", 0).value()), reply_(std::move(reply)) {
         thread_ = std::thread([this] { serve(); });
     }
@@ -40,12 +50,16 @@ private:
         auto stream = listener_.accept(AcceptLimit);
         if (!stream) return;
         while (const auto line = stream->receiveLine(PeerLimit, 1 << 16)) {
-            if (!stream->send(reply_, PeerLimit)) return;
+            if (!stream->send(reply_.head, PeerLimit)) return;
+            for (std::size_t i = 0; i < reply_.pieces; ++i) {
+                if (!stream->send(reply_.piece, PeerLimit)) return;
+            }
+            if (!stream->send(reply_.tail, PeerLimit)) return;
         }
     }
 
     platform::Listener listener_;
-    std::string reply_;
+    Reply reply_;
     std::thread thread_;
 };
 
@@ -60,7 +74,7 @@ void QueriesWhileRunning(benchmark::State& state) {
 BENCHMARK(QueriesWhileRunning)->Unit(benchmark::kMicrosecond)->MinTime(2)->UseRealTime();
 
 void BareLoopbackEcho(benchmark::State& state) {
-    BarePeer peer(RunningScope().scpi().query("SYSTem:VERSion?") + "\n");
+    BarePeer peer({.head = RunningScope().scpi().query("SYSTem:VERSion?") + "\n"});
     {
         ScpiClient client(peer.port());
         for (auto _ : state) benchmark::DoNotOptimize(client.query("SYSTem:VERSion?"));
@@ -85,14 +99,34 @@ void Transfer10MPoints(benchmark::State& state) {
 }
 BENCHMARK(Transfer10MPoints)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// The same reply as the transfer's, header and block, from memory.
+// The same transfer of a record held by a stopped scope. While running, each query waits for the board to capture a
+// new record of 10M points in its own time before it is read, which is the board's part, not the program's.
+void Transfer10MPointsHeld(benchmark::State& state) {
+    ScpiClient& client = RunningScope().scpi();
+    client.set("RUN;:ACQuire:POINts 10000000;:HEADer ON");
+    std::string header;
+    client.write("ACQuire1:MEMory?");
+    client.readBlock(&header);  // the first one waits for a record of that length
+    client.set("STOP");
+    for (auto _ : state) {
+        client.write("ACQuire1:MEMory?");
+        benchmark::DoNotOptimize(client.readBlock(&header));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LongBlockBytes));
+    client.set("RUN;:ACQuire:POINts 10000");
+}
+BENCHMARK(Transfer10MPointsHeld)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The same reply as the transfer's, header and block, from memory: the block is one piece that stays in the cache,
+// sent again and again.
 void BareLoopbackBlock(benchmark::State& state) {
+    constexpr std::size_t Piece = 100'000;
+    static_assert(LongBlockBytes % Piece == 0);
     const std::string length = std::to_string(LongBlockBytes);
-    std::string reply(1000, 'h');  // about the length of the keyed header
-    reply += "#" + std::to_string(length.size()) + length;
-    reply.append(LongBlockBytes, '\x5a');
-    reply += '\n';
-    BarePeer peer(std::move(reply));
+    std::string head(1000, 'h');  // about the length of the keyed header
+    head += "#" + std::to_string(length.size()) + length;
+    BarePeer peer(
+        {.head = std::move(head), .piece = std::string(Piece, '\x5a'), .pieces = LongBlockBytes / Piece, .tail = "\n"});
     {
         ScpiClient client(peer.port());
         for (auto _ : state) {

@@ -58,17 +58,6 @@ def rate(runs, name):
     return counter(runs, name, "bytes_per_second") / 1e6
 
 
-def own_rate(runs):
-    """MB/s of the program's own part of a transfer: its time less the board's making of the same samples.
-
-    The program sends a block while the board makes the rest of it, so the difference can fall below the time that the
-    same bytes take over a bare loopback socket, which no transfer can beat: the figure is then that of the socket."""
-    run = seconds(runs, "Transfer10MPoints/iterations:5")
-    board = seconds(runs, "BoardSamplesOfTransfer/iterations:5")
-    bare = seconds(runs, "BareLoopbackBlock/iterations:5")
-    return 20.0 / max(run - board, bare)
-
-
 def cores(runs, key, stopped):
     return counter(runs, f"ProcessorLoad/record_key:{key}/stopped:{stopped}/iterations:1", "cores")
 
@@ -109,7 +98,10 @@ FIGURES = [
     Figure("Transfer of a 10M-point record, end to end (MB/s)", lambda r: rate(r, "Transfer10MPoints/iterations:5"),
            "MB/s", baseline("bare loopback socket, same bytes", lambda r: rate(r, "BareLoopbackBlock/iterations:5")),
            ">=", 1000),
-    Figure("Transfer of a 10M-point record, the program's own part (MB/s)", own_rate, "MB/s",
+    # While running, each query waits for the board to capture a new record in its own time (10M samples at its
+    # rate); a held record is sent at once, so its transfer is the program's, the board's reading of its memory included.
+    Figure("Transfer of a 10M-point record held by a stopped scope, end to end (MB/s)",
+           lambda r: rate(r, "Transfer10MPointsHeld/iterations:5"), "MB/s",
            baseline("bare loopback socket, same bytes", lambda r: rate(r, "BareLoopbackBlock/iterations:5")),
            ">=", 0.5, True),
     Figure("The board's samples of a 10M-point transfer (MB/s)",

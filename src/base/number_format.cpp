@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "base/decimal.h"
+#include "base/numeric.h"
 #include "base/text.h"
 
 namespace {
@@ -38,7 +39,7 @@ constexpr std::array<PrefixRange, 7> PrefixRanges{{
 
 // The lowest range never has decimals; what lies below it reads as zero.
 std::string FormatByRange(double value, int decimals, SiRange whole, SiRange lowest) {
-    const double magnitude = std::abs(value);
+    const double magnitude = Sys_AbsDouble(value);
     for (const PrefixRange& row : PrefixRanges) {
         if (row.range > lowest) break;
         if (!(magnitude >= row.from)) continue;

@@ -41,7 +41,7 @@ int Sys_FindU16TableIndex(float value, std::span<const std::uint16_t> table, Tab
 }
 
 int Sys_DecimalExponent(double x) {
-    x = std::abs(x);
+    x = Sys_AbsDouble(x);
     if (x <= 1e-10 || !std::isfinite(x)) return 0;
     int exponent = 0;
     for (; x < 1; --exponent) x *= 10;
@@ -85,7 +85,7 @@ int Sys_SineLookup(unsigned phase) {
 
 std::array<std::uint16_t, 4> Sys_SplitToWords16(double x) {
     constexpr double Largest = 0x1p64 - 0x1p11;
-    auto whole = static_cast<std::uint64_t>(x > 0 ? std::min(x, Largest) : 0);
+    auto whole = static_cast<std::uint64_t>(x > 0 ? Sys_MinDouble(x, Largest) : 0);
     std::array<std::uint16_t, 4> words{};
     for (std::uint16_t& word : words) {
         word = static_cast<std::uint16_t>(whole);

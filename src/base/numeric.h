@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <ranges>
 #include <span>
@@ -27,6 +28,11 @@ int Sys_FindTableIndex(float value, const Table& table, TableChoice choice = Tab
         return Sys_FindU16TableIndex(value, std::span<const std::uint16_t>(table), choice);
     }
 }
+
+// The magnitude, and the smaller and the larger of two values: on a tie the second, which tells only for 0 and -0.
+inline double Sys_AbsDouble(double x) { return std::fabs(x); }
+constexpr double Sys_MinDouble(double a, double b) { return a < b ? a : b; }
+constexpr double Sys_MaxDouble(double a, double b) { return a > b ? a : b; }
 
 // -1, 0 or 1, as the value is negative, zero or positive.
 constexpr int Sys_Sign(int value) { return (value > 0) - (value < 0); }

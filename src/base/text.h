@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@
 
 // printf into a string of the size it needs.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
+
+// The number of characters before the terminator, or the whole field when it has none.
+constexpr std::size_t Sys_TextLength(std::span<const char> text) {
+    return static_cast<std::size_t>(std::ranges::find(text, '\0') - text.begin());
+}
 
 // A text field of N bytes, padded with zeros. What is assigned is cut to N - 1 bytes, and view() stays inside the
 // field even when it was read from a file without a terminator.
@@ -33,7 +39,7 @@ struct FixedText {
     constexpr FixedText(const std::string& text) : FixedText(std::string_view(text)) {}
 
     static constexpr std::size_t capacity() { return N - 1; }
-    constexpr std::string_view view() const { return {bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0')}; }
+    constexpr std::string_view view() const { return {bytes.data(), Sys_TextLength(bytes)}; }
     constexpr operator std::string_view() const { return view(); }
     std::string str() const { return std::string(view()); }
     constexpr bool empty() const { return bytes[0] == '\0'; }

@@ -1436,6 +1436,8 @@ TEST(LogicAnalyzer, LeavingTheLabelEditorBringsTheLabelMenuBack) {
     ASSERT_TRUE(scope.shows("Keypad"));
     scope.press("display");
     ASSERT_TRUE(scope.shows("Persistence"));
+    // The editor's windows go with it: the waveform area's black shows where its entry row was.
+    EXPECT_TRUE(Eventually([&] { return scope.screenshot().at(300, 20).red < 40; }, 5s));
     scope.texts();
     scope.press("option");
     EXPECT_TRUE(scope.shows("Edit Label"));

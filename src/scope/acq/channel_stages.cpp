@@ -70,12 +70,19 @@ void NotePlacement(DisplayRecord& record, const HorizontalRecord& plan) {
     record.window = PlannedGeometry(plan);
 }
 
-void Acq_RefreshRecordHeader(int channel, const HorizontalRecord& plan, HeaderScale scale) {
+// Both records of the channel say with which settings they are now taken, and hold data.
+void WriteRecordHeaders(int channel, const HorizontalRecord& plan) {
     for (DisplayRecord* record : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
         Acq_NoteRecordSettings(*record, channel, plan);
         record->flags.raise(RecordFlag::HoldsData);
     }
-    Acq_NoteHeaderRefreshed(channel, scale == HeaderScale::DisplayPoints ? 1 : plan.ratio);
+}
+
+// An interpolating stage fills the window with display points, whatever the plan's samples a point: one a point.
+void RefreshInterpolatedHeader(int channel, const HorizontalRecord& plan) {
+    if (!TakeChannel(AcqHeaderRefreshPending, channel)) return;
+    WriteRecordHeaders(channel, plan);
+    Acq_NoteHeaderRefreshed(channel, 1);
 }
 
 // A record with a sample for every point has no grid of interpolated points; its trigger lies where the fetch found
@@ -128,8 +135,18 @@ int Acq_RollWindowStart(int length, float samplesPerPoint) {
     return static_cast<int>(static_cast<float>(length) - samplesPerPoint * WindowPoints);
 }
 
+void Acq_RefreshRecordHeader(int channel, const HorizontalRecord& plan) {
+    if (!TakeChannel(AcqHeaderRefreshPending, channel)) return;
+    WriteRecordHeaders(channel, plan);
+    Acq_NoteHeaderRefreshed(channel, plan.ratio);
+}
+
 void Acq_CountRecord(int channel, const HorizontalRecord& plan, HeaderScale scale) {
-    if (TakeChannel(AcqHeaderRefreshPending, channel)) Acq_RefreshRecordHeader(channel, plan, scale);
+    if (scale == HeaderScale::DisplayPoints) {
+        RefreshInterpolatedHeader(channel, plan);
+    } else {
+        Acq_RefreshRecordHeader(channel, plan);
+    }
     DisplayRecord& record = AcqDisplayRecords[channel];
     DisplayRecord& zoom = AcqZoomDisplayRecords[channel];
     NotePlacement(record, plan);

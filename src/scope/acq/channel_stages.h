@@ -17,6 +17,9 @@ WindowGeometry PlannedGeometry(const HorizontalRecord& plan);
 // points of a stage that fills the window by interpolation.
 enum class HeaderScale : std::uint8_t { PlannedSamples, DisplayPoints };
 
+// When the channel's header refresh is pending, takes it: the channel's main and zoom records say with which settings
+// they are now taken, and the published record takes the plan's samples a point at once.
+void Acq_RefreshRecordHeader(int channel, const HorizontalRecord& plan);
 // Notes the settings in force in the channel's records, if they have changed, and counts the update.
 void Acq_CountRecord(int channel, const HorizontalRecord& plan, HeaderScale scale = HeaderScale::PlannedSamples);
 

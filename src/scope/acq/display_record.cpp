@@ -9,8 +9,10 @@
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/saved_copies.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
 #include "scope/core/physical_memory.h"
+#include "scope/core/search_request.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/readout_transfer.h"
 
@@ -75,6 +77,19 @@ unsigned Acq_ChannelsWithData() {
         if (AcqDisplayRecords[channel].hasData()) mask |= ChannelBit(channel);
     }
     return mask;
+}
+
+void Sys_UpdateChannelRunMask() {
+    const unsigned withNews = RedisplayedChannels(AcqChannelRedisplay);
+    const unsigned held = AcqSegState.viewFlag ? AcqSegState.channelMask.load() : SearchHoldFlag ? AllChannelsMask : 0;
+    for (int channel : ChannelsIn(Acq_ShownChannels())) {
+        const unsigned bit = ChannelBit(channel);
+        if (AcqDisplayRecords[channel].hasData() && (withNews & bit)) {
+            AcqChannelUpdateMask |= bit;
+        } else if (!(held & bit)) {
+            AcqChannelUpdateMask &= ~bit;
+        }
+    }
 }
 
 void Acq_RestartRecords(unsigned channels) {

@@ -208,6 +208,13 @@ unsigned Acq_FittedChannels();
 // The channels that are on and have a record.
 unsigned Acq_ChannelsWithData();
 
+// The channels whose records the display path is to take: all of them when the thread starts its turns, then those
+// with a record that the last turn asked to redisplay. A channel without news stays while its record is held: in
+// segmented memory while it is in the segments, else while the search holds the record.
+inline constexpr unsigned AllUpdateChannels = 0xFF;
+inline unsigned AcqChannelUpdateMask = AllUpdateChannels;
+void Sys_UpdateChannelRunMask();
+
 // After a change of the settings: the next records note them, and the averages start over.
 void Acq_RestartRecords(unsigned channels);
 

@@ -117,7 +117,7 @@ FetchResult RunSegmentStages(const SegmentRecord& record, unsigned channels, boo
 }  // namespace
 
 StreamObject& Acq_CurrentStream(StreamKind kind) {
-    StreamObject& stream = Hw_GetStreamObject(AcqCtrlImages.appliedColumn);
+    StreamObject& stream = Hw_GetStreamObject(AcqCurrentStream());
     stream.kind = kind;
     stream.recordLength = AcqCtrlImages.appliedBlocks * static_cast<int>(fpga::BlockSize);
     return stream;
@@ -218,8 +218,11 @@ FetchResult FetchTriggered(bool withZoom) {
     }
     if (Acq_SingleShotArmed()) {
         Acq_EndSingleShot();
-    } else {
+    } else if (AcqNeedsProcessing) {
         Acq_ContinueCapture();
+    } else {
+        // The display hardware draws the record by itself, so no fit of its trigger is wanted.
+        AcqTriggerRefinement.state.clear(TriggerPointState::NewFitWanted);
     }
     return results;
 }

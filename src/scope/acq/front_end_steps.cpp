@@ -22,6 +22,7 @@
 #include "scope/hw/wfrm_devices.h"
 #include "scope/math/math_request.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/search/segment_settings.h"
 #include "scope/trigger/trigger.h"
 
 namespace {
@@ -54,15 +55,22 @@ void ApplyAcquisitionChannels() {
     Fpga_WriteAcqMode();
     Hw_SetImageSlot17(Acq_ShownChannels());
     Hw_WriteImageSlot17();
-    for (int channel : ChannelsIn(Acq_ShownChannels())) {
+    for (int channel : ChannelsIn(Acq_FittedChannels())) {
+        Trig_SendIoCtrl(IoCtrlWord);
+        if (!HasChannel(Acq_ShownChannels(), channel)) continue;
         Hw_ApplyOffsetDacFine(channel);
         Hw_OpenWfrmSource(ChannelSource(channel));
     }
 }
 
+// The capture's status image follows the segmented-memory setting.
+void FollowSegmentedSetting() { AcqCtrlImages.statusImage.set(AcqStatusImage::Segmented, SegmentSettings.on != 0); }
+
 void ApplyGain(int channel) {
     Hw_WriteDvga(FrontEndImages[channel], channel);
     Hw_SetChannelDisplayGain(channel, AcqChannelState[channel].scaleIndex, AcqChannelState[channel].finePercent);
+    AcqCtrlImages.statusImage.raise(AcqStatusImage::GainChanged);
+    AcqGainChangeMask |= ChannelBit(channel);
 }
 
 // The probe changes only what the samples mean, so it holds for the stored record too.
@@ -120,13 +128,16 @@ void Acq_ClearChannelDisplays() {
 void Acq_ApplyFrontEnd() {
     const Flags<FrontEndChange> changes = AcqFrontEndPending.take();
     AcqFrontEndChangeTime = platform::NowSeconds();
+    FollowSegmentedSetting();
     const unsigned touched = Changed(changes, FrontEndChange::Touched);
     const unsigned gains = Changed(changes, FrontEndChange::Gain);
     const unsigned offsets = Changed(changes, FrontEndChange::Offset);
 
-    for (int channel : ChannelsIn(touched)) AcqChannelState[channel] = Channels[channel];
     Acq_RestartRecords(touched);
-    if (touched) Trig_SendIoCtrl(IoCtrlWord);
+    for (int channel : ChannelsIn(touched)) {
+        AcqChannelState[channel] = Channels[channel];
+        Trig_SendIoCtrl(IoCtrlWord);
+    }
     const unsigned switched = Changed(changes, FrontEndChange::OnOff);
     if (switched) SwitchChannels(switched);
 
@@ -170,6 +181,7 @@ void Acq_ApplyTempCompensation() {
 
 void Acq_WriteTriggerRegisters() {
     Flags<TriggerChange> changes = AcqTriggerRequest.take();
+    FollowSegmentedSetting();
     AcqTriggerSource = Trigger.source;
     const unsigned slots = changes.bits() & Acq_FittedChannels();
     // The I/O FPGA takes the external input's control word with each trigger that changed.

@@ -216,10 +216,13 @@ void Acq_ApplyTimebase() {
     if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;
     if (changes.test(AnyChannel(TimebaseChange::Scale)) && MainHorizontal.intRatio < 1 && Hor_IsRunning())
         Acq_SwitchFiltersOff();
-    // The zoom window's own changes are redrawn by the pass, in the zoom layout alone. A changed record of any window
-    // is served by the restart of every record.
-    if (changes.test(AnyChannel(TimebaseChange::Scale) | AnyChannel(TimebaseChange::Position)))
+    // The zoom window's own changes are redrawn by the pass, in the zoom layout alone. A record that stands, stopped or
+    // waiting for its trigger, follows the new timebase, and is published again under it. A changed record of any
+    // window is served by the restart of every record.
+    if (changes.test(AnyChannel(TimebaseChange::Scale) | AnyChannel(TimebaseChange::Position))) {
         AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
+        AcqChannelRescale |= AllChannelsMask;
+    }
     Acq_RestartRecords(AllChannelsMask);
 
     Math_PostUpdate(MathUpdate::FftRestart);
@@ -264,7 +267,7 @@ void Acq_ReplanRecord() {
     images.appliedColumn = images.plannedColumn;
     images.appliedRateIndex = images.plannedRateIndex;
     AcqReadoutDecimation = images.plannedDecimation;
-    Hw_UpdateReadoutConfig();
+    if (AcqFeatureWord.test(AcqFeature::SavedCopies) || Hor_IsStopped()) Hw_UpdateReadoutConfig();
     WriteSampling();
 
     const int channelCount = std::popcount(Acq_ShownChannels());

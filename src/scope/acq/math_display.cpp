@@ -598,7 +598,8 @@ void Publish() {
 }  // namespace
 
 void Acq_BuildMathRecord() {
-    if (!MathRecordBuffer) return;
+    // The FFT engine's start-up makes the FFT object and the result buffers; before it there is no result to describe.
+    if (!FftMainObject || !MathRecordBuffer) return;
     {
         std::scoped_lock lock(MathDataMutex);
         DescribeMathRecord(AcqSampleRecords[Index(TraceSource::Math)], false);

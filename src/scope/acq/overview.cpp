@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <utility>
 #include <vector>
 
 #include "base/soft_timer.h"
@@ -20,7 +19,6 @@
 namespace {
 
 SoftTimer OverviewTimer;
-bool OverviewDue = false;
 
 // By channel: the stored segment (its ring slot) or the live record (its update count) whose digital channels were
 // asked to be read again last; -1 for none.
@@ -123,11 +121,14 @@ bool Acq_CheckDigitalReread() {
         stamp = record.updateCount;
     }
     AcqSourceStamps[channel] = stamp;
-    return OverviewDue = true;
+    AcqDigitalUpdateWord = static_cast<std::uint32_t>(channel) << DigitalUpdateChannelShift | DigitalRereadDue;
+    return true;
 }
 
 void Acq_RereadDigitalSegment() {
-    if (!std::exchange(OverviewDue, false) || !DriveModeLongRecord) return;
+    const bool due = (AcqDigitalUpdateWord & DigitalRereadDue) != 0;
+    AcqDigitalUpdateWord &= ~DigitalRereadDue;
+    if (!due || !DriveModeLongRecord) return;
     Acq_SyncChannelFrontEnd(AllChannelsMask);
     Acq_FetchedDataState.raise(DataState::HeldAnalog);
 }

@@ -30,7 +30,15 @@ std::span<const std::uint8_t> Acq_ReadWholeRecord(int channel);
 // Forgets which records search and decoding have seen, so that the next look at any of them reads it again.
 void Acq_ClearSourceStamps();
 
-// Whether search or decoding is on and has not seen the stored record yet; its overview is then due.
+// The digital-update word: whether the overview of the stored record is due, and the channel whose record stands for
+// the others. Acquisition thread only.
+inline constexpr std::uint32_t DigitalRereadDue = 0x8;
+inline constexpr int DigitalUpdateChannelShift = 30;
+inline std::uint32_t AcqDigitalUpdateWord = 0;
+constexpr int DigitalUpdateChannel(std::uint32_t word) { return static_cast<int>(word >> DigitalUpdateChannelShift); }
+
+// Whether search or decoding is on and has not seen the stored record yet; its overview is then due, and the
+// digital-update word says so.
 bool Acq_CheckDigitalReread();
 
 // Reads the overview if it is due.

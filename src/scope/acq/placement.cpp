@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/redisplay.h"
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/sinx.h"
 #include "scope/horizontal/sampling_plan.h"
@@ -446,14 +447,14 @@ ReadoutPlacement PlaceSparseRoll(const WindowPlan& window, const DisplayRecord& 
 // Display points that a record of `samples` spans at `ratio` of them a point.
 int64_t RecordSpan(int64_t samples, double ratio) { return Trunc(static_cast<double>(samples) / ratio); }
 
-// The samples by which a readout moves from the middle of a record towards a window `points` display points from it,
-// at `ratio` samples a point. It moves within `room`, the samples of the record that it leaves out; `points` then
-// holds the display points cut off.
-int64_t ShiftWithinRecord(int64_t& points, int64_t room, double ratio) {
+// The samples of memory by which a readout moves from the middle of a record towards a window `points` display points
+// from it, at `ratio` read samples a point, each `step` samples of memory. It moves within `room`, the read samples of
+// the record that it leaves out; `points` then holds the display points cut off.
+int64_t ShiftWithinRecord(int64_t& points, int64_t room, double ratio, int step) {
     const int64_t limit = Trunc(static_cast<double>(room / 2) / ratio);
     const int64_t held = std::clamp(points, -limit, limit);
     points -= held;
-    return Trunc(static_cast<double>(held) * ratio);
+    return Trunc(static_cast<double>(held * step) * ratio);
 }
 
 // The same at fewer samples than points, `grid` points to its samples. Where nothing is cut off, `points` holds the
@@ -510,12 +511,13 @@ ReadoutPlacement Acq_PlanReadout(const WindowPlan& window, const DisplayRecord& 
     // one no wider is read from its middle, and the window's offset is then all overshoot.
     int64_t overshoot = WindowOffset(window, record);
     const int64_t room = recordSamples - length;
-    int64_t shift = 0;
+    int64_t shift = 0;  // samples of memory
     if (RecordSpan(recordSamples, ratio) > WindowPoints) {
-        shift = ratio >= 1 ? ShiftWithinRecord(overshoot, room, ratio)
-                           : ShiftSparseWithinRecord(overshoot, room, Hw_DecimationFraction(static_cast<float>(ratio)));
+        const Fraction grid = Hw_DecimationFraction(static_cast<float>(ratio));
+        shift = ratio >= 1 ? ShiftWithinRecord(overshoot, room, ratio, step)
+                           : ShiftSparseWithinRecord(overshoot, room, grid) * step;
     }
-    const int64_t centred = (depth - int64_t{length} * step) / 2 + shift * step;
+    const int64_t centred = (depth - int64_t{length} * step) / 2 + shift;
     const int64_t first = WithinHeldData(centred, length, step, depth, heldSamples);
     // Held to the data of a part-filled record, the readout moves away from the window by as much again.
     if (first != centred) overshoot = OvershootOf(window, record, first, length, step, ratio * step);
@@ -553,7 +555,7 @@ ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRe
     const auto [dataFirst, dataLast] = axes.data;
     const auto [windowFirst, windowLast] = axes.window;
     // The whole segment is read where the window starts before the data at the rate that they were taken with.
-    const bool wholeSegment = step == record.preDecimation && record.column == window.currentColumn;
+    const bool wholeSegment = step == record.preDecimation && record.column == window.currentStream;
     int64_t length = 0;
     int64_t first = depth - heldSamples;
     switch (overlap) {
@@ -628,10 +630,10 @@ void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record) {
     record.secondExpansion = record.expansion / record.firstExpansion;
 }
 
-void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int heldSamples) {
+void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record) {
     const int step = record.readout.step;
     if (step == 0) return;
-    if (record.layoutCode == AcqLayout::Roll) return Acq_PlanDisplayWindowKind16(window, record, heldSamples);
+    if (record.layoutCode == AcqLayout::Roll) return Acq_PlanDisplayWindowKind16(window, record);
 
     const double ratio = record.shownRatio;  // as the expansion left it
     const int recordSamples = Acq_ColumnMemoryLength(record.column) / step;
@@ -666,7 +668,10 @@ void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int 
     }
 }
 
-void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record, int heldSamples) {
+void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record) {
+    const auto stored = Acq_StoredSegment(record);
+    if (!stored) return;
+    const int heldSamples = stored->length * stored->step;
     const int step = record.readout.step;
     if (step == 0) return;
     const double ratio = record.shownRatio;

@@ -21,7 +21,7 @@ struct AcqTimebaseState {
 struct WindowPlan {
     AcqTimebaseState state;
     int readoutLength = 0;   // samples
-    int currentColumn = -1;  // the one that the board is set to, whose stream is the current one
+    int currentStream = -1;  // AcqCurrentStream: the column that the board is set to
 };
 
 // The samples of a stored record that a window needs.
@@ -61,10 +61,11 @@ float Acq_WindowSamplesPerPoint(int timebase, const DisplayRecord& record);
 void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record);
 
 // Works out its geometry and its WindowResult, from those ratios and the overshoot.
-void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int heldSamples);
+void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record);
 
-// The same of a roll record, whose data may fill only the end of its span.
-void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record, int heldSamples);
+// The same of a roll record, whose data may fill only the end of its span: as far as the samples of its stored segment
+// reach. A record whose segment is gone is left as it is.
+void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record);
 
 // The part of the record's samples, or of its display points, that its geometry shows.
 RecordView Acq_ViewOfRecord(const DisplayRecord& record);

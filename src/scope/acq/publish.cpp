@@ -234,11 +234,13 @@ void FinishPublish(Flags<Snapshot> request, void (*buildMathRecord)()) {
 
 void Acq_ProcessChannelRecords() {
     if (IsZoomed()) return Acq_PublishChannelRecordsZoom();
+    La_CopyMeasurementSnapshot();
     AcqNewData = false;
     FinishPublish(PublishChannels(), Acq_BuildMathRecord);
 }
 
 void Acq_PublishChannelRecordsZoom() {
+    La_CopyMeasurementSnapshotZoom();
     AcqNewData = false;
     FinishPublish(PublishChannels(), Acq_BuildMathRecordZoom);
 }

@@ -4,7 +4,8 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/sample_record.h"
 
-// Publishes what has changed. The measurement thread must be idle: AcqSnapshotRequest is empty.
+// Publishes what has changed, the digital record first. The measurement thread must be idle: AcqSnapshotRequest is
+// empty.
 void Acq_ProcessChannelRecords();
 // The same in the zoom window state, where every record has a main and a zoom window.
 void Acq_PublishChannelRecordsZoom();

@@ -87,14 +87,14 @@ void StartSegmentCapture(const StreamObject& stream) {
 
 // Memory is a ring of segments, so that a capture never overwrites the record before it.
 void PrepareMemory() {
-    StreamObject& stream = Hw_GetStreamObject(AcqCtrlImages.appliedColumn);
+    StreamObject& stream = Hw_GetStreamObject(AcqCurrentStream());
     SegmentedState_SetStream(AcqSegState, stream);
     SegmentedState_SetStream(AcqDigitalSegState, stream);
     Fpga_WriteSegmentCount(1);
     // The turns taken under the old settings are gone, and so is the segment that each left in memory.
     if (IsAlternating()) {
         Hw_ResetStreamSegments(stream.column);
-    } else if (AcqSegState.viewFlag) {
+    } else if (AcqCurrentStream() < RecordColumnCount && AcqSegState.viewFlag) {
         StartSegmentCapture(stream);
     }
     Fpga_WriteLastSegmentBase(stream.capacity(), AcqCtrlImages.appliedBlocks * fpga::BlockSize);
@@ -117,6 +117,11 @@ int WindowTriggerChannel(int channel) {
     return IsChannel(source) ? ChannelOf(source) : channel;
 }
 
+// A capture under new settings yields the planned readout.
+void TakePlannedPoints() {
+    if (AcqRecordPoints != AcqPlannedPoints()) Hw_SetImageSlot16(AcqPlannedPoints());
+}
+
 // The channels that take turns in the alternate layout: those that are on and have not stopped.
 unsigned TurnChannels() { return Acq_ShownChannels() & ~Acq_StoppedChannels() & AllChannelsMask; }
 
@@ -134,6 +139,7 @@ void Acq_RearmStep(bool enteredTurns) {
         return;
     }
     Acq_RestartCapture();
+    TakePlannedPoints();
     if (IsAlternating()) ForgetTurnRecords();
     PrepareMemory();
     Acq_SelectFetchChannels(enteredTurns);

@@ -39,7 +39,7 @@ struct Window {
         const HorizontalSettings& timebase = zoom ? AcqZoomTimebase : Acq_ChannelTimebase(channel);
         return {.state = {.timebase = timebase.index, .position = timebase.position},
                 .readoutLength = AcqRecordPoints,
-                .currentColumn = AcqCtrlImages.appliedColumn};
+                .currentStream = AcqCurrentStream()};
     }
 };
 
@@ -235,7 +235,7 @@ struct PlacedReadout {
 std::optional<SegmentRecord> ProgramOf(const WindowPlan& window, const DisplayRecord& record,
                                        const SegmentRecord& stored, const SegmentRecord& readout) {
     if (record.layoutCode != AcqLayout::Roll || readout.length > 0) return readout;
-    if (record.column == window.currentColumn) return stored;
+    if (record.column == window.currentStream) return stored;
     return std::nullopt;
 }
 
@@ -336,10 +336,10 @@ bool RereadWindows(unsigned channels, Window window, unsigned requested) {
 
 // Fits a window's samples, as they were read, to the settings in force. A record spread wider than the interpolator
 // can take is only placed.
-void Replan(int channel, Window window, const SegmentRecord& stored) {
+void Replan(int channel, Window window) {
     DisplayRecord& record = window.record(channel);
     Acq_PlanRecordExpansion(window.plan(channel), record);
-    Acq_PlanDisplayWindow(window.plan(channel), record, HeldSamples(record, stored));
+    Acq_PlanDisplayWindow(window.plan(channel), record);
     const bool sparse = record.wholeRatio == 0;
     if (sparse && record.expansion > MaxFirstExpansion) return;
     Acq_RescaleRecordPoints(record, window.work(channel));
@@ -429,7 +429,7 @@ void Acq_RereadChannelWindows() {
     // shown while the capture runs.
     if (!IsAcquiring()) {
         if (Acq_CheckDigitalReread()) Acq_RereadDigitalSegment();
-    } else if (AcqSegState.viewFlag && AcqCtrlImages.appliedColumn < RecordColumnCount) {
+    } else if (AcqSegState.viewFlag && AcqCurrentStream() < RecordColumnCount) {
         Acq_CheckDigitalReread();
     }
     // While the channels run, what the records hold may not have been filtered yet.
@@ -464,10 +464,9 @@ void Acq_PostProcessRecords() {
     const unsigned main = RedisplayedChannels(requests & ~RedisplayFor(Redisplay::Zoom));
     const unsigned zoom = IsZoomed() ? RedisplayedChannels(requests & RedisplayFor(Redisplay::Zoom)) : 0;
     for (int channel : ChannelsIn(main | zoom)) {
-        const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);
-        if (!stored) continue;
-        if (HasChannel(main, channel)) Replan(channel, MainWindow, *stored);
-        if (HasChannel(zoom, channel)) Replan(channel, ZoomWindow, *stored);
+        if (!Acq_StoredSegment(AcqDisplayRecords[channel])) continue;
+        if (HasChannel(main, channel)) Replan(channel, MainWindow);
+        if (HasChannel(zoom, channel)) Replan(channel, ZoomWindow);
     }
     const unsigned redrawn = RedisplayedChannels(requests);
     AcqChannelRescale |= redrawn;

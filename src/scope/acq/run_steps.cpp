@@ -135,7 +135,10 @@ void Acq_ApplyChannelRunState() {
     if (!single || !IsAcquiring()) return;
     AcqIndependentMask = Acq_RunMask(true);
     StartAfresh();
+    // The digital traces wait for the single shot too, in an empty window.
     La_ResetCapture();
+    La_LoadDisplayTable();
+    La_UpdateAnalogViewSlots();
     std::scoped_lock lock(AcqSampleMutex);
     for (int channel = 0; channel < MaxChannels; ++channel) AcqSampleRecords[channel].sequence = 0;
 }
@@ -149,10 +152,16 @@ void Acq_ApplySegmentedMode() {
     const StreamObject* stream = AcqSegState.stream;
     const bool browses = !IsAcquiring() && wasOn && AcqSegState.viewFlag && stream && stream->count > 0;
     if (browses) {
-        AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
+        // The segment shown is drawn and published again under the settings in force.
+        AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
+        AcqChannelRescale |= AllChannelsMask;
         AcqRereadRequest.raise(Reread::Segment);
     } else {
-        // Switching segments on or off leaves no record that belongs to the new mode.
+        // Switching segments on or off leaves no record that belongs to the new mode, nor any of its samples.
+        for (int channel : ChannelsIn(Acq_ShownChannels())) {
+            for (const DisplayRecord* record : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]})
+                std::ranges::fill(Acq_SamplesOf(*record), Code{0});
+        }
         StartAfresh();
         if (!IsAcquiring() && AcqSegState.viewFlag) AcqSegmentResult = SegmentResult::SwitchedOnWhileStopped;
     }

@@ -44,6 +44,8 @@ inline std::atomic<int> AcqRefRedisplayIndex{0};
 
 // platform::NowSeconds() of the last change of the front end, for the warm-up weight.
 inline std::atomic<double> AcqFrontEndChangeTime{0};
+// The channels whose gain the front-end step has changed since the acquisition loop last took a record.
+inline std::atomic<unsigned> AcqGainChangeMask{0};
 
 // Whether the channels' samples are to be sent to the waveform devices by the window update under way.
 bool Acq_TransfersSamples();

@@ -54,6 +54,7 @@ void StartUp() {
     AcqRecordReadyWord = AllSourcesReady;
     Acq_ClearChannelDisplays();
     Math_PostUpdate(MathUpdate::FftRestart);
+    AcqChannelUpdateMask = AllUpdateChannels;
     Acq_UpdateMeasGate();
     La_InitModule();
     Fft_SetLengthMode(MathSettings.fftLengthMode);
@@ -92,6 +93,8 @@ void TakeRecord() {
     if (!Acq_FetchBringsRecord(result)) return;
 
     Acq_NoteNewRecord();
+    // This record was captured at the gains that the front-end step last changed.
+    AcqGainChangeMask = 0;
     La_AcqStep();
     Dlog_NoteAcquisition();
     Mask_TestAcquisition();
@@ -102,6 +105,7 @@ void TakeRecord() {
 
 void RedrawStoredRecord() {
     if (CalRunning) AcqChannelRedisplay = 0;
+    Sys_UpdateChannelRunMask();
     if (!AcqChannelRedisplay || CalRunning || !AcqArmEnable) return;
     // The board draws every record anew while it runs freely.
     if (AcqFreeRunning) {

@@ -166,14 +166,18 @@ MenuItemRecord PreviewKey(SideMenu preview) {
             }};
 }
 
-// The edit is kept with Done and taken back with Go Back; either returns to the method's own menu.
-SideMenuDef PreviewMenu(SideMenu id, SideMenu method) {
+// What Go Back does with the edit on the preview page.
+enum class BackFromPreview : std::uint8_t { Undoes, Keeps };
+
+// The edit is kept with Done and taken back with Undo, and with Go Back where that undoes; each returns to the
+// method's own menu.
+SideMenuDef PreviewMenu(SideMenu id, SideMenu method, BackFromPreview backFromPreview = BackFromPreview::Undoes) {
     const auto undo = [] {
         Awg_ArbEditUndo(OutputOfMenu());
         Send();
     };
     MenuItemRecord back = GoBackKey(method);
-    back.press = undo;
+    if (backFromPreview == BackFromPreview::Undoes) back.press = undo;
     return {
         .id = id,
         .title = N_("Preview"),
@@ -693,11 +697,13 @@ GrColour Awg_OutputTabColour() { return AwgBackend == AwgBackendKind::Companion 
 
 void Awg_RegisterArbMenus() {
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(EditorMenu(output));
-    for (const SideMenuDef& menu : {EditExistingMenu(), FunctionEditMenu(), LineMenu(), DiagonalMenu(), ScaleMenu(),
-                                    CopyMenu(), ClearMenu(), ProtectMenu(), PointMenu(), CreateMenu(), LoadMenu(),
-                                    SaveMenu(), PreviewMenu(S::GeneratorArbLinePreview, S::GeneratorArbLine),
-                                    PreviewMenu(S::GeneratorArbDiagonalPreview, S::GeneratorArbDiagonal),
-                                    PreviewMenu(S::GeneratorArbCopyPreview, S::GeneratorArbCopy)}) {
+    for (const SideMenuDef& menu :
+         {EditExistingMenu(), FunctionEditMenu(), LineMenu(), DiagonalMenu(), ScaleMenu(), CopyMenu(), ClearMenu(),
+          ProtectMenu(), PointMenu(), CreateMenu(), LoadMenu(), SaveMenu(),
+          PreviewMenu(S::GeneratorArbLinePreview, S::GeneratorArbLine),
+          PreviewMenu(S::GeneratorArbDiagonalPreview, S::GeneratorArbDiagonal),
+          PreviewMenu(S::GeneratorArbCopyPreview, S::GeneratorArbCopy),
+          PreviewMenu(S::GeneratorArbScalePreview, S::GeneratorArbScale, BackFromPreview::Keeps)}) {
         Menu_Register(menu);
     }
 }

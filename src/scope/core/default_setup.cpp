@@ -217,6 +217,7 @@ void Sys_LoadDefaultSetup() {
     // The search results and a message of the old settings go with them.
     PanelEraseFlags.raise(Panel::SearchResult | Panel::MessageBox);
     SegRestartPending = true;
+    RollHandOver.search = false;
     AcqSegState.viewFlag = SegmentSettings.on != 0;
 
     SearchRefreshFlags.raise(SearchRefresh::NewResults);

@@ -177,9 +177,13 @@ void Key_RequestTriggerMarkerRefresh(Key key) {
 
 namespace {
 
-void BeginKey(Key key) {
+// A key that passed every filter counts as a change of the settings, for the auto-save of the UI turn. It then acts
+// as the key it stands for on this model, and menu handlers read which one that is.
+Key BeginKey(Key code) {
     SettingsChanged = true;
+    const Key key = Key_MapTwoChannelCode(code);
     LastKeyCode = key;
+    return key;
 }
 
 void EndKey(Key key) {
@@ -270,8 +274,7 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
     }
     if (std::ranges::any_of(KeyFilters, [&](auto takes) { return takes(code); })) return;
 
-    const KeyPress press{Key_MapTwoChannelCode(code), value, count};
-    BeginKey(press.key);
+    const KeyPress press{BeginKey(code), value, count};
     Key_RunAction(press);
     EndKey(press.key);
 }
@@ -287,8 +290,7 @@ bool Key_ProcessScriptAppKey(Key code, int value) {
     // The information windows see the key as the panel sent it; the application sees it as its role on this model.
     if (InfoWindowTakes(code)) return true;
 
-    const Key key = Key_MapTwoChannelCode(code);
-    BeginKey(key);
+    const Key key = BeginKey(code);
     switch (const ScriptKeyAction action = Key_ScriptKeyAction(key, value); action.kind) {
     case ScriptKeyAction::Pass:
         ScriptAppKey = {key, action.steps};

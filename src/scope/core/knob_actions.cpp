@@ -76,12 +76,26 @@ void Key_HorizontalPositionKnob(int count) {
     RestartUnlessDeferred();
 }
 
+namespace {
+
+// A turn of the time base may have left roll mode, or entered it.
+void FollowRollMode() {
+    if (!MainTimebase.roll) {
+        RollHandOver = {};
+        Msg_CloseBox();
+    } else if (Hor_IsRunning() || RollHandOver.search || RollHandOver.decode) {
+        RollHandOver = {.search = true, .decode = true};
+    }
+}
+
+}  // namespace
+
 void Key_HorizontalScaleKnob(int count) {
     const int step = Key_LimitCount(count);
     if (AppView_TimebaseKnob(step) || AppView_IsFullScreen()) return;
     Key_TimebaseKnob(-step);
 
-    if (!MainTimebase.roll) Msg_CloseBox();
+    FollowRollMode();
     Search_NoteRollMode(Hor_IsRolling());
     if (Hor_IsRunning() && !SearchHoldFlag) Sys_RequestSearchUpdate(SearchUpdate::Both);
     if (IsBetween(MenuState.side, SideMenu::Ch1Filter, SideMenu::Ch4FilterLowerLimit))

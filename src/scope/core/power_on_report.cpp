@@ -19,6 +19,8 @@ constexpr std::array FailureMessages{Message::PllTestFailed, Message::AdcTestFai
 
 // The report being composed, in the markup of the message texts.
 std::string StatusTextBuffer;
+// What the message line shows of the report: the buffer once it is composed.
+std::string_view StatusTextPtr;
 // A composed report waits to be shown, and for how long it is to stay.
 bool StatusTextPending = false;
 MessageTime StatusTextTime = MessageTime::Normal;
@@ -60,12 +62,13 @@ void Sys_ComposePowerOnReport() {
     const bool failed = errors != 0 || !Cal_RefusedFiles().empty() || Awg_SelfTestFailed();
     StatusTextTime = failed ? MessageTime::UntilClosed : MessageTime::Normal;
     StatusTextPending = true;
+    StatusTextPtr = StatusTextBuffer;
 }
 
 void Sys_ShowPendingStatusText() {
     if (!std::exchange(StatusTextPending, false)) return;
     // Each message of the report opens its own line; the message box opens the first one itself.
-    std::string_view report = StatusTextBuffer;
+    std::string_view report = StatusTextPtr;
     if (report.starts_with(LineMark)) report.remove_prefix(LineMark.size());
     Msg_ShowText(report, StatusTextTime);
 }

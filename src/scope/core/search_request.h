@@ -44,6 +44,15 @@ inline std::atomic<bool> DecodePending{true};
 // next record it takes. While set, a change of the time base finds that update asked for already.
 inline std::atomic<bool> SearchHoldFlag{false};
 
+// While roll mode runs, the record on the screen is handed over to the search and to the bus decoding: the TIME/DIV
+// knob marks the hand-over in roll mode while the acquisition runs, keeps it once made, and ends it once roll mode is
+// off. The default setup ends the search's.
+struct RollHandOverFlags {
+    bool search = false;
+    bool decode = false;
+};
+inline RollHandOverFlags RollHandOver;
+
 // Any thread. True when the search cannot run as it is set up; the next UI turn then says so and clears its results.
 bool Sys_RequestSearchUpdate(SearchUpdate kind);
 

@@ -1,12 +1,14 @@
 #include "scope/core/startup.h"
 
 #include "base/soft_timer.h"
+#include "base/text.h"
 #include "platform/board/board.h"
 #include "platform/board/panel.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/threads.h"
+#include "scope/acq/cal_capture.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/held_run.h"
@@ -117,6 +119,7 @@ void Sys_ReadKernelRelease() {
     platform::System& system = platform::TheSystem();
     const std::optional<std::string> release = system.kernelRelease();
     if (!release) return platform::Trace("Unable to read output of 'uname -r'");
+    KernelModuleFolder = Format("/lib/modules/%s/kernel/drivers", release->c_str());
     const std::optional<std::string> version = system.kernelVersion();
     if (!version) return platform::Trace("Unable to read output of 'uname -r -v'");
     KernelVersionText = *release + " " + *version;
@@ -127,6 +130,7 @@ namespace {
 void ReadIdentity() {
     Sys_ReadKernelRelease();
     SysUtil_ReadSystemInfo();
+    SysUtil_ReadModuleList();
     SysUtil_ReadInstalledModules();
 }
 
@@ -190,13 +194,18 @@ void LoadSettings() {
 
     const bool justUpdated = SysUtil_PostUpdateCleanup();
     if (heldKey != PowerOnKey::None) ReLoadDefaultSetup(static_cast<int>(heldKey));
-    for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset, CalFileId::TempCompensation}) {
+    for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset}) {
         Cal_ReadWriteFile(file, CalFileAccess::Read);
     }
-    // The compensation window counts from here, and the stored switch decides whether it compensates at all.
-    TcStartSeconds = platform::NowSeconds();
-    TempCompActive = TempCompState.enabled == 1;
     RestoreSettings(justUpdated);
+}
+
+// The compensation window counts from here, and the stored switch decides whether it compensates at all.
+void StartTemperatureCompensation() {
+    Cal_ReadWriteFile(CalFileId::TempCompensation, CalFileAccess::Read);
+    TempCompActive = TempCompState.enabled == 1;
+    Cal_TcInit();
+    TcStartSeconds = platform::NowSeconds();
 }
 
 // The stored formula is compiled again, and the math box names the unit of its result.
@@ -208,7 +217,7 @@ void CompileStoredFormula() {
 // Everything that a thread will use exists before the first of them starts.
 void StartSubsystems() {
     Spec_TakeStartupSettings();
-    Cal_TcInit();
+    StartTemperatureCompensation();
     Disp_InitDisplay();
     Fm_InitDefaultNames();
     Opt_Start();
@@ -218,6 +227,14 @@ void StartSubsystems() {
 }
 
 // ---- Threads
+
+// The locks and semaphores are objects of the data they guard and exist before start-up. What is left before the
+// threads start is that every hand-off starts empty: the acquisition's own wait for calibration measurements.
+// 0 when all is in place, as it always is.
+int Sys_CreateLocks() {
+    Acq_InitCalMeasureSem();
+    return 0;
+}
 
 constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms, ScriptSinglePause = 2ms;
 
@@ -334,6 +351,7 @@ void Sys_Run(void (*onReady)()) {
     ReadIdentity();
     LoadSettings();
     StartSubsystems();
+    if (Sys_CreateLocks() != 0) platform::Fatal("the locks of the instrument could not be created");
     if (Sys_StartThreads(onReady) != 0) platform::Fatal("the threads of the instrument could not all be started");
     SoftTimer* const pollTimer = NewPollTimer();
     SoftTimer* const moduleTimer = HwPresence.laModule ? NewPollTimer() : nullptr;

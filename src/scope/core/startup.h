@@ -25,6 +25,8 @@ int Sys_StartThreadTable(std::span<const ThreadStart> threads);
 
 // Kernel release and build, for the system information window.
 inline std::string KernelVersionText;
+// Where the running kernel keeps its driver modules, under the release.
+inline std::string KernelModuleFolder;
 
 // Reads them, once at start-up. When the system cannot be asked the console says so and the text stays as it was.
 void Sys_ReadKernelRelease();

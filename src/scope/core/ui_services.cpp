@@ -104,6 +104,7 @@ void Sys_ServiceCursorMove() {
 constexpr void (*UiServices[])() = {
     Psu_Poll,
     Fm_ServiceUsbDisk,
+    Fm_DiskService,
 
     // Closing and erasing
     Disp_ClosePopups,

@@ -76,8 +76,8 @@ namespace {
 
 std::atomic<std::thread::id> UiThreadId{};
 
-// A key or a command ends the pause at once; only redraws that other threads ask for wait this long.
-constexpr auto TurnPause = 5ms;
+// The pause at the end of a turn. A key or a command ends it at once.
+constexpr auto TurnPause = 500us;
 // The exit status when the window kit cannot be opened, apart from the start-up's own failures (status 1).
 constexpr int NoScreenExitStatus = -1;
 constexpr int TemperatureSamplesPerReading = 2000;

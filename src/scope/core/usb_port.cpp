@@ -143,6 +143,7 @@ void SetUpPort(bool switching) {
     AppliedUsbSubMode = SystemSettings.usbDeviceClass;
     TmcRestartWanted = false;
     if (!StartRole(AppliedRole(), switching)) platform::Trace("the USB device port could not be set up");
+    if (AppliedRole() == PortRole::Host) UsbSwitchPending = true;
     UsbDeviceReady = true;
 }
 
@@ -154,9 +155,11 @@ void Sys_SetupUsbDevicePort() {
 }
 
 void Sys_SwitchUsbDevicePort() {
-    if (!UsbChangeRequest.exchange(false)) return;
+    if (!UsbSwitchPending) return;
     const std::scoped_lock lock(UsbPortLock);
-    if (Sys_ReleaseUsbDeviceFunction(SystemSettings.usbPortMode)) SetUpPort(true);
+    if (!Sys_ReleaseUsbDeviceFunction(SystemSettings.usbPortMode)) return;
+    UsbSwitchPending = false;
+    SetUpPort(true);
 }
 
 void Sys_HoldOffUsbPoll() {
@@ -166,7 +169,7 @@ void Sys_HoldOffUsbPoll() {
 
 bool Sys_UsbPollHeldOff() { return !Timer_Expired(UsbSwitchTimer); }
 
-void Sys_RequestUsbChange() { UsbChangeRequest = true; }
+void Sys_RequestUsbChange() { UsbSwitchPending = true; }
 
 // The print client is asked every turn while it serves the port.
 void Sys_ServicePrintStatus() {

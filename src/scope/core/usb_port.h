@@ -17,8 +17,10 @@ inline constexpr int UsbSwitchDelayTicks = 30;
 // Set once the port has been set up, and clear while it is set up anew: the menus change the port only while it holds.
 inline std::atomic<bool> UsbDeviceReady{false};
 
-// A change that the menus have stored in the settings and that the port has yet to carry out.
-inline std::atomic<bool> UsbChangeRequest{false};
+// A new configuration of the port may be due: set by a change that the menus stored in the settings, and kept while
+// the port serves the GPIB adapter, so that every run of the switch timer looks again whether the settings ask for
+// another function.
+inline std::atomic<bool> UsbSwitchPending{false};
 
 // Starts UsbSwitchTimer, under the port's lock: the poll and the switch wait for it.
 void Sys_HoldOffUsbPoll();

@@ -209,6 +209,10 @@ void Menu_HardcopyMenuKey(SideMenu menu, int key) {
 void Sys_RegisterUtilityMenus() {
     Menu_Register(HardcopySaveMenu());
     Menu_Register(HardcopyPrintMenu());
+    // Pages that keep their ids and titles though no key leads to them: the hardcopy variant, whose source keys do
+    // nothing there, and the demonstration output.
+    Menu_Register(SideMenuDef{.id = SideMenu::HardcopyPrinter, .title = N_("Hardcopy")});
+    Menu_Register(SideMenuDef{.id = SideMenu::DemoOutput, .title = N_("Demo Output")});
     Menu_Register(UtilityMenu());
     Menu_Register(LanguageMenu());
     Menu_Register(ProbeCompMenu());

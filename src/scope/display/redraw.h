@@ -106,6 +106,11 @@ inline FlagWord<RecordBar> RecordBarFlags;
 inline FlagWord<WaveArea> WaveAreaRequestFlags;
 inline FlagWord<LayoutRequest> LayoutRequestFlags;
 inline FlagWord<StopMark> StopMarkFlags;
+
+// The panels that a closed pull-up list wider than the side menu column reached over: the measurement bar, beyond the
+// part of it beside the side menu.
+enum class WidePanel : std::uint16_t { UnderWideList = 0x4 };
+inline FlagWord<WidePanel> Disp_WidePanelRedraw;
 // Set when the side menu column closes: the single window's measurement bar is filled again at its next paint.
 inline bool MeasBarRefillFlag = false;
 

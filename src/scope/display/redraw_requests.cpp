@@ -155,6 +155,7 @@ void Disp_RequestWaveWindowRedraw() {
 }
 
 void Disp_ExpandShownPanelsRequest() {
+    if (Disp_WidePanelRedraw.take(WidePanel::UnderWideList)) PanelPaintFlags.raise(Panel::MeasBars);
     if (!Disp_IsSplitLayout()) {
         ExpandInSingleLayout();
     } else if (PanelPaintFlags.take(Panel::ShownPanels)) {

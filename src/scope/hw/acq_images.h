@@ -23,11 +23,25 @@ enum class AcqCommand {
 
 enum class CaptureCommandState { FreeRunning, Stopped, Armed };
 
+// The status image word: what the settings pass has last applied that the capture's status depends on.
+enum class AcqStatusImage : std::uint32_t {
+    Segmented = 0x20,     // segmented memory is on
+    GainChanged = 0x100,  // a channel's gain has been changed since the capture started
+};
+
 // How a readout thins a record: a position in the decimation tables, and its factor.
 struct Decimation {
     int index = 0;
     int factor = 1;
 };
+
+// What this board's capture offers, as its feature word says.
+enum class AcqFeature : std::uint32_t {
+    // Averages are rebuilt from saved copies of the display samples, so the record length and count images may be
+    // rewritten while the capture runs.
+    SavedCopies = 0x2,
+};
+inline constexpr Flags<AcqFeature> AcqFeatureWord = AcqFeature::SavedCopies;
 
 // The planner (UI thread) fills the planned values; the settings pass, for which it waits, makes them the applied ones.
 struct AcqRegisterImages {
@@ -62,6 +76,7 @@ struct AcqRegisterImages {
     std::int32_t zoomOffset = 0;
     int memoryMode = 0;
     bool segmented = false;
+    Flags<AcqStatusImage> statusImage;
 
     // The readout
     Decimation plannedDecimation;
@@ -88,6 +103,11 @@ inline AcqRegisterImages AcqCtrlImages;
 inline int AcqRecordPoints = 0;
 inline int AcqMemoryLength = 0;
 inline Decimation AcqReadoutDecimation;
+
+// The record column in force, whose stream object the stages and the re-arm go by (0..RecordColumnCount - 1).
+inline int AcqCurrentStream() { return AcqCtrlImages.appliedColumn; }
+// The samples that one readout of the planned record covers, which a capture under new settings yields.
+inline int AcqPlannedPoints() { return AcqCtrlImages.plannedPoints; }
 
 // ---- Record layout
 

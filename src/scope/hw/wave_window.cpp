@@ -27,11 +27,19 @@ void WriteRegisters(const WindowRegisters& registers, const WindowGeometry& geom
 // The source that a window draws as: one without devices draws as the first reference, with its persistence word.
 TraceSource DrawnAs(TraceSource source) { return source == TraceSource::None ? TraceSource::Ref1 : source; }
 
+bool AnyReferenceOpen() {
+    for (const TraceSource reference : {TraceSource::Ref1, TraceSource::Ref2, TraceSource::Ref3, TraceSource::Ref4})
+        if (Hw_IsWfrmDeviceOpen(reference)) return true;
+    return false;
+}
+
 // The sources, as SourceBit()s, whose samples go through their devices. None while the display controller draws the
-// channels from capture memory by itself.
+// channels from capture memory by itself. A reference goes through while any reference has its devices open; a
+// request to one that has not is refused before it is sent.
 unsigned TransferredSources(const AcqWindowRecord& window) {
-    if (!IsChannel(window.source)) return Hw_IsWfrmDeviceOpen(window.source) ? SourceBit(window.source) : 0;
-    return Acq_TransfersSamples() ? Hw_OpenChannelDevices(window.channelMask) : 0;
+    if (IsChannel(window.source)) return Acq_TransfersSamples() ? Hw_OpenChannelDevices(window.channelMask) : 0;
+    const bool open = IsReference(window.source) ? AnyReferenceOpen() : Hw_IsWfrmDeviceOpen(window.source);
+    return open ? SourceBit(window.source) : 0;
 }
 
 template <class Action>

@@ -433,7 +433,6 @@ bool La_FetchRecord() {
 void La_AcqStep() {
     if (ReadPlacedRecords()) La_UploadDisplayData();
     La_ComputeAnalogViews();
-    La_CopyMeasurementSnapshot();
 }
 
 // The window of a stored record: that of the first analog channel whose samples are shown as they are, which the
@@ -461,7 +460,6 @@ void La_RedrawStoredRecord() {
     }
     La_UploadDisplayData();
     La_ComputeAnalogViews();
-    La_CopyMeasurementSnapshot();
 }
 
 void La_ResetCapture() {

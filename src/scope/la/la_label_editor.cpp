@@ -34,12 +34,31 @@ constexpr int MostEntry = 8;
 constexpr int PadCharacters = static_cast<int>(LabelCharacterSet.size());  // 65
 constexpr std::array<int, 3> PadRowLengths{26, 26, 13};
 
+// The editor's sizes, set once when the interface starts (Label_InitEditorGeometry).
+struct LabelEditorGeometry {
+    std::int16_t listWidth = 0;  // the part of a list row that the names and labels take
+    std::int16_t listHeight = 0;
+    std::int16_t frameWidth = 0;   // of the title and body frames
+    std::int16_t frameHeight = 0;  // of the body frame
+    std::int16_t padRow = 0;       // the pad lies this many rows of the list's pitch below the screen's pad line
+};
+LabelEditorGeometry EditorGeometry;
+
 // The editor: the title frame with the entry row above the body frame with the header row, the list and the pad.
-constexpr GrBox EditorBox{25, 4, 629, 424};
-constexpr GrBox TitleFrame{0, 0, 629, 33}, EntryRow{5, 5, 480, 24};
-constexpr GrBox BodyFrame{0, 39, 629, 385}, HeaderRow{5, 44, 619, 23}, ListFrame{5, 69, 619, 251};
-constexpr GrBox List{11, 74, 608, 240}, Pad{5, 324, 248, 53};
+// Places are in the editor's window, which lies at EditorPlace on the screen.
+constexpr GrXy EditorPlace{25, 4};
+constexpr int TitleHeight = 33, BodyTop = 39, ListTop = 74, PadLine = 88;
+constexpr GrBox EntryRow{5, 5, 480, 24}, HeaderRow{5, 44, 619, 23}, ListFrame{5, 69, 619, 251};
+constexpr int ListLeft = 11, ListWindowWidth = 608, PadLeft = 5, PadWidth = 248, PadHeight = 53;
 constexpr int RowPitch = 16, TextRise = 13, BadgeDrop = 2, ListRows = 15;
+
+GrBox EditorBox() {
+    return {EditorPlace.x, EditorPlace.y, EditorGeometry.frameWidth, BodyTop + EditorGeometry.frameHeight};
+}
+GrBox TitleFrame() { return {0, 0, EditorGeometry.frameWidth, TitleHeight}; }
+GrBox BodyFrame() { return {0, BodyTop, EditorGeometry.frameWidth, EditorGeometry.frameHeight}; }
+GrBox List() { return {ListLeft, ListTop, ListWindowWidth, EditorGeometry.listHeight}; }
+GrBox Pad() { return {PadLeft, RowPitch * EditorGeometry.padRow + PadLine - EditorPlace.y, PadWidth, PadHeight}; }
 constexpr std::array<int, 2> NameColumns{24, 336}, LabelColumns{136, 448};
 constexpr int EntryTextX = 56, EntryHeadX = 8, TextY = 17;
 
@@ -63,6 +82,7 @@ enum class LabelRequest : std::uint8_t {
 
 struct LabelEditorState {
     bool open = false;     // an entry menu is open
+    bool context = false;  // the requested bottom menu is the digital menu or a bus menu
     bool views = false;    // the analog views' editor
     bool pending = false;  // one opening stores at most once
     Flags<LabelRequest> requests;
@@ -142,7 +162,8 @@ int TargetPlace() {
 GrXy PadPlace(int index) {
     int row = 0;
     while (row < 2 && index >= PadRowLengths[static_cast<std::size_t>(row)]) index -= PadRowLengths[row++];
-    return {Pad.x + 9 * (index + 1) - 1, Pad.y + RowPitch * (row + 1)};
+    const GrBox pad = Pad();
+    return {pad.x + 9 * (index + 1) - 1, pad.y + RowPitch * (row + 1)};
 }
 
 void PaintPadCharacter(int index, bool highlighted) {
@@ -163,17 +184,18 @@ void PaintEntryRow() {
 // The editor's window with its frames, when it is missing.
 void Label_CreateEditorWindows() {
     if (EditorWindow.exists()) return;
-    EditorWindow.create(EditorBox);
-    Bevel(TitleFrame, FrameColour);
+    EditorWindow.create(EditorBox());
+    Bevel(TitleFrame(), FrameColour);
     Bevel(EntryRow, InsetColour);
-    Bevel(BodyFrame, FrameColour);
+    Bevel(BodyFrame(), FrameColour);
     Bevel(HeaderRow, InsetColour);
     Bevel(ListFrame, InsetColour);
 }
 
 void Label_DrawListStripes() {
+    const GrBox list = List();
     for (int row = 0; row < ListRows; ++row)
-        Fill({List.x, List.y + RowPitch * row, List.width, RowPitch}, row % 2 ? OddRow : EvenRow);
+        Fill({list.x, list.y + RowPitch * row, list.width, RowPitch}, row % 2 ? OddRow : EvenRow);
 }
 
 void Label_ClearEntryRow() {
@@ -196,13 +218,14 @@ void Label_DrawEditor() {
     Label_ReadDigitalWaveLabels();
     Label_ReadDigitalLabels();
     const std::vector<Place> places = Places();
+    const GrBox list = List();
     for (std::size_t p = 0; p < places.size(); ++p) {
-        const int top = List.y + RowPitch * static_cast<int>(p / 2);
+        const int top = list.y + RowPitch * static_cast<int>(p / 2);
         const int y = top + TextRise;
         const bool target = static_cast<int>(p) == TargetPlace();
-        if (target) Fill({List.x + LabelColumns[p % 2] - 2, y - 12, 8 * MostEntry + 4, 15}, Highlight);
-        places[p].badge(EditorWindow.canvas(), List.x + NameColumns[p % 2], top + BadgeDrop);
-        Text(List.x + LabelColumns[p % 2], y, places[p].label->text(), Ink);
+        if (target) Fill({list.x + LabelColumns[p % 2] - 2, y - 12, 8 * MostEntry + 4, 15}, Highlight);
+        places[p].badge(EditorWindow.canvas(), list.x + NameColumns[p % 2], top + BadgeDrop);
+        Text(list.x + LabelColumns[p % 2], y, places[p].label->text(), Ink);
     }
     EditorWindow.show();
     Editor.requests.raise(LabelRequest::PaintPad);
@@ -212,7 +235,7 @@ void Label_DrawEditor() {
 void Label_DrawCharacterPad() {
     Label_CreateEditorWindows();
     PaintEntryRow();
-    Bevel(Pad, PadColour);
+    Bevel(Pad(), PadColour);
     for (int i = 0; i < PadCharacters; ++i) PaintPadCharacter(i, i == 0);
     Editor.highlighted = Editor.previous = 0;
     EditorWindow.show();
@@ -240,6 +263,7 @@ SideMenu KeypadMenuOf(bool views) { return views ? SideMenu::AnalogViewLabelKeyp
 void Open(bool views) {
     Menu_RequestListClose();
     Editor = {.open = true,
+              .context = true,
               .views = views,
               .pending = true,
               .requests = LabelRequest::Open,
@@ -445,7 +469,7 @@ SideMenuDef EntryMenu(SideMenu id, SideMenu label) {
                       {},
                       {.label = N_("Save Now"),
                        .press = [id] { Label_EditorMenuKey(id, KeypadKey::Save); },
-                       .opens = [label] { return Editor.open ? SideMenu::None : label; }},
+                       .opens = [label] { return Editor.requests.test(LabelRequest::Close) ? label : SideMenu::None; }},
                       {.label = N_("Cancel"),
                        .press = [id] { Label_EditorMenuKey(id, KeypadKey::Cancel); },
                        .opens = label}}},
@@ -490,6 +514,10 @@ void Label_StepCharacter(int steps) {
     EditorWindow.show();
 }
 
+void Label_InitEditorGeometry() {
+    EditorGeometry = {.listWidth = 576, .listHeight = 240, .frameWidth = 629, .frameHeight = 385, .padRow = 15};
+}
+
 void Label_RegisterEditorMenus() {
     Menu_Register(LabelMenu(LabelMenuOf(false), KeypadMenuOf(false), false));
     Menu_Register(EntryMenu(KeypadMenuOf(false), LabelMenuOf(false)));
@@ -500,38 +528,68 @@ void Label_RegisterEditorMenus() {
 const std::string& Label_EntryText() { return Editor.entry; }
 bool Label_IsEditorOpen() { return Editor.open; }
 
-// The editor belongs to the digital menu and the bus menus: asking for another bottom menu ends it, and so does
-// another side menu of its own, unless the menus are only being given back as they were.
-bool HasLeftLabelMenus() {
-    const BottomMenu requested = MenuState.pendingBottom;
-    const bool labelContext = requested == BottomMenu::LogicAnalyzer || IsBusMenu(requested);
-    if (!labelContext || requested != MenuState.bottom) return true;
-    if (MenuRequests.test(MenuRequest::OpenBottom)) return false;
+namespace {
+
+// The bottom menus whose label menu the editor serves: the digital menu and the bus menus.
+bool IsLabelContext(BottomMenu menu) { return menu == BottomMenu::LogicAnalyzer || IsBusMenu(menu); }
+
+// An editor on the screen also ends with another side menu than its own, unless the menus are only being given back
+// as they were: its keys would be gone. The disk service may have ended its open flag in this turn already.
+bool HasLeftOwnSideMenus() {
+    const bool shown = Editor.open || EditorWindow.exists();
+    if (!shown || MenuRequests.test(MenuRequest::OpenBottom)) return false;
     constexpr std::array LabelMenus{SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad,
                                     SideMenu::AnalogViewEditLabel, SideMenu::AnalogViewLabelKeypad};
     return std::ranges::find(LabelMenus, MenuState.side) == LabelMenus.end();
 }
 
+// The windows go in the next close pass, and nothing is painted into them before.
+void RaiseCloseRequest() {
+    Editor.requests.clear(LabelRequest::Open | LabelRequest::PaintEditor | LabelRequest::ClearEntryRow |
+                          LabelRequest::PaintPad);
+    Editor.requests.raise(LabelRequest::Close);
+}
+
+// Whether the editor's context holds this turn: the requested bottom menu is one of its own and is current.
+bool ContextHolds() {
+    const BottomMenu requested = MenuState.pendingBottom;
+    return IsLabelContext(requested) && requested == MenuState.bottom && !HasLeftOwnSideMenus();
+}
+
+}  // namespace
+
 void Label_TrackEditorContext() {
-    // The help screen takes the menus away for a while, and gives them back as they were.
-    if (!Editor.open || Help_IsOpen() || !HasLeftLabelMenus()) return;
-    Label_RequestEditorClose();
-    Disp_RequestPopupsHide();
-    Label_RestoreEditorMenu();
+    if (Editor.context) {
+        // The help screen takes the menus away for a while, and gives them back as they were.
+        if (Help_IsOpen() || ContextHolds()) return;
+        // The windows go even where the disk service has ended the open flag first. Whatever menu was asked for, the
+        // bottom menu that the editor was opened from is to come back with the label menu: its keypad is of no use
+        // without the editor.
+        Editor.context = false;
+        RaiseCloseRequest();
+        Label_RestoreEditorMenu();
+        Disp_RequestPopupsHide();
+    } else if (IsLabelContext(MenuState.pendingBottom)) {
+        Editor.context = true;
+        Editor.requests.clear(LabelRequest::Close);
+        Disp_RequestPopupsHide();
+    }
 }
 
 void Label_RestoreEditorMenu() {
+    Label_RequestEditorClose();
+    Editor.open = false;
+    if (Editor.savedBottom == BottomMenu::None) return;
     // The keypad is of no use without the editor: coming back shows the label menu.
     SideMenu& remembered = MenuKeyState[Editor.savedBottom].side;
     if (remembered == KeypadMenuOf(Editor.views)) remembered = Editor.savedSide;
 }
 
 void Label_RequestEditorClose() {
-    if (!std::exchange(Editor.open, false)) return;
-    Editor.requests.clear(LabelRequest::Open | LabelRequest::PaintEditor | LabelRequest::ClearEntryRow |
-                          LabelRequest::PaintPad);
-    Editor.requests.raise(LabelRequest::Close);
+    if (Editor.open) RaiseCloseRequest();
 }
+
+void Label_ClearEditorOpen() { Editor.open = false; }
 
 void Label_RequestEditorRepaint() {
     if (Editor.open) Editor.requests.raise(LabelRequest::PaintEditor | LabelRequest::PaintPad);

@@ -602,6 +602,7 @@ void RegisterCalibrationMenus() {
 void La_RegisterMenus() {
     RegisterCalibrationMenus();
     Bus_RegisterParallelMenus();
+    Label_InitEditorGeometry();
     Label_RegisterEditorMenus();
     // The page follows the probe that is plugged in; without one, it stays as it was.
     Menu_RegisterPageVariants(SideMenu::DigitalChannels,

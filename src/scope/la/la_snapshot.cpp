@@ -83,15 +83,13 @@ void CopyRecord(DigitalRecord& copy, const DigitalRecord& record) {
     std::apply([&](auto... field) { ((copy.*field = record.*field), ...); }, DescriptionFields);
 }
 
-}  // namespace
-
-void La_CopyMeasurementSnapshot() {
+// The main record, and with `zoomed` the zoom record, when they differ from the snapshot's.
+void CopyMeasurementSnapshot(bool zoomed) {
     if (!HwPresence.laModule || !La_AnyDigitalChannelOn()) return;
     const std::unique_lock snapshotLock(LaSnapshotMutex, std::try_to_lock);
     if (!snapshotLock.owns_lock()) return;
     const std::scoped_lock lock(LaRecordLock);
     DigitalMeasurementSnapshot& snapshot = LaMeasurementSnapshot;
-    const bool zoomed = IsZoomed();
     if (snapshot.zoomed == zoomed && SameRecord(snapshot.main, LaMainRecord) &&
         (!zoomed || SameRecord(snapshot.zoom, LaZoomRecord)))
         return;
@@ -100,6 +98,11 @@ void La_CopyMeasurementSnapshot() {
     if (zoomed) CopyRecord(snapshot.zoom, LaZoomRecord);
     snapshot.zoomed = zoomed;
 }
+
+}  // namespace
+
+void La_CopyMeasurementSnapshot() { CopyMeasurementSnapshot(false); }
+void La_CopyMeasurementSnapshotZoom() { CopyMeasurementSnapshot(true); }
 
 bool La_DigitalRecordRestarted() {
     const std::scoped_lock lock(LaSnapshotMutex);

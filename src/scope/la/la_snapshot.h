@@ -20,8 +20,3 @@ struct DigitalMeasurementSnapshot {
 };
 inline DigitalMeasurementSnapshot LaMeasurementSnapshot;
 inline std::mutex LaSnapshotMutex;
-
-// Acquisition thread, after each record and after a stored record is mapped anew: copies the records when they differ
-// from the snapshot's, by sequence or window. A snapshot that the measurement thread is scanning is left for the next
-// record.
-void La_CopyMeasurementSnapshot();

@@ -659,4 +659,8 @@ void Math_RegisterMenus() {
     Menu_Register(MathMenu());
     Menu_Register(DualMenu());
     Menu_Register(FftMenu());
+    // The first advanced-math pages keep their ids and titles; the formula pages that the Advanced Math key opens
+    // took their place.
+    Menu_Register(SideMenuDef{.id = SideMenu::MathOperator, .title = N_("Advanced Math")});
+    Menu_Register(SideMenuDef{.id = SideMenu::MathOperatorEdit, .title = N_("Edit f(x)")});
 }

@@ -152,9 +152,9 @@ List Search(std::span<const Code> samples, const CrossingLevels& levels, bool ba
 }  // namespace
 
 CrossingLevels Meas_CrossingLevels(const MeasLevels& levels, const MeasLevelSet& thresholds, int zero, bool mid2) {
-    return {.low = thresholds.low,
+    return {.low = mid2 ? thresholds.mid2Low : thresholds.low,
             .mid = mid2 ? thresholds.mid2 : thresholds.mid,
-            .high = thresholds.high,
+            .high = mid2 ? thresholds.mid2High : thresholds.high,
             .top = static_cast<int>(levels.max.value_or(0) + static_cast<float>(zero)),
             .bottom = static_cast<int>(levels.min.value_or(0) + static_cast<float>(zero)),
             .hysteresis = Meas_Hysteresis(levels)};

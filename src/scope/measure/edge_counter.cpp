@@ -14,20 +14,13 @@
 
 namespace {
 
-// The zones entered last, the newest first, and the outer zone (1 or 4) entered before the newest. A zone of 0 is a
-// slot not yet filled. Only the zones matter to the counts, so a run keeps no length.
-struct MeasZoneWindow {
-    std::array<int, 7> zones{};
-    int lastOuter = 0;
-};
-
 // A pattern names the newest zones in order; 0 in a pattern matches 2 or 3.
 constexpr int MidZone = 0;
 
 bool Matches(const MeasZoneWindow& window, std::initializer_list<int> pattern) {
     std::size_t i = 0;
     for (const int zone : pattern) {
-        const int run = window.zones[i++];
+        const int run = window.runs[i++].zone;
         if (zone == MidZone ? run != 2 && run != 3 : run != zone) return false;
     }
     return true;
@@ -43,8 +36,8 @@ bool AnyOf(const MeasZoneWindow& window, std::initializer_list<std::initializer_
 // Back below mid after an excursion above it. A pulse counted when it re-entered zone 2 is not counted again when
 // the trace goes on down into zone 1.
 bool IsPositivePulse(const MeasZoneWindow& w) {
-    if (w.zones[0] == 2) return AnyOf(w, {{2, 3, 2}, {2, 3, 4, 3, 2}});
-    if (w.zones[0] != 1) return false;
+    if (w.runs[0].zone == 2) return AnyOf(w, {{2, 3, 2}, {2, 3, 4, 3, 2}});
+    if (w.runs[0].zone != 1) return false;
     if (AnyOf(w, {{1, 4, 1}, {1, MidZone, 4, MidZone, 1}, {1, 4, MidZone, 1}, {1, MidZone, 4, 1}})) return true;
     if (Matches(w, {1, 2, 3, 4, 3, 2, 1})) return false;
     return AnyOf(w, {{1, 2, 3, 4, MidZone, 1}, {1, MidZone, 4, 3, 2, 1}, {1, 3, 1}, {1, 2, 3, 1}, {1, 3, 2, 1}});
@@ -53,8 +46,8 @@ bool IsPositivePulse(const MeasZoneWindow& w) {
 // The mirror image. A runt that dips below mid and comes back is counted once, when it re-enters zone 3, and not
 // again when the trace goes on up into zone 4.
 bool IsNegativePulse(const MeasZoneWindow& w) {
-    if (w.zones[0] == 3) return AnyOf(w, {{3, 2, 3}, {3, 2, 1, 2, 3}});
-    if (w.zones[0] != 4) return false;
+    if (w.runs[0].zone == 3) return AnyOf(w, {{3, 2, 3}, {3, 2, 1, 2, 3}});
+    if (w.runs[0].zone != 4) return false;
     if (AnyOf(w, {{4, 1, 4}, {4, MidZone, 1, MidZone, 4}, {4, MidZone, 1, 4}, {4, 1, MidZone, 4}})) return true;
     if (Matches(w, {4, 3, 2, 1, 2, 3, 4})) return false;
     return AnyOf(w, {{4, 3, 2, 1, MidZone, 4}, {4, MidZone, 1, 2, 3, 4}, {4, 2, 4}, {4, 3, 2, 4}, {4, 2, 3, 4}});
@@ -68,10 +61,10 @@ constexpr int BottomZone = 1, TopZone = 4;
 void Meas_CountPositivePulse(const MeasZoneWindow& window, std::uint32_t& count) { count += IsPositivePulse(window); }
 void Meas_CountNegativePulse(const MeasZoneWindow& window, std::uint32_t& count) { count += IsNegativePulse(window); }
 void Meas_CountRisingEdge(const MeasZoneWindow& window, std::uint32_t& count) {
-    count += window.zones[0] == TopZone && window.lastOuter == BottomZone;
+    count += window.runs[0].zone == TopZone && window.lastOuter == BottomZone;
 }
 void Meas_CountFallingEdge(const MeasZoneWindow& window, std::uint32_t& count) {
-    count += window.zones[0] == BottomZone && window.lastOuter == TopZone;
+    count += window.runs[0].zone == BottomZone && window.lastOuter == TopZone;
 }
 
 // The four counting functions, in the order of the counts, each with the count it adds to.
@@ -86,10 +79,18 @@ constexpr std::array<EdgeCounter, 4> EdgeCountTable{{
     {Meas_CountFallingEdge, &MeasEdgeCounts::fallingEdges},
 }};
 
-// A new zone shifts the window by one, and each count looks whether it completes a pulse or an edge.
-void EnterZone(MeasZoneWindow& window, int zone, MeasEdgeCounts& counts) {
-    std::shift_right(window.zones.begin(), window.zones.end(), 1);
-    window.zones[0] = zone;
+// The newest run's count of further samples, once `zoned` samples of a zone have been seen.
+void CloseNewestRun(MeasZoneWindow& window, std::size_t zoned) {
+    if (window.runs[0].zone != 0) window.runs[0].repeat = static_cast<std::int32_t>(zoned - window.newestFrom - 1);
+}
+
+// A new zone, entered at a sample with `zoned` samples of a zone before it, shifts the window by one, and each count
+// looks whether it completes a pulse or an edge.
+void EnterZone(MeasZoneWindow& window, int zone, std::size_t zoned, MeasEdgeCounts& counts) {
+    CloseNewestRun(window, zoned);
+    std::shift_right(window.runs.begin(), window.runs.end(), 1);
+    window.runs[0] = {.zone = static_cast<std::int16_t>(zone), .repeat = 0};
+    window.newestFrom = zoned;
     for (const EdgeCounter& counter : EdgeCountTable) counter.count(window, counts.*counter.field);
     if (zone == TopZone || zone == BottomZone) window.lastOuter = zone;
 }
@@ -144,13 +145,16 @@ namespace {
 // Only a sample whose zone differs from the last zone entered can enter one, and only where its zone differs from that
 // of the sample before. A line of samples is looked at in one go: when the thresholds are in order, each zone is one
 // run of codes, so a line whose least and greatest sample lie in the same zone lies in it whole. Any other line has
-// the zones of its samples worked out, and the samples whose zone changes marked; only those are visited.
+// the zones of its samples worked out, and the samples whose zone changes marked; only those are visited. Each visit
+// is told how many samples of a zone came before it, and the return is the count over the whole window.
 template <class Value, class Enter>
-[[gnu::always_inline]] inline void VisitZoneChanges(std::span<const Code> samples, const ZoneBounds<Value>& bounds,
-                                                    bool ordered, Enter enter) {
+[[gnu::always_inline]] inline std::size_t VisitZoneChanges(std::span<const Code> samples,
+                                                           const ZoneBounds<Value>& bounds, bool ordered, Enter enter) {
     alignas(ZoneWord) std::array<std::int8_t, ZoneLine + 1> zones{};  // [0]: the sample before the line
     alignas(ZoneWord) std::array<std::int8_t, ZoneLine> marks{};
+    alignas(ZoneWord) std::array<std::int8_t, ZoneLine> zoned{};  // 1 for a sample of a zone
     int current = 0;
+    std::size_t zonedBefore = 0;  // samples of a zone before the line
     for (std::size_t first = 0; first < samples.size(); first += ZoneLine) {
         const std::size_t count = std::min(ZoneLine, samples.size() - first);
         const Code* data = samples.data() + first;
@@ -158,27 +162,37 @@ template <class Value, class Enter>
             const Extremes extremes = LineExtremes(data, count);
             const int zone = ZoneCode(static_cast<Value>(extremes.smallest), bounds);
             if (zone != 0 && zone == ZoneCode(static_cast<Value>(extremes.largest), bounds)) {
-                if (zone != current) enter(current = zone);
+                if (zone != current) enter(current = zone, zonedBefore);
                 zones[0] = static_cast<std::int8_t>(zone);
+                zonedBefore += count;
                 continue;
             }
         }
         for (std::size_t i = 0; i < count; ++i) zones[i + 1] = ZoneCode(static_cast<Value>(data[i]), bounds);
-        for (std::size_t i = 0; i < count; ++i)
-            marks[i] = static_cast<std::int8_t>((zones[i + 1] != 0) & (zones[i + 1] != zones[i]));
+        for (std::size_t i = 0; i < count; ++i) {
+            zoned[i] = static_cast<std::int8_t>(zones[i + 1] != 0);
+            marks[i] = static_cast<std::int8_t>(zoned[i] & (zones[i + 1] != zones[i]));
+        }
         std::fill(marks.begin() + static_cast<std::ptrdiff_t>(count), marks.end(), 0);
-        // Each marked sample is a byte of 1 in its word: the lowest bit of the byte.
+        std::fill(zoned.begin() + static_cast<std::ptrdiff_t>(count), zoned.end(), 0);
+        // Each marked sample is a byte of 1 in its word: the lowest bit of the byte. So are the samples of a zone, and
+        // the bits below a byte count those before it.
         for (std::size_t w = 0; w < ZoneLine / ZoneWord; ++w) {
-            std::uint64_t word = 0;
+            std::uint64_t word = 0, zonedWord = 0;
             std::memcpy(&word, &marks[w * ZoneWord], ZoneWord);
+            std::memcpy(&zonedWord, &zoned[w * ZoneWord], ZoneWord);
             for (; word != 0; word &= word - 1) {
-                const std::size_t i = w * ZoneWord + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+                const int bit = std::countr_zero(word);
+                const std::size_t i = w * ZoneWord + static_cast<std::size_t>(bit) / 8;
                 const int zone = zones[i + 1];
-                if (zone != current) enter(current = zone);
+                const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
+                if (zone != current) enter(current = zone, zonedBefore + std::popcount(zonedWord & below));
             }
+            zonedBefore += static_cast<std::size_t>(std::popcount(zonedWord));
         }
         zones[0] = zones[count];
     }
+    return zonedBefore;
 }
 
 template <class Value>
@@ -192,8 +206,10 @@ ZoneBounds<Value> BoundsOf(const std::array<int, 5>& levels, int h) {
 }  // namespace
 
 // The zones of a line are worked out twice as many samples a step where the processor has 256-bit lanes.
-DSO_VECTOR_CLONES MeasEdgeCounts Meas_CountPulsesAndEdges(std::span<const Code> samples, const MeasLevels& levels,
-                                                          const std::optional<MeasLevelSet>& thresholds, int zero) {
+DSO_VECTOR_CLONES MeasEdgeCounts Meas_CountZoneRuns(std::span<const Code> samples, const MeasLevels& levels,
+                                                    const std::optional<MeasLevelSet>& thresholds, int zero,
+                                                    MeasZoneWindow& window) {
+    window = {};
     if (!levels.max || !levels.min || !levels.amplitude || !thresholds) return {};
     // top, high, mid, low, bottom
     const std::array<int, 5> bounds{static_cast<int>(*levels.max + static_cast<float>(zero)),
@@ -203,15 +219,12 @@ DSO_VECTOR_CLONES MeasEdgeCounts Meas_CountPulsesAndEdges(std::span<const Code> 
     const int h = Meas_Hysteresis(levels);
 
     MeasEdgeCounts counts{0, 0, 0, 0};
-    MeasZoneWindow window;
-    const auto enter = [&](int zone) { EnterZone(window, zone, counts); };
+    const auto enter = [&](int zone, std::size_t zoned) { EnterZone(window, zone, zoned, counts); };
     constexpr int Narrow = std::numeric_limits<std::int16_t>::max() / 2;
     const bool narrow = h < Narrow && std::ranges::all_of(bounds, [](int bound) { return std::abs(bound) < Narrow; });
     const bool ordered = bounds[3] <= bounds[2] && bounds[2] <= bounds[1];
-    if (narrow) {
-        VisitZoneChanges(samples, BoundsOf<std::int16_t>(bounds, h), ordered, enter);
-    } else {
-        VisitZoneChanges(samples, BoundsOf<int>(bounds, h), ordered, enter);
-    }
+    const std::size_t zoned = narrow ? VisitZoneChanges(samples, BoundsOf<std::int16_t>(bounds, h), ordered, enter)
+                                     : VisitZoneChanges(samples, BoundsOf<int>(bounds, h), ordered, enter);
+    CloseNewestRun(window, zoned);
     return counts;
 }

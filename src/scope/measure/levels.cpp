@@ -88,15 +88,26 @@ MeasRefLevelWork Meas_LoadRefLevels(const MeasRefLevelsRecord& levels) {
     return {.mode = levels.mode, .high = levels.high, .low = levels.low, .mid = levels.mid, .mid2 = levels.mid2};
 }
 
-std::optional<MeasLevelSet> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,
-                                                  const MeasRefLevelWork& reference) {
+std::optional<MeasLevelSet> Meas_ComputeRefLevels(const MeasLevels& levels, int zero, const MeasRefLevelWork& reference,
+                                                  const std::optional<MeasLevelSet>& previous) {
     constexpr float LeastSpan = 10;  // codes between the low and the high threshold
     constexpr float Permille = 1000;
     if (!levels.amplitude || !levels.low) return std::nullopt;
-    const float base = *levels.low + static_cast<float>(zero);
-    const auto at = [&](std::int32_t level) { return static_cast<float>(level) * *levels.amplitude / Permille + base; };
-    const MeasLevelSet thresholds{
-        .low = at(reference.low), .mid = at(reference.mid), .mid2 = at(reference.mid2), .high = at(reference.high)};
+    MeasLevelSet thresholds;
+    if (reference.mode == RelativeRefLevels) {
+        const float base = *levels.low + static_cast<float>(zero);
+        const auto at = [&](std::int32_t level) {
+            return static_cast<float>(level) * *levels.amplitude / Permille + base;
+        };
+        thresholds = {
+            .low = at(reference.low), .mid = at(reference.mid), .mid2 = at(reference.mid2), .high = at(reference.high)};
+    } else if (previous) {
+        thresholds = *previous;
+    } else {
+        return std::nullopt;
+    }
+    thresholds.mid2Low = thresholds.low;
+    thresholds.mid2High = thresholds.high;
     if (thresholds.high - thresholds.low < LeastSpan) return std::nullopt;
     return thresholds;
 }

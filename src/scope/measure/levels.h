@@ -31,11 +31,18 @@ struct MeasLevelSet {
     float mid = 0;
     float mid2 = 0;  // the mid level of a second source in a delay
     float high = 0;
+    // The low and high that the crossings with mid2 are taken with: refreshed from low and high on every pass, also
+    // when a mode other than the relative one keeps the four thresholds.
+    float mid2Low = 0;
+    float mid2High = 0;
 };
+// The mode of levels in tenths of a percent of the amplitude.
+inline constexpr std::uint8_t RelativeRefLevels = 0;
+
 // The reference levels that a pass works with, in tenths of a percent of the amplitude: taken from the settings once a
 // turn, so that a change in the middle of a pass does not mix two sets.
 struct MeasRefLevelWork {
-    std::uint8_t mode = 0;  // 0: relative to the amplitude, the only mode the settings hold
+    std::uint8_t mode = RelativeRefLevels;  // the only mode the settings hold
     std::int32_t high = 900;
     std::int32_t low = 100;
     std::int32_t mid = 500;
@@ -53,8 +60,10 @@ inline MeasWorkingRefLevels MeasRefLevelRecords;
 // Both records back to 10, 50 and 90 % of the amplitude, at the measurement reset.
 void Meas_SetDefaultRefLevels();
 
-std::optional<MeasLevelSet> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,
-                                                  const MeasRefLevelWork& reference);
+// The thresholds of the relative levels. With another mode the four thresholds are those of `previous`, the set
+// the source had, and only the copies that go with mid2 are refreshed from them.
+std::optional<MeasLevelSet> Meas_ComputeRefLevels(const MeasLevels& levels, int zero, const MeasRefLevelWork& reference,
+                                                  const std::optional<MeasLevelSet>& previous = std::nullopt);
 
 // The hysteresis of the crossing searches: 1 % of the amplitude, at least one code.
 int Meas_Hysteresis(const MeasLevels& levels);

@@ -21,6 +21,8 @@ struct SourceScale;
 void Sys_AutoThreadInit();
 // Makes the statistics control new and clears every result, text and selected value that the thread published.
 void Meas_ResetAll();
+// Every source's window of zone runs emptied and its four counts 0, with the measurement thread's states held.
+void Meas_ResetEdgeCounters();
 void Meas_RunCycle();
 
 // How the values of a record measured through its gate become texts.

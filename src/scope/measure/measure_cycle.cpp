@@ -676,7 +676,6 @@ void RunTurn() {
             MeasureSource(MeasSource::Math, settings);
             measured = true;
         }
-        const bool analogMeasured = measured;
         // The digital record comes with the channel records, but not while a calibration drives the inputs.
         if (CarriesChannelRecords(news) && !Cal_InProgress() && La_MeasureDigitalTiming()) measured = true;
         const bool restart = news.served.test(Snapshot::RestartStatistics);
@@ -689,9 +688,8 @@ void RunTurn() {
         entries = TakeEntries();
         // The split layouts measure lists of their own; the main list's values stand still meanwhile.
         if ((measured || restart) && !Disp_IsSplitLayout()) Meas_UpdateSelectedValues(*entries);
-        // The buses decode the same records, while the snapshot still holds them. A turn that measured only the
-        // digital record leaves it to the buses' own service, which decodes each new digital record.
-        if (analogMeasured) DecodeBusesThatAreOn();
+        // The buses decode the same records, while the snapshot still holds them.
+        if (measured) DecodeBusesThatAreOn();
         if (measured || restart) {
             Meas_UpdateStatistics(control, *entries, restart);
             Meas_FormatSelectedPairTexts(*entries);
@@ -719,6 +717,13 @@ MeasValue Meas_GetResultItem(MeasItemId item, MeasSource digital) {
     return La_DigitalTimingValue(DigitalChannelOf(digital), DigitalKindOf(item));
 }
 
+void Meas_ResetEdgeCounters() {
+    for (SourceState& state : States) {
+        state.measurement.zoneRuns = {};
+        state.measurement.edgeCounts = {0, 0, 0, 0};
+    }
+}
+
 // Every result of every source back to nothing, before the thread's first turn.
 void Meas_ResetAll() {
     Meas_SetDefaultRefLevels();
@@ -726,6 +731,7 @@ void Meas_ResetAll() {
     {
         const std::scoped_lock states(MeasPipelineLock);
         States = {};
+        Meas_ResetEdgeCounters();
         const std::scoped_lock lock(MeasTextLock);
         Published = {};
         PublishedPairs = {};

@@ -624,6 +624,9 @@ void Menu_MeasRefLevelsKey(SideMenu menu, int key) {
 
 namespace {
 
+// The indicators page, whose keys do nothing; no key of the measurement menu leads to it.
+SideMenuDef IndicatorsMenu() { return {.id = SideMenu::MeasureIndicators, .title = N_("Indicators")}; }
+
 SideMenuDef RefLevelsMenu() {
     return {.id = SideMenu::MeasureRefLevels,
             .title = N_("Ref Levels"),
@@ -1058,6 +1061,7 @@ void Meas_RegisterMenus() {
     Menu_Register(DisplayAllMenu());
     Menu_Register(HighLowMenu());
     Menu_Register(RefLevelsMenu());
+    Menu_Register(IndicatorsMenu());
     Menu_Register(StatisticsMenu());
     // clang-format off
     Menu_Register(BottomMenuDef{.id = BottomMenu::Measure, .keys = {{

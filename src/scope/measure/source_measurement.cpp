@@ -1,6 +1,5 @@
 #include "scope/measure/source_measurement.h"
 
-#include "scope/measure/edge_counter.h"
 #include "scope/measure/integrals.h"
 
 void Meas_FindLevelsAndCrossings(SourceMeasurement& m, std::span<const Code> samples, int zero,
@@ -16,7 +15,7 @@ void Meas_FindLevelsAndCrossings(SourceMeasurement& m, std::span<const Code> sam
     r[High] = m.levels.high;
     r[Low] = m.levels.low;
 
-    m.thresholds = Meas_ComputeRefLevels(m.levels, zero, settings.reference);
+    m.thresholds = Meas_ComputeRefLevels(m.levels, zero, settings.reference, m.thresholds);
     if (m.thresholds) {
         m.mid2Crossings = Meas_FindCrossings(samples, Meas_CrossingLevels(m.levels, *m.thresholds, zero, true));
         m.crossings = Meas_FindCrossings(samples, Meas_CrossingLevels(m.levels, *m.thresholds, zero, false));
@@ -94,10 +93,15 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
     return m;
 }
 
+void Meas_CountPulsesAndEdges(SourceMeasurement& source, std::span<const Code> samples, int zero) {
+    source.edgeCounts = Meas_CountZoneRuns(samples, source.levels, source.thresholds, zero, source.zoneRuns);
+}
+
 void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> samples, int zero) {
     using enum MeasItemId;
     MeasResult& r = measurement.result;
-    const MeasEdgeCounts counts = Meas_CountPulsesAndEdges(samples, measurement.levels, measurement.thresholds, zero);
+    Meas_CountPulsesAndEdges(measurement, samples, zero);
+    const MeasEdgeCounts& counts = measurement.edgeCounts;
     const auto count = [&](MeasItemId item, std::uint32_t MeasEdgeCounts::*field) {
         const auto n = static_cast<float>(counts.*field);
         r[item] = Meas_IsInvalidValue(item, n) ? std::nullopt : MeasValue(n);

@@ -7,6 +7,7 @@
 #include "scope/acq/code.h"
 #include "scope/acq/sample_record.h"
 #include "scope/measure/crossings.h"
+#include "scope/measure/edge_counter.h"
 #include "scope/measure/measure_result.h"
 
 struct MeasPassSettings {
@@ -21,6 +22,8 @@ struct SourceMeasurement {
     std::optional<MeasLevelSet> thresholds;
     MeasEdgeList crossings;      // with the mid level
     MeasEdgeList mid2Crossings;  // with the second source's mid level, for the delays
+    MeasZoneWindow zoneRuns;     // of the last count of pulses and edges
+    MeasEdgeCounts edgeCounts;
 };
 
 // `samples` are those of the gate window, and every time is counted from its first sample. `zero` is the 0 V code.
@@ -42,6 +45,8 @@ SourceMeasurement Meas_MeasureLevelsAndPeriod(std::span<const Code> samples, int
 // Whether two sets of reference levels are the same relative levels; absolute ones never compare equal.
 bool Meas_RefLevelsEqual(const MeasRefLevelWork& a, const MeasRefLevelWork& b);
 
+// Refills the source's window of zone runs and its four counts, from its levels over the samples.
+void Meas_CountPulsesAndEdges(SourceMeasurement& source, std::span<const Code> samples, int zero);
 // The four counts of the pass into its result, from its levels over the same samples: none without levels.
 void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> samples, int zero);
 

@@ -98,6 +98,8 @@ int La_AnalogViewMarkerRow(int position, bool zoom);
 // The label editor of the digital channels, the bus and the analog views: its menus, the knob on its pad, and the
 // services of the redraw dispatch that paint it and take it away.
 void Label_RegisterEditorMenus();
+// The editor's sizes, set once when the interface starts.
+void Label_InitEditorGeometry();
 // A soft key of the label menus or of their keypads; other menus do nothing.
 void Label_EditorMenuKey(SideMenu menu, int key);
 void Label_StepCharacter(int steps);
@@ -105,10 +107,14 @@ const std::string& Label_EntryText();
 bool Label_IsEditorOpen();
 // Leaving the label menus by any other way than their own keys ends the editor.
 void Label_TrackEditorContext();
-// The bottom menu that the editor was opened from shows the label menu again, not the keypad, when it comes back.
+// Ends an open editor: its windows go, and the bottom menu that it was opened from shows the label menu again, not the
+// keypad, when it comes back.
 void Label_RestoreEditorMenu();
-// The return key ends an open editor, whatever else it closes.
+// The windows of an open editor go in the next close pass; the open flag stays until the disk service of the file
+// manager sees neither keypad open. The return key ends an open editor so, whatever else it closes.
 void Label_RequestEditorClose();
+// The file manager's disk service ends the editor's open flag with it.
+void Label_ClearEditorOpen();
 // The editor and its pad painted again, when it is open: after the help screen that covered it.
 void Label_RequestEditorRepaint();
 // The UI turn's look at a new opening, which it hands to the painters.
@@ -127,6 +133,11 @@ void La_ReadDigitalData(const ReadoutBuffer& window, int length);
 bool La_FetchRecord();
 void La_AcqStep();
 void La_RedrawStoredRecord();
+// The publish of the records, first of all: copies the main digital record, and in the zoom state also the zoom
+// record, into the measurement snapshot where they differ from the snapshot's, by sequence or window. A snapshot that
+// the measurement thread is scanning is left for the next publish. Nothing without the module.
+void La_CopyMeasurementSnapshot();
+void La_CopyMeasurementSnapshotZoom();
 
 // The logic search's marks on the digital record, in display points from the window's centre; none without a record.
 std::optional<std::vector<float>> La_FindLogicMarks();

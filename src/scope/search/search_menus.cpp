@@ -257,6 +257,9 @@ SideMenuDef TwoThresholdsMenu() {
                       PresetKey(SearchLevelPreset::Ttl, true), PresetKey(SearchLevelPreset::Ecl, true)}}};
 }
 
+// A third threshold page, which no search type leads to; it keeps its id and title.
+SideMenuDef SpareThresholdMenu() { return {.id = SideMenu::SearchThresholdSpare, .title = N_("Threshold")}; }
+
 MenuItemRecord CommonKey(int key) {
     switch (key) {
     case 0:
@@ -469,7 +472,8 @@ void Search_RegisterMenus() {
     Menu_Register(PeakMenu(BottomMenu::SearchSpectrumPeak, SideMenu::SpectrumPeakMethod, SideMenu::SpectrumPeakTable));
     Search_RegisterEventTableMenus();
     for (SideMenuDef menu : {OnOffMenu(), TypeMenu(), SourceMenu(), WhenMenu(), ThresholdMenu(), TwoThresholdsMenu(),
-                             PeakMethodMenu(SideMenu::SearchPeakMethod), PeakMethodMenu(SideMenu::SpectrumPeakMethod)})
+                             PeakMethodMenu(SideMenu::SearchPeakMethod), PeakMethodMenu(SideMenu::SpectrumPeakMethod),
+                             SpareThresholdMenu()})
         Menu_Register(std::move(menu));
     Seg_RegisterMenus();
 }

@@ -1,5 +1,7 @@
 #include "scope/storage/system_info.h"
 
+#include <limits>
+
 #include "base/casts.h"
 #include "platform/board/board.h"
 #include "platform/files.h"
@@ -48,17 +50,26 @@ void SysUtil_ReadSerialAndBrand() {
 
 bool SysUtil_WriteSystemInfo() { return platform::WriteFile(SystemInfoPath, BytesOf(SystemInfoRecord)); }
 
+void SysUtil_ReadModuleList() {
+    FunctionModuleList.clear();
+    const auto bytes = platform::ReadFile(ModuleListPath);
+    if (!bytes) return;
+    for (const std::string_view line : Split(AsText(*bytes), '\n')) {
+        const std::string_view text = Trim(line);
+        const auto words = SplitWords(text);
+        const auto number = words.empty() ? std::nullopt : ParseInteger(words.front());
+        if (!number || *number < 0 || *number > std::numeric_limits<int>::max()) continue;
+        const std::string_view name = Trim(text.substr(words.front().size()));
+        FunctionModuleList.push_back({static_cast<int>(*number), std::string(name)});
+    }
+}
+
 void SysUtil_ReadInstalledModules() {
     InstalledModules = {};
     InstalledModules[FunctionModule::Base] = true;
-    if (const auto bytes = platform::ReadFile(ModuleListPath)) {
-        for (const std::string_view line : Split(AsText(*bytes), '\n')) {
-            const auto words = SplitWords(Trim(line));
-            const auto number = words.empty() ? std::nullopt : ParseInteger(words.front());
-            if (number && *number >= 0 && std::cmp_less(*number, ModuleSet::Count)) {
-                InstalledModules[static_cast<FunctionModule>(*number)] = true;
-            }
-        }
+    for (const ModuleListEntry& entry : FunctionModuleList) {
+        if (std::cmp_less(entry.number, ModuleSet::Count))
+            InstalledModules[static_cast<FunctionModule>(entry.number)] = true;
     }
     Save_DefaultRecordLength =
         InstalledModules[FunctionModule::LongDefaultRecord] ? RecordLength::Points10M : RecordLength::Points10k;

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -85,7 +87,18 @@ void SysUtil_ReadSerialAndBrand();
 // Stores SystemInfoRecord; false when the file cannot be written.
 bool SysUtil_WriteSystemInfo();
 
-// Fills InstalledModules from /home/dso/FunModuleInfo.txt: a module number and its name on each line. Sets
+// A line of /home/dso/FunModuleInfo.txt, the list of the function modules that are installed.
+struct ModuleListEntry {
+    int number = 0;
+    std::string name;
+    bool operator==(const ModuleListEntry&) const = default;
+};
+inline std::vector<ModuleListEntry> FunctionModuleList;
+
+// Reads FunctionModuleList: a module number and its name on each line. Lines without a number are skipped; without
+// the file the list is empty.
+void SysUtil_ReadModuleList();
+// Fills InstalledModules from FunctionModuleList, the base module always; numbers beyond the set are ignored. Sets
 // Save_DefaultRecordLength by what it found.
 void SysUtil_ReadInstalledModules();
 

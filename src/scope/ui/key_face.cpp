@@ -172,9 +172,16 @@ void PlaceBlock(const Block& block, int top, int keyWidth, int markRoom, FaceLay
     }
 }
 
+// The faces of a column are built before any is laid out, so the face's picture is noted again for its box.
+GrBox LabelInkOf(const KeyFace& face) {
+    if (!face.labelImage) return {};
+    Menu_NoteMenuBitmap(face.labelImage->caption);
+    return Menu_GetCachedInkBox();
+}
+
 FaceLayout LayOutIn(MenuFont font, const KeyFace& face, int keyWidth, int keyHeight) {
     const std::vector<Block> blocks = BlocksOf(face, font, keyWidth - 2 * MarginX);
-    const GrBox ink = face.labelImage ? Menu_GetCachedInkBox(*face.labelImage) : GrBox{};
+    const GrBox ink = LabelInkOf(face);
     int height = ink.height;
     for (const Block& block : blocks) height += static_cast<int>(block.rows.size()) * font.lineHeight;
 

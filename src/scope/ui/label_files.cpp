@@ -53,6 +53,7 @@ GrBox HighlightBox(const InkExtents& ink) {
 // Both by file name, which is also the caption of the picture.
 std::map<std::string, MWIMAGEHDR> MenuBitmapTable;
 std::map<std::string, InkExtents> InkBoxCache;  // measured once, since every paint of the key needs it
+std::string NotedMenuBitmap;                    // the entry that the ink-box calls work on
 
 }  // namespace
 
@@ -79,8 +80,11 @@ void Menu_LoadMenuBitmaps(Language language) {
     MenuBitmapTable.clear();
     InkBoxCache.clear();
     if (language == Language::English || !Menu_LabelFolderSuits(language)) return;
-    for (const platform::FileInfo& info : platform::ListFolder(LabelFolder).value_or(std::vector<platform::FileInfo>{}))
+    for (const platform::FileInfo& info :
+         platform::ListFolder(LabelFolder).value_or(std::vector<platform::FileInfo>{})) {
+        Menu_NoteMenuBitmap(info.name);
         Menu_LoadMenuBitmap(info.name);
+    }
 }
 
 bool Menu_LoadMenuBitmap(const std::string& fileName) {
@@ -93,21 +97,31 @@ bool Menu_LoadMenuBitmap(const std::string& fileName) {
     return true;
 }
 
+void Menu_NoteMenuBitmap(std::string_view fileName) { NotedMenuBitmap = fileName; }
+
+const MWIMAGEHDR* Menu_GetNotedMenuBitmap() {
+    const auto noted = MenuBitmapTable.find(NotedMenuBitmap);
+    return noted == MenuBitmapTable.end() ? nullptr : &noted->second;
+}
+
 void Menu_CacheInkBox(const MWIMAGEHDR& image) {
-    InkBoxCache.insert_or_assign(image.caption, MeasureInkExtents(image));
+    InkBoxCache.insert_or_assign(NotedMenuBitmap, MeasureInkExtents(image));
 }
 
 const MWIMAGEHDR* Menu_FindMenuBitmap(std::string_view englishLabel) {
     if (MenuBitmapTable.empty() || englishLabel.empty()) return nullptr;
-    const auto found = MenuBitmapTable.find(Menu_LabelFileName(englishLabel));
-    return found == MenuBitmapTable.end() ? nullptr : &found->second;
+    const std::string fileName = Menu_LabelFileName(englishLabel);
+    if (!MenuBitmapTable.contains(fileName)) return nullptr;
+    Menu_NoteMenuBitmap(fileName);
+    return Menu_GetNotedMenuBitmap();
 }
 
-GrBox Menu_GetCachedInkBox(const MWIMAGEHDR& image) {
-    const auto table = MenuBitmapTable.find(image.caption);
-    const auto cached = InkBoxCache.find(image.caption);
-    const bool ours = table != MenuBitmapTable.end() && &table->second == &image && cached != InkBoxCache.end();
-    return ours ? HighlightBox(cached->second) : Menu_MeasureBitmapInk(image);
+// A noted entry without a picture has the box of a label without ink.
+GrBox Menu_GetCachedInkBox() {
+    const auto cached = InkBoxCache.find(NotedMenuBitmap);
+    if (cached != InkBoxCache.end()) return HighlightBox(cached->second);
+    const MWIMAGEHDR* noted = Menu_GetNotedMenuBitmap();
+    return noted ? Menu_MeasureBitmapInk(*noted) : HighlightBox({});
 }
 
 GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image) { return HighlightBox(MeasureInkExtents(image)); }

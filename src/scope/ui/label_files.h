@@ -13,11 +13,15 @@
 
 // Forgets the pictures of the last language and reads those of this one. English has none.
 void Menu_LoadMenuBitmaps(Language language);
-// Reads one label file of the language's folder, by its file name. False, with nothing kept, for a file that is missing
-// or no whole picture.
+// Reads one label file of the language's folder, by its file name, into the noted entry, whose ink box it keeps.
+// False, with nothing kept, for a file that is missing or no whole picture.
 bool Menu_LoadMenuBitmap(const std::string& fileName);
 
-// Null when the label has no picture.
+// The entry of the picture table that the ink-box calls work on, by its file name; null while it holds no picture.
+void Menu_NoteMenuBitmap(std::string_view fileName);
+const MWIMAGEHDR* Menu_GetNotedMenuBitmap();
+
+// Notes the label's picture, and returns it; null when the label has none.
 const MWIMAGEHDR* Menu_FindMenuBitmap(std::string_view englishLabel);
 
 std::string Menu_LabelFileName(std::string_view englishLabel);
@@ -27,10 +31,10 @@ std::optional<MWIMAGEHDR> Menu_ParseLabelFile(std::span<const std::uint8_t> file
 
 // The box around the ink, with a margin for a value field.
 GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image);
-// Measures a picture of the table and keeps its box for Menu_GetCachedInkBox.
+// Measures a picture and keeps its box as that of the noted entry.
 void Menu_CacheInkBox(const MWIMAGEHDR& image);
-// The same, measured when a label file was read, for a picture of Menu_FindMenuBitmap; any other is measured now.
-GrBox Menu_GetCachedInkBox(const MWIMAGEHDR& image);
+// The box of the noted entry, as measured when its label file was read.
+GrBox Menu_GetCachedInkBox();
 
 // Its ink in the interface's colour `colour`, its paper see-through.
 void Menu_DrawLabelImage(DrawableId drawable, GrXy topLeft, MWIMAGEHDR image, ColourId colour);

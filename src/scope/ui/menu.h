@@ -22,9 +22,10 @@ void Menu_SideKeyAction(SideMenu menu, int key);
 enum class MenuKind : std::uint8_t { Bottom, Side };
 
 // What a press of a key does: the generic action of its kind, or Menu_NoAction for a key that has no action at all
-// (no press, refusal, side menu, list, knob, number or choice), so that a press of it costs nothing.
-using MenuKeyHandler = void (*)(int menu, int key);
-void Menu_NoAction(int menu, int key);
+// (no press, refusal, side menu, list, knob, number or choice), so that a press of it costs nothing. A handler returns
+// 0, the success of a key that has done what it does.
+using MenuKeyHandler = int (*)(int menu, int key);
+int Menu_NoAction(int menu, int key);
 MenuKeyHandler Menu_KeyHandler(MenuKind kind, int menu, int key);
 
 // A soft key of the menu `menu` (the current one of its kind), 1..7 or 1..5: runs its handler unless it is
@@ -93,6 +94,8 @@ struct MenuRequestRecord {
     int newSelectedKey = -1;
     // The side key whose list the last forgetting close took down: the press that closed it does not reopen it.
     int closedListKey = 0;
+    // The side key whose list the menu update opens next.
+    int listKeyToOpen = 0;
     // The list and its two entries whose selection changed.
     int listRedrawKey = 0;
     int newEntry = -1;

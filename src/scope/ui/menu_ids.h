@@ -259,6 +259,7 @@ enum class SideMenu : std::int32_t {
     GeneratorArbDiagonal = 237,
     GeneratorArbDiagonalPreview = 238,
     GeneratorArbScale = 239,
+    GeneratorArbScalePreview = 240,  // which no key of the scale page opens: a scale applies as the knob turns
     GeneratorArbCopy = 241,
     GeneratorArbCopyPreview = 242,
     GeneratorArbClear = 243,

@@ -191,15 +191,21 @@ bool HasNoAction(const MenuItemRecord& key) {
 
 }  // namespace
 
-void Menu_NoAction(int /*menu*/, int /*key*/) {}
+int Menu_NoAction(int /*menu*/, int /*key*/) { return 0; }
 
 MenuKeyHandler Menu_KeyHandler(MenuKind kind, int menu, int key) {
     if (kind == MenuKind::Bottom) {
         if (HasNoAction(Menu_KeyOf(static_cast<BottomMenu>(menu), key))) return Menu_NoAction;
-        return [](int id, int number) { Menu_BottomKeyAction(static_cast<BottomMenu>(id), number); };
+        return [](int id, int number) {
+            Menu_BottomKeyAction(static_cast<BottomMenu>(id), number);
+            return 0;
+        };
     }
     if (HasNoAction(Menu_KeyOf(static_cast<SideMenu>(menu), key))) return Menu_NoAction;
-    return [](int id, int number) { Menu_SideKeyAction(static_cast<SideMenu>(id), number); };
+    return [](int id, int number) {
+        Menu_SideKeyAction(static_cast<SideMenu>(id), number);
+        return 0;
+    };
 }
 
 void Menu_DispatchKey(MenuKind kind, int menu, int key) {

@@ -22,14 +22,19 @@ void NoteSelection(int previous, int selected) {
 }
 
 enum class OpenMode : bool { Toggle, Show };
+// An application's menu opens with no key drawn selected; the others with the key they were left with.
+enum class MenuOwner : bool { Instrument, Application };
 
 // A request for the current menu closes it, unless the menu is to be shown whatever was shown before.
-void RequestOpen(BottomMenu menu, OpenMode mode = OpenMode::Toggle) {
+void RequestOpen(BottomMenu menu, OpenMode mode, MenuOwner owner) {
     if (mode == OpenMode::Toggle && menu == MenuState.bottom) {
         MenuState.pendingBottom = BottomMenu::None;
         MenuState.pendingSide = SideMenu::None;
     } else {
         MenuState.pendingBottom = menu;
+        const bool application = owner == MenuOwner::Application;
+        MenuState.keyToHighlight = application ? 0 : MenuKeyState[menu].selectedKey;
+        if (application) MenuState.appMenuOpened = true;
     }
     if (const MenuAction& enter = Menu_Definition(menu).enter) enter();
     MenuRequests.raise(MenuRequest::OpenBottom);
@@ -48,7 +53,7 @@ bool IsApplicationPage(BottomMenu menu) {
 }  // namespace
 
 void Menu_Open(BottomMenu menu) {
-    if (Menu_IsRegistered(menu)) RequestOpen(menu);
+    if (Menu_IsRegistered(menu)) RequestOpen(menu, OpenMode::Toggle, MenuOwner::Instrument);
 }
 
 void Menu_OpenAppMenu(BottomMenu menu) {
@@ -57,11 +62,11 @@ void Menu_OpenAppMenu(BottomMenu menu) {
         Menu_RequestSideMenuClose();
         Menu_RequestListClose();
     }
-    RequestOpen(menu);
+    RequestOpen(menu, OpenMode::Toggle, MenuOwner::Application);
 }
 
 void Menu_ShowAppMenu(BottomMenu menu) {
-    if (Menu_IsRegistered(menu)) RequestOpen(menu, OpenMode::Show);
+    if (Menu_IsRegistered(menu)) RequestOpen(menu, OpenMode::Show, MenuOwner::Application);
 }
 
 void Menu_SwitchBottomMenu(BottomMenu menu) {
@@ -113,7 +118,8 @@ void Menu_RequestListClose(OnReopen memory) {
 
 void Menu_RequestListOpen(int key) {
     if (key == MenuRequestState.closedListKey) return;
-    Menu_CurrentKeyState().listKey = key;
+    // The menu's state names the list at once, for the knob and remote commands; the screen follows in the update.
+    Menu_CurrentKeyState().listKey = MenuRequestState.listKeyToOpen = key;
     MenuRequests.raise(MenuRequest::OpenList);
 }
 

@@ -17,6 +17,12 @@ struct MenuStateRecord {
     BottomMenu pendingBottom = BottomMenu::None;
     SideMenu pendingSide = SideMenu::None;
 
+    // The bottom key drawn selected once the pending menu opens (0 for none): the key that menu was left with, and
+    // none for an application's menu.
+    int keyToHighlight = 0;
+    // Raised when an application's menu is asked for; the application remote commands read it.
+    bool appMenuOpened = false;
+
     // The menus that three front-panel keys reopen, and the one that the generator returns to.
     BottomMenu optionKeyMenu = BottomMenu::Options;
     BottomMenu acquireKeyMenu = BottomMenu::Acquire;

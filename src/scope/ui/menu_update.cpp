@@ -48,9 +48,10 @@ void TakeDownList() {
     const MessageBoxLift lift;
     Menu_CloseSideList(Menu_ShownListKey());
     if (SideOnScreen == MenuState.side) Menu_DrawSideMenu(0);
-    // The list may have covered the readouts of the measurement bar beside the side menu.
+    // The list may have covered the readouts of the measurement bar beside the side menu, a wide one the rest of it.
     Disp_RequestShownPanelsRepaint(false);
     Gui_RequestScreenRedraw();
+    Menu_NoteWideList();
 }
 
 void SetEditLed(bool lit) {
@@ -97,7 +98,10 @@ void RestoreBottomMenu() {
     MenuRequests.clear(MenuRequest::OpenSide);
     const bool hasList = hasSide && state.listKey != 0;
     // A number's presets follow other settings, which may have changed while its menu was away.
-    if (hasList) Menu_PrepareValueEntry(state.listKey);
+    if (hasList) {
+        MenuRequestState.listKeyToOpen = state.listKey;
+        Menu_PrepareValueEntry(state.listKey);
+    }
     MenuRequests.set(MenuRequest::OpenList, hasList);
 }
 
@@ -185,7 +189,10 @@ void ShowSideMenu() {
     }
     int& listKey = Menu_CurrentKeyState().listKey;
     if (Menu_ShownListKey() != listKey) TakeDownList();
-    if (MenuRequests.take(MenuRequest::OpenList) && !Menu_OpenSideList(listKey)) listKey = 0;
+    if (MenuRequests.take(MenuRequest::OpenList)) {
+        const int key = MenuRequestState.listKeyToOpen;
+        listKey = Menu_OpenSideList(key) ? key : 0;
+    }
 
     if (const int knobKey = Menu_Definition(MenuState.side).knobKey.valueOr(0); knobKey != 0) Menu_SetKnobKey(knobKey);
     Menu_DrawSideMenu(Menu_ShownListKey());

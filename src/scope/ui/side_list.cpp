@@ -25,6 +25,7 @@ constexpr int ListRight = 659;
 constexpr int LowestBottom = 405;
 constexpr int NarrowWidth = 115;
 constexpr int WidestWidth = 610;
+constexpr int WideListWidth = 300;  // a list wider than this reaches beyond the panels beside the side menu
 constexpr int TextInset = 8;
 constexpr int ColumnGap = 16;
 constexpr int UnfoldSteps = 10;
@@ -271,7 +272,7 @@ bool IsLabelImageList(SideMenu menu, int key) { return Holds(LabelImageLists, me
 void Menu_DrawListItemLabel(const MenuCanvas& window, int entry, int x, int y) {
     const ListItemLabel label = Menu_GetListItemLabel(entry);
     // A label file is a whole key's picture; its ink alone goes into the row, where it fits.
-    const GrBox ink = label.image ? Menu_GetCachedInkBox(*label.image) : GrBox{};
+    const GrBox ink = label.image ? Menu_GetCachedInkBox() : GrBox{};  // of the picture that the look-up noted
     if (label.image && ink.height <= RowHeight) {
         Menu_DrawLabelImage(window.drawable, {x - ink.x, y - ink.y}, *label.image, ColourId::White);
     } else {
@@ -422,6 +423,10 @@ void Menu_CloseSideList(int key) {
     if (key == 0 || key != List.key) return;
     List.key = 0;
     Menu_DestroyListWindows();
+}
+
+void Menu_NoteWideList() {
+    if (List.shape.width > WideListWidth) Disp_WidePanelRedraw.raise(WidePanel::UnderWideList);
 }
 
 int Menu_ShownListKey() { return List.key; }

@@ -37,6 +37,8 @@ GrBox Menu_ListBox(int key, int rows, int textWidth);
 bool Menu_OpenSideList(int key);
 // The list of side key `key`, when it is the one shown; its key goes back beside the column at the next paint.
 void Menu_CloseSideList(int key);
+// After a list closed: one wider than 300 pixels has the wide panels that it reached over painted again.
+void Menu_NoteWideList();
 // The bridge between the open list and its key, which the menu update draws once the list's windows are made.
 void Menu_DrawListMarker();
 int Menu_ShownListKey();  // 0 for none

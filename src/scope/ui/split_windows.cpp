@@ -200,13 +200,18 @@ void SplitIntoFourWindows() {
     Menu_ResetAfterModeChange();
 }
 
-void Menu_SetupSplitWindows() {
+// How the split windows are set up: out of the single window, or out of the zoom view, whose cursors the windows'
+// sets then replace.
+enum class SplitSetup : int { FromSingleWindow = 0, FromZoom = 2 };
+
+void Menu_SetupSplitWindows(SplitSetup mode) {
     WindowsSetUp = 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (Channels[channel].display) SetUpWindowOf(channel);
     }
     Menu_LoadModeSlotSettings(BottomMenu::None);
     Cursor_SelectActiveSet();
+    if (mode != SplitSetup::FromSingleWindow) Cursor_UpdateAllReadouts();
     Meas_FollowLayout();
 }
 
@@ -220,6 +225,8 @@ void ShowSplitWindowsMenu() {
 }  // namespace
 
 void Menu_EnterSplitWindows(bool showMenu) {
+    const SplitSetup setup =
+        DisplayModeState == DisplayMode::Zoom ? SplitSetup::FromZoom : SplitSetup::FromSingleWindow;
     if (DisplayModeState == DisplayMode::Xy) Hw_ResetDisplayMode();
     Chan_CountActive();
     DisarmSingleShot(Trigger);
@@ -230,7 +237,7 @@ void Menu_EnterSplitWindows(bool showMenu) {
     DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
     Hw_SetDisplayMode(Menu_CountShownSlots() <= 2 ? ViewKind::TwoWindows : ViewKind::FourWindows);
     Menu_ResetAfterModeChange();
-    Menu_SetupSplitWindows();
+    Menu_SetupSplitWindows(setup);
     Meas_TakeStatisticsStateOfLayout();
     if (const int channel = Menu_GetModeChannel(); channel >= 0) ShowRunState(Hor_IsWindowStopped(channel));
     Disp_RaiseSelectedSource();

@@ -20,6 +20,7 @@
 #include "scope/hw/wfrm_devices.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
+#include "scope/search/segment_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/vertical/channel_settings.h"
 #include "sim/board.h"
@@ -55,6 +56,15 @@ struct GainDevice : platform::Device {
     }
 };
 
+// The I/O FPGA, counting the control words sent to it.
+struct IoControlCounter : platform::Device {
+    int writes = 0;
+    int request(std::uint32_t code, std::span<std::uint8_t>) override {
+        if (code == platform::io::ControlRequest) ++writes;
+        return 0;
+    }
+};
+
 class FrontEndSteps : public testing::Test {
 protected:
     FrontEndSteps() {
@@ -62,6 +72,7 @@ protected:
         board.attach(DispCtrlRegs.base, DispCtrlRegs.size, display);
         for (std::size_t channel = 0; channel < gains.size(); ++channel)
             board.attach(platform::DvgaDevices[channel], gains[channel]);
+        board.attach(platform::IoFpgaDevice, ioFpga);
         platform::InstallBoard(board);
     }
     ~FrontEndSteps() override {
@@ -73,6 +84,7 @@ protected:
     sim::Board board{MaxChannels};
     ClearLog display;
     std::array<GainDevice, MaxChannels> gains;
+    IoControlCounter ioFpga;
 };
 
 // Each channel's picture is given a millisecond to empty before the next one is cleared, and the last one too.
@@ -96,6 +108,46 @@ TEST_F(FrontEndSteps, AGainChangeWritesEveryGainDevice) {
     for (GainDevice& gain : gains) gain.writes = 0;
     ApplyFrontEnd(ForChannel(FrontEndChange::Touched, 1) | ForChannel(FrontEndChange::Offset, 1));
     EXPECT_EQ(gains[0].writes + gains[1].writes, 0) << "an offset alone leaves the gains";
+}
+
+// Each channel whose settings changed sends the I/O control word; so does each channel when any is switched, after
+// the channels that are on have been handed to the capture.
+TEST_F(FrontEndSteps, TheIoControlWordIsSentForEachChannelThatChanged) {
+    const struct {
+        Flags<FrontEndChange> changes;
+        int words;
+    } cases[]{
+        {ForChannel(FrontEndChange::Touched, 2), 1},
+        {ForChannel(FrontEndChange::Touched, 0) | ForChannel(FrontEndChange::Touched, 3), 2},
+        {ForChannel(FrontEndChange::Touched, 1) | ForChannel(FrontEndChange::OnOff, 1), 1 + MaxChannels},
+        {ForChannel(FrontEndChange::Gain, 1), 0},
+    };
+    for (const auto& c : cases) {
+        ioFpga.writes = 0;
+        ApplyFrontEnd(c.changes);
+        EXPECT_EQ(ioFpga.writes, c.words) << c.changes.bits();
+    }
+}
+
+// The status image says whether segmented memory is on after either step, and that a gain has changed; the
+// acquisition loop learns which channels' gains changed.
+TEST_F(FrontEndSteps, TheStatusImageFollowsSegmentedMemoryAndNotesAGainChange) {
+    AcqCtrlImages.statusImage.clear();
+    AcqGainChangeMask = 0;
+    SegmentSettings.on = 1;
+    ApplyFrontEnd(ForChannel(FrontEndChange::Offset, 0));
+    EXPECT_TRUE(AcqCtrlImages.statusImage.test(AcqStatusImage::Segmented));
+    EXPECT_FALSE(AcqCtrlImages.statusImage.test(AcqStatusImage::GainChanged)) << "an offset is no gain";
+    EXPECT_EQ(AcqGainChangeMask.load(), 0u);
+
+    ApplyFrontEnd(ForChannel(FrontEndChange::Gain, 2));
+    EXPECT_TRUE(AcqCtrlImages.statusImage.test(AcqStatusImage::GainChanged));
+    EXPECT_EQ(AcqGainChangeMask.load(), ChannelBit(2));
+
+    SegmentSettings.on = 0;
+    Acq_WriteTriggerRegisters();
+    EXPECT_FALSE(AcqCtrlImages.statusImage.test(AcqStatusImage::Segmented));
+    AcqGainChangeMask = 0;
 }
 
 // While averaging, a new scale starts every average again, but not in the XY figure; in the split layouts a stopped

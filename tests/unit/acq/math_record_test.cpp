@@ -20,6 +20,7 @@ class SpectrumMathRecord : public ::testing::Test {
 protected:
     void SetUp() override {
         MathRecordBuffer = buffer.data();
+        FftMainObject = &fft;
         MathSettings.type = MathType::Fft;
         MathSource = TraceSource::Ch1;
         AcqMainTimebase.displayMode = DisplayMode::Spectrum;
@@ -37,6 +38,7 @@ protected:
     void TearDown() override {
         SpecLiveState.reset();
         MathRecordBuffer = nullptr;
+        FftMainObject = nullptr;
         MathSettings = savedSettings;
         SpectrumSettings = savedSpectrum;
         MathSource = savedSource;
@@ -48,6 +50,7 @@ protected:
 
     SampleRecord& Math() { return AcqSampleRecords[Index(TraceSource::Math)]; }
 
+    FftObject fft;
     std::vector<std::uint16_t> buffer = std::vector<std::uint16_t>(MathRecordCells);
     std::vector<Code> samples = std::vector<Code>(2000);
     const MathSettingsRecord savedSettings = MathSettings;
@@ -107,6 +110,7 @@ protected:
 
     void SetUp() override {
         MathRecordBuffer = buffer.data();
+        FftMainObject = &fft;
         for (std::size_t cell = 0; cell < buffer.size(); ++cell) buffer[cell] = static_cast<std::uint16_t>(cell % 200);
         MathTrace.fill(TraceCode);
         MathSettings.type = MathType::Dual;
@@ -124,6 +128,7 @@ protected:
     }
     void TearDown() override {
         MathRecordBuffer = nullptr;
+        FftMainObject = nullptr;
         MathSettings = savedSettings;
         MathSource = savedSource;
         MathPointCount = savedPoints;
@@ -146,6 +151,7 @@ protected:
         return Math();
     }
 
+    FftObject fft;
     std::vector<std::uint16_t> buffer = std::vector<std::uint16_t>(MathRecordCells);
     std::vector<Code> samples = std::vector<Code>(2000);
     const MathSettingsRecord savedSettings = MathSettings;
@@ -156,6 +162,21 @@ protected:
     const DisplayRecord savedDisplay = AcqDisplayRecords[0];
     const decltype(AcqSampleRecords) savedRecords = AcqSampleRecords;
 };
+
+// Until the FFT engine has made its object and the result buffers there is nothing to describe: the math record and
+// the measurement thread's requests stay as they are.
+TEST_F(MathRecord, NothingIsPublishedBeforeTheFftEngineHasStarted) {
+    for (const bool zoomWindow : {false, true}) {
+        SCOPED_TRACE(zoomWindow ? "zoom" : "main");
+        FftMainObject = zoomWindow ? &fft : nullptr;
+        MathRecordBuffer = zoomWindow ? nullptr : buffer.data();
+        Math() = SampleRecord{.count = 7, .samples = samples};
+        zoomWindow ? Acq_BuildMathRecordZoom() : Acq_BuildMathRecord();
+        EXPECT_FALSE(AcqSnapshotRequest.any());
+        EXPECT_EQ(Math().count, 7);
+        EXPECT_EQ(Math().source, SampleRecord{}.source);
+    }
+}
 
 // A result that cannot be published is only marked: its source is no channel, its channel was never acquired, the
 // math engine has no valid result, or the formula's evaluation reported an error.

@@ -352,9 +352,12 @@ TEST(DigitalReread, IsAskedForOnceForEachSegmentShown) {
     AcqChannelState[1].display = 0;
     AcqDisplayRecords[2].updateCount = 5;
     EXPECT_TRUE(asked(2)) << "another channel leads, which has not asked for this segment";
+    EXPECT_EQ(DigitalUpdateChannel(AcqDigitalUpdateWord), 2);
+    EXPECT_TRUE(AcqDigitalUpdateWord & DigitalRereadDue);
     EXPECT_FALSE(asked(2));
 
     Acq_RereadDigitalSegment();
+    EXPECT_FALSE(AcqDigitalUpdateWord & DigitalRereadDue) << "the reread takes it";
     AcqSegState.viewFlag = false;
     AcqSegState.stream = nullptr;
     AcqSegState.segmentCount = 0;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "scope/acq/rate_tables.h"
+#include "scope/hw/streams.h"
 
 namespace {
 
@@ -19,14 +22,38 @@ DisplayRecord Acquired(int column, int timebase, int position = 0, AcqLayout lay
             .samplesPerPoint = Acq_SamplesPerPoint(column, timebase)};
 }
 
+// The record's stream holds one segment of `samples` samples, as a roll acquisition leaves it, until this goes.
+class StoredRollSegment {
+public:
+    StoredRollSegment(const DisplayRecord& record, int samples) : stream_(Hw_GetStreamObject(record.column)) {
+        if (stream_.records.empty()) Hw_CreateStreamObjects();
+        kind_ = std::exchange(stream_.kind, StreamKind::Roll);
+        const SegmentRecord segment{.step = 1, .length = samples};
+        Hw_SetStreamSegmentRange(record.column, 0, 1, &segment);
+    }
+    ~StoredRollSegment() {
+        stream_.kind = kind_;
+        Hw_ClearSlot(stream_);
+        for (SegmentRing& slot : stream_.slots) Hw_ClearSlot(slot);
+    }
+    StoredRollSegment(const StoredRollSegment&) = delete;
+    StoredRollSegment& operator=(const StoredRollSegment&) = delete;
+
+private:
+    StreamObject& stream_;
+    StreamKind kind_ = StreamKind::Normal;
+};
+
 ReadoutPlacement Place(DisplayRecord& record, const WindowPlan& window, int heldSamples) {
+    std::optional<StoredRollSegment> stored;
+    if (record.layoutCode == AcqLayout::Roll) stored.emplace(record, heldSamples);
     const ReadoutPlacement placement = record.layoutCode == AcqLayout::Roll
                                            ? Acq_PlanReadoutKind16(window, record, heldSamples)
                                            : Acq_PlanReadout(window, record, heldSamples);
     record.readout = {.step = static_cast<std::uint16_t>(placement.step), .length = placement.length};
     record.result = placement.result;
     Acq_PlanRecordExpansion(window, record);
-    Acq_PlanDisplayWindow(window, record, heldSamples);
+    Acq_PlanDisplayWindow(window, record);
     return placement;
 }
 
@@ -140,10 +167,32 @@ TEST(Placement, AWindowThatMissesTheDataShowsNothing) {
         SCOPED_TRACE(c.what);
         DisplayRecord record = c.record;
         record.readout = {.step = 1, .length = c.readLength};
+        const StoredRollSegment stored(record, c.heldSamples);
         Acq_PlanRecordExpansion(c.window, record);
-        Acq_PlanDisplayWindow(c.window, record, c.heldSamples);
+        Acq_PlanDisplayWindow(c.window, record);
         EXPECT_EQ(record.window, c.geometry);
     }
+}
+
+// A roll record is placed over the samples that its stored segment holds; one whose segment is gone keeps the
+// geometry and the result it had.
+TEST(Placement, ARollRecordWithoutItsSegmentIsLeftAsItWas) {
+    DisplayRecord record = Acquired(15, 12, 0, AcqLayout::Roll);
+    record.readout = {.step = 1, .length = 3000};
+    const WindowPlan window{{12, 0}, 10'000};
+    Acq_PlanRecordExpansion(window, record);
+    const WindowGeometry before{.firstSample = 7, .lastSample = 8, .stepWhole = 3, .firstPixel = 9, .lastPixel = 10};
+    record.window = before;
+    record.result.overlap = Overlap::RecordInside;
+    {
+        const StoredRollSegment stored(record, 3000);
+        Acq_PlanDisplayWindow(window, record);
+        EXPECT_NE(record.window, before);
+    }
+    record.window = before;
+    Acq_PlanDisplayWindow(window, record);
+    EXPECT_EQ(record.window, before);
+    EXPECT_EQ(record.result.overlap, Overlap::RecordInside);
 }
 
 // A record of ten samples a point at 10 us/div: a window with a sample a point or more is shown through the samples

@@ -13,6 +13,10 @@
 #include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/status.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_record.h"
+#include "scope/la/la_snapshot.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/vertical/reference_properties.h"
 
 namespace {
@@ -402,4 +406,43 @@ TEST(RecordHeader, EveryStageDescribesTheZoomRecordWithItsOwnAcquisition) {
     AcqRecordPoints = savedPoints;
     AcqSourceHorizontal[2] = savedPlan;
     AcqDisplayFilter[2] = savedFilter;
+}
+
+// The digital record goes to the measurements with the channels' records, before them: the publish takes it into the
+// measurement snapshot, and in the zoom state its zoom record with it.
+TEST(RecordHeader, ThePublishTakesTheDigitalRecordsIntoTheMeasurementSnapshot) {
+    const PublishedRecordsGuard guard;
+    const LaSettingsRecord settings = LaSettingsBlock;
+    HwPresence.laModule = true;
+    LaChannelCount = 8;
+    LaSettingsBlock.channels[2].on = true;
+    for (const DisplayMode mode : {DisplayMode::Normal, DisplayMode::Zoom}) {
+        const bool zoomed = mode == DisplayMode::Zoom;
+        SCOPED_TRACE(zoomed ? "zoom" : "normal");
+        AcqMainTimebase.displayMode = mode;
+        {
+            const std::scoped_lock lock(LaRecordLock);
+            for (DigitalRecord* record : {&LaMainRecord, &LaZoomRecord}) {
+                record->samples.assign(400, 0x4);
+                record->length = 400;
+                ++record->sequence;
+            }
+        }
+        Acq_ProcessChannelRecords();
+        const std::scoped_lock lock(LaSnapshotMutex, LaRecordLock);
+        EXPECT_EQ(LaMeasurementSnapshot.main.sequence, LaMainRecord.sequence);
+        EXPECT_EQ(LaMeasurementSnapshot.zoomed, zoomed);
+        if (zoomed) {
+            EXPECT_EQ(LaMeasurementSnapshot.zoom.sequence, LaZoomRecord.sequence);
+        }
+    }
+    LaMeasurementSnapshot = {};
+    {
+        const std::scoped_lock lock(LaRecordLock);
+        LaMainRecord = {};
+        LaZoomRecord = {};
+    }
+    HwPresence.laModule = false;
+    LaChannelCount = 0;
+    LaSettingsBlock = settings;
 }

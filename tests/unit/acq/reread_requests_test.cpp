@@ -132,7 +132,7 @@ TEST_F(Requests, ARecordWhoseSegmentIsGoneIsNotPlaced) {
         record.source = TraceSource::Ch2;
         record.readout = {.step = 5, .length = 1000};
         record.result.overlap = Overlap::RollWindowOverEnd;
-        const WindowPlan window{.state = {.timebase = 12}, .readoutLength = 1000, .currentColumn = Column};
+        const WindowPlan window{.state = {.timebase = 12}, .readoutLength = 1000, .currentStream = Column};
         const auto place = layout == AcqLayout::Roll ? Acq_PlaceReadoutKind16 : Acq_PlaceReadout;
         EXPECT_EQ(place(window, record, ChannelBit(1), AllChannelsMask, AcqMainStream), std::nullopt);
         EXPECT_EQ(record.readout.step, 0);
@@ -160,7 +160,7 @@ TEST_F(Requests, ARollWindowThatShowsNoneOfItsDataReadsItsSegmentAsItStands) {
 
     const struct {
         const char* name;
-        int currentColumn;
+        int currentStream;
         bool reads;
         int lengthRead;
     } cases[] = {{"the stream in force", Column, true, Held}, {"another stream", Column - 3, false, Untouched}};
@@ -178,7 +178,7 @@ TEST_F(Requests, ARollWindowThatShowsNoneOfItsDataReadsItsSegmentAsItStands) {
         // Far to the left of the data, which fill the end of the record.
         const WindowPlan window{.state = {.timebase = 24, .position = -1'000'000},
                                 .readoutLength = Acq_ColumnReadoutLength(Column),
-                                .currentColumn = c.currentColumn};
+                                .currentStream = c.currentStream};
         AcqMainStream.length = Untouched;
         const auto read = Acq_PlaceReadoutKind16(window, record, ChannelBit(0), ChannelBit(0), AcqMainStream);
         EXPECT_EQ(read, c.reads ? ChannelBit(0) : 0u);

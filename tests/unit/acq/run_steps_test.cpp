@@ -2,6 +2,8 @@
 // are taken.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
@@ -228,6 +230,53 @@ TEST_F(RunStateMask, SegmentsSwitchedOnWhileStoppedAreNoted) {
     AcqSegState.viewFlag = AcqDigitalSegState.viewFlag = false;
     AcqSegState.flags.clear();
     AcqSegmentResult = SegmentResult::None;
+}
+
+// A stopped capture whose segments stay on shows the chosen segment again: read, drawn under the settings in force,
+// and published again. Switching segments on or off starts afresh instead, and keeps none of the samples.
+TEST_F(RunStateMask, BrowsingStoredSegmentsDrawsAndPublishesTheSegmentAgain) {
+    const struct {
+        bool wasOn;
+        bool on;
+        bool browses;
+    } cases[]{{true, true, true}, {false, true, false}, {true, false, false}};
+    const auto savedSettings = SegmentSettings;
+    StreamObject* const savedStream = AcqSegState.stream.load();
+    std::array<SegmentRecord, 4> table{};
+    StreamObject stream = Acq_NewStream(static_cast<int>(table.size()), 1024, table);
+    stream.count = 2;
+    AcqSegState.stream = &stream;
+    const auto savedState = AcqChannelState[0];
+    const auto savedSamples = AcqDisplayRecords[0].samples, savedZoomSamples = AcqZoomDisplayRecords[0].samples;
+    std::array<Code, 8> samples{}, zoomSamples{};
+    AcqChannelState[0].display = 1;
+    AcqDisplayRecords[0].samples = samples;
+    AcqZoomDisplayRecords[0].samples = zoomSamples;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        samples.fill(100);
+        zoomSamples.fill(100);
+        AcqSegState.viewFlag = c.wasOn;
+        SegmentSettings.on = c.on;
+        AcqIndependentMask = 0;
+        AcqChannelRedisplay = AcqChannelRescale = 0;
+        AcqRereadRequest.clear();
+        Acq_ApplySegmentedMode();
+        EXPECT_EQ(AcqChannelRedisplay, c.browses ? RedisplayFor(Redisplay::Vertical) : 0u);
+        EXPECT_EQ(AcqChannelRescale, c.browses ? AllChannelsMask : 0u);
+        EXPECT_EQ(AcqRereadRequest.test(Reread::Segment), c.browses);
+        EXPECT_EQ(samples.front() + zoomSamples.back(), c.browses ? 200 : 0);
+    }
+    AcqChannelState[0] = savedState;
+    AcqDisplayRecords[0].samples = savedSamples;
+    AcqZoomDisplayRecords[0].samples = savedZoomSamples;
+    SegmentSettings = savedSettings;
+    AcqSegState.stream = savedStream;
+    AcqSegState.viewFlag = AcqDigitalSegState.viewFlag = false;
+    AcqSegState.flags.clear();
+    AcqSegmentResult = SegmentResult::None;
+    AcqRereadRequest.clear();
+    AcqChannelRedisplay = AcqChannelRescale = 0;
 }
 
 }  // namespace

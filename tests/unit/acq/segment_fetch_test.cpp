@@ -13,6 +13,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/readout.h"
+#include "scope/hw/trigger_point.h"
 #include "scope/search/segment_settings.h"
 #include "unit/sim/capture_rig.h"
 
@@ -167,3 +168,20 @@ TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
 }
 
 }  // namespace
+
+// A triggered record outside the segment view: the stages ask for a fit of the trigger, which a processed record's
+// later stages make, and which a record that the display hardware draws by itself no longer wants after its fetch.
+TEST_F(SegmentFetch, ARecordThatTheHardwareDrawsLeavesNoFitOfItsTriggerWanted) {
+    AcqSegState.viewFlag = false;
+    const TriggerPoint saved = AcqTriggerRefinement;
+    for (const bool processed : {true, false}) {
+        SCOPED_TRACE(processed ? "processed" : "drawn by the hardware");
+        AcqNeedsProcessing = processed;
+        AcqTriggerRefinement = {.state = TriggerPointState::Enabled};
+        ASSERT_TRUE(captures());
+        EXPECT_GT(Acq_FetchNormal(), NothingFetched);
+        EXPECT_EQ(AcqTriggerRefinement.state.test(TriggerPointState::NewFitWanted), processed);
+        EXPECT_TRUE(AcqTriggerRefinement.state.test(TriggerPointState::Enabled));
+    }
+    AcqTriggerRefinement = saved;
+}

@@ -315,7 +315,8 @@ TEST_F(SettingsPass, AnswersACalibrationCaptureThatItCannotMakeAtOnce) {
 
 // What each change asks the stored records to be drawn again for: a channel's scale brings back the main window of
 // all the channels that share it, a new timebase asks them to follow it, and in the zoom layout every change brings
-// back the zoom window too. The zoom window's own changes ask nothing of the other layouts.
+// back the zoom window too. The zoom window's own changes ask nothing of the other layouts. A new scale or timebase
+// has the records published again under it.
 class RedisplayRequests : public testing::Test, public CaptureRig {
 protected:
     RedisplayRequests() {
@@ -337,25 +338,32 @@ TEST_F(RedisplayRequests, EachChangeAsksForTheWindowsThatItMoves) {
         AcqLayout layout;
         void (*change)();
         unsigned requests;
+        unsigned republished;
     } cases[]{
-        {DisplayMode::Normal, AcqLayout::Normal, [] { Acq_RequestFrontEnd(1, FrontEndChange::Gain); }, Main},
-        {DisplayMode::Normal, AcqLayout::Normal, [] { Acq_RequestTimebase(TimebaseChange::Scale); }, Vertical},
-        {DisplayMode::Normal, AcqLayout::Normal, [] { Acq_RequestTimebase(TimebaseChange::ZoomPosition); }, 0},
+        {DisplayMode::Normal, AcqLayout::Normal, [] { Acq_RequestFrontEnd(1, FrontEndChange::Gain); }, Main,
+         AllChannelsMask},
+        {DisplayMode::Normal, AcqLayout::Normal, [] { Acq_RequestTimebase(TimebaseChange::Scale); }, Vertical,
+         AllChannelsMask},
+        {DisplayMode::Normal, AcqLayout::Normal, [] { Acq_RequestTimebase(TimebaseChange::Position); }, Vertical,
+         AllChannelsMask},
+        {DisplayMode::Normal, AcqLayout::Normal, [] { Acq_RequestTimebase(TimebaseChange::ZoomPosition); }, 0, 0},
         {DisplayMode::Zoom, AcqLayout::Zoom, [] { Acq_RequestFrontEnd(1, FrontEndChange::Offset); },
-         Main | Vertical | Zoom},
-        {DisplayMode::Zoom, AcqLayout::Zoom, [] { Acq_RequestTimebase(TimebaseChange::ZoomPosition); },
-         Vertical | Zoom},
+         Main | Vertical | Zoom, AllChannelsMask},
+        {DisplayMode::Zoom, AcqLayout::Zoom, [] { Acq_RequestTimebase(TimebaseChange::ZoomPosition); }, Vertical | Zoom,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
         MainTimebase.displayMode = c.mode;
         AcqMainTimebase.displayMode = c.mode;
         AcqLayoutCode = c.layout;
-        AcqChannelRedisplay = 0;
+        AcqChannelRedisplay = AcqChannelRescale = 0;
         c.change();
         Acq_SettingsPass();
         EXPECT_EQ(AcqChannelRedisplay, c.requests);
+        EXPECT_EQ(AcqChannelRescale, c.republished);
     }
+    AcqChannelRescale = 0;
 }
 
 // A pass that halts the capture to reprogram it arms it again, whether or not a re-arm was asked for: a halted capture

@@ -72,6 +72,17 @@ TEST(Numeric, DecimalExponentAndWholeNumbers) {
     for (const auto& [x, mode, whole] : roundings) EXPECT_EQ(Sys_RoundByMode(x, mode), whole) << x;
 }
 
+// On a tie the second value is the result, which shows only in the sign of a zero.
+TEST(Numeric, MagnitudeSmallerAndLargerKeepTheSecondOnATie) {
+    EXPECT_EQ(Sys_AbsDouble(-2.5), 2.5);
+    EXPECT_FALSE(std::signbit(Sys_AbsDouble(-0.0)));
+    EXPECT_EQ(Sys_MinDouble(1, -3), -3);
+    EXPECT_EQ(Sys_MaxDouble(1, -3), 1);
+    EXPECT_TRUE(std::signbit(Sys_MinDouble(0.0, -0.0)));
+    EXPECT_FALSE(std::signbit(Sys_MinDouble(-0.0, 0.0)));
+    EXPECT_TRUE(std::signbit(Sys_MaxDouble(0.0, -0.0)));
+}
+
 TEST(Numeric, WordsBytesAndSamplesForLogarithms) {
     using Words = std::array<std::uint16_t, 4>;
     EXPECT_EQ(Sys_SplitToWords16(20015998343868.0), (Words{0x9ABC, 0x5678, 0x1234, 0}));  // 0x123456789ABC

@@ -12,6 +12,9 @@ TEST(Text, FixedFieldCutsAndSurvivesAMissingTerminator) {
     EXPECT_EQ(field.view(), "abc");
     field.bytes[3] = 'd';
     EXPECT_EQ(field.view(), "abcd");
+    constexpr char Stored[] = {'a', 'b', '\0', 'c'};
+    EXPECT_EQ(Sys_TextLength(Stored), 2u);
+    EXPECT_EQ(Sys_TextLength(std::span(Stored).last(1)), 1u);
 }
 
 TEST(Text, FormatGrowsBeyondItsUsualBuffer) { EXPECT_EQ(Format("%300d", 7).find('7'), 299u); }

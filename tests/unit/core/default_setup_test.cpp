@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -165,14 +166,39 @@ TEST(DefaultRecordLength, TheLongRecordModuleGivesTenMillionPoints) {
     };
     for (const auto& [modules, expected] : cases) {
         std::ofstream(root.path("/home/dso/FunModuleInfo.txt")) << modules;
+        SysUtil_ReadModuleList();
         SysUtil_ReadInstalledModules();
         Acquire.recordLength = RecordLength::Points1k;
         Sys_WriteFactoryDefaults();
         EXPECT_EQ(Acquire.recordLength, expected) << modules;
     }
     std::filesystem::remove(root.path("/home/dso/FunModuleInfo.txt"));
+    SysUtil_ReadModuleList();
     SysUtil_ReadInstalledModules();
     Setup_UnpackDefaults();
+}
+
+// The module list keeps each numbered line with its name; the installed set takes the numbers it knows, and the base
+// module always.
+TEST(ModuleList, IsReadLineByLineAndMarksTheModulesItKnows) {
+    const TemporaryRoot root;
+    std::filesystem::create_directories(root.path("/home/dso"));
+    std::ofstream(root.path("/home/dso/FunModuleInfo.txt"))
+        << "34  Advanced Math \nnot a module\n\n7 Keyboard\n99 Future\n";
+    SysUtil_ReadModuleList();
+    EXPECT_EQ(FunctionModuleList,
+              (std::vector<ModuleListEntry>{{34, "Advanced Math"}, {7, "Keyboard"}, {99, "Future"}}));
+    SysUtil_ReadInstalledModules();
+    EXPECT_TRUE(InstalledModules[FunctionModule::AdvancedMath]);
+    EXPECT_TRUE(InstalledModules[FunctionModule::UsbKeyboard]);
+    EXPECT_TRUE(InstalledModules[FunctionModule::Base]);
+    EXPECT_EQ(std::ranges::count(InstalledModules.installed, true), 3);
+
+    std::filesystem::remove(root.path("/home/dso/FunModuleInfo.txt"));
+    SysUtil_ReadModuleList();
+    EXPECT_TRUE(FunctionModuleList.empty());
+    SysUtil_ReadInstalledModules();
+    EXPECT_EQ(std::ranges::count(InstalledModules.installed, true), 1);
 }
 
 // After a power cycle the APP key goes back to the menu of the view that the settings brought back.

@@ -1,4 +1,4 @@
-// The kernel's release and build, which the system information window shows.
+// The kernel's release and build, which the system information window shows, and the folder of its modules.
 #include <gtest/gtest.h>
 
 #include "scope/core/startup.h"
@@ -29,15 +29,19 @@ TEST(KernelRelease, IsReleaseAndBuildAndStaysEmptyWhenTheSystemCannotSay) {
     KernelVersionText.clear();
     Sys_ReadKernelRelease();
     EXPECT_EQ(KernelVersionText, "1.0.0-sim #1 simulated board");
+    EXPECT_EQ(KernelModuleFolder, "/lib/modules/1.0.0-sim/kernel/drivers");
 
     for (const bool answersRelease : {false, true}) {
         MuteKernel mute(board, answersRelease);
         KernelVersionText.clear();
+        KernelModuleFolder.clear();
         testing::internal::CaptureStderr();
         Sys_ReadKernelRelease();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), answersRelease ? "Unable to read output of 'uname -r -v'\n"
                                                                          : "Unable to read output of 'uname -r'\n");
         EXPECT_EQ(KernelVersionText, "");
+        // The folder is known from the release alone.
+        EXPECT_EQ(KernelModuleFolder.empty(), !answersRelease);
         board.attach(system);
     }
 }

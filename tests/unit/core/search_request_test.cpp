@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/casts.h"
+#include "scope/acq/display_mode.h"
 #include "scope/acq/handshake.h"
 #include "scope/acq/status.h"
 #include "scope/core/key_state.h"
@@ -54,6 +55,41 @@ TEST(SearchRequest, TheTimebaseKnobAsksUnlessTheStoredRecordWasSearchedAlready) 
     SearchHoldFlag = false;
     SearchSettings.on = 0;
     MainTimebase = timebase;
+    SearchDecodeRequest.clear();
+    DecodePending = true;
+}
+
+// Roll mode hands the running record over to search and decoding; the hand-over stays while roll mode does, also
+// once stopped, and ends with roll mode.
+TEST(SearchRequest, TheTimebaseKnobMarksTheRollHandOverWhileRollModeRuns) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();
+    const HorizontalSettings timebase = MainTimebase;
+    struct Step {
+        bool roll;
+        RunMode run;
+        bool handedOver;
+    };
+    const Step steps[] = {
+        {true, RunMode::Stopped, false},  // nothing runs, so nothing is handed over
+        {true, RunMode::Running, true},
+        {true, RunMode::Stopped, true},
+        {false, RunMode::Running, false},
+    };
+    RollHandOver = {};
+    constexpr int FastIndex = 10;
+    for (const auto& [roll, run, handedOver] : steps) {
+        // The time base rolls from its slow scales on.
+        MainTimebase.index = static_cast<std::int8_t>(roll ? Hw_GetRollThresholdIndex() : FastIndex);
+        RunState = run;
+        Key_HorizontalScaleKnob(0);
+        ASSERT_EQ(MainTimebase.roll != 0, roll);
+        EXPECT_EQ(RollHandOver.search, handedOver) << roll << static_cast<int>(run);
+        EXPECT_EQ(RollHandOver.decode, handedOver) << roll << static_cast<int>(run);
+    }
+    MainTimebase = timebase;
+    RunState = RunMode::Running;
     SearchDecodeRequest.clear();
     DecodePending = true;
 }

@@ -149,6 +149,30 @@ TEST_F(UsbPort, ASwitchTakesTheOldFunctionAwayFirst) {
     Sys_SwitchUsbDevicePort();
 }
 
+// While the port hosts the adapter every switch looks whether the settings ask for another function, even one that
+// no menu announced; the other functions stay until a change is requested.
+TEST_F(UsbPort, TheAdaptersHostRoleKeepsTheSwitchPending) {
+    Choose(UsbPortMode::GpibAdapter);
+    Sys_SetupUsbDevicePort();
+    EXPECT_TRUE(UsbSwitchPending);
+    system_.loads.clear();
+    Sys_SwitchUsbDevicePort();
+    EXPECT_TRUE(system_.loads.empty()) << "the settings still ask for the adapter";
+    EXPECT_TRUE(UsbSwitchPending);
+
+    SystemSettings.usbPortMode = UsbPortMode::Computer;
+    SystemSettings.usbDeviceClass = UsbDeviceClass::Serial;
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(Functions(), (std::vector{UsbFunction::Serial}));
+    EXPECT_FALSE(UsbSwitchPending);
+
+    system_.loads.clear();
+    SystemSettings.usbDeviceClass = UsbDeviceClass::Tmc;
+    Sys_SwitchUsbDevicePort();
+    EXPECT_TRUE(system_.loads.empty());
+    SystemSettings.usbDeviceClass = UsbDeviceClass::Serial;
+}
+
 // A function that does not load gets no command thread: the port it would serve is not there.
 TEST_F(UsbPort, AFunctionThatFailsToLoadGetsNoCommandThread) {
     Choose(UsbPortMode::Computer, UsbDeviceClass::Tmc);

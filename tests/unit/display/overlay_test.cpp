@@ -10,6 +10,7 @@
 
 #include "base/casts.h"
 #include "base/soft_timer.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
@@ -136,6 +137,21 @@ TEST_F(Overlays, DrawingAGridMakesItUsableForTheMarkers) {
     grid.markNotRecoloured();
     Disp_DrawGrid(MainWaveWindow, grid, 0, 0);
     EXPECT_TRUE(grid.usable());
+}
+
+// In the one-window layout every display mode but the normal one puts the level one row lower, also the spectrum and
+// FFT views that fill the screen; level 40 codes above the ground is 80 rows above the centre at the main scale.
+TEST_F(Overlays, TheViewsBesideTheNormalOnePlaceTheLevelOneRowLower) {
+    Channels[0].position = 50;
+    Trigger.level[0] = -10;
+    MathSettings.fftViewLayout = FftViewLayout::FullScreen;
+    SpectrumSettings.splitView = 0;
+    for (const auto& [mode, row] : {std::pair{DisplayMode::Normal, 120}, std::pair{DisplayMode::Zoom, 96},
+                                    std::pair{DisplayMode::Fft, 121}, std::pair{DisplayMode::Spectrum, 121}}) {
+        DisplayModeState = mode;
+        Ovl_PlaceTriggerLevelMarkers();
+        EXPECT_EQ(LevelMarkerState.drawPlace[0].y, row) << static_cast<int>(mode);
+    }
 }
 
 TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
@@ -391,27 +407,33 @@ TEST_F(Overlays, MovingToASourceOfNoChannelKeepsTheGridUnderTheLastMarker) {
     EXPECT_NE(PixelAt(MainWaveWindow, 743, 120), Yellow);
 }
 
-// The search's line stands at the source's level, and at both levels of the runt and rise/fall searches.
+// The search's line stands at the source's level, and at both levels of the runt and rise/fall searches. The logic
+// search has the first source's level and the bus search that of the channel its bus is timed by, and neither draws a
+// line; nor does a source without levels, which has none.
 TEST_F(Overlays, TheSearchLevelsAreThoseOfItsSourceAndType) {
     struct Case {
         SearchType type;
         SearchSource source;
         int a, b;
+        bool line;
     };
-    SearchSettings.level[0] = 12;
+    SearchSettings.level = {12, 0, 5, 0, 0, 0, 33};
     SearchSettings.lowLevel[0] = -7;
-    SearchSettings.level[Index(SearchSource::Math)] = 33;
-    for (const auto& [type, source, a, b] :
-         {Case{SearchType::Edge, SearchSource::Ch1, 12, 12}, Case{SearchType::Runt, SearchSource::Ch1, 12, -7},
-          Case{SearchType::PulseWidth, SearchSource::Math, 33, 33}, Case{SearchType::Edge, SearchSource::Ref1, 0, 0},
-          Case{SearchType::Logic, SearchSource::Ch1, 0, 0}}) {
+    BusEditedThreshold = 2;
+    for (const auto& [type, source, a, b, line] : {Case{SearchType::Edge, SearchSource::Ch1, 12, 12, true},
+                                                   Case{SearchType::Runt, SearchSource::Ch1, 12, -7, true},
+                                                   Case{SearchType::PulseWidth, SearchSource::Math, 33, 33, true},
+                                                   Case{SearchType::Edge, SearchSource::Ref1, 0, 0, false},
+                                                   Case{SearchType::Logic, SearchSource::Ch3, 12, 12, false},
+                                                   Case{SearchType::Bus, SearchSource::Ch1, 5, 5, false}}) {
         SearchSettings.type = type;
         SearchSettings.source = source;
-        EXPECT_EQ(Ovl_HasSearchLevel(), a != 0) << static_cast<int>(type);
+        EXPECT_EQ(Ovl_HasSearchLevel(), line) << static_cast<int>(type);
         EXPECT_EQ(Ovl_GetSearchLevel(0), a) << static_cast<int>(type);
         EXPECT_EQ(Ovl_GetSearchLevel(1), b) << static_cast<int>(type);
     }
     SearchSettings = {};
+    BusEditedThreshold = 0;
 }
 
 // The legend of four traces lies beyond an arrow's foot and under a tag, but on a tag so low in the strip that the
@@ -600,6 +622,23 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
     EXPECT_NE(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
     EXPECT_EQ(PixelAt(DualWaveWindow[0], 375, InsideTriangle), Orange);
     EXPECT_EQ(SplitMarkerSource[1], TraceSource::None);
+}
+
+// The split layouts keep the grid under each window's trigger position with the column it was kept at, and in two
+// windows which channel's grid goes back into which window; the strip refresh of two windows keeps that of every
+// channel, shown or not. A channel moved 200 points later is kept 150 columns left in two windows, 75 in four.
+TEST_F(Overlays, TheSplitLayoutsKeepTheColumnOfEachTriggerPosition) {
+    Channels[1].display = Channels[2].display = 1;
+    WindowTimebases[2].position = 200;
+    WindowTimebases[3].position = -200;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch3, TraceSource::Ch2};
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    EXPECT_EQ(SplitTopChannel, (std::array{2, 1}));
+    EXPECT_EQ(SplitTopColumn, (std::array{375, 375, 375 - 150, 375 + 150}));
+
+    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+    EXPECT_EQ(QuadTopColumn[1], 187);
+    EXPECT_EQ(QuadTopColumn[2], 187 - 75);
 }
 
 // In four windows the strip refresh takes the marks off the window of a channel that is off now, whether the channel

@@ -7,6 +7,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
@@ -93,9 +94,12 @@ TEST_F(MeasurementTurn, ATurnLoadsTheSettingsLevelsAndTheResetRestoresTheDefault
 }
 
 // The digital record is measured with the channel records even when no analog record holds an acquisition, and not
-// while a calibration runs.
+// while a calibration runs. A turn that measured it decodes the buses that are on.
 TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
     const LaSettingsRecord settings = LaSettingsBlock;
+    const auto buses = BusDecodeSettings;
+    BusDecodeSettings.on[0] = 1;
+    BusDecodeSettings.protocol[0].type = BusType::Parallel;
     const HorizontalRecord horizontal = AcqSourceHorizontal[0];
     HwPresence.laModule = true;
     LaChannelCount = 8;
@@ -112,10 +116,13 @@ TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
     }
     for (const bool calibrating : {true, false}) {
         CalRunning = calibrating;
+        const std::uint32_t decoded = BusResultGeneration[0];
         Turn(100, false);
         EXPECT_EQ(La_DigitalTimingValue(2, DigitalTimingKind::Period).has_value(), !calibrating) << calibrating;
+        EXPECT_EQ(BusResultGeneration[0] != decoded, !calibrating) << calibrating;
     }
     CalRunning = false;
+    BusDecodeSettings = buses;
     La_ResetDigitalTiming();
     LaMeasurementSnapshot = {};
     HwPresence.laModule = false;

@@ -572,7 +572,8 @@ MeasEdgeCounts CountZones(std::initializer_list<int> zones) {
     MeasLevels levels = Meas_ComputeMaxMin(extremes, TestZero, ClipRule::Clamp);
     Meas_ComputeTopBase(extremes, TestZero, MeasTopBaseMethod::MinMax, ClipRule::Clamp, levels);
     const auto thresholds = Meas_ComputeRefLevels(levels, TestZero, {});
-    return Meas_CountPulsesAndEdges(codes, levels, thresholds, TestZero);
+    MeasZoneWindow window;
+    return Meas_CountZoneRuns(codes, levels, thresholds, TestZero, window);
 }
 
 TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
@@ -598,10 +599,39 @@ TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
     }
 }
 
+// Each run of the window keeps how many further samples stayed in its zone: samples of no zone inside a run (here on
+// the low threshold) are not counted and do not end it, and a run may span many lines of samples.
+TEST(MeasureCounts, TheWindowKeepsTheLengthOfEachRun) {
+    constexpr Code Bottom = 100, OnLow = 110, Top = 200;
+    std::vector<Code> codes(5, Bottom);
+    codes.insert(codes.end(), 3, OnLow);
+    codes.insert(codes.end(), 4, Bottom);
+    codes.insert(codes.end(), 300, Top);
+    codes.insert(codes.end(), 2, Bottom);
+    const std::vector<Code> extremes{100, 200};
+    MeasLevels levels = Meas_ComputeMaxMin(extremes, TestZero, ClipRule::Clamp);
+    Meas_ComputeTopBase(extremes, TestZero, MeasTopBaseMethod::MinMax, ClipRule::Clamp, levels);
+    SourceMeasurement source{.levels = levels, .thresholds = Meas_ComputeRefLevels(levels, TestZero, {})};
+    Meas_CountPulsesAndEdges(source, codes, TestZero);
+    const auto& runs = source.zoneRuns.runs;
+    EXPECT_EQ(runs[0].zone, 1);
+    EXPECT_EQ(runs[0].repeat, 1);
+    EXPECT_EQ(runs[1].zone, 4);
+    EXPECT_EQ(runs[1].repeat, 299);
+    EXPECT_EQ(runs[2].zone, 1);
+    EXPECT_EQ(runs[2].repeat, 8);
+    EXPECT_EQ(runs[3].zone, 0);
+    EXPECT_EQ(source.edgeCounts.risingEdges, 1u);
+    EXPECT_EQ(source.edgeCounts.fallingEdges, 1u);
+}
+
 // Without the levels there is nothing to count against: every count carries the mark of one not measured.
 TEST(MeasureCounts, ATraceWithoutLevelsIsNotCounted) {
     const std::vector<Code> codes = Zones({1, 4, 1});
-    const MeasEdgeCounts counts = Meas_CountPulsesAndEdges(codes, MeasLevels{}, std::nullopt, TestZero);
+    MeasZoneWindow window;
+    window.runs[0] = {.zone = 4, .repeat = 9};
+    const MeasEdgeCounts counts = Meas_CountZoneRuns(codes, MeasLevels{}, std::nullopt, TestZero, window);
+    EXPECT_EQ(window.runs[0].zone, 0);  // emptied, as every count starts
     for (const std::uint32_t count :
          {counts.positivePulses, counts.negativePulses, counts.risingEdges, counts.fallingEdges})
         EXPECT_EQ(count, NotCounted);
@@ -691,3 +721,40 @@ TEST(MeasureDelays, TheTableServesEachItemByItsEntry) {
 }
 
 }  // namespace
+
+// Levels in another unit than a share of the amplitude are not worked out here: the source keeps the thresholds it
+// had, and the low and high that go with mid2 are refreshed from them.
+TEST(MeasureItems, LevelsOfAnotherModeKeepTheSourcesThresholds) {
+    const std::vector<Code> extremes{100, 200};
+    MeasLevels levels = Meas_ComputeMaxMin(extremes, TestZero, ClipRule::Clamp);
+    Meas_ComputeTopBase(extremes, TestZero, MeasTopBaseMethod::MinMax, ClipRule::Clamp, levels);
+    const MeasLevelSet previous{.low = 120, .mid = 160, .mid2 = 145, .high = 180, .mid2Low = 0, .mid2High = 0};
+    const MeasRefLevelWork other{.mode = RelativeRefLevels + 1};
+
+    const auto kept = Meas_ComputeRefLevels(levels, TestZero, other, previous);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->mid, 160.0f);
+    EXPECT_EQ(kept->mid2, 145.0f);
+    EXPECT_EQ(kept->mid2Low, 120.0f);
+    EXPECT_EQ(kept->mid2High, 180.0f);
+    EXPECT_FALSE(Meas_ComputeRefLevels(levels, TestZero, other).has_value());
+
+    const auto relative = Meas_ComputeRefLevels(levels, TestZero, {}, previous);
+    ASSERT_TRUE(relative.has_value());
+    EXPECT_EQ(relative->low, 110.0f);  // 10 % of 100 codes above the base
+    EXPECT_EQ(relative->mid2Low, relative->low);
+    EXPECT_EQ(relative->mid2High, relative->high);
+}
+
+// The crossings with mid2 take the copies of low and high that go with it.
+TEST(MeasureItems, TheMid2CrossingsTakeTheirOwnLowAndHigh) {
+    const MeasLevels levels{.max = 100.0f, .min = 0.0f, .amplitude = 100.0f};
+    const MeasLevelSet set{.low = 10, .mid = 50, .mid2 = 60, .high = 90, .mid2Low = 20, .mid2High = 80};
+    const CrossingLevels mid2 = Meas_CrossingLevels(levels, set, 0, true);
+    EXPECT_EQ(mid2.low, 20.0f);
+    EXPECT_EQ(mid2.mid, 60.0f);
+    EXPECT_EQ(mid2.high, 80.0f);
+    const CrossingLevels main = Meas_CrossingLevels(levels, set, 0, false);
+    EXPECT_EQ(main.low, 10.0f);
+    EXPECT_EQ(main.high, 90.0f);
+}

@@ -53,19 +53,28 @@ bool Negative(const Runs& w) {
     return Any(w, {{4, 3, 2, 1, 0, 4}, {4, 0, 1, 2, 3, 4}, {4, 2, 4}, {4, 3, 2, 4}, {4, 2, 3, 4}});
 }
 
-MeasEdgeCounts PlainCounts(std::span<const Code> samples, const MeasLevels& levels, const MeasLevelSet& t, int zero) {
+// `repeats` gets the further samples of each of the last seven runs, the newest first.
+MeasEdgeCounts PlainCounts(std::span<const Code> samples, const MeasLevels& levels, const MeasLevelSet& t, int zero,
+                           std::array<int, 7>& repeats) {
     const int top = static_cast<int>(*levels.max + static_cast<float>(zero));
     const int bottom = static_cast<int>(*levels.min + static_cast<float>(zero));
     const int h = Meas_Hysteresis(levels);
     MeasEdgeCounts counts{0, 0, 0, 0};
     Runs runs{};
+    repeats = {};
     int outer = 0;
     for (const Code sample : samples) {
         const int zone = PlainZone(sample, top, static_cast<int>(t.high), static_cast<int>(t.mid),
                                    static_cast<int>(t.low), bottom, h);
-        if (zone == 0 || zone == runs[0]) continue;
+        if (zone == 0) continue;
+        if (zone == runs[0]) {
+            ++repeats[0];
+            continue;
+        }
         std::shift_right(runs.begin(), runs.end(), 1);
+        std::shift_right(repeats.begin(), repeats.end(), 1);
         runs[0] = zone;
+        repeats[0] = 0;
         counts.positivePulses += Positive(runs);
         counts.negativePulses += Negative(runs);
         // An edge from one outer zone to the other, whatever lies between.
@@ -220,13 +229,17 @@ TEST(SampleWalks, AgreeWithPlainWalksOnRandomRecords) {
         if (*levels.amplitude < 1) continue;
         if (trial % 3 == 0) levels.amplitude = 50;  // a hysteresis of one code
         const MeasLevelSet thresholds = RandomThresholds(random, levels, Zero, trial % 5 != 0);
-        const MeasEdgeCounts counts = Meas_CountPulsesAndEdges(codes, levels, thresholds, Zero);
+        MeasZoneWindow window;
+        const MeasEdgeCounts counts = Meas_CountZoneRuns(codes, levels, thresholds, Zero, window);
         ASSERT_NE(counts.positivePulses, NotCounted);
-        const MeasEdgeCounts plain = PlainCounts(codes, levels, thresholds, Zero);
+        std::array<int, 7> repeats{};
+        const MeasEdgeCounts plain = PlainCounts(codes, levels, thresholds, Zero, repeats);
         EXPECT_EQ(counts.positivePulses, plain.positivePulses);
         EXPECT_EQ(counts.negativePulses, plain.negativePulses);
         EXPECT_EQ(counts.risingEdges, plain.risingEdges);
         EXPECT_EQ(counts.fallingEdges, plain.fallingEdges);
+        for (std::size_t run = 0; run < repeats.size(); ++run)
+            EXPECT_EQ(window.runs[run].repeat, repeats[run]) << trial << " run " << run;
 
         // Crossings, both ways.
         const CrossingLevels crossingLevels = Meas_CrossingLevels(levels, thresholds, Zero, false);

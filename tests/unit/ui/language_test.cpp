@@ -25,13 +25,14 @@ Bytes GermanCatalogue() {
     return file;
 }
 
-// A label of 110 x 58 whose ink covers x 10..60 of rows 20..30.
-Bytes LabelFile() {
+// A label of 110 x 58 whose ink covers x 10..60 of rows 20..30, or the box given.
+Bytes LabelFile(GrBox ink = {10, 20, 51, 11}) {
     Bytes file{'B', 'M'};
     Put32(file, {0, 0, 62, 40, 110, 58, 0x10001, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFF});
     file.resize(62 + 58 * 16, 0xFF);
-    for (int y = 20; y <= 30; ++y)
-        for (int x = 10; x <= 60; ++x) file[62 + (57 - y) * 16 + x / 8] &= static_cast<std::uint8_t>(~(0x80 >> x % 8));
+    for (int y = ink.y; y < ink.y + ink.height; ++y)
+        for (int x = ink.x; x < ink.x + ink.width; ++x)
+            file[static_cast<std::size_t>(62 + (57 - y) * 16 + x / 8)] &= static_cast<std::uint8_t>(~(0x80 >> x % 8));
     return file;
 }
 
@@ -64,6 +65,30 @@ TEST(LabelPicture, IsMeasuredByItsInkAndMustBeWhole) {
     EXPECT_FALSE(Menu_ParseLabelFile(file));
 }
 
+// The box is that of the noted picture: the look-up notes what it finds, and a miss leaves the note as it was.
+TEST(LabelPicture, TheInkBoxIsThatOfTheNotedPicture) {
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::MakeFolders(LabelFolder));
+    const std::pair<std::string, Bytes> files[]{{"ac_line.bmp", LabelFile()},
+                                                {"bus_b.bmp", LabelFile({0, 0, 110, 58})}};
+    for (const auto& [name, file] : files) {
+        ASSERT_TRUE(platform::WriteFile(std::string(LabelFolder).append("/").append(name), file));
+        Menu_NoteMenuBitmap(name);
+        ASSERT_TRUE(Menu_LoadMenuBitmap(name));
+    }
+    const MWIMAGEHDR* acLine = Menu_FindMenuBitmap("AC Line");
+    const MWIMAGEHDR* busB = Menu_FindMenuBitmap("Bus B");
+    ASSERT_TRUE(acLine && busB);
+    EXPECT_EQ(Menu_GetNotedMenuBitmap(), busB);
+    EXPECT_EQ(Menu_GetCachedInkBox(), (GrBox{0, 0, 114, 60}));
+    Menu_NoteMenuBitmap(acLine->caption);
+    EXPECT_EQ(Menu_GetCachedInkBox(), (GrBox{8, 19, 55, 13}));
+    EXPECT_FALSE(Menu_FindMenuBitmap("Mode"));
+    EXPECT_EQ(Menu_GetNotedMenuBitmap(), acLine);
+    Menu_LoadMenuBitmaps(Language::English);
+    EXPECT_FALSE(Menu_GetNotedMenuBitmap());
+}
+
 TEST(LanguagePack, ADamagedOrMissingArchiveLosesNothingAndShowsNoOtherLanguage) {
     const TemporaryRoot root;
     ASSERT_TRUE(platform::MakeFolders("/home/dso/menu") && platform::WriteFile("/home/dso/menu/6.tgz", Bytes(100, 7)));
@@ -74,7 +99,7 @@ TEST(LanguagePack, ADamagedOrMissingArchiveLosesNothingAndShowsNoOtherLanguage) 
     for (const Language other : {Language::French, Language::Polish}) {
         Menu_LoadMenuBitmaps(Language::German);
         ASSERT_TRUE(Menu_FindMenuBitmap("AC Line"));
-        EXPECT_EQ(Menu_GetCachedInkBox(*Menu_FindMenuBitmap("AC Line")), (GrBox{8, 19, 55, 13}));
+        EXPECT_EQ(Menu_GetCachedInkBox(), (GrBox{8, 19, 55, 13}));
         EXPECT_FALSE(Menu_LoadMenuBitmap("no_such_label.bmp"));
         EXPECT_FALSE(Menu_UnpackMenuBitmaps(other));
         Menu_LoadMenuBitmaps(other);

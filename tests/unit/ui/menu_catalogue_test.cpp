@@ -1320,7 +1320,7 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
 
     SystemSettings = system;
     UsbDeviceReady = false;
-    UsbChangeRequest = false;
+    UsbSwitchPending = false;
     UsbSwitchTimer.count = 0;
 }
 
@@ -2087,6 +2087,14 @@ TEST_F(MenuCatalogue, SideMenusCarryTheTitlesOfTheirPages) {
         {SideMenu::PowerSupplyOutput1, "Output 1 Setup"},
         {SideMenu::PowerSupplyOutput2, "Output 2 Setup"},
         {SideMenu::PowerSupplyCal, "System"},
+        // Pages that no key leads to keep their ids and titles.
+        {SideMenu::MeasureIndicators, "Indicators"},
+        {SideMenu::HardcopyPrinter, "Hardcopy"},
+        {SideMenu::DemoOutput, "Demo Output"},
+        {SideMenu::MathOperator, "Advanced Math"},
+        {SideMenu::MathOperatorEdit, "Edit f(x)"},
+        {SideMenu::SearchThresholdSpare, "Threshold"},
+        {SideMenu::GeneratorArbScalePreview, "Preview"},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(Index(page.menu));

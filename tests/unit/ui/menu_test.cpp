@@ -1363,10 +1363,13 @@ TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     Menu_ResetAllMenuStates();
     Menu_ToggleSideList(3);
     EXPECT_EQ(Menu_ListKey(), 3);
+    EXPECT_EQ(MenuRequestState.listKeyToOpen, 3);
     Menu_ToggleSideList(3);
     EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenList));
     Menu_RequestListOpen(3);
     EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenList));
     Menu_RequestListClose(OnReopen::Restore);  // keeps what the press closed
     Menu_RequestListOpen(3);
     EXPECT_EQ(Menu_ListKey(), 0);
@@ -1374,6 +1377,27 @@ TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     EXPECT_EQ(Menu_ListKey(), 3);
     Menu_ToggleSideList(2);  // another key's list takes its place
     EXPECT_EQ(Menu_ListKey(), 2);
+
+    Menu_CancelRequests();
+    MenuCloseRequests.take();
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
+// An open names the key to draw selected: the one the menu was left with, and none for an application's menu, whose
+// request is noted for the application remote commands.
+TEST(MenuRequests, AnOpenNamesTheKeyToHighlightAndNoneForAnApplicationsMenu) {
+    Menu_RegisterAll();
+    MenuState = {};
+    Menu_ResetAllMenuStates();
+    MenuKeyState[BottomMenu::Acquire].selectedKey = 3;
+    MenuKeyState[BottomMenu::DataLogging].selectedKey = 2;
+    Menu_Open(BottomMenu::Acquire);
+    EXPECT_EQ(MenuState.keyToHighlight, 3);
+    EXPECT_FALSE(MenuState.appMenuOpened);
+    Menu_OpenAppMenu(BottomMenu::DataLogging);
+    EXPECT_EQ(MenuState.keyToHighlight, 0);
+    EXPECT_TRUE(MenuState.appMenuOpened);
 
     Menu_CancelRequests();
     MenuCloseRequests.take();

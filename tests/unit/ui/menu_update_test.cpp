@@ -122,7 +122,8 @@ TEST_F(MenuUpdate, ATitlePictureStandsInPlaceOfTheTitleText) {
             for (int x = Ink.x; x < Ink.x + Ink.width; ++x)
                 file[static_cast<std::size_t>(62 + (height - 1 - y) * pitch + x / 8)] &=
                     static_cast<std::uint8_t>(~(0x80 >> x % 8));
-        return platform::WriteFile(std::string(LabelFolder) + "/bus_b.bmp", file) && Menu_LoadMenuBitmap("bus_b.bmp");
+        return platform::WriteFile(std::string(LabelFolder) + "/bus_b.bmp", file) &&
+               (Menu_NoteMenuBitmap("bus_b.bmp"), Menu_LoadMenuBitmap("bus_b.bmp"));
     };
 
     constexpr GrBox Field{4, 3, 126, 30};
@@ -509,6 +510,7 @@ TEST_F(MenuUpdate, ListRowsPlaceTextsAndLabelVariantsByTheirKind) {
         for (int x = 10; x <= 60; ++x) file[62 + (57 - y) * 16 + x / 8] &= static_cast<std::uint8_t>(~(0x80 >> x % 8));
     ASSERT_TRUE(platform::MakeFolders(LabelFolder) &&
                 platform::WriteFile(std::string(LabelFolder) + "/uart.bmp", file));
+    Menu_NoteMenuBitmap("uart.bmp");
     ASSERT_TRUE(Menu_LoadMenuBitmap("uart.bmp"));
     ASSERT_NE(Menu_GetListItemLabel(0).image, nullptr);
     row.fill({});
@@ -641,6 +643,37 @@ TEST_F(MenuUpdate, ARestoredListOfANumberTakesItsLimitsBeforeItOpens) {
     EXPECT_TRUE(limitsBeforeList);
     Menu_CloseAll();
     turn();
+    Menu_Register(SideMenuDef{.id = Unused});
+}
+
+// A list wider than 300 pixels reached over the measurement bar: when it closes, the bar is painted again whole.
+TEST_F(MenuUpdate, AWideListHasTheWidePanelsPaintedAgainWhenItCloses) {
+    static constexpr SideMenu Unused{115};
+    const auto listOf = [](int width) {
+        MenuList list = FixedList(
+            {"one", "two"}, [] { return 0; }, [](int) {});
+        list.width = [width] { return width; };
+        return MenuItemRecord{.label = "List", .list = std::move(list)};
+    };
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{listOf(300), listOf(301)}}});
+    for (const auto& [key, wide] : {std::pair{1, false}, std::pair{2, true}}) {
+        SCOPED_TRACE(key);
+        MenuKeyState[BottomMenu::Measure] = {.selectedKey = 1, .side = Unused, .listKey = key};
+        Menu_Open(BottomMenu::Measure);
+        turn();
+        ASSERT_TRUE(Menu_IsListShown());
+        Disp_WidePanelRedraw.take();
+        Menu_RequestListClose();
+        turn();
+        EXPECT_FALSE(Menu_IsListShown());
+        EXPECT_EQ(Disp_WidePanelRedraw.test(WidePanel::UnderWideList), wide);
+        PanelPaintFlags.take();
+        Disp_ExpandShownPanelsRequest();
+        EXPECT_EQ(PanelPaintFlags.test(Panel::MeasBars), wide);
+        EXPECT_FALSE(Disp_WidePanelRedraw.any());
+        Menu_CloseAll();
+        turn();
+    }
     Menu_Register(SideMenuDef{.id = Unused});
 }
 

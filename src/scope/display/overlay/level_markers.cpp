@@ -282,9 +282,13 @@ bool Ovl_HasSearchLevel() {
     return HasLevelSource() && SearchSettings.type != SearchType::Logic && SearchSettings.type != SearchType::Bus;
 }
 
+// The logic search has the level of the first source, the bus search that of the channel the bus is timed by; they
+// draw no line.
 int Ovl_GetSearchLevel(int which) {
     const SearchSettingsRecord& search = SearchSettings;
-    if (!Ovl_HasSearchLevel()) return 0;  // the logic and bus searches draw no line
+    if (search.type == SearchType::Logic) return search.level[0];
+    if (search.type == SearchType::Bus) return ClampedAt(search.level, Bus_ThresholdChannel());
+    if (!HasLevelSource()) return 0;
     const int source = Index(search.source);
     return which == MarkerB && HasTwoLevels(search.type) ? ClampedAt(search.lowLevel, source)
                                                          : ClampedAt(search.level, source);

@@ -56,7 +56,8 @@ int Ovl_GetTriggerLevel(int which);
 // Whether the trigger has a level marker: its source is a channel that is on, or any channel in the single window.
 bool Ovl_IsTriggerLevelMarkerShown();
 
-// Whether the search has a level line, and level A (0) or B (1) of it, in codes above its source's ground; 0 without.
+// Whether the search has a level line, and level A (0) or B (1) of it, in codes above its source's ground; 0 for a
+// source without levels.
 bool Ovl_HasSearchLevel();
 int Ovl_GetSearchLevel(int which);
 

@@ -508,15 +508,26 @@ void Ovl_RefreshAllEdgeMarkers() {
     RedrawCursorsOfSplitWindows();
 }
 
-// Two windows: with the picked window's trigger position placed and the grid under the centre mark, which every
-// window shares, kept, the top edge of each window that the last draw marked gets back the grid kept under its marks,
-// the grid under the marks of now is kept, and the level markers leave the window they were drawn in. Nothing is
-// painted: the draw of the level markers that follows paints every window's marks.
+// Two windows: the grid under every channel's trigger position is kept, as the first window has it, with the picked
+// window's trigger position placed and the grid under the centre mark, which every window shares, kept; then the top
+// edge of each window that the last draw marked gets back the grid of the channel marked there, and the level markers
+// leave the window they were drawn in. Nothing is painted: the draw of the level markers that follows paints every
+// window's marks.
 void Ovl_RefreshDualStrips() {
+    for (int slot = 0; slot < MaxChannels; ++slot) {
+        OverlayTarget = DualWaveWindow[0];
+        Ovl_PlaceTopMarker(ClampedAt(WindowTimebases, slot).position, DualCentreColumn, TopMarker::TriggerPosition);
+        Ovl_CaptureSplitTopMarkerGrid(TopMarker::TriggerPosition, slot);
+    }
     Ovl_PlaceTriggerPositionAndCentreMark();
-    for (const TraceSource marked : SplitMarkerSource)
-        if (marked != TraceSource::None) Ovl_RestoreSplitTopMarker(Index(marked) % MaxChannels);
-    Ovl_UpdateTopMarkers();
+    for (std::size_t w = 0; w < DualWindowTopRestores.size(); ++w) {
+        const TraceSource marked = SplitMarkerSource[w];
+        if (marked == TraceSource::None) continue;
+        OverlayTarget = DualWaveWindow[w];
+        SplitTopChannel[w] = Index(marked) % MaxChannels;
+        DualWindowTopRestores[w](TopMarker::TriggerPosition);
+        Ovl_RestoreCentreMark(TopMarker::CentreMark);
+    }
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersDual);
     Ovl_Update(OverlayId::TriggerLevel);
 }
@@ -533,9 +544,12 @@ void Ovl_RefreshQuadStrips() {
         Ovl_CaptureQuadWindowTopMarker(channel);
     }
     Ovl_PlaceTriggerPositionAndCentreMark();
-    for (int channel = 0; channel < MaxChannels; ++channel)
-        if (!ClampedAt(Channels, channel).display && ClampedAt(QuadEntryFlags.channelShown, channel))
-            Ovl_RestoreQuadTopMarker(channel);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (ClampedAt(Channels, channel).display || !ClampedAt(QuadEntryFlags.channelShown, channel)) continue;
+        OverlayTarget = ClampedAt(QuadWaveWindow, channel);
+        Ovl_RestoreQuadTopMarker(TopMarker::TriggerPosition, channel);
+        Ovl_RestoreCentreMark(TopMarker::CentreMark);
+    }
     EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersQuad);
     Ovl_Update(OverlayId::TriggerLevel);
 }

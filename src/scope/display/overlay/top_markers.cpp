@@ -88,6 +88,19 @@ GrBox BlockUnder(TopMarker entry) {
     return IsOpenV(entry) ? OpenVBlock(column) : TriangleBlock(column);
 }
 
+// Keeps the grid of the target under `box` in the block, and the column it was kept at; a window without a grid
+// leaves both as they were.
+void KeepGrid(AreaRecord& block, int& keptColumn, int column, GrBox box) {
+    Ovl_CaptureGrid(block, OverlayTarget, box);
+    if (block.window == OverlayTarget && block.box == box) keptColumn = column;
+}
+
+// Writes the grid kept under the triangle of `entry` back into the target, at the column it was kept at.
+void RestoreTriangleGrid(const AreaRecord& block, TopMarker entry, int column) {
+    const int left = Ovl_GetElementGeometry(OverlayElement::TopMarkerBlockLeft, column - PlaceOf(entry).width / 2);
+    Ovl_RestoreBlockInto(block, OverlayTarget, {left, TopRow});
+}
+
 // At either end of the window the triangle keeps the half that fits and so points outwards.
 void PaintTriangle(DrawableId window, int x, GrColour colour) {
     const int left = Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, x - HalfWidth);
@@ -136,34 +149,44 @@ void ForgetKeptGrid() {
     for (const TopMarker entry : OneWindowEntries) Forget(BlockOf(entry));
     for (AreaRecord& block : SplitTopBlock) Forget(block);
     for (AreaRecord& block : QuadTopBlock) Forget(block);
+    SplitTopChannel.fill(NoSplitTopChannel);
 }
 
 void UpdateSplitWindows() {
     for (const MarkedWindow& marked : MarkedWindows()) {
         TargetWindow(marked);
-        if (IsQuad())
+        if (IsQuad()) {
             Ovl_CaptureQuadWindowTopMarker(marked.window);
-        else
+        } else {
             Ovl_CaptureSplitTopMarkerGrid(TopMarker::TriggerPosition, marked.channel);
+            ClampedAt(SplitTopChannel, marked.window) = marked.channel;
+        }
         Ovl_CaptureCentreMarkGrid(TopMarker::CentreMark);
     }
 }
 
 // A split window's marks go with the grid kept under them at the last update, wherever they are now; the centre mark
-// with them.
-void RestoreSplitBlock(AreaRecord& block) {
-    if (block.window == DrawableId::None) return;
-    OverlayTarget = block.window;
-    Ovl_RestoreBlock(block);
-    Ovl_RestoreCentreMark(TopMarker::CentreMark);
+// with them. A window that kept nothing is left alone.
+void RestoreSplitWindows() {
+    for (std::size_t w = 0; w < DualWindowTopRestores.size(); ++w) {
+        if (SplitTopChannel[w] == NoSplitTopChannel) continue;
+        OverlayTarget = DualWaveWindow[w];
+        DualWindowTopRestores[w](TopMarker::TriggerPosition);
+        Ovl_RestoreCentreMark(TopMarker::CentreMark);
+    }
+    for (int k = 0; k < MaxChannels; ++k) {
+        if (ClampedAt(QuadTopBlock, k).window == DrawableId::None) continue;
+        OverlayTarget = ClampedAt(QuadWaveWindow, k);
+        Ovl_RestoreQuadTopMarker(TopMarker::TriggerPosition, k);
+        Ovl_RestoreCentreMark(TopMarker::CentreMark);
+    }
 }
 
-template <typename Test>
-void RestoreSplitBlocks(Test test) {
-    for (int k = 0; k < MaxChannels; ++k) {
-        if (test(ClampedAt(SplitTopBlock, k))) Ovl_RestoreSplitTopMarker(k);
-        if (test(ClampedAt(QuadTopBlock, k))) Ovl_RestoreQuadTopMarker(k);
-    }
+// The grid kept for the channel of dual window `w`, back into the target.
+void RestoreDualWindowGrid(std::size_t w, TopMarker entry) {
+    const int channel = SplitTopChannel[w];
+    if (channel == NoSplitTopChannel) return;
+    RestoreTriangleGrid(ClampedAt(SplitTopBlock, channel), entry, ClampedAt(SplitTopColumn, channel));
 }
 
 void DrawSplitWindow(const MarkedWindow& marked) {
@@ -205,11 +228,21 @@ void Ovl_PlaceTriggerPositionAndCentreMark() {
     Ovl_CaptureCentreMarkGrid(TopMarker::CentreMark);
 }
 
-void Ovl_CaptureTopMarkerGrid(TopMarker entry) { Ovl_CaptureGrid(BlockOf(entry), OverlayTarget, BlockUnder(entry)); }
-void Ovl_RestoreTopMarker(TopMarker entry) { Ovl_RestoreBlock(BlockOf(entry)); }
+void Ovl_CaptureTopMarkerGrid(TopMarker entry) {
+    KeepGrid(BlockOf(entry), ClampedAt(TopMarkerLastColumn, Index(entry)), PlaceOf(entry).x, BlockUnder(entry));
+}
+
+// Into the window it was kept in, which in the zoom display is not always the target of the pass.
+void Ovl_RestoreTopMarker(TopMarker entry) {
+    const AreaRecord& block = BlockOf(entry);
+    const int column = ClampedAt(TopMarkerLastColumn, Index(entry));
+    const GrBox box = IsOpenV(entry) || entry == TopMarker::CentreMark ? OpenVBlock(column) : TriangleBlock(column);
+    Ovl_RestoreBlockInto(block, block.window, {box.x, TopRow});
+}
 
 void Ovl_CaptureCentreMarkGrid(TopMarker entry) {
-    Ovl_CaptureGrid(BlockOf(entry), OverlayTarget, OpenVBlock(CentreColumn()));
+    const int column = CentreColumn();
+    KeepGrid(BlockOf(entry), ClampedAt(TopMarkerLastColumn, Index(entry)), column, OpenVBlock(column));
 }
 
 // The windows of a layout share their grid, so the centre kept in one is right in every other.
@@ -219,17 +252,23 @@ void Ovl_RestoreCentreMark(TopMarker entry) {
 }
 
 void Ovl_CaptureSplitTopMarkerGrid(TopMarker entry, int channel) {
-    Ovl_CaptureGrid(ClampedAt(SplitTopBlock, channel), OverlayTarget, BlockUnder(entry));
+    KeepGrid(ClampedAt(SplitTopBlock, channel), ClampedAt(SplitTopColumn, channel), PlaceOf(entry).x,
+             BlockUnder(entry));
 }
 
 void Ovl_CaptureTopMarkerGridQuad(int window) {
-    Ovl_CaptureGrid(ClampedAt(QuadTopBlock, window), OverlayTarget, BlockUnder(TopMarker::TriggerPosition));
+    constexpr TopMarker Entry = TopMarker::TriggerPosition;
+    KeepGrid(ClampedAt(QuadTopBlock, window), ClampedAt(QuadTopColumn, window), PlaceOf(Entry).x, BlockUnder(Entry));
 }
 
 void Ovl_CaptureQuadWindowTopMarker(int window) { Ovl_CaptureTopMarkerGridQuad(window); }
 
-void Ovl_RestoreSplitTopMarker(int channel) { RestoreSplitBlock(ClampedAt(SplitTopBlock, channel)); }
-void Ovl_RestoreQuadTopMarker(int window) { RestoreSplitBlock(ClampedAt(QuadTopBlock, window)); }
+void Ovl_RestoreSplitTopMarker(TopMarker entry) { RestoreDualWindowGrid(0, entry); }
+void Ovl_RestoreSplitTopMarker2(TopMarker entry) { RestoreDualWindowGrid(1, entry); }
+
+void Ovl_RestoreQuadTopMarker(TopMarker entry, int window) {
+    RestoreTriangleGrid(ClampedAt(QuadTopBlock, window), entry, ClampedAt(QuadTopColumn, window));
+}
 
 void Ovl_PaintTopMarker(TopMarker entry) {
     const int column = PlaceOf(entry).x;
@@ -260,7 +299,7 @@ void Ovl_DrawTopMarkers() {
 // would stay on the screen where no draw follows, as while the trace rolls.
 void Ovl_EraseTopMarkers() {
     for (const TopMarker entry : OneWindowEntries) Ovl_RestoreTopMarker(entry);
-    RestoreSplitBlocks([](const AreaRecord&) { return true; });
+    RestoreSplitWindows();
 }
 
 void Ovl_UpdateTopMarkers() {

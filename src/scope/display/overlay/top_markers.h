@@ -25,6 +25,14 @@ inline std::array<MarkerPlace, TopMarkerCount> TopMarkerPlaces{
     TopMarkerStartPlace, TopMarkerStartPlace, TopMarkerStartPlace,
 };
 
+// The column at which each kept grid was taken, where it goes back: the last drawn column of each entry, and in the
+// split layouts of each channel's trigger position in two windows and of each window's in four.
+inline std::array<int, TopMarkerCount> TopMarkerLastColumn{};
+inline std::array<int, MaxChannels> SplitTopColumn{}, QuadTopColumn{};
+// The channel whose trigger-position grid goes back into each of the two windows, NoSplitTopChannel for none.
+inline constexpr int NoSplitTopChannel = -1;
+inline std::array<int, 2> SplitTopChannel{NoSplitTopChannel, NoSplitTopChannel};
+
 // The column of a horizontal position, in display points, on the top edge of the window with that centre column, by
 // the horizontal scale of the window the cursors are in; kept as the place of marker `entry`. The XY view's overview
 // counts as a 750-pixel window whatever the cursors are on.
@@ -54,9 +62,14 @@ void Ovl_CaptureSplitTopMarkerGrid(TopMarker entry, int channel);
 void Ovl_CaptureTopMarkerGridQuad(int window);
 // A window's own step of the four-window update: the grid under its trigger position kept.
 void Ovl_CaptureQuadWindowTopMarker(int window);
-// Write that grid back where it was kept, with the centre mark of its window.
-void Ovl_RestoreSplitTopMarker(int channel);
-void Ovl_RestoreQuadTopMarker(int window);
+// Write that grid back into the target at the column it was kept at, at the size of `entry`: in two windows that of
+// the channel of the first and of the second window, in four that of window `window`. The centre mark is the caller's.
+void Ovl_RestoreSplitTopMarker(TopMarker entry);
+void Ovl_RestoreSplitTopMarker2(TopMarker entry);
+void Ovl_RestoreQuadTopMarker(TopMarker entry, int window);
+// The two-window restores, by window.
+inline constexpr std::array<void (*)(TopMarker), 2> DualWindowTopRestores{Ovl_RestoreSplitTopMarker,
+                                                                          Ovl_RestoreSplitTopMarker2};
 
 // The handlers of the top-edge object. An update keeps the grid under the places the markers go to now; an erase
 // writes it back, so erase, update and draw take the old markers away before the new ones are painted. The zoom

@@ -6,13 +6,16 @@
 
 #include "platform/board/board.h"
 #include "platform/files.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/files/keypad.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/reference/reference.h"
+#include "scope/ui/help_viewer.h"
 #include "scope/ui/image_preview.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 
 namespace {
@@ -110,4 +113,25 @@ void Fm_ServiceUsbDisk() {
         StickMountedAgain();
     }
     Ref_ServiceOverRangeNotice();
+}
+
+namespace {
+
+// Whether a keypad of the label editor is the menu shown, in the digital menu or a bus menu, whose label menu it
+// serves. The menus asked for are the ones shown from the handler's turn on.
+bool LabelKeypadOpen() {
+    const BottomMenu bottom = MenuState.pendingBottom;
+    const SideMenu side = MenuState.pendingSide;
+    const bool labelBottom =
+        bottom == BottomMenu::LogicAnalyzer || (bottom >= BottomMenu::Bus1Uart && bottom <= BottomMenu::Bus2Lin);
+    return labelBottom && (side == SideMenu::DigitalLabelKeypad || side == SideMenu::AnalogViewLabelKeypad);
+}
+
+}  // namespace
+
+void Fm_DiskService() {
+    // The label editor stays open for as long as one of its keypads is; the help screen only covers it for a while.
+    if (!Label_IsEditorOpen() || LabelKeypadOpen() || Help_IsOpen()) return;
+    Label_ClearEditorOpen();
+    if (MenuState.bottom == BottomMenu::Bus1Uart) Label_RestoreEditorMenu();
 }

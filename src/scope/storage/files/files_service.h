@@ -17,6 +17,8 @@ void Fm_RunAfterMenus(std::function<void()> action);
 void Fm_PollUsbDisk();
 // Every UI turn: mounts or drops the stick that the poll found or lost.
 void Fm_ServiceUsbDisk();
+// Every UI turn: ends the label editor's open flag once neither of its keypads is open.
+void Fm_DiskService();
 void Fm_ServiceRequests();
 
 // The network share, drive Z:. At start-up it is mounted when it was mounted last time; Entered mounts the entered

@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "base/number_format.h"
+#include "base/numeric.h"
 #include "base/time_format.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/sinx.h"
@@ -74,7 +75,7 @@ void ClearWindow(WindowGeometry& window, bool keepLastColumn) {
 
 void FullWindow(WindowGeometry& window) { window = {0, WindowPoints - 1, 1, 0, 0, LastColumn}; }
 
-std::uint32_t Column(double value) { return static_cast<std::uint32_t>(std::max(0.0, value)); }
+std::uint32_t Column(double value) { return static_cast<std::uint32_t>(Sys_MaxDouble(0.0, value)); }
 
 void DecimatedWindow(const WaveformHeader& header, DisplayRecord& record, std::int64_t position) {
     const float p = record.shownRatio;
