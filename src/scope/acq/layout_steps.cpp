@@ -207,7 +207,7 @@ bool Acq_ApplyWindowMode() {
 }
 
 void Acq_ApplyTimebase() {
-    Flags<TimebaseChange> changes = HorUpdateMask.take();
+    Flags<TimebaseChange> changes = AcqTimebaseRequest.take();
     TakeTimebases();
     if (AcqLayoutCode == AcqLayout::Normal || AcqLayoutCode == AcqLayout::Roll) AcqLayoutCode = PlainLayout();
     AcqCtrlImages.appliedZoomDecimation = AcqCtrlImages.plannedZoomDecimation;

@@ -29,7 +29,7 @@ void Acq_TakeSamplingPlans();
 std::uint32_t Acq_DisplayLayoutCode();
 // Enters the layout of AcqWindowModeRequest. True when it has entered the layout whose channels take turns.
 bool Acq_ApplyWindowMode();
-void Acq_ApplyTimebase();  // HorUpdateMask
+void Acq_ApplyTimebase();  // AcqTimebaseRequest
 void Acq_ReplanRecord();
 
 // Brings the readout configuration up to date from the planned one: memory length, readout length and point count.

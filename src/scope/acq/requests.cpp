@@ -55,7 +55,7 @@ void Acq_RequestFrontEnd(int channel, Flags<FrontEndChange> changes) {
 }
 
 void Acq_RequestTimebase(Flags<TimebaseChange> changes) {
-    HorUpdateMask.raise(changes);
+    AcqTimebaseRequest.raise(changes);
     AcqRequest.raise(AcqJob::Timebase);
 }
 

@@ -11,7 +11,7 @@
 enum class AcqJob : std::uint32_t {
     // These halt the capture while they are served.
     FrontEnd = 0x1,  // with AcqFrontEndPending
-    Timebase = 0x2,  // with HorUpdateMask
+    Timebase = 0x2,  // with AcqTimebaseRequest
     Trigger = 0x4,   // with AcqTriggerRequest
     FullPass = 0x8,  // nothing of its own: halts the capture and chooses the pipeline again
     Rearm = 0x10,
@@ -116,7 +116,7 @@ inline FlagWord<PassRequest> AcqPassRequest;
 
 inline FlagWord<AcqJob> AcqRequest;
 inline FlagWord<FrontEndChange> AcqFrontEndPending;
-inline FlagWord<TimebaseChange> HorUpdateMask;
+inline FlagWord<TimebaseChange> AcqTimebaseRequest;
 inline FlagWord<DisplayChange> AcqDisplayRequest;
 inline FlagWord<TriggerChange> AcqTriggerRequest;
 inline FlagWord<StateChange> AcqStateRequest;

@@ -145,7 +145,8 @@ void Acq_SettingsPass() {
 
     Hw_RunPsHooks(PsHooks.mask, 0);
     ServeRunningJobs(jobs);
-    const Flags<TimebaseChange> timebase = jobs.test(AcqJob::Timebase) ? HorUpdateMask.load() : Flags<TimebaseChange>{};
+    const Flags<TimebaseChange> timebase =
+        jobs.test(AcqJob::Timebase) ? AcqTimebaseRequest.load() : Flags<TimebaseChange>{};
     if (jobs.any() || Acq_RunControlPending()) Reconfigure(jobs);
     RedisplayZoomedChannels(timebase);
     // Last, because a re-arm would drop the forced record.

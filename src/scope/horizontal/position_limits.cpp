@@ -90,7 +90,7 @@ double Clamp(int index, double position, float ratio, bool delayRange, int chann
                           : Hor_IsStopped()    ? StoppedLimits(index, ratio, channel)
                                                : RunningLimits(ratio, delayRange);
     const int window = Hor_WindowBitsChannel(channel);
-    HorUpdateMask.raise(ForChannel(TimebaseChange::Record, window) | ForChannel(TimebaseChange::Scale, window));
+    AcqTimebaseRequest.raise(ForChannel(TimebaseChange::Record, window) | ForChannel(TimebaseChange::Scale, window));
     // Each limit only guards its own side, so 0 s stays within reach of a record that was taken far from the trigger.
     return position < 0 ? std::max(position, std::trunc(limits.low)) : std::min(position, std::trunc(limits.high));
 }

@@ -217,7 +217,7 @@ bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalReco
     }
     Autorange_CheckTimebaseLimit();
     Search_ScaleMarks(stretch);
-    HorUpdateMask.raise(TimebaseChange::Scale);
+    AcqTimebaseRequest.raise(TimebaseChange::Scale);
     return true;
 }
 

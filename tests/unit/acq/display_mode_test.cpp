@@ -29,7 +29,7 @@ protected:
 
     static void clearRequests() {
         AcqRequest.clear();
-        HorUpdateMask.clear();
+        AcqTimebaseRequest.clear();
         AcqWindowModeRequest = AcqLayout::None;
     }
     static Led zoomLed() { return Sys_IsFourChannelModel() ? Led::Zoom : Led::Ch3; }
@@ -81,7 +81,7 @@ TEST_F(DisplayModes, EachViewStoresItsStateAndAsksForItsLayout) {
         EXPECT_EQ(DisplaySettings.displayLayout, c.layout) << kind;
         EXPECT_EQ(AcqWindowModeRequest.load(), c.acquisition) << kind;
         EXPECT_EQ(AcqRequest.take().bits(), c.jobs.bits()) << kind;
-        EXPECT_EQ(HorUpdateMask.take().bits(), c.timebase.bits()) << kind;
+        EXPECT_EQ(AcqTimebaseRequest.take().bits(), c.timebase.bits()) << kind;
         EXPECT_EQ(DisplaySettings.xyActiveFlag, c.xyFlag) << kind;
         EXPECT_EQ(Key_IsLedOn(zoomLed()), c.kind == ViewKind::Zoom) << kind;
     }
@@ -131,7 +131,7 @@ TEST_F(DisplayModes, AnApplicationsZoomLeavesTheLedAndPlansTheRecordAgain) {
         EXPECT_EQ(DisplayModeState, DisplayMode::Zoom);
         EXPECT_EQ(AcqWindowModeRequest.load(), AcqLayout::Zoom);
         EXPECT_EQ(AcqRequest.take().bits(), (AcqJob::WindowMode | AcqJob::Timebase | AcqJob::Replan).bits());
-        EXPECT_EQ(HorUpdateMask.take().bits(), (TimebaseChange::Scale | TimebaseChange::Position).bits());
+        EXPECT_EQ(AcqTimebaseRequest.take().bits(), (TimebaseChange::Scale | TimebaseChange::Position).bits());
         EXPECT_EQ(Key_IsLedOn(zoomLed()), led);
     }
 }

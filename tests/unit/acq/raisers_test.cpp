@@ -17,11 +17,11 @@ TEST(TimebaseRaiser, AnInterpolationChangeAsksForThatChangeAloneInEveryWindow) {
     for (const DisplayLayout layout : {DisplayLayout::Single, DisplayLayout::TwoWindows, DisplayLayout::FourWindows}) {
         DisplaySettings.displayLayout = layout;
         for (int channel = 0; channel < MaxChannels; ++channel) {
-            HorUpdateMask.clear();
+            AcqTimebaseRequest.clear();
             AcqRequest.clear();
             Acquire.interpolation = Interpolation::EquivalentTime;
             Hw_RequestTimebaseUpdate(channel, Interpolation::Sinc);
-            EXPECT_EQ(HorUpdateMask.take().bits(), Flags{TimebaseChange::Interpolation}.bits()) << channel;
+            EXPECT_EQ(AcqTimebaseRequest.take().bits(), Flags{TimebaseChange::Interpolation}.bits()) << channel;
             EXPECT_TRUE(AcqRequest.take().test(AcqJob::Timebase)) << channel;
             const AcquireSettings& block = Disp_IsSplitLayout() ? WindowAcquire[channel] : Acquire;
             EXPECT_EQ(block.interpolation, Interpolation::Sinc) << channel;

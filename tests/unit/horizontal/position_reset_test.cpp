@@ -74,9 +74,9 @@ TEST(PositionKey, APositionRaisesTheBitsOfItsWindowsRecord) {
     for (const auto& c : cases) {
         DisplaySettings.displayLayout = c.layout;
         Trigger.alternate = c.alternate;
-        HorUpdateMask.clear();
+        AcqTimebaseRequest.clear();
         Hor_SetPosition(MainTimebase, MainHorizontal, 50, c.channel);
-        EXPECT_EQ(HorUpdateMask.take().bits(), c.bits) << c.channel;
+        EXPECT_EQ(AcqTimebaseRequest.take().bits(), c.bits) << c.channel;
     }
     DisplaySettings.displayLayout = DisplayLayout::Single;
     Trigger.alternate = false;
