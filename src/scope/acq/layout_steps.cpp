@@ -230,10 +230,12 @@ void Acq_ApplyTimebase() {
     ApplyTriggerPosition();
 
     if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;
-    if (changes.test(TimebaseChange::Scale) && MainHorizontal.intRatio < 1 && Hor_IsRunning()) Acq_SwitchFiltersOff();
+    if (changes.test(AnyChannel(TimebaseChange::Scale)) && MainHorizontal.intRatio < 1 && Hor_IsRunning())
+        Acq_SwitchFiltersOff();
     // The zoom window's own changes are redrawn by the pass, in the zoom layout alone. A record that stands, stopped or
-    // waiting for its trigger, follows the new timebase, and is published again under it.
-    if (changes.test(TimebaseChange::Scale | TimebaseChange::Position)) {
+    // waiting for its trigger, follows the new timebase, and is published again under it. A changed record of any
+    // window is served by the restart of every record.
+    if (changes.test(AnyChannel(TimebaseChange::Scale) | AnyChannel(TimebaseChange::Position))) {
         AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
         AcqChannelRescale |= AllChannelsMask;
     }

@@ -59,14 +59,23 @@ enum class FrontEndChange : std::uint32_t {
 
 constexpr FrontEndChange ForChannel(FrontEndChange change, int channel) { return NthFlag(change, channel); }
 
-// The same bit serves every channel and window.
+// Which horizontal records changed. A channel's window of the split layouts, or its own record under alternate
+// triggering, has its bit of each of the first three groups; the main window has channel 0's.
 enum class TimebaseChange : std::uint16_t {
-    Scale = 0x10,
-    Position = 0x100,
+    Record = 0x1,      // the record's plan; bits 0-3
+    Scale = 0x10,      // its timebase; bits 4-7
+    Position = 0x100,  // its position; bits 8-11
     Interpolation = 0x1000,
     ZoomPlan = 0x2000,
     ZoomPosition = 0x4000,
 };
+
+constexpr TimebaseChange ForChannel(TimebaseChange change, int channel) { return NthFlag(change, channel); }
+
+// The bit of every channel.
+constexpr Flags<TimebaseChange> AnyChannel(TimebaseChange change) {
+    return ForChannel(change, 0) | ForChannel(change, 1) | ForChannel(change, 2) | ForChannel(change, 3);
+}
 
 enum class DisplayChange : std::uint16_t {
     WaveStyle = 0x1,

@@ -50,6 +50,7 @@
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_slots.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -378,9 +379,18 @@ unsigned ChannelsOn() {
     return mask;
 }
 
+// The channels that the run may adjust: those of the options, or all of them when the options name none.
+unsigned AdjustedChannels() {
+    const unsigned mask = (AutosetOptions & AutosetChannelBits).bits();
+    return mask == 0 ? AllChannelsMask : mask;
+}
+
 // Switches the adjusted channels on, gives them a neutral start, and the instrument a searching timebase and trigger.
-// Returns the channels that need a search with DC coupling.
-unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options) {
+// With no channel on at all, every channel is adjusted, and the options say so from here on. Returns the channels that
+// need a search with DC coupling.
+unsigned Autoset_Prepare() {
+    const Flags<AutosetOption> options = AutosetOptions;
+    unsigned mask = AdjustedChannels();
     // The wide search reaches one scale more sensitive and one timebase slower.
     constexpr int UsualMinScale = 2, WideMinScale = 1;          // 2 mV/div, 1 mV/div
     constexpr int UsualMaxTimebase = 22, WideMaxTimebase = 23;  // 20 ms/div, 50 ms/div
@@ -400,6 +410,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options) {
     }
     if (ChannelsOn() == 0) {
         mask = AllChannelsMask;
+        AutosetOptions.raise(AutosetChannelBits);
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
             Channels[static_cast<std::size_t>(channel)].display = 1;
         }
@@ -1083,12 +1094,17 @@ void ReturnToSplitWindows(unsigned mask, Flags<AutosetOption> options) {
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         if (HasChannel(mask, ch) && Channels[static_cast<std::size_t>(ch)].display) SetUpWindow(ch, options);
     }
-    // The window that was picked before is the picked one again, with its trigger as the working one.
+    Autoset_AwaitSettingsPass();
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+}
+
+// Once the run is over, the window that was picked before is the picked one again, with its trigger as the working
+// one.
+void RestorePickedWindow() {
     DisplaySettings.selectedTrace = AutosetState.savedSelectedTrace;
     DisplaySettings.selectedWaveWindow = AutosetState.savedSelectedWaveWindow;
     Menu_LoadModeSlotSettings(BottomMenu::None);
     Autoset_AwaitSettingsPass();
-    LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
 
 // The channels that the AC search looks at: those not terminated in 50 ohms whose search has begun.
@@ -1134,8 +1150,14 @@ float TriggerOnOtherInput(TriggerSource source) {
         Trigger.coupling = TriggerCoupling::Ac;
     }
     Trig_StepLevel(0, source);
-    Trig_ApplyAll();
+    if (source != TriggerSource::Ext) Trig_StepLevel(0, source, LevelKind::Low);
+    // The edge trigger takes its source from the first source field; the delay stage's field would leave it on CH1,
+    // and the counter would count CH1.
+    Trig_WriteSourceA(SharedTriggerSlot, Trigger);
+    Trig_WriteCoupling(SharedTriggerSlot, Trigger);
+    Trig_WriteBothLevels(SharedTriggerSlot);
     Hor_ApplyShownPositions();
+    Trig_ApplyExternalInput(SharedTriggerSlot, Trigger);
     Autoset_AwaitSettingsPass();
     platform::Sleep(CountSettle);
     return Hor_ReadFrequencyCounter(CounterRead::Fast);
@@ -1151,16 +1173,14 @@ void RestoreAcquisition() {
 
 AutosetResult Autoset_Procedure() {
     const Flags<AutosetOption> options = AutosetOptions;
-    unsigned mask = (AutosetOptions & AutosetChannelBits).bits();
-    if (mask == 0) mask = AllChannelsMask;
     const bool split = RunFromSplitWindows();
     LeaveSplitWindows();
     LeaveZoom();
     LeaveFrequencyView();
     // The search takes what auto sweep gives at once, and does not wait for slow triggers.
     Trig_SetAutosetFlag(0, true);
-    const unsigned dcMask = Autoset_Prepare(mask, options);
-    mask &= ChannelsOn();
+    const unsigned dcMask = Autoset_Prepare();
+    const unsigned mask = AdjustedChannels() & ChannelsOn();
     AutosetState.fineVoltsPerCode.fill(0);
     Autoset_AcSearch(AcSearchChannels() & mask);
     Autoset_DcSearch(dcMask & mask);
@@ -1324,6 +1344,7 @@ AutosetResult Autoset_Run() {
     Msg_RequestClose();
     Msg_CloseBox();
     ShowTraces(hidden);
+    if (RunFromSplitWindows()) RestorePickedWindow();
     if (options.test(AutosetOption::Messages)) {
         Msg_Show(result == AutosetResult::Completed ? Message::AutosetDone : Message::NoSignal);
     }

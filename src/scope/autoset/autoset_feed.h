@@ -10,6 +10,14 @@
 // new scale, is no new acquisition: its samples were taken under the settings of before.
 inline std::atomic<bool> AutosetRunning{false};
 
+// Set while the temperature calibration checks the channel levels: the measurement thread fills MeasFastLevels as it
+// does for autoset.
+inline std::atomic<bool> AutosetMeasuring{false};
+
+// Set while a calibration drives the inputs through its own settings: the UI loop's autoranging steps stand still, so
+// that they do not move a scale or the timebase under it.
+inline std::atomic<bool> AutosetStepBusy{false};
+
 // While autoranging is on, the measurement thread measures as usual and fills MeasFastLevels too. A vertical step waits
 // until MeasFastFreshCount holds two checks since the step before.
 inline std::atomic<bool> AutorangeOn{false};

@@ -164,7 +164,8 @@ void Cal_PresetTrigger() {
     Trigger.videoField = VideoField::Odd;
     Trigger.alternate = 0;
     Trigger.level[0] = 0;
-    Trigger.holdoff = MinTriggerTime;  // the shortest that the trigger takes
+    // No holdoff: rebuilding the derived values in the apply raises it to the shortest that the trigger takes.
+    Trigger.holdoff = 0;
     TriggerLevelTable[0] = 0;
     Trig_ApplyAll();
 }
@@ -190,7 +191,9 @@ void Cal_SetChannelDefaults(int channel, int scaleIndex) {
 
 bool Cal_AcquirePass(int channel) {
     constexpr int LevelRate = 2;
-    const bool measure = channel != NoCalChannel;
+    // With no channel in the acquisition there is nothing to measure: the pass only ends the capture mode, and says
+    // that it measured nothing.
+    const bool measure = channel != NoCalChannel && ActiveChannelCount > 0;
     if (measure) {
         Hw_RequestCalPathA(LevelRate, channel);
     } else {
@@ -356,7 +359,7 @@ std::optional<CalSlotValues> Cal_MeasureLevelStep(int channel, int levelPair) {
     return amplitude;
 }
 
-bool Cal_DeriveHighScaleGains(int channel, int scaleIndex) {
+bool Cal_DeriveHighScaleGains(int channel, Impedance /*impedance*/, int scaleIndex) {
     const int slot = Cal_GetMeasureSlot(channel);
     const auto g = [&](int scale) { return std::int64_t{Cal_GetCoreTable(channel)[scale].gain[slot]} + GainBase; };
     float derived = 0;
@@ -378,7 +381,7 @@ bool Cal_CalibrateGain(int channel) {
     float target = 0;
     if (scale > 13) return true;
     if (scale >= 12) {
-        const bool derived = Cal_DeriveHighScaleGains(channel, scale);
+        const bool derived = Cal_DeriveHighScaleGains(channel, Channels[channel].impedance, scale);
         if (derived)
             Chan_ApplyScale(channel);
         else

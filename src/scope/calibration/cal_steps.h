@@ -10,6 +10,7 @@
 #include "base/flags.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/vertical/channel_settings.h"
 
 // Why a step failed; the reason texts are those of Cal_FormatFailure.
 enum class CalFailure {
@@ -83,7 +84,9 @@ unsigned Cal_MatchCoreOffsets(int channel);
 
 // The gain code of the channel's scale, against a pair of CAL levels or derived from the lower scales.
 bool Cal_CalibrateGain(int channel);
-bool Cal_DeriveHighScaleGains(int channel, int scaleIndex);
+// The gains of the two coarsest scales, from those of the scales below. `impedance` is the input the gains are for;
+// both inputs share the channel's one gain table, so it selects nothing.
+bool Cal_DeriveHighScaleGains(int channel, Impedance impedance, int scaleIndex);
 
 // The position factor of the channel's scale for positive or negative positions.
 bool Cal_CalibratePosFactor(int channel, bool negative);

@@ -85,10 +85,10 @@ void Wait(int& polls, int& presses, int polls_at_most, Waiting waiting, int step
 }
 
 // For as long as it lives the measurement thread checks each channel's level in place of measuring it, and counts the
-// fresh checks.
+// fresh checks, and the UI loop's autoranging steps wait.
 struct LevelChecks {
-    LevelChecks() { AutosetRunning = true; }
-    ~LevelChecks() { AutosetRunning = false; }
+    LevelChecks() { AutosetMeasuring = AutosetStepBusy = true; }
+    ~LevelChecks() { AutosetMeasuring = AutosetStepBusy = false; }
     LevelChecks(const LevelChecks&) = delete;
     LevelChecks& operator=(const LevelChecks&) = delete;
 };

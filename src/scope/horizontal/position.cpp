@@ -15,6 +15,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
 
@@ -64,6 +65,8 @@ DeferredAction Hor_StepPosition(int delta) {
     return deferred;
 }
 
+int Hor_WindowBitsChannel(int channel) { return Disp_IsSplitLayout() || Trigger.alternate ? channel : 0; }
+
 void Hor_SetPosition(HorizontalSettings& settings, HorizontalRecord& record, std::int32_t position, int channel) {
     settings.position = position;
     settings.exactPosition = static_cast<float>(position);
@@ -73,7 +76,8 @@ void Hor_SetPosition(HorizontalSettings& settings, HorizontalRecord& record, std
         HPositionDisp(settings, channel);
         PanelPaintFlags.raise(Panel::Timebase);
     }
-    Acq_RequestTimebase(TimebaseChange::Position);
+    const int window = Hor_WindowBitsChannel(channel);
+    Acq_RequestTimebase(ForChannel(TimebaseChange::Record, window) | ForChannel(TimebaseChange::Position, window));
 }
 
 void Hor_ClearSavedPositions(HorizontalRecord& record) { record.savedPositions = NoSavedPositions(); }

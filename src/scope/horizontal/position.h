@@ -27,6 +27,10 @@ const DisplayRecord* Hor_HeldRecord();
 // deferred action that stood in for the wait, or DeferredAction::None.
 DeferredAction Hor_StepPosition(int delta);
 
+// The channel whose bits of the horizontal update mask a change of `channel`'s position raises: its own in the split
+// layouts and under alternate triggering, where each channel keeps a record of its own; channel 0's elsewhere.
+int Hor_WindowBitsChannel(int channel);
+
 // Stores a position, unchecked, and remembers it for the timebase in force.
 void Hor_SetPosition(HorizontalSettings& settings, HorizontalRecord& record, std::int32_t position, int channel = 0);
 

@@ -89,7 +89,8 @@ double Clamp(int index, double position, float ratio, bool delayRange, int chann
     const Limits limits = Disp_IsSplitLayout() ? SplitLimits(index, ratio, delayRange, channel)
                           : Hor_IsStopped()    ? StoppedLimits(index, ratio, channel)
                                                : RunningLimits(ratio, delayRange);
-    AcqTimebaseRequest.raise(TimebaseChange::Scale);
+    const int window = Hor_WindowBitsChannel(channel);
+    AcqTimebaseRequest.raise(ForChannel(TimebaseChange::Record, window) | ForChannel(TimebaseChange::Scale, window));
     // Each limit only guards its own side, so 0 s stays within reach of a record that was taken far from the trigger.
     return position < 0 ? std::max(position, std::trunc(limits.low)) : std::min(position, std::trunc(limits.high));
 }

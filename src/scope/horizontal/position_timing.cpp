@@ -106,7 +106,7 @@ void PlaceChannel(int channel, const HorizontalSettings& window, TriggerSource t
         record.readStart = static_cast<std::int32_t>(samples);
         record.readOffset = SaturateCast<std::int32_t>(record.coarseOffset + samples + 1 - halfRecord);
     }
-    Acq_RequestTimebase(TimebaseChange::Position);
+    Acq_RequestTimebase(ForChannel(TimebaseChange::Position, channel));
 }
 
 // Every channel takes the main window's plan and position: in the main window, and under alternate triggering, where

@@ -109,7 +109,7 @@ void Hor_SetZoomPosition(HorizontalSettings& settings, HorizontalRecord& record,
         }
         if (MathSettings.shown) Acq_PlainPassAndWait(AcqJob::MathSettings);
     }
-    Acq_RequestTimebase(TimebaseChange::ZoomPosition);
+    Acq_RequestTimebase(TimebaseChange::ZoomPosition | TimebaseChange::Record);
 }
 
 void Hor_UpdateZoomMarker() {

@@ -660,7 +660,7 @@ void RunTurn() {
                 continue;
             // Autoset's captures pass through settings that it leaves at once: the values of the settings in force
             // stand until it ends, so that a reading taken right after it is one of its result.
-            if (AutosetRunning) {
+            if (AutosetRunning || AutosetMeasuring) {
                 Meas_FastLevelCheck(channel);
                 continue;
             }

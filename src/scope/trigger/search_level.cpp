@@ -173,11 +173,23 @@ MathUnitId MathUnit() {
 constexpr std::array MathPrefixes{"p", "n", "u", "m", "", "k", "M", "G", "T"};
 constexpr int NoPrefix = 4;
 
-// Three decimals under the largest prefix of the family that leaves a whole part, as far as the family reaches.
+// The prefix that the values of the math scale in force are written from: the long series have nine scales to a
+// prefix, from 2 p on, and the short one (2 m to 1000) starts from u.
+int MathDigitsClass() {
+    constexpr int ScalesPerPrefix = 9, FirstOfNextPrefix = 1;  // index 8 is 1 n
+    constexpr int LongSeriesEnd = 80, BeyondClass = 3, ShortSeriesClass = 2;
+    if (Chan_IsShortMathSeries()) return ShortSeriesClass;
+    const int index = Chan_GetMathScaleIndex();
+    return index >= 0 && index < LongSeriesEnd ? (index + FirstOfNextPrefix) / ScalesPerPrefix : BeyondClass;
+}
+
+// Three decimals under the largest prefix of the family that leaves a whole part, as far as the family reaches,
+// moving from the digits class of the math scale.
 std::string MathLevelText(float value) {
     const MathUnitFamily& family = MathUnitText[Index(MathUnit())];
     if (value == 0) return Search_WriteLevelText("0", NoPrefix);
-    int prefix = NoPrefix;
+    int prefix = std::clamp(MathDigitsClass(), family.firstPrefix, family.lastPrefix);
+    value /= static_cast<float>(std::pow(1000.0, prefix - NoPrefix));
     for (; std::abs(value) >= 1000.0f && prefix < family.lastPrefix; ++prefix) value /= 1000.0f;
     for (; std::abs(value) < 1.0f && prefix > family.firstPrefix; --prefix) value *= 1000.0f;
     return Search_WriteLevelText(Fmt_StripTrailingZeros(Format("%.3f", value)), prefix);

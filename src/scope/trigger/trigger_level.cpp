@@ -20,11 +20,23 @@ constexpr int ExtMillivoltsPerStep = 5;
 constexpr int ExtFineRange = 2000;  // beyond it the knob takes tenfold steps
 constexpr int ExtLimit = 4000;
 constexpr int ExtAcLimit = 500;
+constexpr float LevelTextLimit = 2147483648.0f;  // the largest value a level text shows, in the unit it starts from
 
-// Set while the screen edge holds a level away from its place, which the settings keep as the saved level.
-std::array<std::array<bool, 2>, MaxChannels> LevelPushed{};
+// How a level follows its channel's position. The edge it was pushed by is latched, the settings keep the level to
+// return to (their saved level), and the overflow count is how many pixels the position went on past the level.
+struct LevelFollowState {
+    bool highLatch = false;
+    bool lowLatch = false;
+    std::int16_t overflowCount = 0;
+    // The channel's position at the last follow: the edge pushes the level only while the position moves toward it.
+    // Kept per channel: the position of another channel says nothing of the direction this one moved in.
+    int rememberedPosition = 1;
 
-bool& IsPushed(int channel, LevelKind kind) { return LevelPushed[channel][kind == LevelKind::Low]; }
+    bool latched() const { return highLatch || lowLatch; }
+};
+std::array<std::array<LevelFollowState, 2>, MaxChannels> LevelFollow{};
+
+LevelFollowState& Follow(int channel, LevelKind kind) { return LevelFollow[channel][kind == LevelKind::Low]; }
 
 float& Level(int channel, LevelKind kind) {
     return kind == LevelKind::Low ? TriggerLowLevelTable[channel] : TriggerLevelTable[channel];
@@ -38,8 +50,14 @@ std::int32_t& SavedLevel(int channel, LevelKind kind) {
     return (kind == LevelKind::Low ? Trigger.savedLowLevel : Trigger.savedLevel)[channel];
 }
 
+std::int32_t SettingsLevel(int channel, LevelKind kind) {
+    return (kind == LevelKind::Low ? Trigger.lowLevel : Trigger.level)[channel];
+}
+
 void Release(int channel, LevelKind kind) {
-    IsPushed(channel, kind) = false;
+    LevelFollowState& follow = Follow(channel, kind);
+    follow.highLatch = follow.lowLatch = false;
+    follow.overflowCount = 0;
     SavedLevel(channel, kind) = 0;
 }
 
@@ -142,23 +160,98 @@ void Trig_RefreshChannelLevels(int channel) {
     for (const LevelKind kind : BothLevels) Trig_StepLevel(0, TriggerSourceOf(channel), kind);
 }
 
-void Trig_FollowPosition(int channel, LevelKind kind) { Place(channel, kind, Trig_FollowPositionCore(channel, kind)); }
-
-float Trig_FollowPositionCore(int channel, LevelKind kind) {
-    const LevelBand band = ScreenBand(Channels[channel]);
-    const float wanted = IsPushed(channel, kind) ? static_cast<float>(SavedLevel(channel, kind)) : Level(channel, kind);
-    if (band.contains(std::trunc(wanted))) {
-        Release(channel, kind);
-        return wanted;
-    }
-    IsPushed(channel, kind) = true;
-    SavedLevel(channel, kind) = SaturateCast<std::int32_t>(wanted);
-    return band.limit(wanted);
+void Trig_FollowPosition(int steps, int channel, LevelKind kind) {
+    Place(channel, kind, Trig_FollowPositionCore(steps, channel, kind));
 }
+
+namespace {
+
+// A level that meets an edge is latched there and remembers where it was. One latch at a time: both share the saved
+// level, and a second latch would overwrite the place the first one returns to.
+void LatchAtEdge(int channel, LevelKind kind, int roomAbove, int roomBelow) {
+    LevelFollowState& follow = Follow(channel, kind);
+    if (follow.latched()) return;
+    if (roomAbove <= 0) {
+        follow.highLatch = true;
+    } else if (roomBelow >= 0) {
+        follow.lowLatch = true;
+    } else {
+        return;
+    }
+    SavedLevel(channel, kind) = SettingsLevel(channel, kind);
+}
+
+// The latched edge counts how far the position went past the level, follows it back, and at a count of 0 returns
+// the saved level.
+int GiveBack(int channel, LevelKind kind, int level, int roomAbove, int roomBelow) {
+    LevelFollowState& follow = Follow(channel, kind);
+    const bool high = follow.highLatch;
+    if (!follow.latched()) return level;
+    const int room = high ? roomAbove : roomBelow;
+    const bool stillPast = high ? room <= 0 : room >= 0;
+    if (stillPast) {
+        follow.overflowCount = SaturateCast<std::int16_t>(follow.overflowCount + std::abs(room));
+    } else if (follow.overflowCount >= 0) {
+        level += room;
+        follow.overflowCount = SaturateCast<std::int16_t>(follow.overflowCount - std::abs(room));
+    }
+    if (follow.overflowCount > 0) return level;
+    level = SavedLevel(channel, kind);
+    Release(channel, kind);
+    return level;
+}
+
+}  // namespace
+
+float Trig_FollowPositionCore(int steps, int channel, LevelKind kind) {
+    const ChannelSettings& settings = Channels[channel];
+    const LevelBand band = ScreenBand(settings);
+    const int whole = SettingsLevel(channel, kind);
+    const int roomAbove = band.top - whole, roomBelow = band.bottom - whole;
+    LatchAtEdge(channel, kind, roomAbove, roomBelow);
+
+    // The edge pushes the level only while the position moves toward it.
+    int& remembered = Follow(channel, kind).rememberedPosition;
+    if (roomAbove <= 0) {
+        steps = remembered < settings.position ? roomAbove : 0;
+    } else if (roomBelow >= 0) {
+        steps = remembered > settings.position ? roomBelow : 0;
+    }
+    remembered = settings.position;
+
+    const float fraction = Level(channel, kind) - std::trunc(Level(channel, kind));
+    int level = SaturateCast<int>(Level(channel, kind));
+    if (steps != 0) {
+        level = StepWithin(level, steps, band);
+    } else if (level >= 0) {
+        level = std::max(level, band.bottom);
+    }
+    return fraction + static_cast<float>(GiveBack(channel, kind, level, roomAbove, roomBelow));
+}
+
+namespace {
+
+// Places a level that may lie beyond the screen: held at the edge it passed, latched there as if the position had
+// pushed it, so that it comes back when the position makes room.
+void HoldOnScreen(int channel, LevelKind kind, float wanted) {
+    const LevelBand band = ScreenBand(Channels[channel]);
+    const int whole = SaturateCast<int>(wanted);
+    if (!band.contains(static_cast<float>(whole))) {
+        LevelFollowState& follow = Follow(channel, kind);
+        (whole > band.top ? follow.highLatch : follow.lowLatch) = true;
+        follow.overflowCount = SaturateCast<std::int16_t>(whole > band.top ? whole - band.top : band.bottom - whole);
+        follow.rememberedPosition = Channels[channel].position;
+        SavedLevel(channel, kind) = whole;
+        wanted = band.limit(wanted);
+    }
+    Place(channel, kind, wanted);
+}
+
+}  // namespace
 
 void Trig_ClearLevelLatches(int channel) {
     for (const LevelKind kind : BothLevels) {
-        if (!IsPushed(channel, kind)) continue;
+        if (!Follow(channel, kind).latched()) continue;
         Place(channel, kind, static_cast<float>(SavedLevel(channel, kind)));
         Release(channel, kind);
     }
@@ -172,9 +265,13 @@ void Trig_RescaleChannelLevels(int channel, int oldIndex, int /*oldFineCount*/) 
     const float oldVoltsPerDiv = Hw_VoltsPerDivFine(oldIndex, PreviousFinePercent);
     const float newVoltsPerDiv = Chan_InputVoltsPerDiv(settings);
     const LevelBand band = ScreenBand(settings);
+    const bool split = Disp_IsSplitLayout();
     for (const LevelKind kind : BothLevels) {
         float level = Level(channel, kind) * oldVoltsPerDiv / newVoltsPerDiv;
-        if (Trigger.type != TriggerType::Video) {
+        // Each split window triggers on a source of its own: its levels are only kept on the screen.
+        if (split) {
+            level = band.limit(level);
+        } else if (Trigger.type != TriggerType::Video) {
             const float asked = PixelsOf(Volts(channel, kind), newVoltsPerDiv);
             if (band.contains(std::trunc(level)) && std::abs(asked) > std::abs(std::trunc(level))) level = asked;
             level = band.limit(level);
@@ -185,14 +282,18 @@ void Trig_RescaleChannelLevels(int channel, int oldIndex, int /*oldFineCount*/) 
 }
 
 void Trig_FormatLevelText(TriggerSource source, LevelKind kind) {
+    const auto limited = [](float value) { return std::clamp(value, -LevelTextLimit, LevelTextLimit); };
     if (IsChannel(source)) {
         const int channel = ChannelOf(source);
+        const ChannelSettings& settings = Channels[channel];
         std::string& text = kind == LevelKind::Low ? TriggerLowLevelTexts[channel] : TriggerLevelTexts[channel];
-        text = Chan_FormatPixels(Channels[channel], Level(channel, kind), true);
+        text = Chan_FormatProbeValue(limited(Chan_PixelsToValue(settings, Level(channel, kind))),
+                                     Chan_GetScaleFormatClass(settings.scaleIndex), settings.probeType, true);
     } else if (source == TriggerSource::Ext) {
         const float millivolts =
             Trigger.extLevel * ExtMillivoltsPerStep * ClampedAt(ProbeFactor, Trigger.extProbeIndex);
-        TriggerLevelTexts[Index(source)] = Chan_FormatProbeValue(millivolts, MilliPrefix, Trigger.extProbeType, true);
+        TriggerLevelTexts[Index(source)] =
+            Chan_FormatProbeValue(limited(millivolts), MilliPrefix, Trigger.extProbeType, true);
     }
 }
 
@@ -248,12 +349,10 @@ void Trig_RewriteLevels() {
 void Trig_InvertChannelLevels(int channel) {
     for (const LevelKind kind : BothLevels) {
         Volts(channel, kind) = -Volts(channel, kind);
-        if (IsPushed(channel, kind)) {
-            SavedLevel(channel, kind) = -SavedLevel(channel, kind);
-        } else {
-            Level(channel, kind) = -Level(channel, kind);
-        }
-        Trig_FollowPosition(channel, kind);
+        const bool latched = Follow(channel, kind).latched();
+        const float wanted = latched ? static_cast<float>(-SavedLevel(channel, kind)) : -Level(channel, kind);
+        Release(channel, kind);
+        HoldOnScreen(channel, kind, wanted);
     }
     Trig_WriteChannelLevels(channel);
     PanelPaintFlags.raise(Panel::Trigger);

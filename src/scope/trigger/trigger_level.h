@@ -45,10 +45,12 @@ void Trig_StoreLevel(TriggerSource source, LevelKind kind, float level);
 // Trig_StepLevel by 0 for both levels of a channel, after its probe changed.
 void Trig_RefreshChannelLevels(int channel);
 
-// After a position change: the screen edge pushes the level along, and gives it back on the way home.
-void Trig_FollowPosition(int channel, LevelKind kind);
-// Where the level goes for the channel's position: pushed by the screen edge, or back to the saved level.
-float Trig_FollowPositionCore(int channel, LevelKind kind);
+// After a position change: the screen edge pushes the level along, and gives it back on the way home. `steps` moves
+// the level as well where no edge holds it; the position knob passes 0.
+void Trig_FollowPosition(int steps, int channel, LevelKind kind);
+// Where the level goes for the channel's position: pushed by the screen edge while the position moves toward it, or
+// back to the saved level once the position has given back as much as it took.
+float Trig_FollowPositionCore(int steps, int channel, LevelKind kind);
 void Trig_ClearLevelLatches(int channel);
 
 // Keeps the voltage of both levels across a change of scale from `oldIndex`, at PreviousFinePercent.

@@ -36,11 +36,15 @@ bool Chan_IsMathInDecibels() {
                             : MathSettings.fftUnit == FftUnit::Decibel;
 }
 
+bool Chan_IsShortMathSeries() {
+    if (MathSettings.type == MathType::Advanced || Chan_IsMathInDecibels()) return false;
+    return MathSettings.type != MathType::Dual || MathSettings.dualOperator <= MathOperation::Minus;
+}
+
 float Chan_GetAltScaleValue(int index) {
     if (MathSettings.type == MathType::Advanced) return MathScaleFull[index];
     if (Chan_IsMathInDecibels()) return ClampedAt(MathScaleDb, index);
-    const bool product = MathSettings.type == MathType::Dual && MathSettings.dualOperator > MathOperation::Minus;
-    return product ? MathScaleWide[index] : MathScaleShort[index];
+    return Chan_IsShortMathSeries() ? MathScaleShort[index] : MathScaleWide[index];
 }
 
 float Chan_GetFftScaleValue() {

@@ -49,8 +49,8 @@ void Chan_StepPosition(int channel, int steps) {
     MoveAndShow(channel, Channels[channel].position + steps);
     Trig_WriteCoupling(SharedTriggerSlot, Trigger);  // its high-pass filter settles on the source's ground line
     // Also after a step that the limit cut short: the levels stay on the screen however far the position got.
-    Trig_FollowPosition(channel, LevelKind::Main);
-    Trig_FollowPosition(channel, LevelKind::Low);
+    Trig_FollowPosition(0, channel, LevelKind::Main);
+    Trig_FollowPosition(0, channel, LevelKind::Low);
     Trig_WriteChannelLevels(channel);
     PanelPaintFlags.raise(Panel::Trigger);
     Chan_RefreshLevelMenus();

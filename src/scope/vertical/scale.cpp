@@ -261,8 +261,12 @@ std::string Chan_FormatScaleText(TraceSource source) {
     return Chan_FormatScaleValue(source) + (current ? "A" : "V");
 }
 
-std::string Chan_FormatPixels(const ChannelSettings& channel, float pixels, bool trimZeros) {
+float Chan_PixelsToValue(const ChannelSettings& channel, float pixels) {
     const float scale = ScaleSeries[channel.scaleIndex] / Chan_FineScaleFactor(channel.scaleIndex, channel.finePercent);
-    const float value = pixels * scale / PixelsPerDivision * ProbeFactor[channel.probeIndex];
-    return Chan_FormatProbeValue(value, Chan_GetScaleFormatClass(channel.scaleIndex), channel.probeType, trimZeros);
+    return pixels * scale / PixelsPerDivision * ProbeFactor[channel.probeIndex];
+}
+
+std::string Chan_FormatPixels(const ChannelSettings& channel, float pixels, bool trimZeros) {
+    return Chan_FormatProbeValue(Chan_PixelsToValue(channel, pixels), Chan_GetScaleFormatClass(channel.scaleIndex),
+                                 channel.probeType, trimZeros);
 }

@@ -62,6 +62,8 @@ std::string Chan_FormatScaleText(TraceSource source);   // "100mV"
 std::string Chan_FormatScaleValue(TraceSource source);  // "100m"
 
 // A height in pixels as a voltage or current at the probe tip: "200.000mV", or "200mV" with `trimZeros`.
+// Pixels above the ground line at the probe tip, in the unit of the scale's digits class (mV or V), and as text.
+float Chan_PixelsToValue(const ChannelSettings& channel, float pixels);
 std::string Chan_FormatPixels(const ChannelSettings& channel, float pixels, bool trimZeros);
 
 // `value`, counted in the unit of `prefix`, with the prefix that suits it and the probe's unit.
@@ -85,3 +87,5 @@ float Chan_GetFftScaleValue();
 
 // Whether the math waveform is a spectrum in decibels.
 bool Chan_IsMathInDecibels();
+// Whether the math scale comes from the short series (2 m to 1000): sums, differences and linear spectra.
+bool Chan_IsShortMathSeries();

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/handshake.h"
+#include "scope/acq/requests.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
+#include "scope/trigger/trigger_settings.h"
 #include "sim/board.h"
 
 namespace {
@@ -52,6 +55,31 @@ TEST(PositionKey, ResetsTheMainWindowAndMovesTheSearchMarksAlong) {
             EXPECT_EQ(MainHorizontal.savedPositions[MainTimebase.index], 0);
         }
     }
+}
+
+// A position names the record that it changed in the horizontal update mask: a split window's or, under alternate
+// triggering, a channel's own record by its channel, the main window by channel 0.
+TEST(PositionKey, APositionRaisesTheBitsOfItsWindowsRecord) {
+    const Saved saved;
+    const struct {
+        DisplayLayout layout;
+        bool alternate;
+        int channel;
+        std::uint16_t bits;
+    } cases[] = {
+        {DisplayLayout::Single, false, 2, 0x101},
+        {DisplayLayout::FourWindows, false, 2, 0x404},
+        {DisplayLayout::Single, true, 3, 0x808},
+    };
+    for (const auto& c : cases) {
+        DisplaySettings.displayLayout = c.layout;
+        Trigger.alternate = c.alternate;
+        AcqTimebaseRequest.clear();
+        Hor_SetPosition(MainTimebase, MainHorizontal, 50, c.channel);
+        EXPECT_EQ(AcqTimebaseRequest.take().bits(), c.bits) << c.channel;
+    }
+    DisplaySettings.displayLayout = DisplayLayout::Single;
+    Trigger.alternate = false;
 }
 
 }  // namespace

@@ -65,9 +65,39 @@ TEST_F(Level, TheScreenEdgePushesItAndGivesItBack) {
     Trig_StoreLevel(Ch1, LevelKind::Main, 90);
     for (const auto& [position, level] : {std::pair{30, 70}, {150, -50}, {20, 80}, {0, 90}, {-250, 150}, {-50, 90}}) {
         Channels[0].position = position;
-        Trig_FollowPosition(0, LevelKind::Main);
+        Trig_FollowPosition(0, 0, LevelKind::Main);
         EXPECT_EQ(Trigger.level[0], level) << position;
     }
+}
+
+// The edge counts what the position took in steps and gives the level back step by step; another channel's moves
+// in between do not stop it from pushing.
+TEST_F(Level, TheEdgeGivesBackStepByStepWhatThePositionTook) {
+    Trig_StoreLevel(Ch1, LevelKind::Main, 90);
+    Trig_StoreLevel(TriggerSource::Ch2, LevelKind::Main, 0);
+    for (const auto& [position, level] : {std::pair{10, 90}, {40, 60}, {50, 50}, {30, 70}, {5, 90}, {40, 60}}) {
+        Channels[1].position = 60;
+        Trig_FollowPosition(0, 1, LevelKind::Main);
+        Channels[0].position = position;
+        Trig_FollowPosition(0, 0, LevelKind::Main);
+        EXPECT_EQ(Trigger.level[0], level) << position;
+    }
+    Trig_StepLevel(-1, Ch1);
+    Channels[0].position = 0;
+    Trig_FollowPosition(0, 0, LevelKind::Main);
+    EXPECT_EQ(Trigger.level[0], 59) << "a level set at the edge is the level, and nothing is given back";
+}
+
+// However far out a level is stored, its text shows at most 2^31 of the unit that its digits start from.
+TEST_F(Level, ALevelTextStopsAtTheLargestValueItShows) {
+    Channels[0].scaleIndex = static_cast<std::int8_t>(ScaleSeries.size() - 1);
+    Channels[0].probeIndex = static_cast<std::int8_t>(ProbeFactor.size() - 1);
+    Trig_StoreLevel(Ch1, LevelKind::Main, 1e9f);
+    const std::string farOut = Trig_LevelText(Ch1);
+    Trig_StoreLevel(Ch1, LevelKind::Main, 1e10f);
+    EXPECT_EQ(Trig_LevelText(Ch1), farOut);
+    Trig_StoreLevel(Ch1, LevelKind::Main, -1e10f);
+    EXPECT_EQ(Trig_LevelText(Ch1), "-" + farOut);
 }
 
 // 50 mV/div asks for 150 pixels of the 300 mV, which the screen cannot show: the level stays at its edge.
@@ -100,6 +130,34 @@ TEST_F(Level, ARescaleMovesTheLevelsByTheRatioOfTheScales) {
     Channels[0].scaleIndex = 4;  // 10 mV/div
     Trig_RescaleChannelLevels(0, 8, 0);
     EXPECT_EQ(Trigger.level[0], 300) << "twenty times as many pixels, unlimited";
+}
+
+// A split window's levels are only kept on the screen: the voltage asked for does not pull them out again, and a video
+// level is held too.
+TEST_F(Level, InTheSplitWindowsARescaledLevelIsOnlyKeptOnTheScreen) {
+    const struct {
+        DisplayLayout layout;
+        TriggerType type;
+        int newScale;
+        std::int32_t level;
+    } cases[] = {
+        {DisplayLayout::Single, TriggerType::Edge, 8, 100},  // 200 mV/div: the 1 V asked for, at the edge
+        {DisplayLayout::TwoWindows, TriggerType::Edge, 8, 30},
+        {DisplayLayout::Single, TriggerType::Video, 4, 600},  // 10 mV/div: ten times the pixels
+        {DisplayLayout::FourWindows, TriggerType::Video, 4, 100},
+    };
+    for (const auto& c : cases) {
+        PreviousFinePercent = Channels[0].finePercent;
+        Channels[0].scaleIndex = 7;  // 100 mV/div
+        Trig_StoreLevel(Ch1, LevelKind::Main, 60);
+        TriggerLevelVolts[0] = 1.0f;
+        Trigger.type = c.type;
+        DisplaySettings.displayLayout = c.layout;
+        Channels[0].scaleIndex = static_cast<std::int8_t>(c.newScale);
+        Trig_RescaleChannelLevels(0, 7, 0);
+        DisplaySettings.displayLayout = DisplayLayout::Single;
+        EXPECT_EQ(Trigger.level[0], c.level) << static_cast<int>(c.layout) << " " << c.newScale;
+    }
 }
 
 TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
@@ -328,6 +386,19 @@ TEST_F(LevelAction, InvertingAChannelKeepsTheComparatorOnTheSameVoltage) {
     Trig_InvertChannelLevels(0);
     EXPECT_EQ(Trig_GetLevelValue(Ch1), -30 * Trig_LevelStepValue(Ch1)) << "the marker moves to the mirrored place";
     EXPECT_EQ(read(fpga::TrigLevel[0]), before);
+}
+
+// An inverted level beyond the screen is held at the edge and comes back when the position makes room.
+TEST_F(LevelAction, AnInvertedLevelBeyondTheScreenComesBackWithThePosition) {
+    Channels[0].position = 30;
+    Trig_StoreLevel(Ch1, LevelKind::Main, -120);
+    Trig_InvertChannelLevels(0);
+    EXPECT_EQ(Trigger.level[0], 70);
+    for (const auto& [position, level] : {std::pair{0, 100}, {-20, 120}, {-40, 120}}) {
+        Channels[0].position = position;
+        Trig_FollowPosition(0, 0, LevelKind::Main);
+        EXPECT_EQ(Trigger.level[0], level) << position;
+    }
 }
 
 // The LEVEL knob repaints the open side items that show the level it moves, and the trigger menu's level key.
