@@ -10,6 +10,7 @@
 #include "scope/acq/math_display.h"
 #include "scope/acq/placement.h"
 #include "scope/acq/sample_ops.h"
+#include "scope/cursor/cursor.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"
@@ -59,6 +60,22 @@ void FillPoints(SampleRecord& record, const DisplayRecord& source) {
     Fill(record.points, std::span<const Code>(source.points).first(WindowPoints), record);
 }
 
+// Where the main window shows a channel's record, in display points. A redrawn record lies where its readout was
+// placed, moved by the window offset.
+RecordView MainWindowView(const DisplayRecord& source, bool redrawn) {
+    const int length = AcqRecordPoints;
+    return Acq_PlaceChannelWindow({.length = length,
+                                   .held = std::min(source.recordLength, length),
+                                   .ratio = source.shownRatio,
+                                   .throughPoints = source.wholeRatio == 0,
+                                   .tail = Math_SourceIsTailRecord(source.source),
+                                   .redrawn = redrawn,
+                                   .nothingRead = source.readout.length == 0,
+                                   .result = source.result,
+                                   .offset = Cursor_GetWindowOffset(source.source)})
+        .view;
+}
+
 void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redrawn) {
     const int length = AcqRecordPoints;
     // The valid samples of a roll record keep their place at the end.
@@ -67,7 +84,7 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
     record.count = record.recordLength = valid;
     record.place = Acq_MemoryPlaceOf(source.readout, Hw_GetStreamObject(source.column).recordLength);
     record.triggerSample = source.triggerSample;
-    Acq_SetMainView(record, Acq_ViewOfRecord(source));
+    Acq_SetMainView(record, IsZoomed() ? Acq_ViewOfRecord(source) : MainWindowView(source, redrawn));
     if (source.wholeRatio > 0) return;
     if (IsZoomed()) {
         // The display points are the zoom window's; the main window stands for the whole record.

@@ -3,6 +3,7 @@
 // then the screen point plus the offset, counted from the point that the middle of its data would take.
 #include <algorithm>
 
+#include "base/casts.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
@@ -71,6 +72,15 @@ int MathOnReferenceOffset(TraceSource reference, bool zoomDisplay) {
 }
 
 }  // namespace
+
+int Cursor_GetWindowOffset(TraceSource source) {
+    if (!IsChannel(source)) return 0;
+    const int channel = ChannelOf(source);
+    const DisplayRecord& record = MainRecordOf(source);
+    if (!HasChannel(AcqWorkBufferMask, channel) || record.wholeRatio == 0 || record.timeRatio <= 0) return 0;
+    const double acquiredAt = record.horizontalPosition / double{record.timeRatio};
+    return Acq_ChannelTimebase(channel).position - SaturateCast<int>(acquiredAt);
+}
 
 int Cursor_GetTriggerShift(const DisplayRecord& record) { return PlacedPosition(record) - PlacedOffset(record); }
 
