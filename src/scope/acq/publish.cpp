@@ -60,9 +60,9 @@ void FillPoints(SampleRecord& record, const DisplayRecord& source) {
     Fill(record.points, std::span<const Code>(source.points).first(WindowPoints), record);
 }
 
-// Where the main window shows a channel's record, in display points. A redrawn record lies where its readout was
+// What the main window shows of a channel's record, in display points. A redrawn record lies where its readout was
 // placed, moved by the window offset.
-RecordView MainWindowView(const DisplayRecord& source, bool redrawn) {
+ChannelWindow PlaceInMainWindow(const DisplayRecord& source, bool redrawn) {
     const int length = AcqRecordPoints;
     return Acq_PlaceChannelWindow({.length = length,
                                    .held = std::min(source.recordLength, length),
@@ -72,8 +72,7 @@ RecordView MainWindowView(const DisplayRecord& source, bool redrawn) {
                                    .redrawn = redrawn,
                                    .nothingRead = source.readout.length == 0,
                                    .result = source.result,
-                                   .offset = Cursor_GetWindowOffset(source.source)})
-        .view;
+                                   .offset = Cursor_GetWindowOffset(source.source)});
 }
 
 void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redrawn) {
@@ -84,17 +83,20 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
     record.count = record.recordLength = valid;
     record.place = Acq_MemoryPlaceOf(source.readout, Hw_GetStreamObject(source.column).recordLength);
     record.triggerSample = source.triggerSample;
-    Acq_SetMainView(record, IsZoomed() ? Acq_ViewOfRecord(source) : MainWindowView(source, redrawn));
-    if (source.wholeRatio > 0) return;
     if (IsZoomed()) {
+        Acq_SetMainView(record, Acq_ViewOfRecord(source));
+        if (source.wholeRatio > 0) return;
         // The display points are the zoom window's; the main window stands for the whole record.
         record.viewStart = length - valid;
         record.viewSpan = valid;
-    } else {
-        FillPoints(record, source);
-        record.count = record.viewPoints;
-        record.flags.raise(SampleFlag::UsesPoints);
+        return;
     }
+    const ChannelWindow placed = PlaceInMainWindow(source, redrawn);
+    Acq_SetMainView(record, placed.view);
+    if (source.wholeRatio > 0) return;
+    FillPoints(record, source);
+    record.count = placed.count;
+    record.flags.raise(SampleFlag::UsesPoints);
 }
 
 void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redrawn) {
