@@ -748,13 +748,15 @@ int64_t RedrawnWindowStart(const ChannelWindowInput& record, int64_t points, int
     const bool oneWindowWide = points < WindowPoints + 1;
     switch (OverlapGroup(result.overlap)) {
     case Overlap::WindowInside:
-        return result.overlap == Overlap::WindowWellInside
-                   ? Trunc(middle - (HalfWindowPoints - result.overshoot) * perPoint)
-                   : 0;
+        if (result.overlap != Overlap::WindowWellInside) return 0;
+        // The zoom screen's main window reads the whole record, from its middle.
+        if (record.zoomScreen) return (record.length - Trunc(WindowPoints * perPoint)) / 2;
+        return Trunc(middle - (HalfWindowPoints - result.overshoot) * perPoint);
     case Overlap::WindowOverStart: return oneWindowWide ? Trunc(middle - HalfWindowPoints * perPoint) : 0;
     case Overlap::WindowOverEnd: {
         const auto shownSamples = static_cast<double>(Trunc(static_cast<double>(shown) * perPoint));
-        if (!endsInside) return record.length - static_cast<int64_t>(shownSamples);
+        if (!endsInside || (record.zoomScreen && oneWindowWide))
+            return record.length - static_cast<int64_t>(shownSamples);
         if (oneWindowWide) return Trunc(middle + HalfWindowPoints * perPoint - shownSamples);
         return Trunc(middle + (result.overshoot + HalfWindowPoints) * perPoint -
                      static_cast<double>(Trunc(WindowPoints * perPoint)));
@@ -850,6 +852,9 @@ ChannelWindow Acq_PlaceChannelWindow(const ChannelWindowInput& record) {
     } else if (points < WindowPoints && record.throughPoints) {
         view.points = static_cast<int>(points);
         if (points != 0) view.firstPoint = view.start = result.dataFirst;
+    } else if (record.zoomScreen && points < 2) {
+        view.firstPoint = HalfWindowPoints - 1 - record.offset;
+        view.points = IsInWindow(view.firstPoint) ? 1 : 0;
     } else if (points < WindowPoints) {
         PlaceNarrowRecord(view, points, record.offset, perPoint);
     } else {
@@ -857,6 +862,120 @@ ChannelWindow Acq_PlaceChannelWindow(const ChannelWindowInput& record) {
     }
     view.span = SaturateCast<int>(Trunc(view.points * perPoint));
     return placed;
+}
+
+namespace {
+
+// A zoom record shown through its display points covers those of the window from its first to its last.
+void PlaceZoomPoints(RecordView& view, int64_t points, int first, int last) {
+    view.firstPoint = view.start = first;
+    if (points > 1) {
+        if (last < 0 || first > LastPoint) view.firstPoint = 0;
+        if (IsInWindow(first) || IsInWindow(last)) view.points = std::min(last, LastPoint) - std::max(0, first) + 1;
+    } else if (IsInWindow(first)) {
+        view.points = 1;
+    }
+}
+
+// A redrawn zoom record at least as wide as the window, by its window result. `centre` is the window's last point
+// past the record's middle, counted from the window's first point.
+void PlaceRedrawnWideZoom(RecordView& view, const ZoomWindowInput& zoom, int64_t points, int64_t h, int64_t last,
+                          double perPoint) {
+    const WindowResult& result = zoom.result;
+    const int64_t centre = zoom.offset + points / 2 + HalfWindowPoints;
+    const double middle = zoom.length / 2;
+    const int64_t fromOvershoot =
+        static_cast<int64_t>(middle) - Trunc((HalfWindowPoints - result.overshoot) * perPoint);
+    const int64_t shown = last - h + 1;
+    switch (OverlapGroup(result.overlap)) {
+    case Overlap::WindowInside:
+        view.firstPoint = 0;
+        view.points = WindowPoints;
+        view.start = result.overlap == Overlap::WindowWellInside ? SaturateCast<int>(fromOvershoot) : 0;
+        return;
+    case Overlap::WindowOverStart:
+        view.points = SaturateCast<int>(centre);
+        view.firstPoint = WindowPoints - view.points;
+        view.start = SaturateCast<int>(std::max<int64_t>(fromOvershoot, 0));
+        return;
+    case Overlap::WindowOverEnd:
+        view.firstPoint = 0;
+        view.points = SaturateCast<int>(shown);
+        view.start = SaturateCast<int>(std::max<int64_t>(
+            points < WindowPoints + 1 ? zoom.length - Trunc(static_cast<double>(shown) * perPoint)
+                                      : Trunc(middle + (result.overshoot + HalfWindowPoints) * perPoint -
+                                              static_cast<double>(Trunc(WindowPoints * perPoint))),
+            0));
+        return;
+    case Overlap::RollWindowOverEnd:
+        view.firstPoint = 0;
+        view.points = SaturateCast<int>(shown);
+        view.start = SaturateCast<int>(std::max<int64_t>(zoom.length - Trunc(view.points * perPoint), 0));
+        return;
+    case Overlap::RollWindowOverStart:
+        view.points = SaturateCast<int>(centre);
+        view.firstPoint = WindowPoints - view.points;
+        if (result.overlap == Overlap::RollWindowOverStart)
+            view.start = SaturateCast<int>(std::max<int64_t>(zoom.length - Trunc(view.points * perPoint), 0));
+        return;
+    default: return;
+    }
+}
+
+}  // namespace
+
+RecordView Acq_PlaceZoomWindow(const ZoomWindowInput& zoom) {
+    const double perPoint = std::max(zoom.ratio, 1.0f);
+    RecordView view{.samplesPerPoint = static_cast<float>(perPoint),
+                    .samplesPerDiv = static_cast<float>(PointsPerDivision * perPoint)};
+    const WindowGeometry& geometry = zoom.geometry;
+    const int64_t geometrySamples = int64_t{geometry.lastSample} - geometry.firstSample + 1;
+    int64_t count = zoom.length;
+    if (zoom.throughPoints) {
+        count = WindowPoints;
+        if (zoom.redrawn && zoom.result.recordSamples != WindowPoints) {
+            count = zoom.result.recordSamples;
+        } else if (!zoom.redrawn && geometrySamples != WindowPoints) {
+            count = geometrySamples;
+        }
+    }
+    int64_t points = Trunc(static_cast<double>(count) / perPoint);
+    if (zoom.redrawn && !zoom.throughPoints) points = zoom.result.spanPoints;
+
+    if (points < WindowPoints && zoom.throughPoints) {
+        if (zoom.redrawn) {
+            PlaceZoomPoints(view, points, zoom.result.dataFirst, zoom.result.dataLast);
+        } else {
+            PlaceZoomPoints(view, points, geometry.firstSample, geometry.lastSample);
+        }
+    } else if (points < WindowPoints) {
+        PlaceNarrowRecord(view, points, zoom.offset, perPoint);
+    } else {
+        const int64_t h = (points - WindowPoints) / 2;
+        const int64_t last = points - zoom.offset - 1;
+        const int64_t shownInWindow = Trunc(static_cast<double>(geometrySamples) / perPoint);
+        if (zoom.redrawn) {
+            PlaceRedrawnWideZoom(view, zoom, points, h, last, perPoint);
+        } else if (shownInWindow <= LastPoint) {
+            // The zoom readout holds less than a window: it shows where its first sample lies.
+            view.start = geometry.firstSample;
+            const int64_t q = Trunc(geometry.firstSample / perPoint);
+            if (IsWithin(q, h, h + LastPoint)) {
+                view.firstPoint = SaturateCast<int>(q - h);
+            } else if (q + shownInWindow - 1 >= h && q <= h + LastPoint) {
+                view.firstPoint = 0;
+            }
+            view.points = SaturateCast<int>(shownInWindow);
+        } else {
+            const ChannelWindowInput record{.length = zoom.length, .ratio = zoom.ratio, .offset = zoom.offset};
+            PlaceWideRecord(view, record, points, perPoint);
+            view.start = -zoom.offset < h
+                             ? SaturateCast<int>(Trunc(perPoint * static_cast<double>(std::min(h, last) + zoom.offset)))
+                             : 0;
+        }
+    }
+    view.span = SaturateCast<int>(Trunc(view.points * perPoint));
+    return view;
 }
 
 namespace {

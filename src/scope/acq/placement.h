@@ -79,7 +79,8 @@ struct ChannelWindowInput {
     bool redrawn = false;      // the samples are those of the work buffer, which its window result places
     bool nothingRead = false;  // the readout of a redrawn record holds no samples
     WindowResult result;
-    int offset = 0;  // display points from the record's acquisition position to the window's; 0 unless redrawn
+    int offset = 0;           // display points from the record's acquisition position to the window's; 0 unless redrawn
+    bool zoomScreen = false;  // the main window of the zoom screen, which always covers the whole record
 };
 
 // The samples or display points that the publish copies, and where the main window shows them: the first sample
@@ -90,6 +91,21 @@ struct ChannelWindow {
     RecordView view;
 };
 ChannelWindow Acq_PlaceChannelWindow(const ChannelWindowInput& record);
+
+// What the publish knows of a channel's zoom record when it places it in the zoom window.
+struct ZoomWindowInput {
+    int length = 0;   // samples in the record's buffer
+    float ratio = 0;  // samples per display point; a record shown through its display points has one a point
+    bool throughPoints = false;
+    bool redrawn = false;
+    WindowResult result;
+    WindowGeometry geometry;  // where the zoom window's readout lies, of a record that was not redrawn
+    int offset = 0;           // as of the main window's record
+};
+
+// Where the zoom window shows a channel's zoom record: its first sample, the window's first point and the points it
+// covers.
+RecordView Acq_PlaceZoomWindow(const ZoomWindowInput& zoom);
 
 // The display points that an interpolated record spreads over `den` of its samples: the three expansions of the 1-2-5
 // series that are not whole, else the whole part of the expansion (0 points when there is none).

@@ -72,7 +72,19 @@ ChannelWindow PlaceInMainWindow(const DisplayRecord& source, bool redrawn) {
                                    .redrawn = redrawn,
                                    .nothingRead = source.readout.length == 0,
                                    .result = source.result,
-                                   .offset = Cursor_GetWindowOffset(source.source)});
+                                   .offset = Cursor_GetWindowOffsets(source.source)[0],
+                                   .zoomScreen = IsZoomed()});
+}
+
+// What the zoom window shows of a channel's zoom record.
+RecordView PlaceInZoomWindow(const DisplayRecord& zoom, bool redrawn) {
+    return Acq_PlaceZoomWindow({.length = AcqRecordPoints,
+                                .ratio = zoom.shownRatio,
+                                .throughPoints = zoom.wholeRatio == 0,
+                                .redrawn = redrawn,
+                                .result = zoom.result,
+                                .geometry = zoom.window,
+                                .offset = Cursor_GetWindowOffsets(zoom.source)[1]});
 }
 
 void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redrawn) {
@@ -84,7 +96,7 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
     record.place = Acq_MemoryPlaceOf(source.readout, Hw_GetStreamObject(source.column).recordLength);
     record.triggerSample = source.triggerSample;
     if (IsZoomed()) {
-        Acq_SetMainView(record, Acq_ViewOfRecord(source));
+        Acq_SetMainView(record, PlaceInMainWindow(source, redrawn).view);
         if (source.wholeRatio > 0) return;
         // The display points are the zoom window's; the main window stands for the whole record.
         record.viewStart = length - valid;
@@ -100,7 +112,7 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
 }
 
 void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redrawn) {
-    Acq_SetZoomView(record, Acq_ViewOfRecord(zoom));
+    Acq_SetZoomView(record, PlaceInZoomWindow(zoom, redrawn));
     record.zoomSamplesPerPoint = std::max(record.zoomSamplesPerPoint, 1.0f);
     record.zoomSamplesPerDiv = PointsPerDivision * record.zoomSamplesPerPoint;
     if (zoom.wholeRatio == 0) {

@@ -141,6 +141,8 @@ struct DisplayRecord;
 // horizontal position less the record's, at the window's timebase. Only a redrawn record that is shown through its
 // samples is moved by it; 0 for any other source.
 int Cursor_GetWindowOffset(TraceSource source);
+// The same of the main and the zoom window, each by its own record and position.
+std::array<int, 2> Cursor_GetWindowOffsets(TraceSource source);
 // The shift of a record's trigger from the middle of its data.
 int Cursor_GetTriggerShift(const DisplayRecord& record);
 // The offset of a record: the position of the window that shows it, less its trigger shift; a data index is the

@@ -73,13 +73,26 @@ int MathOnReferenceOffset(TraceSource reference, bool zoomDisplay) {
 
 }  // namespace
 
+namespace {
+
+// A redrawn record shown through its samples is moved by as many points as its window has moved since it was taken.
+int WindowOffsetOf(const DisplayRecord& record, int channel, int windowPosition) {
+    if (!HasChannel(AcqWorkBufferMask, channel) || record.wholeRatio == 0 || record.timeRatio <= 0) return 0;
+    return windowPosition - SaturateCast<int>(record.horizontalPosition / double{record.timeRatio});
+}
+
+}  // namespace
+
 int Cursor_GetWindowOffset(TraceSource source) {
     if (!IsChannel(source)) return 0;
     const int channel = ChannelOf(source);
-    const DisplayRecord& record = MainRecordOf(source);
-    if (!HasChannel(AcqWorkBufferMask, channel) || record.wholeRatio == 0 || record.timeRatio <= 0) return 0;
-    const double acquiredAt = record.horizontalPosition / double{record.timeRatio};
-    return Acq_ChannelTimebase(channel).position - SaturateCast<int>(acquiredAt);
+    return WindowOffsetOf(MainRecordOf(source), channel, Acq_ChannelTimebase(channel).position);
+}
+
+std::array<int, 2> Cursor_GetWindowOffsets(TraceSource source) {
+    if (!IsChannel(source)) return {};
+    return {Cursor_GetWindowOffset(source),
+            WindowOffsetOf(ZoomRecordOf(source), ChannelOf(source), AcqZoomTimebase.position)};
 }
 
 int Cursor_GetTriggerShift(const DisplayRecord& record) { return PlacedPosition(record) - PlacedOffset(record); }

@@ -232,6 +232,10 @@ TEST(Placement, TheMainWindowShowsARecordWhereItsPointsLie) {
         return ChannelWindowInput{
             .length = 10'000, .ratio = ratio, .redrawn = true, .result = result, .offset = offset};
     };
+    const auto zoomScreen = [](ChannelWindowInput record) {
+        record.zoomScreen = true;
+        return record;
+    };
     const auto tail = [](int held, float ratio) {
         return ChannelWindowInput{.length = 10'000, .held = held, .ratio = ratio, .tail = true};
     };
@@ -264,6 +268,14 @@ TEST(Placement, TheMainWindowShowsARecordWhereItsPointsLie) {
               redrawn(10, {.overlap = Overlap::WindowWellInside, .spanPoints = 2000, .overshoot = 100}, 0),
               10'000,
               {1000, 10'000, 0, 1000}},
+             {"in the zoom screen, a readout longer than the window is read from the middle of the record",
+              zoomScreen(redrawn(5, {.overlap = Overlap::WindowWellInside, .spanPoints = 2000, .overshoot = 100}, 0)),
+              10'000,
+              {2500, 5000, 0, 1000}},
+             {"in the zoom screen, even a record of no point has one",
+              zoomScreen(redrawn(20'000, {.spanPoints = 0}, 0)),
+              10'000,
+              {0, 20'000, 499, 1}},
              {"a tail of 300 points", tail(3000, 10), 3000, {7000, 3000, 700, 300}},
              {"a full tail", tail(10'000, 5), 10'000, {5000, 5000, 0, 1000}},
              {"a redrawn tail inside the window",
@@ -297,6 +309,50 @@ TEST(Placement, TheMainWindowShowsARecordWhereItsPointsLie) {
         const ChannelWindow placed = Acq_PlaceChannelWindow(c.record);
         EXPECT_EQ(placed.count, c.count);
         const RecordView& v = placed.view;
+        EXPECT_EQ(std::tie(v.start, v.span, v.firstPoint, v.points),
+                  std::tie(c.view.start, c.view.span, c.view.firstPoint, c.view.points));
+    }
+}
+
+// Where the zoom window shows a channel's zoom record, worked out in display points: a live record by where its
+// readout lies, a redrawn one by its window result and offset, a record shown through its points by the points that
+// it covers.
+TEST(Placement, TheZoomWindowShowsARecordWhereItsPointsLie) {
+    struct Case {
+        const char* what;
+        ZoomWindowInput zoom;
+        RecordView view;  // start, span, first point, points
+    };
+    const auto live = [](std::int32_t first, std::int32_t last) {
+        return ZoomWindowInput{.length = 10'000, .ratio = 10, .geometry = {.firstSample = first, .lastSample = last}};
+    };
+    const auto redrawn = [](float ratio, WindowResult result, int offset) {
+        return ZoomWindowInput{.length = 10'000, .ratio = ratio, .redrawn = true, .result = result, .offset = offset};
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a readout over the whole window", live(0, 9999), {0, 10'000, 0, 1000}},
+             {"a readout of 400 points", live(2000, 5999), {2000, 4000, 200, 400}},
+             {"redrawn, the window over the record's start",
+              redrawn(10, {.overlap = Overlap::WindowOverStart, .spanPoints = 2000}, -800),
+              {0, 7000, 300, 700}},
+             {"redrawn roll, the window over its end",
+              redrawn(10, {.overlap = Overlap::RollWindowOverEnd, .spanPoints = 2000}, 600),
+              {1000, 9000, 0, 900}},
+             {"redrawn, of one point",
+              redrawn(10'000, {.overlap = Overlap::RecordInside, .spanPoints = 1}, 0),
+              {0, 10'000, 499, 1}},
+             {"redrawn, a class that a wide record cannot have",
+              redrawn(10, {.overlap = Overlap::RecordInside, .spanPoints = 2000}, 0),
+              {0, 0, -1, 0}},
+             {"through the points it covers",
+              {.length = 10'000,
+              .ratio = 0.5f,
+              .throughPoints = true,
+              .geometry = {.firstSample = 300, .lastSample = 999}},
+              {300, 700, 300, 700}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const RecordView v = Acq_PlaceZoomWindow(c.zoom);
         EXPECT_EQ(std::tie(v.start, v.span, v.firstPoint, v.points),
                   std::tie(c.view.start, c.view.span, c.view.firstPoint, c.view.points));
     }
