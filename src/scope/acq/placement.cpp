@@ -877,12 +877,12 @@ void PlaceZoomPoints(RecordView& view, int64_t points, int first, int last) {
     }
 }
 
-// A redrawn zoom record at least as wide as the window, by its window result. `centre` is the window's last point
-// past the record's middle, counted from the window's first point.
+// A redrawn zoom record at least as wide as the window, by its window result. `fromStart` counts the window's points
+// from the record's first to the window's end, where the record starts inside the window.
 void PlaceRedrawnWideZoom(RecordView& view, const ZoomWindowInput& zoom, int64_t points, int64_t h, int64_t last,
                           double perPoint) {
     const WindowResult& result = zoom.result;
-    const int64_t centre = zoom.offset + points / 2 + HalfWindowPoints;
+    const int64_t fromStart = zoom.offset + points / 2 + HalfWindowPoints;
     const double middle = zoom.length / 2;
     const int64_t fromOvershoot =
         static_cast<int64_t>(middle) - Trunc((HalfWindowPoints - result.overshoot) * perPoint);
@@ -894,7 +894,7 @@ void PlaceRedrawnWideZoom(RecordView& view, const ZoomWindowInput& zoom, int64_t
         view.start = result.overlap == Overlap::WindowWellInside ? SaturateCast<int>(fromOvershoot) : 0;
         return;
     case Overlap::WindowOverStart:
-        view.points = SaturateCast<int>(centre);
+        view.points = SaturateCast<int>(fromStart);
         view.firstPoint = WindowPoints - view.points;
         view.start = SaturateCast<int>(std::max<int64_t>(fromOvershoot, 0));
         return;
@@ -913,7 +913,7 @@ void PlaceRedrawnWideZoom(RecordView& view, const ZoomWindowInput& zoom, int64_t
         view.start = SaturateCast<int>(std::max<int64_t>(zoom.length - Trunc(view.points * perPoint), 0));
         return;
     case Overlap::RollWindowOverStart:
-        view.points = SaturateCast<int>(centre);
+        view.points = SaturateCast<int>(fromStart);
         view.firstPoint = WindowPoints - view.points;
         if (result.overlap == Overlap::RollWindowOverStart)
             view.start = SaturateCast<int>(std::max<int64_t>(zoom.length - Trunc(view.points * perPoint), 0));
