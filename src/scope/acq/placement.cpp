@@ -721,6 +721,270 @@ RecordView Acq_ViewOfRecord(const DisplayRecord& record) {
 
 namespace {
 
+bool IsInWindow(int64_t point) { return IsWithin(point, 0, LastPoint); }
+
+// The window offset moves a record narrower than the window from its middle; one of a single point lies on the
+// point before the middle.
+void PlaceNarrowRecord(RecordView& view, int64_t points, int64_t offset, double perPoint) {
+    if (points <= 0) return;
+    if (points == 1) {
+        view.firstPoint = SaturateCast<int>(HalfWindowPoints - 1 - offset);
+        view.points = IsInWindow(view.firstPoint) ? 1 : 0;
+        return;
+    }
+    const int64_t first = (WindowPoints - points) / 2 - offset;
+    const int64_t last = first + points - 1;
+    view.firstPoint = SaturateCast<int>(first);
+    if (IsWithin(first, 1 - points, 0)) {
+        view.firstPoint = 0;
+        view.start = SaturateCast<int>(Trunc(static_cast<double>(-first) * perPoint));
+    }
+    if (IsInWindow(first) || IsInWindow(last))
+        view.points = SaturateCast<int>(std::min<int64_t>(last, LastPoint) - std::max<int64_t>(first, 0) + 1);
+}
+
+// The first sample of a redrawn record's work buffer that the window shows, by its window result, where the window
+// starts inside the record. `shown` are the record's points in the window, from its first point on; `endsInside` says
+// whether the record ends inside the window.
+int64_t RedrawnWindowStart(const ChannelWindowInput& record, int64_t points, int64_t shown, bool endsInside,
+                           double perPoint) {
+    const WindowResult& result = record.result;
+    const double middle = record.length / 2;
+    const bool oneWindowWide = points < WindowPoints + 1;
+    switch (OverlapGroup(result.overlap)) {
+    case Overlap::WindowInside:
+        if (result.overlap != Overlap::WindowWellInside) return 0;
+        // The zoom screen's main window reads the whole record, from its middle.
+        if (record.zoomScreen) return (record.length - Trunc(WindowPoints * perPoint)) / 2;
+        return Trunc(middle - (HalfWindowPoints - result.overshoot) * perPoint);
+    case Overlap::WindowOverStart: return oneWindowWide ? Trunc(middle - HalfWindowPoints * perPoint) : 0;
+    case Overlap::WindowOverEnd: {
+        const auto shownSamples = static_cast<double>(Trunc(static_cast<double>(shown) * perPoint));
+        if (!endsInside || (record.zoomScreen && oneWindowWide))
+            return record.length - static_cast<int64_t>(shownSamples);
+        if (oneWindowWide) return Trunc(middle + HalfWindowPoints * perPoint - shownSamples);
+        return Trunc(middle + (result.overshoot + HalfWindowPoints) * perPoint -
+                     static_cast<double>(Trunc(WindowPoints * perPoint)));
+    }
+    default: return 0;
+    }
+}
+
+// A record at least as wide as the window: the window shows its points w .. w + 999, w = (points - 1000) / 2, and
+// the record lies from -offset on.
+void PlaceWideRecord(RecordView& view, const ChannelWindowInput& record, int64_t points, double perPoint) {
+    const int64_t w = (points - WindowPoints) / 2;
+    const int64_t wLast = w + LastPoint;
+    const int64_t first = -static_cast<int64_t>(record.offset);
+    const int64_t last = points - record.offset - 1;
+    if (first < w && w <= last) {
+        // Samples from the one at the window's first point; of a redrawn record as its readout was placed.
+        view.start =
+            SaturateCast<int>(record.redrawn ? RedrawnWindowStart(record, points, last - w + 1, last < wLast, perPoint)
+                                             : Trunc(static_cast<double>(w - first) * perPoint));
+    }
+    if (IsWithin(first, w, wLast)) {
+        view.firstPoint = SaturateCast<int>(first - w);
+    } else if (last >= w && first <= wLast) {
+        view.firstPoint = 0;
+    }
+    if (IsWithin(first, w, wLast) || IsWithin(last, w, wLast) || (first < w && last > wLast))
+        view.points = SaturateCast<int>(std::min(last, wLast) - std::max(first, w) + 1);
+}
+
+// A tail record's data end at the end of its buffer, and at the window's right edge unless it was redrawn.
+void PlaceTailRecord(RecordView& view, const ChannelWindowInput& record, int count, int64_t points, double perPoint) {
+    const WindowResult& result = record.result;
+    if (!record.redrawn) {
+        const bool narrow = points < WindowPoints;
+        view.points = narrow ? static_cast<int>(points) : WindowPoints;
+        view.firstPoint = WindowPoints - view.points;
+        view.start = record.length - (narrow ? count : SaturateCast<int>(Trunc(WindowPoints * perPoint)));
+        return;
+    }
+    if (record.throughPoints) {
+        view.points = static_cast<int>(points);
+        if (points != 0) view.firstPoint = view.start = result.dataFirst;
+        return;
+    }
+    if (record.nothingRead) return;
+    view.start = record.length - count;
+    switch (OverlapGroup(result.overlap)) {
+    case Overlap::WindowInside:
+        view.firstPoint = 0;
+        view.points = WindowPoints;
+        if (result.overlap == Overlap::WindowWellInside)
+            view.start += SaturateCast<int>(Trunc((count - WindowPoints * perPoint) / 2));
+        return;
+    case Overlap::RecordInside:
+    case Overlap::RollDataInside:
+        view.firstPoint = result.dataFirst - result.windowFirst;
+        view.points = result.dataLast - result.dataFirst + 1;
+        return;
+    case Overlap::RecordOverLeft:
+    case Overlap::RollWindowOverStart:
+        view.firstPoint = result.dataFirst - result.windowFirst;
+        view.points = result.windowLast - result.dataFirst + 1;
+        return;
+    case Overlap::RecordOverRight:
+    case Overlap::RollWindowOverEnd:
+        view.firstPoint = 0;
+        view.points = result.dataLast - result.windowFirst + 1;
+        return;
+    default: return;  // a window that shows none of it
+    }
+}
+
+}  // namespace
+
+ChannelWindow Acq_PlaceChannelWindow(const ChannelWindowInput& record) {
+    const WindowResult& result = record.result;
+    ChannelWindow placed;
+    if (record.throughPoints) {
+        placed.count = record.redrawn && result.recordSamples != WindowPoints ? result.spanPoints : WindowPoints;
+    } else {
+        placed.count = record.tail ? record.held : record.length;
+    }
+    RecordView& view = placed.view;
+    view.samplesPerPoint = record.ratio;
+    view.samplesPerDiv = PointsPerDivision * record.ratio;
+    const double perPoint = std::max(record.ratio, 1.0f);
+    int64_t points = Trunc(placed.count / perPoint);
+    if (record.redrawn && !record.throughPoints && !record.tail) points = result.spanPoints;
+
+    if (record.tail) {
+        PlaceTailRecord(view, record, placed.count, points, perPoint);
+    } else if (points < WindowPoints && record.throughPoints) {
+        view.points = static_cast<int>(points);
+        if (points != 0) view.firstPoint = view.start = result.dataFirst;
+    } else if (record.zoomScreen && points < 2) {
+        view.firstPoint = HalfWindowPoints - 1 - record.offset;
+        view.points = IsInWindow(view.firstPoint) ? 1 : 0;
+    } else if (points < WindowPoints) {
+        PlaceNarrowRecord(view, points, record.offset, perPoint);
+    } else {
+        PlaceWideRecord(view, record, points, perPoint);
+    }
+    view.span = SaturateCast<int>(Trunc(view.points * perPoint));
+    return placed;
+}
+
+namespace {
+
+// A zoom record shown through its display points covers those of the window from its first to its last.
+void PlaceZoomPoints(RecordView& view, int64_t points, int first, int last) {
+    view.firstPoint = view.start = first;
+    if (points > 1) {
+        if (last < 0 || first > LastPoint) view.firstPoint = 0;
+        if (IsInWindow(first) || IsInWindow(last)) view.points = std::min(last, LastPoint) - std::max(0, first) + 1;
+    } else if (IsInWindow(first)) {
+        view.points = 1;
+    }
+}
+
+// A redrawn zoom record at least as wide as the window, by its window result. `fromStart` counts the window's points
+// from the record's first to the window's end, where the record starts inside the window.
+void PlaceRedrawnWideZoom(RecordView& view, const ZoomWindowInput& zoom, int64_t points, int64_t h, int64_t last,
+                          double perPoint) {
+    const WindowResult& result = zoom.result;
+    const int64_t fromStart = zoom.offset + points / 2 + HalfWindowPoints;
+    const double middle = zoom.length / 2;
+    const int64_t fromOvershoot =
+        static_cast<int64_t>(middle) - Trunc((HalfWindowPoints - result.overshoot) * perPoint);
+    const int64_t shown = last - h + 1;
+    switch (OverlapGroup(result.overlap)) {
+    case Overlap::WindowInside:
+        view.firstPoint = 0;
+        view.points = WindowPoints;
+        view.start = result.overlap == Overlap::WindowWellInside ? SaturateCast<int>(fromOvershoot) : 0;
+        return;
+    case Overlap::WindowOverStart:
+        view.points = SaturateCast<int>(fromStart);
+        view.firstPoint = WindowPoints - view.points;
+        view.start = SaturateCast<int>(std::max<int64_t>(fromOvershoot, 0));
+        return;
+    case Overlap::WindowOverEnd:
+        view.firstPoint = 0;
+        view.points = SaturateCast<int>(shown);
+        view.start = SaturateCast<int>(std::max<int64_t>(
+            points < WindowPoints + 1 ? zoom.length - Trunc(static_cast<double>(shown) * perPoint)
+                                      : Trunc(middle + (result.overshoot + HalfWindowPoints) * perPoint -
+                                              static_cast<double>(Trunc(WindowPoints * perPoint))),
+            0));
+        return;
+    case Overlap::RollWindowOverEnd:
+        view.firstPoint = 0;
+        view.points = SaturateCast<int>(shown);
+        view.start = SaturateCast<int>(std::max<int64_t>(zoom.length - Trunc(view.points * perPoint), 0));
+        return;
+    case Overlap::RollWindowOverStart:
+        view.points = SaturateCast<int>(fromStart);
+        view.firstPoint = WindowPoints - view.points;
+        if (result.overlap == Overlap::RollWindowOverStart)
+            view.start = SaturateCast<int>(std::max<int64_t>(zoom.length - Trunc(view.points * perPoint), 0));
+        return;
+    default: return;
+    }
+}
+
+}  // namespace
+
+RecordView Acq_PlaceZoomWindow(const ZoomWindowInput& zoom) {
+    const double perPoint = std::max(zoom.ratio, 1.0f);
+    RecordView view{.samplesPerPoint = static_cast<float>(perPoint),
+                    .samplesPerDiv = static_cast<float>(PointsPerDivision * perPoint)};
+    const WindowGeometry& geometry = zoom.geometry;
+    const int64_t geometrySamples = int64_t{geometry.lastSample} - geometry.firstSample + 1;
+    int64_t count = zoom.length;
+    if (zoom.throughPoints) {
+        count = WindowPoints;
+        if (zoom.redrawn && zoom.result.recordSamples != WindowPoints) {
+            count = zoom.result.recordSamples;
+        } else if (!zoom.redrawn && geometrySamples != WindowPoints) {
+            count = geometrySamples;
+        }
+    }
+    int64_t points = Trunc(static_cast<double>(count) / perPoint);
+    if (zoom.redrawn && !zoom.throughPoints) points = zoom.result.spanPoints;
+
+    if (points < WindowPoints && zoom.throughPoints) {
+        if (zoom.redrawn) {
+            PlaceZoomPoints(view, points, zoom.result.dataFirst, zoom.result.dataLast);
+        } else {
+            PlaceZoomPoints(view, points, geometry.firstSample, geometry.lastSample);
+        }
+    } else if (points < WindowPoints) {
+        PlaceNarrowRecord(view, points, zoom.offset, perPoint);
+    } else {
+        const int64_t h = (points - WindowPoints) / 2;
+        const int64_t last = points - zoom.offset - 1;
+        const int64_t shownInWindow = Trunc(static_cast<double>(geometrySamples) / perPoint);
+        if (zoom.redrawn) {
+            PlaceRedrawnWideZoom(view, zoom, points, h, last, perPoint);
+        } else if (shownInWindow <= LastPoint) {
+            // The zoom readout holds less than a window: it shows where its first sample lies.
+            view.start = geometry.firstSample;
+            const int64_t q = Trunc(geometry.firstSample / perPoint);
+            if (IsWithin(q, h, h + LastPoint)) {
+                view.firstPoint = SaturateCast<int>(q - h);
+            } else if (q + shownInWindow - 1 >= h && q <= h + LastPoint) {
+                view.firstPoint = 0;
+            }
+            view.points = SaturateCast<int>(shownInWindow);
+        } else {
+            const ChannelWindowInput record{.length = zoom.length, .ratio = zoom.ratio, .offset = zoom.offset};
+            PlaceWideRecord(view, record, points, perPoint);
+            view.start = -zoom.offset < h
+                             ? SaturateCast<int>(Trunc(perPoint * static_cast<double>(std::min(h, last) + zoom.offset)))
+                             : 0;
+        }
+    }
+    view.span = SaturateCast<int>(Trunc(view.points * perPoint));
+    return view;
+}
+
+namespace {
+
 // The expansions of the 1-2-5 series that are not whole, with their display points for every `den` samples.
 struct FractionalExpansion {
     float expansion;

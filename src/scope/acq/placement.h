@@ -70,6 +70,44 @@ void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record
 // The part of the record's samples, or of its display points, that its geometry shows.
 RecordView Acq_ViewOfRecord(const DisplayRecord& record);
 
+// What the publish knows of a channel's record when it places it in the main window.
+struct ChannelWindowInput {
+    int length = 0;   // samples in the record's buffer
+    int held = 0;     // of a tail record, those at the end of it that hold data
+    float ratio = 0;  // samples per display point
+    bool throughPoints = false;
+    bool tail = false;         // only the end of the record holds data, as in a roll record
+    bool redrawn = false;      // the samples are those of the work buffer, which its window result places
+    bool nothingRead = false;  // the readout of a redrawn record holds no samples
+    WindowResult result;
+    int offset = 0;           // display points from the record's acquisition position to the window's; 0 unless redrawn
+    bool zoomScreen = false;  // the main window of the zoom screen, which always covers the whole record
+};
+
+// The samples or display points that the publish copies, and where the main window shows them: the first sample
+// copied, the window's first point and the points it covers. A record narrower than the window lies about its middle,
+// a tail record against its right edge; a redrawn one where its window result puts it.
+struct ChannelWindow {
+    int count = 0;
+    RecordView view;
+};
+ChannelWindow Acq_PlaceChannelWindow(const ChannelWindowInput& record);
+
+// What the publish knows of a channel's zoom record when it places it in the zoom window.
+struct ZoomWindowInput {
+    int length = 0;   // samples in the record's buffer
+    float ratio = 0;  // samples per display point; a record shown through its display points has one a point
+    bool throughPoints = false;
+    bool redrawn = false;
+    WindowResult result;
+    WindowGeometry geometry;  // where the zoom window's readout lies, of a record that was not redrawn
+    int offset = 0;           // as of the main window's record
+};
+
+// Where the zoom window shows a channel's zoom record: its first sample, the window's first point and the points it
+// covers.
+RecordView Acq_PlaceZoomWindow(const ZoomWindowInput& zoom);
+
 // The display points that an interpolated record spreads over `den` of its samples: the three expansions of the 1-2-5
 // series that are not whole, else the whole part of the expansion (0 points when there is none).
 InterpolationGrid Acq_ExpansionGrid(float expansion);

@@ -10,6 +10,7 @@
 #include "scope/acq/math_display.h"
 #include "scope/acq/placement.h"
 #include "scope/acq/sample_ops.h"
+#include "scope/cursor/cursor.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"
@@ -59,6 +60,33 @@ void FillPoints(SampleRecord& record, const DisplayRecord& source) {
     Fill(record.points, std::span<const Code>(source.points).first(WindowPoints), record);
 }
 
+// What the main window shows of a channel's record, in display points. A redrawn record lies where its readout was
+// placed, moved by the window offset.
+ChannelWindow PlaceInMainWindow(const DisplayRecord& source, bool redrawn) {
+    const int length = AcqRecordPoints;
+    return Acq_PlaceChannelWindow({.length = length,
+                                   .held = std::min(source.recordLength, length),
+                                   .ratio = source.shownRatio,
+                                   .throughPoints = source.wholeRatio == 0,
+                                   .tail = Math_SourceIsTailRecord(source.source),
+                                   .redrawn = redrawn,
+                                   .nothingRead = source.readout.length == 0,
+                                   .result = source.result,
+                                   .offset = Cursor_GetWindowOffsets(source.source)[0],
+                                   .zoomScreen = IsZoomed()});
+}
+
+// What the zoom window shows of a channel's zoom record.
+RecordView PlaceInZoomWindow(const DisplayRecord& zoom, bool redrawn) {
+    return Acq_PlaceZoomWindow({.length = AcqRecordPoints,
+                                .ratio = zoom.shownRatio,
+                                .throughPoints = zoom.wholeRatio == 0,
+                                .redrawn = redrawn,
+                                .result = zoom.result,
+                                .geometry = zoom.window,
+                                .offset = Cursor_GetWindowOffsets(zoom.source)[1]});
+}
+
 void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redrawn) {
     const int length = AcqRecordPoints;
     // The valid samples of a roll record keep their place at the end.
@@ -67,21 +95,24 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
     record.count = record.recordLength = valid;
     record.place = Acq_MemoryPlaceOf(source.readout, Hw_GetStreamObject(source.column).recordLength);
     record.triggerSample = source.triggerSample;
-    Acq_SetMainView(record, Acq_ViewOfRecord(source));
-    if (source.wholeRatio > 0) return;
     if (IsZoomed()) {
+        Acq_SetMainView(record, PlaceInMainWindow(source, redrawn).view);
+        if (source.wholeRatio > 0) return;
         // The display points are the zoom window's; the main window stands for the whole record.
         record.viewStart = length - valid;
         record.viewSpan = valid;
-    } else {
-        FillPoints(record, source);
-        record.count = record.viewPoints;
-        record.flags.raise(SampleFlag::UsesPoints);
+        return;
     }
+    const ChannelWindow placed = PlaceInMainWindow(source, redrawn);
+    Acq_SetMainView(record, placed.view);
+    if (source.wholeRatio > 0) return;
+    FillPoints(record, source);
+    record.count = placed.count;
+    record.flags.raise(SampleFlag::UsesPoints);
 }
 
 void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redrawn) {
-    Acq_SetZoomView(record, Acq_ViewOfRecord(zoom));
+    Acq_SetZoomView(record, PlaceInZoomWindow(zoom, redrawn));
     record.zoomSamplesPerPoint = std::max(record.zoomSamplesPerPoint, 1.0f);
     record.zoomSamplesPerDiv = PointsPerDivision * record.zoomSamplesPerPoint;
     if (zoom.wholeRatio == 0) {

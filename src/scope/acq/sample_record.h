@@ -26,7 +26,7 @@ enum class SampleFlag : std::uint16_t {
 struct RecordView {
     int start = 0;        // the sample shown at firstPoint
     int span = 0;         // samples
-    int firstPoint = -1;  // display points; -1 and 0 when the record is off the screen
+    int firstPoint = -1;  // display points; with 0 points the record is off the screen, wherever this says it starts
     int points = 0;
     float samplesPerPoint = 0;  // below 1 when the display interpolates
     float samplesPerDiv = 0;

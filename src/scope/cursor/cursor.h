@@ -137,6 +137,12 @@ bool Cursor_IsSourceUnavailable(CursorSource source);
 // ---- Where the records lie against the screen, in display points
 
 struct DisplayRecord;
+// Display points from where a channel's record was acquired to where its main window now stands: the window's
+// horizontal position less the record's, at the window's timebase. Only a redrawn record that is shown through its
+// samples is moved by it; 0 for any other source.
+int Cursor_GetWindowOffset(TraceSource source);
+// The same of the main and the zoom window, each by its own record and position.
+std::array<int, 2> Cursor_GetWindowOffsets(TraceSource source);
 // The shift of a record's trigger from the middle of its data.
 int Cursor_GetTriggerShift(const DisplayRecord& record);
 // The offset of a record: the position of the window that shows it, less its trigger shift; a data index is the

@@ -3,6 +3,7 @@
 // then the screen point plus the offset, counted from the point that the middle of its data would take.
 #include <algorithm>
 
+#include "base/casts.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
@@ -71,6 +72,28 @@ int MathOnReferenceOffset(TraceSource reference, bool zoomDisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A redrawn record shown through its samples is moved by as many points as its window has moved since it was taken.
+int WindowOffsetOf(const DisplayRecord& record, int channel, int windowPosition) {
+    if (!HasChannel(AcqWorkBufferMask, channel) || record.wholeRatio == 0 || record.timeRatio <= 0) return 0;
+    return windowPosition - SaturateCast<int>(record.horizontalPosition / double{record.timeRatio});
+}
+
+}  // namespace
+
+int Cursor_GetWindowOffset(TraceSource source) {
+    if (!IsChannel(source)) return 0;
+    const int channel = ChannelOf(source);
+    return WindowOffsetOf(MainRecordOf(source), channel, Acq_ChannelTimebase(channel).position);
+}
+
+std::array<int, 2> Cursor_GetWindowOffsets(TraceSource source) {
+    if (!IsChannel(source)) return {};
+    return {Cursor_GetWindowOffset(source),
+            WindowOffsetOf(ZoomRecordOf(source), ChannelOf(source), AcqZoomTimebase.position)};
+}
 
 int Cursor_GetTriggerShift(const DisplayRecord& record) { return PlacedPosition(record) - PlacedOffset(record); }
 

@@ -266,6 +266,147 @@ TEST(Placement, EverySampleIsShownAtItsTime) {
     }
 }
 
+// Where the main window shows a channel's record, worked out in display points. A record narrower than the window
+// lies about its middle, one of a single point on point 499; a tail record ends at the right edge; a redrawn record
+// lies where its window result puts it, and its window offset moves it.
+TEST(Placement, TheMainWindowShowsARecordWhereItsPointsLie) {
+    struct Case {
+        const char* what;
+        ChannelWindowInput record;
+        int count;
+        RecordView view;  // start, span, first point, points
+    };
+    const auto samples = [](int length, float ratio) { return ChannelWindowInput{.length = length, .ratio = ratio}; };
+    const auto redrawn = [](float ratio, WindowResult result, int offset) {
+        return ChannelWindowInput{
+            .length = 10'000, .ratio = ratio, .redrawn = true, .result = result, .offset = offset};
+    };
+    const auto zoomScreen = [](ChannelWindowInput record) {
+        record.zoomScreen = true;
+        return record;
+    };
+    const auto tail = [](int held, float ratio) {
+        return ChannelWindowInput{.length = 10'000, .held = held, .ratio = ratio, .tail = true};
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"as wide as the window", samples(10'000, 10), 10'000, {0, 10'000, 0, 1000}},
+             {"wider: its middle", samples(10'000, 5), 10'000, {2500, 5000, 0, 1000}},
+             {"narrower: about the middle", samples(10'000, 20), 10'000, {0, 10'000, 250, 500}},
+             {"of one point",
+              redrawn(10'000, {.overlap = Overlap::RecordInside, .spanPoints = 1}, 0),
+              10'000,
+              {0, 10'000, 499, 1}},
+             {"of one point, moved",
+              redrawn(10'000, {.overlap = Overlap::RecordInside, .spanPoints = 1}, 200),
+              10'000,
+              {0, 10'000, 299, 1}},
+             {"of no point", redrawn(20'000, {.spanPoints = 0}, 0), 10'000, {0, 0, -1, 0}},
+             {"narrower, moved over the left edge",
+              redrawn(20, {.overlap = Overlap::RecordOverLeft, .spanPoints = 500}, 400),
+              10'000,
+              {3000, 7000, 0, 350}},
+             {"wider, its start inside the window",
+              redrawn(10, {.overlap = Overlap::WindowOverStart, .spanPoints = 1000}, -200),
+              10'000,
+              {0, 8000, 200, 800}},
+             {"wider, over the window's end",
+              redrawn(10, {.overlap = Overlap::WindowOverEnd, .spanPoints = 1000}, 300),
+              10'000,
+              {3000, 7000, 0, 700}},
+             {"wider, its readout longer than the window",
+              redrawn(10, {.overlap = Overlap::WindowWellInside, .spanPoints = 2000, .overshoot = 100}, 0),
+              10'000,
+              {1000, 10'000, 0, 1000}},
+             {"in the zoom screen, a readout longer than the window is read from the middle of the record",
+              zoomScreen(redrawn(5, {.overlap = Overlap::WindowWellInside, .spanPoints = 2000, .overshoot = 100}, 0)),
+              10'000,
+              {2500, 5000, 0, 1000}},
+             {"in the zoom screen, even a record of no point has one",
+              zoomScreen(redrawn(20'000, {.spanPoints = 0}, 0)),
+              10'000,
+              {0, 20'000, 499, 1}},
+             {"a tail of 300 points", tail(3000, 10), 3000, {7000, 3000, 700, 300}},
+             {"a full tail", tail(10'000, 5), 10'000, {5000, 5000, 0, 1000}},
+             {"a redrawn tail inside the window",
+              {.length = 10'000,
+              .held = 3000,
+              .ratio = 10,
+              .tail = true,
+              .redrawn = true,
+              .result = {.overlap = Overlap::RecordInside, .dataFirst = 700, .dataLast = 999, .windowLast = 999}},
+              3000,
+              {7000, 3000, 700, 300}},
+             {"a redrawn tail that nothing was read of",
+              {.length = 10'000, .held = 3000, .ratio = 10, .tail = true, .redrawn = true, .nothingRead = true},
+              3000,
+              {0, 0, -1, 0}},
+             {"through its display points",
+              {.length = 10'000, .ratio = 0.5f, .throughPoints = true},
+              1000,
+              {0, 1000, 0, 1000}},
+             {"through the points that a redrawn record covers",
+              {.length = 10'000,
+              .ratio = 0.5f,
+              .throughPoints = true,
+              .redrawn = true,
+              .result =
+                   {.overlap = Overlap::WindowOverStart, .dataFirst = 300, .spanPoints = 700, .recordSamples = 700}},
+              700,
+              {300, 700, 300, 700}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const ChannelWindow placed = Acq_PlaceChannelWindow(c.record);
+        EXPECT_EQ(placed.count, c.count);
+        const RecordView& v = placed.view;
+        EXPECT_EQ(std::tie(v.start, v.span, v.firstPoint, v.points),
+                  std::tie(c.view.start, c.view.span, c.view.firstPoint, c.view.points));
+    }
+}
+
+// Where the zoom window shows a channel's zoom record, worked out in display points: a live record by where its
+// readout lies, a redrawn one by its window result and offset, a record shown through its points by the points that
+// it covers.
+TEST(Placement, TheZoomWindowShowsARecordWhereItsPointsLie) {
+    struct Case {
+        const char* what;
+        ZoomWindowInput zoom;
+        RecordView view;  // start, span, first point, points
+    };
+    const auto live = [](std::int32_t first, std::int32_t last) {
+        return ZoomWindowInput{.length = 10'000, .ratio = 10, .geometry = {.firstSample = first, .lastSample = last}};
+    };
+    const auto redrawn = [](float ratio, WindowResult result, int offset) {
+        return ZoomWindowInput{.length = 10'000, .ratio = ratio, .redrawn = true, .result = result, .offset = offset};
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a readout over the whole window", live(0, 9999), {0, 10'000, 0, 1000}},
+             {"a readout of 400 points", live(2000, 5999), {2000, 4000, 200, 400}},
+             {"redrawn, the window over the record's start",
+              redrawn(10, {.overlap = Overlap::WindowOverStart, .spanPoints = 2000}, -800),
+              {0, 7000, 300, 700}},
+             {"redrawn roll, the window over its end",
+              redrawn(10, {.overlap = Overlap::RollWindowOverEnd, .spanPoints = 2000}, 600),
+              {1000, 9000, 0, 900}},
+             {"redrawn, of one point",
+              redrawn(10'000, {.overlap = Overlap::RecordInside, .spanPoints = 1}, 0),
+              {0, 10'000, 499, 1}},
+             {"redrawn, a class that a wide record cannot have",
+              redrawn(10, {.overlap = Overlap::RecordInside, .spanPoints = 2000}, 0),
+              {0, 0, -1, 0}},
+             {"through the points it covers",
+              {.length = 10'000,
+              .ratio = 0.5f,
+              .throughPoints = true,
+              .geometry = {.firstSample = 300, .lastSample = 999}},
+              {300, 700, 300, 700}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const RecordView v = Acq_PlaceZoomWindow(c.zoom);
+        EXPECT_EQ(std::tie(v.start, v.span, v.firstPoint, v.points),
+                  std::tie(c.view.start, c.view.span, c.view.firstPoint, c.view.points));
+    }
+}
+
 TEST(Placement, InterpolationPutsTheTriggerOnItsPoint) {
     std::array<Code, InterpScratchSamples> scratch{};
     // A ramp of 10 codes a sample that crosses 128 a quarter of a sample before the middle sample.

@@ -331,6 +331,76 @@ TEST(RecordHeader, ARecordThatShowsNothingStopsNoOtherChannelsPublish) {
     EXPECT_TRUE(AcqSnapshotRequest.take().test(Snapshot::AllChannels));
 }
 
+// A redrawn record narrower than the window is published on the points where it lies: one point on the point before
+// the middle, and moved by as many points as the window has moved since the record was taken.
+TEST(RecordHeader, ARedrawnRecordIsPublishedOnThePointsWhereItLies) {
+    constexpr int Points = 100;
+    const PublishedRecordsGuard guard;
+    const HorizontalSettings savedMain = AcqMainTimebase;
+    std::vector<Code> samples(Points, 120), work(2 * Points, 120), published(2 * Points, 0);
+    AcqRecordPoints = Points;
+    AcqMainTimebase.displayMode = DisplayMode::Normal;
+    AcqWorkBufferMask = ChannelBit(0);
+    AcqChannelWorkBuffers[0] = work;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+    DisplayRecord& record = AcqDisplayRecords[0];
+    record.layoutCode = AcqLayout::Normal;
+    record.samples = samples;
+    record.wholeRatio = Points;
+    record.shownRatio = Points;  // the whole record on one point
+    record.timeRatio = 2;        // the window shows twice the time a division that the record was taken at
+    record.horizontalPosition = 100;
+    record.result = {.overlap = Overlap::RecordInside, .spanPoints = 1, .recordSamples = Points};
+    AcqSampleRecords[0].samples = published;
+    for (const auto& [position, first] : {std::pair{50, 499}, {250, 299}, {-460, 1009}}) {
+        SCOPED_TRACE(position);
+        AcqMainTimebase.position = position;
+        record.updateCount = AcqSampleRecords[0].sequence + 1;
+        Acq_ProcessChannelRecords();
+        EXPECT_EQ(AcqSampleRecords[0].viewFirstPoint, first);
+        EXPECT_EQ(AcqSampleRecords[0].viewPoints, first < WindowPoints ? 1 : 0);
+        AcqSnapshotRequest.take();
+    }
+    AcqMainTimebase = savedMain;
+}
+
+// In the zoom screen a redrawn zoom record is published on the points of the zoom window where it lies, moved by as
+// many points as the zoom window has moved since it was taken.
+TEST(RecordHeader, ARedrawnZoomRecordIsPublishedOnThePointsWhereItLies) {
+    constexpr int Points = 100;
+    const PublishedRecordsGuard guard;
+    const HorizontalSettings savedMain = AcqMainTimebase, savedZoom = AcqZoomTimebase;
+    const DisplayRecord savedZoomRecord = AcqZoomDisplayRecords[0];
+    std::vector<Code> samples(Points, 120), work(2 * Points, 120), published(2 * Points, 0);
+    AcqRecordPoints = Points;
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    AcqWorkBufferMask = ChannelBit(0);
+    AcqChannelWorkBuffers[0] = work;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+    for (DisplayRecord* record : {&AcqDisplayRecords[0], &AcqZoomDisplayRecords[0]}) {
+        record->layoutCode = AcqLayout::Zoom;
+        record->samples = samples;
+        record->wholeRatio = record->readout.length = Points;
+        record->shownRatio = Points;
+        record->timeRatio = 1;
+        record->result = {.overlap = Overlap::RecordInside, .spanPoints = 1, .recordSamples = Points};
+    }
+    AcqZoomDisplayRecords[0].horizontalPosition = 40;
+    AcqSampleRecords[0].samples = published;
+    for (const auto& [position, first] : {std::pair{40, 499}, {140, 399}}) {
+        SCOPED_TRACE(position);
+        AcqZoomTimebase.position = position;
+        AcqDisplayRecords[0].updateCount = AcqSampleRecords[0].sequence + 1;
+        Acq_ProcessChannelRecords();
+        EXPECT_EQ(AcqSampleRecords[0].zoomFirstPoint, first);
+        EXPECT_EQ(AcqSampleRecords[0].zoomPoints, 1);
+        AcqSnapshotRequest.take();
+    }
+    AcqMainTimebase = savedMain;
+    AcqZoomTimebase = savedZoom;
+    AcqZoomDisplayRecords[0] = savedZoomRecord;
+}
+
 // A channel is described at its own time base in the split view and at the main one otherwise; a reference at the
 // one it was saved with, whatever its display record last held.
 TEST(RecordHeader, EachSourceIsDescribedAtTheTimeBaseThatAppliesToIt) {
