@@ -157,7 +157,9 @@ void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* ge
     const int savedCount = AcqCtrlImages.displayPoints;
     Hw_SetCountImage(SaturateCast<int>(count));
     {
-        const PersistencePause pause(DrawnAs(window.source));
+        // A window without devices draws no source whose persistence a redraw would pause.
+        std::optional<PersistencePause> pause;
+        if (window.source != TraceSource::None) pause.emplace(window.source);
         Disp_WaitUntilZero(DrawBusy, DisplayPoll);
     }
     if (newChannels) {

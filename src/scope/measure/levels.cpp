@@ -53,8 +53,9 @@ MeasLevels Meas_ComputeMaxMin(std::span<const Code> samples, int zero, ClipRule 
 void Meas_ComputeTopBase(std::span<const Code> samples, int zero, MeasTopBaseMethod method, ClipRule rule,
                          MeasLevels& levels) {
     levels.high = levels.low = levels.amplitude = std::nullopt;
-    levels.twoLevel = false;
+    // An empty window gives no verdict on the plateaus: the flag keeps the last one.
     if (samples.empty()) return;
+    levels.twoLevel = false;
     if (method == MeasTopBaseMethod::MinMax) {
         levels.high = levels.max;
         levels.low = levels.min;

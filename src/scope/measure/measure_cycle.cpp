@@ -261,9 +261,12 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     }
     const SourceMeasurement* reused =
         voltmeter && CanReuseVoltmeterPass(*slot, settings) ? &voltmeter->measurement : nullptr;
+    const bool twoLevel = state.measurement.levels.twoLevel;
     state.measurement = source == MeasSource::Math
                             ? Meas_RunMathPipeline(record, samples, state.zero, settings.pass, state.measurement)
                             : Meas_RunChannelPipeline(samples, state.zero, settings.pass, reused);
+    // A gate window that holds no sample leaves the source's two-level verdict as the last window gave it.
+    if (samples.empty()) state.measurement.levels.twoLevel = twoLevel;
     state.gate = samples;
     state.measured = true;
 }

@@ -10,6 +10,7 @@
 
 #include "base/casts.h"
 #include "platform/clock.h"
+#include "scope/hw/display_images.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
@@ -354,6 +355,28 @@ TEST_F(WfrmDraw, ARedrawPlacesNoSamplesSoTheTransferFlagStaysDown) {
     const std::vector<std::int16_t> samples(1000, 150);
     Hw_ProgramWaveWindow({WaveWindow::Full, 0b1, TraceSource::Ch1, {}, &readout}, {samples.data()}, &geometry, 1000);
     EXPECT_THAT(transferFlag.values, ElementsAre(1, 0));
+}
+
+// A redraw turns the persistence of the source it draws off for the wait; a window without devices draws none, so no
+// persistence changes, also not that of the first reference, as which such a window draws its samples.
+TEST_F(WfrmDraw, ARedrawPausesThePersistenceOfItsSourceOnly) {
+    std::array<AgreeingDevice, 2> reference{{{"ref", 4, requests, filters}, {"ref", 4, requests, filters}}};
+    board.attach(std::string(MainWaveDevicePrefix).append(WaveSourceNames[4]), reference[0]);
+    board.attach(std::string(ZoomWaveDevicePrefix).append(WaveSourceNames[4]), reference[1]);
+    ASSERT_EQ(Hw_OpenWfrmSource(TraceSource::Ref1), OpenResult::Ok);
+    const std::uint16_t saved = DisplayCtrlImages.references;
+    DisplayCtrlImages.references = 1;  // infinite persistence
+    const WindowGeometry geometry{0, 999, 1, 0, 0, 749};
+    const auto persistenceRequests = [&](TraceSource source) {
+        requests.clear();
+        Hw_RedrawWaveWindow({WaveWindow::Full, 0b1, source, WaveWindowControl::WipeBefore, &readout}, &geometry, 1000);
+        return std::ranges::count(requests, Requests::value_type{"ref", WaveRequest::SetPersistOff});
+    };
+    EXPECT_EQ(persistenceRequests(TraceSource::None), 0);
+    EXPECT_EQ(persistenceRequests(TraceSource::Ref1), 2);  // off, then back
+    EXPECT_EQ(DisplayCtrlImages.references, 1);
+    DisplayCtrlImages.references = saved;
+    Hw_CloseWfrmSource(TraceSource::Ref1);
 }
 
 // The flag stands from the placing of the samples until the devices that were filled are re-armed and drawn.

@@ -142,6 +142,14 @@ TEST(MeasureItems, AFlatTraceIsTwoLevelOnlyWhenShort) {
     }
 }
 
+// An empty gate window clears the top, base and amplitude but keeps the last two-level verdict.
+TEST(MeasureItems, AnEmptyWindowKeepsTheTwoLevelFlag) {
+    MeasLevels levels{.high = 40.0f, .low = -40.0f, .amplitude = 80.0f, .twoLevel = true};
+    Meas_ComputeTopBase({}, TestZero, MeasTopBaseMethod::Auto, ClipRule::Clamp, levels);
+    EXPECT_TRUE(levels.twoLevel);
+    EXPECT_FALSE(levels.high || levels.low || levels.amplitude);
+}
+
 // The channel's pass over the samples of the voltmeter's takes its levels, crossings and period, and gives the same
 // results as a pass of its own.
 TEST(MeasureItems, APassThatLendsItsLevelsGivesTheSameResults) {
