@@ -195,22 +195,31 @@ HorizontalTexts SpectrumHorizontalTexts(const CursorSet& set) {
             .deltaValue = f2 - f1};
 }
 
+// The trace whose time base the time cursors read: the source itself, or for an XY pair its X trace (CH1, CH3, REF1 or
+// REF3), which the pair's cursor times run along. Empty for a source that no time base shows.
+std::optional<CursorSource> TimedSourceOf(CursorSource source) {
+    if (source >= CursorSource::XyCh1Ch2 && source < CursorSource::XyNone)
+        return static_cast<CursorSource>(2 * (Index(source) - Index(CursorSource::XyCh1Ch2)));
+    if (source < CursorSource::Ch1 || source > CursorSource::SpectrumAverage) return std::nullopt;
+    return source;
+}
+
 // A reference keeps a timebase and a position of its own, and math on a reference the reference's; in the zoom
 // display both follow the zoom window.
-std::optional<int> ReferenceOfTime(const CursorSet& set) {
+std::optional<int> ReferenceOfTime(CursorSource cursorSource) {
     if (DisplayModeState == DisplayMode::Zoom || Disp_IsSplitLayout()) return std::nullopt;
-    TraceSource source = TraceOf(set.source);
+    TraceSource source = TraceOf(cursorSource);
     if (source == TraceSource::Math && !Math_IsFftKind()) source = MathSource;
     if (!IsReference(source)) return std::nullopt;
     return ReferenceOf(source);
 }
 
-HorizontalScale TimeScaleOf(const CursorSet& set, int window) {
+HorizontalScale TimeScaleOf(const CursorSet& set, CursorSource source, int window) {
     const HorizontalSettings& timebase = TimebaseOf(set, window);
     const int centre = set.window == WindowKind::Quad ? 499 : 500;
     int index = timebase.index;
     int position = timebase.position;
-    if (const std::optional<int> reference = ReferenceOfTime(set)) {
+    if (const std::optional<int> reference = ReferenceOfTime(source)) {
         const WaveformHeader& header = RefRecords[static_cast<std::size_t>(*reference)];
         index = header.timebaseIndex;
         position = header.horizontalBase + header.horizontalAdjustment;
@@ -902,7 +911,9 @@ void Cursor_UpdateHorizontalReadout() {
     const int window = CursorReadoutWindow;
     if (Disp_IsSplitLayout() && (window < 0 || window >= Disp_WaveWindowCount())) return;
     if (ShowsSpectrum(set.source)) return Cursor_UpdateFftHorizontalReadout();
-    const HorizontalTexts horizontal = Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
+    const std::optional<CursorSource> timed = TimedSourceOf(set.source);
+    if (!timed) return;
+    const HorizontalTexts horizontal = Cursor_FormatHorizontal(set, TimeScaleOf(set, *timed, window));
     Cursor_StoreHorizontalScale(horizontal.scale.step, horizontal.scale.origin);
     ShowHorizontalTexts(horizontal);
 }

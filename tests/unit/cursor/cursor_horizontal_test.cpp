@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/casts.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_readout.h"
 #include "scope/display/display_settings.h"
@@ -14,6 +15,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_traces.h"
+#include "scope/storage/waveform_record.h"
 
 namespace {
 
@@ -50,6 +52,32 @@ TEST_F(CursorHorizontal, TheXyDisplayWithBothPairsLeavesTheTimeScaleAlone) {
         EXPECT_EQ(CursorHorizontalStep == kept.step && CursorHorizontalOrigin == kept.origin, both);
         EXPECT_EQ(CursorHorizontalDelta == 7, both);
     }
+}
+
+// The time cursors of an XY pair run along its X trace's time base: a channel's is the main one, a reference's its
+// own. A source that no time base shows leaves the texts as they were.
+TEST_F(CursorHorizontal, AnXyPairReadsTheTimeBaseOfItsXTrace) {
+    DisplayModeState = DisplayMode::Xy;
+    const WaveformRecord kept = RefRecords[0];
+    RefRecords[0].timebaseIndex = 15;  // 100 us/div, where the main time base is at 10 us/div
+    CursorSet& set = *ActiveCursorSet;
+    set.mode = CursorMode::Time;
+    set.timePosA = 400;
+    set.timePosB = 600;
+    struct Case {
+        CursorSource source;
+        const char* a;
+        const char* b;
+    };
+    for (const Case c : {Case{CursorSource::XyCh1Ch2, "-10.0us", "10.0us"},
+                         Case{CursorSource::XyRef1Ref2, "-100us", "100us"}, Case{CursorSource::XyNone, "old", "old"}}) {
+        set.source = c.source;
+        XyValueTexts[0] = XyValueTexts[1] = XyValueTexts[2] = "old";
+        Cursor_UpdateReadouts();
+        EXPECT_EQ(XyValueTexts[0], c.a) << Index(c.source);
+        EXPECT_EQ(XyValueTexts[1], c.b) << Index(c.source);
+    }
+    RefRecords[0] = kept;
 }
 
 // A trace of the spectrum view reads the frequency that it keeps for the point, where its detector found the level;
