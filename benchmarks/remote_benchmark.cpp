@@ -84,30 +84,18 @@ void BareLoopbackEcho(benchmark::State& state) {
 }
 BENCHMARK(BareLoopbackEcho)->Unit(benchmark::kMicrosecond)->MinTime(2)->UseRealTime();
 
-void Transfer10MPoints(benchmark::State& state) {
-    ScpiClient& client = RunningScope().scpi();
-    client.set("RUN;:ACQuire:POINts 10000000;:HEADer ON");
-    std::string header;
-    client.write("ACQuire1:MEMory?");
-    client.readBlock(&header);  // the first one waits for a record of that length
-    for (auto _ : state) {
-        client.write("ACQuire1:MEMory?");
-        benchmark::DoNotOptimize(client.readBlock(&header));
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LongBlockBytes));
-    client.set("ACQuire:POINts 10000");
-}
-BENCHMARK(Transfer10MPoints)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+// Transfers of the record of CH1 at 10M points, while the scope runs or from a record held by a stopped scope. While
+// running, each query waits for the board to capture a new record of 10M points in its own time before it is read,
+// which is the board's part, not the program's.
+enum class Scope : bool { Running, Stopped };
 
-// The same transfer of a record held by a stopped scope. While running, each query waits for the board to capture a
-// new record of 10M points in its own time before it is read, which is the board's part, not the program's.
-void Transfer10MPointsHeld(benchmark::State& state) {
+void TransferLongRecords(benchmark::State& state, Scope scope) {
     ScpiClient& client = RunningScope().scpi();
     client.set("RUN;:ACQuire:POINts 10000000;:HEADer ON");
     std::string header;
     client.write("ACQuire1:MEMory?");
     client.readBlock(&header);  // the first one waits for a record of that length
-    client.set("STOP");
+    if (scope == Scope::Stopped) client.set("STOP");
     for (auto _ : state) {
         client.write("ACQuire1:MEMory?");
         benchmark::DoNotOptimize(client.readBlock(&header));
@@ -115,6 +103,11 @@ void Transfer10MPointsHeld(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LongBlockBytes));
     client.set("RUN;:ACQuire:POINts 10000");
 }
+
+void Transfer10MPoints(benchmark::State& state) { TransferLongRecords(state, Scope::Running); }
+BENCHMARK(Transfer10MPoints)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void Transfer10MPointsHeld(benchmark::State& state) { TransferLongRecords(state, Scope::Stopped); }
 BENCHMARK(Transfer10MPointsHeld)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The same reply as the transfer's, header and block, from memory: the block is one piece that stays in the cache,
