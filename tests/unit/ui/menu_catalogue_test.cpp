@@ -1172,6 +1172,25 @@ TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
     SystemSettings = system;
 }
 
+// The FFT's horizontal key moves the frequency axis of a spectrum that exists: it is greyed for a reference source
+// that is not shown, live for a channel and for a shown reference.
+TEST_F(MenuCatalogue, TheFftHorizontalKeyIsGreyedForAHiddenReference) {
+    const MathSettingsRecord math = MathSettings;
+    const auto shown = SaveRecallSettings.refShown;
+    Show(BottomMenu::Math);
+    MenuState.side = MenuState.pendingSide = SideMenu::Fft;
+    SaveRecallSettings.refShown = {0, 1, 0, 0};
+    for (const auto& [source, greyed] :
+         {std::pair{TraceSource::Ch1, false}, std::pair{TraceSource::Ch4, false}, std::pair{TraceSource::Ref1, true},
+          std::pair{TraceSource::Ref2, false}, std::pair{TraceSource::Ref4, true}}) {
+        MathSettings.fftSource = source;
+        EXPECT_EQ(Menu_IsSideItemGreyed(5), greyed) << Index(source);
+        EXPECT_FALSE(Menu_IsSideItemGreyed(4)) << Index(source);
+    }
+    SaveRecallSettings.refShown = shown;
+    MathSettings = math;
+}
+
 // Where a side key leads and which key has the knob there: the More keys of the two user pages lead from one to the
 // other; the USB device port's last key goes back to the I/O page also while its address is greyed; the arbitrary
 // waveform's frequency and rate pages have no way back on key 5; the probe calibration opens without a probe, whose
