@@ -55,6 +55,7 @@
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
+#include "scope/storage/files/drives.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_conditions.h"
@@ -1189,6 +1190,18 @@ TEST_F(MenuCatalogue, TheFftHorizontalKeyIsGreyedForAHiddenReference) {
     }
     SaveRecallSettings.refShown = shown;
     MathSettings = math;
+}
+
+// The file utilities grey their folder keys by the folder, not by the selection: an empty folder, with nothing
+// selected, still takes a new folder and leaves Rename live.
+TEST_F(MenuCatalogue, TheFileUtilitiesLeaveTheirFolderKeysLiveWithNothingSelected) {
+    const FileLocation folder = FmCurrentFolder;
+    FmCurrentFolder = {};
+    MenuState.side = MenuState.pendingSide = SideMenu::FileUtilities;
+    EXPECT_FALSE(Menu_IsSideItemGreyed(3));  // New Folder
+    EXPECT_FALSE(Menu_IsSideItemGreyed(4));  // Rename
+    FmCurrentFolder = folder;
+    MenuState = {};
 }
 
 // Where a side key leads and which key has the knob there: the More keys of the two user pages lead from one to the
