@@ -278,7 +278,6 @@ void DestroyWindow() {
 // F10: the texts were saved by the key.
 void Key_NotesClose() {
     DestroyWindow();
-    Gui_RequestScreenRedraw(ScreenRedraw::KeepCursorBars);
     Disp_RequestPanelsRepaint();
     Msg_Show(Message::Complete);
 }
@@ -437,5 +436,7 @@ void Key_NotesWriteFile(std::string_view imagePath) {
             Key_NotesAppendLine(text, Format("%s : %s", Fields[field].name, NotesTexts[field].c_str()));
     }
     const std::string path = std::string(imagePath.substr(0, extension)) + ".txt";
+    // The image is saved already; a notes file that could not be written is said, so that no one takes the image
+    // for one with its notes beside it.
     if (!platform::WriteFile(path, AsBytes(text))) Msg_Show(Message::WriteFileError);
 }

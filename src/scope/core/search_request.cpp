@@ -19,6 +19,7 @@
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/setup/bus_conditions.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
@@ -67,11 +68,14 @@ bool IsNavigating() {
 
 bool IsPanningFft() { return MenuState.side == SideMenu::Fft && Fft_HorizontalKnobIsPosition(); }
 
+// Whether the bus that the bus search looks at is decoding.
+bool SearchBusDecoding() { return Bus_IsOn(BusSearchSettings.sourceBus % BusCount); }
+
 // The searches over the analog record: of a channel, of the math trace, or of a bus that the search decodes itself.
 bool SearchesTheAnalogRecord() {
     const SearchType type = SearchSettings.type;
     const SearchSource source = SearchSettings.source;
-    if (type == SearchType::Bus) return !Bus_AnyOn();
+    if (type == SearchType::Bus) return !SearchBusDecoding();
     return (IsChannel(source) && type <= SearchType::RiseFall) ||
            (source == SearchSource::Math && type <= SearchType::FftPeak);
 }
@@ -79,7 +83,7 @@ bool SearchesTheAnalogRecord() {
 // The searches over digital data: the digital channels, a logic pattern, or the results of a bus that is decoding.
 bool SearchesDigitalData() {
     const SearchType type = SearchSettings.type;
-    if (type == SearchType::Bus) return Bus_AnyOn();
+    if (type == SearchType::Bus) return SearchBusDecoding();
     return type == SearchType::Logic || (SearchSettings.source >= SearchSource::D0 && type <= SearchType::PulseWidth);
 }
 

@@ -602,6 +602,10 @@ SideMenuDef FftMenu() {
         N_("Horizontal"), MathSettings.fftHorizontalKnob, FftHorizontalKey, SpanText,
         [] { return Fft_UpdateTexts(), FftCentreText; }, Fft_StepHorizontal);
     horizontal.entry = &FftCentreEntry;
+    // A spectrum of a reference that is not shown has no frequency axis to move.
+    horizontal.greyed = [] {
+        return !IsChannel(MathSettings.fftSource) && !Math_SourceAvailable(MathSettings.fftSource);
+    };
     MenuItemRecord vertical = KnobToggleKey(N_("Vertical"), MathSettings.fftVerticalKnob, FftVerticalKey, FftScaleText,
                                             FftVerticalPositionText, Fft_StepVertical);
     vertical.drawChoice = Fft_PaintVerticalItem;

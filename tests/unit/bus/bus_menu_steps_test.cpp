@@ -625,6 +625,12 @@ TEST_F(BusMenuSteps, LineListsOfferTheChannelsOfTheSourceKindAndStoreTheChosenLi
     EXPECT_FALSE(Menu_IsSideItemGreyed(4));
     Menu_DispatchKnob(Up * 5);
     EXPECT_EQ(BusCanParams.samplePoint[0], 95);
+    // A CAN FD bus has its sample point too; a bus of another type none.
+    BusDecodeSettings.protocol[0].type = BusType::CanFd;
+    EXPECT_FALSE(Menu_IsSideItemGreyed(4));
+    BusDecodeSettings.protocol[0].type = BusType::Lin;
+    EXPECT_TRUE(Menu_IsSideItemGreyed(4));
+    BusDecodeSettings.protocol[0].type = BusType::Can;
     DisplaySettings.selectedTrace = selected;
     BusCanParams = can;
 }

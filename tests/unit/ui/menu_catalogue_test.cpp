@@ -55,6 +55,7 @@
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
+#include "scope/storage/files/drives.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_conditions.h"
@@ -1170,6 +1171,37 @@ TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
     EXPECT_EQ(GpibSettings.address, 0);
     GpibSettings = {};
     SystemSettings = system;
+}
+
+// The FFT's horizontal key moves the frequency axis of a spectrum that exists: it is greyed for a reference source
+// that is not shown, live for a channel and for a shown reference.
+TEST_F(MenuCatalogue, TheFftHorizontalKeyIsGreyedForAHiddenReference) {
+    const MathSettingsRecord math = MathSettings;
+    const auto shown = SaveRecallSettings.refShown;
+    Show(BottomMenu::Math);
+    MenuState.side = MenuState.pendingSide = SideMenu::Fft;
+    SaveRecallSettings.refShown = {0, 1, 0, 0};
+    for (const auto& [source, greyed] :
+         {std::pair{TraceSource::Ch1, false}, std::pair{TraceSource::Ch4, false}, std::pair{TraceSource::Ref1, true},
+          std::pair{TraceSource::Ref2, false}, std::pair{TraceSource::Ref4, true}}) {
+        MathSettings.fftSource = source;
+        EXPECT_EQ(Menu_IsSideItemGreyed(5), greyed) << Index(source);
+        EXPECT_FALSE(Menu_IsSideItemGreyed(4)) << Index(source);
+    }
+    SaveRecallSettings.refShown = shown;
+    MathSettings = math;
+}
+
+// The file utilities grey their folder keys by the folder, not by the selection: an empty folder, with nothing
+// selected, still takes a new folder and leaves Rename live.
+TEST_F(MenuCatalogue, TheFileUtilitiesLeaveTheirFolderKeysLiveWithNothingSelected) {
+    const FileLocation folder = FmCurrentFolder;
+    FmCurrentFolder = {};
+    MenuState.side = MenuState.pendingSide = SideMenu::FileUtilities;
+    EXPECT_FALSE(Menu_IsSideItemGreyed(3));  // New Folder
+    EXPECT_FALSE(Menu_IsSideItemGreyed(4));  // Rename
+    FmCurrentFolder = folder;
+    MenuState = {};
 }
 
 // Where a side key leads and which key has the knob there: the More keys of the two user pages lead from one to the

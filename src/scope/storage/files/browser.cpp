@@ -484,17 +484,12 @@ void Fm_RegisterBrowserMenu() {
     const MenuItemRecord filter{.label = N_("Filter"),
                                 .value = [] { return FilterName(Browser ? Browser->filter : std::nullopt); },
                                 .list = FilterList()};
-    // Nothing in a protected folder is deleted, renamed or added to.
-    const MenuItemRecord deleteKey{.label = N_("Delete"),
-                                   .greyed = [] { return Selected() == nullptr || Fm_InProtectedFolder(); },
-                                   .press = DeleteEntry};
-    const MenuItemRecord copyKey{.label = N_("Copy to USB"),
-                                 .greyed = [] { return Selected() == nullptr || !CanCopyToUsb(); },
-                                 .press = CopyToUsb};
+    // Nothing in a protected folder is deleted, renamed or added to. With nothing selected the keys do nothing.
+    const MenuItemRecord deleteKey{.label = N_("Delete"), .greyed = Fm_InProtectedFolder, .press = DeleteEntry};
+    const MenuItemRecord copyKey{
+        .label = N_("Copy to USB"), .greyed = [] { return !Fm_IsDriveReady(Drive::Usb); }, .press = CopyToUsb};
     const MenuItemRecord newFolder{.label = N_("New Folder"), .greyed = Fm_InProtectedFolder, .press = NewFolder};
-    const MenuItemRecord rename{.label = N_("Rename"),
-                                .greyed = [] { return Selected() == nullptr || Fm_InProtectedFolder(); },
-                                .press = RenameEntry};
+    const MenuItemRecord rename{.label = N_("Rename"), .greyed = Fm_InProtectedFolder, .press = RenameEntry};
     const MenuItemRecord network{.label = N_("Network Drive"),
                                  .press = [] { Menu_GoToSideMenu(SideMenu::MountDrive); }};
     const MenuItemRecord back{.label = N_("Go Back"), .press = GoBack};
