@@ -12,6 +12,7 @@
 #include "scope/autoset/autoset.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -120,6 +121,7 @@ void SetVolts(RemoteInterface& remote) {
     Channels[ch].finePercent = 0;
     const int target = ScaleIndexFor(Scpi_GetRealParam(remote) / ProbeFactor[Channels[ch].probeIndex]);
     SwitchOn(ch);
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
     const int toward = from > target ? +1 : -1;  // a positive knob step is fewer volts per division
     for (int left = std::abs(from - target); left > 0; --left)
         if (!Chan_StepScale(ch, toward)) break;
