@@ -54,6 +54,8 @@ void ReplyAverages(RemoteInterface& remote) {
     Scpi_ReplyInteger(remote, 1 << std::clamp<int>(Acquire.averageIndex, 1, LargestAverageExponent));
 }
 
+// The count goes through the acquire menu's own setter, which asks the board for the mode in force: asking for the
+// average mode whatever the menus show would take the board out of peak detect while the menus still showed it.
 void SetAverages(RemoteInterface& remote) {
     if (Scpi_GetSuffix(remote) != NoSuffix) return;
     Menu_SetAverageExponent(AverageExponent(Scpi_GetIntParam(remote)));
