@@ -106,6 +106,8 @@ void Fft_MeasureTone() {
             return;
         }
         record.averaged = 0;
+        // A refusal of this request, or the result of the one before, is taken back: the application reads a result
+        // once the ready bit is up, and would otherwise take a stale one for this frequency's.
         record.state = static_cast<std::uint8_t>(
             (record.state & ~(ToneStartRequested | ToneRefused | ToneResultReady)) | ToneMeasuring);
         ImpedanceCallback = record.impedanceMode == 1 ? Fft_ImpedanceFromRatio : nullptr;
@@ -114,7 +116,7 @@ void Fft_MeasureTone() {
         LastSequence = AcqDisplayRecords[record.channelA].updateCount;
     }
     if (!(record.state & ToneMeasuring)) return;
-    // Each acquisition is measured once.
+    // Each acquisition is measured once: measuring on every turn would count one record many times in the average.
     const int sequence = AcqDisplayRecords[record.channelA].updateCount;
     if (sequence == LastSequence) return;
     LastSequence = sequence;

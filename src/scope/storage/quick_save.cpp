@@ -85,7 +85,6 @@ bool SaveImageAs(std::string_view name) {
     const bool bmp = SaveRecallSettings.imageFormat == ImageFormat::Bmp;
     InkSaverRequest = SaveRecallSettings.imageInkSaver != 0;
     const bool saved = bmp ? Img_SaveBmp(name) : Img_SavePng(name);
-    InkSaverRequest = false;
     if (saved) LastImage = FmCurrentFolder.pathOf(name);
     return saved;
 }
@@ -136,6 +135,7 @@ bool Save_QuickSaveWaveforms() {
     const QuickSaveNames quickNames;
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     const std::string shownFolder = FmCurrentFolder.shownPathOf(folder);
+    if (type > WaveformFileType::FastCsv) return false;  // a type of no known file writes none
     bool saved = true;
     if (type != WaveformFileType::Lsf) {
         if (Save_RefuseLongCsvOnDisk()) return false;
@@ -189,7 +189,6 @@ bool SaveCourseScreenshot() {
         Fm_UpdateDefaultFileName(ImageNameKind());
         Img_SavePngAt(*path);
     }
-    InkSaverRequest = false;
     if (!Fm_ShowFileErrorMessage()) {
         Msg_Show(Message::ImageSaved, " ");
         Course_NoteScreenshotSaved();
@@ -206,7 +205,6 @@ void PrintSnapshot(unsigned flags) {
     } else if (flags & HardcopyPrinterReady) {
         Img_SaveJpeg(SnapshotJpeg, SnapshotQuality);
     }
-    InkSaverRequest = false;
     FileErrorFlags.clear();  // the printing path reports its own failures
 }
 
@@ -220,7 +218,7 @@ bool QuickSaveAssignment() {
         return true;
     }
     // The others go into a new numbered folder. One that is there already, or that the drive refuses, saves nothing.
-    Fm_UpdateDefaultFolderNames();
+    Fm_RefreshDefaultFileNames();
     QuickSaveFolder = Fm_SuggestedName(SaveName::AllFolder);
     const std::string& folder = QuickSaveFolder;
     const std::string path = FmCurrentFolder.pathOf(folder);
@@ -244,13 +242,22 @@ bool QuickSaveAssignment() {
         }
     }
     if (!saved && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
-    Fm_UpdateDefaultFolderNames();
+    Fm_RefreshDefaultFileNames();  // the new folder takes its number
     return tried;
 }
+
+// Whichever writer raised the ink saver keeps it up until the quick save is over.
+struct InkSaverLowered {
+    InkSaverLowered() = default;
+    ~InkSaverLowered() { InkSaverRequest = false; }
+    InkSaverLowered(const InkSaverLowered&) = delete;
+    InkSaverLowered& operator=(const InkSaverLowered&) = delete;
+};
 
 }  // namespace
 
 void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
+    const InkSaverLowered inkSaver;
     LastImage.clear();
     if (mode == HardcopyMode::Print) return PrintSnapshot(hardcopyFlags);
     if (mode != HardcopyMode::Save) return;

@@ -437,6 +437,7 @@ TEST_F(ToneMeasurement, RefusesAnOddLengthAndTriesAgainOnTheNextRecord) {
     EXPECT_TRUE(record.state & ToneStartRequested);
     Acquire(1000, 0.5, 0);
     Fft_MeasureTone();
+    EXPECT_EQ(record.state & (ToneRefused | ToneResultReady), 0) << "the refusal is not read as this result";
     Acquire(1000, 0.5, 0);
     Fft_MeasureTone();
     EXPECT_EQ(record.state & (ToneRefused | ToneResultReady), ToneResultReady);

@@ -6,6 +6,10 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "platform/clock.h"
+#include "scope/acq/handshake.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/hw/acq_images.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/commands/command_table.h"
 #include "scope/remote/interface.h"
@@ -208,6 +212,41 @@ TEST(RemoteReply, WaitingForTheOutputIsShortAndTellsOfALostClient) {
 
     remote.early.failed = true;
     EXPECT_EQ(Rmt_WaitOutputDrain(remote), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ForeignCommands, ScaleAndAverageSetsKeepTheMarkersAndTheModeInStep) {
+    TemporaryRoot root;
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    std::atomic<bool> serving = true;
+    std::thread ui([&] {
+        Acq_BecomeServer();  // no acquisition thread serves the passes that the command asks for
+        while (serving) {
+            Scpi_ServeQueue();
+            std::this_thread::yield();
+        }
+    });
+    constexpr int Volts = 261;
+    OverlayRefreshBits.clear();
+    const ScpiToken value{.text = "0.5"};
+    EXPECT_EQ(Scpi_ExecInternal(Volts, false, 1, std::span(&value, 1)).error, ScpiError::None);
+    EXPECT_TRUE(OverlayRefreshBits.test(OverlayRefresh::TriggerPosition));
+
+    // A count of averages set while peak detect is chosen leaves the board in peak detect.
+    constexpr int Averages = 273;
+    Acquire.mode = AcquireMode::PeakDetect;
+    Hw_SetAcqCtrlImageBit(AcqControl::PeakDetect, true);
+    const ScpiToken count{.text = "16"};
+    EXPECT_EQ(Scpi_ExecInternal(Averages, false, NoSuffix, std::span(&count, 1)).error, ScpiError::None);
+    EXPECT_EQ(Acquire.averageIndex, 4);
+    EXPECT_TRUE(AcqCtrlImages.control.test(AcqControl::PeakDetect));
+    Acquire = {};
+    serving = false;
+    ui.join();
 }
 
 }  // namespace

@@ -114,3 +114,29 @@ TEST_F(QuickSave, AnImageNeverOverwritesAFileThatAppearedAfterItsNameWasSuggeste
 }
 
 }  // namespace
+
+namespace {
+
+// Making the folder changes what the save menus suggest: every suggested name is brought up to date, not only the
+// folders', so a file that appeared since is not offered again.
+TEST_F(QuickSave, AFolderSaveBringsEverySuggestedNameUpToDate) {
+    Fm_RefreshDefaultFileNames();
+    ASSERT_EQ(Fm_SuggestedName(SaveName::Png), "DS0001.PNG");
+    ASSERT_TRUE(platform::WriteFile(FmCurrentFolder.pathOf("DS0001.PNG"), std::vector<std::uint8_t>{1}));
+    SaveRecallSettings.hardcopyAssignment = HardcopyAssignment::Setup;
+    Save_QuickSave(HardcopyMode::Save, 0);
+    EXPECT_EQ(Fm_SuggestedName(SaveName::Png), "DS0002.PNG");
+    EXPECT_EQ(Fm_SuggestedName(SaveName::AllFolder), "ALL0002");
+}
+
+// A waveform file type that names no file writes none, and the folder is left empty.
+TEST_F(QuickSave, AWaveformTypeOfNoKnownFileWritesNone) {
+    SaveRecallSettings.hardcopyAssignment = HardcopyAssignment::Waveform;
+    SaveRecallSettings.waveformFileType = static_cast<WaveformFileType>(3);
+    Save_QuickSave(HardcopyMode::Save, 0);
+    EXPECT_TRUE(Exists("ALL0001"));
+    EXPECT_FALSE(Exists("ALL0001/A0001.CSV"));
+    EXPECT_EQ(FmCurrentFileName, "KEPT.SET");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "scope/autoset/autoset.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -53,6 +54,8 @@ void ReplyAverages(RemoteInterface& remote) {
     Scpi_ReplyInteger(remote, 1 << std::clamp<int>(Acquire.averageIndex, 1, LargestAverageExponent));
 }
 
+// The count goes through the acquire menu's own setter, which asks the board for the mode in force: asking for the
+// average mode whatever the menus show would take the board out of peak detect while the menus still showed it.
 void SetAverages(RemoteInterface& remote) {
     if (Scpi_GetSuffix(remote) != NoSuffix) return;
     Menu_SetAverageExponent(AverageExponent(Scpi_GetIntParam(remote)));
@@ -120,6 +123,7 @@ void SetVolts(RemoteInterface& remote) {
     Channels[ch].finePercent = 0;
     const int target = ScaleIndexFor(Scpi_GetRealParam(remote) / ProbeFactor[Channels[ch].probeIndex]);
     SwitchOn(ch);
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
     const int toward = from > target ? +1 : -1;  // a positive knob step is fewer volts per division
     for (int left = std::abs(from - target); left > 0; --left)
         if (!Chan_StepScale(ch, toward)) break;
