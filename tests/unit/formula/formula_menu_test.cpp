@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/formula/formula_edit.h"
 #include "scope/math/formula_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/ui/key_face.h"
@@ -51,6 +52,39 @@ TEST_F(EditorMenu, BuildsAndAppliesAFormula) {
     MenuState.side = MenuState.pendingSide = SideMenu::MathExpressionEdit;
     Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), 4);
     EXPECT_STREQ(AdvancedMathSettings.formula.data(), "Abs(CH2-1.5)*CH1");
+}
+
+// Apply in a data-log expression's editor stores and compiles that row alone; an advanced-math edit left unapplied
+// before stays unapplied.
+TEST_F(EditorMenu, ApplyingAnExpressionSetsOnlyItsRow) {
+    const auto savedExpressions = DlogExpressions.formulas;
+    const auto savedFormula = AdvancedMathSettings.formula;
+    const auto store = [](int row, std::string_view text) {
+        DlogExpressions.formulas[static_cast<std::size_t>(row)].fill('\0');
+        std::ranges::copy(text, DlogExpressions.formulas[static_cast<std::size_t>(row)].begin());
+    };
+    store(0, "CH1");
+    store(1, "CH2");
+    Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), 3);  // advanced math's edit cleared, not applied
+    Pick("CH3");
+
+    constexpr SideMenu Expression2 = SideMenu::DataLogExpression2Edit;
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::DataLogMain;
+    MenuState.side = MenuState.pendingSide = Expression2;
+    Menu_Definition(Expression2).opened();
+    Menu_DispatchKey(MenuKind::Side, Index(Expression2), 2);  // backspace: the stored CH2 is gone
+    const MenuItemRecord& keyword = Menu_KeyOf(Expression2, 4);
+    for (int turns = 0; keyword.value() != "CH4"; ++turns) {
+        ASSERT_LT(turns, KeywordCount) << "CH4 is not offered";
+        Menu_DispatchKnob(-1);
+    }
+    Menu_SelectKey();
+    Menu_DispatchKey(MenuKind::Side, Index(Expression2), 1);
+    EXPECT_STREQ(DlogExpressions.formulas[1].data(), "CH4");
+    EXPECT_STREQ(DlogExpressions.formulas[0].data(), "CH1");
+    EXPECT_STREQ(AdvancedMathSettings.formula.data(), savedFormula.data());
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::DataLogExpressions);
+    DlogExpressions.formulas = savedExpressions;
 }
 
 // The mantissa key shows eight characters with the sign first; a negative zero shows no sign, padded with a zero.

@@ -35,16 +35,14 @@ void OpenFormula(int row) {
     Expr_RequestEditorRedraw();
 }
 
-// The edited formula replaces the stored one and is compiled for the next recording.
-void ApplyFormula() {
-    if (!Expr_IsComplete(Edited)) return;
-    StoredFormula& stored = DlogExpressions.formulas[static_cast<std::size_t>(EditedRow)];
-    const std::string text = Expr_FormulaText(Edited);
+// The edited formula replaces the stored one of its row and is compiled for the next recording; one that does not
+// compile is kept as typed, and says so.
+bool ApplyRow(int row, const std::string& text) {
+    StoredFormula& stored = DlogExpressions.formulas[static_cast<std::size_t>(row)];
     stored.fill('\0');
     std::copy_n(text.begin(), std::min(text.size(), stored.size() - 1), stored.begin());
-    if (Expr_CompileLogExpression(Edited, EditedRow) != FormulaApplyError::None) Msg_Show(Message::SettingsConflict);
-    Expr_FormulaApplied(EditedRow == 0 ? FormulaTarget::Expression1 : FormulaTarget::Expression2);
-    Menu_GoToSideMenu(SideMenu::DataLogExpressions);
+    if (Expr_CompileLogExpression(Edited, row) != FormulaApplyError::None) Msg_Show(Message::SettingsConflict);
+    return true;
 }
 
 std::string KeywordName(TokenCode code) {
@@ -83,7 +81,10 @@ ExprVariable& VariableOf(SideMenu menu) {
 
 void Expr_LogFormulaMenuKey(int key) {
     switch (key) {
-    case ApplyKey: return ApplyFormula();
+    case ApplyKey:
+        if (!Expr_IsComplete(Edited)) return;
+        Expr_ApplyEditedFormula();
+        return Menu_GoToSideMenu(SideMenu::DataLogExpressions);
     case BackspaceKey: return Expr_DeleteLastKeyword(Edited);
     case ClearKey: return Expr_ClearFormula(Edited);
     default: return;  // the key of the keyword has nothing to do
@@ -113,9 +114,9 @@ void Dlog_RegisterExpressionMenus() {
     Menu_Register(FormulaMenu(SideMenu::DataLogExpression2Edit, N_("Edit f(x)"), 1));
     // Both are edited in the formula editor's window, which names the one it shows.
     Expr_AddEditorTarget({SideMenu::DataLogExpression1Edit, N_("Expression1"), &Edited, FormulaTarget::Expression1,
-                          [] { return StoredText(0); }});
+                          [] { return StoredText(0); }, [](const std::string& text) { return ApplyRow(0, text); }});
     Expr_AddEditorTarget({SideMenu::DataLogExpression2Edit, N_("Expression2"), &Edited, FormulaTarget::Expression2,
-                          [] { return StoredText(1); }});
+                          [] { return StoredText(1); }, [](const std::string& text) { return ApplyRow(1, text); }});
     for (const auto& [menu, title] : {std::pair{SideMenu::DataLogValue1Edit, N_("Variable 1")},
                                       std::pair{SideMenu::DataLogValue2Edit, N_("Variable 2")}}) {
         Menu_Register(Expr_VariableMenu(menu, title, VariableOf, Expr_LogVarMenuKey,

@@ -123,7 +123,8 @@ std::string Expr_VariableText(const ExprVariable& variable);
 
 // The editor: the redraw dispatch keeps it open while one of its menus is, and serves its redraws.
 // Each target is a formula the window edits while its side menu is shown, under its title; the editor reads the
-// target's stored text in as it opens, and notes it as pending until that formula is applied.
+// target's stored text in as it opens, and notes it as pending until that formula is applied. `apply` makes the text of
+// the target's edit its formula, and says whether it took it.
 enum class SideMenu : std::int32_t;
 struct FormulaEdit;
 enum class FormulaTarget : std::uint8_t { AdvancedMath = 0x01, Expression1 = 0x02, Expression2 = 0x04 };
@@ -133,8 +134,13 @@ struct FormulaEditorTarget {
     FormulaEdit* edit;
     FormulaTarget bit;
     std::string (*storedText)();
+    bool (*apply)(const std::string& text);
 };
 void Expr_AddEditorTarget(const FormulaEditorTarget& target);
+// Apply of the editor's menus: the formula of every pending target that is complete becomes that target's own (the
+// advanced-math formula, a data-log expression), each applied one is pending no longer, and the window closes. True
+// when every pending target took its formula; an incomplete one changes nothing.
+bool Expr_ApplyEditedFormula();
 // After a change of a target's formula: its text and the grid are drawn again.
 void Expr_RequestEditorRedraw();
 // After a step of the knob: the highlight moves.

@@ -92,9 +92,17 @@ std::string AdvancedMathFormula() {
     return {text.data(), ::strnlen(text.data(), text.size())};
 }
 
+// The formula of the editor becomes the applied one, and the one that "Recall" brings back.
+bool ApplyAdvancedMath(const std::string& text) {
+    if (Expr_ApplyFormula(text) != FormulaApplyError::None) return false;
+    Expr_StoreFormula(text);
+    Disp_RequestPanelsRepaint();
+    return true;
+}
+
 // The formulas the window edits: advanced math's, and those that applications add.
-std::vector<FormulaEditorTarget> Targets{
-    {SideMenu::MathExpressionEdit, Title.text, &FormulaTokens, FormulaTarget::AdvancedMath, AdvancedMathFormula}};
+std::vector<FormulaEditorTarget> Targets{{SideMenu::MathExpressionEdit, Title.text, &FormulaTokens,
+                                          FormulaTarget::AdvancedMath, AdvancedMathFormula, ApplyAdvancedMath}};
 const FormulaEditorTarget* Shown = &Targets.front();
 
 // The target of the side menu shown, if it is one of the editor's.
@@ -253,16 +261,6 @@ void StepSelection(int count) { Expr_StepKeywordSelection(FormulaTokens, std::cl
 
 void LeaveEditor() { Menu_GoToSideMenu(SideMenu::MathExpression); }
 
-// The formula of the editor becomes the applied one, and the one that "Recall" brings back.
-void Expr_ApplyEditedFormula() {
-    const std::string text = Expr_FormulaText(FormulaTokens);
-    if (Expr_ApplyFormula(text) != FormulaApplyError::None) return;
-    Expr_StoreFormula(text);
-    Expr_FormulaApplied(FormulaTarget::AdvancedMath);
-    Disp_RequestPanelsRepaint();
-    LeaveEditor();
-}
-
 void Recall() {
     Expr_ReloadStoredFormula();
     Disp_RequestPanelsRepaint();
@@ -307,7 +305,9 @@ SideMenuDef Expr_VariableMenu(SideMenu id, const char* title, VariableOfMenu var
 
 void Expr_FormulaMenuKey(int key) {
     switch (key) {
-    case ApplyKey: return Expr_ApplyEditedFormula();
+    case ApplyKey:
+        if (Expr_ApplyEditedFormula()) LeaveEditor();
+        return;
     case BackspaceKey: return Expr_DeleteLastKeyword(FormulaTokens);
     case ClearKey: return Expr_ClearFormula(FormulaTokens);
     case RecallKey: return Recall();
@@ -397,6 +397,25 @@ void Expr_RequestKeywordAppend(FormulaEdit& edit) {
     }
     FormulaEditor.appendRequest = true;
     FormulaEditor.redraw.raise(EditorRedraw::Append);
+}
+
+bool Expr_ApplyEditedFormula() {
+    // The keys of a target's menu edit that target, whether or not the window has read it in yet; a target left
+    // before without an apply is no longer pending, so that its abandoned edit is not applied with this one.
+    if (const FormulaEditorTarget* keyed = WantedTarget(); keyed && !FormulaEditor.pending.test(keyed->bit)) {
+        FormulaEditor.pending.clear();
+        FormulaEditor.pending.raise(keyed->bit);
+    }
+    bool applied = true;
+    for (const FormulaEditorTarget& target : Targets) {
+        if (!FormulaEditor.pending.test(target.bit)) continue;
+        if (!Expr_IsComplete(*target.edit) || !target.apply(Expr_FormulaText(*target.edit))) {
+            applied = false;
+            continue;
+        }
+        Expr_FormulaApplied(target.bit);
+    }
+    return applied;
 }
 
 void Expr_FormulaApplied(FormulaTarget target) {
