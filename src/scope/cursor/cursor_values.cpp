@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "base/number_format.h"
+#include "base/time_format.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/math_display.h"
@@ -176,6 +177,7 @@ HorizontalTexts SpectrumHorizontalTexts(const CursorSet& set) {
     constexpr int FrequencyDigits = 5;
     const SpectrumAxis axis = SpectrumAxisOf(set.source);
     double f1 = axis.atZero + set.timePosA * axis.step, f2 = axis.atZero + set.timePosB * axis.step;
+    double delta = f2 - f1;
     if (InFftZoomWindow(set)) {
         // Counted in points of the zoom window's spacing from 0 Hz, as the zoom window is drawn.
         const float z = 1 / Cursor_GetZoomRatio(true);
@@ -185,14 +187,17 @@ HorizontalTexts SpectrumHorizontalTexts(const CursorSet& set) {
         };
         f1 = frequencyAt(set.timePosA);
         f2 = frequencyAt(set.timePosB);
+        // The cursors' distance at the zoom window's spacing.
+        delta = (set.timePosB - set.timePosA) * axis.step / z;
     } else if (DisplayModeState == DisplayMode::Spectrum && IsSpectrumTrace(set.source)) {
         f1 = StoredSpectrumFrequency(set.timePosA).value_or(f1);
         f2 = StoredSpectrumFrequency(set.timePosB).value_or(f2);
+        delta = f2 - f1;
     }
     return {.a = Fmt_SiValue(f1, "Hz", FrequencyDigits),
             .b = Fmt_SiValue(f2, "Hz", FrequencyDigits),
-            .delta = Fmt_SiValue(std::abs(f2 - f1), "Hz", FrequencyDigits),
-            .deltaValue = f2 - f1};
+            .delta = Fmt_SiValue(std::abs(delta), "Hz", FrequencyDigits),
+            .deltaValue = delta};
 }
 
 // The trace whose time base the time cursors read: the source itself, or for an XY pair its X trace (CH1, CH3, REF1 or
@@ -224,9 +229,7 @@ HorizontalScale TimeScaleOf(const CursorSet& set, CursorSource source, int windo
         index = header.timebaseIndex;
         position = header.horizontalBase + header.horizontalAdjustment;
     }
-    const double seconds =
-        static_cast<double>(NanosecondsPerDivision(std::clamp<int>(index, 0, TimebaseCount - 1))) * 1e-9;
-    return {seconds / PointsPerDivision, centre - position};
+    return {Hor_IndexToSecPerDiv(index) / PointsPerDivision, centre - position};
 }
 
 // Where the samples of a reference lie on the screen, by the window its record is drawn through: its samples at
@@ -753,8 +756,8 @@ std::optional<ReadoutPainter> ReadoutPainterOf(CursorSource source) {
     const TraceSource trace = TraceOf(source);
     if (IsChannel(trace)) return ChannelPainter;
     if (IsReference(trace)) {
-        const WaveformRecord& held = RefRecords[static_cast<std::size_t>(ReferenceOf(trace))];
-        switch (held.kind) {
+        const ReferencePropertyRecord& held = Chan_SourceProperties(trace);
+        switch (static_cast<WaveformKind>(held.kind)) {
         case WaveformKind::Math: return held.mathOperation == 0 ? SumPainter : ProductPainter;
         case WaveformKind::Fft:
         case WaveformKind::FftRms: return FftPainter;

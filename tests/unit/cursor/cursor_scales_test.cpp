@@ -98,13 +98,16 @@ TEST(CursorUnits, TheLevelLinesOfAReferenceReadInItsOwnUnit) {
     // A saved product or ratio reads in the unit it was shown in.
     WaveformRecord& held = RefRecords[0];
     const WaveformHeader savedHeader = held;
+    const ReferencePropertyRecord savedProperties = ReferenceProperties[0];
     for (const char* unit : {"VA", "V/A"}) {
         held.kind = WaveformKind::Math;
+        ReferenceProperties[0].kind = static_cast<std::uint8_t>(held.kind);
         held.verticalUnit = unit;
         Cursor_UpdateReadouts();
         EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(unit)) << CursorReadoutTexts[0].valueA;
     }
     static_cast<WaveformHeader&>(held) = savedHeader;
+    ReferenceProperties[0] = savedProperties;
     AcqDisplayRecords[4] = saved;
     Cursor_InitLines();
 }
@@ -190,18 +193,22 @@ TEST(CursorUnits, ASavedDerivativeOrIntegralKeepsItsTime) {
     ActiveCursorSet->source = CursorSource::Ref1;
     WaveformRecord& held = RefRecords[0];
     const WaveformHeader savedHeader = held;
+    const ReferencePropertyRecord savedProperties = ReferenceProperties[0];
     held.kind = WaveformKind::AdvancedMath;
+    ReferenceProperties[0].kind = static_cast<std::uint8_t>(held.kind);
     for (const auto& [operation, unit, ending] : {std::tuple{MathOperation::Differentiate, "V", "V/s"},
                                                   {MathOperation::Integrate, "V", "Vs"},
                                                   {MathOperation::Differentiate, "?", "?"},
                                                   {MathOperation::Plus, "V", "V"}}) {
         held.mathOperation = static_cast<std::int8_t>(operation);
+        ReferenceProperties[0].mathOperation = static_cast<std::uint8_t>(operation);
         held.verticalUnit = unit;
         Cursor_UpdateReadouts();
         EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(ending)) << CursorReadoutTexts[0].valueA;
         EXPECT_FALSE(CursorReadoutTexts[0].valueA.ends_with(std::string(ending) + "/s"));
     }
     static_cast<WaveformHeader&>(held) = savedHeader;
+    ReferenceProperties[0] = savedProperties;
     Cursor_InitLines();
 }
 
