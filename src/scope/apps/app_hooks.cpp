@@ -121,7 +121,7 @@ std::optional<std::string> App_RecordCsvName(AppRecord app) {
     switch (app) {
     case AppRecord::DataLog: return Dlog_CsvExportName();
     case AppRecord::FrequencyResponse: return Sweep_CsvExportName("FRA");
-    case AppRecord::Impedance: return Sweep_CsvExportName("IMPED");
+    case AppRecord::Impedance: return Imp_CsvExportName();
     }
     return std::nullopt;
 }

@@ -25,6 +25,7 @@
 #include "scope/seams/sweep_hooks.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "unit/apps/sweep_samples.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -251,6 +252,19 @@ TEST(SweepCommands, DataReplyIsReleasedAsItIsMadeAndCountsItsBlock) {
     }
     WaveformHeaderFlag = true;
     FraRun.record = SweepRecordState::None;
+}
+
+// The impedance export is named after the record it holds; a sweep that was never saved takes the next free number.
+TEST(SweepCsv, AnImpedanceExportTakesItsRecordsName) {
+    const TemporaryRoot root;
+    const std::string saved = ImpRecordName;
+    ImpRecordName = "IMPED0007.ACP";
+    EXPECT_EQ(Imp_CsvExportName(), "IMPED0007.CSV");
+    ImpRecordName = "COIL";
+    EXPECT_EQ(Imp_CsvExportName(), "COIL.CSV");
+    ImpRecordName.clear();
+    EXPECT_EQ(Imp_CsvExportName(), "IMPED0001.CSV");
+    ImpRecordName = saved;
 }
 
 TEST(SweepCsv, ImpedanceColumnsFollowTheDeviceType) {

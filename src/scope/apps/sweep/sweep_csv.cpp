@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/storage/save_file.h"
 
 namespace {
 
@@ -130,6 +131,12 @@ std::optional<std::string> Sweep_CsvExportName(std::string_view prefix) {
     auto name = Sweep_NextRecordName(FmCurrentFolder.path(), prefix, ".CSV");
     if (!name) FileErrorFlags.raise(FileError::Write);
     return name;
+}
+
+std::optional<std::string> Imp_CsvExportName() {
+    // An unsaved sweep has no record name yet: its export is numbered as the frequency response's is.
+    if (ImpRecordName.empty()) return Sweep_CsvExportName("IMPED");
+    return Save_AppendCsvExtension(std::string_view(ImpRecordName).substr(0, ImpRecordName.rfind('.')));
 }
 
 bool Fra_ExportCsv(const std::string& name) { return WriteCsv(name, AppView_ExportFraCsv(FraFileHeader, FraResults)); }

@@ -19,6 +19,8 @@ std::string AppView_ExportImpedanceCsv(const SweepFileHeader& header, const ImpR
 // The next free "FRA%.4d.CSV" or "IMPED%.4d.CSV" of the current folder, by its prefix; none, with the write error
 // raised, when every number is taken: no older export is overwritten.
 std::optional<std::string> Sweep_CsvExportName(std::string_view prefix);
+// The impedance record's own name with ".CSV" in place of its extension; a sweep not saved yet is numbered.
+std::optional<std::string> Imp_CsvExportName();
 // The export of the result under `name` in the current folder; false, with the file-error flags raised, when it could
 // not be written.
 bool Fra_ExportCsv(const std::string& name);
