@@ -1102,48 +1102,45 @@ float Cursor_GetSampleRate(TraceSource source) {
 // The spectrum's bins a display point follow the span: fewer than one when the view is spread out.
 namespace {
 
+const WaveformRecord& RefRecordOf(TraceSource reference) {
+    return RefRecords[static_cast<std::size_t>(std::clamp(ReferenceOf(reference), 0, MaxReferences - 1))];
+}
+
 // The spectrum's points from 0 Hz to half the sample rate, on the screen's spacing: a spectrum of at most a screen was
-// saved as shown, at its scale; a longer one holds every bin, a number of them a display point.
-std::uint32_t RefSpectrumPoints(const WaveformRecord& header) {
-    const auto length = static_cast<std::uint32_t>(std::max(header.memoryLength, 0));
+// saved as shown, at its hertz a division; a longer one holds every bin, a number of them a display point. The
+// length and the scale are the reference's properties, the rate and the bins a point its header's.
+std::uint32_t RefSpectrumPoints(TraceSource reference) {
+    const ReferencePropertyRecord& properties = Chan_SourceProperties(reference);
+    const WaveformRecord& header = RefRecordOf(reference);
+    const auto length = static_cast<std::uint32_t>(std::max(properties.recordLength, 0));
     if (length > WindowPoints) {
         const double perPoint = header.displayStep > 0 ? header.displayStep : 1;
         return static_cast<std::uint32_t>(length / perPoint);
     }
-    const double perDivision = Save_ScaleNumber(header.horizontalScale.view());
-    if (!(perDivision > 0)) return 0;
+    if (properties.hertzPerDiv == 0) return 0;
     constexpr double Divisions = WindowPoints / PointsPerDivision;
-    return SaturateCast<std::uint32_t>(header.sampleRate / (perDivision * Divisions) * (WindowPoints / 2.0));
+    return SaturateCast<std::uint32_t>(header.sampleRate / (properties.hertzPerDiv * Divisions) * (WindowPoints / 2.0));
 }
 
-float RefPointStep(const WaveformRecord& header) {
-    const auto length = static_cast<std::uint32_t>(std::max(header.memoryLength, 0));
-    if (length <= WindowPoints) {
-        // Whole hertz a point, as the scale's hertz a division are divided.
-        const auto perDivision = SaturateCast<std::uint32_t>(Save_ScaleNumber(header.horizontalScale.view()));
-        return static_cast<float>(perDivision / static_cast<std::uint32_t>(PointsPerDivision));
-    }
+float RefPointStep(TraceSource reference) {
+    const ReferencePropertyRecord& properties = Chan_SourceProperties(reference);
+    const auto length = static_cast<std::uint32_t>(std::max(properties.recordLength, 0));
+    // Whole hertz a point, as the scale's hertz a division are divided.
+    if (length <= WindowPoints)
+        return static_cast<float>(properties.hertzPerDiv / static_cast<std::uint32_t>(PointsPerDivision));
+    const WaveformRecord& header = RefRecordOf(reference);
     return static_cast<float>(header.sampleRate) / static_cast<float>(2 * length) * header.displayStep;
 }
 
 }  // namespace
 
-namespace {
-
-const WaveformRecord& RefRecordOf(TraceSource reference) {
-    return RefRecords[static_cast<std::size_t>(std::clamp(ReferenceOf(reference), 0, MaxReferences - 1))];
-}
-
-}  // namespace
-
-float Cursor_GetRefPointStep(TraceSource reference) { return RefPointStep(RefRecordOf(reference)); }
+float Cursor_GetRefPointStep(TraceSource reference) { return RefPointStep(reference); }
 
 int Cursor_GetRefFftOrigin(TraceSource reference) {
-    const WaveformRecord& header = RefRecordOf(reference);
-    const auto shown = static_cast<int>(std::min<std::uint32_t>(RefSpectrumPoints(header), 1u << 30));
+    const auto shown = static_cast<int>(std::min<std::uint32_t>(RefSpectrumPoints(reference), 1u << 30));
     // A spectrum narrower than the screen is centred on it, as the FFT placed it.
     if (shown < WindowPoints) return -((WindowPoints - shown) / 2);
-    return (shown - WindowPoints) / 2 + header.horizontalPosition;
+    return (shown - WindowPoints) / 2 + Chan_SourceProperties(reference).horizontalPosition;
 }
 
 float Cursor_GetFftHzPerPoint() {

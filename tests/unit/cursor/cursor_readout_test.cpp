@@ -25,6 +25,7 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
+#include "scope/vertical/reference_properties.h"
 
 namespace {
 
@@ -375,28 +376,32 @@ TEST(CursorReadout, ASpectrumReadsFrequenciesFromItsFirstPoint) {
 TEST(CursorReadout, ASpectrumReferenceReadsItsSavedScale) {
     const struct {
         int length;
-        const char* perDivision;
+        std::uint32_t hertzPerDiv;
         float binsPerPoint;
         int position;
         float step;
         int origin;
     } cases[] = {
-        {1000, "2.5kHz", 1, 0, 25, 9500},    // 20000 points to 500 kHz, centred
-        {1000, "2.55kHz", 1, 40, 25, 9343},  // the step in whole hertz
-        {4000, "", 2, 10, 250, 510},         // 2000 points of two bins
-        {1000, "100kHz", 1, 0, 1000, -250},  // 500 points, centred on the screen
+        {1000, 2500, 1, 0, 25, 9500},      // 20000 points to 500 kHz, centred
+        {1000, 2550, 1, 40, 25, 9343},     // the step in whole hertz
+        {4000, 0, 2, 10, 250, 510},        // 2000 points of two bins
+        {1000, 100000, 1, 0, 1000, -250},  // 500 points, centred on the screen
     };
+    const ReferencePropertyRecord savedProperties = ReferenceProperties[1];
     for (const auto& c : cases) {
+        // Its length, scale and position as the reference publishes them; its rate and bins a point in its header.
+        ReferencePropertyRecord& properties = ReferenceProperties[1];
+        properties.recordLength = c.length;
+        properties.hertzPerDiv = c.hertzPerDiv;
+        properties.horizontalPosition = c.position;
         WaveformRecord& header = RefRecords[1];
         header.kind = WaveformKind::Fft;
-        header.memoryLength = c.length;
-        header.horizontalScale = c.perDivision;
         header.displayStep = c.binsPerPoint;
-        header.horizontalPosition = c.position;
         header.sampleRate = 1e6;
-        EXPECT_FLOAT_EQ(Cursor_GetRefPointStep(TraceSource::Ref2), c.step) << c.length << " " << c.perDivision;
-        EXPECT_EQ(Cursor_GetRefFftOrigin(TraceSource::Ref2), c.origin) << c.length << " " << c.perDivision;
+        EXPECT_FLOAT_EQ(Cursor_GetRefPointStep(TraceSource::Ref2), c.step) << c.length << " " << c.hertzPerDiv;
+        EXPECT_EQ(Cursor_GetRefFftOrigin(TraceSource::Ref2), c.origin) << c.length << " " << c.hertzPerDiv;
     }
+    ReferenceProperties[1] = savedProperties;
     RefRecords[1].kind = WaveformKind{};
     RefRecords[1].memoryLength = 0;
 }
