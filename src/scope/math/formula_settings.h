@@ -30,7 +30,9 @@ struct ExprVariable {
 struct AdvancedMathRecord {
     StoredFormula formula = DefaultFormula;
     std::array<ExprVariable, 2> variables{};
-    std::uint8_t compiledAnew = 0;  // set by the compiler, cleared once the evaluator has taken the program over
+    // 1 when the evaluator left the math data lock (MathDataMutex) held for the compiler to release. Here the lock is
+    // taken only in scopes, so it is never left held; a setup may still bring a 1, which the next compile clears.
+    std::uint8_t lockLeftMark = 0;
     std::array<std::uint8_t, 3> reserved{};
 };
 

@@ -606,6 +606,10 @@ TEST(FormulaUnit, ACompiledFormulaWritesItsUnitIntoTheScaleText) {
     MathScaleText = "2V";
     ASSERT_EQ(Expr_ApplyFormula("Intg(CH1)"), FormulaApplyError::None);
     EXPECT_EQ(MathScaleText, "2V");
+    // A recalled setup may say that the math data lock was left held; a compile releases it and clears the mark.
+    AdvancedMathSettings.lockLeftMark = 1;
+    ASSERT_EQ(Expr_ApplyFormula("CH1"), FormulaApplyError::None);
+    EXPECT_EQ(AdvancedMathSettings.lockLeftMark, 0);
     AdvancedMathSettings = savedFormula;
     AdvancedMathProgram = savedProgram;
     MathSettings = savedMath;

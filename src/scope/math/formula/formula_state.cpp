@@ -148,6 +148,7 @@ CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
     if (!compiled.program) return compiled;
     {
         const std::scoped_lock lock(MathExprLock);
+        AdvancedMathSettings.lockLeftMark = 0;
         AdvancedMathProgram = *compiled.program;
         Expr_ArmAutoRange();
     }
