@@ -54,6 +54,24 @@ TEST_F(EditorMenu, BuildsAndAppliesAFormula) {
     EXPECT_STREQ(AdvancedMathSettings.formula.data(), "Abs(CH2-1.5)*CH1");
 }
 
+// A complete formula that the compiler refuses is neither applied nor kept for "Recall": Recall brings back the last
+// formula that was applied.
+TEST_F(EditorMenu, AFormulaTooLargeToCompileIsNotKeptForRecall) {
+    Expr_Tokenize(FormulaTokens, "CH2*2");
+    Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), 1);
+    ASSERT_STREQ(AdvancedMathSettings.formula.data(), "CH2*2");
+    MenuState.side = MenuState.pendingSide = SideMenu::MathExpressionEdit;
+    std::string many = "CH1";
+    for (int i = 0; i < MaxChannelSources; ++i) many += "+CH1";
+    ASSERT_EQ(Expr_Tokenize(FormulaTokens, many), 0);
+    ASSERT_FALSE(Menu_IsSideItemGreyed(1));
+    Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), 1);
+    EXPECT_STREQ(AdvancedMathSettings.formula.data(), "CH2*2");
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::MathExpressionEdit) << "the editor stays open on it";
+    Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), 4);
+    EXPECT_STREQ(AdvancedMathSettings.formula.data(), "CH2*2");
+}
+
 // Apply in a data-log expression's editor stores and compiles that row alone; an advanced-math edit left unapplied
 // before stays unapplied.
 TEST_F(EditorMenu, ApplyingAnExpressionSetsOnlyItsRow) {
