@@ -54,6 +54,18 @@ TEST_F(EditorMenu, BuildsAndAppliesAFormula) {
     EXPECT_STREQ(AdvancedMathSettings.formula.data(), "Abs(CH2-1.5)*CH1");
 }
 
+// An applied formula leaves no number or measurement half-read behind, and the editor's layout starts at its margin.
+TEST_F(EditorMenu, AnAppliedFormulaEndsTheNumberItWasReading) {
+    ASSERT_EQ(Expr_Tokenize(FormulaTokens, "Mean(CH1)*1.5"), 0);
+    ASSERT_TRUE(FormulaTokens.number.any());
+    ASSERT_GT(FormulaTokens.text.width, FormulaCharWidth);
+    Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), 1);
+    ASSERT_STREQ(AdvancedMathSettings.formula.data(), "Mean(CH1)*1.5");
+    EXPECT_FALSE(FormulaTokens.number.any());
+    EXPECT_FALSE(FormulaTokens.measure.any());
+    EXPECT_EQ(FormulaTokens.text.width, FormulaCharWidth);
+}
+
 // A complete formula that the compiler refuses is neither applied nor kept for "Recall": Recall brings back the last
 // formula that was applied.
 TEST_F(EditorMenu, AFormulaTooLargeToCompileIsNotKeptForRecall) {

@@ -409,10 +409,15 @@ bool Expr_ApplyEditedFormula() {
     bool applied = true;
     for (const FormulaEditorTarget& target : Targets) {
         if (!FormulaEditor.pending.test(target.bit)) continue;
-        if (!Expr_IsComplete(*target.edit) || !target.apply(Expr_FormulaText(*target.edit))) {
+        FormulaEdit& edit = *target.edit;
+        if (!Expr_IsComplete(edit) || !target.apply(Expr_FormulaText(edit))) {
             applied = false;
             continue;
         }
+        // What the edit was in the middle of (a number, a measurement's arguments) and its layout start afresh.
+        edit.number = {};
+        edit.measure = {};
+        edit.text.width = FormulaCharWidth;
         Expr_FormulaApplied(target.bit);
     }
     return applied;

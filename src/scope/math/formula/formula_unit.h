@@ -44,6 +44,9 @@ struct FormulaUnit {
 // the operation cannot combine).
 enum class FormulaOperandKind : int { Volts = 0, Amperes = 1, Other = 2, NoTable = -2, Incompatible = -1 };
 
+// Operands the walk over units keeps at most; the compiler's programs need no more than MaxFormulaDepth of them.
+inline constexpr std::size_t UnitStackDepth = 300;
+
 // What the walk over a program knows at one code: the operands of the operation in hand with their kinds, and
 // whether a function of time or an inverse trigonometric function has been met, which leave every later
 // combination without a unit.
@@ -52,7 +55,7 @@ struct UnitState {
     FormulaOperandKind leftKind = FormulaOperandKind::Incompatible, rightKind = FormulaOperandKind::Incompatible;
     bool timeSuffixUsed = false;
     bool inverseTrigUsed = false;
-    std::array<FormulaUnit, MaxFormulaDepth> stack{};
+    std::array<FormulaUnit, UnitStackDepth> stack{};
     int depth = 0;
 };
 
