@@ -377,7 +377,8 @@ TEST(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
 }
 
 // A copy saved from a readout of every second sample is thinned by memory samples too: a readout of every fourth
-// sample takes every second sample of the copy, and not every fourth.
+// sample takes every second sample of the copy, and not every fourth. The main window is rebuilt in every layout: the
+// split windows have time bases of their own, which change while the acquisition is stopped.
 TEST(SavedCopies, ACopyOfADecimatedReadoutIsThinnedByMemorySamples) {
     constexpr int Column = 15;
     const int length = Acq_ColumnMemoryLength(Column);
@@ -400,8 +401,14 @@ TEST(SavedCopies, ACopyOfADecimatedReadoutIsThinnedByMemorySamples) {
     AcqRecordPoints = 4;
     std::vector<Code> readout(4);
     AcqDisplayRecords[0].samples = readout;
-    Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 4, 0, 4);
-    EXPECT_EQ(readout, (std::vector<Code>{0, 4, 8, 12}));
+    const AcqLayout savedLayout = AcqLayoutCode;
+    for (const AcqLayout layout : {AcqLayout::Normal, AcqLayout::Zoom, AcqLayout::SplitWindows}) {
+        AcqLayoutCode = layout;
+        std::ranges::fill(readout, Code{7});
+        Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 4, 0, 4);
+        EXPECT_EQ(readout, (std::vector<Code>{0, 4, 8, 12})) << "layout " << static_cast<int>(layout);
+    }
+    AcqLayoutCode = savedLayout;
 
     AcqRecordPoints = savedPoints;
     Acq_DropChannelCopies();
