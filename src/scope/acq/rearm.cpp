@@ -219,7 +219,9 @@ void Acq_InitAcquisitionMemory() {
     Acq_CreateWindowRecords();
     Acq_CreateSegmentedStates();
     FpgaRegs.write(fpga::DisplayUpdate, 0);
-    AcqCtrlImages.control.store(AcqControl::Stepped);
+    // The control image starts cleared, with one capture for each Arm.
+    AcqCtrlImages.control.clear();
+    Hw_SetAcqCtrlImageBit(AcqControl::Stepped, true);
     Fpga_AcqCommand(AcqCommand::Write);
     Fpga_RestartAcquisition();
     FpgaRegs.write(fpga::Reset, 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "base/casts.h"
@@ -162,23 +163,30 @@ int Acq_SegmentPosition(const StreamObject& stream, int slot, int offset) {
     return Acq_GetSegmentRecord(stream, slot) ? Hw_WrapAddress(stream, Acq_SegmentStart(stream, slot) + offset) : 0;
 }
 
+static_assert(sizeof(SegmentHeader) == memory::HeaderSize);
+static_assert(offsetof(SegmentHeader, triggerAddress) == 4 * memory::CentreWord);
+static_assert(offsetof(SegmentHeader, shortField) == 4 * memory::ShortFieldWord);
+static_assert(offsetof(SegmentHeader, interval) == 4 * memory::IntervalWord);
+static_assert(offsetof(SegmentHeader, startAddress) == 4 * memory::StartWord);
+static_assert(offsetof(SegmentHeader, lastField) == 4 * memory::LastWord);
+
 void Acq_ReadSegmentHeader(int column, int segment, SegmentHeaderField field, std::uint32_t& out) {
-    // By field: its word of the header, and how many of the word's low bits it takes.
+    // By field: its place in the header, and how many of the word's low bits it takes.
     struct Place {
-        int word;
+        std::size_t offset;
         int width;
     };
     constexpr int WholeWord = 32;
-    constexpr std::array<Place, 5> Places{{{memory::CentreWord, fpga::RingAddress.width},
-                                           {memory::ShortFieldWord, 12},
-                                           {memory::IntervalWord, WholeWord},
-                                           {memory::StartWord, fpga::RingAddress.width},
-                                           {memory::LastWord, WholeWord}}};
+    constexpr std::array<Place, 5> Places{{{offsetof(SegmentHeader, triggerAddress), fpga::RingAddress.width},
+                                           {offsetof(SegmentHeader, shortField), 12},
+                                           {offsetof(SegmentHeader, interval), WholeWord},
+                                           {offsetof(SegmentHeader, startAddress), fpga::RingAddress.width},
+                                           {offsetof(SegmentHeader, lastField), WholeWord}}};
     if (column < 0 || column >= RecordColumnCount || Index(field) >= std::ssize(Places)) return;
     const Place place = Places[Index(field)];
     const platform::Register<std::uint32_t> words{memory::AcqSegHeaders +
                                                   segment * SegmentBlocks(column) * memory::HeaderSize};
-    const std::uint32_t word = AcqMemory.read(words[place.word]);
+    const std::uint32_t word = AcqMemory.read(words[static_cast<int>(place.offset / sizeof(std::uint32_t))]);
     out = place.width == WholeWord ? word : platform::BitField{0, place.width}.get(word);
 }
 

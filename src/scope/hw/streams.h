@@ -103,7 +103,16 @@ int Acq_SegmentStart(const StreamObject& stream, int slot);
 int Acq_SegmentBase(const StreamObject& stream, int slot);
 int Acq_SegmentPosition(const StreamObject& stream, int slot, int offset);
 
-// What the board wrote beside a segment.
+// What the board wrote beside a segment: sixteen little-endian words, of which five are read on request.
+struct SegmentHeader {
+    std::uint32_t triggerAddress;  // low 26 bits: ring address of the trigger sample
+    std::uint32_t shortField;      // low 12 bits: a field that nothing reads
+    std::uint32_t interval;        // since the previous segment's trigger, in acq_memory::IntervalTick
+    std::uint32_t startAddress;    // low 26 bits: ring address of the segment's first sample
+    std::array<std::uint32_t, 11> unread;
+    std::uint32_t lastField;  // a field that nothing reads
+};
+
 // The fields of the header that the FPGA writes beside each segment.
 enum class SegmentHeaderField : std::uint8_t {
     TriggerAddress,  // ring address of the trigger sample

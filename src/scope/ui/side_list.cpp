@@ -167,9 +167,11 @@ struct ListShape {
     bool operator==(const ListShape&) const = default;
 };
 
+// The pull-up list itself, made anew each time a list opens and taken down when it closes.
+BackedWindow ListWindow;
+
 struct {
     int key = 0;
-    BackedWindow window;
     BackedWindow marker;  // the bridge between the list and its key
     ListShape shape;
     std::vector<std::optional<ListRow>> rows;
@@ -228,8 +230,8 @@ void DrawOutline(DrawableId canvas, GrColour colour, GrBox inside) {
 // The frame of the open list of side key `key`: `rows` empty rows of the given height, `inset` pixels wide against
 // the right edge of the window. Nothing for a key whose list is not the open one.
 void Menu_DrawListFrame(int key, int rows, int inset, int rowHeight) {
-    if (key != List.key || !List.window.exists()) return;
-    const DrawableId canvas = List.window.canvas();
+    if (key != List.key || !ListWindow.exists()) return;
+    const DrawableId canvas = ListWindow.canvas();
     const int left = List.shape.width - inset;
     const int pitch = rowHeight + RowPitch - RowHeight;
     Gui_FillBox(canvas, Colour::DarkGrey, {left, 0, inset + 2 * Border, rows * pitch + 8});
@@ -283,7 +285,7 @@ void Menu_DrawListItemLabel(const MenuCanvas& window, int entry, int x, int y) {
 
 // The box of a row, its frame, and what it shows: an entry of the list, or a page arrow.
 void PaintRow(int place, const ListRow& row, const RowLook& look) {
-    const DrawableId canvas = List.window.canvas();
+    const DrawableId canvas = ListWindow.canvas();
     const GrBox box = RowBox(place);
     Gui_FillBox(canvas, row.current ? Colour::ValueBlue : look.box, box);
     DrawOutline(canvas, Colour::FrameOrange, box);
@@ -306,8 +308,8 @@ void PaintRows(const std::vector<ListRow>& rows, const RowLook& look) {
     if (!painted) return;
     // Neighbours share their outlines, so that of the current row comes last.
     if (const auto current = std::ranges::find_if(rows, &ListRow::current); current != rows.end())
-        DrawOutline(List.window.canvas(), List.currentEdge, RowBox(static_cast<int>(current - rows.begin())));
-    List.window.show();
+        DrawOutline(ListWindow.canvas(), List.currentEdge, RowBox(static_cast<int>(current - rows.begin())));
+    ListWindow.show();
 }
 
 // The bridge between the list and its key.
@@ -316,13 +318,13 @@ constexpr GrBox Marker{ListRight - 2, 19, 6, 35};
 void CreateWindows(ListShape shape, bool unfold) {
     List.shape = shape;
     List.rows.assign(shape.rows, std::nullopt);
-    List.window.create(Menu_ListBox(List.key, shape.rows, shape.width));
+    ListWindow.create(Menu_ListBox(List.key, shape.rows, shape.width));
     // The frame grows leftwards by twentieths of the width, the odd pixels first, and downwards by two rows a step,
     // each step shown for a moment.
     const int twentieth = shape.width / (2 * UnfoldSteps), remainder = shape.width % (2 * UnfoldSteps);
     for (int step = unfold ? 0 : UnfoldSteps; step <= UnfoldSteps; ++step) {
         Menu_DrawListFrame(List.key, shape.rows, 2 * step * twentieth + remainder, RowHeight * step / UnfoldSteps);
-        List.window.show();
+        ListWindow.show();
         if (unfold) GrDelay(UnfoldStepMs);
     }
 
@@ -415,7 +417,7 @@ bool Menu_OpenSideList(int key) {
 // The panels that the list covered are painted again.
 void Menu_DestroyListWindows() {
     List.marker.destroy();
-    List.window.destroy();
+    ListWindow.destroy();
     Disp_RequestShownPanelsRepaint(false);
 }
 
@@ -448,7 +450,7 @@ bool RepaintList(Rows rows, const RowLook& look) {
     if (texts.empty()) return false;
 
     const ListShape shape = ShapeOf(list, texts);
-    if (!List.window.exists() || shape != List.shape) CreateWindows(shape, !List.window.exists());
+    if (!ListWindow.exists() || shape != List.shape) CreateWindows(shape, !ListWindow.exists());
     if (rows == Rows::All) List.rows.assign(shape.rows, std::nullopt);
     PaintRows(RowsOf(texts, list.index.valueOr(-1), shape.rows), look);
     return true;

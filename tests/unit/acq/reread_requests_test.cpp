@@ -87,6 +87,21 @@ TEST_F(Requests, ADecimatedRecordIsAlwaysReadAgain) {
     EXPECT_TRUE(Acq_TakeRereadRequests(AcqMainStream, channels));
 }
 
+// A stopped record taken decimated under another record length is read again, though the record length in force
+// needs no decimation: the samples that it holds are not the window's.
+TEST_F(Requests, ARecordTakenDecimatedIsReadAgainUnderAnotherRecordLength) {
+    constexpr int Column = 15;
+    const DisplayRecord savedRecord = AcqDisplayRecords[0];
+    const int savedLength = AcqMemoryLength;
+    AcqRecordPoints = AcqMemoryLength = 1000;
+    AcqDisplayRecords[0].column = Column;
+    ASSERT_GT(Acq_ColumnMemoryLength(Column), AcqRecordPoints);
+    unsigned channels = 0b0001;
+    EXPECT_TRUE(Acq_TakeRereadRequests(AcqMainStream, channels));
+    AcqDisplayRecords[0] = savedRecord;
+    AcqMemoryLength = savedLength;
+}
+
 // The held samples stand for the main window only where they are the whole undecimated record that the window reads,
 // no wider than the window; a request of rewritten offsets is taken by the question, and other requests are left.
 TEST_F(Requests, TheHeldSamplesStandForTheMainWindowOnlyWhileTheyAreWhatItShows) {
@@ -352,6 +367,48 @@ TEST(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
             return sample == 0;
         })) << "the points before the rebuilt samples are cleared";
     }
+
+    AcqRecordPoints = savedPoints;
+    Acq_DropChannelCopies();
+    AcqWorkBufferMask = savedWorkMask;
+    AcqSavedCopy = savedCopies;
+    AcqDisplayRecords[0] = savedRecord;
+    AcqChannelState = savedChannels;
+}
+
+// A copy saved from a readout of every second sample is thinned by memory samples too: a readout of every fourth
+// sample takes every second sample of the copy, and not every fourth. The main window is rebuilt in every layout: the
+// split windows have time bases of their own, which change while the acquisition is stopped.
+TEST(SavedCopies, ACopyOfADecimatedReadoutIsThinnedByMemorySamples) {
+    constexpr int Column = 15;
+    const int length = Acq_ColumnMemoryLength(Column);
+    const auto savedRecord = AcqDisplayRecords[0];
+    const auto savedChannels = AcqChannelState;
+    const auto savedCopies = AcqSavedCopy;
+    const unsigned savedWorkMask = AcqWorkBufferMask;
+    const int savedPoints = AcqRecordPoints;
+    // Sample i of the record is sample 2 i of memory, and holds that number.
+    std::vector<Code> record(static_cast<std::size_t>(length / 2)), copy(record.size());
+    for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<Code>(2 * i % 4096);
+    AcqDisplayRecords[0] = {.source = ChannelSource(0), .updateCount = 1, .recordLength = length / 2, .column = Column};
+    AcqDisplayRecords[0].preDecimation = 2;
+    AcqDisplayRecords[0].samples = record;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+    AcqSavedCopy[0] = copy;
+    AcqWorkBufferMask = 0;
+    Acq_SaveChannelCopies();
+
+    AcqRecordPoints = 4;
+    std::vector<Code> readout(4);
+    AcqDisplayRecords[0].samples = readout;
+    const AcqLayout savedLayout = AcqLayoutCode;
+    for (const AcqLayout layout : {AcqLayout::Normal, AcqLayout::Zoom, AcqLayout::SplitWindows}) {
+        AcqLayoutCode = layout;
+        std::ranges::fill(readout, Code{7});
+        Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 4, 0, 4);
+        EXPECT_EQ(readout, (std::vector<Code>{0, 4, 8, 12})) << "layout " << static_cast<int>(layout);
+    }
+    AcqLayoutCode = savedLayout;
 
     AcqRecordPoints = savedPoints;
     Acq_DropChannelCopies();

@@ -290,6 +290,32 @@ TEST(Filters, DisplayFiltersRunOnTheNamedChannelsAtTheirReadoutRate) {
     for (int channel = 0; channel < 3; ++channel) AcqDisplayRecords[channel] = savedRecords[channel];
 }
 
+// A redrawn record's points are filtered before they are fitted to the vertical settings in force, so the high-pass
+// and band-pass filters put them back about the ground that the record was taken with; the fit then moves them to the
+// position in force. Put back about that position, they would be moved twice.
+TEST(Filters, DisplayFiltersKeepTheGroundOfTheRecord) {
+    const auto savedFilter = AcqDisplayFilter[0];
+    const DisplayRecord savedRecord = AcqDisplayRecords[0];
+    const ChannelSettings savedChannel = AcqChannelState[0];
+    AcqDisplayRecords[0].sampleRate = 100e6f;
+    AcqDisplayRecords[0].readout.step = 1;
+    AcqDisplayRecords[0].position = -40;  // taken with its ground at code 88
+    AcqChannelState[0].position = 30;     // shown now with its ground at 158
+    for (const FilterType type : {FilterType::HighPass, FilterType::BandPass}) {
+        AcqDisplayFilter[0] = {.enabled = 1, .type = type, .upperFreq = 4e6, .lowerFreq = 1e6};
+        Codes points = Sine(40'000, 2e6 / 100e6);
+        for (Code& point : points) point = static_cast<Code>(point - 40);
+        std::array<std::span<Code>, MaxChannels> buffers{points};
+        Acq_ApplyDisplayFilters(ChannelBit(0), buffers);
+        const auto middle = std::span(points).subspan(points.size() / 4, points.size() / 2);
+        const double mean = std::accumulate(middle.begin(), middle.end(), 0.0) / static_cast<double>(middle.size());
+        EXPECT_NEAR(mean, 88, 2) << "type " << static_cast<int>(type);
+    }
+    AcqDisplayFilter[0] = savedFilter;
+    AcqDisplayRecords[0] = savedRecord;
+    AcqChannelState[0] = savedChannel;
+}
+
 // The window that the display hardware shows by itself lies in the middle of memory, as wide as the plan's step at
 // the readout's factor makes it; the plan's columns stay. Without a plan the first channel's places it.
 TEST(WindowGeometry, TheCentredWindowLiesInTheMiddleOfMemory) {

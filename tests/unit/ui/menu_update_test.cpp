@@ -677,6 +677,30 @@ TEST_F(MenuUpdate, AWideListHasTheWidePanelsPaintedAgainWhenItCloses) {
     Menu_Register(SideMenuDef{.id = Unused});
 }
 
+// A list is as wide as its menu's table says, and wider where a text needs it, as a translation may: a row whose text
+// runs past the table's width widens the list, here beyond the 300 pixels after which the panels under it are
+// painted again when it closes.
+TEST_F(MenuUpdate, AListWidensForATextLongerThanItsWidth) {
+    static constexpr SideMenu Unused{115};
+    const std::string longText(60, 'W');
+    MenuList list = FixedList(
+        {"one", longText}, [] { return 0; }, [](int) {});
+    list.width = [] { return 115; };
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{MenuItemRecord{.label = "List", .list = std::move(list)}}}});
+    MenuKeyState[BottomMenu::Measure] = {.selectedKey = 1, .side = Unused, .listKey = 1};
+    Menu_Open(BottomMenu::Measure);
+    turn();
+    ASSERT_TRUE(Menu_IsListShown());
+    Disp_WidePanelRedraw.take();
+    Menu_RequestListClose();
+    turn();
+    EXPECT_TRUE(Disp_WidePanelRedraw.test(WidePanel::UnderWideList));
+    Disp_WidePanelRedraw.take();
+    Menu_CloseAll();
+    turn();
+    Menu_Register(SideMenuDef{.id = Unused});
+}
+
 // A flashed key keeps its highlight for 200 ms while the turns go on; a drop request takes it off at once.
 TEST_F(MenuUpdate, AFlashedKeyLosesItsHighlightAfterTwoHundredMilliseconds) {
     auto& keys = Menu_CurrentKeyState();
