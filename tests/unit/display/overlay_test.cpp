@@ -794,6 +794,25 @@ TEST_F(Overlays, ADrawBeforeTheRefreshLeavesNoOldLevelMarker) {
     EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
 }
 
+// A knob that moves the trace under the level marker while its line is off asks the next drawing to clear the old
+// place first, so a marker moved without an erase leaves nothing behind; the drawing takes the request.
+TEST_F(Overlays, AMarkerMovedWithItsLineOffLeavesItsOldPlaceAtTheNextDrawing) {
+    for (const bool asked : {false, true}) {
+        Channels[0].position = Trigger.level[0] = 0;
+        arrange(DisplayMode::Normal);
+        Ovl_Erase(OverlayId::TriggerLevel);  // keeps the grid under the marker where it stands
+        Ovl_RedrawAll();
+        ASSERT_EQ(PixelAt(MainWaveWindow, 743, 200), Yellow);
+        Channels[0].position = 40;
+        Ovl_Update(OverlayId::TriggerLevel);
+        if (asked) MarkerFlags.raise(MarkerFlag::OldLevelMarkerErase);
+        Ovl_RedrawAll();
+        EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
+        EXPECT_EQ(PixelAt(MainWaveWindow, 743, 200) == Yellow, !asked);
+        EXPECT_FALSE(MarkerFlags.test(MarkerFlag::OldLevelMarkerErase));
+    }
+}
+
 // Under the overview the level marker stands in two windows at two scales; a draw of it alone moves both.
 TEST_F(Overlays, UnderAnOverviewTheLevelDrawPlacesTheMarkersAnew) {
     Channels[0].position = Trigger.level[0] = 0;
