@@ -934,6 +934,23 @@ TEST_F(Overlays, AHiddenReferenceKeepsTheBlockOfItsLastMarker) {
     EXPECT_EQ(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
 }
 
+// While a pair's erase skip is set its erase leaves the marker where it is; the next composition of the strip in the
+// XY view clears every skip, and the erase takes the marker away again.
+TEST_F(Overlays, AnXyMarkerWhoseEraseIsSkippedStaysUntilTheStripIsComposed) {
+    Channels[0].position = 0;
+    arrange(DisplayMode::Xy);
+    constexpr GrXy Inside{160, 12};  // a pixel of CH1's tag
+    const GrPixel bare = Ovl_ExpandGrid(*Disp_GridOf(XyWaveWindow), {Inside.x, Inside.y, 1, 1}).front();
+    ASSERT_NE(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
+    XyMarkerEraseSkip.fill(true);
+    Ovl_Erase(OverlayId::XyCh1);
+    EXPECT_NE(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
+    Ovl_DrawPositionMarkers();
+    EXPECT_EQ(XyMarkerEraseSkip, (std::array<bool, 4>{}));
+    Ovl_Erase(OverlayId::XyCh1);
+    EXPECT_EQ(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
+}
+
 TEST_F(Overlays, AnXyChannelMarkerBeyondAnEdgePointsAlongIt) {
     struct Case {
         int row;
