@@ -716,6 +716,22 @@ TEST_F(Overlays, ASplitDrawRecordsWhereItPaintedTheLevelMarker) {
     }
 }
 
+// The level marker object notes, in two windows, which one it drew the marker in: the one that shows the trigger's
+// channel.
+TEST_F(Overlays, TheLevelObjectNotesTheDualWindowItDrewIn) {
+    Channels[0].position = Trigger.level[0] = 0;
+    for (const int shownIn : {0, 1}) {
+        DisplaySettings.splitWindowSource = {TraceSource::Ch2, TraceSource::Ch2};
+        ClampedAt(DisplaySettings.splitWindowSource, shownIn) = TraceSource::Ch1;
+        arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+        LevelMarkerState.dualMarkerWindow = {TraceSource::None, TraceSource::None};
+        Ovl_RedrawAll();
+        std::array<TraceSource, 2> expected{TraceSource::None, TraceSource::None};
+        ClampedAt(expected, shownIn) = TraceSource::Ch1;
+        EXPECT_EQ(LevelMarkerState.dualMarkerWindow, expected) << shownIn;
+    }
+}
+
 // The external input's level marker is never painted, but in a split window its place follows the level: three rows
 // a step above the centre row, limited like any other. The single window keeps it at the first channel's level.
 TEST_F(Overlays, InASplitWindowTheExternalLevelStandsThreeRowsAStep) {

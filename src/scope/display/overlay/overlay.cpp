@@ -78,14 +78,19 @@ void EraseLevelMarkersWith(void (*erase)()) {
 
 void EraseTriggerLevel() { EraseLevelMarkersWith(Ovl_EraseTriggerLevelMarkers); }
 
+void NoteDualMarkerWindow();
+
 // The painter draws a level only for a channel, and in the split layouts only in the window of one that is on; it
-// records the trigger it drew the markers for. A trigger without a marker is recorded as it stands, but a split
-// layout records only the type and source of a trigger of no channel, and keeps the record of the last drawn one
-// while the trigger's channel is off.
+// records the trigger it drew the markers for, and the two-window layout which window that is. A trigger without a
+// marker is recorded as it stands, but a split layout records only the type and source of a trigger of no channel,
+// and keeps the record of the last drawn one while the trigger's channel is off.
 void DrawTriggerLevel() {
     if (IsRollHold()) return;
     Ovl_DrawTriggerLevelMarkers();
-    if (Ovl_IsTriggerLevelMarkerShown()) return;
+    if (Ovl_IsTriggerLevelMarkerShown()) {
+        if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) NoteDualMarkerWindow();
+        return;
+    }
     if (!Disp_IsSplitLayout()) return Ovl_RememberDrawnTrigger(true);
     if (!IsChannel(Trigger.source)) Ovl_RememberDrawnTrigger(false);
 }
