@@ -1100,6 +1100,35 @@ TEST_F(Overlays, AFullScreenSpectrumNeitherDrawsNorErasesTriggerMarkers) {
     }
 }
 
+// Only a spectrum without its waveform window and the FFT in its full-screen layout keep the position-marker strip as
+// it is; the FFT view of no chosen layout still has its waveform rows, and its strip is composed.
+TEST_F(Overlays, OnlyAFullScreenFrequencyViewLeavesThePositionStripAlone) {
+    constexpr GrColour Drawn = Rgb(10, 20, 30);
+    struct Case {
+        DisplayMode mode;
+        std::uint8_t spectrumSplit;
+        FftViewLayout fft;
+        bool composed;
+    };
+    for (const auto& [mode, spectrumSplit, fft, composed] :
+         {Case{DisplayMode::Spectrum, 0, FftViewLayout::Split, false},
+          Case{DisplayMode::Spectrum, 1, FftViewLayout::FullScreen, true},
+          Case{DisplayMode::Fft, 0, FftViewLayout::FullScreen, false},
+          Case{DisplayMode::Fft, 0, FftViewLayout::Split, true},
+          Case{DisplayMode::Fft, 0, FftViewLayout::Unset, true}}) {
+        SpectrumSettings.splitView = spectrumSplit;
+        MathSettings.fftViewLayout = fft;
+        DisplayModeState = mode;
+        Gui_FillBox(MarkerStripPixmap, Drawn, {0, 0, 20, 506});
+        Ovl_DrawPositionMarkers();
+        EXPECT_EQ(PixelAt(MarkerStripPixmap, 0, 0) != ToPixel(Drawn), composed)
+            << static_cast<int>(mode) << " " << static_cast<int>(fft);
+    }
+    SpectrumSettings.splitView = 0;
+    MathSettings.fftViewLayout = FftViewLayout::Unset;
+    DisplayModeState = DisplayMode::Normal;
+}
+
 // While the trace rolls the level marker is taken away once, when rolling starts, and left alone after that.
 TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     arrange(DisplayMode::Normal);

@@ -62,8 +62,6 @@ bool TraceDotsOn() {
 
 // Roll mode shows the signal as it comes in: while it runs, the trigger has no level or point on the screen to mark.
 bool IsRollHold() { return Hor_IsRolling(); }
-// A spectrum or FFT that fills the screen has neither marker, and leaves those of the waveform windows alone.
-bool IsFullScreenFrequencyView() { return Disp_IsFullSpectrum(); }
 
 // ---- Object 0, the trigger level
 
@@ -71,7 +69,7 @@ bool IsFullScreenFrequencyView() { return Disp_IsFullSpectrum(); }
 bool MayEraseLevelMarkers() { return !IsRollHold() || MarkerFlags.test(MarkerFlag::RollErase); }
 
 void EraseLevelMarkersWith(void (*erase)()) {
-    if (!MayEraseLevelMarkers() || IsFullScreenFrequencyView()) return;
+    if (!MayEraseLevelMarkers() || Ovl_IsFullScreenFrequencyView()) return;
     erase();
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
@@ -149,7 +147,7 @@ void DrawTopEdge() {
 }
 
 void DrawTriggerPosition() {
-    if (!IsRollHold() && !IsFullScreenFrequencyView()) DrawTopEdge();
+    if (!IsRollHold() && !Ovl_IsFullScreenFrequencyView()) DrawTopEdge();
 }
 
 template <OverlayId Id, bool (*IsShown)(), bool Enabled = true>
@@ -300,7 +298,7 @@ void PaintWindowTriggerPosition(DrawableId window, TraceSource source, int centr
     Ovl_PaintTopMarker(TopMarker::TriggerPosition);
 }
 
-bool TopEdgeShown() { return !IsRollHold() && !IsFullScreenFrequencyView(); }
+bool TopEdgeShown() { return !IsRollHold() && !Ovl_IsFullScreenFrequencyView(); }
 
 // The two-window layout notes which window the level marker went into: the one that shows the trigger's channel.
 void NoteDualMarkerWindow() {

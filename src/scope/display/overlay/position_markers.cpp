@@ -268,7 +268,7 @@ void Ovl_DrawSourceMarker(TraceSource source) {
 }
 
 void Ovl_DrawPositionMarkers() {
-    if (Disp_IsFullSpectrum()) return;
+    if (Ovl_IsFullScreenFrequencyView()) return;
     ClearStrip();
     if (Disp_IsXyMode())
         PaintXyMarkers();
