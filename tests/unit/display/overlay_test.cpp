@@ -255,8 +255,12 @@ TEST_F(Overlays, ATracesLowestRowIsThatOfItsWindow) {
         DisplayModeState = mode;
         DisplaySettings.displayLayout = layout;
         MathSettings.fftViewLayout = fft;
-        EXPECT_EQ(Ovl_GetTraceGeometry(TraceSource::Ch1).lowestRow, lowestRow)
+        const TraceGeometry geometry = Ovl_GetTraceGeometry(TraceSource::Ch1);
+        EXPECT_EQ(geometry.lowestRow, lowestRow)
             << static_cast<int>(mode) << " " << static_cast<int>(fft) << " " << static_cast<int>(layout);
+        // The strip width and the highest row do not follow the layout.
+        EXPECT_EQ(geometry.stripWidth, 16);
+        EXPECT_EQ(geometry.highestRow, 6);
     }
     DisplayModeState = DisplayMode::Normal;
     DisplaySettings.displayLayout = DisplayLayout::Single;
