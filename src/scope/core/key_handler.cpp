@@ -172,7 +172,9 @@ void Key_RequestTriggerMarkerRefresh(Key key) {
         const int channel = ChannelOf(Trigger.source);
         return IsOneOf(key, {Nth(Key::Ch1PositionKnob, channel), Nth(Key::Ch1ScaleKnob, channel)});
     };
-    if (movesTrace()) OverlayRefreshBits.raise(OverlayRefresh::TriggerMarkers);
+    if (!movesTrace()) return;
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerMarkers);
+    MarkerFlags.raise(MarkerFlag::OldLevelMarkerErase);
 }
 
 namespace {

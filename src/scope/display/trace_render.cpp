@@ -8,6 +8,7 @@
 #include "base/casts.h"
 #include "scope/display/fft_labels.h"
 #include "scope/display/layout.h"
+#include "scope/math/spectrum_screen.h"
 #include "scope/ui/gui.h"
 
 namespace {
@@ -73,7 +74,11 @@ void MarkTrace(const Plot& plot, RenderTarget target, std::span<const std::int16
     auto next = static_cast<std::size_t>(window.firstSample);
     if (next >= samples.size()) return;
 
-    int row = Disp_TraceRow(samples[next], offset, target);
+    const auto [rows, scale] = Targets[Index(target)];
+    const auto rowOf = [&, rows = rows, scale = scale](std::int16_t sample) {
+        return Disp_TraceRow(sample, scale, offset, rows);
+    };
+    int row = rowOf(samples[next]);
     int fraction = 0;
     bool sameColumn = false;
     for (int point = 1, column = window.firstPixel; column < window.lastPixel; ++point) {
@@ -84,7 +89,7 @@ void MarkTrace(const Plot& plot, RenderTarget target, std::span<const std::int16
         }
         for (int i = 0; i < count; ++i) {
             if (next == samples.size()) return;
-            const int from = std::exchange(row, Disp_TraceRow(samples[next++], offset, target));
+            const int from = std::exchange(row, rowOf(samples[next++]));
             // The first group joins on to the column before, unless it has none.
             if (i == 0 && !sameColumn && column > 0)
                 plot.join(column, from, row);
@@ -98,10 +103,10 @@ void MarkTrace(const Plot& plot, RenderTarget target, std::span<const std::int16
 
 }  // namespace
 
-int Disp_TraceRow(int sample, int offset, RenderTarget target) {
+int Disp_TraceRow(int sample, double scale, int offset, int rows) {
     constexpr int BottomCode = 28;
-    const double row = (sample - BottomCode) * Targets[Index(target)].rowsPerCode + offset * 2.5;
-    return std::clamp(SaturateCast<int>(row), 0, RowsOf(target) - 1);
+    const double row = (sample - BottomCode) * scale + offset * 2.5;
+    return std::clamp(SaturateCast<int>(row), 0, std::max(rows - 1, 0));
 }
 
 void RasteriseTrace(std::span<GrPixel> pixels, RenderTarget target, std::span<const std::int16_t> samples,
@@ -122,12 +127,14 @@ DrawableId Disp_TracePixmap(RenderTarget target) {
     return target == RenderTarget::Split ? SplitTracePixmap : FullTracePixmap;
 }
 
-void Disp_RenderTrace(std::span<const std::int16_t> samples, const WindowGeometry& window, int offset, GrColour colour,
-                      RenderTarget target) {
+void Disp_RenderTrace(std::span<const std::int16_t> samples, const WindowGeometry& window, int offset,
+                      int colourSelector, RenderTarget target) {
+    const int trace = colourSelector - SpectrumTraceSelector;
+    if (trace < 0 || trace >= SpectrumTraceCount) return;
     // The pixmap's own pixels, written in place: the kit sees them at the next copy of the pixmap.
     const std::span<GrPixel> pixels = Gui_TracePixels(Disp_TracePixmap(target));
     if (pixels.size() < static_cast<std::size_t>(Columns * RowsOf(target))) return;
-    RasteriseTrace(pixels, target, samples, window, offset, ToPixel(colour));
+    RasteriseTrace(pixels, target, samples, window, offset, ToPixel(SpecTracePalette[static_cast<std::size_t>(trace)]));
 }
 
 void Disp_ClearWaveWindows() {

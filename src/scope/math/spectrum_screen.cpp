@@ -118,7 +118,7 @@ void Spec_ServiceScreen() {
         TakeNewCodes(*trace, copy);
         if (copy.count == 0) continue;
         Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), Spec_TraceGeometry(copy.first), 0,
-                         SpecTracePalette[t], target);
+                         SpectrumTraceSelector + t, target);
     }
     // The scale labels stand over the traces, each on a see-through box of its own.
     Panel_PaintFftScaleLabels();

@@ -24,8 +24,11 @@ TEST(TriggerMarkerRefresh, KnobsThatMoveTheTriggeringTraceAskForBothMarkers) {
     };
     for (const auto& [key, asks] : cases) {
         OverlayRefreshBits.clear();
+        MarkerFlags.clear(MarkerFlag::OldLevelMarkerErase);
         Key_RequestTriggerMarkerRefresh(key);
         EXPECT_EQ(OverlayRefreshBits.testAll(TriggerMarkers), asks) << static_cast<int>(key);
+        // The level marker moves with the trace without showing its line: its old place is to go.
+        EXPECT_EQ(MarkerFlags.test(MarkerFlag::OldLevelMarkerErase), asks) << static_cast<int>(key);
         EXPECT_FALSE(OverlayRefreshBits.load().without(TriggerMarkers).any()) << static_cast<int>(key);
     }
 
@@ -38,6 +41,7 @@ TEST(TriggerMarkerRefresh, KnobsThatMoveTheTriggeringTraceAskForBothMarkers) {
     EXPECT_TRUE(OverlayRefreshBits.testAll(TriggerMarkers));
 
     OverlayRefreshBits.clear();
+    MarkerFlags.clear(MarkerFlag::OldLevelMarkerErase);
     Trigger.source = saved;
 }
 

@@ -255,8 +255,12 @@ TEST_F(Overlays, ATracesLowestRowIsThatOfItsWindow) {
         DisplayModeState = mode;
         DisplaySettings.displayLayout = layout;
         MathSettings.fftViewLayout = fft;
-        EXPECT_EQ(Ovl_GetTraceGeometry(TraceSource::Ch1).lowestRow, lowestRow)
+        const TraceGeometry geometry = Ovl_GetTraceGeometry(TraceSource::Ch1);
+        EXPECT_EQ(geometry.lowestRow, lowestRow)
             << static_cast<int>(mode) << " " << static_cast<int>(fft) << " " << static_cast<int>(layout);
+        // The strip width and the highest row do not follow the layout.
+        EXPECT_EQ(geometry.stripWidth, 16);
+        EXPECT_EQ(geometry.highestRow, 6);
     }
     DisplayModeState = DisplayMode::Normal;
     DisplaySettings.displayLayout = DisplayLayout::Single;
@@ -716,6 +720,22 @@ TEST_F(Overlays, ASplitDrawRecordsWhereItPaintedTheLevelMarker) {
     }
 }
 
+// The level marker object notes, in two windows, which one it drew the marker in: the one that shows the trigger's
+// channel.
+TEST_F(Overlays, TheLevelObjectNotesTheDualWindowItDrewIn) {
+    Channels[0].position = Trigger.level[0] = 0;
+    for (const int shownIn : {0, 1}) {
+        DisplaySettings.splitWindowSource = {TraceSource::Ch2, TraceSource::Ch2};
+        ClampedAt(DisplaySettings.splitWindowSource, shownIn) = TraceSource::Ch1;
+        arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+        LevelMarkerState.dualMarkerWindow = {TraceSource::None, TraceSource::None};
+        Ovl_RedrawAll();
+        std::array<TraceSource, 2> expected{TraceSource::None, TraceSource::None};
+        ClampedAt(expected, shownIn) = TraceSource::Ch1;
+        EXPECT_EQ(LevelMarkerState.dualMarkerWindow, expected) << shownIn;
+    }
+}
+
 // The external input's level marker is never painted, but in a split window its place follows the level: three rows
 // a step above the centre row, limited like any other. The single window keeps it at the first channel's level.
 TEST_F(Overlays, InASplitWindowTheExternalLevelStandsThreeRowsAStep) {
@@ -792,6 +812,25 @@ TEST_F(Overlays, ADrawBeforeTheRefreshLeavesNoOldLevelMarker) {
     LetLinesTimeOut();
     EXPECT_NE(PixelAt(MainWaveWindow, 743, 200), Yellow);
     EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
+}
+
+// A knob that moves the trace under the level marker while its line is off asks the next drawing to clear the old
+// place first, so a marker moved without an erase leaves nothing behind; the drawing takes the request.
+TEST_F(Overlays, AMarkerMovedWithItsLineOffLeavesItsOldPlaceAtTheNextDrawing) {
+    for (const bool asked : {false, true}) {
+        Channels[0].position = Trigger.level[0] = 0;
+        arrange(DisplayMode::Normal);
+        Ovl_Erase(OverlayId::TriggerLevel);  // keeps the grid under the marker where it stands
+        Ovl_RedrawAll();
+        ASSERT_EQ(PixelAt(MainWaveWindow, 743, 200), Yellow);
+        Channels[0].position = 40;
+        Ovl_Update(OverlayId::TriggerLevel);
+        if (asked) MarkerFlags.raise(MarkerFlag::OldLevelMarkerErase);
+        Ovl_RedrawAll();
+        EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
+        EXPECT_EQ(PixelAt(MainWaveWindow, 743, 200) == Yellow, !asked);
+        EXPECT_FALSE(MarkerFlags.test(MarkerFlag::OldLevelMarkerErase));
+    }
 }
 
 // Under the overview the level marker stands in two windows at two scales; a draw of it alone moves both.
@@ -912,6 +951,23 @@ TEST_F(Overlays, AHiddenReferenceKeepsTheBlockOfItsLastMarker) {
     RefRecords[0].verticalPosition = -60;
     Ovl_Update(OverlayId::XyRef1);
     Ovl_Erase(OverlayId::XyRef1);
+    EXPECT_EQ(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
+}
+
+// While a pair's erase skip is set its erase leaves the marker where it is; the next composition of the strip in the
+// XY view clears every skip, and the erase takes the marker away again.
+TEST_F(Overlays, AnXyMarkerWhoseEraseIsSkippedStaysUntilTheStripIsComposed) {
+    Channels[0].position = 0;
+    arrange(DisplayMode::Xy);
+    constexpr GrXy Inside{160, 12};  // a pixel of CH1's tag
+    const GrPixel bare = Ovl_ExpandGrid(*Disp_GridOf(XyWaveWindow), {Inside.x, Inside.y, 1, 1}).front();
+    ASSERT_NE(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
+    XyMarkerEraseSkip.fill(true);
+    Ovl_Erase(OverlayId::XyCh1);
+    EXPECT_NE(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
+    Ovl_DrawPositionMarkers();
+    EXPECT_EQ(XyMarkerEraseSkip, (std::array<bool, 4>{}));
+    Ovl_Erase(OverlayId::XyCh1);
     EXPECT_EQ(PixelAt(XyWaveWindow, Inside.x, Inside.y), bare);
 }
 
@@ -1046,6 +1102,35 @@ TEST_F(Overlays, AFullScreenSpectrumNeitherDrawsNorErasesTriggerMarkers) {
         EXPECT_EQ(PixelAt(MainWaveWindow, x, y), ToPixel(Drawn)) << static_cast<int>(mode);
         EXPECT_TRUE(Screen == before) << static_cast<int>(mode);
     }
+}
+
+// Only a spectrum without its waveform window and the FFT in its full-screen layout keep the position-marker strip as
+// it is; the FFT view of no chosen layout still has its waveform rows, and its strip is composed.
+TEST_F(Overlays, OnlyAFullScreenFrequencyViewLeavesThePositionStripAlone) {
+    constexpr GrColour Drawn = Rgb(10, 20, 30);
+    struct Case {
+        DisplayMode mode;
+        std::uint8_t spectrumSplit;
+        FftViewLayout fft;
+        bool composed;
+    };
+    for (const auto& [mode, spectrumSplit, fft, composed] :
+         {Case{DisplayMode::Spectrum, 0, FftViewLayout::Split, false},
+          Case{DisplayMode::Spectrum, 1, FftViewLayout::FullScreen, true},
+          Case{DisplayMode::Fft, 0, FftViewLayout::FullScreen, false},
+          Case{DisplayMode::Fft, 0, FftViewLayout::Split, true},
+          Case{DisplayMode::Fft, 0, FftViewLayout::Unset, true}}) {
+        SpectrumSettings.splitView = spectrumSplit;
+        MathSettings.fftViewLayout = fft;
+        DisplayModeState = mode;
+        Gui_FillBox(MarkerStripPixmap, Drawn, {0, 0, 20, 506});
+        Ovl_DrawPositionMarkers();
+        EXPECT_EQ(PixelAt(MarkerStripPixmap, 0, 0) != ToPixel(Drawn), composed)
+            << static_cast<int>(mode) << " " << static_cast<int>(fft);
+    }
+    SpectrumSettings.splitView = 0;
+    MathSettings.fftViewLayout = FftViewLayout::Unset;
+    DisplayModeState = DisplayMode::Normal;
 }
 
 // While the trace rolls the level marker is taken away once, when rolling starts, and left alone after that.

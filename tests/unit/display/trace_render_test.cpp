@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <vector>
+
+#include "platform/kit/kit.h"
+#include "scope/math/spectrum_screen.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/ui/gui.h"
 
 namespace {
 
@@ -27,11 +34,38 @@ std::vector<int> InkRows(const std::vector<GrPixel>& pixels, int column) {
 }
 
 TEST(TraceRender, RowsScaleWithTheTargetAndStopAtItsEdges) {
-    EXPECT_EQ(Disp_TraceRow(128, 0, RenderTarget::Full), 200);
-    EXPECT_EQ(Disp_TraceRow(128, 0, RenderTarget::Split), 160);
-    EXPECT_EQ(Disp_TraceRow(128, -3, RenderTarget::Overview), 32);
-    EXPECT_EQ(Disp_TraceRow(-500, 0, RenderTarget::Full), 0);
-    EXPECT_EQ(Disp_TraceRow(255, 0, RenderTarget::Split), 320);
+    EXPECT_EQ(Disp_TraceRow(128, 2.0, 0, 401), 200);
+    EXPECT_EQ(Disp_TraceRow(128, 1.6, 0, 321), 160);
+    EXPECT_EQ(Disp_TraceRow(128, 0.4, -3, 80), 32);
+    EXPECT_EQ(Disp_TraceRow(-500, 2.0, 0, 401), 0);
+    EXPECT_EQ(Disp_TraceRow(255, 1.6, 0, 321), 320);
+}
+
+// The selector names a spectrum trace, whose colour the palette holds at the time of drawing; any other draws nothing.
+TEST(TraceRender, TheColourSelectorTakesTheSpectrumTracesPaletteColour) {
+    static std::vector<GrPixel> screen(std::size_t{ScreenWidth} * ScreenHeight * 4);
+    GrOpen(screen);
+    Gui_CreateWindows();
+    const std::span<GrPixel> pixels = Gui_TracePixels(Disp_TracePixmap(RenderTarget::Full));
+    ASSERT_EQ(pixels.size(), std::size_t{Columns} * Rows);
+    const auto top = [&] { return pixels[(Rows - 1 - 200) * Columns + 10]; };
+    const std::vector<std::int16_t> flat(1000, 128);
+    const GrColour saved = SpecTracePalette[1];
+    struct Case {
+        int selector;
+        GrColour palette;  // of trace 1
+        GrPixel expected;
+    };
+    for (const auto& [selector, palette, expected] :
+         {Case{SpectrumTraceSelector + 1, Rgb(240, 252, 120), ToPixel(Rgb(240, 252, 120))},
+          Case{SpectrumTraceSelector + 1, Rgb(120, 252, 232), ToPixel(Rgb(120, 252, 232))},
+          Case{SpectrumTraceSelector + SpectrumTraceCount, Rgb(240, 252, 120), Paper}, Case{1, saved, Paper}}) {
+        std::ranges::fill(pixels, Paper);
+        SpecTracePalette[1] = palette;
+        Disp_RenderTrace(flat, SamplePerPoint, 0, selector, RenderTarget::Full);
+        EXPECT_EQ(top(), expected) << selector;
+    }
+    SpecTracePalette[1] = saved;
 }
 
 TEST(TraceRender, FlatTraceIsOnePixelInEachColumn) {

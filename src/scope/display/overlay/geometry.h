@@ -29,6 +29,10 @@ VerticalScale Ovl_VerticalScale();
 // The single layout shows an overview above a lower window: zoom, XY, or a spectrum or FFT with its waveform.
 bool Ovl_HasOverview();
 
+// A spectrum view without its waveform window, or the FFT view in its full-screen layout: a view that has neither
+// level nor position markers.
+bool Ovl_IsFullScreenFrequencyView();
+
 // The window of a split layout that shows a channel or a reference, counted from 0; -1 when there is none.
 int Ovl_SplitWindowOf(TraceSource source);
 
@@ -68,10 +72,16 @@ enum class OverlayElement : std::uint8_t {
 // `coordinate`, brought into the element's range.
 int Ovl_GetElementGeometry(OverlayElement element, int coordinate);
 
+// The two values that a trace's geometry gives the same in every layout.
+inline constexpr int TraceStripWidth = 16;
+inline constexpr int TraceHighestRow = 6;  // the first row of a position marker's range in the single window
+
 struct TraceGeometry {
     int row = 0;                          // of the source's zero level in its window; it may lie outside
     int overviewRow = 0;                  // of a bus in the zoom display
+    int stripWidth = TraceStripWidth;     // the same in every layout
     int lowestRow = 0;                    // that a position marker may have
+    int highestRow = TraceHighestRow;     // the same in every layout
     DrawableId strip = DrawableId::None;  // the strip window beside the source's window
 };
 

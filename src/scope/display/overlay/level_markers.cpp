@@ -149,12 +149,12 @@ void PaintTriangle(DrawableId window, OverlayElement rows, GrXy wanted, GrColour
     const GrXy top{baseColumn, limited(tip.y - TriangleSize)};
     const GrXy bottom{baseColumn, limited(wanted.y + TriangleSize)};
 
+    // The black rims go over the triangle's outline and the line over the rims, so the line runs on up to the tip.
     const Pen pen(window);
-    if (withLine) {
-        pen.lines({{top.x, limited(top.y - 1)}, {tip.x - 1, tip.y}, {bottom.x, limited(bottom.y + 1)}}, Colour::Black);
-        pen.box({1, tip.y, baseColumn, 1}, colour);
-    }
     pen.polygon(std::array{top, tip, bottom}, colour, colour);
+    if (!withLine) return;
+    pen.lines({{top.x, limited(top.y - 1)}, {tip.x - 1, tip.y}, {bottom.x, limited(bottom.y + 1)}}, Colour::Black);
+    pen.box({1, tip.y, baseColumn, 1}, colour);
 }
 
 // The window that shows the channel at full height; none when only the overview does.
@@ -181,18 +181,22 @@ void RecordTriggerMarkerDrawn(int which) {
     state.drawnLineWidth = state.lineWidth;
 }
 
-// Marker A (0) or B (1) at its draw place, as far as it stands for a channel: into the window that shows its channel,
-// and as a quarter-size copy into the overview. The first drawing after a change of the level starts its line's time.
-void Ovl_PaintLevelMarker(int place) {
-    if (!IsPainted(place)) return;
-    const bool withLine = IsTriggerLineDue();
-    const LevelMarkerRecord& state = LevelMarkerState;
-    const MarkerPlace at = state.drawPlace[place];
-    const GrColour colour = ChannelColour(MarkerChannel(place).value_or(0));
-    if (state.drawWindow[place] != DrawableId::None)
-        PaintTriangle(state.drawWindow[place], OverlayElement::LevelRow, {at.x, at.y}, colour, withLine);
-    if (state.inOverview)
-        PaintTriangle(OverviewWindow, OverlayElement::OverviewMarkerRow, {at.x, OverviewRowOf(at.y)}, colour, withLine);
+int PaintingIndex() { return PaintingMarker == PaintedMarker::B ? MarkerB : MarkerA; }
+
+// A marker that moved while its line was off goes from its old place before it is painted at the new one: the one
+// that the trigger menus move, B while it is painted there, else A. The views whose main window shows no level marker
+// keep what they have.
+void RemoveOldLevelMarker(int which) {
+    if (!MarkerFlags.take(MarkerFlag::OldLevelMarkerErase)) return;
+    if (DisplayModeState == DisplayMode::Xy || DisplayModeState == DisplayMode::Spectrum ||
+        DisplayModeState == DisplayMode::Fft)
+        return;
+    Ovl_RestoreLevelMarker(Ovl_IsTriggerMenuCurrent() && which == MarkerB ? MarkerB : MarkerA);
+}
+
+void PaintMarker(PaintedMarker marker) {
+    PaintingMarker = marker;
+    Ovl_PaintLevelMarker(LevelMarkerState.drawPlace[PaintingIndex()]);
 }
 
 // A marker that stands for no channel is never painted; it is kept at the row of the first channel's level.
@@ -237,11 +241,26 @@ void RecordSearchLineDrawn(int which) {
     state.searchDrawnInOverview = state.searchInOverview;
 }
 
-// Once the show time has run out, the first call takes both lines away, wherever they stand (while the trace rolls no
-// erase comes before it), and paints nothing. Otherwise a line is drawn once for each move while its time runs: each
-// call takes one of the two requests, A's first.
+// The search lines: A, and B for the searches with two levels.
+int SearchLineCount() { return HasTwoLevels(SearchSettings.type) ? 2 : 1; }
+
+// The first `count` search lines leave the places where they were drawn. The grid under them is regenerated first, so
+// that they go wherever they stand.
+void EraseSearchLines(int count) {
+    Ovl_UpdateTriggerLevelMarker();
+    if (Disp_IsSplitLayout()) return;
+    for (int which = 0; which < count; ++which) {
+        Ovl_CaptureSearchLineGrid(which);
+        Ovl_RestoreSearchLine(which);
+    }
+    MarkerFlags.clear(MarkerFlag::SearchLineErase);
+}
+
+// Once the show time has run out, the first call takes the search's lines away, wherever they stand (while the trace
+// rolls no erase comes before it), and paints nothing. Otherwise a line is drawn once for each move while its time
+// runs: each call takes one of the two requests, A's first.
 void Ovl_PaintSearchLine(int place) {
-    if (MarkerFlags.take(MarkerFlag::SearchLineErase)) return Ovl_EraseSearchLevelMarkers();
+    if (MarkerFlags.take(MarkerFlag::SearchLineErase)) return EraseSearchLines(SearchLineCount());
     if (!IsSearchLineDue()) return;
     if (!MarkerFlags.take(MarkerFlag::SearchLineAMoved) && !MarkerFlags.take(MarkerFlag::SearchLineBMoved)) return;
     const LevelMarkerRecord& state = LevelMarkerState;
@@ -254,6 +273,22 @@ void Ovl_PaintSearchLine(int place) {
 }
 
 }  // namespace
+
+// The marker that PaintingMarker names, at `at`, as far as it stands for a channel: into the window that shows its
+// channel, and as a quarter-size copy into the overview. The first drawing after a change of the level starts its
+// line's time.
+void Ovl_PaintLevelMarker(const MarkerPlace& at) {
+    const int which = PaintingIndex();
+    if (!IsPainted(which)) return;
+    const bool withLine = IsTriggerLineDue();
+    if (!withLine) RemoveOldLevelMarker(which);
+    const LevelMarkerRecord& state = LevelMarkerState;
+    const GrColour colour = ChannelColour(MarkerChannel(which).value_or(0));
+    if (state.drawWindow[which] != DrawableId::None)
+        PaintTriangle(state.drawWindow[which], OverlayElement::LevelRow, {at.x, at.y}, colour, withLine);
+    if (state.inOverview)
+        PaintTriangle(OverviewWindow, OverlayElement::OverviewMarkerRow, {at.x, OverviewRowOf(at.y)}, colour, withLine);
+}
 
 int Ovl_GetTriggerLevel(int which) {
     // These types draw no marker, yet their level is that of their source, as for the plain types.
@@ -365,7 +400,7 @@ void Ovl_UpdateLevelMarkerBNoChannel() {
 }
 
 void Ovl_CaptureLevelGrid(int n) {
-    if (Disp_IsFullSpectrum()) return;
+    if (Ovl_IsFullScreenFrequencyView()) return;
     const LevelMarkerRecord& state = LevelMarkerState;
     LevelGrid& grid = ClampedAt(LevelGrids, n);
     const GrXy tip = DrawnTip(n);
@@ -399,7 +434,9 @@ void Ovl_RestoreErasedLevelMarker(int n) {
 void Ovl_EraseOldLevelMarkersDual() { EraseOldLevelMarkers(); }
 void Ovl_EraseOldLevelMarkersQuad() { EraseOldLevelMarkers(); }
 
-bool Ovl_MayPaintTriggerLevelMarkers() { return !Hor_IsRolling() && !Disp_IsFullSpectrum() && !AppView_IsFullScreen(); }
+bool Ovl_MayPaintTriggerLevelMarkers() {
+    return !Hor_IsRolling() && !Ovl_IsFullScreenFrequencyView() && !AppView_IsFullScreen();
+}
 
 void Ovl_RememberDrawnTrigger(bool withSecondSource) {
     DrawnTriggerSettings.type = Trigger.type;
@@ -409,18 +446,18 @@ void Ovl_RememberDrawnTrigger(bool withSecondSource) {
 
 void Ovl_PaintTriggerLevelMarkers() {
     Ovl_PlaceTriggerLevelMarkers();
-    Ovl_PaintLevelMarker(MarkerA);
-    if (HasTwoMarkers()) Ovl_PaintLevelMarker(MarkerB);
+    PaintMarker(PaintedMarker::A);
+    if (HasTwoMarkers()) PaintMarker(PaintedMarker::B);
     Ovl_RememberDrawnTrigger(Trigger.type == TriggerType::Delay);
 }
 
 void Ovl_PaintTriggerLevelMarkerA() {
-    Ovl_PaintLevelMarker(MarkerA);
+    PaintMarker(PaintedMarker::A);
     Ovl_RememberDrawnTrigger(false);
 }
 
 void Ovl_PaintTriggerLevelMarkerB() {
-    Ovl_PaintLevelMarker(MarkerB);
+    PaintMarker(PaintedMarker::B);
     DrawnTriggerSettings.type = Trigger.type;
     DrawnTriggerSettings.secondSource = TriggerFirstStage.source;
 }
@@ -479,20 +516,12 @@ void Ovl_DrawSearchLevelMarkers() {
 
 void Ovl_PaintSearchLines() {
     Ovl_PaintSearchLine(MarkerA);
-    if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(MarkerB);
+    if (SearchLineCount() > 1) Ovl_PaintSearchLine(MarkerB);
 }
 
-// The places are brought up to date first; the lines go from where they were drawn. A line whose time has run out is
+// The places are brought up to date first; both lines go from where they were drawn. A line whose time has run out is
 // gone after this, and no drawing has to take it away any more.
-void Ovl_EraseSearchLevelMarkers() {
-    Ovl_UpdateTriggerLevelMarker();
-    if (Disp_IsSplitLayout()) return;
-    for (const int which : Markers) {
-        Ovl_CaptureSearchLineGrid(which);
-        Ovl_RestoreSearchLine(which);
-    }
-    MarkerFlags.clear(MarkerFlag::SearchLineErase);
-}
+void Ovl_EraseSearchLevelMarkers() { EraseSearchLines(static_cast<int>(Markers.size())); }
 
 void Ovl_StartLevelLineTimers() {
     TriggerLineTimer.count = LineTicks;

@@ -75,6 +75,13 @@ void Ovl_PlaceTriggerLevelMarkers();
 // The same for the search lines, in the one-window layout.
 void Ovl_UpdateTriggerLevelMarker();
 
+// The trigger-level marker that is being painted; the painter takes its channel and window from it.
+enum class PaintedMarker : std::uint8_t { None = 0, B = 1, A = 2 };
+inline PaintedMarker PaintingMarker = PaintedMarker::None;
+// Paints the marker that PaintingMarker names at `at`, with its level line while the line shows. Once the line's
+// time has run out, a marker that moved meanwhile (MarkerFlag::OldLevelMarkerErase) is first taken from its old place.
+void Ovl_PaintLevelMarker(const MarkerPlace& at);
+
 // Whether a trigger level marker may be painted at all: not while the trace rolls, nor over a view that fills the
 // screen.
 bool Ovl_MayPaintTriggerLevelMarkers();

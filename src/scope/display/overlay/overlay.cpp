@@ -62,8 +62,6 @@ bool TraceDotsOn() {
 
 // Roll mode shows the signal as it comes in: while it runs, the trigger has no level or point on the screen to mark.
 bool IsRollHold() { return Hor_IsRolling(); }
-// A spectrum or FFT that fills the screen has neither marker, and leaves those of the waveform windows alone.
-bool IsFullScreenFrequencyView() { return Disp_IsFullSpectrum(); }
 
 // ---- Object 0, the trigger level
 
@@ -71,21 +69,26 @@ bool IsFullScreenFrequencyView() { return Disp_IsFullSpectrum(); }
 bool MayEraseLevelMarkers() { return !IsRollHold() || MarkerFlags.test(MarkerFlag::RollErase); }
 
 void EraseLevelMarkersWith(void (*erase)()) {
-    if (!MayEraseLevelMarkers() || IsFullScreenFrequencyView()) return;
+    if (!MayEraseLevelMarkers() || Ovl_IsFullScreenFrequencyView()) return;
     erase();
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
 
 void EraseTriggerLevel() { EraseLevelMarkersWith(Ovl_EraseTriggerLevelMarkers); }
 
+void NoteDualMarkerWindow();
+
 // The painter draws a level only for a channel, and in the split layouts only in the window of one that is on; it
-// records the trigger it drew the markers for. A trigger without a marker is recorded as it stands, but a split
-// layout records only the type and source of a trigger of no channel, and keeps the record of the last drawn one
-// while the trigger's channel is off.
+// records the trigger it drew the markers for, and the two-window layout which window that is. A trigger without a
+// marker is recorded as it stands, but a split layout records only the type and source of a trigger of no channel,
+// and keeps the record of the last drawn one while the trigger's channel is off.
 void DrawTriggerLevel() {
     if (IsRollHold()) return;
     Ovl_DrawTriggerLevelMarkers();
-    if (Ovl_IsTriggerLevelMarkerShown()) return;
+    if (Ovl_IsTriggerLevelMarkerShown()) {
+        if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) NoteDualMarkerWindow();
+        return;
+    }
     if (!Disp_IsSplitLayout()) return Ovl_RememberDrawnTrigger(true);
     if (!IsChannel(Trigger.source)) Ovl_RememberDrawnTrigger(false);
 }
@@ -144,7 +147,7 @@ void DrawTopEdge() {
 }
 
 void DrawTriggerPosition() {
-    if (!IsRollHold() && !IsFullScreenFrequencyView()) DrawTopEdge();
+    if (!IsRollHold() && !Ovl_IsFullScreenFrequencyView()) DrawTopEdge();
 }
 
 template <OverlayId Id, bool (*IsShown)(), bool Enabled = true>
@@ -295,7 +298,7 @@ void PaintWindowTriggerPosition(DrawableId window, TraceSource source, int centr
     Ovl_PaintTopMarker(TopMarker::TriggerPosition);
 }
 
-bool TopEdgeShown() { return !IsRollHold() && !IsFullScreenFrequencyView(); }
+bool TopEdgeShown() { return !IsRollHold() && !Ovl_IsFullScreenFrequencyView(); }
 
 // The two-window layout notes which window the level marker went into: the one that shows the trigger's channel.
 void NoteDualMarkerWindow() {

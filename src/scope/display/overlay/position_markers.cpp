@@ -11,6 +11,7 @@
 #include "scope/display/overlay/overlay.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/overlay/source_tag.h"
+#include "scope/display/overlay/xy_markers.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/la_hooks.h"
@@ -217,6 +218,9 @@ void PaintDigitalMarkers() {
 void PaintXyMarkers() {
     for (const TraceSource source : std::views::reverse(TraceOrder)) {
         if (!IsChannel(source) && !IsReference(source)) continue;
+        // A channel clears the skips of both channel pairs, a reference those of both reference pairs.
+        const TraceSource first = IsChannel(source) ? TraceSource::Ch1 : TraceSource::Ref1;
+        Ovl_XyMarkerEraseSkipOf(first) = Ovl_XyMarkerEraseSkipOf(Nth(first, 2)) = false;
         if (Ovl_IsSourceShown(source))
             Ovl_DrawSourceMarker(source);
         else
@@ -250,7 +254,7 @@ bool Ovl_IsSourceShown(TraceSource source) {
     return IsBus(source) && Bus_IsOn(source == TraceSource::Bus2);
 }
 
-// The row is kept before the X source of an XY pair takes its marker on the plot's top edge along.
+// In the XY view the X source of a pair takes its marker on the plot's top edge along before its row is kept.
 void Ovl_DrawSourceMarker(TraceSource source) {
     TraceGeometry geometry = Ovl_GetTraceGeometry(source);
     geometry.row = Ovl_GetElementGeometry(OverlayElement::PositionRow, geometry.row);
@@ -258,13 +262,13 @@ void Ovl_DrawSourceMarker(TraceSource source) {
         Ovl_PaintRefMarker(geometry, source);
     else
         Ovl_PaintSourceMarker(geometry, source);
-    ClampedAt(PositionMarkerY, Index(source)) = geometry.row;
     if (Disp_IsXyMode() && (IsChannel(source) || IsReference(source)) && Index(source) % 2 == 0)
         Ovl_RefreshXyAxisMarker(Ovl_XyAxisMarkerOf(source));
+    ClampedAt(PositionMarkerY, Index(source)) = geometry.row;
 }
 
 void Ovl_DrawPositionMarkers() {
-    if (Disp_IsFullSpectrum()) return;
+    if (Ovl_IsFullScreenFrequencyView()) return;
     ClearStrip();
     if (Disp_IsXyMode())
         PaintXyMarkers();

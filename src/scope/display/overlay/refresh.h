@@ -69,6 +69,7 @@ enum class MarkerFlag : std::uint32_t {
     SearchLineErase = 0x02,      // their time has run out: the next drawing takes them away
     SearchLineShown = 0x04,      // their time is running
     TriggerLevelChanged = 0x08,  // show the trigger-level line for a while
+    OldLevelMarkerErase = 0x10,  // the trace under the marker moved: a drawing without the line clears its old place
     TriggerLineShown = 0x40,     // its time is running
     LevelMarkersShown = 0x80,    // cleared while the cursors of one split window are redrawn
     ZoomWindowPass = 0x100,      // the lower window of the zoom display is being drawn

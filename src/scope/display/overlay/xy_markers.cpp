@@ -78,7 +78,11 @@ void Ovl_ReserveXyMarkerBlocks() {
 }
 
 // A source that is off keeps the block of its last place, so that its marker goes with the erase all the same.
-void Ovl_EraseXyAxisMarker(TraceSource source) { Ovl_RestoreBlock(BlockOf(source)); }
+bool& Ovl_XyMarkerEraseSkipOf(TraceSource source) { return ClampedAt(XyMarkerEraseSkip, Index(source) / 2); }
+
+void Ovl_EraseXyAxisMarker(TraceSource source) {
+    if (!Ovl_XyMarkerEraseSkipOf(source)) Ovl_RestoreBlock(BlockOf(source));
+}
 
 void Ovl_SaveXyAxisMarker(TraceSource source) {
     Ovl_CaptureGrid(BlockOf(source), XyWaveWindow, FootprintAt(Ovl_PositionRow(source)));

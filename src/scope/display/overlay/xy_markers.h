@@ -9,6 +9,12 @@
 // The X sources of the four pairs.
 inline constexpr std::array XyAxisSources{TraceSource::Ch1, TraceSource::Ch3, TraceSource::Ref1, TraceSource::Ref3};
 
+// By X source in XyAxisSources order: while set, the erase of that source's marker leaves it where it is. Every
+// composition of the position-marker strip in the XY view clears them.
+inline std::array<bool, XyAxisSources.size()> XyMarkerEraseSkip{};
+// The skip of the X source that a channel or reference pairs with.
+bool& Ovl_XyMarkerEraseSkipOf(TraceSource source);
+
 // For CH1, CH3, REF1 and REF3, while the source is shown: its object's draw step asks that. The save keeps the grid
 // under the place the marker goes to now, the erase writes it back.
 void Ovl_DrawXyAxisMarker(TraceSource source);
