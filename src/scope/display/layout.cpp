@@ -250,7 +250,8 @@ bool Disp_IsSplitView() {
 }
 
 bool Disp_IsFullSpectrum() {
-    return (DisplayModeState == DisplayMode::Spectrum || DisplayModeState == DisplayMode::Fft) && !Disp_IsSplitView();
+    return (DisplayModeState == DisplayMode::Spectrum && SpectrumSettings.splitView != 1) ||
+           (DisplayModeState == DisplayMode::Fft && MathSettings.fftViewLayout == FftViewLayout::FullScreen);
 }
 
 bool Disp_IsMathFftShown() { return MathSettings.shown && Math_IsFftKind(); }

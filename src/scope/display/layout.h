@@ -79,7 +79,8 @@ inline DrawableId FraInfoBarWindow;
 // The overview above a large lower window: zoom, or a spectrum or FFT together with its waveform.
 bool Disp_IsSplitView();
 
-// A spectrum or FFT by itself in the main window.
+// A spectrum without its waveform window, or the FFT in its full-screen layout: a view with neither level nor
+// position markers.
 bool Disp_IsFullSpectrum();
 
 bool Disp_IsMathFftShown();

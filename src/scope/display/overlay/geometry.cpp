@@ -120,11 +120,6 @@ int PlaceTopMarkerAt(int position, int centre, TopMarker entry, float pixelsPerP
 
 }  // namespace
 
-bool Ovl_IsFullScreenFrequencyView() {
-    return (DisplayModeState == DisplayMode::Spectrum && SpectrumSettings.splitView != 1) ||
-           (DisplayModeState == DisplayMode::Fft && MathSettings.fftViewLayout == FftViewLayout::FullScreen);
-}
-
 bool Ovl_HasOverview() { return !Disp_IsSplitLayout() && (DisplayModeState == DisplayMode::Xy || Disp_IsSplitView()); }
 
 VerticalScale Ovl_VerticalScale() {

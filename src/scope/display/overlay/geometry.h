@@ -29,10 +29,6 @@ VerticalScale Ovl_VerticalScale();
 // The single layout shows an overview above a lower window: zoom, XY, or a spectrum or FFT with its waveform.
 bool Ovl_HasOverview();
 
-// A spectrum view without its waveform window, or the FFT view in its full-screen layout: a view that has neither
-// level nor position markers.
-bool Ovl_IsFullScreenFrequencyView();
-
 // The window of a split layout that shows a channel or a reference, counted from 0; -1 when there is none.
 int Ovl_SplitWindowOf(TraceSource source);
 

@@ -400,7 +400,7 @@ void Ovl_UpdateLevelMarkerBNoChannel() {
 }
 
 void Ovl_CaptureLevelGrid(int n) {
-    if (Ovl_IsFullScreenFrequencyView()) return;
+    if (Disp_IsFullSpectrum()) return;
     const LevelMarkerRecord& state = LevelMarkerState;
     LevelGrid& grid = ClampedAt(LevelGrids, n);
     const GrXy tip = DrawnTip(n);
@@ -434,9 +434,7 @@ void Ovl_RestoreErasedLevelMarker(int n) {
 void Ovl_EraseOldLevelMarkersDual() { EraseOldLevelMarkers(); }
 void Ovl_EraseOldLevelMarkersQuad() { EraseOldLevelMarkers(); }
 
-bool Ovl_MayPaintTriggerLevelMarkers() {
-    return !Hor_IsRolling() && !Ovl_IsFullScreenFrequencyView() && !AppView_IsFullScreen();
-}
+bool Ovl_MayPaintTriggerLevelMarkers() { return !Hor_IsRolling() && !Disp_IsFullSpectrum() && !AppView_IsFullScreen(); }
 
 void Ovl_RememberDrawnTrigger(bool withSecondSource) {
     DrawnTriggerSettings.type = Trigger.type;

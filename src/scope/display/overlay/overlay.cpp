@@ -69,7 +69,7 @@ bool IsRollHold() { return Hor_IsRolling(); }
 bool MayEraseLevelMarkers() { return !IsRollHold() || MarkerFlags.test(MarkerFlag::RollErase); }
 
 void EraseLevelMarkersWith(void (*erase)()) {
-    if (!MayEraseLevelMarkers() || Ovl_IsFullScreenFrequencyView()) return;
+    if (!MayEraseLevelMarkers() || Disp_IsFullSpectrum()) return;
     erase();
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
@@ -147,7 +147,7 @@ void DrawTopEdge() {
 }
 
 void DrawTriggerPosition() {
-    if (!IsRollHold() && !Ovl_IsFullScreenFrequencyView()) DrawTopEdge();
+    if (!IsRollHold() && !Disp_IsFullSpectrum()) DrawTopEdge();
 }
 
 template <OverlayId Id, bool (*IsShown)(), bool Enabled = true>
@@ -298,7 +298,7 @@ void PaintWindowTriggerPosition(DrawableId window, TraceSource source, int centr
     Ovl_PaintTopMarker(TopMarker::TriggerPosition);
 }
 
-bool TopEdgeShown() { return !IsRollHold() && !Ovl_IsFullScreenFrequencyView(); }
+bool TopEdgeShown() { return !IsRollHold() && !Disp_IsFullSpectrum(); }
 
 // The two-window layout notes which window the level marker went into: the one that shows the trigger's channel.
 void NoteDualMarkerWindow() {

@@ -268,7 +268,7 @@ void Ovl_DrawSourceMarker(TraceSource source) {
 }
 
 void Ovl_DrawPositionMarkers() {
-    if (Ovl_IsFullScreenFrequencyView()) return;
+    if (Disp_IsFullSpectrum()) return;
     ClearStrip();
     if (Disp_IsXyMode())
         PaintXyMarkers();
