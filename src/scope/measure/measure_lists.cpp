@@ -66,7 +66,7 @@ bool MeasList_Add(MeasList& list, MeasListEntry entry) {
     entry.slotKey = static_cast<std::uint8_t>(entry.slot);
     entry.statisticsFlags = 0;
     if (entry.slotKey >= capacity) {
-        platform::Trace("[MeasList_Add]:ID out of range(%d).", entry.slotKey);
+        platform::Print("[MeasList_Add]:ID out of range(%d).", entry.slotKey);
         return false;
     }
     const auto used = list.entries.begin() + list.count;

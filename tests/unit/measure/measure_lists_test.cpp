@@ -34,7 +34,9 @@ TEST(MeasureLists, KeepSlotsInOrderAndWithinCapacity) {
     EXPECT_EQ(list.entries[1].statisticsFlags, 0);
 
     MeasList small{.capacity = 2};
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(MeasList_Add(small, Entry(2)));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MeasList_Add]:ID out of range(2).\n");
     EXPECT_TRUE(MeasList_Add(small, Entry(0)));
     EXPECT_TRUE(MeasList_Add(small, Entry(1)));
     EXPECT_FALSE(MeasList_Add(small, Entry(1)));  // full, even for a slot it holds
