@@ -452,19 +452,19 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     };
     EXPECT_TRUE(awaitRequest(MeasurementWait::Delay));
     EXPECT_FALSE(done);
-    Math_ReleaseMeasurementWait();
+    Math_NotifyMeasPass();
     EXPECT_TRUE(DlogMeasurementRequests[0].test(MeasurementWait::Delay)) << "advanced math's release";
-    Dlog_ReleaseMeasurementWait();
+    Expr_NotifyMeasPass();
     EXPECT_TRUE(awaitRequest(MeasurementWait::Phase));
-    Dlog_ReleaseMeasurementWait();
+    Expr_NotifyMeasPass();
     evaluation.join();
     MeasurementCycleWait = cycleWait;
     EXPECT_FALSE(DlogMeasurementRequests[0].test(MeasurementWait::Delay | MeasurementWait::Phase));
 
     MathMeasurementRequests.raise(MeasurementWait::Delay);
-    Dlog_ReleaseMeasurementWait();
+    Expr_NotifyMeasPass();
     EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
-    Math_ReleaseMeasurementWait();
+    Math_NotifyMeasPass();
     EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
     EXPECT_TRUE(MathMeasurementSemaphore.waitFor({})) << "posted once for its request";
 }
@@ -484,7 +484,7 @@ TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
     EXPECT_TRUE(DlogMeasurementRequests[1].test(MeasurementWait::Delay));
     EXPECT_FALSE(compiled) << "the compile waits for the measurement cycle";
     EXPECT_FALSE(DlogExprMutex.try_lock()) << "with the rows locked, so that the sampler does not evaluate meanwhile";
-    Dlog_ReleaseMeasurementWait();
+    Expr_NotifyMeasPass();
     compile.join();
     MeasurementCycleWait = cycleWait;
     EXPECT_TRUE(compiled);
