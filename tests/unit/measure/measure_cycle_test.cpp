@@ -186,8 +186,8 @@ TEST_F(MeasurementTurn, ADigitalRecordOfNewSettingsRestartsTheStatisticsOfItsCha
 // without a restart leaves the weighting alone.
 TEST_F(MeasurementTurn, ARestartTakesTheAcquisitionsWeighting) {
     const MeasStatControl acquisition = Meas_ResultHolder;
-    const std::int16_t weighting = MeasOptions.statisticsWeighting;
-    MeasOptions.statisticsWeighting = 7;
+    const std::int16_t weighting = MeasSelection.statisticsWeighting;
+    MeasSelection.statisticsWeighting = 7;
     Meas_SetRequestItems(Meas_ResultHolder, 100);
     Turn(100, true, Snapshot::AllChannels | Snapshot::RestartStatistics);
     EXPECT_EQ(Meas_StatControl().weighting, 100U);
@@ -195,7 +195,7 @@ TEST_F(MeasurementTurn, ARestartTakesTheAcquisitionsWeighting) {
     Turn(100, true);
     EXPECT_EQ(Meas_StatControl().weighting, 100U);
     Meas_ResultHolder = acquisition;
-    MeasOptions.statisticsWeighting = weighting;
+    MeasSelection.statisticsWeighting = weighting;
 }
 
 TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {

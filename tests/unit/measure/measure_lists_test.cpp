@@ -81,7 +81,7 @@ TEST(MeasureLists, ARecalledListTakesOnlyWhatMakesSense) {
 
     record.options.statisticsWeighting = 1;  // would divide by zero
     Meas_ApplyOptionsFromSetup(record);
-    EXPECT_EQ(MeasOptions.statisticsWeighting, LeastWeighting);
+    EXPECT_EQ(MeasSelection.statisticsWeighting, LeastWeighting);
 }
 
 // A default setup empties the lists and gives their stored records the default record; an option change reaches the
@@ -90,10 +90,10 @@ TEST(MeasureLists, ADefaultSetupLoadsTheDefaultRecordAndOptionsAreStoredApart) {
     const MeasSelectionLists lists = MeasSelection;
     const MeasSetupRecord main = MeasMainSetup;
     const auto channels = MeasChannelSetups;
-    const MeasOptionsRecord options = MeasOptions;
+    const MeasLiveOptions options = MeasOptions;
     MeasList_Add(MeasSelection.main, Entry(3));
-    MeasOptions.statisticsWeighting = 500;
-    MeasOptions.summarySource = MeasSource::Ch2;
+    MeasSelection.statisticsWeighting = 500;
+    MeasSelection.summarySource = MeasSource::Ch2;
 
     Meas_ResetMeasLists();
     EXPECT_EQ(MeasSelection.main.count, 0);
@@ -104,15 +104,19 @@ TEST(MeasureLists, ADefaultSetupLoadsTheDefaultRecordAndOptionsAreStoredApart) {
     EXPECT_EQ(MeasChannelSetups[1].list.capacity, 2);
     EXPECT_EQ(MeasChannelSetups[1].list.entries[7].secondSource, MeasSource::Ch2);
     EXPECT_EQ(MeasOptions.gating, MeasGatingMode::Screen);
-    EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
+    EXPECT_EQ(MeasSelection.summarySource, MeasSource::None);
     EXPECT_EQ(MeasOptions.statisticsOn, 0);
-    EXPECT_EQ(MeasOptions.statisticsWeighting, 2);
+    EXPECT_EQ(MeasSelection.statisticsWeighting, 2);
 
     MeasSetupRecord record = MeasSetupDefault;
     record.list.entries[0] = Entry(6);
     MeasOptions.topBaseMethod = MeasTopBaseMethod::MinMax;
+    MeasSelection.summarySource = MeasSource::Ch3;  // the selection's own options go to the same record
+    MeasSelection.statisticsWeighting = 77;
     Meas_StoreOptionsInSetup(record);
     EXPECT_EQ(record.options.topBaseMethod, MeasTopBaseMethod::MinMax);
+    EXPECT_EQ(record.options.summarySource, MeasSource::Ch3);
+    EXPECT_EQ(record.options.statisticsWeighting, 77);
     EXPECT_EQ(record.list.entries[0].slot, 6);
     EXPECT_EQ(record.list.count, 0);
 
