@@ -155,7 +155,7 @@ std::array<DigitalEdges, MaxDigitalChannels> La_FindEdges(const DigitalRecord& r
 
 }  // namespace
 
-void La_FormatDigitalTexts() {
+void La_FormatDigitalTiming() {
     std::array<DigitalTiming, MaxDigitalChannels> results;
     {
         const std::scoped_lock lock(ResultsMutex);
@@ -172,7 +172,7 @@ void La_FormatDigitalTexts() {
     Texts = std::move(texts);
 }
 
-bool La_MeasureDigitalItems() {
+bool La_MeasureDigitalTiming() {
     std::array<DigitalTiming, MaxDigitalChannels> results{};
     bool measured = false;
     const double rate = La_DigitalSampleRate();

@@ -739,7 +739,7 @@ MeasuredSnapshot MeasureSnapshot(const SnapshotNews& news, MeasStatControl& cont
     }
     // The digital record comes with the channel records, but not while a calibration drives the inputs.
     const bool digital = CarriesChannelRecords(news) && !Cal_InProgress();
-    if (digital && La_MeasureDigitalItems()) measured = true;
+    if (digital && La_MeasureDigitalTiming()) measured = true;
     const bool restart = news.served.test(Snapshot::RestartStatistics);
     if (restart) Meas_SetRequestItems(control, static_cast<int>(news.statisticsWeighting));
     if (news.segments) {
@@ -781,7 +781,7 @@ void FormatTurnTexts(const MeasuredSnapshot& turn, bool entriesTaken) {
             PublishTexts(turn.sourceMask);
         }
     }
-    if (turn.digital || (format && !shown)) La_FormatDigitalTexts();
+    if (turn.digital || (format && !shown)) La_FormatDigitalTiming();
     if (format || turn.digital) PanelPaintFlags.raise(Panel::MeasBars);
 }
 
@@ -860,8 +860,8 @@ void Meas_RunCycle() {
         ServeRemoteRequest();
     }
     // The formulas and the data-log expressions that wait for a delay or a phase take their turn.
-    Math_NotifyMeasPass();
-    Expr_NotifyMeasPass();
+    Math_ReleaseMeasurementWait();
+    Dlog_ReleaseMeasurementWait();
 }
 
 std::string Meas_ItemText(MeasSource source, MeasItemId item) {

@@ -452,19 +452,19 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     };
     EXPECT_TRUE(awaitRequest(MeasurementWait::Delay));
     EXPECT_FALSE(done);
-    Math_NotifyMeasPass();
+    Math_ReleaseMeasurementWait();
     EXPECT_TRUE(DlogMeasurementRequests[0].test(MeasurementWait::Delay)) << "advanced math's release";
-    Expr_NotifyMeasPass();
+    Dlog_ReleaseMeasurementWait();
     EXPECT_TRUE(awaitRequest(MeasurementWait::Phase));
-    Expr_NotifyMeasPass();
+    Dlog_ReleaseMeasurementWait();
     evaluation.join();
     MeasurementCycleWait = cycleWait;
     EXPECT_FALSE(DlogMeasurementRequests[0].test(MeasurementWait::Delay | MeasurementWait::Phase));
 
     MathMeasurementRequests.raise(MeasurementWait::Delay);
-    Expr_NotifyMeasPass();
+    Dlog_ReleaseMeasurementWait();
     EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
-    Math_NotifyMeasPass();
+    Math_ReleaseMeasurementWait();
     EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
     EXPECT_TRUE(MathMeasurementSemaphore.waitFor({})) << "posted once for its request";
 }
@@ -484,7 +484,7 @@ TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
     EXPECT_TRUE(DlogMeasurementRequests[1].test(MeasurementWait::Delay));
     EXPECT_FALSE(compiled) << "the compile waits for the measurement cycle";
     EXPECT_FALSE(DlogExprMutex.try_lock()) << "with the rows locked, so that the sampler does not evaluate meanwhile";
-    Expr_NotifyMeasPass();
+    Dlog_ReleaseMeasurementWait();
     compile.join();
     MeasurementCycleWait = cycleWait;
     EXPECT_TRUE(compiled);

@@ -110,10 +110,10 @@ TEST(DigitalTiming, TheResetForgetsThePassBefore) {
         LaMeasurementSnapshot.zoomed = false;
     }
     // The values come with the measurement, the texts only once they are formatted.
-    La_MeasureDigitalItems();
+    La_MeasureDigitalTiming();
     EXPECT_TRUE(La_DigitalTimingValue(2, Duty));
     EXPECT_EQ(La_DigitalTimingText(2, Duty), "?");
-    La_FormatDigitalTexts();
+    La_FormatDigitalTiming();
     EXPECT_NE(La_DigitalTimingText(2, Duty), "?");
 
     La_ResetDigitalTiming();

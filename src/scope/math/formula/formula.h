@@ -88,8 +88,8 @@ inline platform::Semaphore DlogMeasurementSemaphore;
 inline std::chrono::milliseconds MeasurementCycleWait{200};
 // At the end of every measurement cycle: each pending request is taken and its waiter let go, of the math formula and
 // of the data-log expressions.
-void Math_NotifyMeasPass();
-void Expr_NotifyMeasPass();
+void Math_ReleaseMeasurementWait();
+void Dlog_ReleaseMeasurementWait();
 // Once the automatic scale has used up its passes, the scale it left is applied as a scale step of none applies it:
 // a settings pass, the scale texts, the cursor readouts and the search over math. The acquisition thread asks for it
 // and the UI thread does it in its next turn, since the readouts and the search are the UI thread's.

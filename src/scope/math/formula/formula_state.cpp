@@ -196,9 +196,9 @@ void Expr_ReloadStoredFormula() {
         Expr_ApplyFormula(Expr_StoredText(DefaultFormula));
 }
 
-void Math_NotifyMeasPass() { Release(MathMeasurementRequests, MathMeasurementSemaphore); }
+void Math_ReleaseMeasurementWait() { Release(MathMeasurementRequests, MathMeasurementSemaphore); }
 
-void Expr_NotifyMeasPass() {
+void Dlog_ReleaseMeasurementWait() {
     for (FlagWord<MeasurementWait>& requests : DlogMeasurementRequests) Release(requests, DlogMeasurementSemaphore);
 }
 
