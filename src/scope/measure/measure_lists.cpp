@@ -43,9 +43,7 @@ MeasItemId Meas_ItemIdOfEntry(const MeasListEntry& entry) {
     case MeasItemGroup::Time:
         return static_cast<MeasItemId>(entry.itemIndex +
                                        (digital ? Index(MeasItemId::DigitalFrequency) : Index(MeasItemId::Frequency)));
-    case MeasItemGroup::TwoSource:
-        return digital ? static_cast<MeasItemId>(entry.itemIndex)
-                       : static_cast<MeasItemId>(entry.itemIndex + Index(MeasItemId::DelayFrr));
+    case MeasItemGroup::TwoSource: return static_cast<MeasItemId>(entry.itemIndex + Index(MeasItemId::DelayFrr));
     default: return static_cast<MeasItemId>(entry.itemIndex);
     }
 }

@@ -66,6 +66,26 @@ TEST(MeasureLists, KeepSlotsInOrderAndWithinCapacity) {
     EXPECT_EQ(copy.entries[0].statisticsFlags, 0);
 }
 
+// An entry's item follows from its group and its place in the group's list: a digital first source has a time list
+// of its own, and the two-source list is the same for every source.
+TEST(MeasureLists, AnEntrysItemComesFromItsGroupAndIndex) {
+    using enum MeasItemGroup;
+    struct Case {
+        MeasItemGroup group;
+        std::uint8_t index;
+        MeasSource source;
+        MeasItemId item;
+    };
+    for (const Case c : {Case{Amplitude, 3, MeasSource::Ch1, MeasItemId::Amplitude},
+                         {Time, 0, MeasSource::Ch2, MeasItemId::Frequency},
+                         {Time, 0, MeasSource::D0, MeasItemId::DigitalFrequency},
+                         {TwoSource, 8, MeasSource::Ch1, MeasItemId::Phase},
+                         {TwoSource, 0, MeasSource::D0, MeasItemId::DelayFrr}}) {
+        const MeasListEntry entry{.source = c.source, .group = c.group, .itemIndex = c.index};
+        EXPECT_EQ(Meas_ItemIdOfEntry(entry), c.item) << static_cast<int>(c.group) << " " << int{c.index};
+    }
+}
+
 TEST(MeasureLists, ARecalledListTakesOnlyWhatMakesSense) {
     MeasSetupRecord record;
     record.list.count = 200;  // more than the record holds
