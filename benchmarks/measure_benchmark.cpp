@@ -70,7 +70,7 @@ BENCHMARK(BaselineSinglePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void AllItemsOfOneChannel(benchmark::State& state) {
     const std::vector<Code> codes = NoisySine();
-    for (auto _ : state) benchmark::DoNotOptimize(Meas_RunChannelPipeline(codes, Zero, {}));
+    for (auto _ : state) benchmark::DoNotOptimize(Meas_MeasureSamples(codes, Zero, {}));
     state.SetItemsProcessed(state.iterations() * Samples);
 }
 BENCHMARK(AllItemsOfOneChannel)->Unit(benchmark::kMillisecond)->UseRealTime();

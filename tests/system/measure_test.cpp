@@ -435,6 +435,29 @@ TEST(Measure, ReferenceLevelsMoveTheEdgeTimes) {
     EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 1e-6, 0.15e-6}}));
 }
 
+// The remote commands set the same levels, in tenths of a percent and kept within 0..1000.
+TEST(Measure, TheRemoteReferenceLevelsMoveTheEdgeTimesAndStayInRange) {
+    Instrument scope({.script = {"signal CH1 square freq=10e3 vpp=4 rise=1e-6"}});
+    scope.scpi().set("AUTOSet");
+    scope.scpi().set(":MEASure:REFLevel:PERCent:HIGH 800");
+    scope.scpi().set(":MEASure:REFLevel:PERCent:LOW 200");
+    EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 0.75e-6, 0.12e-6}}));
+    struct Case {
+        const char* set;
+        const char* query;
+        const char* reply;
+    };
+    for (const Case c : {Case{":MEASure:REFLevel:PERCent:HIGH 1200", ":MEASure:REFLevel:PERCent:HIGH?", "1000"},
+                         {":MEASure:REFLevel:PERCent:LOW -5", ":MEASure:REFLevel:PERCent:LOW?", "0"},
+                         {":MEASure:REFLevel:PERCent:MID2 300", ":MEASure:REFLevel:PERCent:MID2?", "300"},
+                         {":MEASure:REFLevel:PERCent:MID 450", ":MEASure:REFLevel:PERCent:MID1?", "450"}}) {
+        scope.scpi().set(c.set);
+        EXPECT_EQ(scope.scpi().query(c.query), c.reply) << c.set;
+    }
+    EXPECT_EQ(scope.scpi().query(":MEASure:REFLevel:PERCent:MID2?"), "300");  // the other mid level stands
+    EXPECT_EQ(scope.scpi().query("SYSTem:ERRor?"), "+0, \"No error.\"");
+}
+
 TEST(Measure, TheMidKeyShowsBothMidLevelsAndASecondPressMovesTheOther) {
     Instrument scope;
     scope.press("measurement bmenu7");

@@ -67,7 +67,7 @@ void Acq_SwitchFiltersOff() {
 void Acq_UpdateMeasGate() {
     MeasStatControl& request = Meas_ResultHolder;
     // A weighting of 0 is never taken, and would otherwise restart the statistics at every pass.
-    const int weighting = MeasOptions.statisticsWeighting;
+    const int weighting = MeasSelection.statisticsWeighting;
     if (weighting != 0 && request.weighting != static_cast<std::uint32_t>(weighting)) {
         // The measurement thread reads the weighting under the same lock when it takes the restart.
         const std::scoped_lock lock(AcqSampleMutex);

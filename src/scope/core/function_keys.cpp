@@ -154,12 +154,12 @@ void Key_MeasureAction() {
     if (!MeasOptions.statisticsOn) return;
 
     // The statistics and the summary panel share their place: the summary goes, with its list's choice.
-    const MeasOptionsRecord noSummary{};
-    if (MeasOptions.summarySource != noSummary.summarySource ||
-        MeasOptions.summaryListSelection != noSummary.summaryListSelection) {
+    const MeasSelectionLists noSummary{};
+    if (MeasSelection.summarySource != noSummary.summarySource ||
+        MeasSelection.summaryListSelection != noSummary.summaryListSelection) {
         Meas_RequestSummaryClose();
-        MeasOptions.summarySource = noSummary.summarySource;
-        MeasOptions.summaryListSelection = noSummary.summaryListSelection;
+        MeasSelection.summarySource = noSummary.summarySource;
+        MeasSelection.summaryListSelection = noSummary.summaryListSelection;
         Meas_StoreSelectionInSetup();
     }
     if (Meas_IsStatisticsWindowShown()) Menu_RequestListClose();

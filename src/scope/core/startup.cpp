@@ -252,9 +252,6 @@ platform::Duration MeasurementPause() {
     for (;;) {
         platform::Sleep(MeasurementPause());
         Meas_RunCycle();
-        // The formulas that wait for a delay or a phase take their turn.
-        Math_ReleaseMeasurementWait();
-        Dlog_ReleaseMeasurementWait();
         Bus_ServeStoppedDecode();
     }
 }

@@ -153,8 +153,14 @@ std::array<DigitalEdges, MaxDigitalChannels> La_FindEdges(const DigitalRecord& r
     return edges;
 }
 
-// The texts of every channel's values, written whole under the lock.
-void La_FormatDigitalTiming(const std::array<DigitalTiming, MaxDigitalChannels>& results) {
+}  // namespace
+
+void La_FormatDigitalTiming() {
+    std::array<DigitalTiming, MaxDigitalChannels> results;
+    {
+        const std::scoped_lock lock(ResultsMutex);
+        results = Results;
+    }
     TimingTexts texts;
     for (std::size_t channel = 0; channel < texts.size(); ++channel) {
         for (int kind = 0; kind < DigitalTimingKindCount; ++kind) {
@@ -163,11 +169,8 @@ void La_FormatDigitalTiming(const std::array<DigitalTiming, MaxDigitalChannels>&
         }
     }
     const std::scoped_lock lock(ResultsMutex);
-    Results = results;
     Texts = std::move(texts);
 }
-
-}  // namespace
 
 bool La_MeasureDigitalTiming() {
     std::array<DigitalTiming, MaxDigitalChannels> results{};
@@ -190,7 +193,8 @@ bool La_MeasureDigitalTiming() {
                 results[channel] = La_TimingOfEdges(edges[channel], secondsPerSample);
         }
     }
-    La_FormatDigitalTiming(results);
+    const std::scoped_lock lock(ResultsMutex);
+    Results = results;
     return measured;
 }
 

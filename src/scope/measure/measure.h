@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@ void Meas_ResetAll();
 // Every source's window of zone runs emptied and its four counts 0, with the measurement thread's states held.
 void Meas_ResetEdgeCounters();
 void Meas_RunCycle();
+// Held by the measurement thread while it scales and formats a turn's values, and by a reader that takes several
+// values that must come from one turn.
+inline std::mutex MeasTextTableMutex;
 
 // How the values of a record measured through its gate become texts.
 SourceScale Meas_RecordScale(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs, bool shown);

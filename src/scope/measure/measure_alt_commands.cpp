@@ -370,7 +370,7 @@ void SetStatisticsMode(RemoteInterface& remote) {
 }
 
 void SetWeighting(RemoteInterface& remote) {
-    MeasOptions.statisticsWeighting =
+    MeasSelection.statisticsWeighting =
         static_cast<std::int16_t>(std::clamp(Scpi_GetIntParam(remote), LeastWeighting, MostWeighting));
     Meas_StoreSelectionInSetup();
     Meas_RequestStatisticsReset();
@@ -502,6 +502,6 @@ ScpiCommands Meas_AlternativeCommands() {
              .summary = "How many values the mean and deviation follow: 2 to 1000",
              .takes = {IntegerParam},
              .set = SetWeighting,
-             .query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, MeasOptions.statisticsWeighting); }}),
+             .query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, MeasSelection.statisticsWeighting); }}),
     };
 }

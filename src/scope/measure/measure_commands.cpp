@@ -1,6 +1,6 @@
-// The MEASure commands: the two remote sources, the gating and the top and base method, and a query per item that
-// replies its latest text. Delays, the phase and the counts are measured for the query, at the measurement thread's
-// next turn.
+// The MEASure commands: the two remote sources, the gating, the top and base method and the reference levels, and a
+// query per item that replies its latest text. Delays, the phase and the counts are measured for the query, at the
+// measurement thread's next turn.
 #include "scope/measure/measure_commands.h"
 
 #include <array>
@@ -9,6 +9,7 @@
 #include "scope/core/model.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/remote/commands/families.h"
 
 namespace {
@@ -91,6 +92,44 @@ ScpiError RefuseAbsentSource(const RemoteInterface& remote) {
     return ScpiError::None;
 }
 
+// The reference levels as Menu_SetMeasRefLevel counts them, and as the settings hold them: tenths of a percent of the
+// amplitude.
+enum class RefLevel { High, Mid, Mid2, Low };
+inline constexpr ScpiRange RefLevelRange{0, 1000, OutOfRange::Clamp};
+
+std::int16_t StoredRefLevel(RefLevel level) {
+    switch (level) {
+    case RefLevel::High: return MeasRefLevels.high;
+    case RefLevel::Mid: return MeasRefLevels.mid;
+    case RefLevel::Mid2: return MeasRefLevels.mid2;
+    case RefLevel::Low: break;
+    }
+    return MeasRefLevels.low;
+}
+
+void SetRefLevel(RefLevel level, int value) { Menu_SetMeasRefLevel(value, static_cast<int>(level), true); }
+
+// The mid level of source 1, or with suffix 2 that of source 2 in a delay.
+RefLevel MidLevel(int index) { return index == 1 ? RefLevel::Mid2 : RefLevel::Mid; }
+
+ScpiCommands RefLevelCommands() {
+    return {
+        IntegerCommand(
+            {.path = "MEASure:REFLevel:PERCent:HIGH",
+             .summary = "The high reference level, in tenths of a percent of the amplitude: 0 to 1000"},
+            RefLevelRange, [] { return StoredRefLevel(RefLevel::High); },
+            [](int value) { SetRefLevel(RefLevel::High, value); }),
+        IntegerCommand(
+            {.path = "MEASure:REFLevel:PERCent:MID[<1-2>]",
+             .summary = "The mid reference level of source 1, or of source 2 with suffix 2: 0 to 1000"},
+            RefLevelRange, [](int index) { return StoredRefLevel(MidLevel(index)); },
+            [](int index, int value) { SetRefLevel(MidLevel(index), value); }),
+        IntegerCommand(
+            {.path = "MEASure:REFLevel:PERCent:LOW", .summary = "The low reference level: 0 to 1000"}, RefLevelRange,
+            [] { return StoredRefLevel(RefLevel::Low); }, [](int value) { SetRefLevel(RefLevel::Low, value); }),
+    };
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_MeasureCommands() {
@@ -120,6 +159,7 @@ ScpiCommands ScpiCmd_MeasureCommands() {
              {"MINMax", MeasTopBaseMethod::MinMax}},
             [] { return MeasOptions.topBaseMethod; }, Meas_SetTopBaseMethod),
     };
+    for (ScpiCommandDef& row : RefLevelCommands()) rows.push_back(std::move(row));
     for (const ItemQuery& query : ItemQueries) rows.push_back(ItemCommand(query));
     for (ScpiCommandDef& row : Autoset_Commands()) rows.push_back(std::move(row));
     for (ScpiCommandDef& row : Meas_AlternativeCommands()) rows.push_back(std::move(row));

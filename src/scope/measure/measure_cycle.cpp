@@ -20,6 +20,7 @@
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/math_units.h"
@@ -152,6 +153,11 @@ struct TurnSettings {
     int zoomTimebase = 0;
 };
 
+// The settings of the turn in progress, and the thread's copy of the main list, which it measures and then hands
+// back. Only the thread touches them.
+TurnSettings Turn;
+MeasList ThreadEntries;
+
 TurnSettings CopySettings() {
     MeasRefLevelRecords.global = Meas_LoadRefLevels(MeasRefLevels);
     return {
@@ -240,35 +246,68 @@ bool CanReuseVoltmeterPass(const MeasVoltmeterSlot& slot, const TurnSettings& se
            Meas_RefLevelsEqual(settings.pass.reference, SlotRefLevels(slot, settings.pass));
 }
 
-void MeasureSource(MeasSource source, const TurnSettings& settings) {
+MeasGateInputs GateInputsOf(const SampleRecord& record) {
+    return {.cursors = Meas_CursorSetFor(Turn.cursors, record),
+            .zoomTimebaseIndex = Turn.zoomTimebase,
+            .overview = &Turn.cursors.overview};
+}
+
+// The voltmeter's pass of each channel, run just before the channel's own, which may take its levels and crossings.
+std::array<std::optional<VoltmeterPass>, MaxChannels> VoltmeterPasses;
+
+// The voltmeter's pass of a channel whose slot is on, over the whole record with its own levels; its texts are
+// published at once.
+void RunVoltmeterPass(int channel) {
+    const auto c = static_cast<std::size_t>(channel);
+    std::optional<VoltmeterPass>& pass = VoltmeterPasses[c];
+    pass.reset();
+    const MeasVoltmeterSlot& slot = VoltmeterSlots[c];
+    if (!slot.on) return;
+    const SampleRecord& record = SampleSnapshot[c];
+    const auto source = static_cast<MeasSource>(channel);
+    const SourceScale scale = Meas_RecordScale(record, Turn.gating, GateInputsOf(record), IsShown(source));
+    pass = Meas_RunVoltmeterPipeline(record, GroundCode(record.position), scale, slot, Turn.pass);
+    const std::scoped_lock lock(MeasTextLock);
+    VoltmeterTexts[c] = pass->texts;
+}
+
+// A source's pass over its gate window in this turn's snapshot: `measure` gives its measurement from the samples and
+// its 0 V code. A gate window that holds no sample leaves the source's two-level verdict as the last window gave it.
+template <class Measure>
+void RunSourcePass(MeasSource source, Measure measure) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(source)];
     SourceState& state = States[static_cast<std::size_t>(source)];
-    const MeasGateInputs inputs{.cursors = Meas_CursorSetFor(settings.cursors, record),
-                                .zoomTimebaseIndex = settings.zoomTimebase,
-                                .overview = &settings.cursors.overview};
-    const std::span<const Code> samples = Meas_GetGateSamples(record, settings.gating, inputs);
+    const MeasGateInputs inputs = GateInputsOf(record);
+    const std::span<const Code> samples = Meas_GetGateSamples(record, Turn.gating, inputs);
     state.zero = GroundCode(record.position);
-    state.scale = Meas_RecordScale(record, settings.gating, inputs, IsShown(source));
-    // The voltmeter's pass comes first, over the whole record with its own levels.
-    const int channel = static_cast<int>(source);
-    std::optional<VoltmeterPass> voltmeter;
-    const MeasVoltmeterSlot* slot =
-        channel < MaxChannels ? &VoltmeterSlots[static_cast<std::size_t>(channel)] : nullptr;
-    if (slot && slot->on) {
-        voltmeter = Meas_RunVoltmeterPipeline(record, state.zero, state.scale, *slot, settings.pass);
-        const std::scoped_lock lock(MeasTextLock);
-        VoltmeterTexts[static_cast<std::size_t>(channel)] = voltmeter->texts;
-    }
-    const SourceMeasurement* reused =
-        voltmeter && CanReuseVoltmeterPass(*slot, settings) ? &voltmeter->measurement : nullptr;
+    state.scale = Meas_RecordScale(record, Turn.gating, inputs, IsShown(source));
     const bool twoLevel = state.measurement.levels.twoLevel;
-    state.measurement = source == MeasSource::Math
-                            ? Meas_RunMathPipeline(record, samples, state.zero, settings.pass, state.measurement)
-                            : Meas_RunChannelPipeline(samples, state.zero, settings.pass, reused);
-    // A gate window that holds no sample leaves the source's two-level verdict as the last window gave it.
+    state.measurement = measure(record, samples, state.zero, state.measurement);
     if (samples.empty()) state.measurement.levels.twoLevel = twoLevel;
     state.gate = samples;
     state.measured = true;
+}
+
+// Fills the channel's results and crossing lists, taking the levels, crossings and period of the voltmeter's pass
+// just before when it measured the same samples the same way.
+void Meas_RunChannelPipeline(int channel) {
+    const std::optional<VoltmeterPass>& voltmeter = VoltmeterPasses[static_cast<std::size_t>(channel)];
+    const SourceMeasurement* reused =
+        voltmeter && CanReuseVoltmeterPass(VoltmeterSlots[static_cast<std::size_t>(channel)], Turn)
+            ? &voltmeter->measurement
+            : nullptr;
+    RunSourcePass(static_cast<MeasSource>(channel),
+                  [reused](const SampleRecord&, std::span<const Code> samples, int zero, const SourceMeasurement&) {
+                      return Meas_MeasureSamples(samples, zero, Turn.pass, reused);
+                  });
+}
+
+// The same for the math record, with every step and no voltmeter; a record over range leaves the results as they were.
+void Meas_RunMathPipeline() {
+    RunSourcePass(MeasSource::Math, [](const SampleRecord& record, std::span<const Code> samples, int zero,
+                                       const SourceMeasurement& last) {
+        return Meas_MeasureMathSamples(record, samples, zero, Turn.pass, last);
+    });
 }
 
 DelaySource DelaySourceOf(MeasSource source) {
@@ -344,9 +383,11 @@ bool SourceRestarted(MeasSource source) {
 }
 
 // Each entry of the main list takes its value of this pass: from its source's results, the pair's delay or phase,
-// or the digital channel's timing.
-void Meas_UpdateSelectedValues(MeasList& entries) {
-    for (MeasListEntry& entry : std::span(entries.entries.data(), entries.count)) {
+// or the digital channel's timing. The split layouts measure lists of their own: the main list's values stand still
+// meanwhile.
+void Meas_UpdateSelectedValues() {
+    if (Disp_IsSplitLayout()) return;
+    for (MeasListEntry& entry : std::span(ThreadEntries.entries.data(), ThreadEntries.count)) {
         const MeasValue value = EntryValue(entry);
         Flags<MeasEntryFlag> flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
         flags.set(MeasEntryFlag::ValueValid, value.has_value());
@@ -366,14 +407,14 @@ MeasValue StatisticsValue(const MeasListEntry& entry) {
 // The statistics of the main list's entries, with their values of this pass. `restart` starts them all again; an
 // entry whose source (or second source) was taken with new settings starts again by itself. The split layouts
 // measure their own lists, without statistics: the main list's stand still there.
-void Meas_UpdateStatistics(MeasStatControl& control, MeasList& entries, bool restart) {
+void Meas_UpdateStatistics(MeasStatControl& control, bool restart) {
     if (!control.flags.test(MeasStatFlag::StatisticsOn) || Disp_IsSplitLayout()) return;
     control.flags.clear(MeasStatFlag::RestartUpdate | MeasStatFlag::RestartEntry);
     if (restart) {
         control.updateCount = 0;
         control.flags.raise(MeasStatFlag::RestartUpdate);
     }
-    for (MeasListEntry& entry : std::span(entries.entries.data(), entries.count)) {
+    for (MeasListEntry& entry : std::span(ThreadEntries.entries.data(), ThreadEntries.count)) {
         control.flags.set(MeasStatFlag::RestartEntry,
                           SourceRestarted(entry.source) ||
                               (entry.group == MeasItemGroup::TwoSource && SourceRestarted(entry.secondSource)));
@@ -420,14 +461,16 @@ MeasEntryTexts StatisticsTextsOf(const MeasListEntry& entry) {
             EntryText(entry, stat(entry.deviation), TextForm::Compact)};
 }
 
-// The rows of the list's entries in the statistics text table, in list order; the rows beyond the list keep theirs.
-// Statistics that are off change no text. Under the split layouts' own timebases the statistics, which are kept in
-// the units of the samples, would read wrong: their texts stand as they were.
-void Meas_FormatStatisticsTexts(const MeasStatControl& control, const MeasList& entries,
-                                std::array<MeasEntryTexts, MeasSlotCount>& table) {
+// The rows of the main list's entries in the statistics text table, in list order; the rows beyond the list keep
+// theirs. Statistics that are off change no text. Under the split layouts' own timebases the statistics, which are
+// kept in the units of the samples, would read wrong: their texts stand as they were.
+void Meas_FormatStatisticsTexts(const MeasStatControl& control) {
     if (!control.flags.test(MeasStatFlag::StatisticsOn) || Disp_IsSplitLayout()) return;
-    for (int i = 0; i < entries.count; ++i)
-        table[static_cast<std::size_t>(i)] = StatisticsTextsOf(entries.entries[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < ThreadEntries.count; ++i) {
+        MeasEntryTexts texts = StatisticsTextsOf(ThreadEntries.entries[static_cast<std::size_t>(i)]);
+        const std::scoped_lock lock(MeasTextLock);
+        PublishedEntryTexts[static_cast<std::size_t>(i)] = std::move(texts);
+    }
 }
 
 PairResults PairValues() {
@@ -449,62 +492,74 @@ PairResults PairValues() {
     return pairs;
 }
 
-// Every single-source result of a source in volts, seconds, hertz and volt-seconds, the counts as they were counted;
-// none of a hidden source. The flicker items have no scaled form.
-MeasResult Meas_ScaleSourceResults(const SourceState& state) {
+// Every single-source result of a source in volts, seconds, hertz and volt-seconds, the counts as they were counted,
+// into the published results; none of a hidden source. The flicker items have no scaled form.
+void Meas_ScaleSourceResults(MeasSource source) {
+    const SourceState& state = States[static_cast<std::size_t>(source)];
     MeasResult scaled;
-    if (!state.measured || !state.scale.shown) return scaled;
-    for (int i = 0; i < SingleSourceItemCount; ++i) {
-        const auto item = static_cast<MeasItemId>(i);
-        const MeasValue raw = Meas_GetResultItem(item, state.measurement.result);
-        Meas_SetResultItem(item, scaled, IsCountItem(item) ? raw : Meas_ScaleResultItem(item, raw, state.scale));
+    if (state.measured && state.scale.shown) {
+        for (int i = 0; i < SingleSourceItemCount; ++i) {
+            const auto item = static_cast<MeasItemId>(i);
+            const MeasValue raw = Meas_GetResultItem(item, state.measurement.result);
+            Meas_SetResultItem(item, scaled, IsCountItem(item) ? raw : Meas_ScaleResultItem(item, raw, state.scale));
+        }
     }
-    return scaled;
+    const std::scoped_lock lock(MeasTextLock);
+    PublishedSource& published = Published[static_cast<std::size_t>(source)];
+    published.scaled = scaled;
+    published.scale = state.scale;
 }
 
-// The texts of every single-source item of the source from this pass's results, with their values in physical units.
-PublishedSource Meas_FormatSourceTexts(MeasSource source) {
-    PublishedSource published;
-    SourceState& state = States[static_cast<std::size_t>(source)];
-    state.scale.shown = IsShown(source);
+// The texts of every single-source item of the source from its last pass's results, into its text table.
+void Meas_FormatSourceTexts(MeasSource source) {
+    const SourceState& state = States[static_cast<std::size_t>(source)];
+    MeasItemTexts texts;
+    MeasResult raw;
     for (int i = 0; i < SingleSourceItemCount; ++i) {
         const auto item = static_cast<MeasItemId>(i);
         const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
-        Meas_FormatItemText(published.texts[item], item, value, state.scale);
-        published.raw[item] = state.scale.shown ? value : std::nullopt;
+        Meas_FormatItemText(texts[item], item, value, state.scale);
+        raw[item] = state.scale.shown ? value : std::nullopt;
     }
-    published.scaled = Meas_ScaleSourceResults(state);
-    published.scale = state.scale;
-    return published;
+    const std::scoped_lock lock(MeasTextLock);
+    PublishedSource& published = Published[static_cast<std::size_t>(source)];
+    published.texts = std::move(texts);
+    published.raw = raw;
 }
 
-void PublishTexts(const MeasList& entries) {
-    std::array<PublishedSource, MeasuredSourceCount> sources;
+// The value texts of the main list's entries; the rows beyond the list keep theirs. The values of the split layouts'
+// lists are not this list's: its texts stand as they were there.
+void FormatEntryValueTexts() {
+    if (Disp_IsSplitLayout()) return;
+    for (int i = 0; i < ThreadEntries.count; ++i) {
+        std::string text = ValueTextOf(ThreadEntries.entries[static_cast<std::size_t>(i)]);
+        const std::scoped_lock lock(MeasTextLock);
+        PublishedValueTexts[static_cast<std::size_t>(i)] = std::move(text);
+    }
+}
+
+void Meas_FormatSelectedPairTexts();
+
+// The texts of a turn. The sources refreshed in this turn are scaled again, and so is one shown or hidden since its
+// last scaling, whose physical values would otherwise stand as they were; every source's texts are written again.
+void PublishTexts(unsigned sourceMask) {
     for (int code = 0; code < MeasuredSourceCount; ++code) {
         const auto source = static_cast<MeasSource>(code);
-        if (IsMeasuredSource(source)) sources[static_cast<std::size_t>(code)] = Meas_FormatSourceTexts(source);
+        if (!IsMeasuredSource(source)) continue;
+        SourceState& state = States[static_cast<std::size_t>(code)];
+        state.scale.shown = IsShown(source);
+        const bool rescale = (sourceMask & (1U << code)) != 0 ||
+                             Published[static_cast<std::size_t>(code)].scale.shown != state.scale.shown;
+        if (rescale) Meas_ScaleSourceResults(source);
+        Meas_FormatSourceTexts(source);
     }
-    std::array<MeasEntryTexts, MeasSlotCount> entryTexts;
-    std::array<std::string, MeasSlotCount> valueTexts;
-    {
-        const std::scoped_lock lock(MeasTextLock);
-        entryTexts = PublishedEntryTexts;
-        valueTexts = PublishedValueTexts;
-    }
-    // The values of the split layouts' lists are not this list's: its texts stand as they were there. Rows beyond the
-    // list keep theirs.
-    if (!Disp_IsSplitLayout()) {
-        for (int i = 0; i < entries.count; ++i)
-            valueTexts[static_cast<std::size_t>(i)] = ValueTextOf(entries.entries[static_cast<std::size_t>(i)]);
-    }
-    Meas_FormatStatisticsTexts(Meas_StatControl(), entries, entryTexts);
+    FormatEntryValueTexts();
+    Meas_FormatSelectedPairTexts();
+    Meas_FormatStatisticsTexts(Meas_StatControl());
     const PairResults pairs = PairValues();
     const std::scoped_lock lock(MeasTextLock);
-    Published = std::move(sources);
     PublishedPairs = pairs;
-    PublishedEntries = entries;
-    PublishedEntryTexts = std::move(entryTexts);
-    PublishedValueTexts = std::move(valueTexts);
+    PublishedEntries = ThreadEntries;
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const auto c = static_cast<std::size_t>(channel);
         const MeasValue hertz = Published[c].scaled[MeasItemId::Frequency];
@@ -533,9 +588,9 @@ void StorePairText(MeasItemId item, MeasSource first, MeasSource second, MeasVal
 
 // The delay and phase texts of the main list's two-source entries, with their values of this turn. The split
 // layouts measure lists of their own.
-void Meas_FormatSelectedPairTexts(const MeasList& entries) {
+void Meas_FormatSelectedPairTexts() {
     if (Disp_IsSplitLayout()) return;
-    for (const MeasListEntry& entry : std::span(entries.entries.data(), entries.count)) {
+    for (const MeasListEntry& entry : std::span(ThreadEntries.entries.data(), ThreadEntries.count)) {
         if (entry.group != MeasItemGroup::TwoSource) continue;
         const bool valid = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid);
         StorePairText(entry.item, entry.source, entry.secondSource, valid ? MeasValue(entry.value) : std::nullopt);
@@ -569,7 +624,7 @@ void Meas_ServeDelayRequest(MeasItemId item) { MeasureDelay(item, Request.first,
 void Meas_ServePhaseRequest() { MeasureDelay(MeasItemId::Phase, Request.first, Request.second); }
 void Meas_ServeCountRequest(MeasSource source) { MeasureCounts(source); }
 
-// Serves the request that a remote query left, and releases it whatever it asked for.
+// Serves the request that a remote query left, and releases it whatever it asked for; the caller holds the states.
 void ServeRemoteRequest() {
     const std::scoped_lock lock(RequestMutex);
     switch (Request.request) {
@@ -610,18 +665,19 @@ SegmentRecords SnapshotSegmentRecords() {
     return records;
 }
 
-// A new segment. The first of a capture starts its run: the run list is taken from the segment list, and the tables
-// are made anew for the capture's segments.
-void MeasureNewSegment(const TurnSettings& settings) {
+// A new segment. The first of a capture starts its run: the segment list is taken from the main list again, the run
+// list from it, and the tables are made anew for the capture's segments.
+void MeasureNewSegment() {
     const int segment = AcqSegState.statisticsSegment;
     if (segment == 0) {
+        Seg_SyncMeasList();
         {
             const std::scoped_lock lock(MeasListMutex);
             MeasList_Assign(SegmentRunList, MeasSelection.segments);
         }
         Meas_AllocSegmentStatTables(AcqSegState.statisticsCount, &SegmentRunList);
     }
-    Meas_RunSegmentPipeline(segment, SegmentRunList, SnapshotSegmentRecords(), settings.gating, settings.pass);
+    Meas_RunSegmentPipeline(segment, SegmentRunList, SnapshotSegmentRecords(), Turn.gating, Turn.pass);
     // A window not yet drawn whole is drawn whole, and brought over the panels.
     if (SegmentSettings.statisticsOn)
         SegmentStatRedrawFlags.raise(SegmentViewDrawn ? SegmentStatRedraw::NewData : SegmentStatRedraw::DrawAll);
@@ -643,74 +699,108 @@ void DecodeBusesThatAreOn() {
     }
 }
 
-// One turn of the thread, with the states of the sources held. It serves a remote request last.
+// The source mask's bit of the segment records, beside the bits of the channels and math.
+constexpr unsigned SegmentRecordsBit = 0x200;
+
+// A channel of the snapshot: its voltmeter's pass and its own, then the fast level check while autoset or autoranging
+// waits for it. False when it was not measured.
+bool MeasureChannel(int channel) {
+    // A record that holds no measurable acquisition is copied but not measured: its source keeps the values of its
+    // last pass.
+    if (!SampleSnapshot[static_cast<std::size_t>(channel)].shown) return false;
+    // Autoset's captures pass through settings that it leaves at once: the values of the settings in force stand
+    // until it ends, so that a reading taken right after it is one of its result.
+    if (AutosetRunning || AutosetMeasuring) {
+        Meas_FastLevelCheck(channel);
+        return false;
+    }
+    if (Cal_InProgress()) {
+        CheckLevelsWhileCalibrating(channel);
+        return false;
+    }
+    RunVoltmeterPass(channel);
+    Meas_RunChannelPipeline(channel);
+    if (AutorangeOn) Meas_FastLevelCheck(channel);
+    return true;
+}
+
+// What the snapshot brought, measured: the channels, the digital channels, the segments and math, then the selected
+// values, the buses and the statistics. Returns the source mask and whether anything was measured.
+struct MeasuredSnapshot {
+    unsigned sourceMask = 0;
+    bool measured = false;
+    bool digital = false;  // the digital channels were measured on a new record
+};
+MeasuredSnapshot MeasureSnapshot(const SnapshotNews& news, MeasStatControl& control) {
+    Turn = CopySettings();
+    bool measured = false;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (HasChannel(news.sources, channel) && MeasureChannel(channel)) measured = true;
+    }
+    // The digital record comes with the channel records, but not while a calibration drives the inputs.
+    const bool digital = CarriesChannelRecords(news) && !Cal_InProgress();
+    if (digital && La_MeasureDigitalTiming()) measured = true;
+    const bool restart = news.served.test(Snapshot::RestartStatistics);
+    if (restart) Meas_SetRequestItems(control, static_cast<int>(news.statisticsWeighting));
+    if (news.segments) {
+        MeasureNewSegment();
+    } else if (!SegmentSettings.on && Meas_SegmentStatTablesAllocated()) {
+        Meas_AllocSegmentStatTables(0, &SegmentRunList);  // segmented memory is off: its tables go
+    }
+    if (news.sources & SourceBit(TraceSource::Math)) {
+        Meas_RunMathPipeline();
+        measured = true;
+    }
+    ThreadEntries = TakeEntries();
+    if (measured) {
+        Meas_UpdateSelectedValues();
+        // The buses decode the same records, while the snapshot still holds them.
+        DecodeBusesThatAreOn();
+    }
+    if (measured || restart) {
+        Meas_UpdateStatistics(control, restart);
+        KeepEntryResults(ThreadEntries);
+    }
+    return {
+        .sourceMask = news.sources | (news.segments ? SegmentRecordsBit : 0), .measured = measured, .digital = digital};
+}
+
+// The texts of a turn that brought new sources while one is shown; once the last shown source is switched off, one
+// more pass writes its no-source texts. A source switched on without a new acquisition gets its texts at once too, in
+// place of the no-source texts of the turn before.
+void FormatTurnTexts(const MeasuredSnapshot& turn, bool entriesTaken) {
+    const bool shown = AnyShown();
+    const bool format = shown ? turn.sourceMask != 0 || !ShownLastTurn : ShownLastTurn;
+    ShownLastTurn = shown;
+    if (format) {
+        if (!entriesTaken) ThreadEntries = TakeEntries();
+        if (shown) {
+            const std::scoped_lock table(MeasTextTableMutex);
+            PublishTexts(turn.sourceMask);
+        } else {
+            PublishTexts(turn.sourceMask);
+        }
+    }
+    if (turn.digital || (format && !shown)) La_FormatDigitalTiming();
+    if (format || turn.digital) PanelPaintFlags.raise(Panel::MeasBars);
+}
+
+// One turn of the thread, with the states of the sources held.
 void RunTurn() {
     const std::scoped_lock states(MeasPipelineLock);
-    bool measured = false;
-    std::optional<MeasList> entries;
-    const std::optional<SnapshotNews> snapshot =
+    const std::optional<SnapshotNews> news =
         AcqSnapshotRequest.any() ? std::optional(Sys_TakeSnapshot()) : std::nullopt;
     MeasStatControl& control = Meas_StatControl();
     control.flags.set(MeasStatFlag::StatisticsOn, MeasOptions.statisticsOn != 0);
     Meas_UpdateVoltmeterSlots();
-    if (snapshot) {
-        const SnapshotNews& news = *snapshot;
-        const TurnSettings settings = CopySettings();
-        for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-            // A record that holds no measurable acquisition is copied but not measured: its source keeps the values
-            // of its last pass.
-            if (!HasChannel(news.sources, channel) || !SampleSnapshot[static_cast<std::size_t>(channel)].shown)
-                continue;
-            // Autoset's captures pass through settings that it leaves at once: the values of the settings in force
-            // stand until it ends, so that a reading taken right after it is one of its result.
-            if (AutosetRunning || AutosetMeasuring) {
-                Meas_FastLevelCheck(channel);
-                continue;
-            }
-            if (Cal_InProgress()) {
-                CheckLevelsWhileCalibrating(channel);
-                continue;
-            }
-            MeasureSource(static_cast<MeasSource>(channel), settings);
-            measured = true;
-            if (AutorangeOn) Meas_FastLevelCheck(channel);
-        }
-        if (news.sources & SourceBit(TraceSource::Math)) {
-            MeasureSource(MeasSource::Math, settings);
-            measured = true;
-        }
-        // The digital record comes with the channel records, but not while a calibration drives the inputs.
-        if (CarriesChannelRecords(news) && !Cal_InProgress() && La_MeasureDigitalTiming()) measured = true;
-        const bool restart = news.served.test(Snapshot::RestartStatistics);
-        if (restart) Meas_SetRequestItems(control, static_cast<int>(news.statisticsWeighting));
-        if (news.segments) {
-            MeasureNewSegment(settings);
-        } else if (!SegmentSettings.on && Meas_SegmentStatTablesAllocated()) {
-            Meas_AllocSegmentStatTables(0, &SegmentRunList);  // segmented memory is off: its tables go
-        }
-        entries = TakeEntries();
-        // The split layouts measure lists of their own; the main list's values stand still meanwhile.
-        if ((measured || restart) && !Disp_IsSplitLayout()) Meas_UpdateSelectedValues(*entries);
-        // The buses decode the same records, while the snapshot still holds them.
-        if (measured) DecodeBusesThatAreOn();
-        if (measured || restart) {
-            Meas_UpdateStatistics(control, *entries, restart);
-            Meas_FormatSelectedPairTexts(*entries);
-        }
-        Sys_ReleaseSnapshot(news);
+    MeasuredSnapshot turn;
+    if (news) {
+        turn = MeasureSnapshot(*news, control);
+        Sys_ReleaseSnapshot(*news);
     }
-    const bool refresh = Timer_Start(MeasRefreshTimer, MeasRefreshTicks);
-    // Once the last source is switched off its texts say so, with or without a new acquisition.
-    const bool shown = AnyShown();
-    if (refresh) PanelPaintFlags.raise(Panel::MeasBars);
-    if (measured || shown != ShownLastTurn) {
-        if (!entries) entries = TakeEntries();
-        KeepEntryResults(*entries);
-        PublishTexts(*entries);
-        PanelPaintFlags.raise(Panel::MeasBars);
-    }
-    ShownLastTurn = shown;
-    ServeRemoteRequest();
+    // The readouts are painted again every half second, whether or not a turn brought new values.
+    if (Timer_Start(MeasRefreshTimer, MeasRefreshTicks)) PanelPaintFlags.raise(Panel::MeasBars);
+    FormatTurnTexts(turn, news.has_value());
 }
 
 }  // namespace
@@ -765,6 +855,13 @@ void Meas_RunCycle() {
     }
     RunTurn();
     for (; bound > 0; --bound) MeasFreshResultWait.post();
+    {
+        const std::scoped_lock states(MeasPipelineLock);
+        ServeRemoteRequest();
+    }
+    // The formulas and the data-log expressions that wait for a delay or a phase take their turn.
+    Math_ReleaseMeasurementWait();
+    Dlog_ReleaseMeasurementWait();
 }
 
 std::string Meas_ItemText(MeasSource source, MeasItemId item) {

@@ -43,9 +43,7 @@ MeasItemId Meas_ItemIdOfEntry(const MeasListEntry& entry) {
     case MeasItemGroup::Time:
         return static_cast<MeasItemId>(entry.itemIndex +
                                        (digital ? Index(MeasItemId::DigitalFrequency) : Index(MeasItemId::Frequency)));
-    case MeasItemGroup::TwoSource:
-        return digital ? static_cast<MeasItemId>(entry.itemIndex)
-                       : static_cast<MeasItemId>(entry.itemIndex + Index(MeasItemId::DelayFrr));
+    case MeasItemGroup::TwoSource: return static_cast<MeasItemId>(entry.itemIndex + Index(MeasItemId::DelayFrr));
     default: return static_cast<MeasItemId>(entry.itemIndex);
     }
 }
@@ -66,7 +64,7 @@ bool MeasList_Add(MeasList& list, MeasListEntry entry) {
     entry.slotKey = static_cast<std::uint8_t>(entry.slot);
     entry.statisticsFlags = 0;
     if (entry.slotKey >= capacity) {
-        platform::Trace("[MeasList_Add]:ID out of range(%d).", entry.slotKey);
+        platform::Print("[MeasList_Add]:ID out of range(%d).", entry.slotKey);
         return false;
     }
     const auto used = list.entries.begin() + list.count;
@@ -135,16 +133,19 @@ void MeasList_LoadFromArray(const MeasSetupRecord& record, MeasList& list) {
 }
 
 void Meas_ApplyOptionsFromSetup(const MeasSetupRecord& record) {
-    MeasOptions = record.options;
-    if (static_cast<int>(MeasOptions.gating) > static_cast<int>(MeasGatingMode::Cursor)) {
-        MeasOptions.gating = MeasGatingMode::Screen;
-    }
-    if (static_cast<int>(MeasOptions.topBaseMethod) > static_cast<int>(MeasTopBaseMethod::MinMax)) {
-        MeasOptions.topBaseMethod = MeasTopBaseMethod::Auto;
-    }
-    if (!IsKnownSource(MeasOptions.summarySource, false)) MeasOptions.summarySource = MeasSource::None;
-    MeasOptions.statisticsWeighting =
-        static_cast<std::int16_t>(std::clamp<int>(MeasOptions.statisticsWeighting, LeastWeighting, MostWeighting));
+    const MeasOptionsRecord& stored = record.options;
+    const bool knownGating = static_cast<int>(stored.gating) <= static_cast<int>(MeasGatingMode::Cursor);
+    const bool knownMethod = static_cast<int>(stored.topBaseMethod) <= static_cast<int>(MeasTopBaseMethod::MinMax);
+    MeasOptions = {.gating = knownGating ? stored.gating : MeasGatingMode::Screen,
+                   .topBaseMethod = knownMethod ? stored.topBaseMethod : MeasTopBaseMethod::Auto,
+                   .statisticsOn = stored.statisticsOn,
+                   .largeReadout = stored.largeReadout,
+                   .statisticsOnSingle = stored.statisticsOnSingle,
+                   .statisticsOnSplit = stored.statisticsOnSplit};
+    MeasSelection.summarySource = IsKnownSource(stored.summarySource, false) ? stored.summarySource : MeasSource::None;
+    MeasSelection.summaryListSelection = stored.summaryListSelection;
+    MeasSelection.statisticsWeighting =
+        static_cast<std::int16_t>(std::clamp<int>(stored.statisticsWeighting, LeastWeighting, MostWeighting));
 }
 
 void Meas_SetTopBaseMethod(MeasTopBaseMethod method) {
@@ -152,7 +153,17 @@ void Meas_SetTopBaseMethod(MeasTopBaseMethod method) {
     Meas_StoreOptionsInSetup(MeasMainSetup);
 }
 
-void Meas_StoreOptionsInSetup(MeasSetupRecord& record) { record.options = MeasOptions; }
+void Meas_StoreOptionsInSetup(MeasSetupRecord& record) {
+    record.options = {.gating = MeasOptions.gating,
+                      .summarySource = MeasSelection.summarySource,
+                      .topBaseMethod = MeasOptions.topBaseMethod,
+                      .summaryListSelection = MeasSelection.summaryListSelection,
+                      .statisticsOn = MeasOptions.statisticsOn,
+                      .largeReadout = MeasOptions.largeReadout,
+                      .statisticsWeighting = MeasSelection.statisticsWeighting,
+                      .statisticsOnSingle = MeasOptions.statisticsOnSingle,
+                      .statisticsOnSplit = MeasOptions.statisticsOnSplit};
+}
 
 void Meas_StoreSelectionInSetup() {
     const std::scoped_lock lock(MeasListMutex);

@@ -678,8 +678,8 @@ void ToggleStatistics() {
     StatisticsStateOfLayout() = MeasOptions.statisticsOn;
     if (MeasOptions.statisticsOn) {
         ResetStatistics();
-        if (MeasOptions.summarySource != MeasSource::None) {
-            MeasOptions.summarySource = MeasSource::None;
+        if (MeasSelection.summarySource != MeasSource::None) {
+            MeasSelection.summarySource = MeasSource::None;
             Meas_RequestSummaryClose();
             Menu_RequestListClose();
         }
@@ -712,9 +712,9 @@ namespace {
 // acquisition has taken it.
 void StepStatisticsWeighting(int count) {
     const auto weighting = static_cast<std::int16_t>(
-        std::clamp(MeasOptions.statisticsWeighting - Key_LimitCount(count), LeastWeighting, MostWeighting));
-    if (weighting == MeasOptions.statisticsWeighting) return;
-    MeasOptions.statisticsWeighting = weighting;
+        std::clamp(MeasSelection.statisticsWeighting - Key_LimitCount(count), LeastWeighting, MostWeighting));
+    if (weighting == MeasSelection.statisticsWeighting) return;
+    MeasSelection.statisticsWeighting = weighting;
     Meas_StoreSelectionInSetup();
     Meas_RequestStatisticsReset();
     Acq_PlainPassAndWait();
@@ -730,7 +730,7 @@ SideMenuDef StatisticsMenu() {
                  .choice = [] { return MeasOptions.statisticsOn ? 0 : 1; },
                  .press = [] { Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Switch); }},
                 {.label = N_("Mean & StdDev\nSamples"),
-                 .value = [] { return Format("%d", MeasOptions.statisticsWeighting); },
+                 .value = [] { return Format("%d", MeasSelection.statisticsWeighting); },
                  .knob = StepStatisticsWeighting},
                 {.label = N_("Reset\nStatistics"),
                  .press = [] { Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Reset); }},
@@ -738,7 +738,7 @@ SideMenuDef StatisticsMenu() {
 }
 
 // The summary's source in side item 1 of its menu: off shows the word of the Off key, as KeySourceName gives it.
-void Menu_DrawAllValuesSourceItem(const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasOptions.summarySource); }
+void Menu_DrawAllValuesSourceItem(const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasSelection.summarySource); }
 
 // A row of the summary's source list.
 void Menu_DrawAllValuesListRow(const MenuCanvas& row, int entry) { DrawSourceListRow(AnySources, row, entry); }
@@ -746,14 +746,14 @@ void Menu_DrawAllValuesListRow(const MenuCanvas& row, int entry) { DrawSourceLis
 // The summary's source on its bottom key: a digital channel's box stands in the value's row.
 void Menu_DrawAllValuesSource(const MenuCanvas& key) {
     constexpr int BoxWidth = 20, ValueTop = 34;
-    if (const auto channel = DigitalChannelOf(MeasOptions.summarySource))
+    if (const auto channel = DigitalChannelOf(MeasSelection.summarySource))
         Gui_DrawSourceBox(key.drawable, *channel, key.x + (key.width - BoxWidth) / 2, key.y + ValueTop,
                           GreyedIf(key.greyed));
 }
 
 // The summary panel and the statistics table are never shown together.
 void ShowSummaryOf(int code) {
-    MeasOptions.summarySource = static_cast<MeasSource>(code);
+    MeasSelection.summarySource = static_cast<MeasSource>(code);
     MeasOptions.statisticsOn = StatisticsStateOfLayout() = 0;
     Menu_MeasAllValuesSourceKnob();
     Menu_RequestSideItemRedraw(1);
@@ -763,7 +763,7 @@ void ShowSummaryOf(int code) {
 void StepSummarySource(int count) {
     constexpr int ListKey = 1;
     if (Menu_ListKey() != ListKey) return;
-    MeasSource source = MeasOptions.summarySource;
+    MeasSource source = MeasSelection.summarySource;
     auto position =
         static_cast<std::uint8_t>(Menu_MapSourceListIndex(AnySources, CodeOf(source), SourceListMap::PositionOfCode));
     if (Menu_StepSourceChoiceKnob(count, ListKey, source, position) == 0) ShowSummaryOf(CodeOf(source));
@@ -779,12 +779,12 @@ void Menu_MeasDisplayAllKey(SideMenu menu, int key) {
     if (menu != SideMenu::MeasureDisplayAll) return;
     if (key == AllValuesSourceKey) {
         // From off the list starts on its first entry.
-        if (MeasOptions.summarySource == MeasSource::None) MeasOptions.summaryListSelection = 0;
-        if (MeasOptions.summarySource == MeasSource::None || MeasOptions.statisticsOn)
-            ShowSummaryOf(OfferedOrFirst(AnySources, CodeOf(MeasOptions.summarySource)));
+        if (MeasSelection.summarySource == MeasSource::None) MeasSelection.summaryListSelection = 0;
+        if (MeasSelection.summarySource == MeasSource::None || MeasOptions.statisticsOn)
+            ShowSummaryOf(OfferedOrFirst(AnySources, CodeOf(MeasSelection.summarySource)));
         Menu_ToggleSideList(AllValuesSourceKey);
-    } else if (key == AllValuesOffKey && MeasOptions.summarySource != MeasSource::None) {
-        MeasOptions.summarySource = MeasSource::None;
+    } else if (key == AllValuesOffKey && MeasSelection.summarySource != MeasSource::None) {
+        MeasSelection.summarySource = MeasSource::None;
         Meas_RequestSummaryClose();
         Menu_RequestListClose();
         Refresh();
@@ -802,14 +802,14 @@ SideMenuDef DisplayAllMenu() {
             .title = N_("Display All"),
             .keys = {{
                 {.label = N_("Source"),
-                 .value = [] { return KeySourceName(MeasOptions.summarySource); },
+                 .value = [] { return KeySourceName(MeasSelection.summarySource); },
                  .draw = Menu_DrawAllValuesSourceItem,
                  .press = [] { Menu_MeasDisplayAllKey(SideMenu::MeasureDisplayAll, AllValuesSourceKey); },
                  // The digital channels while the logic module is plugged in: D0..D7 of an 8-channel probe, D0..D15
                  // of a 16-channel one.
                  .list =
                      [] {
-                         MenuList list = MeasSourceList(AnySources, [] { return CodeOf(MeasOptions.summarySource); });
+                         MenuList list = MeasSourceList(AnySources, [] { return CodeOf(MeasSelection.summarySource); });
                          list.draw = Menu_DrawAllValuesListRow;
                          return list;
                      }(),
@@ -818,7 +818,7 @@ SideMenuDef DisplayAllMenu() {
                 {},
                 {},
                 {.label = N_("Off"),
-                 .chosen = WhenEquals(MeasOptions.summarySource, MeasSource::None),
+                 .chosen = WhenEquals(MeasSelection.summarySource, MeasSource::None),
                  .press = [] { Menu_MeasDisplayAllKey(SideMenu::MeasureDisplayAll, AllValuesOffKey); }},
             }},
             .knob = StepSummarySource};
@@ -1068,7 +1068,7 @@ void Meas_RegisterMenus() {
         {.label = N_("Add\nMeasurement"), .opens = SideMenu::MeasureAdd},
         {.label = N_("Remove\nMeasurement"), .opens = SideMenu::MeasureRemove},
         {.label = N_("Gating"), .value = [] { return Translate(GatingName()); }, .opens = SideMenu::MeasureGating},
-        {.label = N_("Display All"), .value = [] { return KeySourceName(MeasOptions.summarySource); },
+        {.label = N_("Display All"), .value = [] { return KeySourceName(MeasSelection.summarySource); },
          .draw = Menu_DrawAllValuesSource, .opens = SideMenu::MeasureDisplayAll},
         {.label = N_("High-Low"), .value = [] { return Translate(MethodName()); }, .opens = SideMenu::MeasureHighLow},
         {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },

@@ -78,7 +78,7 @@ constexpr GrXy SummaryTitle{161, 22};
 DrawableId SummaryWindow;
 
 bool SummaryWanted() {
-    return MeasureMenuShown() && MeasOptions.summarySource != MeasSource::None && !MeasOptions.statisticsOn;
+    return MeasureMenuShown() && MeasSelection.summarySource != MeasSource::None && !MeasOptions.statisticsOn;
 }
 
 // The left column holds the amplitudes and shoots, the right one the times, counts and flicker.
@@ -177,7 +177,7 @@ constexpr GrBox SummaryTitleBox{SummaryTag.x, 7, SummaryPlace.width - BevelEdge 
 
 // The tag of the summary source and the title; a source without a tag (none) leaves the title unwritten.
 void Meas_DrawSummaryTitle() {
-    const MeasSource source = MeasOptions.summarySource;
+    const MeasSource source = MeasSelection.summarySource;
     const auto channel = DigitalChannelOf(source);
     if (!channel && !Tagged(source)) return;
     const PanelCanvas canvas(SummaryTitleBox.width, SummaryTitleBox.height, PanelFill);
@@ -196,7 +196,7 @@ void Meas_DrawSummaryTitle() {
 // The values of the summary source, each on its own background, which cuts a long translation of the label short of
 // it: the right column (times, counts, flicker) first, then the left one (amplitudes, shoots).
 void Meas_DrawSummaryValues() {
-    const MeasSource source = MeasOptions.summarySource;
+    const MeasSource source = MeasSelection.summarySource;
     if (source == MeasSource::None) return;
     std::vector<SummaryRow> rows = SummaryRows();
     std::ranges::stable_partition(rows, &SummaryRow::right);
@@ -442,10 +442,10 @@ void Meas_RequestTablesRedraw() {
 }
 void Meas_RequestSummaryPanel() {
     using enum MeasSummary;
-    MeasSummaryFlags.raise(MeasOptions.summarySource == MeasSource::None ? Flags(Close) : Frame | Title | Values);
+    MeasSummaryFlags.raise(MeasSelection.summarySource == MeasSource::None ? Flags(Close) : Frame | Title | Values);
 }
 void Meas_RequestAllValuesRedraw() {
     using enum MeasSummary;
-    if (MeasOptions.summarySource == MeasSource::None) return MeasSummaryFlags.raise(Close);
+    if (MeasSelection.summarySource == MeasSource::None) return MeasSummaryFlags.raise(Close);
     MeasSummaryFlags.raise(Gui_WindowExists(SummaryWindow) ? Title | Values : Frame | Title | Values);
 }

@@ -130,16 +130,31 @@ inline MeasSourceChoiceRecord MeasSourceChoice;
 inline MeasItemChoiceRecord MeasItemChoice;
 inline MeasPipelineRecord MeasPipelineSettings;
 
-// The lists and options in force; the menus copy them into the stored records after every change.
+// Until a setup is applied the statistics follow about the last 32 values.
+inline constexpr std::int16_t FirstStatisticsWeighting = 32;
+
+// The lists in force, the summary panel's source and the statistics weighting; the menus copy them into the stored
+// records after every change.
 struct MeasSelectionLists {
     MeasList main{.capacity = MeasSlotCount};
     std::array<MeasList, MaxChannels> channels{};
     MeasList segments{.capacity = MeasSlotCount};
+    MeasSource summarySource = MeasSource::None;  // None: the summary panel is off
+    std::uint8_t summaryListSelection = 25;       // the entry highlighted in the menu's list of summary sources
+    std::int16_t statisticsWeighting = FirstStatisticsWeighting;  // 2..1000
 };
 inline MeasSelectionLists MeasSelection;
-// Until a setup is applied the statistics follow about the last 32 values.
-inline constexpr std::int16_t FirstStatisticsWeighting = 32;
-inline MeasOptionsRecord MeasOptions{.statisticsWeighting = FirstStatisticsWeighting};
+
+// The other options in force, as a stored record's option bytes give them.
+struct MeasLiveOptions {
+    MeasGatingMode gating = MeasGatingMode::Screen;
+    MeasTopBaseMethod topBaseMethod = MeasTopBaseMethod::Auto;
+    std::uint8_t statisticsOn = 0;
+    std::uint8_t largeReadout = 0;        // kept for the setup and given back unchanged
+    std::uint8_t statisticsOnSingle = 0;  // statisticsOn as kept for the single window
+    std::uint8_t statisticsOnSplit = 0;   // and for the split layouts
+};
+inline MeasLiveOptions MeasOptions;
 
 // The measurement bars that are shown. The single window's bar shows the main list. The two windows' bars are the
 // upper and the lower readout row. In four windows, window n shows channel n's list, so its bit tells that list has

@@ -54,8 +54,8 @@ bool Meas_RefLevelsEqual(const MeasRefLevelWork& a, const MeasRefLevelWork& b) {
     return a.mode == 0 && b.mode == 0 && a.high == b.high && a.low == b.low && a.mid == b.mid && a.mid2 == b.mid2;
 }
 
-SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings,
-                                          const SourceMeasurement* reused) {
+SourceMeasurement Meas_MeasureSamples(std::span<const Code> samples, int zero, const MeasPassSettings& settings,
+                                      const SourceMeasurement* reused) {
     SourceMeasurement m = reused ? LentBy(*reused) : SourceMeasurement{};
     MeasResult& r = m.result;
     using enum MeasItemId;
@@ -112,10 +112,10 @@ void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> 
     count(NegativeEdges, &MeasEdgeCounts::fallingEdges);
 }
 
-SourceMeasurement Meas_RunMathPipeline(const SampleRecord& record, std::span<const Code> samples, int zero,
-                                       const MeasPassSettings& settings, const SourceMeasurement& last) {
+SourceMeasurement Meas_MeasureMathSamples(const SampleRecord& record, std::span<const Code> samples, int zero,
+                                          const MeasPassSettings& settings, const SourceMeasurement& last) {
     if (record.flags.test(SampleFlag::Invalid)) return last;
-    return Meas_RunChannelPipeline(samples, zero, settings);
+    return Meas_MeasureSamples(samples, zero, settings);
 }
 
 std::optional<CrossingLevels> Meas_Mid2Levels(const SourceMeasurement& measurement, int zero) {

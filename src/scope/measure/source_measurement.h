@@ -26,10 +26,11 @@ struct SourceMeasurement {
     MeasEdgeCounts edgeCounts;
 };
 
-// `samples` are those of the gate window, and every time is counted from its first sample. `zero` is the 0 V code.
-// `reused`, a pass over the same samples with the same method and levels, lends its levels, crossings and period.
-SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings,
-                                          const SourceMeasurement* reused = nullptr);
+// Every item of one source's samples, in the order of a channel's pass. `samples` are those of the gate window, and
+// every time is counted from its first sample. `zero` is the 0 V code. `reused`, a pass over the same samples with the
+// same method and levels, lends its levels, crossings and period.
+SourceMeasurement Meas_MeasureSamples(std::span<const Code> samples, int zero, const MeasPassSettings& settings,
+                                      const SourceMeasurement* reused = nullptr);
 
 // The extremes, top and base, thresholds and both crossing lists of the samples.
 void Meas_FindLevelsAndCrossings(SourceMeasurement& measurement, std::span<const Code> samples, int zero,
@@ -50,10 +51,10 @@ void Meas_CountPulsesAndEdges(SourceMeasurement& source, std::span<const Code> s
 // The four counts of the pass into its result, from its levels over the same samples: none without levels.
 void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> samples, int zero);
 
-// The math source's pass: every step of the channel pipeline. A record whose sources have no data leaves the last
-// results as they stand.
-SourceMeasurement Meas_RunMathPipeline(const SampleRecord& record, std::span<const Code> samples, int zero,
-                                       const MeasPassSettings& settings, const SourceMeasurement& last);
+// The math source's samples: every step of a channel's pass. A record whose sources have no data (over range) leaves
+// the last results as they stand.
+SourceMeasurement Meas_MeasureMathSamples(const SampleRecord& record, std::span<const Code> samples, int zero,
+                                          const MeasPassSettings& settings, const SourceMeasurement& last);
 
 // What a delay needs of a measured source.
 std::optional<CrossingLevels> Meas_Mid2Levels(const SourceMeasurement& measurement, int zero);

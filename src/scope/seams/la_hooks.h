@@ -150,6 +150,8 @@ inline constexpr int DigitalTimingKindCount = 5;
 // Measures every shown channel on the last digital record, over the range of the measurements' gating. True when
 // there was a record holding a capture to measure.
 bool La_MeasureDigitalTiming();
+// The texts of every channel's values of the last pass, written whole.
+void La_FormatDigitalTiming();
 // Every channel's values back to none and its texts to "?", as before the first pass.
 void La_ResetDigitalTiming();
 // Whether the digital record that the measurements take was read with other thresholds, timebase, position or display

@@ -29,11 +29,14 @@ void Meas_SetHistogramBins(SegmentHistogram& histogram, unsigned bins) {
 
 void Meas_HistogramOfValues(std::span<const std::optional<float>> values, SegmentHistogram& histogram) {
     SegmentHistogram& h = histogram;
-    h.valid = false;
+    h.status = SegmentHistogramStatus::NoResult;
     const auto first = std::ranges::find_if(values, [](const std::optional<float>& v) { return v.has_value(); });
     const int count = static_cast<int>(values.size());
     if (first == values.end()) {
-        h = {.valid = true, .binCount = h.binCount, .unmeasured = count, .bins = std::move(h.bins)};
+        h = {.status = SegmentHistogramStatus::Computed,
+             .binCount = h.binCount,
+             .unmeasured = count,
+             .bins = std::move(h.bins)};
         return;
     }
     const int start = static_cast<int>(first - values.begin());
@@ -66,7 +69,7 @@ void Meas_HistogramOfValues(std::span<const std::optional<float>> values, Segmen
         const auto bin = range == 0 ? 0 : static_cast<int>(static_cast<float>(h.binCount) * (*value - h.min) / range);
         ++h.bins[static_cast<std::size_t>(std::min(bin, h.binCount - 1))];
     }
-    h.valid = true;
+    h.status = SegmentHistogramStatus::Computed;
 }
 
 unsigned Disp_GetHistogramBin(const SegmentHistogram& histogram, unsigned index, HistogramBin& bin) {

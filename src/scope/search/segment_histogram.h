@@ -8,8 +8,12 @@
 
 inline constexpr int MaxHistogramBins = 20;
 
+// Whether the figures of a histogram are a result: set to NoResult at the start of every drawing of the plot or the
+// table, and to Computed once its data was found. The status line reads it.
+enum class SegmentHistogramStatus : std::uint16_t { Computed = 0, NoResult = 1 };
+
 struct SegmentHistogram {
-    bool valid = false;  // a computation has finished
+    SegmentHistogramStatus status = SegmentHistogramStatus::NoResult;
     int binCount = MaxHistogramBins;
     int segmentOfMax = 0;  // the first to reach it, counted from 0
     int segmentOfMin = 0;

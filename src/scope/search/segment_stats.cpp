@@ -280,7 +280,7 @@ int Meas_FindSegmentItemColumn(const std::optional<SegmentStatRow>& row, const M
 
 void Meas_ComputeSegmentHistogram(int channel, int column, SegmentHistogram& histogram) {
     static std::array<std::optional<float>, MaxStatSegments> values;  // the UI thread's
-    histogram.valid = false;
+    histogram.status = SegmentHistogramStatus::NoResult;
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
     const int segments = std::min<int>(AcqSegState.statisticsCount, MaxStatSegments);
     if (!first || segments == 0 || column < 0 || static_cast<std::uint32_t>(column) >= first->count) return;

@@ -97,9 +97,19 @@ int Segments() { return std::min<int>(AcqSegState.statisticsCount, MaxStatSegmen
 
 std::optional<MeasListEntry> SelectedEntry() {
     const std::scoped_lock lock(MeasListMutex);
-    const MeasList& list = MeasSelection.segments;
-    if (SegmentSettings.plotSource >= list.count) return std::nullopt;
-    return list.entries[SegmentSettings.plotSource];
+    const MeasListEntry* entry = MeasList_GetAt(MeasSelection.segments, SegmentSettings.plotSource);
+    return entry ? std::optional(*entry) : std::nullopt;
+}
+
+// The colour of a source's name in the plot's title: a channel's or math's own, the references' blue, and the
+// resistor-code colours of the digital channels, which repeat from D8.
+GrColour SourceNameColour(MeasSource source) {
+    constexpr GrColour ReferenceNameColour = Rgb(0x14, 0x50, 0x96);
+    constexpr int DigitalColours = 8;
+    if (source >= MeasSource::D0 && source <= MeasSource::D15)
+        return DigitalChannelColour((static_cast<int>(source) - static_cast<int>(MeasSource::D0)) % DigitalColours);
+    if (source >= MeasSource::Ref1 && source <= MeasSource::Ref4) return ReferenceNameColour;
+    return SourceColour(static_cast<TraceSource>(source));
 }
 
 void Text(int x, int y, std::string_view text, GrColour colour, TextMode mode = TextMode::Left) {
@@ -148,7 +158,8 @@ void Meas_DrawSegmentPlotTitle() {
         // A long title pushes the tag and the item along, so that neither covers it.
         const int tagX = std::max(PlotTag.x, TitleX + CellWidth * GrTextCells(title) + PlotTagGap);
         Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), tagX, PlotTag.y, SourceColour(source));
-        PatchedText(tagX + PlotItemAfterTag, TitleY, Translate(Meas_ItemName(entry->item)), SourceColour(source));
+        PatchedText(tagX + PlotItemAfterTag, TitleY, Translate(Meas_ItemName(entry->item)),
+                    SourceNameColour(entry->source));
     }
     Text(15, 45, Translate(N_("Summary plot of measurement results for acquired segments.")), Colour::White);
 }
@@ -184,7 +195,7 @@ void DrawTableCell(DrawableId target, int x, int y, std::string_view text, GrCol
 // Into the pixmap, or straight into the window when only the selected row moved. True when every row in view was
 // there, which the status line reads through the histogram's status.
 void Meas_DrawSegmentTableRows(DrawableId target) {
-    if (SegmentStatsHistogram) SegmentStatsHistogram->valid = false;
+    if (SegmentStatsHistogram) SegmentStatsHistogram->status = SegmentHistogramStatus::NoResult;
     const int segments = Segments();
     if (segments == 0) return;
     int y = FirstRowY;
@@ -204,7 +215,7 @@ void Meas_DrawSegmentTableRows(DrawableId target) {
             DrawTableCell(target, ColumnLeft + ColumnWidth * static_cast<int>(j + 1), y, texts[j], colour);
         y += RowPitch;
     }
-    if (allThere && SegmentStatsHistogram) SegmentStatsHistogram->valid = true;
+    if (allThere && SegmentStatsHistogram) SegmentStatsHistogram->status = SegmentHistogramStatus::Computed;
 }
 
 std::string ValueText(const MeasListEntry& entry, MeasValue value) {
@@ -216,7 +227,7 @@ std::string ValueText(const MeasListEntry& entry, MeasValue value) {
 // Into the pixmap, whose copy brings the plot's body to the window.
 void Meas_DrawSegmentPlotBars(DrawableId target) {
     const auto fill = [target](GrColour colour, GrBox box) { Gui_FillBox(target, colour, box); };
-    if (SegmentStatsHistogram) SegmentStatsHistogram->valid = false;
+    if (SegmentStatsHistogram) SegmentStatsHistogram->status = SegmentHistogramStatus::NoResult;
     const std::optional<MeasListEntry> entry = SelectedEntry();
     if (!entry || Segments() == 0) return;
     const int channel = static_cast<int>(entry->source);
@@ -225,7 +236,7 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
     SegmentHistogram& histogram = *SegmentStatsHistogram;
     Meas_SetHistogramBins(histogram, static_cast<unsigned>(SegmentSettings.plotDivisions));
     Meas_ComputeSegmentHistogram(channel, column, histogram);
-    if (!histogram.valid) return;
+    if (histogram.status != SegmentHistogramStatus::Computed) return;
 
     const int firstBin = SegmentStatView.plotFirstBin;
     const int chosenPosition = SegmentSettings.plotRow - firstBin;  // may lie outside the shown bars
@@ -314,7 +325,9 @@ void Meas_DrawSegmentPlotLabels() {
 }
 
 // Whether the last drawing of the body found the data it shows.
-bool BodyFoundItsData() { return SegmentStatsHistogram && SegmentStatsHistogram->valid; }
+bool BodyFoundItsData() {
+    return SegmentStatsHistogram && SegmentStatsHistogram->status == SegmentHistogramStatus::Computed;
+}
 
 void Meas_DrawSegmentStatusLine() {
     static int spinner = 0;
@@ -381,7 +394,7 @@ void Compose(const SegmentViewSteps& view, void (*body)(DrawableId), bool raise)
     view.frame();
     if (raise) GrRaiseWindow(Window);
     view.title();
-    if (SegmentStatsHistogram) SegmentStatsHistogram->valid = false;
+    if (SegmentStatsHistogram) SegmentStatsHistogram->status = SegmentHistogramStatus::NoResult;
     body(Pixmap);
     view.status();
 }

@@ -14,7 +14,7 @@ namespace {
 // A new weighting, or a reset, restarts the statistics; the same weighting again, or one of 0, which is never taken,
 // leaves them running. A stopped record is published again to carry the restart.
 TEST(MeasGate, ANewWeightingOrAResetRestartsTheStatistics) {
-    const int savedWeighting = MeasOptions.statisticsWeighting;
+    const int savedWeighting = MeasSelection.statisticsWeighting;
     const RunMode savedRun = RunState;
     const struct {
         const char* name;
@@ -34,7 +34,7 @@ TEST(MeasGate, ANewWeightingOrAResetRestartsTheStatistics) {
         SCOPED_TRACE(test.name);
         Meas_ResultHolder = Meas_NewStatControl();
         AcqRepublishRequest = false;
-        MeasOptions.statisticsWeighting = test.weighting;
+        MeasSelection.statisticsWeighting = test.weighting;
         RunState = test.run;
         if (test.reset) Meas_RequestStatisticsReset();
         Acq_UpdateMeasGate();
@@ -45,7 +45,7 @@ TEST(MeasGate, ANewWeightingOrAResetRestartsTheStatistics) {
     }
     Meas_ResultHolder = Meas_NewStatControl();
     AcqRepublishRequest = false;
-    MeasOptions.statisticsWeighting = savedWeighting;
+    MeasSelection.statisticsWeighting = savedWeighting;
     RunState = savedRun;
 }
 

@@ -109,8 +109,11 @@ TEST(DigitalTiming, TheResetForgetsThePassBefore) {
         LaMeasurementSnapshot.main.sequence = 1;
         LaMeasurementSnapshot.zoomed = false;
     }
+    // The values come with the measurement, the texts only once they are formatted.
     La_MeasureDigitalTiming();
     EXPECT_TRUE(La_DigitalTimingValue(2, Duty));
+    EXPECT_EQ(La_DigitalTimingText(2, Duty), "?");
+    La_FormatDigitalTiming();
     EXPECT_NE(La_DigitalTimingText(2, Duty), "?");
 
     La_ResetDigitalTiming();

@@ -281,10 +281,10 @@ TEST(MeasurePipeline, AMathRecordWithoutSourceDataKeepsTheLastResults) {
     record.source = TraceSource::Math;
     SourceMeasurement last;
     last.result[MeasItemId::Max] = 7.0f;
-    const SourceMeasurement fresh = Meas_RunMathPipeline(record, square, 128, {}, last);
+    const SourceMeasurement fresh = Meas_MeasureMathSamples(record, square, 128, {}, last);
     EXPECT_EQ(fresh.result[MeasItemId::Max], 28.0f);
     record.flags.raise(SampleFlag::Invalid);
-    EXPECT_EQ(Meas_RunMathPipeline(record, square, 128, {}, last).result[MeasItemId::Max], 7.0f);
+    EXPECT_EQ(Meas_MeasureMathSamples(record, square, 128, {}, last).result[MeasItemId::Max], 7.0f);
 }
 
 TEST(MeasureSources, ADigitalSourceIsOnWhileItsChannelIsShown) {

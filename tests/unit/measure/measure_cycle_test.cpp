@@ -186,8 +186,8 @@ TEST_F(MeasurementTurn, ADigitalRecordOfNewSettingsRestartsTheStatisticsOfItsCha
 // without a restart leaves the weighting alone.
 TEST_F(MeasurementTurn, ARestartTakesTheAcquisitionsWeighting) {
     const MeasStatControl acquisition = Meas_ResultHolder;
-    const std::int16_t weighting = MeasOptions.statisticsWeighting;
-    MeasOptions.statisticsWeighting = 7;
+    const std::int16_t weighting = MeasSelection.statisticsWeighting;
+    MeasSelection.statisticsWeighting = 7;
     Meas_SetRequestItems(Meas_ResultHolder, 100);
     Turn(100, true, Snapshot::AllChannels | Snapshot::RestartStatistics);
     EXPECT_EQ(Meas_StatControl().weighting, 100U);
@@ -195,7 +195,7 @@ TEST_F(MeasurementTurn, ARestartTakesTheAcquisitionsWeighting) {
     Turn(100, true);
     EXPECT_EQ(Meas_StatControl().weighting, 100U);
     Meas_ResultHolder = acquisition;
-    MeasOptions.statisticsWeighting = weighting;
+    MeasSelection.statisticsWeighting = weighting;
 }
 
 TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
@@ -283,6 +283,7 @@ TEST_F(MeasurementTurn, OnlyTheNewsOfAChannelRecordMeasuresTheChannel) {
 // also makes the tables for the capture's segments. Once segmented memory is off, a turn without a segment frees them.
 TEST_F(MeasurementTurn, ASegmentedCaptureKeepsTheListOfItsFirstSegment) {
     const MeasList segments = MeasSelection.segments;
+    const MeasList main = MeasSelection.main;
     const SegmentSettingsRecord segmentSettings = SegmentSettings;
     const std::vector<Code> wave = MakeRecord({Shape::Square, 100, 100}, Length);
     std::ranges::copy(wave, codes.begin());
@@ -298,7 +299,8 @@ TEST_F(MeasurementTurn, ASegmentedCaptureKeepsTheListOfItsFirstSegment) {
                 .slot = list.count, .item = item, .slotKey = static_cast<std::uint8_t>(list.count)};
             ++list.count;
         }
-        MeasSelection.segments = list;
+        // The first segment takes the segment list from the main list; a later change of either does not count.
+        MeasSelection.main = MeasSelection.segments = list;
         AcqSegState.statisticsSegment = segment;
         AcqSegState.statisticsCount = 2;
         ++live.sequence;
@@ -317,6 +319,7 @@ TEST_F(MeasurementTurn, ASegmentedCaptureKeepsTheListOfItsFirstSegment) {
     EXPECT_FALSE(Meas_SegmentStatTablesAllocated());
 
     MeasSelection.segments = segments;
+    MeasSelection.main = main;
     SegmentSettings = segmentSettings;
     AcqSegState.statisticsSegment = AcqSegState.statisticsCount = 0;
     live = {};

@@ -16,7 +16,7 @@ namespace {
 using enum MeasItemId;
 
 SourceMeasurement Measure(const std::vector<Code>& codes, MeasTopBaseMethod method = MeasTopBaseMethod::Auto) {
-    return Meas_RunChannelPipeline(codes, TestZero, {.method = method});
+    return Meas_MeasureSamples(codes, TestZero, {.method = method});
 }
 
 // Values the shapes have by construction, with tolerances from the code step, the sample step and the noise.
@@ -155,7 +155,7 @@ TEST(MeasureItems, AnEmptyWindowKeepsTheTwoLevelFlag) {
 TEST(MeasureItems, APassThatLendsItsLevelsGivesTheSameResults) {
     const std::vector<Code> codes = MakeRecord({Shape::Square, 100, 1000}, 4000, 2);
     const SourceMeasurement own = Measure(codes);
-    const SourceMeasurement lent = Meas_RunChannelPipeline(codes, TestZero, {}, &own);
+    const SourceMeasurement lent = Meas_MeasureSamples(codes, TestZero, {}, &own);
     for (int i = 0; i < SingleSourceItemCount; ++i) {
         const auto item = static_cast<MeasItemId>(i);
         EXPECT_EQ(lent.result[item], own.result[item]) << i;
@@ -310,7 +310,7 @@ TEST(MeasureItems, SumsHoldAtAnyPosition) {
     const std::vector<Code> record(1'000'000, 250);
     constexpr int FarZero = 128 - 20'000;
     EXPECT_EQ(Meas_SumOffsetSamplesVec(record, FarZero), std::int64_t{20'122} * 1'000'000);
-    const SourceMeasurement m = Meas_RunChannelPipeline(record, FarZero, {});
+    const SourceMeasurement m = Meas_MeasureSamples(record, FarZero, {});
     EXPECT_FLOAT_EQ(*m.result[Mean], 20'122.0f);
     EXPECT_FLOAT_EQ(*m.result[Area], 20'122.0f * 1e6f);
     for (int n = 1; n <= 5; ++n) {
@@ -483,7 +483,7 @@ TEST(MeasureCrossings, OvershootSearchStaysInsideTheSamples) {
     codes.push_back(150);
     codes.push_back(210);
     codes.push_back(200);
-    const SourceMeasurement m = Meas_RunChannelPipeline(codes, TestZero, {.method = MeasTopBaseMethod::MinMax});
+    const SourceMeasurement m = Meas_MeasureSamples(codes, TestZero, {.method = MeasTopBaseMethod::MinMax});
     EXPECT_FALSE(m.result[RiseOvershoot].has_value());
 }
 
@@ -499,7 +499,7 @@ TEST(MeasureCrossings, AnOvershootDownToTheConvertersFloorHasNoValue) {
         for (const Code code : {100, 30, 0}) codes.push_back(code);
     }
     codes.insert(codes.end(), 100, 20);
-    const SourceMeasurement m = Meas_RunChannelPipeline(codes, TestZero, {.method = MeasTopBaseMethod::Histogram});
+    const SourceMeasurement m = Meas_MeasureSamples(codes, TestZero, {.method = MeasTopBaseMethod::Histogram});
     ASSERT_TRUE(m.result[Amplitude].has_value());
     EXPECT_FALSE(m.result[FallOvershoot].has_value());
     ASSERT_TRUE(m.result[RiseOvershoot].has_value());

@@ -34,7 +34,9 @@ TEST(MeasureLists, KeepSlotsInOrderAndWithinCapacity) {
     EXPECT_EQ(list.entries[1].statisticsFlags, 0);
 
     MeasList small{.capacity = 2};
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(MeasList_Add(small, Entry(2)));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[MeasList_Add]:ID out of range(2).\n");
     EXPECT_TRUE(MeasList_Add(small, Entry(0)));
     EXPECT_TRUE(MeasList_Add(small, Entry(1)));
     EXPECT_FALSE(MeasList_Add(small, Entry(1)));  // full, even for a slot it holds
@@ -64,6 +66,26 @@ TEST(MeasureLists, KeepSlotsInOrderAndWithinCapacity) {
     EXPECT_EQ(copy.entries[0].statisticsFlags, 0);
 }
 
+// An entry's item follows from its group and its place in the group's list: a digital first source has a time list
+// of its own, and the two-source list is the same for every source.
+TEST(MeasureLists, AnEntrysItemComesFromItsGroupAndIndex) {
+    using enum MeasItemGroup;
+    struct Case {
+        MeasItemGroup group;
+        std::uint8_t index;
+        MeasSource source;
+        MeasItemId item;
+    };
+    for (const Case c : {Case{Amplitude, 3, MeasSource::Ch1, MeasItemId::Amplitude},
+                         {Time, 0, MeasSource::Ch2, MeasItemId::Frequency},
+                         {Time, 0, MeasSource::D0, MeasItemId::DigitalFrequency},
+                         {TwoSource, 8, MeasSource::Ch1, MeasItemId::Phase},
+                         {TwoSource, 0, MeasSource::D0, MeasItemId::DelayFrr}}) {
+        const MeasListEntry entry{.source = c.source, .group = c.group, .itemIndex = c.index};
+        EXPECT_EQ(Meas_ItemIdOfEntry(entry), c.item) << static_cast<int>(c.group) << " " << int{c.index};
+    }
+}
+
 TEST(MeasureLists, ARecalledListTakesOnlyWhatMakesSense) {
     MeasSetupRecord record;
     record.list.count = 200;  // more than the record holds
@@ -79,7 +101,7 @@ TEST(MeasureLists, ARecalledListTakesOnlyWhatMakesSense) {
 
     record.options.statisticsWeighting = 1;  // would divide by zero
     Meas_ApplyOptionsFromSetup(record);
-    EXPECT_EQ(MeasOptions.statisticsWeighting, LeastWeighting);
+    EXPECT_EQ(MeasSelection.statisticsWeighting, LeastWeighting);
 }
 
 // A default setup empties the lists and gives their stored records the default record; an option change reaches the
@@ -88,10 +110,10 @@ TEST(MeasureLists, ADefaultSetupLoadsTheDefaultRecordAndOptionsAreStoredApart) {
     const MeasSelectionLists lists = MeasSelection;
     const MeasSetupRecord main = MeasMainSetup;
     const auto channels = MeasChannelSetups;
-    const MeasOptionsRecord options = MeasOptions;
+    const MeasLiveOptions options = MeasOptions;
     MeasList_Add(MeasSelection.main, Entry(3));
-    MeasOptions.statisticsWeighting = 500;
-    MeasOptions.summarySource = MeasSource::Ch2;
+    MeasSelection.statisticsWeighting = 500;
+    MeasSelection.summarySource = MeasSource::Ch2;
 
     Meas_ResetMeasLists();
     EXPECT_EQ(MeasSelection.main.count, 0);
@@ -102,15 +124,19 @@ TEST(MeasureLists, ADefaultSetupLoadsTheDefaultRecordAndOptionsAreStoredApart) {
     EXPECT_EQ(MeasChannelSetups[1].list.capacity, 2);
     EXPECT_EQ(MeasChannelSetups[1].list.entries[7].secondSource, MeasSource::Ch2);
     EXPECT_EQ(MeasOptions.gating, MeasGatingMode::Screen);
-    EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
+    EXPECT_EQ(MeasSelection.summarySource, MeasSource::None);
     EXPECT_EQ(MeasOptions.statisticsOn, 0);
-    EXPECT_EQ(MeasOptions.statisticsWeighting, 2);
+    EXPECT_EQ(MeasSelection.statisticsWeighting, 2);
 
     MeasSetupRecord record = MeasSetupDefault;
     record.list.entries[0] = Entry(6);
     MeasOptions.topBaseMethod = MeasTopBaseMethod::MinMax;
+    MeasSelection.summarySource = MeasSource::Ch3;  // the selection's own options go to the same record
+    MeasSelection.statisticsWeighting = 77;
     Meas_StoreOptionsInSetup(record);
     EXPECT_EQ(record.options.topBaseMethod, MeasTopBaseMethod::MinMax);
+    EXPECT_EQ(record.options.summarySource, MeasSource::Ch3);
+    EXPECT_EQ(record.options.statisticsWeighting, 77);
     EXPECT_EQ(record.list.entries[0].slot, 6);
     EXPECT_EQ(record.list.count, 0);
 

@@ -146,7 +146,7 @@ TEST_F(MeasureRemoveMenu, RemoteItemsTakeTheirSlotInPlaceAndKeepTheRemoveChoiceO
 // Each key of the high-low menu sets its method, the last one the default; the reference levels' mid key hands the
 // knob between the two mid levels, and the last key gives every level its default.
 TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
-    const MeasOptionsRecord options = MeasOptions;
+    const MeasLiveOptions options = MeasOptions;
     const MeasRefLevelsRecord levels = MeasRefLevels;
     MenuState.side = SideMenu::MeasureHighLow;
     for (const auto& [key, method] : {std::pair{2, MeasTopBaseMethod::Histogram},
@@ -184,7 +184,7 @@ TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
 
 // A handler given another menu than its own changes nothing: a key routed to the wrong menu leaves the settings alone.
 TEST_F(MeasureRemoveMenu, AHandlerActsOnlyForItsOwnMenu) {
-    const MeasOptionsRecord options = MeasOptions;
+    const MeasLiveOptions options = MeasOptions;
     const MeasRefLevelsRecord levels = MeasRefLevels;
     MeasRefLevels.high = 700;
     Menu_MeasHighLowKey(SideMenu::MeasureGating, 2);
@@ -200,7 +200,7 @@ TEST_F(MeasureRemoveMenu, AHandlerActsOnlyForItsOwnMenu) {
 // Select adds the item of the open list and leaves the list open for the next one; with statistics on the list is
 // taken down and opened again over the table, which takes a row for the new item. A full list says so and adds nothing.
 TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {
-    const MeasOptionsRecord options = MeasOptions;
+    const MeasLiveOptions options = MeasOptions;
     DisplaySettings.displayLayout = DisplayLayout::Single;
     MenuState.side = SideMenu::MeasureAdd;
     MeasOptions.statisticsOn = 0;
@@ -233,7 +233,7 @@ TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {
 // Select removes the chosen entry and opens the list again while entries are left; the last one closes it and takes
 // the statistics off in both layouts.
 TEST_F(MeasureRemoveMenu, SelectRemovesTheChosenEntryAndReopensTheListWhileAnyAreLeft) {
-    const MeasOptionsRecord options = MeasOptions;
+    const MeasLiveOptions options = MeasOptions;
     DisplaySettings.displayLayout = DisplayLayout::Single;
     MeasSelection.main.capacity = MeasSlotCount;
     for (int slot = 0; slot < 2; ++slot) MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1, .slot = slot});
@@ -258,7 +258,7 @@ bool BottomKeyRedrawn(int key) { return (BottomKeyRedrawMask & (1u << (key - 1))
 // The gating, statistics and display-all keys ask for the bottom key and the side items that show what they set; a
 // press on the gating already chosen asks for nothing.
 TEST_F(MeasureRemoveMenu, TheOptionKeysRedrawTheKeysThatShowThem) {
-    const MeasOptionsRecord options = MeasOptions;
+    const MeasLiveOptions options = MeasOptions;
     DisplaySettings.displayLayout = DisplayLayout::Single;
     constexpr int Gating = 3, DisplayAll = 4, ScreenKey = 2;
 
@@ -277,12 +277,12 @@ TEST_F(MeasureRemoveMenu, TheOptionKeysRedrawTheKeysThatShowThem) {
     MenuState.side = SideMenu::MeasureStatistics;
     MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1, .slot = 0, .item = MeasItemId::PeakToPeak});
     MeasOptions.statisticsOn = 0;
-    MeasOptions.summarySource = MeasSource::Ch2;
+    MeasSelection.summarySource = MeasSource::Ch2;
     Menu_CancelRequests();
     MenuCloseRequests.clear();
     Menu_SideKeyAction(SideMenu::MeasureStatistics, 1);
     EXPECT_TRUE(MeasOptions.statisticsOn);
-    EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
+    EXPECT_EQ(MeasSelection.summarySource, MeasSource::None);
     EXPECT_TRUE(MenuCloseRequests.test(MenuCloseRequest::List));
     EXPECT_TRUE(BottomKeyRedrawn(DisplayAll));
     EXPECT_TRUE(SideItemRedrawn(1));
@@ -293,25 +293,25 @@ TEST_F(MeasureRemoveMenu, TheOptionKeysRedrawTheKeysThatShowThem) {
 
     // The knob on the number of samples: one a turn, within 2..1000.
     Menu_SetKnobKey(2);
-    MeasOptions.statisticsWeighting = 999;
+    MeasSelection.statisticsWeighting = 999;
     Menu_CancelRequests();
     Menu_DispatchKnob(-3);
-    EXPECT_EQ(MeasOptions.statisticsWeighting, 1000);
+    EXPECT_EQ(MeasSelection.statisticsWeighting, 1000);
     EXPECT_TRUE(SideItemRedrawn(2));
     Menu_CancelRequests();
     Menu_DispatchKnob(-1);
-    EXPECT_EQ(MeasOptions.statisticsWeighting, 1000);
+    EXPECT_EQ(MeasSelection.statisticsWeighting, 1000);
     EXPECT_FALSE(SideItemRedrawn(2));
 
     // Display all from off starts with CH1; off again clears it, and a second off does nothing.
     MenuState.side = SideMenu::MeasureDisplayAll;
     Menu_CancelRequests();
     Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 1);
-    EXPECT_EQ(MeasOptions.summarySource, MeasSource::Ch1);
-    EXPECT_EQ(MeasOptions.summaryListSelection, 0);
+    EXPECT_EQ(MeasSelection.summarySource, MeasSource::Ch1);
+    EXPECT_EQ(MeasSelection.summaryListSelection, 0);
     EXPECT_TRUE(BottomKeyRedrawn(DisplayAll) && SideItemRedrawn(1));
     Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 5);
-    EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
+    EXPECT_EQ(MeasSelection.summarySource, MeasSource::None);
     Menu_CancelRequests();
     Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 5);
     EXPECT_FALSE(BottomKeyRedrawn(DisplayAll));
@@ -477,7 +477,7 @@ TEST(MeasureReadoutRows, TheListsTakeTheRowsOfTheirWindows) {
 
 // With the statistics on, the measurement key takes the summary away, also a choice left in its list after its Off key.
 TEST_F(MeasureRemoveMenu, TheMeasurementKeyClearsTheSummaryForTheStatistics) {
-    const MeasOptionsRecord options = MeasOptions;
+    const MeasLiveOptions options = MeasOptions;
     DisplaySettings.displayLayout = DisplayLayout::Single;
     struct Case {
         MeasSource source;
@@ -487,12 +487,12 @@ TEST_F(MeasureRemoveMenu, TheMeasurementKeyClearsTheSummaryForTheStatistics) {
     for (const Case& c : {Case{MeasSource::Ch2, 3, true}, Case{MeasSource::None, 0, true},
                           Case{MeasSource::None, MeasOptionsRecord{}.summaryListSelection, false}}) {
         MeasOptions.statisticsOn = 1;
-        MeasOptions.summarySource = c.source;
-        MeasOptions.summaryListSelection = c.selection;
+        MeasSelection.summarySource = c.source;
+        MeasSelection.summaryListSelection = c.selection;
         MeasSummaryFlags.clear();
         Key_MeasureAction();
-        EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
-        EXPECT_EQ(MeasOptions.summaryListSelection, MeasOptionsRecord{}.summaryListSelection);
+        EXPECT_EQ(MeasSelection.summarySource, MeasSource::None);
+        EXPECT_EQ(MeasSelection.summaryListSelection, MeasOptionsRecord{}.summaryListSelection);
         EXPECT_EQ(MeasSummaryFlags.test(MeasSummary::Close), c.closes) << static_cast<int>(c.selection);
     }
     MeasSummaryFlags.clear();

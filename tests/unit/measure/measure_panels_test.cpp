@@ -137,18 +137,18 @@ TEST_F(StatisticsPanel, RequestsDrawOnceAndKeepOnlyTheValues) {
 // The summary: on with its source, its tag and values again for a new source, and closed for none.
 TEST_F(StatisticsPanel, TheSummaryFollowsItsSource) {
     MeasOptions = {};
-    MeasOptions.summarySource = MeasSource::Ch1;
+    MeasSelection.summarySource = MeasSource::Ch1;
     Meas_RequestAllValuesRedraw();
     EXPECT_EQ(MeasSummaryFlags, MeasSummary::Frame | MeasSummary::Title | MeasSummary::Values);
     Meas_ServiceAllValuesPanel();
     EXPECT_EQ(MeasSummaryFlags, MeasSummary::Values);
     EXPECT_EQ(At(125 + 100, 20 + 100), ToPixel(Colour::DarkGrey)) << "the panel's fill";
 
-    MeasOptions.summarySource = MeasSource::Ch2;
+    MeasSelection.summarySource = MeasSource::Ch2;
     Meas_RequestAllValuesRedraw();
     EXPECT_EQ(MeasSummaryFlags, MeasSummary::Title | MeasSummary::Values);
 
-    MeasOptions.summarySource = MeasSource::None;
+    MeasSelection.summarySource = MeasSource::None;
     Meas_RequestAllValuesRedraw();
     Meas_ServiceAllValuesPanel();
     EXPECT_FALSE(MeasSummaryFlags.any());
@@ -160,7 +160,7 @@ TEST_F(StatisticsPanel, TheSummaryTitleNeedsASourceWithATag) {
     constexpr int WindowX = 125, WindowY = 20, TitleLeft = 161, TitleRight = 400, TitleTop = 9, TitleBottom = 27;
     for (const MeasSource source : {MeasSource::Ch1, MeasSource::None}) {
         MeasOptions = {};
-        MeasOptions.summarySource = source;
+        MeasSelection.summarySource = source;
         MeasSummaryFlags.raise(MeasSummary::Title);
         Meas_ServiceAllValuesPanel();
         int titlePixels = 0;

@@ -21,7 +21,7 @@ TEST(SegmentHistogram, ExtremesMeanAndBins) {
     // Segment 0 and 5 are not measured; the maximum 4 is reached first in segment 3, the minimum 1 in segment 1.
     const Values values{std::nullopt, 1.0f, 2.0f, 4.0f, 1.0f, std::nullopt, 4.0f, 3.0f};
     const SegmentHistogram h = Compute(values, 3);
-    EXPECT_TRUE(h.valid);
+    EXPECT_EQ(h.status, SegmentHistogramStatus::Computed);
     EXPECT_EQ(h.measured, 6);
     EXPECT_EQ(h.unmeasured, 2);
     EXPECT_FLOAT_EQ(h.max, 4);
@@ -42,7 +42,7 @@ TEST(SegmentHistogram, EqualValuesAndNoValues) {
     EXPECT_FLOAT_EQ(same.mean, 2.5f);
 
     const SegmentHistogram none = Compute({std::nullopt, std::nullopt}, 10);
-    EXPECT_TRUE(none.valid);
+    EXPECT_EQ(none.status, SegmentHistogramStatus::Computed);
     EXPECT_EQ(none.measured, 0);
     EXPECT_EQ(none.unmeasured, 2);
     HistogramBin bin;
@@ -75,7 +75,7 @@ TEST(SegmentHistogram, ANewHistogramUsesItsRoom) {
 }
 
 TEST(SegmentHistogram, BarsOfTheWalk) {
-    SegmentHistogram h{.valid = true, .binCount = 10, .measured = 200, .max = 1, .min = 0};
+    SegmentHistogram h{.status = SegmentHistogramStatus::Computed, .binCount = 10, .measured = 200, .max = 1, .min = 0};
     h.bins[3] = 50;
     HistogramBin bin;
     EXPECT_EQ(Disp_GetHistogramBin(h, 3, bin), 4u);

@@ -124,22 +124,22 @@ TEST_F(SegmentStats, RowsHoldTheChannelItemsOfEachMeasuredSegment) {
     SegmentHistogram histogram = *Meas_NewHistogram(MaxHistogramBins);
     AcqSegState.statisticsCount = 3;
     Meas_ComputeSegmentHistogram(0, 1, histogram);
-    ASSERT_TRUE(histogram.valid);
+    ASSERT_EQ(histogram.status, SegmentHistogramStatus::Computed);
     EXPECT_EQ(histogram.measured, 2);
     EXPECT_EQ(histogram.unmeasured, 1);
     EXPECT_EQ(histogram.segmentOfMax, 2);
     Meas_ComputeSegmentHistogram(0, 3, histogram);
-    EXPECT_FALSE(histogram.valid);
+    EXPECT_EQ(histogram.status, SegmentHistogramStatus::NoResult);
     AcqSegState.statisticsCount = 0;
     Meas_ComputeSegmentHistogram(0, 1, histogram);
-    EXPECT_FALSE(histogram.valid);
+    EXPECT_EQ(histogram.status, SegmentHistogramStatus::NoResult);
 }
 
 // Each item kept per segment is measured by its own step, and reads what the whole pass over the same record reads;
 // an item whose step serves several (mean and area, the counts) reads the same after it as before.
 TEST_F(SegmentStats, EachItemOfASegmentReadsWhatTheWholePassReads) {
     const PulseRecord pulses(100);
-    const SourceMeasurement whole = Meas_RunChannelPipeline(pulses.codes, GroundCode(0), {});
+    const SourceMeasurement whole = Meas_MeasureSamples(pulses.codes, GroundCode(0), {});
     for (int first = 0; first < Index(MeasItemId::PercentFlicker); first += MaxSegmentRowItems) {
         list = ListOf({});
         const int last = std::min(first + MaxSegmentRowItems, Index(MeasItemId::PercentFlicker));

@@ -65,10 +65,10 @@ protected:
 };
 
 TEST_F(KnobSteps, StatisticsSamplesMoveOneAnEventWithin2To1000) {
-    MeasOptions.statisticsWeighting = 10;
-    Turn(SideMenu::MeasureStatistics, 2, MeasOptions.statisticsWeighting, {{-15, 11}, {1, 10}, {9, 9}});
-    MeasOptions.statisticsWeighting = 2;
-    Turn(SideMenu::MeasureStatistics, 2, MeasOptions.statisticsWeighting, {{15, 2}});
+    MeasSelection.statisticsWeighting = 10;
+    Turn(SideMenu::MeasureStatistics, 2, MeasSelection.statisticsWeighting, {{-15, 11}, {1, 10}, {9, 9}});
+    MeasSelection.statisticsWeighting = 2;
+    Turn(SideMenu::MeasureStatistics, 2, MeasSelection.statisticsWeighting, {{15, 2}});
 }
 
 TEST_F(KnobSteps, ReferenceLevelsMoveByTheirCurveWithin0To1000) {

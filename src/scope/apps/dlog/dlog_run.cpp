@@ -105,6 +105,8 @@ DlogReading Dlog_ReadMath() {
 }
 
 DlogReading Dlog_ReadMeasurement(int entry) {
+    // The entry and its value of one turn.
+    const std::scoped_lock turn(MeasTextTableMutex);
     const MeasList list = Meas_SelectedEntries();
     if (entry >= list.count) return {MissingMeasurement, false};
     // Logged in the unit that the log names: volts, seconds, hertz, not the codes and samples measured.

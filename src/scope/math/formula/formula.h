@@ -86,7 +86,8 @@ inline platform::Semaphore DlogMeasurementSemaphore;
 // How long a waiter waits for the end of a cycle (one lasts 100 ms at most): one not served in two withdraws its
 // request and reads on.
 inline std::chrono::milliseconds MeasurementCycleWait{200};
-// At the end of every measurement cycle: each pending request is taken and its waiter let go.
+// At the end of every measurement cycle: each pending request is taken and its waiter let go, of the math formula and
+// of the data-log expressions.
 void Math_ReleaseMeasurementWait();
 void Dlog_ReleaseMeasurementWait();
 // Once the automatic scale has used up its passes, the scale it left is applied as a scale step of none applies it:
