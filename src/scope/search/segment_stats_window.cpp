@@ -229,9 +229,13 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
 
     const int firstBin = SegmentStatView.plotFirstBin;
     const int chosenPosition = SegmentSettings.plotRow - firstBin;  // may lie outside the shown bars
-    for (int i = 0; i < PlotBars && firstBin + i < histogram.binCount; ++i) {
+    // The bars follow the bin reader from the first shown bin: it stays on the last bin, and without a measured
+    // segment on the one bar that covers the whole range, which ends the row.
+    unsigned next = static_cast<unsigned>(std::max(firstBin, 0));
+    for (int i = 0; i < PlotBars; ++i) {
+        const unsigned index = next;
         HistogramBin bin;
-        Disp_GetHistogramBin(histogram, static_cast<unsigned>(firstBin + i), bin);
+        next = Disp_GetHistogramBin(histogram, index, bin);
         const int h = std::clamp(static_cast<int>(bin.percent * BarFull / 100 + 0.5f), 0, BarFull);
         const int x = BarLeft + BarPitch * i;
         if (h < BarFull) fill(Back, {x, BarBottom - BarFull, BarWidth, BarFull - h});
@@ -240,6 +244,7 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
             GrSetGCForeground(Gc, Selected);
             GrRect(target, Gc, x, BarBottom - h, BarWidth, h);
         }
+        if (next == index) break;
     }
     // The number boxes run to the last division; the chosen bin's box is marked wherever it falls.
     const int divisions = SegmentSettings.plotDivisions;
@@ -255,7 +260,8 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
 
     HistogramBin bin;
     Disp_GetHistogramBin(histogram, SegmentSettings.plotRow, bin);
-    // Without a segment that gave a value the extremes and the mean are none, and read "?".
+    // Without a segment that gave a value the extremes and the mean are none, and read "?"; so do the edges of the one
+    // bar, which are those extremes.
     const auto measured = [&histogram](float value) {
         return histogram.measured > 0 ? MeasValue(value) : std::nullopt;
     };
@@ -267,7 +273,7 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
                  .count = std::to_string(bin.count),
                  .measured = std::to_string(histogram.measured),
                  .unmeasured = std::to_string(histogram.unmeasured),
-                 .binRange = ValueText(*entry, bin.low) + "~" + ValueText(*entry, bin.high)};
+                 .binRange = ValueText(*entry, measured(bin.low)) + "~" + ValueText(*entry, measured(bin.high))};
     struct Line {
         int x, y;
         const char* label;
