@@ -45,8 +45,8 @@ enum class MathUpdate : std::uint8_t {
     StoppedRecompute = 9,
 };
 
-// The two recomputations are dropped while math is off.
-inline void Math_PostUpdate(MathUpdate update) {
+// Posts the request of a kind and gives the kind back; the two recomputations are dropped while math is off.
+inline MathUpdate Math_PostUpdate(MathUpdate update) {
     switch (update) {
     case MathUpdate::Recompute:
         if (MathSettings.shown) MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::Recompute);
@@ -64,6 +64,7 @@ inline void Math_PostUpdate(MathUpdate update) {
     case MathUpdate::FftReplan: MathRequestWord.raise(MathRequest::FftReplan); break;
     case MathUpdate::StoppedRecompute: MathRequestWord.raise(MathRequest::StoppedRecompute); break;
     }
+    return update;
 }
 
 // A formula is evaluated every turn, so that its scale and its measurements follow the record; other math runs only

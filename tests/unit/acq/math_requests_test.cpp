@@ -17,6 +17,44 @@ protected:
     MathSettingsRecord saved_ = MathSettings;
 };
 
+// What each kind of post raises, with the math waveform on and off. A kind without a request raises nothing, and
+// every post gives its kind back.
+TEST_F(MathRequests, EachKindOfPostRaisesItsBits) {
+    using enum MathRequest;
+    struct Case {
+        int kind;
+        bool shown;
+        Flags<MathRequest> raised;
+    };
+    const Case cases[] = {
+        {0, true, DisplayCopy | Recompute},
+        {0, false, {}},
+        {3, true, DisplayCopy | FftRecompute},
+        {3, false, {}},
+        {4, false, DisplayCopy | FftRestart},
+        {5, false, DeviceRefresh},
+        {6, false, DisplayCopy},
+        {8, false, FftReplan},
+        {9, false, StoppedRecompute},
+        {1, true, {}},
+        {2, true, {}},
+        {7, true, {}},
+        {10, true, {}},
+    };
+    MathSettings.dualSource1 = TraceSource::Ch1;  // a channel, so that the FFT recomputation is posted
+    for (const Case& c : cases) {
+        MathSettings.shown = c.shown;
+        MathRequestWord.store({});
+        const auto kind = static_cast<MathUpdate>(c.kind);
+        EXPECT_EQ(Math_PostUpdate(kind), kind) << c.kind;
+        EXPECT_EQ(MathRequestWord.load().bits(), c.raised.bits()) << c.kind << " shown " << c.shown;
+    }
+    // A restart post also forgets that the screen was told of the last refresh.
+    FftRefreshNoticed = true;
+    Math_PostUpdate(MathUpdate::FftRestart);
+    EXPECT_FALSE(FftRefreshNoticed);
+}
+
 TEST_F(MathRequests, ARecomputePostedWhileTheStageRunsWaitsForTheNextTurn) {
     MathRequestWord.store(MathRequest::FftRestart | MathRequest::DeviceRefresh);
     AcqMathStage = [] {
