@@ -418,10 +418,9 @@ void Spec_ProcessAcquisition(std::span<const Code> record) {
     state.producedPoints = state.sweepPoints;
     ++state.sweepCount;
     state.flags |= SpecPassComplete | SpecRestartSweep;
-    // A refused plan computes nothing: the pass then shows nothing new.
-    if (produced <= 0) return;
+    // A refused plan computes nothing: the traces then take no new level, and are converted as they stand.
     const auto first = static_cast<std::uint32_t>(state.startIndex);
-    Spec_UpdateTraces(state, levels.data(), first, static_cast<std::uint32_t>(produced));
+    Spec_UpdateTraces(state, levels.data(), first, static_cast<std::uint32_t>(std::max(produced, 0)));
 
     LastConversion = LiveConversionOf(state).value_or(LastConversion);
     // With screen averaging the average trace is fed by its own codes below, not by the conversion of the others.
