@@ -701,9 +701,7 @@ void Math_FftStage() {
     if (!Channels[static_cast<std::size_t>(channel)].display || !display.hasData() || state.shownCount == 0)
         return FailSpectrumSource(state, MathError::PrimaryMissing);
     MathSource = ChannelSource(channel);
-    if (!Hor_IsRunning() &&
-        (state.remapped || !MathRequestWord.test(MathRequest::FftRecompute | MathRequest::FftRestart)))
-        return;
+    if (!Hor_IsRunning() && (state.remapped || !MathRequestWord.test(MathReqFftRecompute | MathReqFftRestart))) return;
     state.flags &= static_cast<std::uint8_t>(~SpecPassComplete);
     Acq_SamplesOf(display);  // the channel's samples in MathSourceSamples are those of its record
     const std::span<Code> samples = MathSourceSamples[static_cast<std::size_t>(channel)];

@@ -20,22 +20,21 @@ protected:
 // What each kind of post raises, with the math waveform on and off. A kind without a request raises nothing, and
 // every post gives its kind back.
 TEST_F(MathRequests, EachKindOfPostRaisesItsBits) {
-    using enum MathRequest;
     struct Case {
         int kind;
         bool shown;
         Flags<MathRequest> raised;
     };
     const Case cases[] = {
-        {0, true, DisplayCopy | Recompute},
+        {0, true, MathReqDisplayCopy | MathReqRecompute},
         {0, false, {}},
-        {3, true, DisplayCopy | FftRecompute},
+        {3, true, MathReqDisplayCopy | MathReqFftRecompute},
         {3, false, {}},
-        {4, false, DisplayCopy | FftRestart},
-        {5, false, DeviceRefresh},
-        {6, false, DisplayCopy},
-        {8, false, FftReplan},
-        {9, false, StoppedRecompute},
+        {4, false, MathReqDisplayCopy | MathReqFftRestart},
+        {5, false, MathReqDeviceRefresh},
+        {6, false, MathReqDisplayCopy},
+        {8, false, MathReqFftReplan},
+        {9, false, MathReqStoppedRecompute},
         {1, true, {}},
         {2, true, {}},
         {7, true, {}},
@@ -56,27 +55,27 @@ TEST_F(MathRequests, EachKindOfPostRaisesItsBits) {
 }
 
 TEST_F(MathRequests, ARecomputePostedWhileTheStageRunsWaitsForTheNextTurn) {
-    MathRequestWord.store(MathRequest::FftRestart | MathRequest::DeviceRefresh);
+    MathRequestWord.store(MathReqFftRestart | MathReqDeviceRefresh);
     AcqMathStage = [] {
-        MathRequestWord.raise(MathRequest::TraceReady);
-        MathRequestWord.raise(MathRequest::Recompute);  // the user changes the formula meanwhile
+        MathRequestWord.raise(MathReqTraceReady);
+        MathRequestWord.raise(MathReqRecompute);  // the user changes the formula meanwhile
     };
     Acq_RunMathStages();
-    EXPECT_EQ(MathRequestWord.load(), MathRequest::Recompute | MathRequest::DeviceRefresh);
+    EXPECT_EQ(MathRequestWord.load(), MathReqRecompute | MathReqDeviceRefresh);
 
     AcqMathStage = Acq_NoStage;
     Acq_RunMathStages();
-    EXPECT_EQ(MathRequestWord.load(), MathRequest::DeviceRefresh) << "served, and the kept request stays";
+    EXPECT_EQ(MathRequestWord.load(), MathReqDeviceRefresh) << "served, and the kept request stays";
 }
 
 TEST_F(MathRequests, AChangeOfMathTypeStartsOrStopsTheEveryTurnEvaluation) {
     MathSettings.shown = false;
     MathSettings.type = MathType::Advanced;
     Acq_ApplyMathSettings();
-    EXPECT_TRUE(MathRequestWord.test(MathRequest::Advanced));
+    EXPECT_TRUE(MathRequestWord.test(MathReqAdvanced));
     MathSettings.type = MathType::Dual;
     Acq_ApplyMathSettings();
-    EXPECT_FALSE(MathRequestWord.test(MathRequest::Advanced));
+    EXPECT_FALSE(MathRequestWord.test(MathReqAdvanced));
 }
 
 }  // namespace
