@@ -418,7 +418,7 @@ void Spec_ProcessAcquisition(std::span<const Code> record) {
     state.producedPoints = state.sweepPoints;
     ++state.sweepCount;
     state.flags |= SpecPassComplete | SpecRestartSweep;
-    // A refused plan computes nothing: the traces then take no new level, and are converted as they stand.
+    // A refused plan computes nothing: the trace engine then takes no point, and the traces hold none.
     const auto first = static_cast<std::uint32_t>(state.startIndex);
     Spec_UpdateTraces(state, levels.data(), first, static_cast<std::uint32_t>(std::max(produced, 0)));
 

@@ -173,7 +173,7 @@ void Meas_DrawSegmentTableColumns(int channel) {
     }
 }
 
-// One cell of a table row: painted in the cell pixmap, then copied into the target at column `x` of row `y`.
+// One cell of a table row: painted in the scratch pixmap, then copied into the target at column `x` of row `y`.
 void DrawTableCell(DrawableId target, int x, int y, std::string_view text, GrColour colour) {
     Gui_FillBox(ScratchPixmap, colour, {0, 0, ColumnWidth, RowPitch});
     GrSetGCForeground(Gc, Colour::White);
