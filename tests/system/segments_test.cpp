@@ -242,7 +242,16 @@ TEST(SegmentStatistics, WithoutAValueInAnySegmentThePlotReadsQuestionMarks) {
     }));
     scope.scpi().set("SEGMents:MEASure:MODe PLOT");
     ASSERT_TRUE(scope.shows("Unmeasured: 10"));
-    EXPECT_THAT(scope.scpi().query("SEGMents:MEASure:PLOT:RESults?"), testing::StartsWith("MAX,?;MIN,?;MEAN,?;"));
+    const std::string results = scope.scpi().query("SEGMents:MEASure:PLOT:RESults?");
+    EXPECT_THAT(results, testing::StartsWith("MAX,?;MIN,?;MEAN,?;"));
+    EXPECT_THAT(results, testing::EndsWith("Bin Range,?~?;"));
+    // The one bar of such a histogram covers the whole range at 100 %, and the row of bars ends with it: the window
+    // lies at (35, 20), bar i at x 41 + 36 i in it, from y 61 to 261.
+    constexpr Rgb BarOlive{132, 130, 0};  // (130, 130, 0) as the 16-bit screen holds it
+    constexpr Rgb WindowGrey{66, 65, 66};
+    const Picture picture = scope.screenshot();
+    EXPECT_EQ(picture.at(35 + 41 + 13, 20 + 70), BarOlive);
+    for (const int bar : {1, 2, 9}) EXPECT_EQ(picture.at(35 + 41 + 36 * bar + 13, 20 + 250), WindowGrey) << bar;
 }
 
 // The leftmost column in rows y0..y1 of x0..x1 that holds a pixel of that colour; -1 when none does.

@@ -78,7 +78,7 @@ unsigned MathDrawMode = NotWritten;
 void FollowChannelDrawMode() {
     const TraceSource source = MathSource;
     const bool fresh = !IsChannel(source) || AcqDisplayRecords[Index(source)].updateCount < 2 ||
-                       MathRequestWord.test(MathRequest::FftRestart);
+                       MathRequestWord.test(MathReqFftRestart);
     const unsigned mode = fresh ? FreshDrawing : Hw_ChannelDrawMode();
     // The device takes the word only while it is open: until then it is written on every turn.
     if (mode == MathDrawMode) return;
@@ -159,7 +159,7 @@ void BlankRollLead(std::span<std::uint16_t> cells, int valid) {
 MathWindowTrace PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
     const TraceSource source = MathSource;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
-    const bool traced = record.wholeRatio < 1 && MathRequestWord.test(MathRequest::TraceReady);
+    const bool traced = record.wholeRatio < 1 && MathRequestWord.test(MathReqTraceReady);
     if (traced) cells = zoomWindow ? std::span<std::uint16_t>(MathZoomTrace) : std::span<std::uint16_t>(MathTrace);
     const int count = std::min<int>(traced ? WindowPoints : MathPointCount.load(), static_cast<int>(cells.size()));
     // Over a redrawn record the math stage has placed the result itself: by its source's readout, or by the time of
@@ -287,7 +287,7 @@ MathWindowTrace PlaceFft(const FftTraceUnit& unit, std::span<Code, WindowPoints>
     if (view.binsPerPoint >= 1) return {Cells(MainCells()), FftColumns(view), MathPointCount};
     const int shown = ShownPoints(view);
     // Nothing when the view lies beyond the spectrum, or no trace was made for it.
-    if (shown <= 0 || !MathRequestWord.test(MathRequest::FftTraceReady)) return {spread.data(), PlaceholderGeometry, 1};
+    if (shown <= 0 || !MathRequestWord.test(MathReqFftTraceReady)) return {spread.data(), PlaceholderGeometry, 1};
     const std::span<Code> points = spread.first(static_cast<std::size_t>(shown));
     const auto& trace = zoomWindow ? MathZoomTrace : MathTrace;
     std::transform(trace.begin(), trace.begin() + shown, points.begin(),
@@ -517,7 +517,7 @@ void DescribeSpectrum(SampleRecord& record) {
 void DescribeTime(SampleRecord& record, const SampleRecord& from, bool zoomWindow) {
     const TraceSource source = MathSource;
     const int length = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
-    const bool points = Math_SourceUsesDisplayRecord(source) && MathRequestWord.test(MathRequest::TraceReady);
+    const bool points = Math_SourceUsesDisplayRecord(source) && MathRequestWord.test(MathReqTraceReady);
     const bool tail = Math_SourceIsTailRecord(source);
     record.recordLength = std::min(from.recordLength, length);
     Acq_SetMainView(record, Acq_MainView(from));

@@ -252,8 +252,8 @@ namespace {
 
 // The math record follows the channels it is computed from; the request goes up once everything is written.
 void FinishPublish(Flags<Snapshot> request, void (*buildMathRecord)()) {
-    if (MathSettings.shown && MathRequestWord.test(MathRequest::DisplayCopy | MathRequest::Advanced)) {
-        MathRequestWord.clear(MathRequest::DisplayCopy);
+    if (MathSettings.shown && MathRequestWord.test(MathReqDisplayCopy | MathReqAdvanced)) {
+        MathRequestWord.clear(MathReqDisplayCopy);
         buildMathRecord();
     }
     request.set(Snapshot::RestartStatistics, Meas_ResultHolder.flags.take(MeasStatFlag::RestartUpdate).any());

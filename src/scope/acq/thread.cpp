@@ -45,8 +45,7 @@ constexpr auto PausedPause = 1s;  // while AcqPauseFlag holds the acquisition
 // Up to this length a record costs so little that every one is fetched.
 constexpr int CheapRecordLength = 10'000;
 
-constexpr Flags<MathRequest> MathWork =
-    MathRequest::Recompute | MathRequest::FftRecompute | MathRequest::FftRestart | MathRequest::Advanced;
+constexpr Flags<MathRequest> MathWork = MathReqRecompute | MathReqFftRecompute | MathReqFftRestart | MathReqAdvanced;
 
 bool IsRolling() { return AcqFetchStage == Acq_FetchRoll; }
 
@@ -132,7 +131,7 @@ void PublishRecords(bool recordRefresh) {
 }
 
 void RunTurn() {
-    if (MathRequestWord.take(MathRequest::DeviceRefresh)) Math_RequestDataRefresh(false);
+    if (MathRequestWord.take(MathReqDeviceRefresh)) Math_RequestDataRefresh(false);
     if (std::exchange(AcqClearDisplaysFlag, false)) Acq_ClearChannelDisplays();
     const bool recordRefresh = RecordRefreshRequested();
 
@@ -173,8 +172,7 @@ void Acq_RunMathStages() {
     // Only what the run began with is done: a request posted while it ran waits for the next turn. The traces it
     // made, and the traces it asked for, were news to this run's display stage alone.
     MathRequestWord.clear(
-        (served | MathRequest::TraceReady | MathRequest::FftTraceReady | MathRequest::TraceInterpolate)
-            .without(MathRequestsKept));
+        (served | MathReqTraceReady | MathReqFftTraceReady | MathReqTraceInterpolate).without(MathRequestsKept));
 }
 
 void AcqThread() {

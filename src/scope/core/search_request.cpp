@@ -57,7 +57,7 @@ void RefuseSearch(Obstacle obstacle) {
 void ServeObstacle() { RefuseSearch(SearchObstacle.exchange(Obstacle::None)); }
 
 // The old results are void when the record is changing, or when the FFT of a held record is computed anew.
-bool ResultsAreVoid() { return Hor_IsRunning() ? !AcqStopFlags : MathRequestWord.test(MathRequest::StoppedRecompute); }
+bool ResultsAreVoid() { return Hor_IsRunning() ? !AcqStopFlags : MathRequestWord.test(MathReqStoppedRecompute); }
 
 // The user only moves over the record, so the results stay valid and must follow without a delay.
 bool IsNavigating() {

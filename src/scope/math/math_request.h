@@ -8,23 +8,25 @@
 #include "scope/math/math_settings.h"
 
 enum class MathRequest : std::uint32_t {
-    Recompute = 0x001,
-    TraceReady = 0x002,        // the dual-source result has been interpolated for display
-    TraceInterpolate = 0x004,  // a source is shown expanded and holds no new data
-    FftRecompute = 0x008,
-    FftRestart = 0x010,
-    DeviceRefresh = 0x020,  // the math waveform device is to refresh its picture
-    DisplayCopy = 0x040,
-    FftTraceReady = 0x080,
-    FftReplan = 0x100,         // plan the acquisition read-out again
-    StoppedRecompute = 0x200,  // FFT settings changed while stopped
-    Advanced = 0x400,          // set while a formula is evaluated; keeps the math stage running every turn
+    MathReqRecompute = 0x001,
+    MathReqTraceReady = 0x002,        // the dual-source result has been interpolated for display
+    MathReqTraceInterpolate = 0x004,  // a source is shown expanded and holds no new data
+    MathReqFftRecompute = 0x008,
+    MathReqFftRestart = 0x010,
+    MathReqDeviceRefresh = 0x020,  // the math waveform device is to refresh its picture
+    MathReqDisplayCopy = 0x040,
+    MathReqFftTraceReady = 0x080,
+    MathReqFftReplan = 0x100,         // plan the acquisition read-out again
+    MathReqStoppedRecompute = 0x200,  // FFT settings changed while stopped
+    MathReqAdvanced = 0x400,          // set while a formula is evaluated; keeps the math stage running every turn
 };
+// The bits carry their word's prefix, so they are named without the enumeration's.
+using enum MathRequest;
 inline FlagWord<MathRequest> MathRequestWord;
 
 // What the acquisition thread leaves pending after a run of the math stage.
 inline constexpr Flags<MathRequest> MathRequestsKept =
-    MathRequest::DeviceRefresh | MathRequest::DisplayCopy | MathRequest::FftReplan | MathRequest::Advanced;
+    MathReqDeviceRefresh | MathReqDisplayCopy | MathReqFftReplan | MathReqAdvanced;
 
 // The math buffers hold the result of the last run of the math stage.
 inline std::atomic<bool> MathDataValid{false};
@@ -45,29 +47,30 @@ enum class MathUpdate : std::uint8_t {
     StoppedRecompute = 9,
 };
 
-// The two recomputations are dropped while math is off.
-inline void Math_PostUpdate(MathUpdate update) {
+// Posts the request of a kind and gives the kind back; the two recomputations are dropped while math is off.
+inline MathUpdate Math_PostUpdate(MathUpdate update) {
     switch (update) {
     case MathUpdate::Recompute:
-        if (MathSettings.shown) MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::Recompute);
+        if (MathSettings.shown) MathRequestWord.raise(MathReqDisplayCopy | MathReqRecompute);
         break;
     case MathUpdate::FftRecompute:
         if (MathSettings.shown && Fft_SourceIsChannel())
-            MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::FftRecompute);
+            MathRequestWord.raise(MathReqDisplayCopy | MathReqFftRecompute);
         break;
     case MathUpdate::FftRestart:
         FftRefreshNoticed = false;
-        MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::FftRestart);
+        MathRequestWord.raise(MathReqDisplayCopy | MathReqFftRestart);
         break;
-    case MathUpdate::DeviceRefresh: MathRequestWord.raise(MathRequest::DeviceRefresh); break;
-    case MathUpdate::DisplayCopy: MathRequestWord.raise(MathRequest::DisplayCopy); break;
-    case MathUpdate::FftReplan: MathRequestWord.raise(MathRequest::FftReplan); break;
-    case MathUpdate::StoppedRecompute: MathRequestWord.raise(MathRequest::StoppedRecompute); break;
+    case MathUpdate::DeviceRefresh: MathRequestWord.raise(MathReqDeviceRefresh); break;
+    case MathUpdate::DisplayCopy: MathRequestWord.raise(MathReqDisplayCopy); break;
+    case MathUpdate::FftReplan: MathRequestWord.raise(MathReqFftReplan); break;
+    case MathUpdate::StoppedRecompute: MathRequestWord.raise(MathReqStoppedRecompute); break;
     }
+    return update;
 }
 
 // A formula is evaluated every turn, so that its scale and its measurements follow the record; other math runs only
 // when asked.
 inline void Math_FollowEvaluationMode() {
-    MathRequestWord.set(MathRequest::Advanced, MathSettings.type == MathType::Advanced);
+    MathRequestWord.set(MathReqAdvanced, MathSettings.type == MathType::Advanced);
 }

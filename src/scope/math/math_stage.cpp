@@ -43,8 +43,8 @@ namespace {
 // A restart while the record is replayed, or of math on a reference, recomputes at once: no new acquisition would ask
 // for it.
 void RecomputeOnRestart() {
-    if (MathRequestWord.test(MathRequest::FftRestart) && (AcqReplayFlag || IsReference(MathSource.load())))
-        MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::Recompute);
+    if (MathRequestWord.test(MathReqFftRestart) && (AcqReplayFlag || IsReference(MathSource.load())))
+        MathRequestWord.raise(MathReqDisplayCopy | MathReqRecompute);
 }
 
 bool IsReadyChannel(TraceSource source) { return IsChannel(source) && Acq_IsRecordReady(Index(source)); }
@@ -55,14 +55,14 @@ bool IsReadyChannel(TraceSource source) { return IsChannel(source) && Acq_IsReco
 // follows a channel that the last acquisition delivered; with none, the result stands on what the channels hold, and
 // nothing new is to be recomputed.
 TraceSource Math_ChooseMathSource(TraceSource primary, TraceSource secondary) {
-    if (Math_IsFftKind() || !MathRequestWord.test(MathRequest::Recompute))
+    if (Math_IsFftKind() || !MathRequestWord.test(MathReqRecompute))
         return IsReference(primary) && IsChannel(secondary) ? secondary : primary;
     for (const TraceSource source : {primary, secondary}) {
         if (IsReadyChannel(source)) return source;
     }
     for (const TraceSource source : {primary, secondary}) {
         if (!IsChannel(source)) continue;
-        MathRequestWord.clear(MathRequest::Recompute);
+        MathRequestWord.clear(MathReqRecompute);
         return source;
     }
     return primary;
@@ -143,7 +143,7 @@ void ServeSearchRequest() {
 
 // A new FFT plan moves the spectrum under a search of its peaks, or of an edge of the math waveform.
 void RefreshSearchAfterReplan() {
-    if (!MathRequestWord.take(MathRequest::FftReplan)) return;
+    if (!MathRequestWord.take(MathReqFftReplan)) return;
     const bool follows =
         SearchSettings.on && (SearchSettings.type == SearchType::FftPeak ||
                               (SearchSettings.type == SearchType::Edge && SearchSettings.source == SearchSource::Math));
@@ -373,7 +373,7 @@ MathSourceView WindowSourceView(TraceSource source, int zoomSlot, bool zoomWindo
 void RequestTraceInterpolation() {
     const TraceSource source = MathSource;
     if (IsChannel(source) && Math_SourceUsesDisplayRecord(source) && !Acq_IsRecordReady(Index(source)))
-        MathRequestWord.raise(MathRequest::TraceInterpolate);
+        MathRequestWord.raise(MathReqTraceInterpolate);
 }
 
 void RunDual(TraceSource primary, TraceSource secondary, int length) {
@@ -462,8 +462,8 @@ void RunFft(TraceSource primary, int length) {
     if (UsesZoomTransform()) {
         SyncZoomState();
     } else {
-        if (Hor_IsRunning() || MathRequestWord.test(MathRequest::StoppedRecompute) ||
-            MathRequestWord.test(MathRequest::FftRestart) || MathRequestWord.test(MathRequest::FftRecompute))
+        if (Hor_IsRunning() || MathRequestWord.test(MathReqStoppedRecompute) ||
+            MathRequestWord.test(MathReqFftRestart) || MathRequestWord.test(MathReqFftRecompute))
             FftMainObject->flags |= Index(FftObjectFlag::NewSamples);
         SyncMainSpan();
     }
@@ -536,7 +536,7 @@ bool FillTrace(std::span<const std::uint16_t> half, bool zoomWindow, InterpSlot 
     // The filter reads the result as far as the acquisition's record reaches, and the fill beyond.
     const auto count = static_cast<std::size_t>(std::clamp<int>(AcqRecordPoints, 0, static_cast<int>(half.size())));
     // A source that holds no new data is interpolated as its window shows it now; a fresh one as it was read out.
-    const bool stale = MathRequestWord.test(MathRequest::TraceInterpolate);
+    const bool stale = MathRequestWord.test(MathReqTraceInterpolate);
     if (!(stale ? Math_SourceInterpParams(source, slot) : Math_RecordInterpParams(source, slot))) return false;
     return Math_InterpolateTrace(half.first(count), trace, &MathInterpParams[static_cast<std::size_t>(Index(source))]);
 }
@@ -550,7 +550,7 @@ void FillTimeTraces() {
     if (Math_IsFftKind()) return;
     bool ready = FillTrace(MainResult(), false, InterpSlot::Main, MathTrace);
     if (IsZoomed()) ready = FillTrace(ZoomResult(), true, InterpSlot::ShownWindow, MathZoomTrace) || ready;
-    if (ready) MathRequestWord.raise(MathRequest::TraceReady);
+    if (ready) MathRequestWord.raise(MathReqTraceReady);
 }
 
 }  // namespace
@@ -630,7 +630,7 @@ void FillFftTraces() {
     if (!Math_IsFftKind() || AcqWindowState() == DisplayMode::Spectrum) return;
     bool ready = FillFftTrace(FftMainTraceUnit, MathTrace);
     if (IsZoomed()) ready = FillFftTrace(FftZoomTraceUnit, MathZoomTrace) || ready;
-    if (ready) MathRequestWord.raise(MathRequest::FftTraceReady);
+    if (ready) MathRequestWord.raise(MathReqFftTraceReady);
 }
 
 }  // namespace
@@ -643,7 +643,7 @@ void Math_FillTraces() {
 
 // A formula's traces are made only when asked for: over a fresh record or a reference, and again over a standing one.
 void Math_FillTracesAdvanced() {
-    if (MathRequestWord.test(MathRequest::Recompute | MathRequest::TraceInterpolate)) FillTimeTraces();
+    if (MathRequestWord.test(MathReqRecompute | MathReqTraceInterpolate)) FillTimeTraces();
     Math_PlaceWindows();
 }
 
@@ -712,12 +712,12 @@ bool Fft_TakeRefreshNotice() {
         return false;
     }
     bool notice = false;
-    if (MathRequestWord.test(MathRequest::FftRecompute)) {
+    if (MathRequestWord.test(MathReqFftRecompute)) {
         if (MathDataValid && !FftRefreshNoticed.exchange(true)) notice = true;
     } else {
         FftRefreshNoticed = false;
     }
-    return notice || MathRequestWord.test(MathRequest::FftRestart);
+    return notice || MathRequestWord.test(MathReqFftRestart);
 }
 
 void Math_RequestDataRefresh(bool force) {

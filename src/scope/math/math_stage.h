@@ -82,7 +82,7 @@ void Math_Stage();
 // Once, when the acquisition thread starts: the FFT object's lengths and the span copies the drawing side reads.
 void Math_PrepareFftObjects();
 // The 1000-point display traces of a dual result whose source is shown through interpolated points (MathTrace for
-// the main window, MathZoomTrace for the zoom window); raises MathRequest::TraceReady when there are any.
+// the main window, MathZoomTrace for the zoom window); raises MathReqTraceReady when there are any.
 void Math_FillTraces();
 // The same after the formula of advanced math was evaluated, by the evaluation itself while it holds MathDataMutex.
 void Math_FillTracesAdvanced();

@@ -46,15 +46,15 @@ struct TransformLength {
     std::uint32_t points = 0;  // 0 until the settings are first taken: the object's own length
 };
 
-// Work memory of the band zoom, made once.
+// The band zoom of the pass and the length its object takes. The object windows into the engine's shared input and
+// the blocks are written into its shared output, from the first evaluated point on: M values a block, far fewer
+// than the output's bins.
 struct SpectrumWork {
     FftBandZoom* zoom = nullptr;
     TransformLength length;
     const FftObject* lengthSetOn = nullptr;  // the object that carries `length`
-    std::vector<float> input = std::vector<float>(SpecMaxInput);
-    // The first block is written at the first evaluated point, and each block writes M values.
-    std::vector<FftBin> out = std::vector<FftBin>(BandZoomMaxConvolution + SpecMaxDecimation * WindowPoints);
 };
+static_assert(BandZoomMaxConvolution + SpecMaxDecimation * WindowPoints <= FftLargestBins);
 SpectrumWork* Work = nullptr;
 
 void SetLength(FftObject& object, const TransformLength& length) {
@@ -99,11 +99,10 @@ const std::int16_t* WindowTable(const FftObject& object, int window, std::uint32
     return Spec_GetWindowTable(static_cast<std::uint32_t>(window), n);
 }
 
-// The band zoom's object windows the samples into the spectrum's own input, in floats as its transform takes them.
-void TakeObject(FftObject& object, SpectrumWork& work) {
+// The band zoom's object windows the samples in floats, as its transform takes them.
+void TakeObject(FftObject& object) {
     object.windowConstFn = Fft_WindowConstFloat;
     object.windowTableFn = Fft_WindowTableFloat;
-    object.input = work.input.data();
 }
 
 // The samples about their 0 V code, windowed into the object's input; false for a length without a window table.
@@ -357,24 +356,25 @@ void RestartSweep(SpectrumState& state, SpectrumWork& work) {
     state.sweepPoints = 0;
     // The first evaluated point is 0 Hz when points below it were cut.
     SpecZoomAngle = state.startIndex ? 0 : AngleOf(state.start / state.sampleRateNow);
-    SpecZoomOut = work.out.data() + state.startIndex;
+    SpecZoomOut = work.zoom->object->output + state.startIndex;
     state.flags &= static_cast<std::uint8_t>(~SpecRestartSweep);
 }
 
 // The sweep's full blocks, each from where the last ended, then the rest; the points computed.
 std::int32_t RunBlocks(SpectrumWork& work) {
     FftBandZoom& zoom = *work.zoom;
+    const auto* input = static_cast<const float*>(zoom.object->input);
     const std::int32_t k = zoom.blockLength;
     std::int32_t produced = 0;
     for (std::uint32_t block = 0; block < SpecZoomBlocks; ++block) {
         zoom.flags |= BandZoomStart;
-        produced += Fft_BandZoomBlock(zoom, work.input.data(), SpecZoomOut, SpecZoomAngle, SpecZoomAngleStep, k);
+        produced += Fft_BandZoomBlock(zoom, input, SpecZoomOut, SpecZoomAngle, SpecZoomAngleStep, k);
         SpecZoomOut += k;
         SpecZoomAngle += SpecZoomBlockAdvance;
     }
     if (SpecZoomRest) {
         zoom.flags |= BandZoomStart;
-        produced += Fft_BandZoomBlock(zoom, work.input.data(), SpecZoomOut, SpecZoomAngle, SpecZoomAngleStep,
+        produced += Fft_BandZoomBlock(zoom, input, SpecZoomOut, SpecZoomAngle, SpecZoomAngleStep,
                                       static_cast<std::int32_t>(SpecZoomRest));
     }
     return produced;
@@ -388,8 +388,8 @@ void Spec_ProcessAcquisition(std::span<const Code> record) {
     const SourceRecord source = SourceRecordOf(state);
     SpectrumWork& work = TakeWork();
     // Without the band zoom and its object, or with a length outside the table, nothing is computed.
-    if (!work.zoom || !work.zoom->object || work.zoom->object->lengthMode >= FftLengthModeCount || record.empty() ||
-        source.sampleRate <= 0)
+    if (!work.zoom || !work.zoom->object || !work.zoom->object->input || !work.zoom->object->output ||
+        work.zoom->object->lengthMode >= FftLengthModeCount || record.empty() || source.sampleRate <= 0)
         return;
     // The record from its start, as far as the object's transform and the band zoom take; a shorter record is taken
     // whole rather than read past its end.
@@ -397,7 +397,7 @@ void Spec_ProcessAcquisition(std::span<const Code> record) {
     const std::uint32_t longest = std::min(object.points, SpecMaxInput);
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.size(), longest));
     const std::span<const Code> samples = record.first(n);
-    TakeObject(object, work);
+    TakeObject(object);
     // The size class picks the level corrections; a length without a window table is not transformed.
     object.sizeClass = Spec_SizeClass(object, n);
     if (!Window(state, object, samples, source.zero)) return;
@@ -413,15 +413,14 @@ void Spec_ProcessAcquisition(std::span<const Code> record) {
     const std::int32_t produced = RunBlocks(work);
 
     const std::span<float> levels = state.data[0];
-    Fft_PowerOfSpectrumTrace(&state, work.out, levels, produced);
+    Fft_PowerOfSpectrumTrace(&state, {object.output, FftLargestBins}, levels, produced);
     state.sweepPoints += std::max(produced, 0);
     state.producedPoints = state.sweepPoints;
     ++state.sweepCount;
     state.flags |= SpecPassComplete | SpecRestartSweep;
-    // A refused plan computes nothing: the pass then shows nothing new.
-    if (produced <= 0) return;
+    // A refused plan computes nothing: the trace engine then takes no point, and the traces hold none.
     const auto first = static_cast<std::uint32_t>(state.startIndex);
-    Spec_UpdateTraces(state, levels.data(), first, static_cast<std::uint32_t>(produced));
+    Spec_UpdateTraces(state, levels.data(), first, static_cast<std::uint32_t>(std::max(produced, 0)));
 
     LastConversion = LiveConversionOf(state).value_or(LastConversion);
     // With screen averaging the average trace is fed by its own codes below, not by the conversion of the others.
@@ -702,9 +701,7 @@ void Math_FftStage() {
     if (!Channels[static_cast<std::size_t>(channel)].display || !display.hasData() || state.shownCount == 0)
         return FailSpectrumSource(state, MathError::PrimaryMissing);
     MathSource = ChannelSource(channel);
-    if (!Hor_IsRunning() &&
-        (state.remapped || !MathRequestWord.test(MathRequest::FftRecompute | MathRequest::FftRestart)))
-        return;
+    if (!Hor_IsRunning() && (state.remapped || !MathRequestWord.test(MathReqFftRecompute | MathReqFftRestart))) return;
     state.flags &= static_cast<std::uint8_t>(~SpecPassComplete);
     Acq_SamplesOf(display);  // the channel's samples in MathSourceSamples are those of its record
     const std::span<Code> samples = MathSourceSamples[static_cast<std::size_t>(channel)];

@@ -28,6 +28,7 @@
 #include "scope/search/segments.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
 #include "scope/ui/language.h"
@@ -76,13 +77,12 @@ constexpr int BinNumberX = 50;  // the centre of the first bin's number
 constexpr int BinNumberY = 277;
 // What the body of the plot repaints when only the selection moved: the bars and the bin numbers under them.
 constexpr GrBox PlotArea{36, 52, 360, 230};
-// A table row is painted cell by cell in a pixmap of a whole row, then copied to its place.
-constexpr int TableColumns = 1 + MaxSegmentRowItems;
+// A table row is painted cell by cell in the interface's shared scratch pixmap (747 x 100, room for the 603 x 15 of a
+// whole row), and each cell is copied to its place.
 constexpr int CellTextY = 12;  // the baseline in a cell
 
 DrawableId Window;
 DrawableId Pixmap;
-DrawableId CellPixmap;
 GcId Gc;
 // The values of the plotted column, one a segment; kept so that a drawing allocates nothing.
 bool MenuWanted = false;
@@ -184,12 +184,12 @@ void Meas_DrawSegmentTableColumns(int channel) {
     }
 }
 
-// One cell of a table row: painted in the cell pixmap, then copied into the target at column `x` of row `y`.
+// One cell of a table row: painted in the scratch pixmap, then copied into the target at column `x` of row `y`.
 void DrawTableCell(DrawableId target, int x, int y, std::string_view text, GrColour colour) {
-    Gui_FillBox(CellPixmap, colour, {0, 0, ColumnWidth, RowPitch});
+    Gui_FillBox(ScratchPixmap, colour, {0, 0, ColumnWidth, RowPitch});
     GrSetGCForeground(Gc, Colour::White);
-    Gui_DrawText(CellPixmap, Gc, 0, CellTextY, text, TextMode::Left);
-    GrCopyArea(target, Gc, x, y - CellTextY, ColumnWidth, RowPitch, CellPixmap, 0, 0);
+    Gui_DrawText(ScratchPixmap, Gc, 0, CellTextY, text, TextMode::Left);
+    GrCopyArea(target, Gc, x, y - CellTextY, ColumnWidth, RowPitch, ScratchPixmap, 0, 0);
 }
 
 // Into the pixmap, or straight into the window when only the selected row moved. True when every row in view was
@@ -209,7 +209,7 @@ void Meas_DrawSegmentTableRows(DrawableId target) {
             continue;
         }
         const GrColour colour = s == SegmentSettings.tableRow ? Selected : Back;
-        Gui_FillBox(CellPixmap, colour, {0, 0, ColumnWidth * static_cast<int>(texts.size() + 1), RowPitch});
+        Gui_FillBox(ScratchPixmap, colour, {0, 0, ColumnWidth * static_cast<int>(texts.size() + 1), RowPitch});
         DrawTableCell(target, ColumnLeft, y, Format("%4d", s + 1), colour);
         for (std::size_t j = 0; j < texts.size(); ++j)
             DrawTableCell(target, ColumnLeft + ColumnWidth * static_cast<int>(j + 1), y, texts[j], colour);
@@ -240,9 +240,13 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
 
     const int firstBin = SegmentStatView.plotFirstBin;
     const int chosenPosition = SegmentSettings.plotRow - firstBin;  // may lie outside the shown bars
-    for (int i = 0; i < PlotBars && firstBin + i < histogram.binCount; ++i) {
+    // The bars follow the bin reader from the first shown bin: it stays on the last bin, and without a measured
+    // segment on the one bar that covers the whole range, which ends the row.
+    unsigned next = static_cast<unsigned>(std::max(firstBin, 0));
+    for (int i = 0; i < PlotBars; ++i) {
+        const unsigned index = next;
         HistogramBin bin;
-        Disp_GetHistogramBin(histogram, static_cast<unsigned>(firstBin + i), bin);
+        next = Disp_GetHistogramBin(histogram, index, bin);
         const int h = std::clamp(static_cast<int>(bin.percent * BarFull / 100 + 0.5f), 0, BarFull);
         const int x = BarLeft + BarPitch * i;
         if (h < BarFull) fill(Back, {x, BarBottom - BarFull, BarWidth, BarFull - h});
@@ -251,6 +255,7 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
             GrSetGCForeground(Gc, Selected);
             GrRect(target, Gc, x, BarBottom - h, BarWidth, h);
         }
+        if (next == index) break;
     }
     // The number boxes run to the last division; the chosen bin's box is marked wherever it falls.
     const int divisions = SegmentSettings.plotDivisions;
@@ -266,7 +271,8 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
 
     HistogramBin bin;
     Disp_GetHistogramBin(histogram, SegmentSettings.plotRow, bin);
-    // Without a segment that gave a value the extremes and the mean are none, and read "?".
+    // Without a segment that gave a value the extremes and the mean are none, and read "?"; so do the edges of the one
+    // bar, which are those extremes.
     const auto measured = [&histogram](float value) {
         return histogram.measured > 0 ? MeasValue(value) : std::nullopt;
     };
@@ -278,7 +284,7 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
                  .count = std::to_string(bin.count),
                  .measured = std::to_string(histogram.measured),
                  .unmeasured = std::to_string(histogram.unmeasured),
-                 .binRange = ValueText(*entry, bin.low) + "~" + ValueText(*entry, bin.high)};
+                 .binRange = ValueText(*entry, measured(bin.low)) + "~" + ValueText(*entry, measured(bin.high))};
     struct Line {
         int x, y;
         const char* label;
@@ -383,7 +389,6 @@ constexpr std::array<SegmentViewSteps, 2> SegmentStatViews{{
 void MakePixmaps() {
     if (Gui_WindowExists(Pixmap)) return;
     Pixmap = GrNewPixmap(Place.width, Place.height);
-    CellPixmap = GrNewPixmap(ColumnWidth * TableColumns, RowPitch);
     Gc = GrNewGC();
     GrSetGCBackground(Gc, Back);
     GrSetGCUseBackground(Gc, false);

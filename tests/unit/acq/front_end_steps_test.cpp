@@ -187,8 +187,8 @@ TEST_F(FrontEndSteps, ANewProbeRemakesTheMathShown) {
         RunState = c.run;
         MathRequestWord.clear();
         ApplyFrontEnd(ForChannel(FrontEndChange::Probe, 0));
-        EXPECT_EQ(MathRequestWord.test(MathRequest::FftRestart), c.remade) << c.mathShown << static_cast<int>(c.run);
-        EXPECT_EQ(MathRequestWord.test(MathRequest::DisplayCopy), c.remade);
+        EXPECT_EQ(MathRequestWord.test(MathReqFftRestart), c.remade) << c.mathShown << static_cast<int>(c.run);
+        EXPECT_EQ(MathRequestWord.test(MathReqDisplayCopy), c.remade);
     }
     RunState = RunMode::Running;
     MathRequestWord.clear();

@@ -134,7 +134,7 @@ protected:
         MathSource = savedSource;
         MathPointCount = savedPoints;
         MathDataValid = savedValid;
-        MathRequestWord.clear(MathRequest::TraceReady);
+        MathRequestWord.clear(MathReqTraceReady);
         FftZoomActive = false;
         AcqMainTimebase = savedTimebase;
         AcqDisplayRecords[0] = savedDisplay;
@@ -225,7 +225,7 @@ TEST_F(MathRecord, DualMathFollowsItsChannelThroughDisplayPointsOrSamples) {
     EXPECT_FALSE(Build().flags.test(SampleFlag::UsesPoints));
     EXPECT_EQ(Math().count, ResultLength);
 
-    MathRequestWord.raise(MathRequest::TraceReady);
+    MathRequestWord.raise(MathReqTraceReady);
     const SampleRecord& pointed = Build();
     EXPECT_TRUE(pointed.flags.test(SampleFlag::UsesPoints));
     EXPECT_EQ(pointed.count, WindowPoints);

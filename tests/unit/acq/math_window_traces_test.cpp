@@ -28,7 +28,7 @@ protected:
         MathSettings.type = MathType::Dual;
         MathSettings.dualOperator = MathOperation::Plus;
         MathPointCount = WindowPoints;
-        MathRequestWord.raise(MathRequest::TraceReady);
+        MathRequestWord.raise(MathReqTraceReady);
         MathTrace.fill(TraceCode);
         DisplayRecord& source = AcqDisplayRecords[0];
         source.wholeRatio = 0;                                // shown through its display points
@@ -137,7 +137,7 @@ TEST_F(MathWindowTraces, ASpreadSpectrumKeepsThePointsOnItsCells) {
         SCOPED_TRACE(position);
         FftSpanMainCopy.position = position;
         Math_FillTraces();
-        ASSERT_TRUE(MathRequestWord.test(MathRequest::FftTraceReady));
+        ASSERT_TRUE(MathRequestWord.test(MathReqFftTraceReady));
         const InterpolationGrid grid = FftMainTraceUnit.mapping;
         EXPECT_EQ(grid.num, 4);
         EXPECT_EQ(grid.den, 1);
@@ -169,7 +169,7 @@ TEST_F(MathWindowTraces, ASpreadSpectrumEndsAtItsLastCell) {
     FftSpanMainCopy.zoom = 1;
     FftSpanMainCopy.position = 4 * 299 - 500;  // the last cell on display point 500
     Math_FillTraces();
-    ASSERT_TRUE(MathRequestWord.test(MathRequest::FftTraceReady));
+    ASSERT_TRUE(MathRequestWord.test(MathReqFftTraceReady));
     EXPECT_NEAR(MathTrace[500], TraceCode, 2);
     constexpr int ZeroLevel = 128;  // of a position of 0
     EXPECT_NEAR(MathTrace[504], ZeroLevel, 2) << "the point of the cell after the last is the fill's";
@@ -189,10 +189,10 @@ TEST_F(MathWindowTraces, TheSpectrumViewGetsNoSpreadSpectrumTrace) {
     MathTrace.fill(TraceCode);
     AcqMainTimebase.displayMode = DisplayMode::Spectrum;
     Math_FillTraces();
-    EXPECT_FALSE(MathRequestWord.test(MathRequest::FftTraceReady));
+    EXPECT_FALSE(MathRequestWord.test(MathReqFftTraceReady));
     EXPECT_EQ(MathTrace[0], TraceCode);
 
     AcqMainTimebase.displayMode = DisplayMode::Fft;
     Math_FillTraces();
-    EXPECT_TRUE(MathRequestWord.test(MathRequest::FftTraceReady));
+    EXPECT_TRUE(MathRequestWord.test(MathReqFftTraceReady));
 }

@@ -85,7 +85,7 @@ TEST_F(SettingsPass, ASegmentChangeStartsTheSpectrumAverageAgain) {
     MathRequestWord.store({});
     Hw_RequestSegmentUpdate();
     Acq_SettingsPass();
-    EXPECT_TRUE(MathRequestWord.test(MathRequest::FftRestart));
+    EXPECT_TRUE(MathRequestWord.test(MathReqFftRestart));
 }
 
 // Each layout tells the display controller how to lay its windows out. The XY figure keeps the mode it found, and has

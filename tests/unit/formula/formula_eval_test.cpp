@@ -296,8 +296,8 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     // The armed choice waits for a conversion with the result, as for a formula applied before its first
     // measurement, and asks for it.
     EXPECT_EQ(MathAutoRangePasses, 2);
-    EXPECT_TRUE(MathRequestWord.test(MathRequest::Advanced));
-    MathRequestWord.clear(MathRequest::Advanced);
+    EXPECT_TRUE(MathRequestWord.test(MathReqAdvanced));
+    MathRequestWord.clear(MathReqAdvanced);
     FormulaInputs measured = r.inputs;
     Measure(measured, [](MeasItemId, int) -> std::optional<double> { return 0.3; });
     Expr_EvaluateWaveProgram(*Expr_CompileTokens(edit).program, measured, state, 1, codes, zoom);
@@ -496,14 +496,14 @@ TEST(FormulaScreen, AnEvaluationBegunBeforeTheArmingAsksForTheOneThatChooses) {
     ASSERT_EQ(Expr_Tokenize(edit, "CH1+CH1"), 0);
     const ExprProgram program = *Expr_CompileTokens(edit).program;
     MathSettings.advScaleIndex = 33;
-    MathRequestWord.clear(MathRequest::Advanced);
+    MathRequestWord.clear(MathReqAdvanced);
     Expr_ArmAutoRange();
     ExprEvalState state;
     std::vector<std::uint16_t> codes(200), zoom(200);
     Expr_EvaluateWaveProgram(program, r.inputs, state, 1, codes, zoom);
     EXPECT_EQ(MathSettings.advScaleIndex, 33) << "no choice from the evaluation begun before";
     EXPECT_EQ(MathAutoRangePasses, 2);
-    EXPECT_TRUE(MathRequestWord.test(MathRequest::Advanced)) << "the next evaluation is asked for";
+    EXPECT_TRUE(MathRequestWord.test(MathReqAdvanced)) << "the next evaluation is asked for";
 
     FormulaInputs next = r.inputs;
     next.autoRangeGeneration = MathAutoRangeGeneration;
@@ -511,7 +511,7 @@ TEST(FormulaScreen, AnEvaluationBegunBeforeTheArmingAsksForTheOneThatChooses) {
     EXPECT_EQ(MathSettings.advScaleIndex, 36) << "2 V a division holds 4.8 V in four";
     EXPECT_EQ(MathAutoRangePasses, 1);
     MathAutoRangePasses = 0;
-    MathRequestWord.clear(MathRequest::Advanced);
+    MathRequestWord.clear(MathReqAdvanced);
 }
 
 // A formula of one operand takes the first scale whose four divisions hold every point, wherever the largest lies.
@@ -533,7 +533,7 @@ TEST(FormulaScreen, OneOperandTakesTheFirstScaleThatHoldsEveryPoint) {
     EXPECT_EQ(MathSettings.advScaleIndex, 36) << "2 V a division";
     EXPECT_EQ(codes[0] - codes[90], 52) << "0.2 V and -4 V at 0.08 V a code";
     MathAutoRangePasses = 0;
-    MathRequestWord.clear(MathRequest::Advanced);
+    MathRequestWord.clear(MathReqAdvanced);
 }
 
 TEST(FormulaScreen, ChoosesTheScaleAndRoundsToCodes) {

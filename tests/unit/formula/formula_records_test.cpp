@@ -246,18 +246,18 @@ TEST_F(Records, TheFreshnessOfTheRecordsDecidesHowTheTraceIsMade) {
         AcqDisplayRecords[0].expansion = AcqDisplayRecords[1].expansion = c.ratio == Expanded ? 2.0f : 1.0f;
         AcqRecordReadyWord = c.ready;
         MathSource = c.left;
-        MathRequestWord.raise(MathRequest::Recompute);
-        MathRequestWord.clear(MathRequest::TraceInterpolate);
+        MathRequestWord.raise(MathReqRecompute);
+        MathRequestWord.clear(MathReqTraceInterpolate);
         Math_EvaluateAdvanced();
-        EXPECT_EQ(MathRequestWord.test(MathRequest::Recompute), c.recompute) << c.formula << " " << c.ready;
-        EXPECT_EQ(MathRequestWord.test(MathRequest::TraceInterpolate), c.interpolate) << c.formula << " " << c.ready;
+        EXPECT_EQ(MathRequestWord.test(MathReqRecompute), c.recompute) << c.formula << " " << c.ready;
+        EXPECT_EQ(MathRequestWord.test(MathReqTraceInterpolate), c.interpolate) << c.formula << " " << c.ready;
     }
     AcqRecordReadyWord = AllSourcesReady;
     AcqDisplayRecords[1].wholeRatio = ch2Ratio;
     AcqDisplayRecords[0].expansion = ch1Expansion;
     AcqDisplayRecords[1].expansion = ch2Expansion;
     MathSource = TraceSource::Ch1;
-    MathRequestWord.clear(MathRequest::Recompute | MathRequest::TraceInterpolate);
+    MathRequestWord.clear(MathReqRecompute | MathReqTraceInterpolate);
     MathRecordBuffer = nullptr;
 }
 
@@ -272,15 +272,14 @@ TEST_F(Records, ARestartWhileTheRecordIsReplayedRecomputesTheFormulaAtOnce) {
     AcqRecordReadyWord = AllSourcesReady & ~1u;
     for (const bool replayed : {false, true}) {
         AcqReplayFlag = replayed;
-        MathRequestWord.clear(MathRequest::Recompute);
-        MathRequestWord.raise(MathRequest::FftRestart);
+        MathRequestWord.clear(MathReqRecompute);
+        MathRequestWord.raise(MathReqFftRestart);
         Math_Stage();
-        EXPECT_EQ(MathRequestWord.test(MathRequest::Recompute), replayed) << replayed;
+        EXPECT_EQ(MathRequestWord.test(MathReqRecompute), replayed) << replayed;
     }
     AcqReplayFlag = false;
     AcqRecordReadyWord = AllSourcesReady;
-    MathRequestWord.clear(MathRequest::Recompute | MathRequest::FftRestart | MathRequest::DisplayCopy |
-                          MathRequest::TraceInterpolate);
+    MathRequestWord.clear(MathReqRecompute | MathReqFftRestart | MathReqDisplayCopy | MathReqTraceInterpolate);
     MathSettings = saved;
     MathRecordBuffer = nullptr;
 }

@@ -331,13 +331,13 @@ struct StaleDualMath : SourceParams {
 
 TEST_F(StaleDualMath, TheTraceOfAStaleSourceFollowsItsWindow) {
     AcqRecordReadyWord = 0;
-    MathRequestWord.raise(MathRequest::Recompute);
+    MathRequestWord.raise(MathReqRecompute);
     Math_Stage();
     ASSERT_TRUE(MathDataValid);
     ASSERT_TRUE(Swings());
-    EXPECT_TRUE(MathRequestWord.test(MathRequest::TraceInterpolate));
-    EXPECT_FALSE(MathRequestWord.test(MathRequest::Recompute)) << "nothing new to recompute";
-    ASSERT_TRUE(MathRequestWord.test(MathRequest::TraceReady));
+    EXPECT_TRUE(MathRequestWord.test(MathReqTraceInterpolate));
+    EXPECT_FALSE(MathRequestWord.test(MathReqRecompute)) << "nothing new to recompute";
+    ASSERT_TRUE(MathRequestWord.test(MathReqTraceReady));
     // Ten points a sample, as the window's timebase puts them, although the display record still shows one.
     ASSERT_TRUE(Math_SourceInterpParams(TraceSource::Ch1, InterpSlot::Main));
     std::array<std::uint16_t, 1000> expected{};
@@ -347,12 +347,12 @@ TEST_F(StaleDualMath, TheTraceOfAStaleSourceFollowsItsWindow) {
 
 TEST_F(StaleDualMath, AFreshSourceIsDrawnAsItsRecordWasReadOut) {
     AcqDisplayRecords[0].expansion = 2.5f;
-    MathRequestWord.raise(MathRequest::Recompute);
+    MathRequestWord.raise(MathReqRecompute);
     Math_Stage();
     ASSERT_TRUE(MathDataValid);
     ASSERT_TRUE(Swings());
-    EXPECT_FALSE(MathRequestWord.test(MathRequest::TraceInterpolate));
-    ASSERT_TRUE(MathRequestWord.test(MathRequest::TraceReady));
+    EXPECT_FALSE(MathRequestWord.test(MathReqTraceInterpolate));
+    ASSERT_TRUE(MathRequestWord.test(MathReqTraceReady));
     ASSERT_TRUE(Math_RecordInterpParams(TraceSource::Ch1, InterpSlot::Main));
     EXPECT_EQ(MathInterpParams[0].factor, 5);
     std::array<std::uint16_t, 1000> expected{};
@@ -394,7 +394,7 @@ TEST_F(StaleDualMath, ASourceThatCannotTakePartEndsTheStageWithItsError) {
         Fft_FillSourceTable();
         std::ranges::fill(cells, 77);
         MathDataValid = true;
-        MathRequestWord.raise(MathRequest::Recompute);
+        MathRequestWord.raise(MathReqRecompute);
         Math_Stage();
         EXPECT_EQ(MathErrorBits.load().bits(), c.error) << c.what;
         EXPECT_EQ(MathDataValid.load(), c.error == 0) << c.what;

@@ -746,11 +746,11 @@ TEST(MathSources, TheTraceFollowsTheChannelWithFreshData) {
     MathSettings.type = MathType::Dual;
     for (const Case& c : cases) {
         AcqRecordReadyWord = c.ready;
-        MathRequestWord.set(MathRequest::Recompute, c.recompute);
+        MathRequestWord.set(MathReqRecompute, c.recompute);
         EXPECT_EQ(Math_ChooseMathSource(c.primary, c.secondary), c.expected) << Index(c.primary) << " " << c.ready;
-        EXPECT_EQ(MathRequestWord.test(MathRequest::Recompute), c.recomputeAfter) << Index(c.primary) << " " << c.ready;
+        EXPECT_EQ(MathRequestWord.test(MathReqRecompute), c.recomputeAfter) << Index(c.primary) << " " << c.ready;
     }
-    MathRequestWord.clear(MathRequest::Recompute);
+    MathRequestWord.clear(MathReqRecompute);
     AcqRecordReadyWord = savedReady;
     MathSettings = saved;
 }

@@ -115,6 +115,28 @@ TEST_F(SpectrumPass, TheCursorIsPlannedOnlyForAChange) {
     EXPECT_EQ(Loudest(*state), 200u);
 }
 
+// A plan that the band zoom refuses computes no point: the pass still goes through the trace engine, with none, and
+// the shown traces hold nothing rather than the levels of the last plan.
+TEST_F(SpectrumPass, ARefusedPlanLeavesTheTracesEmpty) {
+    constexpr float Rate = 100e3f;
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, Rate, 1000, SpecPlanAgain);
+    Spec_SetSpanValue(*state, 10e3f);
+    Spec_SetRbwValue(*state, 10);
+    Spec_SetCentre(*state, 5000);
+    Spec_SetTraceShownMask(*state, 0, true);
+    const std::vector<Code> samples = Tone(2000, Rate);
+    ASSERT_TRUE(Pass(state, samples, Rate));
+    const SpectrumTrace& normal = *state->traces[0];
+    ASSERT_GT(normal.count, 0u);
+
+    state->fftPoints = BandZoomMaxConvolution;  // with the record's samples more than one convolution can hold
+    state->flags |= SpecPlanAgain;
+    EXPECT_FALSE(Pass(state, samples, Rate));
+    EXPECT_EQ(state->producedPoints, 0);
+    EXPECT_EQ(state->sweepCount, 1u);
+    EXPECT_EQ(normal.count, 0u);
+}
+
 // The take-over hands the live state what the settings code asked of its pass: a restart of the traces alone leaves
 // the plan standing; a plan asked for, or a grid that moved, plans the pass again.
 TEST_F(SpectrumPass, TheTakeOverPlansAgainOnlyWhenAskedOrMoved) {

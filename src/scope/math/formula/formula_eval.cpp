@@ -561,9 +561,9 @@ private:
     // A restart of the transform while the record is replayed, or with a reference as the time base, recomputes
     // the formula at once.
     void raiseRestartRequests() const {
-        if (MathRequestWord.test(MathRequest::FftRestart) && MathSettings.shown &&
+        if (MathRequestWord.test(MathReqFftRestart) && MathSettings.shown &&
             (AcqReplayFlag || mathSource >= MaxChannels))
-            MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::Recompute);
+            MathRequestWord.raise(MathReqDisplayCopy | MathReqRecompute);
     }
 
     // The points of the operation in progress.
@@ -743,7 +743,7 @@ double ArrayOperations::chooseVoltsPerCode(std::optional<int> fitting) {
     // A conversion that leaves the choice to the next evaluation makes sure that one comes: a stopped instrument
     // evaluates only on request, and the request that began this one is served already.
     const auto leaveChoice = [&] {
-        MathRequestWord.raise(MathRequest::Advanced);
+        MathRequestWord.raise(MathReqAdvanced);
         return perCode();
     };
     if (MathAutoRangePasses <= 0) return perCode();

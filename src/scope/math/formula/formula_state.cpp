@@ -212,10 +212,10 @@ bool IsTokenReady(TokenCode code) { return (AcqRecordReadyWord.load() >> code & 
 // acquisition did not deliver, or a constant, withdraws it.
 void WithdrawStaleRecompute(const ExprProgram& program) {
     for (const TokenCode code : program.program()) {
-        if (!MathRequestWord.test(MathRequest::Recompute)) return;
+        if (!MathRequestWord.test(MathReqRecompute)) return;
         const bool stale =
             (IsSource(code) && !Math_IsSpectrumReference(static_cast<TraceSource>(code))) || IsVariable(code);
-        if ((stale && !IsTokenReady(code)) || code == Token::Constant) MathRequestWord.clear(MathRequest::Recompute);
+        if ((stale && !IsTokenReady(code)) || code == Token::Constant) MathRequestWord.clear(MathReqRecompute);
     }
 }
 
@@ -224,7 +224,7 @@ void WithdrawStaleRecompute(const ExprProgram& program) {
 void RequestTrace(TraceSource source) {
     if (!Math_SourceUsesDisplayRecord(source)) return;
     const bool fresh = IsReference(source) || Acq_IsRecordReady(Index(source));
-    MathRequestWord.raise(fresh ? MathRequest::Recompute : MathRequest::TraceInterpolate);
+    MathRequestWord.raise(fresh ? MathReqRecompute : MathReqTraceInterpolate);
 }
 
 }  // namespace
