@@ -180,19 +180,8 @@ void ReplyPlotResults(RemoteInterface& remote) {
 // The largest table that a reply carries.
 constexpr std::size_t LargestTable = 2'400'000;
 
-// The interface speaks English for as long as this lives, then its own language again.
-struct EnglishWhileReading {
-    Language spoken = std::exchange(UiLanguage, Language::English);
-    EnglishWhileReading() = default;
-    EnglishWhileReading(const EnglishWhileReading&) = delete;
-    EnglishWhileReading& operator=(const EnglishWhileReading&) = delete;
-    ~EnglishWhileReading() { UiLanguage = spoken; }
-};
-
-}  // namespace
-
-std::string Seg_TableSummaryLine(int channel, const SegmentStatRow& first) {
-    const EnglishWhileReading english;
+// The header line of the table reply: the labels in English, whatever the interface speaks.
+std::string TableSummaryLine(int channel, const SegmentStatRow& first) {
     std::string line = Format("Segment Summary : CH%d;  Seg.,Time,", channel + 1);
     const ProbeType probe = Channels[static_cast<std::size_t>(channel)].probeType;
     for (const SegmentStatItem& item : first.used()) {
@@ -205,8 +194,6 @@ std::string Seg_TableSummaryLine(int channel, const SegmentStatRow& first) {
     if (line.back() == ',') line.back() = ';';
     return line + "\n";
 }
-
-namespace {
 
 void ReplyTable(RemoteInterface& remote) {
     if (remote.id == InterfaceId::WebBridge) return Scpi_SetError(remote, ScpiError::DeviceSpecific);
@@ -224,7 +211,7 @@ void ReplyTable(RemoteInterface& remote) {
         rows += "\n";
         if (rows.size() > LargestTable) return Scpi_SetError(remote, ScpiError::TooMuchData);
     }
-    if (WaveformHeaderFlag) Scpi_Reply(remote, Seg_TableSummaryLine(channel, *first));
+    if (WaveformHeaderFlag) Scpi_Reply(remote, TableSummaryLine(channel, *first));
     Scpi_ReplyBlock(remote, rows);
 }
 

@@ -367,7 +367,11 @@ std::optional<SegmentItemLabel> Meas_GetSegmentItemLabels(MeasItemId item) {
     return SegmentItemLabel{Word(row->first), Word(row->second)};
 }
 
-std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item) { return Meas_GetSegmentItemLabels(item); }
+std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item) {
+    const LabelRow* row = LabelRowOf(item);
+    if (row == nullptr) return std::nullopt;
+    return SegmentItemLabel{row->first, row->second};
+}
 
 std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit) {
     using enum MeasItemId;

@@ -104,7 +104,7 @@ struct SegmentItemLabel {
     std::string second;
 };
 std::optional<SegmentItemLabel> Meas_GetSegmentItemLabels(MeasItemId item);
-// The labels of the remote table reply: the same, which the reply reads while the interface speaks English.
+// The same in English, whatever the interface speaks: the labels of the remote table reply.
 std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item);
 // The unit of an item's column, as an index of `UnitTexts`: "V" or "A" by the channel's probe, "%", "Hz", "s" or
 // degrees; none for the counts and the flicker items.
@@ -119,10 +119,6 @@ std::string Meas_PadText25(std::string text);
 // The segment summary of a channel over the segments of the last statistics run; empty when the channel has no
 // measured segment.
 std::string Meas_BuildSegmentSummaryCsv(int channel);
-
-// The header line of the remote table reply of a channel whose first row is `first`: the item labels in English,
-// whatever the interface speaks.
-std::string Seg_TableSummaryLine(int channel, const SegmentStatRow& first);
 
 // The scale with which a channel's segment values were measured, for their texts.
 SourceScale Meas_SegmentScale(int channel);
