@@ -906,10 +906,11 @@ void FitFineSpan(int ch, int span, int position, int placedScale) {
 
 // The position of a channel at its scale that puts the middle of its signal, `middle` codes from 0 V, on the band
 // centre; AC-coupled channels are centred by the coupling.
-int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middle, bool dcCoupled) {
+int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middle) {
     constexpr int CentredEnough = 5;
     const int m = static_cast<int>(middle);
-    const int position = dcCoupled && std::abs(m) > CentredEnough ? band.centre - m : band.centre;
+    const bool shifted = settings.coupling != Coupling::Ac && std::abs(m) > CentredEnough;
+    const int position = shifted ? band.centre - m : band.centre;
     const int limit = PositionLimitAt(settings.scaleIndex);
     return std::clamp(position, -limit, limit);
 }
@@ -936,14 +937,14 @@ void Autoset_ArrangeChannels(unsigned mask) {
         const float high = LevelsOf(ch).high;
         const float low = LevelsOf(ch).low;
         const AutosetBand band = Autoset_Band(bands, std::max(slot, 0));
-        const bool dc = settings.coupling == Coupling::Dc;
         if (FineScales() && fit == FitMode::AcPriority) {
             // The AC search has chosen the fine scale; the signal is centred by its true volts per code.
-            settings.position = CentredInBand(settings, band, (high + low) / 2 / perCode, dc);
+            settings.position = CentredInBand(settings, band, (high + low) / 2 / perCode);
             Chan_RefreshFrontEnd(ch);
             continue;
         }
-        const Arrangement place = Autoset_Arrange(high, low, dc, fit, band, LimitsOf(ch), PositionLimitAt);
+        const Arrangement place =
+            Autoset_Arrange(high, low, settings.coupling, fit, band, LimitsOf(ch), PositionLimitAt);
         SetScale(ch, place.scale);
         if (FineScales()) {
             const float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
