@@ -256,6 +256,33 @@ TEST_F(KnobSteps, TheFftVerticalKeyTogglesTheChoiceOfItsView) {
     MathSettings = math;
 }
 
+// A key of the spectrum view's menus waits as the knob does while running; a remote command's setter does not.
+TEST_F(KnobSteps, SpectrumKeysWaitForTheKnobRuleOnlyWhileRunning) {
+    const auto drain = [] {
+        for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
+            TickTimersOnce();
+            Hor_RunDeferredAction();
+        }
+    };
+    Spec_TakeStartupSettings();
+    const MenuItemRecord& rbwMode = Menu_KeyOf(SideMenu::SpectrumBandwidth, 1);
+    ASSERT_TRUE(rbwMode.press);
+    for (const auto& [run, pending] :
+         {std::pair{RunMode::Stopped, DeferredAction::None}, std::pair{RunMode::Running, DeferredAction::Spectrum}}) {
+        RunState = run;
+        for (const auto key :
+             {+[] { Spec_SetWindow(2); }, +[] { Menu_KeyOf(SideMenu::SpectrumBandwidth, 1).press(); }}) {
+            drain();
+            ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
+            key();
+            EXPECT_EQ(Hor_GetDeferredAction(), pending);
+        }
+    }
+    drain();
+    Spec_SetUnit(1);
+    EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None) << "a remote command's setter applies at once";
+}
+
 // The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while running.
 TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
