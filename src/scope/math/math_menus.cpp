@@ -13,6 +13,7 @@
 #include "scope/acq/requests.h"
 #include "scope/acq/status.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/deferred_action.h"
 #include "scope/core/model.h"
 #include "scope/core/search_request.h"
 #include "scope/core/view_code.h"
@@ -244,7 +245,8 @@ int Math_UpdateScaleText() {
 
 void Math_ApplySettings() {
     AfterChange();
-    Acq_PlainPassAndWait(AcqJob::MathSettings);
+    // The knob's steps on a long record are handed over together, once the knob rests.
+    if (Hor_GetDeferredAction() != DeferredAction::Math) Acq_PlainPassAndWait(AcqJob::MathSettings);
 }
 
 void Math_SetDisplay(bool on) {
@@ -415,6 +417,7 @@ void Math_StepPosition(int count) {
     if (DisplayModeState == DisplayMode::Spectrum) return Spec_StepPosition(step);
     const int position = MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position;
     SearchDecodeRequest.raise(SearchRequest::MathChanged);
+    if (count != 0) Hor_DeferActionLongRecord(DeferredAction::Math);
     Math_SetPosition(position + step);
 }
 
@@ -423,6 +426,7 @@ void Math_StepScale(int count) {
     const int step = std::clamp(count, -1, 1);
     const int before = Chan_GetMathScaleIndex();
     SearchDecodeRequest.raise(SearchRequest::MathChanged);
+    if (count != 0) Hor_DeferActionLongRecord(DeferredAction::Math);
     if (MathSettings.type == MathType::Fft) {
         if (MathSettings.fftUnit == FftUnit::Linear)
             Math_SetScaleIndex(MathSettings.fftLinearScaleIndex - step);

@@ -75,7 +75,8 @@ float RatioRbw(float span) { return Limited(span / ClampedAt(SpecRbwRatios, Sett
 
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
-// While the knob turns on a running acquisition its steps are handed over together, half a second after the last.
+// What the knob, a key or a value entry changes on a running acquisition is handed over together with the changes
+// that follow it, half a second after the last; the remote commands hand theirs over at once.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
     if (Hor_GetDeferredAction() == DeferredAction::Spectrum) {
         AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
@@ -83,11 +84,12 @@ void Apply(std::uint8_t bits = SpecRestartTraces) {
     }
     Spec_ApplySettings(bits);
 }
-void DeferKnobStep() { Hor_DeferActionWhileRunning(DeferredAction::Spectrum); }
+void DeferChange() { Hor_DeferActionWhileRunning(DeferredAction::Spectrum); }
 void ApplyGrid() { Apply(SpecPlanAgain); }
-// A knob step's edit is applied at once on a stopped instrument, and with the steps that follow it while running.
-void ApplyKnobStep() {
-    DeferKnobStep();
+// An edit of the grid from the menus is applied at once on a stopped instrument, and with the changes that follow it
+// while running.
+void ApplyChange() {
+    DeferChange();
     ApplyGrid();
 }
 
@@ -175,7 +177,7 @@ int Spec_CenterOnFrequency() {
     constexpr int Moved = 4;
     if (!(SpecMarkerFrequency > 0) || SpecMarkerFrequency == Settings.centre) return 0;
     Spec_SetCenterFrequency(SpecMarkerFrequency);
-    ApplyGrid();
+    ApplyChange();
     for (int key : {1, 3, 4}) Menu_RequestSideItemRedraw(key);
     // The info bar shows the new centre even where the timebase refused the plan.
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
@@ -218,7 +220,7 @@ void Spec_KnobRbwRatio(int count) {
     Settings.ratioIndex = static_cast<std::uint8_t>(index);
     Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
     Settings.rbw = Edit().rbw;
-    ApplyKnobStep();
+    ApplyChange();
     RedrawRbwKeys();
 }
 
@@ -240,7 +242,7 @@ void Spec_KnobRbw(int count, int key) {
         const auto asked = static_cast<float>(Menu_StepEntryValue(count, RbwKey, Settings.rbw));
         if (asked == Settings.rbw) return;
         Spec_SetRbw(asked);
-        return ApplyKnobStep();
+        return ApplyChange();
     }
     float rbw = 0;
     // Turning up gives a finer RBW: one more evaluated point a display point.
@@ -252,12 +254,13 @@ void Spec_KnobRbw(int count, int key) {
     // The digit editor starts from the RBW that the knob reached, unless its digits are being edited just now.
     if (!Menu_IsValueEntryShown()) RbwEntry.current = rbw;
     Spec_SetRbw(rbw);
-    ApplyKnobStep();
+    ApplyChange();
     RedrawRbwKeys();
 }
 
 void Spec_SetWindow(int window) {
     Settings.window = static_cast<FftWindow>(std::clamp(window, 0, Index(FftWindow::Blackman)));
+    DeferChange();
     Apply();
 }
 
@@ -302,6 +305,7 @@ void Spec_SelectTrace(int key) {
     Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
     // The knob sets the average count while the average trace is selected, and nothing otherwise.
     Menu_SetKnobKey(Settings.selectedTrace == SpectrumTraceKind::Average ? AverageTraceKeyNumber : 0);
+    DeferChange();
     Apply();
     // A hidden trace leaves nothing behind, even when no trace is left to paint over it.
     Disp_ClearWaveWindows();
@@ -410,7 +414,7 @@ ValueEntryRecord GridEntry(const char* name, std::function<double()> get, GridVa
     const SpecRangePreset& preset = PresetOf(value);
     ValueEntryRecord entry = FrequencyEntry(name, std::move(get), [&preset](double hertz) {
         preset.set(static_cast<float>(hertz));
-        ApplyGrid();
+        ApplyChange();
     });
     entry.updateLimits = [&preset](ValueEntryRecord& self) {
         const SpecRange range = preset.range();
@@ -474,6 +478,7 @@ void SetSource(int channel) {
     Settings.source = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
     PanelPaintFlags.raise(Panel::Channels);
+    DeferChange();
     Apply();
 }
 
@@ -529,7 +534,7 @@ void Spec_KnobFrequency(int count, int key) {
     const auto asked = static_cast<float>(Menu_StepEntryValue(count, key, now));
     if (asked == now) return;
     SpecRangePresets[field].set(asked);
-    ApplyKnobStep();
+    ApplyChange();
     RedrawFrequencyKeys(key);
     NoteLimit(asked, FrequencyValues[field](), key - 1);
 }
@@ -560,7 +565,7 @@ int RbwKnobKey() { return Settings.rbwManual ? RbwKey : RatioKey; }
 // Automatic and manual RBW in turn; the knob goes to the key of the new mode.
 void Spec_MenuRbwModeKey() {
     Spec_SetRbwMode(!Settings.rbwManual);
-    ApplyGrid();
+    ApplyChange();
     for (int key : {1, RbwKey, RatioKey}) Menu_RequestSideItemRedraw(key);
     Menu_RequestListClose();
     Menu_SetKnobKey(RbwKnobKey());
@@ -616,13 +621,13 @@ void Spec_StepScale(int count) {
     const int rows = Settings.unit == SpectrumUnit::VoltsRms ? 18 : 5;
     const int step = Settings.unit == SpectrumUnit::VoltsRms ? -std::clamp(count, -1, 1) : std::clamp(count, -1, 1);
     ScaleOfUnit() = static_cast<std::uint8_t>(std::clamp(ScaleOfUnit() + step, 0, rows - 1));
-    DeferKnobStep();
+    DeferChange();
     Apply();
 }
 
 void Spec_StepPosition(int points) {
     Settings.position = static_cast<std::int16_t>(std::clamp(Settings.position + points, -300, 300));
-    DeferKnobStep();
+    DeferChange();
     Apply();
 }
 
@@ -655,6 +660,7 @@ SideMenuDef AmplitudeMenu() {
                  .press = Spec_MenuUnitKey,
                  .list = FixedList({"dBV", "Vrms", "dBm"}, ChoiceOf(Settings.unit),
                                    [](int unit) {
+                                       DeferChange();
                                        Spec_SetUnit(unit);
                                        if (Settings.unit == SpectrumUnit::DbM) Msg_Show(Message::DbmNeeds50Ohm);
                                    })},
@@ -682,7 +688,7 @@ void ChooseAverageRow(int row) {
     if (exponent == Settings.avgExponent) return;
     Settings.avgExponent = static_cast<std::uint8_t>(exponent);
     Menu_RequestBottomItemRedraw(TracesBottomKey);
-    DeferKnobStep();
+    DeferChange();
     Apply();
 }
 
@@ -748,6 +754,7 @@ void Spec_MenuDetectionKey(int key) {
         if (Settings.detectorManual) Menu_ToggleSideList(key);
         return;
     }
+    DeferChange();
     Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1);
     Menu_RequestBottomItemRedraw(DetectionBottomKey);
     for (int side = 1; side <= SideKeyCount; ++side) Menu_RequestSideItemRedraw(side);  // the detectors grey or not
@@ -759,7 +766,10 @@ void Spec_MenuDetectionKey(int key) {
 MenuItemRecord DetectorKey(int trace) {
     MenuList list = FixedList(
         {DetectorNames.begin(), DetectorNames.end()}, [trace] { return Index(DetectorOf(trace)); },
-        [trace](int row) { Spec_SetDetector(trace, row); });
+        [trace](int row) {
+            DeferChange();
+            Spec_SetDetector(trace, row);
+        });
     return {.label = ClampedAt(TraceNames, trace),
             .value = [trace] { return Translate(ClampedAt(DetectorNames, Index(DetectorOf(trace)))); },
             .greyed = [] { return Settings.detectorManual == 0; },

@@ -7,15 +7,18 @@
 
 #include "base/soft_timer.h"
 #include "scope/acq/handshake.h"
+#include "scope/acq/requests.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/deferred_action.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_process.h"
@@ -191,6 +194,40 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
 }
 
+// The math waveform's position and scale knob steps on a 1M or 10M record hand their pass over together, half a second
+// after the last step; on shorter records each step waits for its own pass.
+TEST_F(KnobSteps, MathKnobStepsOnALongRecordWaitForTheKnobToRest) {
+    for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
+        TickTimersOnce();
+        Hor_RunDeferredAction();
+    }
+    ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
+    const AcquireSettings acquire = Acquire;
+    const MathSettingsRecord math = MathSettings;
+    MathSettings.type = MathType::Dual;
+    for (const auto step : {Math_StepPosition, Math_StepScale}) {
+        for (const auto& [length, deferred] : {std::pair{RecordLength::Points100k, DeferredAction::None},
+                                               std::pair{RecordLength::Points1M, DeferredAction::Math}}) {
+            Acquire.recordLength = length;
+            AcqRequest.take(AcqJob::MathSettings);
+            step(1);
+            step(-1);
+            EXPECT_EQ(Hor_GetDeferredAction(), deferred);
+            EXPECT_EQ(AcqRequest.take(AcqJob::MathSettings).any(), deferred == DeferredAction::None);
+        }
+        // Once the knob has rested for half a second, the pass is asked for once.
+        for (int tick = 0; tick < TicksPerSecond / 2; ++tick) {
+            EXPECT_FALSE(AcqRequest.test(AcqJob::MathSettings)) << tick;
+            TickTimersOnce();
+            Hor_RunDeferredAction();
+        }
+        EXPECT_TRUE(AcqRequest.take(AcqJob::MathSettings).any());
+        EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
+    }
+    MathSettings = math;
+    Acquire = acquire;
+}
+
 // The FFT's Vertical key turns the math FFT's choice of scale or position, and in the spectrum view the view's own,
 // whose knob then stands on the scale key.
 TEST_F(KnobSteps, TheFftVerticalKeyTogglesTheChoiceOfItsView) {
@@ -217,6 +254,33 @@ TEST_F(KnobSteps, TheFftVerticalKeyTogglesTheChoiceOfItsView) {
     EXPECT_EQ(MenuKeyState[MenuState.bottom].knobKey, 4);
     DisplayModeState = mode;
     MathSettings = math;
+}
+
+// A key of the spectrum view's menus waits as the knob does while running; a remote command's setter does not.
+TEST_F(KnobSteps, SpectrumKeysWaitForTheKnobRuleOnlyWhileRunning) {
+    const auto drain = [] {
+        for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
+            TickTimersOnce();
+            Hor_RunDeferredAction();
+        }
+    };
+    Spec_TakeStartupSettings();
+    const MenuItemRecord& rbwMode = Menu_KeyOf(SideMenu::SpectrumBandwidth, 1);
+    ASSERT_TRUE(rbwMode.press);
+    for (const auto& [run, pending] :
+         {std::pair{RunMode::Stopped, DeferredAction::None}, std::pair{RunMode::Running, DeferredAction::Spectrum}}) {
+        RunState = run;
+        for (const auto key :
+             {+[] { Spec_SetWindow(2); }, +[] { Menu_KeyOf(SideMenu::SpectrumBandwidth, 1).press(); }}) {
+            drain();
+            ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
+            key();
+            EXPECT_EQ(Hor_GetDeferredAction(), pending);
+        }
+    }
+    drain();
+    Spec_SetUnit(1);
+    EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None) << "a remote command's setter applies at once";
 }
 
 // The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while running.
