@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 #include "base/soft_timer.h"
@@ -16,6 +17,7 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_process.h"
@@ -216,6 +218,27 @@ TEST_F(KnobSteps, TheFftVerticalKeyTogglesTheChoiceOfItsView) {
     EXPECT_EQ(SpectrumSettings.knobTarget, ScaleOrPosition::Scale);
     EXPECT_EQ(MenuKeyState[MenuState.bottom].knobKey, 4);
     DisplayModeState = mode;
+    MathSettings = math;
+}
+
+// A scale step of math redraws the scale key of the math type's menu and gives it: 4 of the FFT menu, 5 of the
+// dual and formula menus. The dual scale stops at the ends of its operator's list.
+TEST_F(KnobSteps, AMathScaleStepRedrawsTheScaleKeyOfItsMenu) {
+    const MathSettingsRecord math = MathSettings;
+    MathSettings.fftUnit = FftUnit::Linear;
+    for (const auto& [type, key] : {std::pair{MathType::Dual, 5}, std::pair{MathType::Fft, 4}}) {
+        MathSettings.type = type;
+        EXPECT_EQ(Math_StepScale(1), key) << static_cast<int>(type);
+    }
+    MathSettings.type = MathType::Dual;
+    for (const auto& [op, start, count, expected] :
+         {std::tuple{MathOperation::Plus, 0, 1, 0}, std::tuple{MathOperation::Plus, 3, 1, 2},
+          std::tuple{MathOperation::Multiply, 59, -1, 59}, std::tuple{MathOperation::Plus, 17, -1, 17}}) {
+        MathSettings.dualOperator = op;
+        MathSettings.dualScaleIndex = static_cast<std::uint8_t>(start);
+        Math_StepScale(count);
+        EXPECT_EQ(MathSettings.dualScaleIndex, expected) << start << " " << count;
+    }
     MathSettings = math;
 }
 
