@@ -469,6 +469,31 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     EXPECT_TRUE(MathMeasurementSemaphore.waitFor({})) << "posted once for its request";
 }
 
+// Advanced math waits for a delay when its walk reaches the delay's token, within the evaluation: nothing is drawn
+// until the measurement cycle has measured it.
+TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayAtItsToken) {
+    ASSERT_EQ(Expr_ApplyFormula("CH1+FRR(CH1,CH2)"), FormulaApplyError::None);
+    const std::chrono::milliseconds cycleWait = MeasurementCycleWait;
+    MeasurementCycleWait = std::chrono::seconds(30);
+    std::vector<std::uint16_t> main(1000, Untouched), zoom(1000, Untouched);
+    std::atomic<bool> done{false};
+    std::thread evaluation([&] {
+        Expr_EvaluateWaveProgram(main, zoom);
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!MathMeasurementRequests.test(MeasurementWait::Delay) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(main[0], Untouched) << "nothing is drawn before the delay is measured";
+    Math_ReleaseMeasurementWait();
+    evaluation.join();
+    MeasurementCycleWait = cycleWait;
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
+}
+
 // Compiling a row evaluates it once: a delay it reads is asked for at once, and the compile waits for that cycle.
 TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
     const std::chrono::milliseconds cycleWait = MeasurementCycleWait;

@@ -146,8 +146,10 @@ struct SharedOperations {
     void takeMeasurement(TokenCode code, Cell first, Cell second) {
         std::optional<double> value;
         if (IsTwoSourceMeasurement(code)) {
+            const MeasItemId item = Expr_MeasurementItem(code);
+            if (inputs.awaitCycle) inputs.awaitCycle(item);
             if (IsChannel(first.code) && IsChannel(second.code) && inputs.measureTwo)
-                value = inputs.measureTwo(Expr_MeasurementItem(code), first.code, second.code);
+                value = inputs.measureTwo(item, first.code, second.code);
         } else if (IsChannel(first.code)) {
             if (code == Token::Mean) {
                 const float mean = means[first.code];

@@ -43,6 +43,8 @@ using ExprMeasurementReaders = std::array<ExprMeasurementEntry, ExprMeasurementC
 extern const ExprMeasurementReaders ExprMeasurementTable;
 // A delay in seconds or a phase in degrees between two channels.
 using FormulaMeasureTwo = std::function<std::optional<double>(MeasItemId item, int first, int second)>;
+// Waits, as a delay or phase token of the program is reached, for the measurement cycle that measures it.
+using FormulaAwaitCycle = std::function<void(MeasItemId item)>;
 
 // The sources of a formula: CH1..CH4, REF1..REF4, then the zoom-window records of CH1..CH4, which the second pass of
 // the zoom display reads for the channels.
@@ -56,6 +58,7 @@ struct FormulaInputs {
     int zoomPointCount = 0;             // of the zoom-window records
     const ExprMeasurementReaders* measurements = &ExprMeasurementTable;
     FormulaMeasureTwo measureTwo;
+    FormulaAwaitCycle awaitCycle;                            // none: the value is read as it stands
     unsigned autoRangeGeneration = MathAutoRangeGeneration;  // the arming the inputs were taken under
 };
 

@@ -117,18 +117,15 @@ FormulaInputs InputsOf(const std::array<ExprVariable, 2>& variables) {
     return inputs;
 }
 
-// One wait for each delay or phase of the program, in its order, each for the end of a measurement cycle.
-void WaitForTwoSourceMeasurements(const ExprProgram& program, FlagWord<MeasurementWait>& requests,
-                                  platform::Semaphore& released) {
-    for (const TokenCode code : program.program()) {
-        if (!IsTwoSourceMeasurement(code)) continue;
-        const MeasurementWait kind =
-            Expr_MeasurementItem(code) == MeasItemId::Phase ? MeasurementWait::Phase : MeasurementWait::Delay;
+// The wait of a delay or phase token for the end of a measurement cycle, asked for on the evaluator's request word.
+FormulaAwaitCycle CycleWaitOn(FlagWord<MeasurementWait>& requests, platform::Semaphore& released) {
+    return [&requests, &released](MeasItemId item) {
+        const MeasurementWait kind = item == MeasItemId::Phase ? MeasurementWait::Phase : MeasurementWait::Delay;
         requests.raise(kind);
-        if (released.waitFor(MeasurementCycleWait)) continue;
+        if (released.waitFor(MeasurementCycleWait)) return;
         // Not served in time: withdrawn, unless the cycle took it just now, whose post is then the one to take.
         if (!requests.take(kind)) released.wait();
-    }
+    };
 }
 
 // Takes the requests of a word that wait now, all at once, and posts the semaphore once for each. A request that its
@@ -238,8 +235,6 @@ void Math_EvaluateAdvanced() {
     // The program's own reset of the source comes first, so that the trace is asked for on the source it computes on.
     MathSource = static_cast<TraceSource>(Expr_InitialMathSource(program));
     RequestTrace(MathSource);
-    // Outside the data lock, which the screen's readers take meanwhile.
-    WaitForTwoSourceMeasurements(program, MathMeasurementRequests, MathMeasurementSemaphore);
     const std::scoped_lock lock(MathDataMutex);
     const AdvancedMathResult result =
         Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
@@ -324,6 +319,7 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
         program = AdvancedMathProgram;
         inputs = InputsOf(AdvancedMathSettings.variables);
     }
+    inputs.awaitCycle = CycleWaitOn(MathMeasurementRequests, MathMeasurementSemaphore);
     const int passes = IsZoomed() ? 2 : 1;  // as the acquisition lays the records out
     const FormulaOutcome outcome = Expr_EvaluateWaveProgram(program, inputs, AdvancedMathState, passes, main, zoom);
     if (outcome.scaleShown) {
@@ -377,9 +373,8 @@ FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row) 
 LogValue Expr_EvaluateLogExpression(int row) {
     const ExprProgram& program = LogPrograms[static_cast<std::size_t>(row)];
     if (program.length == 0) return {LogInvalidValue, true};
-    WaitForTwoSourceMeasurements(program, DlogMeasurementRequests[static_cast<std::size_t>(row)],
-                                 DlogMeasurementSemaphore);
-    const FormulaInputs inputs = InputsOf(DlogExpressions.variables);
+    FormulaInputs inputs = InputsOf(DlogExpressions.variables);
+    inputs.awaitCycle = CycleWaitOn(DlogMeasurementRequests[static_cast<std::size_t>(row)], DlogMeasurementSemaphore);
     if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
     const auto slot = static_cast<std::size_t>(row);
     return Expr_EvaluateScalarProgram(program, inputs, LogStates[slot], LogValues[slot]);
