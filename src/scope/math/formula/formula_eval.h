@@ -157,8 +157,9 @@ bool Expr_SourcesAvailable(const ExprProgram& program, const FormulaInputs& inpu
 int Expr_InitialMathSource(const ExprProgram& program);
 
 // Runs a program over whole records, `passes` times (the second pass in the zoom window), into screen codes of the
-// math waveform. A formula of several tokens leaves its result in volts in the intermediate buffer.
-FormulaOutcome Expr_EvaluateWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+// math waveform. A formula of several tokens leaves its result in volts in the intermediate buffer. The evaluator
+// runs its own copy of the program, into whose scratch fields it writes.
+FormulaOutcome Expr_EvaluateWaveProgram(ExprProgram program, const FormulaInputs& inputs, ExprEvalState& state,
                                         int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
 // Works out the mean of every channel that MEAN( reads in the program, over its whole record.
 float Math_MeasureChannelMean(const FormulaSource& source);
@@ -182,7 +183,7 @@ struct ExprLogValues {
 // otherwise.
 inline std::int32_t ExprLogZeroFlag = -1;
 // One evaluation of a data-log row, in the row's state and values.
-ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+ScalarOutcome Expr_EvaluateScalarProgram(ExprProgram program, const FormulaInputs& inputs, ExprEvalState& state,
                                          ExprLogValues& values);
 
 // The arithmetic of formulas: every function and operator takes two values and gives one (a function reads only the
