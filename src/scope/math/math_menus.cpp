@@ -652,7 +652,12 @@ BottomMenuDef MathMenu() {
     const auto typeKey = [](const char* label, MathType type, SideMenu opens) {
         return MenuItemRecord{.label = label,
                               .chosen = WhenEquals(MathSettings.type, type),
-                              .press = [type] { Math_SetType(Index(type)); },
+                              .press =
+                                  [type] {
+                                      Math_SetType(Index(type));
+                                      // The formula in the settings becomes the program, with the unit of its result.
+                                      if (type == MathType::Advanced) Expr_CompileStoredFormula();
+                                  },
                               .opens = opens};
     };
     return {.id = BottomMenu::Math,
