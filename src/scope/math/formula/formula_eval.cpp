@@ -88,6 +88,9 @@ struct SharedOperations {
     // The operation that the walk is about to apply.
     TokenCode functionCode() const { return Token::Fft + program.evaluatorScratch.functionIndex; }
     TokenCode operatorCode() const { return Token::Plus + program.evaluatorScratch.operatorIndex; }
+    // Their entries of the function and operator tables, by the index that the walk wrote.
+    ExprEntry functionEntry() const { return ExprFunctionTable[program.evaluatorScratch.functionIndex]; }
+    ExprEntry operatorEntry() const { return ExprOperatorTable[program.evaluatorScratch.operatorIndex]; }
 
     // Names an operand in the state; a scalar has no source.
     void describe(Side side, int source, std::uint8_t kind) {
@@ -165,10 +168,6 @@ struct SharedOperations {
         state.scalarValue = value.value_or(0.0);
     }
 };
-
-// The domain guards of the functions, and the arithmetic of the tables.
-double TableValue(TokenCode function, double x) { return ExprFunctionTable[function - Token::Fft](x, 0.0); }
-double TableValue(TokenCode op, double a, double b) { return ExprOperatorTable[op - Token::Plus](a, b); }
 
 // The stack cells an operation takes.
 int OperandsOf(TokenCode code) {
@@ -637,6 +636,7 @@ private:
 
 const float* ArrayOperations::Math_ApplyOperator() {
     const TokenCode op = shared.operatorCode();
+    const ExprEntry entry = shared.operatorEntry();
     const auto [scalingA, scalingB] = shared.operandScalings();
     const bool channelA = shared.state.kindA == OperandKind::Channel,
                channelB = shared.state.kindB == OperandKind::Channel;
@@ -690,13 +690,14 @@ const float* ArrayOperations::Math_ApplyOperator() {
         if (stepForZero)
             store(j, (x == 0.0 ? stepA : x) / (y == 0.0 ? stepB : y));
         else
-            store(j, TableValue(op, x, y));
+            store(j, entry(x, y));
     }
     return buffer(WorkBuffer::Result);
 }
 
 const float* ArrayOperations::Math_ApplyFunction() {
     const TokenCode function = shared.functionCode();
+    const ExprEntry entry = shared.functionEntry();
     ExprAccumulator = 0.0;
     const bool noSource = shared.state.sourceA == NoSource;
     if (noSource) shared.state.sourceA = 0;
@@ -735,7 +736,7 @@ const float* ArrayOperations::Math_ApplyFunction() {
             continue;
         }
         if (function == Token::Diff) ExprAccumulator = value(last ? j : std::min(j + 1, n - 1));
-        store(j, TableValue(function, x) * factor);
+        store(j, entry(x, 0.0) * factor);
     }
     // A function over time of a number is a record on the time base of CH1.
     if (scalar && overTime) shared.state.kindA = OperandKind::Channel;
@@ -993,11 +994,11 @@ private:
         const std::optional<double> x = volts(shared.state.kindA, shared.state.codeA, a, scalingA);
         const std::optional<double> y = volts(shared.state.kindB, shared.state.codeB, b, scalingB);
         if (!x || !y) return invalid();
-        if (op != Token::Divide) return limited(TableValue(op, *x, *y));
+        if (op != Token::Divide) return limited(shared.operatorEntry()(*x, *y));
         // The divisor in codes from its zero level: the data log never divides by a code step instead of 0.
         const double d = shared.state.kindB == OperandKind::Scalar ? *y : b - scalingB.zero;
         if (d == 0.0) return invalid();
-        return limited(TableValue(op, *x, scalingB.scale * d));
+        return limited(shared.operatorEntry()(*x, scalingB.scale * d));
     }
 
     float Expr_LogApplyFunction() {
@@ -1014,7 +1015,7 @@ private:
         const std::optional<double> x = volts(shared.state.nestedArgument ? OperandKind::Channel : shared.state.kindA,
                                               shared.state.codeA, a, scaling);
         if (!x || Expr_FunctionOutsideDomain(function, *x)) return invalid();
-        return limited(TableValue(function, *x));
+        return limited(shared.functionEntry()(*x, 0.0));
     }
 };
 
