@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/fft_engine.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/formula/formula_edit.h"
 #include "scope/math/math_request.h"
@@ -359,6 +361,26 @@ TEST_F(Records, TheScaleLeftByTheAutomaticChoiceIsAppliedWhenItsPassesRunOut) {
     EXPECT_FALSE(applied()) << "once";
     Expr_EvaluateWaveProgram(main, zoom);
     EXPECT_FALSE(applied()) << "no passes, nothing to apply";
+    MathSettings.type = MathType::Dual;
+}
+
+// The scale that a pass of the automatic choice took is written as text in the next UI turn, not by the evaluation:
+// the math box and the saves read the text on the UI thread.
+TEST_F(Records, TheTextOfAChosenScaleIsWrittenInTheUiTurn) {
+    Math_ServiceAutoRangeEnd();  // what earlier evaluations left
+    MathSettings.type = MathType::Advanced;
+    ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
+    MathSettings.advScaleIndex = 0;
+    MathScaleText = "stale";
+    std::vector<std::uint16_t> main(1000), zoom(1000);
+    Expr_EvaluateWaveProgram(main, zoom);
+    ASSERT_EQ(MathSettings.advScaleIndex, 35) << "the pass chose the scale of 2.5";
+    EXPECT_EQ(MathScaleText, "stale");
+    Math_ServiceAutoRangeEnd();
+    const std::string shown = MathScaleText;
+    Expr_ResolveUnitText();
+    EXPECT_EQ(shown, MathScaleText) << "the text of the chosen scale";
+    EXPECT_NE(shown, "stale");
     MathSettings.type = MathType::Dual;
 }
 

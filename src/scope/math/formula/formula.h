@@ -89,9 +89,10 @@ inline std::chrono::milliseconds MeasurementCycleWait{200};
 // At the end of every measurement cycle: each pending request is taken and its waiter let go.
 void Math_ReleaseMeasurementWait();
 void Dlog_ReleaseMeasurementWait();
-// Once the automatic scale has used up its passes, the scale it left is applied as a scale step of none applies it:
-// a settings pass, the scale texts, the cursor readouts and the search over math. The acquisition thread asks for it
-// and the UI thread does it in its next turn, since the readouts and the search are the UI thread's.
+// A scale that the automatic choice took gets its text; once the choice has used up its passes, the scale it left is
+// applied as a scale step of none applies it: a settings pass, the scale texts, the cursor readouts and the search
+// over math. The acquisition thread asks for them and the UI thread does them in its next turn, since the texts, the
+// readouts and the search are the UI thread's.
 void Math_ServiceAutoRangeEnd();
 // The knob on the scale of advanced math: a positive step to the next smaller scale.
 void Expr_StepAdvScaleIndex(int step);

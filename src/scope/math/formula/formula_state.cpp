@@ -28,6 +28,9 @@ namespace {
 
 // The arming whose automatic scale has used up its passes: set by the acquisition thread, taken by the UI thread.
 constexpr unsigned NoEndedArming = ~0u;
+// A scale that the automatic choice took, whose text the UI thread rebuilds: the texts are the UI thread's, which the
+// math box and the saves read while the acquisition thread evaluates.
+std::atomic<bool> AutoRangeScaleChosen{false};
 std::atomic<unsigned> AutoRangeEnded{NoEndedArming};
 
 // What the formula's program holds in the setting's spelling.
@@ -261,6 +264,10 @@ void Math_EvaluateAdvanced() {
 }
 
 void Math_ServiceAutoRangeEnd() {
+    if (AutoRangeScaleChosen.exchange(false)) {
+        Math_UpdateScaleText();
+        PanelPaintFlags.raise(Panel::Math);
+    }
     const unsigned ended = AutoRangeEnded.exchange(NoEndedArming);
     // An end served after a newer arming or rescale is left to that one: applying the scale now would disarm a new
     // formula before its first conversion and keep the old formula's scale.
@@ -322,11 +329,8 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
     inputs.awaitCycle = CycleWaitOn(MathMeasurementRequests, MathMeasurementSemaphore);
     const int passes = IsZoomed() ? 2 : 1;  // as the acquisition lays the records out
     const FormulaOutcome outcome = Expr_EvaluateWaveProgram(program, inputs, AdvancedMathState, passes, main, zoom);
-    if (outcome.scaleShown) {
-        // The math box shows a new scale at once: a stopped instrument may evaluate no further pass.
-        Math_UpdateScaleText();
-        PanelPaintFlags.raise(Panel::Math);
-    }
+    // The math box shows a new scale in the next UI turn: a stopped instrument may evaluate no further pass.
+    if (outcome.scaleShown) AutoRangeScaleChosen = true;
     if (outcome.passesRanOut) AutoRangeEnded = inputs.autoRangeGeneration;
     return {.failure = outcome.failure,
             .evaluated = !outcome.empty && outcome.failure == FormulaFailure::None,
