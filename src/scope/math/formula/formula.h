@@ -23,9 +23,10 @@
 // while it compiles.
 inline std::mutex MathExprLock;
 inline ExprProgram AdvancedMathProgram;
-// Compiles the formula into the advanced-math program, which the math kind of the formula and a new auto-range follow.
-// A formula that does not compile, or an empty one, leaves the program as it was.
-CompileResult Expr_ToPostfix(const FormulaEdit& edit);
+// Compiles the formula into `program`, the advanced-math program (replaced under MathExprLock), which the math kind of
+// the formula and a new auto-range follow. A formula that does not compile, or an empty one, leaves the program as it
+// was.
+CompileResult Expr_ToPostfix(const FormulaEdit& edit, ExprProgram& program);
 
 // The state of advanced math's evaluation, on the acquisition thread.
 inline ExprEvalState AdvancedMathState;

@@ -142,13 +142,13 @@ void Release(FlagWord<MeasurementWait>& requests, platform::Semaphore& released)
 
 }  // namespace
 
-CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
+CompileResult Expr_ToPostfix(const FormulaEdit& edit, ExprProgram& program) {
     CompileResult compiled = Expr_CompileTokens(edit);
     if (compiled.program && compiled.program->length == 0) compiled = {std::nullopt, CompileError::Syntax};
     if (!compiled.program) return compiled;
     {
         const std::scoped_lock lock(MathExprLock);
-        AdvancedMathProgram = *compiled.program;
+        program = *compiled.program;
         Expr_ArmAutoRange();
     }
     MathSettings.advOperator = static_cast<MathOperation>(compiled.program->kind);
@@ -158,7 +158,7 @@ CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
 FormulaApplyError Expr_ApplyFormula(std::string_view text) {
     FormulaEdit edit;
     if (Expr_Tokenize(edit, text) != 0) return FormulaApplyError::Unreadable;
-    const CompileResult compiled = Expr_ToPostfix(edit);
+    const CompileResult compiled = Expr_ToPostfix(edit, AdvancedMathProgram);
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }
