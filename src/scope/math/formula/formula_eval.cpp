@@ -1042,9 +1042,13 @@ std::span<const std::int32_t> Math_ZeroList() {
 
 // The mean volts of a channel's record; not a number for a record without points. A record reaches a million points:
 // its codes are summed four a step, in whole numbers, so the sum is exact.
-float Math_MeasureChannelMean(const FormulaSource& source) {
+void Math_MeasureChannelMean(const FormulaSource& source, int channel, ChannelMeans& out) {
+    float& mean = out[static_cast<std::size_t>(channel)];
     const std::span<const Code> codes = source.codes;
-    if (codes.empty()) return std::nanf("");
+    if (codes.empty()) {
+        mean = std::nanf("");
+        return;
+    }
     constexpr std::size_t Step = 4;
     std::array<std::int64_t, Step> sums{};
     std::size_t i = 0;
@@ -1053,7 +1057,7 @@ float Math_MeasureChannelMean(const FormulaSource& source) {
     for (; i < codes.size(); ++i) sums[0] += codes[i];
     const std::int64_t sum = sums[0] + sums[1] + sums[2] + sums[3] -
                              static_cast<std::int64_t>(source.zeroCode) * static_cast<std::int64_t>(codes.size());
-    return static_cast<float>(source.voltsPerCode * static_cast<double>(sum) / static_cast<double>(codes.size()));
+    mean = static_cast<float>(source.voltsPerCode * static_cast<double>(sum) / static_cast<double>(codes.size()));
 }
 
 // The formula's measurements in turn, each with the channel of its own first argument: a channel that stands outside
@@ -1068,7 +1072,7 @@ void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& input
         if (at + channels > static_cast<std::size_t>(program.channelSourceCount)) break;
         const TokenCode channel = program.channelSources[at];
         if (!IsChannel(channel) || !IsChannel(program.channelSources[at + channels - 1])) break;
-        if (code == Token::Mean) means[channel] = Math_MeasureChannelMean(inputs.sources[channel]);
+        if (code == Token::Mean) Math_MeasureChannelMean(inputs.sources[channel], channel, means);
     }
 }
 

@@ -161,8 +161,10 @@ int Expr_InitialMathSource(const ExprProgram& program);
 // runs its own copy of the program, into whose scratch fields it writes.
 FormulaOutcome Expr_EvaluateWaveProgram(ExprProgram program, const FormulaInputs& inputs, ExprEvalState& state,
                                         int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
+// The mean volts of a channel's record, its samples and their scale in `source`, into its entry of `out`; not a number
+// for a record without points.
+void Math_MeasureChannelMean(const FormulaSource& source, int channel, ChannelMeans& out);
 // Works out the mean of every channel that MEAN( reads in the program, over its whole record.
-float Math_MeasureChannelMean(const FormulaSource& source);
 void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs, ChannelMeans& means);
 
 // The data log's value of a program: every source stands for its first sample; `invalid` where it has no value
