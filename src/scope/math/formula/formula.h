@@ -111,6 +111,8 @@ using LogValue = ScalarOutcome;
 inline std::mutex DlogExprMutex;
 FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row);
 LogValue Expr_EvaluateLogExpression(int row);
+// The evaluation proper of a row, on the sources that the row's evaluation took: its result and whether it is invalid.
+ScalarOutcome Expr_EvaluateScalarProgram(int row);
 
 // VAR1 and VAR2: a step of the knob on the mantissa's edited digit or on the exponent.
 void Expr_StepNumberField(ExprVariable& variable, bool exponent, int step);

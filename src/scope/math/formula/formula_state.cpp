@@ -340,8 +340,10 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
 
 namespace {
 
-// Each data-log row keeps its program, its evaluation state and its values.
+// Each data-log row keeps its program, the sources and scales its evaluation reads, its evaluation state and its
+// values.
 std::array<ExprProgram, 2> LogPrograms;
+std::array<FormulaInputs, 2> LogInputs;
 std::array<ExprEvalState, 2> LogStates;
 std::array<ExprLogValues, 2> LogValues;
 
@@ -374,12 +376,18 @@ FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row) 
     return FormulaApplyError::None;
 }
 
-LogValue Expr_EvaluateLogExpression(int row) {
-    const ExprProgram& program = LogPrograms[static_cast<std::size_t>(row)];
-    if (program.length == 0) return {LogInvalidValue, true};
-    FormulaInputs inputs = InputsOf(DlogExpressions.variables);
-    inputs.awaitCycle = CycleWaitOn(DlogMeasurementRequests[static_cast<std::size_t>(row)], DlogMeasurementSemaphore);
-    if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
+ScalarOutcome Expr_EvaluateScalarProgram(int row) {
     const auto slot = static_cast<std::size_t>(row);
-    return Expr_EvaluateScalarProgram(program, inputs, LogStates[slot], LogValues[slot]);
+    return Expr_EvaluateScalarProgram(LogPrograms[slot], LogInputs[slot], LogStates[slot], LogValues[slot]);
+}
+
+LogValue Expr_EvaluateLogExpression(int row) {
+    const auto slot = static_cast<std::size_t>(row);
+    const ExprProgram& program = LogPrograms[slot];
+    if (program.length == 0) return {LogInvalidValue, true};
+    FormulaInputs& inputs = LogInputs[slot];
+    inputs = InputsOf(DlogExpressions.variables);
+    inputs.awaitCycle = CycleWaitOn(DlogMeasurementRequests[slot], DlogMeasurementSemaphore);
+    if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
+    return Expr_EvaluateScalarProgram(row);
 }
