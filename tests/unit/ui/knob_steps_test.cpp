@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 #include "base/soft_timer.h"
@@ -283,6 +284,27 @@ TEST_F(KnobSteps, SpectrumKeysWaitForTheKnobRuleOnlyWhileRunning) {
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None) << "a remote command's setter applies at once";
 }
 
+// A scale step of math redraws the scale key of the math type's menu and gives it: 4 of the FFT menu, 5 of the
+// dual and formula menus. The dual scale stops at the ends of its operator's list.
+TEST_F(KnobSteps, AMathScaleStepRedrawsTheScaleKeyOfItsMenu) {
+    const MathSettingsRecord math = MathSettings;
+    MathSettings.fftUnit = FftUnit::Linear;
+    for (const auto& [type, key] : {std::pair{MathType::Dual, 5}, std::pair{MathType::Fft, 4}}) {
+        MathSettings.type = type;
+        EXPECT_EQ(Math_StepScale(1), key) << static_cast<int>(type);
+    }
+    MathSettings.type = MathType::Dual;
+    for (const auto& [op, start, count, expected] :
+         {std::tuple{MathOperation::Plus, 0, 1, 0}, std::tuple{MathOperation::Plus, 3, 1, 2},
+          std::tuple{MathOperation::Multiply, 59, -1, 59}, std::tuple{MathOperation::Plus, 17, -1, 17}}) {
+        MathSettings.dualOperator = op;
+        MathSettings.dualScaleIndex = static_cast<std::uint8_t>(start);
+        Math_StepScale(count);
+        EXPECT_EQ(MathSettings.dualScaleIndex, expected) << start << " " << count;
+    }
+    MathSettings = math;
+}
+
 // The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while running.
 TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
@@ -312,14 +334,20 @@ TEST_F(KnobSteps, SpectrumSettersLeaveApplyingToTheirCaller) {
     Spec_TakeStartupSettings();
     SpectrumSettings.rbwManual = 1;
     AppPanelPaintFlags.clear(AppPanel::SpectrumInfo);
-    Spec_SetCenterFrequency(10e6f);
-    Spec_SetSpan(5e6f);
-    Spec_SetStartFrequency(8e6f);
-    Spec_SetStopFrequency(12e6f);
-    Spec_SetRbw(5e3f);
-    Spec_SetRbwMode(false);
+    Spec_SetCenterFrequency(SpectrumSettings, 10e6f);
+    Spec_SetSpan(SpectrumSettings, 5e6f);
+    Spec_SetStartFrequency(SpectrumSettings, 8e6f);
+    Spec_SetStopFrequency(SpectrumSettings, 12e6f);
+    Spec_SetRbw(SpectrumSettings, 5e3f);
+    Spec_SetRbwMode(SpectrumSettings, false);
     EXPECT_FALSE(AppPanelPaintFlags.test(AppPanel::SpectrumInfo)) << "a setter handed the settings over";
     EXPECT_FLOAT_EQ(SpectrumSettings.start, 8e6f) << "the settings show the edited grid";
+    // The grid that a setter accepted is copied into the record it was given, and into no other.
+    SpectrumSettingsRecord other = SpectrumSettings;
+    Spec_SetCenterFrequency(other, 11e6f);
+    EXPECT_FLOAT_EQ(other.centre, 11e6f);
+    EXPECT_FLOAT_EQ(SpectrumSettings.centre, 10e6f);
+    Spec_SetCenterFrequency(SpectrumSettings, 10e6f);
     ASSERT_TRUE(Spec_ApplySettings(SpecPlanAgain));
     EXPECT_TRUE(AppPanelPaintFlags.test(AppPanel::SpectrumInfo));
     // The knob applies its step itself: at once on a stopped instrument.
@@ -340,21 +368,23 @@ TEST_F(KnobSteps, SpectrumSettersFitTheRbwToTheNewBand) {
     Spec_TakeStartupSettings();
     SpectrumSettings.rbwManual = 0;
     SpectrumSettings.ratioIndex = 2;
-    EXPECT_EQ(Spec_SetSpan(10e6f), 0);
+    EXPECT_EQ(Spec_SetSpan(SpectrumSettings, 10e6f), 0);
     EXPECT_FLOAT_EQ(SpectrumSettings.rbw, 2e3f);
     SpectrumSettings.ratioIndex = 0;
-    EXPECT_EQ(Spec_SetSpan(500), 0);
+    EXPECT_EQ(Spec_SetSpan(SpectrumSettings, 500), 0);
     EXPECT_FLOAT_EQ(SpectrumSettings.span, 1000);
     EXPECT_FLOAT_EQ(SpectrumSettings.rbw, 1);
 
-    EXPECT_EQ(Spec_SetSpan(25e6f), 0);
-    EXPECT_EQ(Spec_SetRbw(0.5f), 2) << "1 Hz would need more than five points a display point";
-    EXPECT_EQ(Spec_SetRbw(25e3f), 0);
+    EXPECT_EQ(Spec_SetSpan(SpectrumSettings, 25e6f), 0);
+    EXPECT_EQ(Spec_SetRbw(SpectrumSettings, 0.5f), 2) << "1 Hz would need more than five points a display point";
+    EXPECT_EQ(Spec_SetRbw(SpectrumSettings, 25e3f), 0);
     SpectrumSettings.rbwManual = 1;
-    EXPECT_EQ(Spec_SetStartFrequency(SpectrumSettings.stop - 1000), 1) << "25 kHz is too wide for 1 kHz";
+    EXPECT_EQ(Spec_SetStartFrequency(SpectrumSettings, SpectrumSettings.stop - 1000), 1)
+        << "25 kHz is too wide for 1 kHz";
     EXPECT_FLOAT_EQ(SpectrumSettings.span, 1000);
     EXPECT_FLOAT_EQ(SpectrumSettings.rbw, 1) << "the RBW set by hand is the one the grid took";
-    EXPECT_EQ(Spec_SetStopFrequency(SpectrumSettings.start + 25e6f), 2) << "1 Hz is too fine for 25 MHz";
+    EXPECT_EQ(Spec_SetStopFrequency(SpectrumSettings, SpectrumSettings.start + 25e6f), 2)
+        << "1 Hz is too fine for 25 MHz";
 
     // The ratio's knob moves one ratio a turn, whatever the count.
     SpectrumSettings.rbwManual = 0;
