@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -490,16 +491,17 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     EXPECT_TRUE(MathMeasurementSemaphore.waitFor({})) << "posted once for its request";
 }
 
-// Advanced math waits for a delay when its walk reaches the delay's token, within the evaluation: nothing is drawn
-// until the measurement cycle has measured it.
-TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayAtItsToken) {
+// Advanced math waits for the cycle of a delay before it takes the math data, which the screen's readers take
+// meanwhile: nothing is drawn until the measurement cycle has measured it.
+TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayOutsideTheMathData) {
+    std::vector<std::uint16_t> buffer(MathRecordCells, Untouched);
+    MathRecordBuffer = buffer.data();
     ASSERT_EQ(Expr_ApplyFormula("CH1+FRR(CH1,CH2)"), FormulaApplyError::None);
     const std::chrono::milliseconds cycleWait = MeasurementCycleWait;
     MeasurementCycleWait = std::chrono::seconds(30);
-    std::vector<std::uint16_t> main(1000, Untouched), zoom(1000, Untouched);
     std::atomic<bool> done{false};
     std::thread evaluation([&] {
-        Expr_EvaluateWaveProgram(main, zoom);
+        Math_EvaluateAdvanced();
         done = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -507,12 +509,17 @@ TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayAtItsToken) {
         std::this_thread::yield();
     EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
     EXPECT_FALSE(done);
-    EXPECT_EQ(main[0], Untouched) << "nothing is drawn before the delay is measured";
+    {
+        std::unique_lock data(MathDataMutex, std::try_to_lock);
+        EXPECT_TRUE(data.owns_lock()) << "the screen's readers are not held up by the wait";
+    }
+    EXPECT_EQ(buffer[0], Untouched) << "nothing is drawn before the delay is measured";
     Math_ReleaseMeasurementWait();
     evaluation.join();
     MeasurementCycleWait = cycleWait;
     EXPECT_TRUE(done);
     EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
+    MathRecordBuffer = nullptr;
 }
 
 // Compiling a row evaluates it once: a delay it reads is asked for at once, and the compile waits for that cycle.

@@ -206,7 +206,7 @@ TEST_F(KnobSteps, MathKnobStepsOnALongRecordWaitForTheKnobToRest) {
     const AcquireSettings acquire = Acquire;
     const MathSettingsRecord math = MathSettings;
     MathSettings.type = MathType::Dual;
-    for (const auto step : {Math_StepPosition, Math_StepScale}) {
+    for (const auto step : {+[](int count) { Math_StepPosition(count); }, +[](int count) { Math_StepScale(count); }}) {
         for (const auto& [length, deferred] : {std::pair{RecordLength::Points100k, DeferredAction::None},
                                                std::pair{RecordLength::Points1M, DeferredAction::Math}}) {
             Acquire.recordLength = length;
