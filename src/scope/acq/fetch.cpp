@@ -70,7 +70,7 @@ FetchResult RunStages(const ChannelStages& stages, unsigned channels, TriggerSou
     }
     FetchResult results = NothingFetched;
     for (unsigned group : {source, channels & ~source}) {
-        for (int channel : ChannelsIn(group)) results += stages[channel](channel, AcqSourceHorizontal[channel]) ? 1 : 0;
+        for (int channel : ChannelsIn(group)) results += stages[channel](channel, AcqSourceHorizontal[channel]);
     }
     return results;
 }
