@@ -228,6 +228,7 @@ void Acq_DescribeAcquisition(SampleRecord& record, const DisplayRecord& source) 
     record.acquisition = source.acquisition;
     record.flags = {};
     record.layoutCode = source.layoutCode;
+    record.reserved = 0;
     record.windowState = AcqWindowState();
     record.timebaseIndex = static_cast<std::uint8_t>(source.timebaseIndex);
     record.rateIndex = static_cast<std::uint8_t>(source.rateIndex);

@@ -214,7 +214,9 @@ TEST(RecordHeader, ARedescribedRecordTakesTheNewScaleOnlyWhenItIsDrawnAgainForIt
         AcqChannelState[0].scaleIndex = 7;
         AcqChannelRescale = 1u;
         AcqWorkBufferMask = redrawn ? 1u : 0u;
+        AcqSampleRecords[0].reserved = 9;
         Acq_ProcessChannelRecords();
+        EXPECT_EQ(AcqSampleRecords[0].reserved, 0) << "a channel's reserved byte";
         EXPECT_EQ(AcqSampleRecords[0].vScaleIndex, redrawn ? 7 : 4);
         EXPECT_TRUE(AcqSampleRecords[0].flags.test(SampleFlag::Refreshed));
         EXPECT_EQ(AcqChannelRescale, 0u) << "the request is served either way";
