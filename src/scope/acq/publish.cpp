@@ -116,6 +116,8 @@ void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redraw
     record.zoomSamplesPerPoint = std::max(record.zoomSamplesPerPoint, 1.0f);
     record.zoomSamplesPerDiv = PointsPerDivision * record.zoomSamplesPerPoint;
     if (zoom.wholeRatio == 0) {
+        // Points only, however many of the window's its geometry covers: no zoom samples follow the record, and a
+        // reader sent there would read samples that were never written.
         FillPoints(record, zoom);
         record.flags.raise(SampleFlag::UsesPoints);
         return;
