@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/handshake.h"
+#include "scope/acq/status.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/key_state.h"
 #include "scope/core/view_code.h"
@@ -137,10 +138,10 @@ TEST(RedrawPasses, AStopByItselfRedrawsTheRecordLengthChoices) {
     for (const SideMenu side : {SideMenu::None, SideMenu::RecordLength}) {
         MenuState.side = side;
         MenuRequests.clear();
-        StopMarkFlags.raise(StopMark::Window1);
+        AcqStopBadgeRequest.raise(StopMark::Window1);
         Disp_PaintPanels();
         EXPECT_EQ(MenuRequests.test(MenuRequest::RedrawSideItems), side == SideMenu::RecordLength);
-        StopMarkFlags.clear();
+        AcqStopBadgeRequest.clear();
     }
     MenuState.side = SideMenu::None;
     MenuRequests.clear();
