@@ -163,8 +163,8 @@ void Disp_PaintSegmentPanel() {
     if (!place) return;
 
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
-    // A readout, the same in every language.
-    canvas.text(10, PanelBaseline, Format("Segments: %d/%d", SegmentSettings.current, SegmentSettings.total),
+    canvas.text(10, PanelBaseline,
+                Translate(N_("Segments")) + Format(": %d/%d", SegmentSettings.current, SegmentSettings.total),
                 Colour::White, TextMode::Left);
     ShowPanelWindow(SegmentWindow, *place);
     canvas.showIn(SegmentWindow);
