@@ -6,11 +6,13 @@
 #include <array>
 #include <vector>
 
+#include "scope/display/fft_labels.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/marker_strips.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/setup_image.h"
+#include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 
 namespace {
@@ -176,6 +178,34 @@ TEST_F(LayoutCodes, TheZoomWindowOfAnFftLeavesGapsForItsLabelsInEveryGraticule) 
     MathSettings.shown = false;
     apply(static_cast<LayoutCode>(DisplayLayout::Single));
     EXPECT_EQ(gridDots(CutLine), 3);
+}
+
+// Each level label of an FFT in the main window lies on a see-through box of 75 x 20 from twelve rows above its
+// division line, which clears the trace under it and leaves the rows around it.
+TEST_F(LayoutCodes, TheLevelLabelsOfAnFftClearTheirBoxesOnTheTracePage) {
+    const auto seeThrough = [](int row, int column) {  // of the main trace window
+        constexpr int TracePageTop = 2 * ScreenHeight;
+        const auto pixel = Screen.begin() + (TracePageTop + MainWaveBox.y + row) * ScreenWidth + MainWaveBox.x + column;
+        return *pixel == ToPixel(SeeThroughColour);
+    };
+    MathSettings.shown = true;
+    MathSettings.type = MathType::Fft;
+    Gui_ClearBadges();
+    apply(static_cast<LayoutCode>(DisplayLayout::Single));
+    Panel_PaintFftScaleLabels();  // the first paint maps the window afresh
+    Gui_FillBox(MainTraceWindow, Colour::Red, {0, 0, MainWaveBox.width, MainWaveBox.height});
+    Panel_PaintFftScaleLabels();
+
+    constexpr int DivisionRows = 50, BoxHeight = 20, BoxRight = 10 + 75 - 1;
+    for (const int line : {1, 3, 5, 7}) {
+        SCOPED_TRACE(line);
+        const int top = DivisionRows * line - 12;
+        EXPECT_FALSE(seeThrough(top - 1, BoxRight));
+        EXPECT_TRUE(seeThrough(top, BoxRight));
+        EXPECT_TRUE(seeThrough(top + BoxHeight - 1, BoxRight));
+        EXPECT_FALSE(seeThrough(top + BoxHeight, BoxRight));
+        EXPECT_FALSE(seeThrough(top, BoxRight + 1));
+    }
 }
 
 }  // namespace
