@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "scope/core/view_code.h"
 #include "scope/display/fft_labels.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
@@ -206,6 +207,23 @@ TEST_F(LayoutCodes, TheLevelLabelsOfAnFftClearTheirBoxesOnTheTracePage) {
         EXPECT_FALSE(seeThrough(top + BoxHeight, BoxRight));
         EXPECT_FALSE(seeThrough(top, BoxRight + 1));
     }
+}
+
+// A new graticule intensity recolours the overview above an application view's plot too.
+TEST_F(LayoutCodes, AGridRedrawRecoloursTheOverviewOfAnApplicationView) {
+    const auto overviewCorner = [] {
+        constexpr int LayoutPageTop = ScreenHeight;
+        return Screen[static_cast<std::size_t>((LayoutPageTop + OverviewBox.y) * ScreenWidth + OverviewBox.x)];
+    };
+    const GrColour before = GraticuleColour;
+    ViewCode = View::TrendStrip;
+    apply(static_cast<LayoutCode>(View::TrendStrip));
+    ASSERT_EQ(overviewCorner(), ToPixel(before));
+    GraticuleColour = Rgb(200, 200, 200);
+    Disp_RedrawGrids(DisplayLayout::Single);
+    EXPECT_EQ(overviewCorner(), ToPixel(GraticuleColour));
+    GraticuleColour = before;
+    ViewCode = View::Scope;
 }
 
 }  // namespace
