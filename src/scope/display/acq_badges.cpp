@@ -134,7 +134,8 @@ void Panel_ServiceZoomPlayIndicator() {
     constexpr GrBox Box{525, 0, 20, 18};
     const PanelCanvas canvas(Box.width, Box.height, SeeThroughColour);
     Gui_DrawStyleBox(canvas.drawable(), BoxStyle::BackgroundAmberEdge, 0, 0, Box.width, Box.height - 1);
-    Disp_DrawStateGlyph(canvas.drawable(), StateGlyph::Low, 5, 3, ZoomPlayBlinker.colour());
+    GrSetGCForeground(Gui_GcDraw, ZoomPlayBlinker.colour());
+    Disp_DrawStateGlyph(canvas.drawable(), StateGlyph::Low, 5, 3);
     ShowPanelWindow(ZoomPlayIndicatorWindow, Box);
     canvas.showIn(ZoomPlayIndicatorWindow);
 }

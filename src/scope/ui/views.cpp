@@ -165,7 +165,8 @@ bool RefuseXy() {
 
 void CompleteXyPairs() {
     for (const int first : {0, 2})
-        if (Channels[first].display || Channels[first + 1].display) Disp_SelectXyPair(ChannelSource(first), true);
+        if (Channels[first].display || Channels[first + 1].display)
+            Disp_SelectXyPair(XySourceKind::Channel, first, true);
 }
 
 }  // namespace

@@ -223,6 +223,32 @@ TEST(RedrawPasses, TheSegmentRunGlyphClearsWhatRunStopLeft) {
     RunState = RunMode::Running;
 }
 
+// The hint on replaying the segments comes once, on the turn that a capture ends with the segment menu open; the
+// stopped turns after it leave a closed hint closed.
+TEST(RedrawPasses, TheSegmentPlayHintComesOnceAsTheCaptureEnds) {
+    OpenScopeScreen();
+    DisplaySettings.displayLayout = DisplayLayout::Single;
+    SegmentSettings.on = true;
+    SegmentSettings.playing = 0;
+    SegmentSettings.playHintShown = 1;
+    MenuState.bottom = BottomMenu::Segments;
+    SegmentPlayNotePending = false;
+
+    RunState = RunMode::Running;
+    Disp_PaintSegmentRunGlyph();
+    EXPECT_FALSE(SegmentPlayNotePending);
+    RunState = RunMode::Stopped;
+    Disp_PaintSegmentRunGlyph();
+    EXPECT_TRUE(SegmentPlayNotePending);
+    SegmentPlayNotePending = false;
+    Disp_PaintSegmentRunGlyph();
+    EXPECT_FALSE(SegmentPlayNotePending);
+
+    SegmentSettings = {};
+    MenuState.bottom = BottomMenu::None;
+    RunState = RunMode::Running;
+}
+
 }  // namespace
 
 namespace {
