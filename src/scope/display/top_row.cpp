@@ -197,7 +197,7 @@ bool Disp_SetDateTime(int menu, int key) {
     std::tm localTime = Sys_DateTimeBeingSet();
     if (menu != 0 || key != 0) localTime.tm_sec = 0;
     localTime.tm_isdst = -1;
-    const bool written = Hw_SetRtcTime(localTime);
+    const bool written = Hw_WriteRtcTm(localTime);
     Msg_Show(written ? Message::Complete : Message::SettingError);
     Disp_RebuildPanels(Panel::DateTime);
     return written;
