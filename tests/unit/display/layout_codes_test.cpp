@@ -126,14 +126,14 @@ TEST_F(LayoutCodes, TheSplitWindowsAreMadeAgainForANewGraticule) {
     apply(static_cast<LayoutCode>(DisplayLayout::TwoWindows));
     EXPECT_GT(axisDots(), 0);
     const DrawableId before = DualWaveWindow[0];
-    EXPECT_EQ(OverlayTargetWindow, before);
+    EXPECT_EQ(OverlayTarget, before);
 
     DisplaySettings.graticuleType = GraticuleType::Frame;
     Disp_RedrawGrids(DisplayLayout::TwoWindows);
     EXPECT_NE(DualWaveWindow[0], before);
     EXPECT_FALSE(Exists(before));
     EXPECT_TRUE(Mapped(DualWaveWindow[0]) && Mapped(DualWaveWindow[1]));
-    EXPECT_EQ(OverlayTargetWindow, DualWaveWindow[0]);
+    EXPECT_EQ(OverlayTarget, DualWaveWindow[0]);
     EXPECT_EQ(axisDots(), 0);
 }
 
