@@ -57,7 +57,7 @@ void RunPass(std::span<const Step> steps, FlagWord<Panel>& panels, FlagWord<AppP
 // ---- Erasing
 
 void EraseAcqStateBadges() {
-    if (PanelEraseFlags.take(Panel::AcqStateAll) || AcqStopBadgeRequest.testAll(AllStopMarks))
+    if (PanelEraseFlags.take(Panel::AcqStateAll) || StopMarkFlags.testAll(AllStopMarks))
         Panel_DestroyAcqStateBadges();
 }
 
@@ -134,7 +134,7 @@ void RedrawRecordLengthChoices() {
 
 void RefreshAcqStateBadges() {
     Panel_FollowTriggerState();
-    const bool stoppedByItself = AcqStopBadgeRequest.any();
+    const bool stoppedByItself = StopMarkFlags.any();
     if (!PanelPaintFlags.take(Panel::AcqStateAll) && !stoppedByItself) return;
     if (stoppedByItself && Hor_IsStopped()) {
         if (MenuState.side == SideMenu::RecordLength) RedrawRecordLengthChoices();
