@@ -203,7 +203,7 @@ bool Autorange_VerticalStep(int channel) {
                           ? Autoset_OffsetScaleIndex(channel, BothClippedStep)
                           : Autorange_ScaleForBand(
                                 settings.scaleIndex, settings.position, levels, band.top, band.bottom,
-                                {.lowest = AutosetState.minSearchScale, .highest = Chan_GetMaxScaleIndex(settings)});
+                                {.lowest = AutosetState.minSearchScale, .highest = Chan_GetMaxScaleIndex(channel)});
     if (scale == settings.scaleIndex) return false;
     PreviousFinePercent = settings.finePercent;
     settings.scaleIndex = static_cast<std::int8_t>(scale);

@@ -140,8 +140,7 @@ struct AutosetChannelResult {
 std::array<AutosetChannelResult, MaxChannels> ChannelResults;
 
 ScaleLimits LimitsOf(int channel) {
-    return {.lowest = AutosetState.minSearchScale,
-            .highest = Chan_GetMaxScaleIndex(Channels[static_cast<std::size_t>(channel)])};
+    return {.lowest = AutosetState.minSearchScale, .highest = Chan_GetMaxScaleIndex(channel)};
 }
 
 void Autoset_AwaitSettingsPass() { Acq_PlainPassAndWait(); }
@@ -317,7 +316,7 @@ int Autoset_TriggerLevelFor(int channel) {
 
 int Autoset_OffsetScaleIndex(int ch, int steps) {
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
-    return std::clamp(settings.scaleIndex + steps, 0, Chan_GetMaxScaleIndex(settings));
+    return std::clamp(settings.scaleIndex + steps, 0, Chan_GetMaxScaleIndex(ch));
 }
 
 void Autoset_NoteRangedLevels(int channel, ChannelExtremes extremes, int scale, int position) {

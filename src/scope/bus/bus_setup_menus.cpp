@@ -420,7 +420,7 @@ void TypeStep(int bus, int count) {
 // The threshold of a line's source: a channel's trigger level, or the level of a digital channel's pod.
 std::string LevelTextOf(int source) {
     if (source == LineOff) return N_("Off");
-    if (source < FirstDigitalSource) return Trig_LevelText(TriggerSourceOf(source));
+    if (source < FirstDigitalSource) return Trig_SavedLevelText(TriggerSourceOf(source));
     return Format("%.2fV", static_cast<double>(La_ThresholdVolts(source - FirstDigitalSource)));
 }
 

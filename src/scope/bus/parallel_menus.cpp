@@ -78,7 +78,7 @@ void DrawSignalChannel(const MenuCanvas& key, int channel) {
 }
 // The threshold of a channel of the bus: an analog channel's trigger level, a digital channel's pod threshold.
 std::string ThresholdTextOf(int channel) {
-    if (channel < 0) return Trig_LevelText(TriggerSourceOf(AnalogOf(channel)));
+    if (channel < 0) return Trig_SavedLevelText(TriggerSourceOf(AnalogOf(channel)));
     return Format("%.2fV", static_cast<double>(La_ThresholdVolts(channel)));
 }
 

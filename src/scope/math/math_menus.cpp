@@ -682,6 +682,12 @@ void Math_RegisterMenus() {
     Menu_Register(FftMenu());
     // The first advanced-math pages keep their ids and titles; the formula pages that the Advanced Math key opens
     // took their place.
-    Menu_Register(SideMenuDef{.id = SideMenu::MathOperator, .title = N_("Advanced Math")});
-    Menu_Register(SideMenuDef{.id = SideMenu::MathOperatorEdit, .title = N_("Edit f(x)")});
+    // Their keys lead from one to the other as the operator form's did.
+    constexpr int EditKey = 3;
+    SideMenuDef operatorPage{.id = SideMenu::MathOperator, .title = N_("Advanced Math")};
+    operatorPage.keys[EditKey - 1] = {.label = N_("Edit f(x)"), .opens = SideMenu::MathOperatorEdit};
+    Menu_Register(operatorPage);
+    SideMenuDef editPage{.id = SideMenu::MathOperatorEdit, .title = N_("Edit f(x)")};
+    editPage.keys.back() = GoBackKey(SideMenu::MathOperator);
+    Menu_Register(editPage);
 }

@@ -113,7 +113,7 @@ std::string InputAt(InputLabel describe, int entry) {
 }
 std::string LogicRowLabel(int code) { return Trig_LogicEntryLabel(code); }
 std::string HoldRowLabel(int code) { return Trig_HoldRoleLabel(code); }
-std::string LevelRowLabel(int code) { return Trig_LevelText(TriggerSourceOf(code)); }
+std::string LevelRowLabel(int code) { return Trig_SavedLevelText(TriggerSourceOf(code)); }
 
 }  // namespace
 

@@ -88,6 +88,7 @@ void SetPreset(TriggerSource source, LevelPreset preset, LevelKind kind = LevelK
     Trig_StoreLevel(source, kind, band.contains(level) ? level : static_cast<float>(ttl ? band.top : band.bottom));
     if (source == TriggerSource::Ext && band.contains(level)) {
         TriggerLevelTexts[Index(source)] = Format("%.2f%s", value, UnitOf(source));
+        Trig_SaveLevelTexts();
     }
     FinishLevelChange(source, preset);
 }
@@ -218,4 +219,5 @@ void Trig_SetThresholdPreset(int channel, ThresholdPreset preset) {
     if (preset == ThresholdPreset::User) return;
     TriggerLevelTexts[channel] =
         (level == wanted ? threshold.text : Format("%.2f", Trig_GetLevelValue(source))) + UnitOf(source);
+    Trig_SaveLevelTexts();
 }

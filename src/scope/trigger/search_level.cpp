@@ -219,6 +219,8 @@ void Trig_StepSearchLevel(int steps, SearchSource source, LevelKind kind) {
     OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
 }
 
+// The band holds in both directions: a step across zero that were limited only on the side it starts from could carry
+// the level past the far edge, where the search would compare against a level it cannot reach.
 void Search_StepLevelCore(int step, SearchSource source, LevelKind kind) {
     ExactLevel& level = Exact(source, kind, ValuePerDiv(source));
     Store(source, kind, level, StepBand(source).limit(level.pixels + static_cast<float>(step)));

@@ -295,6 +295,18 @@ void Trig_FormatLevelText(TriggerSource source, LevelKind kind) {
         TriggerLevelTexts[Index(source)] =
             Chan_FormatProbeValue(limited(millivolts), MilliPrefix, Trigger.extProbeType, true);
     }
+    Trig_SaveLevelTexts();
+}
+
+void Trig_SaveLevelTexts() {
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        TriggerSavedLevelTexts.levels[channel] = Trigger.level[channel];
+    TriggerSavedLevelTexts.levels[Index(TriggerSource::Ext)] = Trigger.extLevel;
+    TriggerSavedLevelTexts.texts = TriggerLevelTexts;
+}
+
+std::string Trig_SavedLevelText(TriggerSource source) {
+    return HasLevel(source) ? TriggerSavedLevelTexts.texts[Index(source)] : "";
 }
 
 namespace {

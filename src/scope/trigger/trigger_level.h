@@ -11,6 +11,19 @@
 inline std::array<std::string, LevelSourceCount> TriggerLevelTexts;
 inline std::array<std::string, MaxChannels> TriggerLowLevelTexts;
 
+// The main levels and their texts as the source lists show them, by source (CH1-CH4, EXT). Only Trig_SaveLevelTexts
+// writes them, after every change of a level text.
+struct SavedLevelTexts {
+    std::array<std::int32_t, LevelSourceCount> levels{};
+    std::array<std::string, LevelSourceCount> texts;
+};
+inline SavedLevelTexts TriggerSavedLevelTexts;
+
+// Mirrors the main levels (as whole codes) and their texts into TriggerSavedLevelTexts.
+void Trig_SaveLevelTexts();
+// The main level's text that the source lists show; empty for a source without a level.
+std::string Trig_SavedLevelText(TriggerSource source);
+
 // The voltage that the user asked for, at the input. It outlasts a scale at which the level would be off the screen.
 inline std::array<float, MaxChannels> TriggerLevelVolts{};
 inline std::array<float, MaxChannels> TriggerLowLevelVolts{};

@@ -11,7 +11,9 @@
 
 namespace {
 
-// Only the two front groups are chosen; the others follow in a fixed order.
+// Only the two front groups are chosen; the others follow in a fixed order. A damaged setup may name one group twice:
+// the list is then filled in that same order too, since keeping the old entries behind the front group would leave
+// one source twice in the layer order and another one out of it.
 std::array<TraceGroup, 4> GroupOrder(PackedOrder groups) {
     using enum TraceGroup;
     const auto first = static_cast<TraceGroup>(groups.at(0));

@@ -12,8 +12,11 @@
 #include "scope/hw/front_end.h"
 #include "scope/math/math_menus.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel.h"
+#include "scope/vertical/channel_menus.h"
 #include "scope/vertical/position.h"
 
 namespace {
@@ -66,6 +69,21 @@ void RefreshProbeTexts(int channel) {
     Chan_FormatOffsetText(channel);
     Trig_RefreshChannelLevels(channel);
     PanelPaintFlags.raise(Panel::Channels | Panel::Trigger);
+}
+
+// The keys that show a sensed attenuation: the position and probe keys of the channel's menu, the attenuation key of
+// its probe menu, and the level key of the trigger menus that show a level of a channel.
+void RedrawSensedProbeKeys(int channel) {
+    constexpr int PositionKey = 6, ProbeKey = 7, AttenuationKey = 2, TriggerLevelKey = 5;
+    constexpr std::array TriggerLevelMenus{BottomMenu::TriggerEdge, BottomMenu::TriggerPulseWidth,
+                                           BottomMenu::TriggerRunt, BottomMenu::TriggerRiseFall};
+    if (MenuState.bottom == Chan_MenuOf(channel)) {
+        Menu_RequestBottomItemRedraw(PositionKey);
+        Menu_RequestBottomItemRedraw(ProbeKey);
+    }
+    if (MenuState.side == Nth(SideMenu::Ch1Probe, channel)) Menu_RequestSideItemRedraw(AttenuationKey);
+    if (std::ranges::find(TriggerLevelMenus, MenuState.bottom) != TriggerLevelMenus.end())
+        Menu_RequestBottomItemRedraw(TriggerLevelKey);
 }
 
 void ApplyAttenuation(int input, int probeIndex) {
@@ -145,6 +163,7 @@ void Chan_ServiceProbeSense() {
             sense.flags &= static_cast<std::uint8_t>(~AutomaticAttenuation);
             ApplyAttenuation(input, ManualAttenuation(input));
         }
+        if (input != ExternalInput) RedrawSensedProbeKeys(input);
     }
 }
 

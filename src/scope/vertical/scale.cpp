@@ -102,7 +102,7 @@ bool ChangeScale(int channel, Change change) {
 }
 
 void StoreNearestScale(ChannelSettings& settings, double voltsPerDiv) {
-    const int highest = Chan_GetMaxScaleIndex(settings);
+    const int highest = Chan_HighestScaleIndex(settings);
     int index = voltsPerDiv <= NominalVoltsPerDiv[0] ? 0 : highest;
     int fine = 0;
     if (voltsPerDiv > NominalVoltsPerDiv[0] && voltsPerDiv < NominalVoltsPerDiv[highest]) {

@@ -35,7 +35,8 @@ inline int PreviousFinePercent = 0;
 void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount);
 
 void Chan_UpdateVoltsPerDiv(int channel);
-int Chan_GetMaxScaleIndex(const ChannelSettings& channel);
+// The highest scale index of the channel, by its impedance (Chan_HighestScaleIndex of its record).
+int Chan_GetMaxScaleIndex(int channel);
 
 // The steps on a record alone, false when the scale is at its limit: by the 1-2-5 series, or by the counted fine
 // steps, which always move. The channel's scaleMode picks one of ScaleStepMethods.

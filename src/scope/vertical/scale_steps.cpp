@@ -4,22 +4,14 @@
 #include "base/number_format.h"
 #include "scope/vertical/scale.h"
 
-namespace {
-
-constexpr int MaxLowImpedanceScaleIndex = 10;  // 1 V/div
-
-}  // namespace
-
-int Chan_GetMaxScaleIndex(const ChannelSettings& channel) {
-    return channel.impedance == Impedance::OneMegohm ? ScaleIndexCount - 1 : MaxLowImpedanceScaleIndex;
-}
+int Chan_GetMaxScaleIndex(int channel) { return Chan_HighestScaleIndex(Channels[channel]); }
 
 // A finely adjusted scale lies between two 1-2-5 values, and the first step goes to one of those. At the highest
 // index a larger scale is refused whatever the fine percentage; the fine knob still reaches the nominal value there.
 bool Chan_StepScaleCoarse(ChannelSettings& channel, int steps) {
     if (steps < 0) {
         channel.fineCount = 0;
-        if (channel.scaleIndex >= Chan_GetMaxScaleIndex(channel)) return false;
+        if (channel.scaleIndex >= Chan_HighestScaleIndex(channel)) return false;
         if (channel.finePercent == 0) ++channel.scaleIndex;
         channel.finePercent = 0;
     } else if (steps > 0 && channel.fineCount != 0) {
@@ -56,7 +48,7 @@ void Chan_StepFinePercent(int channel, int percent) {
         fine = 0;
         --settings.scaleIndex;
     } else if (percent >= 0 && fine > 0) {
-        fine = settings.scaleIndex >= Chan_GetMaxScaleIndex(settings) ? 0 : -MaxFinePercent;
+        fine = settings.scaleIndex >= Chan_GetMaxScaleIndex(channel) ? 0 : -MaxFinePercent;
         if (fine != 0) ++settings.scaleIndex;
     }
     settings.finePercent = static_cast<std::int8_t>(fine);

@@ -39,6 +39,12 @@ inline constexpr std::array<std::array<std::string_view, 4>, 2> ScaleUnitText{{
     {"uA", "mA", "A", "kA"},
 }};
 
+// The highest scale index that the channel's input takes: 10 V/div, or 1 V/div at a low impedance.
+inline constexpr int MaxLowImpedanceScaleIndex = 10;
+constexpr int Chan_HighestScaleIndex(const ChannelSettings& channel) {
+    return channel.impedance == Impedance::OneMegohm ? ScaleIndexCount - 1 : MaxLowImpedanceScaleIndex;
+}
+
 // The largest position, either way, that the channel can take at its scale.
 constexpr int Chan_PositionLimit(const ChannelSettings& channel) {
     return PositionLimit[channel.impedance != Impedance::OneMegohm][static_cast<std::size_t>(channel.scaleIndex)];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/casts.h"
 #include "scope/acq/handshake.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/level_markers.h"
@@ -49,6 +50,21 @@ TEST_F(Level, TheExternalLevelSpeedsUpFarOutAndHasLessRangeWithAcCoupling) {
     Trigger.coupling = TriggerCoupling::Ac;
     Trig_StepLevel(1, TriggerSource::Ext);
     EXPECT_EQ(Trigger.extLevel, -499);
+}
+
+// The source lists show the main levels from their own table, which follows every change of a level text.
+TEST_F(Level, TheSourceListsSeeEachNewMainLevelAndNotTheLowOne) {
+    Trig_StepLevel(3, Ch1);
+    Trig_StoreLevel(TriggerSource::Ext, LevelKind::Main, 280);
+    EXPECT_EQ(TriggerSavedLevelTexts.levels[0], 9);
+    EXPECT_EQ(Trig_SavedLevelText(Ch1), "36mV");
+    EXPECT_EQ(TriggerSavedLevelTexts.levels[Index(TriggerSource::Ext)], 280);
+    EXPECT_EQ(Trig_SavedLevelText(TriggerSource::Ext), Trig_LevelText(TriggerSource::Ext));
+
+    Trig_StepLevel(-2, Ch1, LevelKind::Low);
+    EXPECT_EQ(TriggerSavedLevelTexts.levels[0], 9);
+    EXPECT_EQ(Trig_SavedLevelText(Ch1), "36mV");
+    EXPECT_EQ(Trig_SavedLevelText(TriggerSource::Line), "");
 }
 
 TEST_F(Level, SourcesWithoutALevelTouchNoTable) {

@@ -1244,6 +1244,9 @@ TEST_F(MenuCatalogue, SideKeysLeadToThePagesTheirRowsName) {
                          {SideMenu::UsbDevicePort, 5, Computer, SideMenu::InputOutput, 3},
                          {SideMenu::GeneratorFrequencyCoupling, 5, Computer, SideMenu::GeneratorDualChannel, 4},
                          {SideMenu::ImpSweepSetup2, 5, Computer, SideMenu::ImpSweepSetup, 3},
+                         {SideMenu::ImpSweepSetup, 5, Computer, SideMenu::ImpSweepSetup2, 2},
+                         {SideMenu::MathOperator, 3, Computer, SideMenu::MathOperatorEdit, 3},
+                         {SideMenu::MathOperatorEdit, 5, Computer, SideMenu::MathOperator, 3},
                          {SideMenu::LaCal, 2, Computer, SideMenu::LaProbeCal, 3},
                          {arbFrequency, 5, Computer, SideMenu::None, 3},
                          {rate, 5, Computer, SideMenu::None, 3}}) {

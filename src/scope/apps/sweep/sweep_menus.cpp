@@ -425,7 +425,9 @@ void RegisterImpMenus() {
                              ImpSettings.pointsPerDecadeIndex = StepIndex(ImpSettings.pointsPerDecadeIndex, count);
                              Menu_RequestSideItemRedraw(PointsKey);
                          }}),
-            {.label = [] { return std::string("1 ") + N_("of") + " 2"; }, .opens = SideMenu::ImpSweepSetup2},
+            {.label = [] { return std::string("1 ") + N_("of") + " 2"; },
+             .opens = SideMenu::ImpSweepSetup2,
+             .knobKey = 2},
         }}});
     for (int device = 0; device < 3; ++device) Menu_Register(ImpAxesMenu(device));
     Menu_Register(
