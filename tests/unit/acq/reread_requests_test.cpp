@@ -286,14 +286,31 @@ TEST_F(Requests, ARedrawOfChannelsWithoutARecordLeavesNothingToShow) {
     AcqDisplayRecords = savedRecords;
 }
 
+// The saved copies' tests change the records, the channels and the copies; each is put back as it was, the copies
+// the test made dropped.
+class SavedCopies : public testing::Test {
+protected:
+    void TearDown() override {
+        Acq_DropChannelCopies();
+        AcqRecordPoints = savedPoints;
+        AcqWorkBufferMask = savedWorkMask;
+        AcqSavedCopy = savedCopies;
+        AcqDisplayRecords = savedRecords;
+        AcqChannelState = savedChannels;
+    }
+
+private:
+    decltype(AcqDisplayRecords) savedRecords = AcqDisplayRecords;
+    decltype(AcqChannelState) savedChannels = AcqChannelState;
+    decltype(AcqSavedCopy) savedCopies = AcqSavedCopy;
+    unsigned savedWorkMask = AcqWorkBufferMask;
+    int savedPoints = AcqRecordPoints;
+};
+
 // When an acquisition stops, each channel that is on keeps a copy of its record, except one that has been redrawn
 // since it was acquired: that was read from memory again, and is no average any more. The copies of a channel that is
 // off, or has no record, are dropped.
-TEST(SavedCopies, EachChannelThatIsOnKeepsItsRecordUnlessItWasRedrawn) {
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const auto savedCopies = AcqSavedCopy;
-    const unsigned savedWorkMask = AcqWorkBufferMask;
+TEST_F(SavedCopies, EachChannelThatIsOnKeepsItsRecordUnlessItWasRedrawn) {
     std::vector<std::vector<Code>> samples(MaxChannels), copies(MaxChannels, std::vector<Code>(8, 99));
     for (int channel = 0; channel < MaxChannels; ++channel) {
         samples[channel].assign(8, static_cast<Code>(10 * (channel + 1)));
@@ -313,24 +330,14 @@ TEST(SavedCopies, EachChannelThatIsOnKeepsItsRecordUnlessItWasRedrawn) {
         EXPECT_FALSE(Acq_HasSavedCopy(channel)) << channel;
         EXPECT_EQ(copies[channel].front(), 99) << channel;
     }
-
-    Acq_DropChannelCopies();
-    AcqWorkBufferMask = savedWorkMask;
-    AcqSavedCopy = savedCopies;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
 }
 
 // A stopped average is redrawn from its copy where each readout sample lies in memory: a slower time base takes every
 // other sample of it, the zoom window the part under it, and a readout past the copy's end repeats its last sample.
 // A copy handed back as it is would put the samples of one time base on the points of another.
-TEST(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
+TEST_F(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
     constexpr int Column = 15;
     const int length = Acq_ColumnMemoryLength(Column);
-    const auto savedRecord = AcqDisplayRecords[0];
-    const auto savedChannels = AcqChannelState;
-    const auto savedCopies = AcqSavedCopy;
-    const unsigned savedWorkMask = AcqWorkBufferMask;
     std::vector<Code> ramp(static_cast<std::size_t>(length)), copy(ramp.size());
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<Code>(i % 4096);
     AcqDisplayRecords[0] = {.source = ChannelSource(0), .updateCount = 1, .recordLength = length, .column = Column};
@@ -342,7 +349,6 @@ TEST(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
     Acq_SaveChannelCopies();
     ASSERT_EQ(AcqSavedCopyLength[0], length);
     // The rebuilt readout goes to the end of the record's readout buffer, as a readout from memory would.
-    const int savedPoints = AcqRecordPoints;
     AcqRecordPoints = 1000;
     std::vector<Code> readout(static_cast<std::size_t>(AcqRecordPoints));
     AcqDisplayRecords[0].samples = readout;
@@ -367,26 +373,14 @@ TEST(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
             return sample == 0;
         })) << "the points before the rebuilt samples are cleared";
     }
-
-    AcqRecordPoints = savedPoints;
-    Acq_DropChannelCopies();
-    AcqWorkBufferMask = savedWorkMask;
-    AcqSavedCopy = savedCopies;
-    AcqDisplayRecords[0] = savedRecord;
-    AcqChannelState = savedChannels;
 }
 
 // A copy saved from a readout of every second sample is thinned by memory samples too: a readout of every fourth
 // sample takes every second sample of the copy, and not every fourth. The main window is rebuilt in every layout: the
 // split windows have time bases of their own, which change while the acquisition is stopped.
-TEST(SavedCopies, ACopyOfADecimatedReadoutIsThinnedByMemorySamples) {
+TEST_F(SavedCopies, ACopyOfADecimatedReadoutIsThinnedByMemorySamples) {
     constexpr int Column = 15;
     const int length = Acq_ColumnMemoryLength(Column);
-    const auto savedRecord = AcqDisplayRecords[0];
-    const auto savedChannels = AcqChannelState;
-    const auto savedCopies = AcqSavedCopy;
-    const unsigned savedWorkMask = AcqWorkBufferMask;
-    const int savedPoints = AcqRecordPoints;
     // Sample i of the record is sample 2 i of memory, and holds that number.
     std::vector<Code> record(static_cast<std::size_t>(length / 2)), copy(record.size());
     for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<Code>(2 * i % 4096);
@@ -409,13 +403,6 @@ TEST(SavedCopies, ACopyOfADecimatedReadoutIsThinnedByMemorySamples) {
         EXPECT_EQ(readout, (std::vector<Code>{0, 4, 8, 12})) << "layout " << static_cast<int>(layout);
     }
     AcqLayoutCode = savedLayout;
-
-    AcqRecordPoints = savedPoints;
-    Acq_DropChannelCopies();
-    AcqWorkBufferMask = savedWorkMask;
-    AcqSavedCopy = savedCopies;
-    AcqDisplayRecords[0] = savedRecord;
-    AcqChannelState = savedChannels;
 }
 
 // A stopped record that is drawn again is offered to search and decoding, which read its overview at once when they

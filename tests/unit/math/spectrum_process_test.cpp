@@ -55,6 +55,16 @@ protected:
         return Spec_PassDrew(*state);
     }
 
+    // A state of the normal trace alone, shown over 0 to 10 kHz at a 10 Hz RBW, for records taken at `rate`.
+    static std::unique_ptr<SpectrumState> TenKilohertzSpan(float rate) {
+        auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, rate, 1000, SpecPlanAgain);
+        Spec_SetSpanValue(*state, 10e3f);
+        Spec_SetRbwValue(*state, 10);
+        Spec_SetCentre(*state, 5000);
+        Spec_SetTraceShownMask(*state, 0, true);
+        return state;
+    }
+
     // The point of the pass with the most power.
     static std::size_t Loudest(const SpectrumState& state) {
         const std::span<const float> levels = state.data[0];
@@ -96,11 +106,7 @@ TEST_F(SpectrumPass, CutPointsAndATonesPlace) {
 // The plan is kept from one pass to the next, and made again for a change of the settings or of the record.
 TEST_F(SpectrumPass, TheCursorIsPlannedOnlyForAChange) {
     constexpr float Rate = 100e3f;
-    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, Rate, 1000, SpecPlanAgain);
-    Spec_SetSpanValue(*state, 10e3f);
-    Spec_SetRbwValue(*state, 10);
-    Spec_SetCentre(*state, 5000);
-    Spec_SetTraceShownMask(*state, 0, true);
+    auto state = TenKilohertzSpan(Rate);
     std::vector<Code> samples = Tone(2000, Rate);
     ASSERT_TRUE(Pass(state, samples, Rate));
     state->flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
@@ -119,11 +125,7 @@ TEST_F(SpectrumPass, TheCursorIsPlannedOnlyForAChange) {
 // the shown traces hold nothing rather than the levels of the last plan.
 TEST_F(SpectrumPass, ARefusedPlanLeavesTheTracesEmpty) {
     constexpr float Rate = 100e3f;
-    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, Rate, 1000, SpecPlanAgain);
-    Spec_SetSpanValue(*state, 10e3f);
-    Spec_SetRbwValue(*state, 10);
-    Spec_SetCentre(*state, 5000);
-    Spec_SetTraceShownMask(*state, 0, true);
+    auto state = TenKilohertzSpan(Rate);
     const std::vector<Code> samples = Tone(2000, Rate);
     ASSERT_TRUE(Pass(state, samples, Rate));
     const SpectrumTrace& normal = *state->traces[0];
@@ -204,11 +206,7 @@ TEST_F(SpectrumPass, ALongRecordIsTakenFromItsStart) {
     for (std::size_t i = 10'000; i < samples.size(); ++i)
         samples[i] = static_cast<Code>(
             CentreCode + std::lround(100 * std::sin(2 * std::numbers::pi * 3000 * static_cast<double>(i) / Rate)));
-    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, Rate, 1000, SpecPlanAgain);
-    Spec_SetSpanValue(*state, 10e3f);
-    Spec_SetRbwValue(*state, 10);
-    Spec_SetCentre(*state, 5000);
-    Spec_SetTraceShownMask(*state, 0, true);
+    auto state = TenKilohertzSpan(Rate);
     ASSERT_TRUE(Pass(state, samples, Rate));
     EXPECT_EQ(Loudest(*state), 200u);
 }
@@ -233,11 +231,7 @@ TEST_F(SpectrumPass, ATonesLevelDoesNotDependOnThePassLength) {
     constexpr float Rate = 100e3f;
     const auto peakCode = [&](std::uint32_t transformPoints) {
         Spec_SetTransformLength(10'000, transformPoints);
-        auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, Rate, 1000, SpecPlanAgain);
-        Spec_SetSpanValue(*state, 10e3f);
-        Spec_SetRbwValue(*state, 10);
-        Spec_SetCentre(*state, 5000);
-        Spec_SetTraceShownMask(*state, 0, true);
+        auto state = TenKilohertzSpan(Rate);
         const std::vector<Code> samples = Tone(2000, Rate);
         EXPECT_TRUE(Pass(state, samples, Rate)) << transformPoints;
         const SpectrumTrace& trace = *state->traces[0];
