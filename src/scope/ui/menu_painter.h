@@ -19,6 +19,8 @@ void Menu_HideSideMenu();
 // Before the key of a list stands out beside it: the connectors that join the key to its neighbours are taken away,
 // and the key and its neighbours are painted again.
 void Menu_UncoverListItems(int key);
+// The key whose list is shown stands out towards it, 0 for none; the key that stood out before goes back.
+void Menu_MoveListKey(int listKey);
 
 // Has a key painted again even though it shows the same. Side key 0 is the title.
 void Menu_InvalidateBottomKey(int key);
