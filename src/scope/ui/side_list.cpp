@@ -441,7 +441,10 @@ bool Menu_OpenSideList(int key) {
     List.key = key;
     // The key stands out towards its list, then the list unfolds beside it with its rows.
     Menu_MoveListKey(key);
-    if (RepaintList(Rows::All, OpenedRows)) return true;
+    if (RepaintList(Rows::All, OpenedRows)) {
+        MenuRequests.clear(MenuRequest::RebuildList);  // every row has just been painted
+        return true;
+    }
     Menu_CloseSideList(key);
     return false;
 }
