@@ -346,6 +346,8 @@ void Menu_DrawBottomKey(int key) {
     if (key >= TabKey && key <= BottomKeyCount) DrawBottomKeyOf(Menu_Definition(MenuState.bottom), key);
 }
 
+void Menu_InvalidateBottomMenu() { Bar.menu = BottomMenu::None; }
+
 void Menu_HideBottomMenu() {
     Bar.menu = BottomMenu::None;
     Bar.ground.hide();

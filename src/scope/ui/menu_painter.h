@@ -7,6 +7,8 @@ void Menu_DrawBottomMenu();  // shows the current bottom menu, or brings it up t
 // while the bar shows another menu.
 void Menu_DrawBottomKey(int key);
 void Menu_HideBottomMenu();
+// Has the bar put up afresh at its next paint, every key and the trigger box beside it, as when a menu is opened.
+void Menu_InvalidateBottomMenu();
 void Menu_DrawSideMenu(int listKey);  // the key whose list is shown stands out towards it
 // Item 1..5 of the current side menu with the connectors beside it, or 0: the column with its title and frame. Nothing
 // while the column shows another menu.

@@ -701,6 +701,24 @@ TEST_F(MenuUpdate, AListWidensForATextLongerThanItsWidth) {
     Menu_Register(SideMenuDef{.id = Unused});
 }
 
+// The trigger box beside the bar is painted again when a bottom menu is put up, also the one already shown, and not
+// when the bar is only brought up to date.
+TEST_F(MenuUpdate, PuttingUpABottomMenuRepaintsTheTriggerBox) {
+    PanelPaintFlags.take();
+    Menu_NoteChange();
+    turn();
+    EXPECT_FALSE(PanelPaintFlags.test(Panel::Trigger)) << "brought up to date";
+    for (const BottomMenu menu : {BottomMenu::Acquire, BottomMenu::Measure}) {
+        Menu_Open(menu);
+        turn();
+        EXPECT_TRUE(PanelPaintFlags.take().test(Panel::Trigger)) << static_cast<int>(menu);
+    }
+    MenuState.pendingBottom = BottomMenu::Measure;
+    Menu_RequestBottomMenuSwitch();
+    turn();
+    EXPECT_TRUE(PanelPaintFlags.take().test(Panel::Trigger)) << "switched to the menu shown";
+}
+
 // Opening a list moves its key out towards it and puts the list up at once; closing it puts the key back. A list is
 // closed by its own key only: closing another key's list, or key 0, leaves the open one shown.
 TEST_F(MenuUpdate, OpeningAListMovesItsKeyAndOnlyItsOwnKeyClosesIt) {
