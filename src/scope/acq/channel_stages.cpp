@@ -43,7 +43,7 @@ void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan,
     record.layoutCode = AcqLayoutCode.load();
     record.recordLength = AcqRecordPoints;
     record.lengthIndex = Index(Acquire.recordLength);
-    record.column = AcqCtrlImages.appliedColumn;
+    record.column = AcqCurrentStream();
     record.timebaseIndex = timebase.index;
     record.horizontalPosition = timebase.position;
     record.exactPosition = timebase.exactPosition;

@@ -81,7 +81,9 @@ struct DisplayRecord {
     // The horizontal settings of the acquisition.
     int recordLength = 0;  // valid samples; those of a roll record are at the end of the readout
     int lengthIndex = 0;   // a RecordLength
-    int column = 0;        // of the rate tables; also names the stream that holds the record
+    // The stream that holds the record (AcqCurrentStream at the header refresh), which is its column of the rate
+    // tables.
+    int column = 0;
     int timebaseIndex = 0;
     int horizontalPosition = 0;  // display points
     float exactPosition = 0;

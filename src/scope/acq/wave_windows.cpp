@@ -84,7 +84,7 @@ WindowGeometry Acq_FitWindowToDisplayWidth(WindowGeometry geometry) {
     const double samplesPerPoint =
         Hw_FromQ4(static_cast<std::uint32_t>(geometry.stepWhole), static_cast<std::uint32_t>(geometry.stepSixteenths));
     // Counted as the board counts them, unsigned: a negative offset wraps.
-    const auto first = static_cast<std::uint32_t>(AcqCtrlImages.positionOffset);
+    const auto first = static_cast<std::uint32_t>(AcqPositionOffsetImage());
     const double last = first + columns * samplesPerPoint / ColumnsPerPoint - 1;
     geometry.firstSample = static_cast<std::int32_t>(first);
     geometry.lastSample = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(last)));

@@ -108,6 +108,8 @@ inline Decimation AcqReadoutDecimation;
 inline int AcqCurrentStream() { return AcqCtrlImages.appliedColumn; }
 // The samples that one readout of the planned record covers, which a capture under new settings yields.
 inline int AcqPlannedPoints() { return AcqCtrlImages.plannedPoints; }
+// The readout's start within the segment, in samples, as the display windows place their first sample.
+inline int AcqPositionOffsetImage() { return AcqCtrlImages.positionOffset; }
 
 // ---- Record layout
 

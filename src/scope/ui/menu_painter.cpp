@@ -326,17 +326,6 @@ void Menu_DrawSideConnectors(const SideMenuDef& menu, int key) {
     }
 }
 
-void MoveListKey(int listKey) {
-    if (listKey != 0 && listKey != Column.listKey) Menu_UncoverListItems(listKey);
-    for (const int key : {Column.listKey, listKey}) {
-        if (key == 0) continue;
-        GrMoveWindow(SideItemWindows[key - 1], key == listKey ? SideKeyLeft - ListKeyShift : SideKeyLeft,
-                     SideKeyTop(key));
-        Menu_InvalidateSideItem(key);
-    }
-    Column.listKey = listKey;
-}
-
 }  // namespace
 
 void Menu_DrawBottomMenu() {
@@ -356,6 +345,8 @@ void Menu_DrawBottomKey(int key) {
     if (Menu_IsMenuIdInvalid(MenuKind::Bottom) || Bar.menu != MenuState.bottom) return;
     if (key >= TabKey && key <= BottomKeyCount) DrawBottomKeyOf(Menu_Definition(MenuState.bottom), key);
 }
+
+void Menu_InvalidateBottomMenu() { Bar.menu = BottomMenu::None; }
 
 void Menu_HideBottomMenu() {
     Bar.menu = BottomMenu::None;
@@ -385,7 +376,7 @@ void Menu_DrawSideMenu(int listKey) {
     Column.menu = MenuState.side;
     if (opening || pageChanged)
         for (int key = 0; key <= SideKeyCount; ++key) Menu_InvalidateSideItem(key);
-    if (listKey != Column.listKey) MoveListKey(listKey);
+    Menu_MoveListKey(listKey);
 
     for (int key = SideTitleKey; key <= SideKeyCount; ++key) Menu_DrawSideItem(key);
 }
@@ -404,7 +395,7 @@ void Menu_HideSideMenu() {
     for (auto& connector : Column.connectors) connector.hide();
     for (auto& item : Column.items) item.hide();
     Column.frame.hide();
-    MoveListKey(0);
+    Menu_MoveListKey(0);
 }
 
 void Menu_UncoverListItems(int key) {
@@ -412,6 +403,18 @@ void Menu_UncoverListItems(int key) {
         if (connector >= 1 && connector < SideKeyCount) Column.connectors[connector - 1].hide();
     for (int item = std::max(key - 1, 1); item <= std::min(key + 1, SideKeyCount); ++item)
         Menu_InvalidateSideItem(item);
+}
+
+void Menu_MoveListKey(int listKey) {
+    if (listKey == Column.listKey) return;
+    if (listKey != 0) Menu_UncoverListItems(listKey);
+    for (const int key : {Column.listKey, listKey}) {
+        if (key == 0) continue;
+        GrMoveWindow(SideItemWindows[key - 1], key == listKey ? SideKeyLeft - ListKeyShift : SideKeyLeft,
+                     SideKeyTop(key));
+        Menu_InvalidateSideItem(key);
+    }
+    Column.listKey = listKey;
 }
 
 void Menu_InvalidateBottomKey(int key) {

@@ -7,6 +7,8 @@ void Menu_DrawBottomMenu();  // shows the current bottom menu, or brings it up t
 // while the bar shows another menu.
 void Menu_DrawBottomKey(int key);
 void Menu_HideBottomMenu();
+// Has the bar put up afresh at its next paint, every key and the trigger box beside it, as when a menu is opened.
+void Menu_InvalidateBottomMenu();
 void Menu_DrawSideMenu(int listKey);  // the key whose list is shown stands out towards it
 // Item 1..5 of the current side menu with the connectors beside it, or 0: the column with its title and frame. Nothing
 // while the column shows another menu.
@@ -19,6 +21,8 @@ void Menu_HideSideMenu();
 // Before the key of a list stands out beside it: the connectors that join the key to its neighbours are taken away,
 // and the key and its neighbours are painted again.
 void Menu_UncoverListItems(int key);
+// The key whose list is shown stands out towards it, 0 for none; the key that stood out before goes back.
+void Menu_MoveListKey(int listKey);
 
 // Has a key painted again even though it shows the same. Side key 0 is the title.
 void Menu_InvalidateBottomKey(int key);

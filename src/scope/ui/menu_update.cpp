@@ -105,10 +105,17 @@ void RestoreBottomMenu() {
     MenuRequests.set(MenuRequest::OpenList, hasList);
 }
 
+// A bottom menu that is opened or switched to is put up whole, also when it is the one shown.
 void ServeOpenRequests() {
-    if (MenuRequests.take(MenuRequest::OpenBottom)) RestoreBottomMenu();
-    if (MenuRequests.take(MenuRequest::SwitchBottom) && MenuState.bottom != MenuState.pendingBottom)
-        MenuState.previousBottom = std::exchange(MenuState.bottom, MenuState.pendingBottom);
+    if (MenuRequests.take(MenuRequest::OpenBottom)) {
+        RestoreBottomMenu();
+        Menu_InvalidateBottomMenu();
+    }
+    if (MenuRequests.take(MenuRequest::SwitchBottom)) {
+        if (MenuState.bottom != MenuState.pendingBottom)
+            MenuState.previousBottom = std::exchange(MenuState.bottom, MenuState.pendingBottom);
+        Menu_InvalidateBottomMenu();
+    }
     if (MenuRequests.take(MenuRequest::OpenSide)) {
         if (!Menu_IsRegistered(MenuState.pendingSide)) MenuState.pendingSide = SideMenu::None;
         Menu_CurrentKeyState().side = MenuState.side = MenuState.pendingSide;

@@ -13,6 +13,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/menu_text.h"
 
@@ -406,34 +407,6 @@ GrBox Menu_ListBox(int key, int rows, int textWidth) {
     return {ListRight - width, top, width, height};
 }
 
-bool Menu_OpenSideList(int key) {
-    if (Menu_IsListShown()) return true;  // a list is never opened twice; another key's is taken down first
-    const MenuItemRecord& definition = Menu_KeyOf(MenuState.side, key);
-    if (definition.greyed() || definition.hidden() || Menu_ListOf(definition).count() <= 0) return false;
-    List.key = key;
-    return true;
-}
-
-// The panels that the list covered are painted again.
-void Menu_DestroyListWindows() {
-    List.marker.destroy();
-    ListWindow.destroy();
-    Disp_RequestShownPanelsRepaint(false);
-}
-
-void Menu_CloseSideList(int key) {
-    if (key == 0 || key != List.key) return;
-    List.key = 0;
-    Menu_DestroyListWindows();
-}
-
-void Menu_NoteWideList() {
-    if (List.shape.width > WideListWidth) Disp_WidePanelRedraw.raise(WidePanel::UnderWideList);
-}
-
-int Menu_ShownListKey() { return List.key; }
-bool Menu_IsListShown() { return List.key != 0; }
-
 namespace {
 
 enum class Rows { Changed, All };
@@ -460,6 +433,43 @@ bool RepaintList(Rows rows, const RowLook& look) {
 bool Menu_DrawListEntries() { return RepaintList(Rows::All, TurnedPageRows); }
 
 }  // namespace
+
+bool Menu_OpenSideList(int key) {
+    if (Menu_IsListShown()) return true;  // a list is never opened twice; another key's is taken down first
+    const MenuItemRecord& definition = Menu_KeyOf(MenuState.side, key);
+    if (definition.greyed() || definition.hidden() || Menu_ListOf(definition).count() <= 0) return false;
+    List.key = key;
+    // The key stands out towards its list, then the list unfolds beside it with its rows.
+    Menu_MoveListKey(key);
+    if (RepaintList(Rows::All, OpenedRows)) {
+        MenuRequests.clear(MenuRequest::RebuildList);  // every row has just been painted
+        return true;
+    }
+    Menu_CloseSideList(key);
+    return false;
+}
+
+// The panels that the list covered are painted again.
+void Menu_DestroyListWindows() {
+    List.marker.destroy();
+    ListWindow.destroy();
+    Disp_RequestShownPanelsRepaint(false);
+}
+
+void Menu_CloseSideList(int key) {
+    if (key == 0 || key != List.key) return;
+    List.key = 0;
+    Menu_DestroyListWindows();
+    Menu_MoveListKey(0);
+    Menu_DrawSideItem(key);
+}
+
+void Menu_NoteWideList() {
+    if (List.shape.width > WideListWidth) Disp_WidePanelRedraw.raise(WidePanel::UnderWideList);
+}
+
+int Menu_ShownListKey() { return List.key; }
+bool Menu_IsListShown() { return List.key != 0; }
 
 bool Menu_RebuildSideList() {
     if (MenuRequests.test(MenuRequest::RedrawListPage)) return Menu_DrawListEntries();

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "scope/acq/engine_state.h"
+#include "scope/acq/pass_steps.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/redisplay.h"
 #include "scope/acq/saved_copies.h"
 #include "scope/core/physical_memory.h"
 #include "scope/core/search_request.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
@@ -332,6 +334,34 @@ TEST_F(SavedCopies, EachChannelThatIsOnKeepsItsRecordUnlessItWasRedrawn) {
     }
 }
 
+// An average exists only in the display records, so stopping keeps each channel's record as its copy, for the
+// redraws while stopped to start from; dropping them at the stop would have those redraws show one acquisition read
+// from memory. A stop outside average acquisition drops the copies, since memory holds the records.
+TEST_F(SavedCopies, StoppingAnAverageKeepsTheCopiesAndAnyOtherStopDropsThem) {
+    const auto savedSettings = AcqChannelAcqSettings;
+    const auto savedMask = AcqIndependentMask;
+    const RunMode savedRun = RunState;
+    AcqChannelState[0].display = true;
+    std::vector<Code> samples(6, Code{42}), copy(6, Code{0});
+    for (const auto& [mode, kept] : {std::pair{AcquireMode::Average, true}, {AcquireMode::Sample, false}}) {
+        std::ranges::fill(copy, Code{0});
+        AcqDisplayRecords[0] = {.source = TraceSource::Ch1, .updateCount = 3, .recordLength = 6};
+        AcqDisplayRecords[0].samples = samples;
+        AcqSavedCopy[0] = copy;
+        AcqSavedCopyLength[0] = 6;
+        AcqWorkBufferMask = 0;
+        AcqChannelAcqSettings[0].mode = mode;
+        AcqIndependentMask = ChannelBit(0);
+        RunState = RunMode::Stopped;
+        Acq_ApplyRunState();
+        EXPECT_EQ(Acq_HasSavedCopy(0), kept) << static_cast<int>(mode);
+        EXPECT_EQ(copy == samples, kept);
+    }
+    RunState = savedRun;
+    AcqIndependentMask = savedMask;
+    AcqChannelAcqSettings = savedSettings;
+}
+
 // A stopped average is redrawn from its copy where each readout sample lies in memory: a slower time base takes every
 // other sample of it, the zoom window the part under it, and a readout past the copy's end repeats its last sample.
 // A copy handed back as it is would put the samples of one time base on the points of another.
@@ -373,6 +403,19 @@ TEST_F(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
             return sample == 0;
         })) << "the points before the rebuilt samples are cleared";
     }
+
+    // With the main window undecimated, the zoom window still takes the part under it, and not the copy's start: that
+    // would show the main window's time span in the zoom window.
+    const auto savedZoom = AcqZoomDisplayRecords[0];
+    std::vector<Code> zoomReadout(readout.size());
+    AcqZoomDisplayRecords[0] = AcqDisplayRecords[0];
+    AcqZoomDisplayRecords[0].samples = zoomReadout;
+    Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 1, 0, AcqRecordPoints);
+    Acq_RebuildFromSavedCopies(AcqZoomStream, ChannelBit(0), 1, 4000, AcqRecordPoints);
+    EXPECT_EQ(readout.front(), ramp[0]);
+    EXPECT_EQ(zoomReadout.front(), ramp[4000]);
+    EXPECT_EQ(zoomReadout.back(), ramp[4000 + readout.size() - 1]);
+    AcqZoomDisplayRecords[0] = savedZoom;
 }
 
 // A copy saved from a readout of every second sample is thinned by memory samples too: a readout of every fourth

@@ -1550,25 +1550,6 @@ TEST(SideList, AListCountsTheRowsOfThePagesThatShowIt) {
     MenuState = {};
 }
 
-// A list is closed by its own key only: closing another key's list, or key 0, leaves the open one shown.
-TEST(SideList, OnlyTheKeyOfTheOpenListClosesIt) {
-    constexpr SideMenu Unused{115};
-    const MenuList rows = FixedList(
-        {"a", "b", "c"}, [] { return 0; }, [](int) {});
-    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.list = rows}, {.list = rows}, {.list = rows}}}});
-    MenuState = {};
-    MenuState.side = Unused;
-    ASSERT_TRUE(Menu_OpenSideList(3));
-    for (const int other : {0, 2}) {
-        Menu_CloseSideList(other);
-        EXPECT_EQ(Menu_ShownListKey(), 3) << other;
-    }
-    Menu_CloseSideList(3);
-    EXPECT_FALSE(Menu_IsListShown());
-    Menu_Register(SideMenuDef{.id = Unused});
-    MenuState = {};
-}
-
 TEST(SideList, SitsLevelWithItsKeyUnlessThatWouldBeTooLow) {
     EXPECT_EQ(Menu_ListBox(1, 3, 115), (GrBox{534, 38, 125, 74}));
     EXPECT_EQ(Menu_ListBox(1, 2, 115).y, 38 + 11);

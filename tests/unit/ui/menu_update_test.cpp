@@ -701,6 +701,52 @@ TEST_F(MenuUpdate, AListWidensForATextLongerThanItsWidth) {
     Menu_Register(SideMenuDef{.id = Unused});
 }
 
+// The trigger box beside the bar is painted again when a bottom menu is put up, also the one already shown, and not
+// when the bar is only brought up to date.
+TEST_F(MenuUpdate, PuttingUpABottomMenuRepaintsTheTriggerBox) {
+    PanelPaintFlags.take();
+    Menu_NoteChange();
+    turn();
+    EXPECT_FALSE(PanelPaintFlags.test(Panel::Trigger)) << "brought up to date";
+    for (const BottomMenu menu : {BottomMenu::Acquire, BottomMenu::Measure}) {
+        Menu_Open(menu);
+        turn();
+        EXPECT_TRUE(PanelPaintFlags.take().test(Panel::Trigger)) << static_cast<int>(menu);
+    }
+    MenuState.pendingBottom = BottomMenu::Measure;
+    Menu_RequestBottomMenuSwitch();
+    turn();
+    EXPECT_TRUE(PanelPaintFlags.take().test(Panel::Trigger)) << "switched to the menu shown";
+}
+
+// Opening a list moves its key out towards it and puts the list up at once; closing it puts the key back. A list is
+// closed by its own key only: closing another key's list, or key 0, leaves the open one shown.
+TEST_F(MenuUpdate, OpeningAListMovesItsKeyAndOnlyItsOwnKeyClosesIt) {
+    static constexpr SideMenu Unused{115};
+    const MenuList rows = FixedList(
+        {"a", "b", "c"}, [] { return 0; }, [](int) {});
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.list = rows}, {.list = rows}, {.list = rows}}}});
+    MenuKeyState[BottomMenu::Measure] = {.selectedKey = 1, .side = Unused};
+    Menu_Open(BottomMenu::Measure);
+    turn();
+    const DrawableId key3 = SideItemWindows[2];
+    ASSERT_EQ(Gui_GetWindowInfo(key3, WindowInfo::X), SideKeyLeft);
+
+    ASSERT_TRUE(Menu_OpenSideList(3));
+    EXPECT_EQ(Gui_GetWindowInfo(key3, WindowInfo::X), SideKeyLeft - ListKeyShift);
+    for (const int other : {0, 2}) {
+        Menu_CloseSideList(other);
+        EXPECT_EQ(Menu_ShownListKey(), 3) << other;
+        EXPECT_EQ(Gui_GetWindowInfo(key3, WindowInfo::X), SideKeyLeft - ListKeyShift) << other;
+    }
+    Menu_CloseSideList(3);
+    EXPECT_FALSE(Menu_IsListShown());
+    EXPECT_EQ(Gui_GetWindowInfo(key3, WindowInfo::X), SideKeyLeft);
+    Menu_CloseAll();
+    turn();
+    Menu_Register(SideMenuDef{.id = Unused});
+}
+
 // A flashed key keeps its highlight for 200 ms while the turns go on; a drop request takes it off at once.
 TEST_F(MenuUpdate, AFlashedKeyLosesItsHighlightAfterTwoHundredMilliseconds) {
     auto& keys = Menu_CurrentKeyState();
