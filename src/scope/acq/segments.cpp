@@ -163,7 +163,7 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
     const AcquiredScaling scaling(channels);
     const bool loaded = !Hw_SeekSegmentCursor(cursor, state);
 
-    std::scoped_lock lock(AcqSampleMutex);
+    std::scoped_lock lock(SampleSnapshotLock);
     for (SampleRecord& record : AcqSegmentSampleRecords) record.shown = false;
     // The segment comes through the channels' own raw buffers, as a live record does.
     for (int channel : ChannelsIn(loaded ? channels : 0)) {

@@ -155,15 +155,15 @@ void Sys_DefaultSetupCloseMenus() {
 void Sys_WriteFactoryDefaults() {
     Mask_PrepareDefaultSetup();
     LoadBlocksKeepingInterfaces();
-    Acq_SetDefaultRecordLength();
+    Acq_ApplyModelAcqDefault();
     NumberTriggerRecords();
     Trig_RebuildDerived();
     FilterEditSlot = 0;
-    Ovl_InitZoomMarker();
+    Ovl_ResetZoomWindow();
 
     CursorSets = DefaultCursorSets();
     CursorRecord = {};
-    for (int reference = 0; reference < MaxReferences; ++reference) Ref_ResetSlotHeader(reference);
+    for (int reference = 0; reference < MaxReferences; ++reference) Ref_ClearRecord(reference);
     Save_SyncPlaceKeys();
     Meas_ResetMeasLists();
     Hor_ResetRateTexts();

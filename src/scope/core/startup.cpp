@@ -243,8 +243,9 @@ constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms, ScriptSi
 // thread has taken the record before it, so while one waits the thread looks again at once.
 platform::Duration MeasurementPause() {
     if (AcqHoldFlags.test(HoldFlag::SinglePending)) return ScriptSinglePause;
-    return CalRunning || AutosetRunning || AutosetMeasuring || AutorangeOn || Seg_StatisticsRunning() ? HurriedPause
-                                                                                                      : RestingPause;
+    return CalRunning || AutosetRunning || AutosetMeasuring || AutosetTracking || Seg_StatisticsRunning()
+               ? HurriedPause
+               : RestingPause;
 }
 
 [[noreturn]] void AutoThread() {

@@ -465,7 +465,7 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
     Math_ReleaseMeasurementWait();
     EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
-    EXPECT_TRUE(MathMeasurementSemaphore.waitFor({})) << "posted once for its request";
+    EXPECT_TRUE(ExprEvalSem.waitFor({})) << "posted once for its request";
 }
 
 // Compiling a row evaluates it once: a delay it reads is asked for at once, and the compile waits for that cycle.

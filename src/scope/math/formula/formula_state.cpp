@@ -197,10 +197,10 @@ void Expr_ReloadStoredFormula() {
         Expr_ApplyFormula(Expr_StoredText(DefaultFormula));
 }
 
-void Math_ReleaseMeasurementWait() { Release(MathMeasurementRequests, MathMeasurementSemaphore); }
+void Math_ReleaseMeasurementWait() { Release(MathMeasurementRequests, ExprEvalSem); }
 
 void Dlog_ReleaseMeasurementWait() {
-    for (FlagWord<MeasurementWait>& requests : DlogMeasurementRequests) Release(requests, DlogMeasurementSemaphore);
+    for (FlagWord<MeasurementWait>& requests : DlogMeasurementRequests) Release(requests, DlogExprSem);
 }
 
 namespace {
@@ -240,8 +240,8 @@ void Math_EvaluateAdvanced() {
     MathSource = static_cast<TraceSource>(Expr_InitialMathSource(program));
     RequestTrace(MathSource);
     // Outside the data lock, which the screen's readers take meanwhile.
-    WaitForTwoSourceMeasurements(program, MathMeasurementRequests, MathMeasurementSemaphore);
-    const std::scoped_lock lock(MathDataMutex);
+    WaitForTwoSourceMeasurements(program, MathMeasurementRequests, ExprEvalSem);
+    const std::scoped_lock lock(MathLock);
     const AdvancedMathResult result =
         Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
     switch (result.failure) {
@@ -378,8 +378,7 @@ FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row) 
 LogValue Expr_EvaluateLogExpression(int row) {
     const ExprProgram& program = LogPrograms[static_cast<std::size_t>(row)];
     if (program.length == 0) return {LogInvalidValue, true};
-    WaitForTwoSourceMeasurements(program, DlogMeasurementRequests[static_cast<std::size_t>(row)],
-                                 DlogMeasurementSemaphore);
+    WaitForTwoSourceMeasurements(program, DlogMeasurementRequests[static_cast<std::size_t>(row)], DlogExprSem);
     const FormulaInputs inputs = InputsOf(DlogExpressions.variables);
     if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
     const auto slot = static_cast<std::size_t>(row);
