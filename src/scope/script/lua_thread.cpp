@@ -85,13 +85,13 @@ void Run(AppState kind) {
         lua_close(state);
     }
     Acq_RequestRunStateWait(RunControl::Release, true);
-    SystemSettings.altReplyHeaderFlag = replyHeader;
     AbortRequested = false;
     AppKeyCode = 0;
     AppKeyValue = 0;
     AppStateWord.clear(kind);
     AppStateWord.raise(debug ? AppState::DebugEnded | AppState::RunEnded : AppState::AppEnded | AppState::RunEnded);
     ScriptRunDone = true;
+    SystemSettings.altReplyHeaderFlag = replyHeader;
 }
 
 // Between runs the thread sleeps until a run is asked for; a script sent from a PC goes before an application.
