@@ -258,7 +258,8 @@ platform::Duration MeasurementPause() {
 }
 
 // Highest priority first; the acquisition and the bus decoding run in the normal class below them all. The script
-// threads, which start with their options, inherit the main thread's class: round robin at the highest priority.
+// threads, which start with their options, inherit the main thread's class: round robin at the highest priority. The
+// first four are detached; the others stay joinable.
 int Sys_StartThreads(void (*onReady)()) {
     platform::ScheduleThisThread({.roundRobinPriority = platform::Scheduling::HighestPriority});
     constexpr std::size_t SmallStack = 40'960;
@@ -268,9 +269,9 @@ int Sys_StartThreads(void (*onReady)()) {
         {.name = "DmmThread", .startOption = Opt_StartThreads},
         {"UiThread", [=] { Sys_UiThread(onReady); }, {.roundRobinPriority = 6, .stackBytes = SmallStack}},
         {"AutoThread", AutoThread, {.roundRobinPriority = 5, .stackBytes = LargeStack}},
-        {"AcqThread", AcqThread, {.nice = 10, .stackBytes = LargeStack}},
+        {"AcqThread", AcqThread, {.nice = 10, .stackBytes = LargeStack, .joinable = true}},
         {.name = "LuaThread", .startOption = Lua_StartThread},
-        {"BusThread", BusThread, {.stackBytes = LargeStack}},
+        {"BusThread", BusThread, {.stackBytes = LargeStack, .joinable = true}},
         {.name = "the script runner", .startOption = App_PyStartRunner},
     };
     return Sys_StartThreadTable(threads);
