@@ -183,6 +183,7 @@ void Sys_WriteFactoryDefaults() {
     Bus_LoadDefaults();
     CutI2cAddressMask(BusTriggerSettings);
     CutI2cAddressMask(BusSearchSettings);
+    App_WriteFactoryDefaults();
     // The meters: the multimeter's display closed, the voltmeter off at its defaults.
     Dmm_Close();
     Dvm_Off();
