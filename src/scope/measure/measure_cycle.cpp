@@ -1,6 +1,7 @@
 // The measurement thread's turn: take the new records, measure each source, refresh the selected measurements and
 // their statistics, and format the texts that the panels and the remote replies read.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -112,10 +113,12 @@ std::mutex RequestMutex;
 RemoteRequestState Request;
 platform::Semaphore MeasResultSem;
 
-// Turns that a waiter asked for: it is bound at the start of a turn and released at its end.
+// Turns that waiters asked for, by FreshPassWaiter: a waiter is bound at the start of a turn and released at its end.
+// A script's measurement waits on LuaMeasSem, a query of the compatibility command set on CompatMeasSem.
 std::mutex FreshMutex;
-int FreshAsked = 0;
-platform::Semaphore MeasFreshResultWait;
+std::array<int, 3> FreshAsked{};
+platform::Semaphore LuaMeasSem, CompatMeasSem, MeasFreshResultWait;
+constexpr std::array<platform::Semaphore*, 3> FreshPassSems{&LuaMeasSem, &CompatMeasSem, &MeasFreshResultWait};
 
 bool IsShown(MeasSource source) { return IsMeasuredSource(source) && Meas_IsSourceShown(static_cast<int>(source)); }
 
@@ -848,13 +851,15 @@ void Sys_AutoThreadInit() {
 }
 
 void Meas_RunCycle() {
-    int bound = 0;
+    std::array<int, 3> bound{};
     {
         const std::scoped_lock lock(FreshMutex);
-        bound = std::exchange(FreshAsked, 0);
+        bound = std::exchange(FreshAsked, {});
     }
     RunTurn();
-    for (; bound > 0; --bound) MeasFreshResultWait.post();
+    for (std::size_t waiter = 0; waiter < bound.size(); ++waiter) {
+        for (int count = bound[waiter]; count > 0; --count) FreshPassSems[waiter]->post();
+    }
     {
         const std::scoped_lock states(MeasPipelineLock);
         ServeRemoteRequest();
@@ -971,13 +976,26 @@ MeasList Meas_SelectedEntries() {
     return PublishedEntries;
 }
 
-bool Meas_WaitForFreshPass(double seconds) {
+bool Meas_WaitForFreshPass(double seconds, FreshPassWaiter waiter) {
+    const auto index = static_cast<std::size_t>(waiter);
+    platform::Semaphore& released = *FreshPassSems[index];
     {
         const std::scoped_lock lock(FreshMutex);
-        ++FreshAsked;
+        ++FreshAsked[index];
     }
-    return MeasFreshResultWait.waitFor(
-        std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
+    if (released.waitFor(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds))))
+        return true;
+    // A waiter that gives up takes its ask back, so that it leaves no post behind for the next waiter of its kind,
+    // which would return at once with the values of before. A turn that has bound the ask already posts it soon.
+    {
+        const std::scoped_lock lock(FreshMutex);
+        if (FreshAsked[index] > 0) {
+            --FreshAsked[index];
+            return false;
+        }
+    }
+    released.wait();
+    return true;
 }
 
 bool Meas_IsSourceShown(int slot) {
