@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,39 @@ TEST(Autoset, UndoOfARunStartedWhileStoppedStopsAgain) {
     scope.press("bmenu7");  // Undo Autoset
     EXPECT_TRUE(Eventually([&] { return scpi.query("CHANnel1:SCALe?") == "5.000E+00"; }));
     EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
+}
+
+// A channel recalled with counted fine steps is searched on plain 1-2-5 scales, and is left on them.
+TEST(Autoset, SearchesAChannelWithCountedFineStepsOnPlainScales) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:SETUp \"Disk:/fine.SET\"");
+    const std::string path = scope.path("/home/dso/Disk/fine.SET");
+    std::string image = [&] {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }();
+    // CH1's record is the first block, behind the 12-byte header: its scale mode at +2, its fine steps at +9.
+    constexpr std::size_t Ch1 = 12;
+    image[Ch1 + 2] = 1;  // counted fine steps
+    image[Ch1 + 9] = 2;
+    std::uint32_t sum = 0;
+    for (std::size_t at = 8; at < image.size(); ++at) sum += static_cast<unsigned char>(image[at]);
+    const std::uint32_t checksum = 0u - sum;
+    for (int byte = 0; byte < 4; ++byte)
+        image[static_cast<std::size_t>(byte)] = static_cast<char>(checksum >> 8 * byte);
+    std::ofstream(path, std::ios::binary) << image;
+    ASSERT_EQ(scpi.errorOf("RECAll:SETUp \"Disk:/fine.SET\""), 0);
+
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scpi.query("*OPC?");
+    EXPECT_EQ(scpi.query("CHANnel1:SCALe?"), "2.000E-01");
+    // The scale knob steps along the 1-2-5 series again.
+    scope.turn("vertscale1", -1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CHANnel1:SCALe?") == "5.000E-01"; }))
+        << scpi.query("CHANnel1:SCALe?");
 }
 
 // The search starts from a plain edge trigger: alternate triggering is off afterwards, and the holdoff is the

@@ -219,7 +219,7 @@ void Acq_ApplyDisplayFilters(unsigned channels, const std::array<std::span<Code>
     }
 }
 
-bool Acq_ChannelStage(int channel, const HorizontalRecord& plan) {
+StageCount Acq_ChannelStage(int channel, const HorizontalRecord& plan) {
     // Nothing changes the samples before they are drawn, so the bytes are drawn as they are, and widened only for a
     // reader. A zoom readout shares the memory of the main one.
     if (IsZoomed()) {
@@ -233,34 +233,34 @@ bool Acq_ChannelStage(int channel, const HorizontalRecord& plan) {
     Acq_CountRecord(channel, plan);
     const auto triggerPosition = SaturateCast<std::int32_t>(Acq_RecordCentreOffset(channel));
     Hw_ComputeTrigOffset(AcqDisplayRecords[channel].triggerSample, triggerPosition, RecordKind::Analog);
-    return true;
+    return StageUpdated;
 }
 
-bool Acq_ChannelStageAveraged(int channel, const HorizontalRecord& plan) {
+StageCount Acq_ChannelStageAveraged(int channel, const HorizontalRecord& plan) {
     WidenMainReadout(channel, 0);
     Acq_AverageMainRecord(channel);
     Acq_CountRecord(channel, plan);
-    return true;
+    return StageUpdated;
 }
 
-bool Acq_ChannelStageFiltered(int channel, const HorizontalRecord& plan) {
+StageCount Acq_ChannelStageFiltered(int channel, const HorizontalRecord& plan) {
     WidenMainReadout(channel, AcqTriggerFraction);
     const float rate = plan.sampleRate / static_cast<float>(AcqReadoutDecimation.factor);
     Acq_FilterChannelPoints(channel, ReadoutOf(AcqDisplayRecords[channel]), rate,
                             GroundCode(AcqChannelState[channel].position));
     if (IsAveraging()) Acq_AverageMainRecord(channel);
     Acq_CountRecord(channel, plan);
-    return true;
+    return StageUpdated;
 }
 
-bool Acq_ZoomChannelStage(int channel, const HorizontalRecord&) {
+StageCount Acq_ZoomChannelStage(int channel, const HorizontalRecord&) {
     Acq_WidenSamplesNeon(ReadoutOf(AcqZoomDisplayRecords[channel]), AcqZoomStream.samples(channel));
-    return true;
+    return StageUpdated;
 }
 
-bool Acq_ZoomChannelStageAveraged(int channel, const HorizontalRecord& plan) {
+StageCount Acq_ZoomChannelStageAveraged(int channel, const HorizontalRecord& plan) {
     Acq_ZoomChannelStage(channel, plan);
     // Only the average type averages, and a stored segment is shown as it was taken, as in the main window.
     if (IsAveraging() && !AcqSegState.viewFlag) Acq_AverageZoomRecord(channel);
-    return true;
+    return StageUpdated;
 }

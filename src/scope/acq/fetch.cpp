@@ -70,7 +70,7 @@ FetchResult RunStages(const ChannelStages& stages, unsigned channels, TriggerSou
     }
     FetchResult results = NothingFetched;
     for (unsigned group : {source, channels & ~source}) {
-        for (int channel : ChannelsIn(group)) results += stages[channel](channel, AcqSourceHorizontal[channel]) ? 1 : 0;
+        for (int channel : ChannelsIn(group)) results += stages[channel](channel, AcqSourceHorizontal[channel]);
     }
     return results;
 }
@@ -153,7 +153,8 @@ FetchResult Acq_ProcessStoredSegment(const SegmentRecord& newest, int segment, b
 }
 
 void Acq_ContinueCapture() {
-    if (!AcqNeedsProcessing) return;
+    // A run that has ended waits for the next run request, which arms the capture again.
+    if (!AcqNeedsProcessing || !IsAcquiring()) return;
     Fpga_AcqCommand(AcqCommand::Arm);
     AcqRearmWord = false;
 }
@@ -170,7 +171,7 @@ void Acq_EndSingleShot() {
 
     AcqRunUpdateBusy = true;
     RunState = RunMode::Stopped;
-    StopMarkFlags.raise(AllStopMarks);
+    AcqStopBadgeRequest.raise(AllStopMarks);
     Hor_SetRunStopLeds(RunMode::Stopped);
     Key_SetLed(false, Led::Single);
     Seg_SetRunState(true);
@@ -235,8 +236,8 @@ FetchResult FetchSegment() {
 
 }  // namespace
 
-FetchResult Acq_FetchNormal() { return AcqSegState.viewFlag ? FetchSegment() : FetchTriggered(false); }
-FetchResult Acq_FetchZoom() { return AcqSegState.viewFlag ? FetchSegment() : FetchTriggered(true); }
+FetchResult Acq_FetchNormal() { return Acq_SegmentViewed() ? FetchSegment() : FetchTriggered(false); }
+FetchResult Acq_FetchZoom() { return Acq_SegmentViewed() ? FetchSegment() : FetchTriggered(true); }
 
 namespace {
 
@@ -247,7 +248,7 @@ void PassTurnOn(int channel) {
     if (single) {
         AcqIndependentMask &= ~ChannelBit(channel);
         WindowRunBits |= static_cast<std::uint8_t>(ChannelBit(channel));
-        StopMarkFlags.raise(StopMarkOf(channel));
+        AcqStopBadgeRequest.raise(StopMarkOf(channel));
     }
     // A script's single acquisition stays with the channel that it has asked for.
     if (AcqHoldFlags.test(HoldFlag::SinglePending) || Acq_StepFetchChannel()) Acq_StartChannelTurn();

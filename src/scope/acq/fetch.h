@@ -20,7 +20,7 @@ FetchResult Acq_ProcessSegment(const SegmentRecord& record, bool withZoom = IsZo
 // newest record standing for the stream's, and runs the stages as above. A segment that cannot be read runs none.
 FetchResult Acq_ProcessStoredSegment(const SegmentRecord& newest, int segment, bool withZoom = IsZoomed());
 
-// Starts the next capture, unless the board does that by itself.
+// Starts the next capture, unless the board does that by itself or the run has ended.
 void Acq_ContinueCapture();
 
 // Stops the instrument, as the RUN/STOP key would.

@@ -88,31 +88,33 @@ void AveragePoints(int channel, DisplayRecord& record, bool seeded) {
 
 }  // namespace
 
-bool Acq_InterpolateChannel(int channel, const HorizontalRecord& plan) {
-    if (!InterpolateMainWindow(channel, plan)) return false;
+StageCount Acq_InterpolateChannel(int channel, const HorizontalRecord& plan) {
+    if (!InterpolateMainWindow(channel, plan)) return StageUnchanged;
     Acq_CountRecord(channel, plan, HeaderScale::DisplayPoints);
-    return true;
+    return StageUpdated;
 }
 
-bool Acq_InterpolateChannelAveraged(int channel, const HorizontalRecord& plan) {
-    if (!InterpolateMainWindow(channel, plan)) return false;
+StageCount Acq_InterpolateChannelAveraged(int channel, const HorizontalRecord& plan) {
+    if (!InterpolateMainWindow(channel, plan)) return StageUnchanged;
     DisplayRecord& record = AcqDisplayRecords[channel];
     AveragePoints(channel, record, record.flags.test(RecordFlag::HoldsData));
     Acq_AverageMainRecord(channel);
     Acq_CountRecord(channel, plan, HeaderScale::DisplayPoints);
-    return true;
+    return StageUpdated;
 }
 
-bool Acq_InterpolateZoomChannel(int channel, const HorizontalRecord& plan) {
+StageCount Acq_InterpolateZoomChannel(int channel, const HorizontalRecord& plan) {
     // While the zoom window interpolates, the channel's read offset is what its deskew has of less than a nanosecond.
     const std::int64_t position = std::int64_t{AcqZoomTimebase.position} + plan.readOffset;
-    return InterpolateWindow(channel, AcqZoomDisplayRecords[channel], AcqZoomStream,
-                             {AcqZoomHorizontal, position, Acq_RecordCentreOffset(channel) + Acq_ZoomReadoutOffset()});
+    const bool filled =
+        InterpolateWindow(channel, AcqZoomDisplayRecords[channel], AcqZoomStream,
+                          {AcqZoomHorizontal, position, Acq_RecordCentreOffset(channel) + Acq_ZoomReadoutOffset()});
+    return filled ? StageUpdated : StageUnchanged;
 }
 
-bool Acq_InterpolateZoomChannelAveraged(int channel, const HorizontalRecord& plan) {
-    if (!Acq_InterpolateZoomChannel(channel, plan)) return false;
+StageCount Acq_InterpolateZoomChannelAveraged(int channel, const HorizontalRecord& plan) {
+    if (!Acq_InterpolateZoomChannel(channel, plan)) return StageUnchanged;
     AveragePoints(channel, AcqZoomDisplayRecords[channel], (AcqAverageStarted & StageBitsOf(ChannelBit(channel))) != 0);
     Acq_AverageZoomRecord(channel);
-    return true;
+    return StageUpdated;
 }

@@ -571,6 +571,7 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     record.shown = true;
     record.sourceBit = from.sourceBit;
     record.layoutCode = from.layoutCode;
+    record.reserved = from.reserved;
     record.windowState = from.windowState;
     record.timebaseIndex = from.timebaseIndex;
     record.rateIndex = from.rateIndex;

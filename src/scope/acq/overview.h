@@ -41,5 +41,6 @@ constexpr int DigitalUpdateChannel(std::uint32_t word) { return static_cast<int>
 // digital-update word says so.
 bool Acq_CheckDigitalReread();
 
-// Reads the overview if it is due.
+// Reads the overview if it is due: of every channel, since search and the decoders read the overview of each channel
+// they use (an I2C bus takes two), and the channel named in the word only stands for the others in the check.
 void Acq_RereadDigitalSegment();

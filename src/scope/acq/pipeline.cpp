@@ -19,6 +19,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/math/spectrum_state.h"
 #include "scope/seams/dlog_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/setup/limit_test_settings.h"
@@ -26,8 +27,8 @@
 namespace {
 
 // Stored segments are neither averaged nor interpolated while they are taken.
-bool Averages() { return IsAveraging() && !AcqSegState.viewFlag; }
-bool Interpolates(const HorizontalRecord& plan) { return plan.intRatio < 1 && !AcqSegState.viewFlag; }
+bool Averages() { return IsAveraging() && !Acq_SegmentViewed(); }
+bool Interpolates(const HorizontalRecord& plan) { return plan.intRatio < 1 && !Acq_SegmentViewed(); }
 
 bool AnyFilterOn() {
     for (int channel : ChannelsIn(Acq_ShownChannels())) {
@@ -36,11 +37,20 @@ bool AnyFilterOn() {
     return false;
 }
 
+// The spectrum and FFT views show a waveform window above them: the spectrum state's processing flags say so.
+bool AppViewShowsWaveform() { return SpecLiveState && (SpecLiveState->config & SpecSplitView) != 0; }
+
 // The roll ring wherever the roll fetch runs, the views' own roll included; the zoom record only in the zoom layout.
+// The split windows and the views are given the normal layout too: left with the stages of the layout before, the
+// digital channels would read a roll ring or a zoom record that the fetch in force does not make.
 DigitalLayout DigitalStagesLayout() {
     if (AcqMainTimebase.roll) return DigitalLayout::Roll;
     return IsZoomed() ? DigitalLayout::Zoom : DigitalLayout::Normal;
 }
+
+bool SegmentsGoThroughStages();
+
+ChannelStage InterpolatingStage() { return Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel; }
 
 // Each choice below says whether its records must go through the CPU stages; a plain record the display hardware
 // draws by itself.
@@ -49,6 +59,33 @@ void SelectRollStages() {
     AcqChannelStages = AllChannels(Acq_RollChannelStage);
     AcqFinishStage = Acq_FinishRollDisplay;
     AcqNeedsProcessing = true;
+}
+
+// The channels take turns in their own fetch, and every turn goes through the stages: the split windows too, each of
+// which triggers on its own edge and takes its record by its own timebase.
+void SelectChannelTurnStages() {
+    if (IsAlternating()) {
+        AcqFetchStage = Acq_FetchSegmented;
+        AcqFinishStage = Acq_FinishChannelTurnDisplay;
+        AcqNeedsProcessing = true;
+    } else {
+        AcqFetchStage = Acq_FetchNormal;
+    }
+}
+
+// Each split window shows its channel by the channel's own timebase: one at an interpolated timebase has no other
+// points to show than those an interpolating stage makes, whatever the others take.
+void SelectSplitViewStages() {
+    AcqFinishStage = Acq_FinishDisplay;
+    const ChannelStage whole = AnyFilterOn() ? Acq_ChannelStageFiltered
+                               : Averages()  ? Acq_ChannelStageAveraged
+                                             : Acq_ChannelStage;
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        AcqChannelStages[channel] = Interpolates(AcqSourceHorizontal[channel]) ? InterpolatingStage() : whole;
+    // The frequency-response and impedance sweeps measure every record they are shown.
+    const bool sweeps = AppView_IsFraView() || AppView_IsImpedanceView();
+    if (AcqChannelStages != AllChannels(Acq_ChannelStage) || sweeps) AcqNeedsProcessing = true;
+    SelectChannelTurnStages();
 }
 
 void SelectZoomStages() {
@@ -68,68 +105,48 @@ void SelectZoomStages() {
     if (Averages() || interpolates) AcqNeedsProcessing = true;
 }
 
-// A split window interpolates by its own timebase, whatever the other windows do.
-ChannelStages SplitWindowStages() {
-    ChannelStages stages{};
-    for (int channel = 0; channel < MaxChannels; ++channel) {
-        if (Interpolates(AcqSourceHorizontal[channel])) {
-            stages[channel] = Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel;
-        } else {
-            stages[channel] = Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage;
-        }
+// The spectrum and FFT views interpolate only for the waveform window above them, and average before they filter.
+// They take the whole record at each fetch, whatever layout came before them.
+void SelectAppViewStages() {
+    AcqNeedsProcessing = true;
+    if (AcqMainTimebase.roll) {
+        AcqFetchStage = Acq_FetchRoll;
+        AcqFinishStage = Acq_FinishAppViewRoll;
+        AcqChannelStages = AllChannels(Acq_RollChannelStage);
+    } else if (AppViewShowsWaveform() && Interpolates(AcqSourceHorizontal[0])) {
+        AcqFetchStage = Acq_FetchNormal;
+        AcqFinishStage = Acq_FinishAppViewInterpolated;
+        AcqChannelStages = AllChannels(InterpolatingStage());
+    } else {
+        AcqFetchStage = Acq_FetchNormal;
+        AcqFinishStage = Acq_FinishAppViewDisplay;
+        AcqChannelStages = AllChannels(Averages()      ? Acq_ChannelStageAveraged
+                                       : AnyFilterOn() ? Acq_ChannelStageFiltered
+                                                       : Acq_ChannelStage);
     }
-    return stages;
+    if (AnyFilterOn() && AcqChannelStages[0] != Acq_ChannelStageFiltered) Acq_SwitchFiltersOff();
+    // With the plain stage the display hardware draws the records, except that a stored segment keeps what its capture
+    // asks: a segment capture re-arms only while its records go through the stages.
+    if (AcqChannelStages == AllChannels(Acq_ChannelStage))
+        AcqNeedsProcessing = Acq_SegmentViewed() && SegmentsGoThroughStages();
 }
 
-void SelectChannelTurnStages();
-
+// The normal and the XY window: the XY figure is drawn from the interpolated points too, so that a fast timebase gives
+// a smooth curve.
 void SelectSingleWindowStages() {
-    // The XY figure is drawn from the interpolated points too, so that a fast timebase gives a smooth curve.
-    if (AcqWindowState() == DisplayMode::Split && !AnyFilterOn()) {
-        AcqChannelStages = SplitWindowStages();
-    } else if (Interpolates(AcqSourceHorizontal[0])) {
-        AcqChannelStages = AllChannels(Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel);
+    AcqFinishStage = Acq_FinishDisplay;
+    if (Interpolates(AcqSourceHorizontal[0])) {
+        AcqChannelStages = AllChannels(InterpolatingStage());
         AcqFinishStage = Acq_FinishInterpolatedDisplay;
     } else if (AnyFilterOn()) {
         AcqChannelStages = AllChannels(Acq_ChannelStageFiltered);
     } else if (Averages()) {
         AcqChannelStages = AllChannels(Acq_ChannelStageAveraged);
-    }
-    if (AcqChannelStages != AllChannels(Acq_ChannelStage)) AcqNeedsProcessing = true;
-    // The frequency-response and impedance sweeps measure every record they are shown.
-    if (AcqWindowState() == DisplayMode::Xy && (AppView_IsFraView() || AppView_IsImpedanceView()))
-        AcqNeedsProcessing = true;
-    SelectChannelTurnStages();
-}
-
-// The spectrum and FFT views interpolate only for the waveform window above them, and average before they filter.
-// They take the whole record at each fetch, whatever layout came before them.
-void SelectAppViewStages() {
-    if (AcqMainTimebase.roll) {
-        SelectRollStages();
-        AcqFinishStage = Acq_FinishAppViewRoll;
-    } else if (AcqViewShowsWaveform && Interpolates(AcqSourceHorizontal[0])) {
-        AcqChannelStages = AllChannels(Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel);
-        AcqFinishStage = Acq_FinishAppViewInterpolated;
     } else {
-        AcqChannelStages = AllChannels(Averages()      ? Acq_ChannelStageAveraged
-                                       : AnyFilterOn() ? Acq_ChannelStageFiltered
-                                                       : Acq_ChannelStage);
-        AcqFinishStage = Acq_FinishAppViewDisplay;
+        AcqChannelStages = AllChannels(Acq_ChannelStage);
     }
-    if (AnyFilterOn() && AcqChannelStages[0] != Acq_ChannelStageFiltered) Acq_SwitchFiltersOff();
-    // With the plain stage a stored segment keeps what its capture asks: the capture re-arms only while the records
-    // go through the stages.
     if (AcqChannelStages != AllChannels(Acq_ChannelStage)) AcqNeedsProcessing = true;
-}
-
-// The channels take turns in their own fetch, and every turn goes through the stages.
-void SelectChannelTurnStages() {
-    if (IsAlternating()) {
-        AcqFetchStage = Acq_FetchSegmented;
-        AcqFinishStage = Acq_FinishChannelTurnDisplay;
-        AcqNeedsProcessing = true;
-    }
+    SelectChannelTurnStages();
 }
 
 // The math stages by the window state; the states that show no math waveform run none.
@@ -175,7 +192,7 @@ bool SingleShotRuns() {
 
 // Stored segments go through the stages, unless a capture that overwrites the ring runs on.
 bool SegmentsGoThroughStages() {
-    if (!AcqSegState.viewFlag) return false;
+    if (!Acq_SegmentViewed()) return false;
     return AcqSegState.flags.test(SegmentFlag::Processed) || !AcqSegState.flags.test(SegmentFlag::Continuous);
 }
 
@@ -201,29 +218,34 @@ void Acq_InitThreadState() {
     Acq_ApplyClockPreset();
     Acq_ResetAcquisitionStages();
     AcqRefDisplayStage = Acq_RefDisplayNormal;
-    Acq_ForgetRecords();
-    Acq_RestartRecords(AllChannelsMask);
+    for (int channel : ChannelsIn(Acq_FittedChannels())) {
+        AcqDisplayRecords[channel].updateCount = 0;
+        AcqDisplayRecords[channel].flags.clear();
+    }
+    AcqAverageStarted = 0;
     Meas_ResultHolder = Meas_NewStatControl();
+    // The first record of each channel notes the settings that it is taken with.
+    AcqHeaderRefreshPending = AllChannelsMask;
 }
 
 void Acq_SelectPipeline() {
     // The service menu has no setting that forces the processing.
     AcqNeedsProcessing = false;
     if (CalRunning) return;
-    // The acquisition stages start from the plain record's; the reference stage stays where its choice keeps it.
-    Acq_ResetAcquisitionStages();
     Acq_SelectDisplayStages();
     Acq_SelectRefDisplayStage();
-    if (AcqSegState.viewFlag) AcqNeedsProcessing = SegmentsGoThroughStages();
+    if (Acq_SegmentViewed()) AcqNeedsProcessing = SegmentsGoThroughStages();
     La_SelectAcqStages(DigitalStagesLayout());
 
     // The FFT view rolls within its own stages; the spectrum view rolls as the normal layout does.
     if (AcqMainTimebase.roll && AcqWindowState() != DisplayMode::Fft) {
         SelectRollStages();
-    } else if (IsAnalysisView()) {
-        SelectAppViewStages();
+    } else if (AcqWindowState() == DisplayMode::Split) {
+        SelectSplitViewStages();
     } else if (IsZoomed()) {
         SelectZoomStages();
+    } else if (IsAnalysisView()) {
+        SelectAppViewStages();
     } else {
         SelectSingleWindowStages();
     }

@@ -116,6 +116,8 @@ void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redraw
     record.zoomSamplesPerPoint = std::max(record.zoomSamplesPerPoint, 1.0f);
     record.zoomSamplesPerDiv = PointsPerDivision * record.zoomSamplesPerPoint;
     if (zoom.wholeRatio == 0) {
+        // Points only, however many of the window's its geometry covers: no zoom samples follow the record, and a
+        // reader sent there would read samples that were never written.
         FillPoints(record, zoom);
         record.flags.raise(SampleFlag::UsesPoints);
         return;
@@ -228,6 +230,7 @@ void Acq_DescribeAcquisition(SampleRecord& record, const DisplayRecord& source) 
     record.acquisition = source.acquisition;
     record.flags = {};
     record.layoutCode = source.layoutCode;
+    record.reserved = 0;
     record.windowState = AcqWindowState();
     record.timebaseIndex = static_cast<std::uint8_t>(source.timebaseIndex);
     record.rateIndex = static_cast<std::uint8_t>(source.rateIndex);

@@ -2,6 +2,7 @@
 #include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/status.h"
 #include "scope/core/system_settings.h"
 #include "scope/horizontal/run_state.h"
 
@@ -64,7 +65,7 @@ int Acq_SetDecimation(int index) {
 
 std::string Acq_FormatSampleRate() {
     float rate = Acq_LookupSampleRate(AcqCtrlImages.plannedColumn, MainTimebase.index);
-    if (Hor_IsStopped()) {
+    if (AcqRunStopped()) {
         for (const DisplayRecord& record : std::span(AcqDisplayRecords).first(MaxChannels)) {
             if (record.hasData()) rate = record.sampleRate;
         }

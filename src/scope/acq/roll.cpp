@@ -88,7 +88,7 @@ FetchResult Acq_FetchRoll() {
     const SegmentRecord held = NewestSamples(stream, HeldAfterNewSamples());
     Hw_SetStreamSegmentRange(stream.column, 0, 1, &held);
     for (int channel : ChannelsIn(Acq_ShownChannels())) {
-        results += AcqChannelStages[channel](channel, AcqSourceHorizontal[channel]) ? 1 : 0;
+        results += AcqChannelStages[channel](channel, AcqSourceHorizontal[channel]);
         AcqDisplayRecords[channel].readout = held;
     }
     CountRollSamples();
@@ -129,7 +129,7 @@ void RefreshRollHeaders(int channel, const HorizontalRecord& plan) {
 
 }  // namespace
 
-bool Acq_RollChannelStage(int channel, const HorizontalRecord& plan) {
+StageCount Acq_RollChannelStage(int channel, const HorizontalRecord& plan) {
     DisplayRecord& record = AcqDisplayRecords[channel];
     DisplayRecord& zoom = AcqZoomDisplayRecords[channel];
     // The fetch has said how many samples are new; the count copied is the same. They go where the rings' count ends.
@@ -144,7 +144,7 @@ bool Acq_RollChannelStage(int channel, const HorizontalRecord& plan) {
     if (!reachesEnd && record.flags.test(RecordFlag::HoldsData)) {
         // A full ring goes on round: the record stays a whole readout, and it is new again once the ring comes round.
         zoom.recordLength = record.recordLength;
-        return true;
+        return StageUpdated;
     }
     if (reachesEnd) {
         record.flags.raise(RecordFlag::HoldsData);
@@ -158,7 +158,7 @@ bool Acq_RollChannelStage(int channel, const HorizontalRecord& plan) {
     }
     record.centredStart = Acq_RollWindowStart(length, plan.ratio);
     zoom.recordLength = record.recordLength;
-    return true;
+    return StageUpdated;
 }
 
 namespace {

@@ -84,8 +84,14 @@ void Acq_AverageSamples(bool seeded, std::span<Code> samples, std::span<std::uin
     }
 }
 
-void Acq_OffsetClampSamples(std::span<Code> samples, int offset) {
-    for (Code& sample : samples) sample = Limited(sample + offset);
+int Acq_OffsetClampSamples(std::span<Code> samples, int offset) {
+    // The samples after the last whole group of four first, then the groups from the start, as a vector unit takes
+    // them.
+    constexpr std::size_t Group = 4;
+    const std::size_t groups = samples.size() - samples.size() % Group;
+    for (Code& sample : samples.subspan(groups)) sample = Limited(sample + offset);
+    for (Code& sample : samples.first(groups)) sample = Limited(sample + offset);
+    return offset;
 }
 
 void Acq_ClampDisplayPoints(std::span<const Code> points, std::span<Code> out) {

@@ -33,8 +33,8 @@ constexpr std::int64_t Acq_PositionLimit(int numerator, int denominator, std::in
 std::int32_t Acq_ClampPosition(std::int64_t& position, int numerator, int denominator, std::int64_t first,
                                std::int64_t last);
 
-// Adds `offset` and limits to the converter's range.
-void Acq_OffsetClampSamples(std::span<Code> samples, int offset);
+// Adds `offset` and limits to the converter's range. Returns the offset, for the next run of samples.
+int Acq_OffsetClampSamples(std::span<Code> samples, int offset);
 
 // Copies a window's points, limited to the converter's range.
 void Acq_ClampDisplayPoints(std::span<const Code> points, std::span<Code> out);

@@ -51,6 +51,7 @@ struct SampleRecord {
     std::uint8_t unitIndex = 0;  // a ProbeType for a channel
     std::uint8_t timebaseIndex = 0;
     AcqLayout layoutCode = AcqLayout::None;  // Roll: the valid samples are the last `recordLength` of the readout
+    std::uint8_t reserved = 0;               // 0 for a channel; the math record takes its source's
     std::uint8_t rateIndex = 0;
     TraceSource source = TraceSource::Ch1;
     std::uint8_t sourceKind = 0;  // the channel again, or the math operation

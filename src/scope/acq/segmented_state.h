@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/flags.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/hw/streams.h"
 
 inline constexpr int MaxSegmentSlots = 30'720;
@@ -46,6 +47,9 @@ struct SegmentedState {
 
 inline SegmentedState AcqSegState;
 inline SegmentedState AcqDigitalSegState;
+
+// A stored segment of the analog channels is on view, in a record column that stores segments.
+inline bool Acq_SegmentViewed() { return AcqCurrentStream() < RecordColumnCount && AcqSegState.viewFlag; }
 
 // What the settings pass last did to the segments on view.
 enum class SegmentResult : std::uint32_t {

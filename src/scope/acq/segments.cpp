@@ -159,20 +159,25 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
     if (state.statisticsRemaining == 0 || state.statistics.test(SegmentStatistics::SegmentReady) || !channels) return;
 
     state.statisticsSegment = state.statisticsCount - state.statisticsRemaining;
-    SegmentCursor cursor{.channels = channels, .segment = state.statisticsSegment};
-    const AcquiredScaling scaling(channels);
-    const bool loaded = !Hw_SeekSegmentCursor(cursor, state);
-
-    std::scoped_lock lock(SampleSnapshotLock);
-    for (SampleRecord& record : AcqSegmentSampleRecords) record.shown = false;
-    // The segment comes through the channels' own raw buffers, as a live record does.
-    for (int channel : ChannelsIn(loaded ? channels : 0)) {
-        DescribeSegmentRecord(channel);
-        const std::span<std::uint8_t> raw = AcqDisplayRecords[channel].raw;
-        const int count = Hw_CopyStreamBuffer(*cursor.destination, channel, raw);
-        Acq_WidenSamplesNeon(AcqSegmentSampleRecords[channel].samples, raw.first(count));
+    {
+        // The segment is read with the gains and ground levels it was taken with, which go back before the
+        // measurement thread is told.
+        const AcquiredScaling scaling(channels);
+        SegmentCursor cursor{.channels = channels, .segment = state.statisticsSegment};
+        const bool loaded = !Hw_SeekSegmentCursor(cursor, state);
+        std::scoped_lock lock(SampleSnapshotLock);
+        for (SampleRecord& record : AcqSegmentSampleRecords) record.shown = false;
+        // Only a segment that was read is described. It comes through the channels' own raw buffers, as a live record
+        // does.
+        for (int channel : ChannelsIn(loaded ? channels : 0)) {
+            DescribeSegmentRecord(channel);
+            const std::span<std::uint8_t> raw = AcqDisplayRecords[channel].raw;
+            const int count = Hw_CopyStreamBuffer(*cursor.destination, channel, raw);
+            Acq_WidenSamplesNeon(AcqSegmentSampleRecords[channel].samples, raw.first(count));
+        }
+        --state.statisticsRemaining;
+        state.statistics.raise(SegmentStatistics::SegmentReady);
     }
-    --state.statisticsRemaining;
-    state.statistics.raise(SegmentStatistics::SegmentReady);
+    std::scoped_lock lock(SampleSnapshotLock);
     AcqSnapshotRequest.raise(Snapshot::Segments);
 }

@@ -50,18 +50,23 @@ RollTake Acq_RollSamplesToTake(int waiting, int room, bool dataSeen);
 // Widens `fresh` into a roll ring from `place` on; what does not fit before the ring's end goes on at its start.
 void Acq_AppendToRing(std::span<Code> ring, int place, std::span<const std::uint8_t> fresh);
 
-// ---- Channel stages: from the readout buffer into the channel's display record. False when nothing came of it.
+// ---- Channel stages: from the readout buffer into the channel's display record.
 
-bool Acq_ChannelStage(int channel, const HorizontalRecord& plan);
-bool Acq_ChannelStageAveraged(int channel, const HorizontalRecord& plan);
-bool Acq_ChannelStageFiltered(int channel, const HorizontalRecord& plan);
-bool Acq_InterpolateChannel(int channel, const HorizontalRecord& plan);
-bool Acq_InterpolateChannelAveraged(int channel, const HorizontalRecord& plan);
-bool Acq_RollChannelStage(int channel, const HorizontalRecord& plan);
-bool Acq_ZoomChannelStage(int channel, const HorizontalRecord& plan);
-bool Acq_ZoomChannelStageAveraged(int channel, const HorizontalRecord& plan);
-bool Acq_InterpolateZoomChannel(int channel, const HorizontalRecord& plan);
-bool Acq_InterpolateZoomChannelAveraged(int channel, const HorizontalRecord& plan);
+// What a channel stage hands its fetch stage, which adds them up: whether the display record took new samples.
+using StageCount = std::uint16_t;
+inline constexpr StageCount StageUnchanged = 0;
+inline constexpr StageCount StageUpdated = 1;
+
+StageCount Acq_ChannelStage(int channel, const HorizontalRecord& plan);
+StageCount Acq_ChannelStageAveraged(int channel, const HorizontalRecord& plan);
+StageCount Acq_ChannelStageFiltered(int channel, const HorizontalRecord& plan);
+StageCount Acq_InterpolateChannel(int channel, const HorizontalRecord& plan);
+StageCount Acq_InterpolateChannelAveraged(int channel, const HorizontalRecord& plan);
+StageCount Acq_RollChannelStage(int channel, const HorizontalRecord& plan);
+StageCount Acq_ZoomChannelStage(int channel, const HorizontalRecord& plan);
+StageCount Acq_ZoomChannelStageAveraged(int channel, const HorizontalRecord& plan);
+StageCount Acq_InterpolateZoomChannel(int channel, const HorizontalRecord& plan);
+StageCount Acq_InterpolateZoomChannelAveraged(int channel, const HorizontalRecord& plan);
 
 // ---- Finishing stages: from the display records onto the screen.
 
@@ -90,7 +95,7 @@ StageWord Acq_FinishAppViewInterpolated(StageWord fetched);
 StageWord Acq_FinishAppViewRoll(StageWord fetched);
 
 // A stage takes the channel's applied horizontal record.
-using ChannelStage = bool (*)(int channel, const HorizontalRecord& plan);
+using ChannelStage = StageCount (*)(int channel, const HorizontalRecord& plan);
 // One stage for each channel, by channel number.
 using ChannelStages = std::array<ChannelStage, MaxChannels>;
 

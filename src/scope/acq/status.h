@@ -6,10 +6,24 @@
 
 #include "base/flags.h"
 #include "scope/acq/requests.h"
+#include "scope/horizontal/run_state.h"
 
 // The capture's trigger state, copied from the hardware in every turn.
 enum class TriggerState : std::uint16_t { Auto = 0x1, Waiting = 0x2, Triggered = 0x4 };
 inline FlagWord<TriggerState> AcqTriggerState;
+
+// Set by the fetch stages when the run of a waveform window has ended by itself (0x10 << window), for its run-state
+// badge to show the stop; the badge painter clears what it has shown.
+enum class StopMark : std::uint16_t { Window1 = 0x10, Window2 = 0x20, Window3 = 0x40, Window4 = 0x80 };
+inline constexpr Flags<StopMark> AllStopMarks =
+    StopMark::Window1 | StopMark::Window2 | StopMark::Window3 | StopMark::Window4;
+// The bit of waveform window 0..3.
+constexpr StopMark StopMarkOf(int window) { return NthFlag(StopMark::Window1, window); }
+inline FlagWord<StopMark> AcqStopBadgeRequest;
+
+// The instrument shows the stopped state: a single shot or a segment capture has ended, or the run was stopped. The
+// run state is the horizontal settings'; the fetch stages end a capture by stopping it.
+inline bool AcqRunStopped() { return Hor_IsStopped(); }
 
 // The layout in force.
 inline std::atomic<AcqLayout> AcqLayoutCode{AcqLayout::Normal};

@@ -23,6 +23,7 @@
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/acq_badges.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -427,6 +428,10 @@ unsigned Autoset_Prepare() {
             if (settings.impedance != Impedance::Ohm50) settings.coupling = Coupling::Ac;
             settings.scaleIndex = StartScale;
             settings.position = 0;
+            // No fine scale of any kind: neither a percentage nor counted fine steps, which would move every scale
+            // that the search tries.
+            settings.scaleMode = ScaleMode::Coarse;
+            settings.fineCount = 0;
             settings.finePercent = 0;
             settings.fineKnob = 0;
             settings.invert = 0;
@@ -441,6 +446,8 @@ unsigned Autoset_Prepare() {
 
     AutosetState.savedTimebase = MainTimebase.index;
     Autoset_SetTimebase(SearchTimebase);
+    Hw_SetRollMode(false);
+    Sys_ReapplyHorizontal();
     CentreTrigger();
     AutosetState.savedTriggerSource = Trigger.source;
     AutosetState.savedNoiseReject = Trigger.noiseReject;
@@ -899,10 +906,11 @@ void FitFineSpan(int ch, int span, int position, int placedScale) {
 
 // The position of a channel at its scale that puts the middle of its signal, `middle` codes from 0 V, on the band
 // centre; AC-coupled channels are centred by the coupling.
-int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middle, bool dcCoupled) {
+int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middle) {
     constexpr int CentredEnough = 5;
     const int m = static_cast<int>(middle);
-    const int position = dcCoupled && std::abs(m) > CentredEnough ? band.centre - m : band.centre;
+    const bool shifted = settings.coupling != Coupling::Ac && std::abs(m) > CentredEnough;
+    const int position = shifted ? band.centre - m : band.centre;
     const int limit = PositionLimitAt(settings.scaleIndex);
     return std::clamp(position, -limit, limit);
 }
@@ -929,14 +937,14 @@ void Autoset_ArrangeChannels(unsigned mask) {
         const float high = LevelsOf(ch).high;
         const float low = LevelsOf(ch).low;
         const AutosetBand band = Autoset_Band(bands, std::max(slot, 0));
-        const bool dc = settings.coupling == Coupling::Dc;
         if (FineScales() && fit == FitMode::AcPriority) {
             // The AC search has chosen the fine scale; the signal is centred by its true volts per code.
-            settings.position = CentredInBand(settings, band, (high + low) / 2 / perCode, dc);
+            settings.position = CentredInBand(settings, band, (high + low) / 2 / perCode);
             Chan_RefreshFrontEnd(ch);
             continue;
         }
-        const Arrangement place = Autoset_Arrange(high, low, dc, fit, band, LimitsOf(ch), PositionLimitAt);
+        const Arrangement place =
+            Autoset_Arrange(high, low, settings.coupling, fit, band, LimitsOf(ch), PositionLimitAt);
         SetScale(ch, place.scale);
         if (FineScales()) {
             const float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
@@ -1098,12 +1106,34 @@ void ReturnToSplitWindows(unsigned mask, Flags<AutosetOption> options) {
     LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
 
+// The split screen right after the run: two windows take the channels that are on in channel order, the second one
+// the last of them; four windows each show their own channel. The windows' badges are made anew for them.
+void ShowChannelsInWindows() {
+    Panel_DestroyAcqStateBadges();
+    const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows;
+    auto& sources = DisplaySettings.splitWindowSource;
+    if (twoWindows) sources.fill(TraceSource::None);
+    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
+        if (!Channels[static_cast<std::size_t>(ch)].display) continue;
+        if (twoWindows) {
+            (sources[0] == TraceSource::None ? sources[0] : sources[1]) = ChannelSource(ch);
+        } else {
+            DisplaySettings.selectedTrace = ChannelSource(ch);
+            DisplaySettings.selectedWaveWindow[OfFourWindows] = static_cast<std::uint8_t>(ch);
+            Panel_PaintAcqStateBadges();
+        }
+    }
+    if (twoWindows) Panel_PaintAcqStateBadges();
+}
+
 // Once the run is over, the window that was picked before is the picked one again, with its trigger as the working
-// one.
+// one, and the windows show what they showed before; the display controller learns it again.
 void RestorePickedWindow() {
     DisplaySettings.selectedTrace = AutosetState.savedSelectedTrace;
     DisplaySettings.selectedWaveWindow = AutosetState.savedSelectedWaveWindow;
+    RestoreTwoWindowSources();
     Menu_LoadModeSlotSettings(BottomMenu::None);
+    Acq_RequestWindowMode(AcqLayout::SplitWindows);
     Autoset_AwaitSettingsPass();
 }
 
@@ -1327,7 +1357,6 @@ AutosetResult Autoset_Run() {
     Autoset_CloseSysInfo();
     Disp_CloseValuePopup();
     Disp_CloseBeeperPopup();
-    Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
     const HiddenTraces hidden = HideTraces();
     // The digital traces start again from the first samples of their records while the run changes the timebase.
     if (La_AnyDigitalChannelOn() || La_AnyAnalogViewOn()) {
@@ -1335,6 +1364,7 @@ AutosetResult Autoset_Run() {
         La_UpdateAnalogViewSlots();
     }
     Key_SetLed(false, Led::Single);  // the run ends running
+    Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
     Msg_DrawBox();
     const AutosetResult result = Autoset_Procedure();
     AutosetRunning = false;
@@ -1343,6 +1373,7 @@ AutosetResult Autoset_Run() {
     PanelPaintFlags.clear(Panel::MessageBox);
     Msg_RequestClose();
     Msg_CloseBox();
+    if (Disp_IsSplitLayout()) ShowChannelsInWindows();
     ShowTraces(hidden);
     if (RunFromSplitWindows()) RestorePickedWindow();
     if (options.test(AutosetOption::Messages)) {

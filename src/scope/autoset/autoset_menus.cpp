@@ -42,13 +42,19 @@ bool InSplitWindows() { return DisplayModeState == DisplayMode::Split; }
 
 enum class AutorangeKey { OnOff = 1, VerticalOnly, Both, HorizontalOnly, Undo = 7 };
 
-// A new choice of axes restarts autoranging when it is on; the same choice does nothing.
-void ChooseAxes(AutorangeAxes axes) {
+// A new choice of axes restarts autoranging when it is on, and its key becomes the selected one; the same choice does
+// nothing.
+void ChooseAxes(AutorangeKey key, AutorangeAxes axes) {
     if (SystemSettings.autorangeSetting == axes) return;
     SystemSettings.autorangeSetting = axes;
-    if (!AutosetTracking) return;
-    if (InSplitWindows()) return Msg_Show(Message::AutorangeNotInThisMode);
-    Autorange_Start();
+    if (AutosetTracking) {
+        if (InSplitWindows()) {
+            Msg_Show(Message::AutorangeNotInThisMode);
+        } else {
+            Autorange_Start();
+        }
+    }
+    Menu_SelectBottomKey(BottomMenu::Autorange, static_cast<int>(key));
 }
 
 void Autorange_MenuKey(AutorangeKey key) {
@@ -57,9 +63,9 @@ void Autorange_MenuKey(AutorangeKey key) {
         if (!Autorange_ToggleOff()) return;
         if (InSplitWindows()) return Msg_Show(Message::AutorangeNotInThisMode);
         return Autorange_Start();
-    case AutorangeKey::VerticalOnly: return ChooseAxes(AutorangeAxes::Vertical);
-    case AutorangeKey::Both: return ChooseAxes(AutorangeAxes::Both);
-    case AutorangeKey::HorizontalOnly: return ChooseAxes(AutorangeAxes::Horizontal);
+    case AutorangeKey::VerticalOnly: return ChooseAxes(key, AutorangeAxes::Vertical);
+    case AutorangeKey::Both: return ChooseAxes(key, AutorangeAxes::Both);
+    case AutorangeKey::HorizontalOnly: return ChooseAxes(key, AutorangeAxes::Horizontal);
     case AutorangeKey::Undo:
         Autorange_Cancel(ManualChange::Any);
         Autoset_MenuUndoKey();

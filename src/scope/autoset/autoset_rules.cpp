@@ -154,8 +154,9 @@ AutosetBand Autoset_Band(int bands, int slot) {
     return {Centres[n][static_cast<std::size_t>(std::clamp(slot, 0, 3))], Spans[n]};
 }
 
-Arrangement Autoset_Arrange(float high, float low, bool dcCoupled, FitMode fit, AutosetBand band, ScaleLimits limits,
+Arrangement Autoset_Arrange(float high, float low, Coupling coupling, FitMode fit, AutosetBand band, ScaleLimits limits,
                             int (*positionLimit)(int scale)) {
+    const bool dcCoupled = coupling == Coupling::Dc;
     const float middle = (high + low) / 2;
     const float shownHigh = fit == FitMode::FitScreen ? std::max(high, 0.0f) : high;
     const float shownLow = fit == FitMode::FitScreen ? std::min(low, 0.0f) : low;
@@ -169,7 +170,7 @@ Arrangement Autoset_Arrange(float high, float low, bool dcCoupled, FitMode fit, 
         int position = band.centre;
         if (fit == FitMode::AcPriority) {
             constexpr int CentredEnough = 5;
-            if (dcCoupled && std::abs(m) > CentredEnough) position = band.centre - m;
+            if (coupling != Coupling::Ac && std::abs(m) > CentredEnough) position = band.centre - m;
         } else {
             position = band.centre - (w / 2 + static_cast<int>(shownLow / perCode));
         }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "scope/autoset/autoset_feed.h"
+#include "scope/vertical/channel_settings.h"
 
 // What a channel's search found out so far.
 enum class AutosetVerdict : std::uint8_t { NotSearched, Fits, Searching, TooSmall = 4, Clipped };
@@ -91,7 +92,9 @@ struct Arrangement {
     int position;
 };
 enum class FitMode : std::uint8_t { AcPriority = 1, FitScreen };
-Arrangement Autoset_Arrange(float high, float low, bool dcCoupled, FitMode fit, AutosetBand band, ScaleLimits limits,
+// A DC-coupled channel needs the position range for its mid level; in AC priority every channel but an AC-coupled
+// one is shifted by it.
+Arrangement Autoset_Arrange(float high, float low, Coupling coupling, FitMode fit, AutosetBand band, ScaleLimits limits,
                             int (*positionLimit)(int scale));
 
 // Autoranging: the scale that keeps a channel's extremes inside its band; the present one when it already fits. At

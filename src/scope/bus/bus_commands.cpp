@@ -216,7 +216,7 @@ ScpiError SetLabel(int bus, std::string_view text) {
 
 ScpiError ShowLabel(int bus, bool on) {
     // B1's flag; the label editor reads it for its key when it edits the bus's label.
-    if (bus == 0) LaSettingsBlock.busLabelShown = on ? 1 : 0;
+    if (bus == 0) LabelShownFlags(ShownLabel::Bus) = on ? 1 : 0;
     OverlayRefreshBits.raise(OverlayRefresh::BusLabel);
     return ScpiError::None;
 }
@@ -287,7 +287,7 @@ ScpiCommands SetupCommands() {
             [](int bus) { return std::string(DigitalLabelTable[Bus_At(LabelOf(bus))].text()); }, SetLabel),
         SwitchCommand(
             {.path = "BUS<1-1>:LABel:DISPlay", .id = 349, .summary = "Shows the bus's label beside its rows"},
-            [](int bus) { return bus == 0 && LaSettingsBlock.busLabelShown == 1; }, ShowLabel),
+            [](int bus) { return bus == 0 && LabelShownFlags(ShownLabel::Bus) == 1; }, ShowLabel),
         [] {
             ScpiCommandDef include = SwitchCommand(
                 {.path = "BUS<1-1>:I2C:ADDRess:RWINClude", .id = 218, .summary = "The R/W bit in the address"},

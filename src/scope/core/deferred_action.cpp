@@ -1,7 +1,5 @@
 #include "scope/core/deferred_action.h"
 
-#include <utility>
-
 #include "base/casts.h"
 #include "base/soft_timer.h"
 #include "scope/acq/requests.h"
@@ -37,8 +35,8 @@ void Hor_DeferActionLongRecord(DeferredAction kind) {
 DeferredAction Hor_GetDeferredAction() { return DeferredActionKind; }
 
 void Hor_RunDeferredAction() {
-    if (!Timer_Expired(DeferredActionTimer)) return;
-    switch (std::exchange(DeferredActionKind, DeferredAction::None)) {
+    if (!Timer_Expired(DeferredActionTimer) || DeferredActionKind == DeferredAction::None) return;
+    switch (DeferredActionKind) {
     case DeferredAction::None: break;
     case DeferredAction::VerticalPosition:
         // A turn of no steps applies the position again, and this time waits for the pass.
@@ -54,4 +52,5 @@ void Hor_RunDeferredAction() {
     case DeferredAction::Math: Acq_PlainPassAndWait(AcqJob::MathSettings); break;
     case DeferredAction::Spectrum: Spec_ApplySettings(SpecPlanAgain); break;
     }
+    DeferredActionKind = DeferredAction::None;
 }

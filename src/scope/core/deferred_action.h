@@ -4,7 +4,7 @@
 
 enum class DeferredAction {
     None,
-    VerticalPosition,  // of OffsetReadoutChannel
+    VerticalPosition,  // of LastPositionChannel
     HorizontalPosition,
     TriggerLevel,
     Math,

@@ -137,7 +137,7 @@ MenuItemRecord SwitchKey(const char* label, Switch& on, const char* choices = N_
 void Menu_UsbClassKey() {
     if (!UsbDeviceReady) return;
     Sys_HoldOffUsbPoll();
-    Sys_RequestUsbChange();
+    Sys_RequestUsbChange(UsbChange::DeviceClass);
     SystemSettings.usbDeviceClass = Menu_NextKeyValue(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
 }
 

@@ -129,15 +129,28 @@ void ReleaseFunction() {
     Sys_UnloadUsbGadget(platform::TheSystem().usbFunction());
 }
 
-// Lets go of the function in use when the new port mode, with the device class of the settings, asks for another;
-// false when it asks for the one in use, as after a change of the device class that was changed back.
+// Lets go of the function in use for the change that the menus asked for: a new port mode always, a new device class
+// only when it is not the one in force. The device class names the function only in the computer mode: while the
+// port serves the printer or hosts the adapter a new class leaves them alone, since setting the port up again would
+// start their thread a second time. Settings that changed without a menu, as by a recalled setup, count when they ask
+// for another function than the one in use. False when nothing was released.
 bool Sys_ReleaseUsbDeviceFunction(UsbPortMode newMode) {
-    if (RoleOf(newMode, SystemSettings.usbDeviceClass) == AppliedRole()) return false;
-    ReleaseFunction();
-    return true;
+    bool release = false;
+    if (UsbModeChanged.exchange(false)) {
+        release = true;
+    } else if (UsbClassChanged.exchange(false)) {
+        release = SystemSettings.usbDeviceClass != AppliedUsbSubMode && AppliedUsbMode == UsbPortMode::Computer &&
+                  newMode == UsbPortMode::Computer;
+    } else {
+        release = RoleOf(newMode, SystemSettings.usbDeviceClass) != AppliedRole();
+    }
+    if (release) ReleaseFunction();
+    return release;
 }
 
 void SetUpPort(bool switching) {
+    UsbModeChanged = false;
+    UsbClassChanged = false;
     UsbDeviceReady = false;
     AppliedUsbMode = SystemSettings.usbPortMode;
     AppliedUsbSubMode = SystemSettings.usbDeviceClass;
@@ -169,7 +182,10 @@ void Sys_HoldOffUsbPoll() {
 
 bool Sys_UsbPollHeldOff() { return !Timer_Expired(UsbSwitchTimer); }
 
-void Sys_RequestUsbChange() { UsbSwitchPending = true; }
+void Sys_RequestUsbChange(UsbChange change) {
+    (change == UsbChange::Mode ? UsbModeChanged : UsbClassChanged) = true;
+    UsbSwitchPending = true;
+}
 
 // The print client is asked every turn while it serves the port.
 void Sys_ServicePrintStatus() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "base/soft_timer.h"
 #include "platform/board/system.h"
@@ -29,8 +30,11 @@ void Sys_HoldOffUsbPoll();
 bool Sys_UsbPollHeldOff();
 
 // The port mode or the device class is being changed in the settings: the port takes the change once the hold-off
-// has run out.
-void Sys_RequestUsbChange();
+// has run out. The two flags say which of them the menus changed since the port was last set up.
+enum class UsbChange : std::uint8_t { Mode, DeviceClass };
+inline std::atomic<bool> UsbModeChanged{false};
+inline std::atomic<bool> UsbClassChanged{false};
+void Sys_RequestUsbChange(UsbChange change);
 
 // What the port was last set up for: copies of the port mode and the device class, taken when it was; the settings'
 // defaults until then.

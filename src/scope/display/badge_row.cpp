@@ -78,9 +78,10 @@ Blinker RunBlinker;
 void DrawRunGlyph(RunGlyph glyph) {
     const PanelCanvas canvas(RunGlyphBox.width, RunGlyphBox.height,
                              glyph == RunGlyph::Stopped ? Colour::White : Colour::Black);
-    if (glyph == RunGlyph::Acquiring)
-        Disp_DrawStateGlyph(canvas.drawable(), StateGlyph::Run, 0, 0, RunBlinker.colour());
-    if (glyph == RunGlyph::Replaying) Disp_DrawStateGlyph(canvas.drawable(), StateGlyph::Run, 0, 0, Blinker::Dark);
+    if (glyph == RunGlyph::Acquiring || glyph == RunGlyph::Replaying) {
+        GrSetGCForeground(Gui_GcDraw, glyph == RunGlyph::Acquiring ? RunBlinker.colour() : Blinker::Dark);
+        Disp_DrawStateGlyph(canvas.drawable(), StateGlyph::Run, 0, 0);
+    }
     canvas.showIn(SegmentWindow, RunGlyphBox.x, RunGlyphBox.y);
 }
 
@@ -95,11 +96,14 @@ bool CanCountTrigger() {
 
 }  // namespace
 
-void Disp_DrawStateGlyph(DrawableId drawable, StateGlyph kind, int x, int y, GrColour colour) {
+// Point by point, so that the glyph takes whatever colour the caller gave the context.
+void Disp_DrawStateGlyph(DrawableId drawable, StateGlyph kind, int x, int y) {
     const Glyph& glyph = kind == StateGlyph::Run            ? Glyphs::RunTriangle
                          : kind == StateGlyph::RunThenPause ? Glyphs::RunThenPause
                                                             : Glyphs::LowTriangle;
-    Disp_DrawGlyph(drawable, glyph, x, y, colour);
+    for (int row = 0; row < glyph.height(); ++row)
+        for (int column = 0; column < glyph.width(); ++column)
+            if (glyph.at(column, row)) GrPoint(drawable, Gui_GcDraw, x + column, y + row);
 }
 
 void Disp_DrawMarkGlyph(DrawableId drawable, GcId gc, int x, int y) {
@@ -191,6 +195,7 @@ void Disp_PaintSegmentRunGlyph() {
     const RunGlyph before = std::exchange(ShownRunGlyph, glyph);
     if (cleared || glyph != before) DrawRunGlyph(glyph);
 
+    // Once, as the capture ends: shown on every stopped turn, the box would open again the moment it is closed.
     const bool captureEnded = before == RunGlyph::Acquiring && glyph == RunGlyph::Stopped;
     if (captureEnded && MenuState.bottom == BottomMenu::Segments && SegmentSettings.playHintShown == 1) {
         SegmentPlayNotePending = true;

@@ -25,8 +25,8 @@ void Panel_DrawRefBox(DrawableId drawable, int reference);
 // The glyphs of a state: the right-pointing triangle of a running acquisition or a segment replay (Run), a triangle,
 // a slash and two bars (RunThenPause), and a triangle a row lower (Low, the zoom window's automatic play).
 enum class StateGlyph { Run = 0, Low = 1, RunThenPause = 2 };
-// The glyph with its top-left corner at (x, y), in `colour`.
-void Disp_DrawStateGlyph(DrawableId drawable, StateGlyph kind, int x, int y, GrColour colour);
+// The glyph with its top-left corner at (x, y), in the foreground colour of the main graphics context.
+void Disp_DrawStateGlyph(DrawableId drawable, StateGlyph kind, int x, int y);
 
 // The event-mark symbol of the search panel, in the context's foreground colour: the outline of a downward triangle
 // 11 pixels wide and high, from its top-left corner at (x, y).

@@ -25,6 +25,22 @@ std::int8_t Limited(int value, int lowest, int highest) {
 // For the settings that move one step at a time, however fast the knob turns.
 int Direction(int count) { return std::clamp(count, -1, 1); }
 
+// The persistence choice of the main and of every window's acquisition settings.
+void StorePersistence(std::int8_t persistence) {
+    Acquire.persistence = persistence;
+    for (AcquireSettings& window : WindowAcquire) window.persistence = persistence;
+}
+
+void ApplyPersistence() {
+    Disp_RequestPersistenceUpdate();
+    Acq_PlainPassAndWait();
+}
+
+void ApplyWaveIntensity() {
+    Disp_RequestIntensityUpdate();
+    Acq_PlainPassAndWait();
+}
+
 std::string PersistenceText() {
     if (Acquire.persistence == PersistenceInfinite) return N_("Infinite");
     if (Acquire.persistence == PersistenceOff) return N_("Off");
@@ -164,20 +180,19 @@ void Menu_IgnoreKey(BottomMenu /*menu*/, int /*key*/) {}
 // Display menu's key as well as on the side key.
 void Disp_PersistenceKnob(int count) {
     if (Menu_KnobKey() != PersistenceTimeKey) return;
-    const std::int8_t before = Acquire.persistence;
-    Disp_SetPersistence(before - Direction(count));
-    if (Acquire.persistence == before) return;
+    const std::int8_t persistence = Limited(Acquire.persistence - Direction(count), 0, PersistenceOff);
+    if (persistence == Acquire.persistence) return;
+    StorePersistence(persistence);
     Menu_RequestBottomItemRedraw(DisplayBottomKey::Persistence);
     Menu_RequestSideItemRedraw(PersistenceTimeKey);
+    ApplyPersistence();
 }
 
 void Disp_SetPersistence(int choice) {
     const std::int8_t persistence = Limited(choice, 0, PersistenceOff);
     if (persistence == Acquire.persistence) return;
-    Acquire.persistence = persistence;
-    for (AcquireSettings& window : WindowAcquire) window.persistence = persistence;
-    Disp_RequestPersistenceUpdate();
-    Acq_PlainPassAndWait();
+    StorePersistence(persistence);
+    ApplyPersistence();
 }
 
 void Menu_ClearPersistence() {
@@ -202,12 +217,16 @@ void Disp_DisplayMenuKey(SideMenu menu, int key) {
     }
 }
 
-// The value changes first, so that the key is drawn again with the new one.
+// The value changes first, so that the key is drawn again with the new one; the wave intensity then goes to the
+// display and waits for the acquisition's pass.
 void Disp_DisplayMenuKnob(int count) {
-    const DisplaySettingsRecord& display = DisplaySettings;
+    DisplaySettingsRecord& display = DisplaySettings;
     const int key = Menu_KnobKey();
     switch (key) {
-    case DisplayMenuKey::WaveIntensity: Disp_SetWaveIntensity(display.waveIntensity - count); break;
+    case DisplayMenuKey::WaveIntensity:
+        display.waveIntensity = Limited(display.waveIntensity - count, 0, 100);
+        Menu_RequestSideItemRedraw(key);
+        return ApplyWaveIntensity();
     case DisplayMenuKey::GraticuleIntensity:
         Disp_SetGraticuleIntensity(display.graticuleIntensity - 10 * Direction(count));
         break;
@@ -231,8 +250,7 @@ void Disp_GraticuleMenuKey(SideMenu menu, int key) {
 
 void Disp_SetWaveIntensity(int percent) {
     DisplaySettings.waveIntensity = Limited(percent, 0, 100);
-    Disp_RequestIntensityUpdate();
-    Acq_PlainPassAndWait();
+    ApplyWaveIntensity();
 }
 
 void Disp_SetGraticuleIntensity(int percent) {

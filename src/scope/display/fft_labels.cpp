@@ -35,9 +35,13 @@ bool TakeUnitChange() {
 
 enum class LabelBox : bool { None, SeeThrough };
 
+// The FFT's labels are set into a see-through box this far below its top: the corners' three rows, the levels' five.
+constexpr int CornerInset = 3, LevelInset = 5;
+
 // The spectrum's labels go into the pixmap that its traces are drawn in; the FFT's lie alone on the trace page.
 // A level label on a see-through box clears the trace from under its letters.
 void DrawLabel(std::string_view text, int x, int y, GrColour colour, LabelBox box = LabelBox::None) {
+    const int inset = box == LabelBox::SeeThrough ? LevelInset : CornerInset;
     const bool split = Disp_IsSplitView();
     GrSetGCForeground(Gui_GcDraw2, colour);
     GrSetGCBackground(Gui_GcDraw2, SeeThroughColour);
@@ -45,10 +49,9 @@ void DrawLabel(std::string_view text, int x, int y, GrColour colour, LabelBox bo
     if (IsSpectrumView()) {
         Gui_DrawTextAuxFont(split ? SplitTracePixmap : FullTracePixmap, Gui_GcDraw2, text, x, y);
     } else {
-        constexpr int Inset = 3;
         const PanelCanvas canvas(75, PanelHeight, SeeThroughColour);
-        Gui_DrawTextAuxFont(canvas.drawable(), Gui_GcDraw2, text, 0, Inset);
-        canvas.showIn(split ? ZoomTraceWindow : MainTraceWindow, x, y - Inset);
+        Gui_DrawTextAuxFont(canvas.drawable(), Gui_GcDraw2, text, 0, inset);
+        canvas.showIn(split ? ZoomTraceWindow : MainTraceWindow, x, y - inset);
     }
     GrSetGCUseBackground(Gui_GcDraw2, false);
 }

@@ -6,6 +6,8 @@
 
 #include "base/casts.h"
 #include "platform/files.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/setup/la_settings.h"
 
 namespace {
 
@@ -49,6 +51,18 @@ void LabelRecord::assign(std::string_view text) {
     length = static_cast<std::int32_t>(text.size());
 }
 
+std::uint8_t& LabelShownFlags(int label) {
+    using namespace ShownLabel;
+    const auto at = [](auto& flags, int index) -> std::uint8_t& { return flags[static_cast<std::size_t>(index)]; };
+    if (label >= FirstAnalogView) return at(LaSettingsBlock.viewLabelShown, std::min(label - FirstAnalogView, 1));
+    if (label == Bus) return LaSettingsBlock.busLabelShown;
+    if (label >= FirstDigital) return at(LaSettingsBlock.labelShown, label - FirstDigital);
+    if (label == Math) return SaveRecallSettings.mathLabelShown;
+    return at(SaveRecallSettings.labelShown, std::max(label, 0));
+}
+
+// The table in memory is the labels' one owner after start-up: read again, a file that a failed write left old
+// would take back a label that is to stay in effect until power-off.
 int Label_ReadLabelNames() { return ReadTable(AnalogLabelFile, AnalogLabelTable); }
 int Label_ReadDigitalLabels() { return ReadTable(DigitalLabelFile, DigitalLabelTable); }
 int Label_ReadDigitalWaveLabels() { return ReadTable(AnalogViewLabelFile, AnalogViewLabelTable); }

@@ -35,6 +35,19 @@ constexpr int LabelIndexOf(TraceSource source) {
     return source == TraceSource::Math ? MathLabel : static_cast<int>(source);
 }
 
+// The labels that can stand beside a trace, in the order of their shown flags: CH1..CH4 and REF1..REF4 (by source
+// code), math, D0..D15, the bus, and the two analog views of the digital channels. The setup labels have no flag.
+namespace ShownLabel {
+inline constexpr int Math = 8, FirstDigital = 9, Bus = FirstDigital + 16, FirstAnalogView = Bus + 1,
+                     Count = FirstAnalogView + 2;
+constexpr int OfTrace(TraceSource source) { return source == TraceSource::Math ? Math : static_cast<int>(source); }
+}  // namespace ShownLabel
+
+// Whether the label `label` (a ShownLabel index) is drawn beside its trace: 0 hidden, 1 shown. The flags travel with
+// the setups, in the blocks they belong to: the analog ones with the reference settings, the others with the logic
+// analyzer's. The texts do not; they live only in the files.
+std::uint8_t& LabelShownFlags(int label);
+
 inline constexpr std::array<std::string_view, 20> LabelPresets{
     "ACK",  "AD0",   "ADDR",   "ANALOG", "BIT", "CAS", "CLK", "CLOCK", "CLR",  "COUNT",
     "DATA", "DTACK", "ENABLE", "HALT",   "INT", "IN",  "IRQ", "LATCH", "LOAD", "NMI"};

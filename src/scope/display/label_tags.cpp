@@ -93,7 +93,8 @@ bool TraceAtItsRows(TraceSource source) {
     return DisplayModeState != DisplayMode::Fft || source == TraceSource::Math;
 }
 
-bool IsLabelShown(TraceSource source) { return SaveRecallSettings.labelShown[Index(source)] == 1; }
+bool IsLabelShown(int label) { return LabelShownFlags(label) == 1; }
+bool IsLabelShown(TraceSource source) { return IsLabelShown(ShownLabel::OfTrace(source)); }
 
 const LabelRecord& TraceLabel(TraceSource source) { return AnalogLabelTable[LabelIndexOf(source)]; }
 
@@ -191,7 +192,7 @@ void Label_DrawMathTag() {
     UnmapTag(TraceSlot(TraceSource::Math));
     if (IsXy()) return;
     ShowOrDestroy(TraceSlot(TraceSource::Math),
-                  MathSettings.shown && SaveRecallSettings.mathLabelShown == 1 && TraceAtItsRows(TraceSource::Math),
+                  MathSettings.shown && IsLabelShown(TraceSource::Math) && TraceAtItsRows(TraceSource::Math),
                   TraceLabel(TraceSource::Math), [] { Label_PlaceMathTag(0, Ovl_PositionRow(TraceSource::Math)); });
 }
 
@@ -199,7 +200,7 @@ void Label_DrawMathTag() {
 void Label_DrawBusTag() {
     UnmapTag(BusSlot);
     if (IsXy()) return;
-    ShowOrDestroy(BusSlot, Bus_IsOn(0) && LaSettingsBlock.busLabelShown == 1, DigitalLabelTable[BusLabel],
+    ShowOrDestroy(BusSlot, Bus_IsOn(0) && IsLabelShown(ShownLabel::Bus), DigitalLabelTable[BusLabel],
                   [] { Label_PlaceBusTag(0, BusTagRow()); });
 }
 
@@ -207,7 +208,8 @@ void Label_DrawDigitalTags() {
     const LaSettingsRecord& la = LaSettingsBlock;
     for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
         ShowOrDestroy(DigitalSlot + static_cast<std::size_t>(channel),
-                      la.channels[channel].on == 1 && la.labelShown[channel] == 1, DigitalLabelTable[channel],
+                      la.channels[channel].on == 1 && IsLabelShown(ShownLabel::FirstDigital + channel),
+                      DigitalLabelTable[channel],
                       [&] { Label_PlaceDigitalTag(channel, 0, la.channels[channel].position); });
     }
 }
@@ -215,8 +217,9 @@ void Label_DrawDigitalTags() {
 void Label_DrawAnalogViewTags() {
     const LaSettingsRecord& la = LaSettingsBlock;
     for (int view = 0; view < AnalogViewCount; ++view) {
-        ShowOrDestroy(AnalogViewSlot + static_cast<std::size_t>(view), la.viewOn[view] && la.viewLabelShown[view] == 1,
-                      AnalogViewLabelTable[view], [&] { Label_PlaceAnalogViewTag(view, 0, la.viewPosition[view]); });
+        ShowOrDestroy(AnalogViewSlot + static_cast<std::size_t>(view),
+                      la.viewOn[view] && IsLabelShown(ShownLabel::FirstAnalogView + view), AnalogViewLabelTable[view],
+                      [&] { Label_PlaceAnalogViewTag(view, 0, la.viewPosition[view]); });
     }
 }
 

@@ -73,7 +73,7 @@ const GridImage& LargeGrid(GridShape shape) {
 
 // The markers and cursor lines draw into `window` from now on, with the image context of the grids.
 void SetOverlayTarget(DrawableId window) {
-    OverlayTarget = window;
+    OverlayTargetWindow = window;
     OverlayGc = Gui_GcImage;
 }
 
@@ -222,11 +222,11 @@ void DrawFrame(GrBox window, GrColour colour) {
 
 // A window made again, shown, holds none of the old grid's pixels. The markers that drew into it draw into the new one.
 void MakeWindowAgain(DrawableId& window, GrBox box) {
-    const bool overlayTarget = window != DrawableId::None && OverlayTarget == window;
+    const bool overlayTarget = window != DrawableId::None && OverlayTargetWindow == window;
     Gui_DestroyWindow(window);
     EnsureWindow(window, LayoutPageWindow, box);
     GrMapWindow(window);
-    if (overlayTarget) OverlayTarget = window;
+    if (overlayTarget) OverlayTargetWindow = window;
 }
 
 // A window cleared and drawn again: with another graticule type no pixel of the old one stays, by whatever way the
@@ -289,7 +289,8 @@ void Disp_RedrawGrids(DisplayLayout layout) {
         if (!Disp_IsMathFftShown()) Gui_FillBox(twin, SeeThroughColour, {0, 0, box.width, box.height});
     };
     // The overview lies above the lower window of the split view and of XY, and of the application views that have
-    // one; the scope's single window has none.
+    // one; the scope's single window has none. Left out in an application view, its grid would keep the old
+    // graticule colour after an intensity change.
     if (Disp_IsSplitView()) {
         redrawWithTwin(ZoomWaveWindow, ZoomTraceWindow, ZoomWaveBox);
     } else if (Disp_IsXyMode()) {

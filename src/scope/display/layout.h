@@ -42,7 +42,7 @@ inline DrawableId MainTraceWindow;
 inline DrawableId ZoomTraceWindow;
 
 // The window or pixmap that the markers and cursor lines draw into, with OverlayGc.
-inline DrawableId OverlayTarget;
+inline DrawableId OverlayTargetWindow;
 
 // The strips left of the waveform windows, for the position markers.
 inline DrawableId SingleStripWindow;

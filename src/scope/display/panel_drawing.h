@@ -1,6 +1,7 @@
 // What the panel painters have in common: windows made on first use, and boxes composed off screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -63,7 +64,8 @@ private:
     int height_;
 };
 
-// The colour of a run triangle, which changes between bright and dark red every half second.
+// The colour of a run triangle, which changes between bright and dark red every half second: dark after an odd
+// count of blinks, bright after an even one.
 class Blinker {
 public:
     static constexpr GrColour Dark = Rgb(128, 0, 0);
@@ -71,12 +73,12 @@ public:
     // True when the colour has just changed.
     bool advance() {
         if (!Timer_Start(timer_, TicksPerSecond / 2)) return false;
-        dark_ = !dark_;
+        ++blinks_;
         return true;
     }
-    GrColour colour() const { return dark_ ? Dark : Colour::Red; }
+    GrColour colour() const { return blinks_ % 2 == 1 ? Dark : Colour::Red; }
 
 private:
     SoftTimer timer_;
-    bool dark_ = false;
+    std::uint32_t blinks_ = 0;
 };

@@ -1,6 +1,7 @@
 // The erase pass and the paint pass of the redraw dispatch: which request calls which panel, in which order.
 #include <span>
 
+#include "scope/acq/status.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/view_code.h"
 #include "scope/display/acq_badges.h"
@@ -56,7 +57,8 @@ void RunPass(std::span<const Step> steps, FlagWord<Panel>& panels, FlagWord<AppP
 // ---- Erasing
 
 void EraseAcqStateBadges() {
-    if (PanelEraseFlags.take(Panel::AcqStateAll) || StopMarkFlags.testAll(AllStopMarks)) Panel_DestroyAcqStateBadges();
+    if (PanelEraseFlags.take(Panel::AcqStateAll) || AcqStopBadgeRequest.testAll(AllStopMarks))
+        Panel_DestroyAcqStateBadges();
 }
 
 void EraseRecordBar() {
@@ -132,7 +134,7 @@ void RedrawRecordLengthChoices() {
 
 void RefreshAcqStateBadges() {
     Panel_FollowTriggerState();
-    const bool stoppedByItself = StopMarkFlags.any();
+    const bool stoppedByItself = AcqStopBadgeRequest.any();
     if (!PanelPaintFlags.take(Panel::AcqStateAll) && !stoppedByItself) return;
     if (stoppedByItself && Hor_IsStopped()) {
         if (MenuState.side == SideMenu::RecordLength) RedrawRecordLengthChoices();

@@ -95,9 +95,6 @@ enum class LayoutRequest : std::uint16_t {
     Grids = 0x4,   // the grids, then markers and cursors
 };
 
-// Set by the acquisition when a window stopped by itself; cleared when its badge shows the stop.
-enum class StopMark : std::uint16_t { Window1 = 0x10, Window2 = 0x20, Window3 = 0x40, Window4 = 0x80 };
-
 inline FlagWord<Panel> PanelPaintFlags;
 inline FlagWord<Panel> PanelEraseFlags;
 inline FlagWord<AppPanel> AppPanelPaintFlags;
@@ -105,7 +102,6 @@ inline FlagWord<AppPanel> AppPanelEraseFlags;
 inline FlagWord<RecordBar> RecordBarFlags;
 inline FlagWord<WaveArea> WaveAreaRequestFlags;
 inline FlagWord<LayoutRequest> LayoutRequestFlags;
-inline FlagWord<StopMark> StopMarkFlags;
 
 // The panels that a closed pull-up list wider than the side menu column reached over: the measurement bar, beyond the
 // part of it beside the side menu.
@@ -145,11 +141,8 @@ inline constexpr Flags<RecordBar> RecordBarRepaint = RecordBar::FromRecord | Rec
 
 inline constexpr Flags<WaveArea> RebuildCursorBar = WaveArea::CloseCursorBar | WaveArea::PaintCursorBar;
 inline constexpr Flags<WaveArea> RebuildAllCursorBars = WaveArea::CloseAllCursorBars | WaveArea::PaintAllCursorBars;
-inline constexpr Flags<StopMark> AllStopMarks =
-    StopMark::Window1 | StopMark::Window2 | StopMark::Window3 | StopMark::Window4;
 
 // The bit of waveform window 0..3.
-constexpr StopMark StopMarkOf(int window) { return NthFlag(StopMark::Window1, window); }
 constexpr WaveArea CursorReadoutOf(int window) { return NthFlag(WaveArea::CursorReadout1, window); }
 
 // True while a dialog window of any subsystem is open; the value pop-ups stay hidden then. A script raises it from

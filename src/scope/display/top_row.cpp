@@ -1,6 +1,9 @@
 // The logo, the record length, the sample rate and the clock.
 #include "scope/display/top_row.h"
 
+#include <array>
+#include <cstdint>
+
 #include "base/casts.h"
 #include "base/month_names.h"
 #include "base/soft_timer.h"
@@ -50,9 +53,11 @@ constexpr Glyph Logo(R"(
 
 DrawableId LogoWindow, RecordLengthWindow, SampleRateWindow, DateTimeWindow;
 
+constexpr int ReadoutBaseline = 14;  // in the readout's window
+
 void ShowReadout(DrawableId& window, GrBox box, int x, std::string_view text) {
     const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
-    canvas.text(x, TopRowBaseline - box.y, text, Colour::White, TextMode::Uncut);
+    canvas.text(x, ReadoutBaseline, text, Colour::White, TextMode::Uncut);
     ShowPanelWindow(window, box, Colour::ScreenBackground);
     canvas.showIn(window);
 }
@@ -82,25 +87,53 @@ std::string PadReadout(std::string_view text) {
     return padded;
 }
 
-std::string DateTimeText(const std::tm& time) {
-    constexpr int FirstYear = 2022;  // the range of the date menu
+// The last local time read, and the fields of the clock as they were last painted.
+std::tm LastLocalTime{};
+struct PaintedDateTime {
+    std::int16_t year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
+};
+PaintedDateTime Painted;
+bool DateTimeJustShown = false;  // the window was made by this paint: every field is drawn
+
+// The year that the clock shows: the range of the date menu.
+int ShownYear(const std::tm& time) {
+    constexpr int FirstYear = 2022;
     constexpr int LastYear = 2037;
     const int year = time.tm_year + 1900;
-    // The month in English whatever the language, as in the file stamps.
-    return Format("%.2d %s %d %.2d:%.2d:%.2d", time.tm_mday, std::string(MonthAbbreviation(time.tm_mon)).c_str(),
-                  year < FirstYear || year > LastYear ? FirstYear : year, time.tm_hour, time.tm_min, time.tm_sec);
+    return year < FirstYear || year > LastYear ? FirstYear : year;
 }
 
-// The time alone, at its fields' places, in a clock window left over from the single layout. The three fields are
-// composed whole each second, since the panels share one scratch pixmap that keeps no earlier fields.
+std::string DateTimeText(const std::tm& time) {
+    // The month in English whatever the language, as in the file stamps.
+    return Format("%.2d %s %d %.2d:%.2d:%.2d", time.tm_mday, std::string(MonthAbbreviation(time.tm_mon)).c_str(),
+                  ShownYear(time), time.tm_hour, time.tm_min, time.tm_sec);
+}
+
+// The time alone, at its fields' places, in a clock window left over from the single layout. Only the fields that
+// changed since the last paint are drawn, each over its own place; the others stay as they are.
 void ShowSplitClock(const std::tm& now) {
-    const PanelCanvas canvas(DateTimeBox.width, DateTimeBox.height, SeeThroughColour);
-    const int baseline = TopRowBaseline - DateTimeBox.y;
-    canvas.text(9, baseline, Format("%.2d:", now.tm_hour), Colour::White, TextMode::Uncut);
-    canvas.text(35, baseline, Format("%.2d:", now.tm_min), Colour::White, TextMode::Uncut);
-    canvas.text(61, baseline, Format("%.2d", now.tm_sec), Colour::White, TextMode::Uncut);
-    ShowPanelWindow(DateTimeWindow, DateTimeBox, Colour::ScreenBackground);
-    canvas.showIn(DateTimeWindow);
+    struct Field {
+        int x;
+        std::int16_t painted;
+        int value;
+        const char* format;
+    };
+    const std::array fields{Field{9, Painted.hour, now.tm_hour, "%.2d:"},
+                            Field{35, Painted.minute, now.tm_min, "%.2d:"},
+                            Field{61, Painted.second, now.tm_sec, "%.2d"}};
+    constexpr int FieldCells = 3;
+    for (const Field& field : fields) {
+        if (!DateTimeJustShown && field.painted == field.value) continue;
+        const PanelCanvas canvas(FieldCells * CellWidth, DateTimeBox.height, SeeThroughColour);
+        canvas.text(0, ReadoutBaseline, Format(field.format, field.value), Colour::White, TextMode::Uncut);
+        canvas.showIn(DateTimeWindow, field.x, 0);
+    }
+}
+
+void NotePainted(const std::tm& time) {
+    const auto field = [](int value) { return static_cast<std::int16_t>(value); };
+    Painted = {field(ShownYear(time)), field(time.tm_mon), field(time.tm_mday),
+               field(time.tm_hour),    field(time.tm_min), field(time.tm_sec)};
 }
 
 }  // namespace
@@ -134,15 +167,19 @@ std::string Disp_PadPointsText(std::string_view text) { return PadReadout(text);
 // switching it on shows the time at once.
 void Disp_PaintDateTime() {
     const bool split = Disp_IsSplitLayout();
-    std::tm now{};
-    Hw_GetLocalTime(now);
-    if (split && !Gui_WindowExists(DateTimeWindow)) return;
+    DateTimeJustShown = !split && !Gui_WindowExists(DateTimeWindow);
+    if (DateTimeJustShown) ShowPanelWindow(DateTimeWindow, DateTimeBox, Colour::ScreenBackground);
+    Hw_GetLocalTime(LastLocalTime);
+    if (!Gui_WindowExists(DateTimeWindow)) return;
+    (SystemSettings.dateShown ? GrMapWindow : GrUnmapWindow)(DateTimeWindow);
     if (!split) {
-        ShowReadout(DateTimeWindow, DateTimeBox, 0, DateTimeText(now));
+        const PanelCanvas canvas(DateTimeBox.width, DateTimeBox.height, SeeThroughColour);
+        canvas.text(0, ReadoutBaseline, DateTimeText(LastLocalTime), Colour::White, TextMode::Uncut);
+        canvas.showIn(DateTimeWindow);
     } else {
-        ShowSplitClock(now);
+        ShowSplitClock(LastLocalTime);
     }
-    if (!SystemSettings.dateShown) GrUnmapWindow(DateTimeWindow);
+    NotePainted(LastLocalTime);
 }
 
 void Disp_DestroyLogo() { Gui_DestroyWindow(LogoWindow); }
@@ -160,7 +197,7 @@ bool Disp_SetDateTime(int menu, int key) {
     std::tm localTime = Sys_DateTimeBeingSet();
     if (menu != 0 || key != 0) localTime.tm_sec = 0;
     localTime.tm_isdst = -1;
-    const bool written = Hw_WriteRtcTm(localTime);
+    const bool written = Hw_SetRtcTime(localTime);
     Msg_Show(written ? Message::Complete : Message::SettingError);
     Disp_RebuildPanels(Panel::DateTime);
     return written;

@@ -51,9 +51,12 @@ CursorSource Disp_XyCursorSource(XyPair pair) {
     return Nth(CursorSource::XyCh1Ch2, Index(pair) - Index(XyPair::Ch12));
 }
 
-void Disp_SelectXyPair(TraceSource switched, bool on) {
-    if (DisplayModeState != DisplayMode::Xy || !(IsChannel(switched) || IsReference(switched))) return;
-    Setters[static_cast<std::size_t>(Index(switched) / 2)](on);
+void Disp_SelectXyPair(XySourceKind kind, int index, bool on) {
+    if (DisplayModeState != DisplayMode::Xy) return;
+    if (kind == XySourceKind::Channel)
+        (index > 1 ? Disp_SetXyPairCh34 : Disp_SetXyPairCh12)(on);
+    else
+        (index > 2 ? Disp_SetXyPairRef34 : Disp_SetXyPairRef12)(on);
     if (CursorRecord.mode != CursorMode::Off) WaveAreaRequestFlags.raise(WaveArea::XySourceTags);
 }
 

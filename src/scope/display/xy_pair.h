@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -15,8 +16,11 @@ constexpr std::array<TraceSource, 2> XySources(XyPair pair) {
 // The cursor source that measures a pair: XyNone for none.
 CursorSource Disp_XyCursorSource(XyPair pair);
 
+// What was switched: a channel (index 0..3) or a reference (index 1..4).
+enum class XySourceKind : std::uint8_t { Channel = 0, Reference = 1 };
+
 // In XY mode, after a channel or a reference was switched: switches its partner too and makes them the pair.
-void Disp_SelectXyPair(TraceSource switched, bool on);
+void Disp_SelectXyPair(XySourceKind kind, int index, bool on);
 
 // Make the pair current and switch both its sources on or off. A pair switched off is replaced by the first complete
 // one at once.

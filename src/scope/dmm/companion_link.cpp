@@ -522,8 +522,8 @@ bool Comp_DemoSpectrumPreset(int preset) {
     Math_StoreNearestTableIndex(&SpectrumSettings, static_cast<std::uint32_t>(SpectrumScaleKind::DbV),
                                 SpectrumDbPerDivision);
     SpectrumSettings.position = static_cast<std::int16_t>(Math_DivToPositionPoints(view.liftDivisions));
-    Spec_SetCenterFrequency(view.centre);
-    Spec_SetSpan(view.span);
+    Spec_SetCenterFrequency(SpectrumSettings, view.centre);
+    Spec_SetSpan(SpectrumSettings, view.span);
     Spec_SetManualRbw(view.rbw);
     if (view.maxHold) Spec_ShowTrace(MaxHoldTrace, true);
     if (view.cursors && !CursorSets.main.locked) {

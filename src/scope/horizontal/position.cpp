@@ -99,8 +99,9 @@ void ResetZoomMenuPositions(int key) {
 void ResetWindowPosition() {
     SavedMainPosition = MainTimebase.position;
     if (Disp_IsSplitLayout()) {
+        // Only a picked window that shows something; a channel it does not name has no window to reset.
         const int channel = Menu_GetModeChannel();
-        if (channel >= 0 && !Menu_IsModeSourceInvalid())
+        if (Menu_GetModeChannel(true) != -1 && channel >= 0)
             Hor_SetPosition(WindowTimebases[channel], HorizontalRecords[channel], 0, channel);
     } else if (DisplayModeState == DisplayMode::Zoom) {
         Hor_MoveMainKeepZoom(0);

@@ -44,7 +44,7 @@ void Hw_GetLocalTime(std::tm& time) {
     localtime_r(&now, &time);
 }
 
-bool Hw_WriteRtcTm(std::tm time, bool asUtc) { return Hw_WriteRtcTime(std::mktime(&time), asUtc); }
+bool Hw_SetRtcTime(std::tm time, bool asUtc) { return Hw_WriteRtcTime(std::mktime(&time), asUtc); }
 
 bool Hw_WriteRtcTime(std::time_t time, bool asUtc) {
     platform::Device* rtc = Hw_OpenRtc();

@@ -17,7 +17,7 @@ std::string Hw_HeaderClockText();
 void Hw_GetLocalTime(std::tm& time);
 
 // Fields that are out of range carry over, as in mktime.
-bool Hw_WriteRtcTm(std::tm time, bool asUtc = false);
+bool Hw_SetRtcTime(std::tm time, bool asUtc = false);
 bool Hw_WriteRtcTime(std::time_t time, bool asUtc = false);
 
 bool Hw_SyncRtcFromSystemTime(bool asUtc = false);

@@ -109,7 +109,7 @@ ScpiError SetChannelLabel(int index, std::string_view text) {
 void ShowChannelLabel(int index, bool on) {
     const int channel = ChannelOf(index);
     const auto shown = static_cast<std::uint8_t>(on ? 1 : 0);
-    LaSettingsBlock.labelShown[static_cast<std::size_t>(channel)] = shown;
+    LabelShownFlags(ShownLabel::FirstDigital + channel) = shown;
     if (LaSettingsBlock.labelChannel == channel) LaSettingsBlock.labelShownKey = shown;
     OverlayRefreshBits.raise(OverlayRefresh::DigitalLabels);
 }
@@ -243,7 +243,7 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
             SetChannelLabel),
         SwitchCommand(
             row("LABel:DISPlay", 347, "Shows the channel's label beside its tag"),
-            [](int index) { return LaSettingsBlock.labelShown[static_cast<std::size_t>(ChannelOf(index))] != 0; },
+            [](int index) { return LabelShownFlags(ShownLabel::FirstDigital + ChannelOf(index)) != 0; },
             ShowChannelLabel),
         {.path = "D<0-15>:POSition",
          .id = 302,
@@ -309,8 +309,7 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
             SetViewLabel),
         ViewSwitchRow(
             ViewRow("LABel:DISPlay", 407, "Shows the analog view's label beside its tag"),
-            [](int view) { return LaSettingsBlock.viewLabelShown[static_cast<std::size_t>(view)] != 0; },
-            ShowViewLabel),
+            [](int view) { return LabelShownFlags(ShownLabel::FirstAnalogView + view) != 0; }, ShowViewLabel),
         RealCommand(
             row("THReshold", 0, "The threshold of the channel's pod, in volts"), ThresholdRange,
             [](int index) { return static_cast<double>(La_ThresholdVolts(ChannelOf(index))); }, SetThreshold),

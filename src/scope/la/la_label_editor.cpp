@@ -106,9 +106,9 @@ int ViewTarget() { return La().labelView % AnalogViewCount; }
 
 // The shown flag of the label menu's target.
 std::uint8_t& ShownFlag(bool views) {
-    if (views) return La().viewLabelShown[static_cast<std::size_t>(ViewTarget())];
-    if (BusContext()) return La().busLabelShown;
-    return La().labelShown[static_cast<std::size_t>(DigitalTarget())];
+    if (views) return LabelShownFlags(ShownLabel::FirstAnalogView + ViewTarget());
+    if (BusContext()) return LabelShownFlags(ShownLabel::Bus);
+    return LabelShownFlags(ShownLabel::FirstDigital + DigitalTarget());
 }
 
 // The preset list's row, kept with the settings.

@@ -167,7 +167,7 @@ void Fft_ImpedanceFromRatio(FraSweepRecord& record) {
     record.impedance = {value, resistance, ratio, magnitude, angle * 180 / std::numbers::pi_v<float>};
 }
 
-void Fft_GetTwiddle(const SpecTwiddleTable& table, std::uint32_t index, FftBin& out) {
+void Fft_GetTwiddle(const TwiddleRecord& table, std::uint32_t index, FftBin& out) {
     if (table.disabled || !table.pairs || !table.entries) return;
     const std::uint32_t period = table.quarterWave ? table.entries * 4 : table.entries;
     index %= period;

@@ -67,11 +67,13 @@ inline ImpedanceSetup ToneImpedance;
 // Gain and phase (radians) of the record's result against ToneImpedance into the impedance values.
 void Fft_ImpedanceFromRatio(FraSweepRecord& record);
 
-// The twiddle table of the spectrum view's long transforms: a quarter period, read by symmetry.
-struct SpecTwiddleTable {
+// A twiddle table: every pair of a period, or a quarter period read by symmetry. The spectrum view's long transforms
+// read theirs, SpecTwiddleTable.
+struct TwiddleRecord {
     bool quarterWave = true;
-    bool disabled = false;
+    bool disabled = false;                     // lookups write nothing
+    std::array<std::uint8_t, 2> unread{8, 0};  // two bytes of the record that lookups do not read
     std::uint32_t entries = 0;
     const FftBin* pairs = nullptr;
 };
-void Fft_GetTwiddle(const SpecTwiddleTable& table, std::uint32_t index, FftBin& out);
+void Fft_GetTwiddle(const TwiddleRecord& table, std::uint32_t index, FftBin& out);

@@ -13,6 +13,7 @@
 #include "scope/acq/requests.h"
 #include "scope/acq/status.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/deferred_action.h"
 #include "scope/core/model.h"
 #include "scope/core/search_request.h"
 #include "scope/core/view_code.h"
@@ -244,7 +245,8 @@ int Math_UpdateScaleText() {
 
 void Math_ApplySettings() {
     AfterChange();
-    Acq_PlainPassAndWait(AcqJob::MathSettings);
+    // The knob's steps on a long record are handed over together, once the knob rests.
+    if (Hor_GetDeferredAction() != DeferredAction::Math) Acq_PlainPassAndWait(AcqJob::MathSettings);
 }
 
 void Math_SetDisplay(bool on) {
@@ -408,6 +410,13 @@ void Math_SetScaleIndexOf(MathType type, int index) {
 
 // ---- Knobs
 
+namespace {
+constexpr int FftVerticalKey = 4;
+constexpr int FftHorizontalKey = 5;
+constexpr int MathScaleKey = 5;      // of the dual and formula menus
+constexpr int SpectrumScaleKey = 2;  // the spectrum view's key that holds the knob of its scale and position
+}  // namespace
+
 void Math_StepPosition(int count) {
     constexpr std::array<int, 33> Steps{-18, -17, -15, -15, -11, -11, -10, -10, -6, -5, -4, -3, -2, -2, -1, -1, 0,
                                         1,   1,   2,   2,   3,   4,   5,   6,   10, 10, 11, 11, 15, 15, 17, 18};
@@ -415,14 +424,19 @@ void Math_StepPosition(int count) {
     if (DisplayModeState == DisplayMode::Spectrum) return Spec_StepPosition(step);
     const int position = MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position;
     SearchDecodeRequest.raise(SearchRequest::MathChanged);
+    if (count != 0) Hor_DeferActionLongRecord(DeferredAction::Math);
     Math_SetPosition(position + step);
 }
 
-void Math_StepScale(int count) {
-    if (DisplayModeState == DisplayMode::Spectrum) return Spec_StepScale(count);
+int Math_StepScale(int count) {
+    if (DisplayModeState == DisplayMode::Spectrum) {
+        Spec_StepScale(count);
+        return MenuKeyState[MenuState.bottom].knobKey;
+    }
     const int step = std::clamp(count, -1, 1);
     const int before = Chan_GetMathScaleIndex();
     SearchDecodeRequest.raise(SearchRequest::MathChanged);
+    if (count != 0) Hor_DeferActionLongRecord(DeferredAction::Math);
     if (MathSettings.type == MathType::Fft) {
         if (MathSettings.fftUnit == FftUnit::Linear)
             Math_SetScaleIndex(MathSettings.fftLinearScaleIndex - step);
@@ -435,13 +449,17 @@ void Math_StepScale(int count) {
     }
     // The search levels of math keep their values under the new scale.
     if (SearchSettings.on) Search_RescaleChannelLevels(SearchSource::Math, before, 0);
+    const int key = MathSettings.type == MathType::Fft ? FftVerticalKey : MathScaleKey;
+    Menu_RequestSideItemRedraw(key);
+    return key;
 }
 
 namespace {
 
 // What the knob of the FFT's Horizontal and Vertical keys turns: each key's pair, scale first, as its knob byte
 // chooses.
-constexpr std::array<void (*)(int), 4> FftKnobSteps{Fft_StepSpan, Fft_StepPosition, Math_StepScale, Math_StepPosition};
+constexpr std::array<void (*)(int), 4> FftKnobSteps{Fft_StepSpan, Fft_StepPosition,
+                                                    [](int count) { Math_StepScale(count); }, Math_StepPosition};
 constexpr std::size_t FftHorizontalSteps = 0, FftVerticalSteps = 2;
 
 void StepFftKnob(std::size_t pair, ScaleOrPosition knob, int count) {
@@ -463,12 +481,6 @@ void Fft_StepHorizontal(int count) {
 }
 
 // ---- Menus
-
-namespace {
-constexpr int FftVerticalKey = 4;
-constexpr int FftHorizontalKey = 5;
-constexpr int SpectrumScaleKey = 2;  // the spectrum view's key that holds the knob of its scale and position
-}  // namespace
 
 bool Fft_HorizontalKnobIsPosition() {
     return MathSettings.fftHorizontalKnob == ScaleOrPosition::Position &&
@@ -644,7 +656,12 @@ BottomMenuDef MathMenu() {
     const auto typeKey = [](const char* label, MathType type, SideMenu opens) {
         return MenuItemRecord{.label = label,
                               .chosen = WhenEquals(MathSettings.type, type),
-                              .press = [type] { Math_SetType(Index(type)); },
+                              .press =
+                                  [type] {
+                                      Math_SetType(Index(type));
+                                      // The formula in the settings becomes the program, with the unit of its result.
+                                      if (type == MathType::Advanced) Expr_CompileStoredFormula();
+                                  },
                               .opens = opens};
     };
     return {.id = BottomMenu::Math,

@@ -18,7 +18,8 @@ void Math_ToggleDisplay();
 void Math_SwitchOff();
 
 void Math_StepPosition(int count);
-void Math_StepScale(int count);
+// One row of the scale of the math type in force; gives the side key it redraws (the FFT menu's 4, else 5).
+int Math_StepScale(int count);
 void Fft_StepVertical(int count);
 void Fft_StepHorizontal(int count);
 

@@ -41,14 +41,14 @@ ScpiCommands ScpiCmd_SpectrumCommands() {
             {.path = "SA:FREQuency:CENTer", .summary = "The centre frequency, in hertz"}, frequencies,
             [] { return SpectrumSettings.centre; },
             [](double hertz) {
-                Spec_SetCenterFrequency(static_cast<float>(hertz));
+                Spec_SetCenterFrequency(SpectrumSettings, static_cast<float>(hertz));
                 Spec_ApplySettings(SpecPlanAgain);
             }),
         RealCommand(
             {.path = "SA:FREQuency:SPAN", .summary = "The span, in hertz"}, frequencies,
             [] { return SpectrumSettings.span; },
             [](double hertz) {
-                Spec_SetSpan(static_cast<float>(hertz));
+                Spec_SetSpan(SpectrumSettings, static_cast<float>(hertz));
                 Spec_ApplySettings(SpecPlanAgain);
             }),
         RealCommand(
@@ -58,7 +58,7 @@ ScpiCommands ScpiCmd_SpectrumCommands() {
             {.path = "SA:RBW:MODe", .summary = "The resolution bandwidth set by hand or from the span"},
             {{"AUTO", 0}, {"MANual", 1}}, [] { return int{SpectrumSettings.rbwManual}; },
             [](int manual) {
-                Spec_SetRbwMode(manual != 0);
+                Spec_SetRbwMode(SpectrumSettings, manual != 0);
                 Spec_ApplySettings(SpecPlanAgain);
             }),
         ChoiceCommand(

@@ -25,10 +25,10 @@ constexpr std::uint32_t SpecWindowCapacity = 99'000;
 kiss_fft_cfg SpecFftPlan2000 = nullptr;
 kiss_fft_cfg SpecFftPlan16384 = nullptr;
 std::vector<FftBin> TwiddlePairs;
-SpecTwiddleTable Twiddles{};
+TwiddleRecord SpecTwiddleTable{};
 FftWindowTable* SpecWindowTable = nullptr;
 
-bool HasTwiddles() { return Twiddles.pairs != nullptr; }
+bool HasTwiddles() { return SpecTwiddleTable.pairs != nullptr; }
 
 void MakeTwiddles() {
     try {
@@ -40,7 +40,8 @@ void MakeTwiddles() {
         const double angle = 2 * std::numbers::pi * k / LongestLength;
         TwiddlePairs[k] = {static_cast<float>(std::cos(angle)), static_cast<float>(-std::sin(angle))};
     }
-    Twiddles = {.quarterWave = true, .disabled = false, .entries = TwiddleEntries, .pairs = TwiddlePairs.data()};
+    SpecTwiddleTable = {
+        .quarterWave = true, .disabled = false, .entries = TwiddleEntries, .pairs = TwiddlePairs.data()};
 }
 
 void Run(kiss_fft_cfg plan, const FftBin* in, FftBin* out) {
@@ -65,7 +66,7 @@ void Spec_FreeFftPlans() {
     SpecWindowTable = nullptr;
     SpecFftPlan2000 = SpecFftPlan16384 = nullptr;
     TwiddlePairs = {};
-    Twiddles = {};
+    SpecTwiddleTable = {};
 }
 
 void Spec_Fft2000(const FftBin* in, FftBin* out) { Run(SpecFftPlan2000, in, out); }
@@ -86,14 +87,14 @@ bool Spec_FftComposite(std::uint32_t n, std::uint32_t m, SpecTransform sub, cons
     for (std::uint32_t k = 0; k < p; ++k)
         for (std::uint32_t j = 0; j < m; ++j) blocks[k * m + j] = in[j * p + k];
     for (std::uint32_t k = 0; k < p; ++k) sub(blocks + k * m, partial + k * m);
-    const std::uint32_t circle = Twiddles.quarterWave ? Twiddles.entries * 4 : Twiddles.entries;
+    const std::uint32_t circle = SpecTwiddleTable.quarterWave ? SpecTwiddleTable.entries * 4 : SpecTwiddleTable.entries;
     const std::uint32_t step = circle / n;
     for (std::uint32_t bin = 0; bin < n; ++bin) {
         const std::uint32_t r = bin % m;
         float re = partial[r].real(), im = partial[r].imag();
         for (std::uint32_t k = 1; k < p; ++k) {
             FftBin w{};
-            Fft_GetTwiddle(Twiddles, bin * k * step, w);
+            Fft_GetTwiddle(SpecTwiddleTable, bin * k * step, w);
             const FftBin y = partial[k * m + r];
             re += y.real() * w.real() - y.imag() * w.imag();
             im += y.real() * w.imag() + y.imag() * w.real();

@@ -49,18 +49,18 @@ float MaxFrequency() { return SpecEditState ? SpecEditState->maxFrequency : Sett
 SpectrumState& Edit() { return *SpecEditState; }
 
 // The settings show the band and the RBW that the edited grid took.
-void CopyBandBack() {
+void CopyBandBack(SpectrumSettingsRecord& settings) {
     const SpectrumState& edit = Edit();
-    Settings.centre = edit.centre;
-    Settings.span = edit.span;
-    Settings.start = edit.start;
-    Settings.stop = edit.stop;
-    Settings.rbw = edit.rbw;
+    settings.centre = edit.centre;
+    settings.span = edit.span;
+    settings.start = edit.start;
+    settings.stop = edit.stop;
+    settings.rbw = edit.rbw;
 }
 
 // After a new band the RBW is derived again: the one set by hand as the span takes it, else the ratio's.
-int DeriveRbw() {
-    return Settings.rbwManual ? Spec_SetRbwValue(Edit(), Settings.rbw) : Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
+int DeriveRbw(const SpectrumSettingsRecord& settings) {
+    return settings.rbwManual ? Spec_SetRbwValue(Edit(), settings.rbw) : Spec_SetRbwRatio(Edit(), settings.ratioIndex);
 }
 
 float Limited(float value, SpecRange range) { return std::clamp(value, range.min, range.max); }
@@ -71,11 +71,14 @@ constexpr int RbwKey = 2;  // of the RBW menu
 ValueEntryRecord RbwEntry;
 
 // The RBW of the span at the chosen ratio.
-float RatioRbw(float span) { return Limited(span / ClampedAt(SpecRbwRatios, Settings.ratioIndex), Spec_RbwRange()); }
+float RatioRbw(const SpectrumSettingsRecord& settings, float span) {
+    return Limited(span / ClampedAt(SpecRbwRatios, settings.ratioIndex), Spec_RbwRange());
+}
 
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
-// While the knob turns on a running acquisition its steps are handed over together, half a second after the last.
+// What the knob, a key or a value entry changes on a running acquisition is handed over together with the changes
+// that follow it, half a second after the last; the remote commands hand theirs over at once.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
     if (Hor_GetDeferredAction() == DeferredAction::Spectrum) {
         AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
@@ -83,11 +86,12 @@ void Apply(std::uint8_t bits = SpecRestartTraces) {
     }
     Spec_ApplySettings(bits);
 }
-void DeferKnobStep() { Hor_DeferActionWhileRunning(DeferredAction::Spectrum); }
+void DeferChange() { Hor_DeferActionWhileRunning(DeferredAction::Spectrum); }
 void ApplyGrid() { Apply(SpecPlanAgain); }
-// A knob step's edit is applied at once on a stopped instrument, and with the steps that follow it while running.
-void ApplyKnobStep() {
-    DeferKnobStep();
+// An edit of the grid from the menus is applied at once on a stopped instrument, and with the changes that follow it
+// while running.
+void ApplyChange() {
+    DeferChange();
     ApplyGrid();
 }
 
@@ -166,16 +170,16 @@ SpecRange Spec_StartRange() { return {-MaxFrequency() / 2, MaxFrequency() - Spec
 SpecRange Spec_StopRange() { return {SpecMinSpan / 2, 1.5f * MaxFrequency()}; }
 SpecRange Spec_RbwRange() { return {1, SpecEditState ? SpecEditState->maxRbw : MaxFrequency() / WindowPoints}; }
 
-void Spec_SetCenterFrequency(float hertz) {
+void Spec_SetCenterFrequency(SpectrumSettingsRecord& settings, float hertz) {
     Spec_SetCentre(Edit(), hertz);
-    CopyBandBack();
+    CopyBandBack(settings);
 }
 
 int Spec_CenterOnFrequency() {
     constexpr int Moved = 4;
     if (!(SpecMarkerFrequency > 0) || SpecMarkerFrequency == Settings.centre) return 0;
-    Spec_SetCenterFrequency(SpecMarkerFrequency);
-    ApplyGrid();
+    Spec_SetCenterFrequency(Settings, SpecMarkerFrequency);
+    ApplyChange();
     for (int key : {1, 3, 4}) Menu_RequestSideItemRedraw(key);
     // The info bar shows the new centre even where the timebase refused the plan.
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
@@ -183,27 +187,27 @@ int Spec_CenterOnFrequency() {
 }
 
 // In the automatic mode the RBW of the ratio comes first, so that the decimation follows the new span at it.
-int Spec_SetSpan(float hertz) {
+int Spec_SetSpan(SpectrumSettingsRecord& settings, float hertz) {
     SpectrumState& edit = Edit();
     const float span = Limited(hertz, Spec_SpanRange());
-    if (!Settings.rbwManual) edit.rbw = RatioRbw(span);
+    if (!settings.rbwManual) edit.rbw = RatioRbw(settings, span);
     const int fit = Spec_SetSpanValue(edit, span);
-    CopyBandBack();
+    CopyBandBack(settings);
     return fit;
 }
 
 // One end of the band moves and the other stays, unless the centre reaches its limit.
-int Spec_SetStartFrequency(float hertz) {
+int Spec_SetStartFrequency(SpectrumSettingsRecord& settings, float hertz) {
     Spec_SetStart(Edit(), hertz);
-    const int fit = DeriveRbw();
-    CopyBandBack();
+    const int fit = DeriveRbw(settings);
+    CopyBandBack(settings);
     return fit;
 }
 
-int Spec_SetStopFrequency(float hertz) {
+int Spec_SetStopFrequency(SpectrumSettingsRecord& settings, float hertz) {
     Spec_SetStop(Edit(), hertz);
-    const int fit = DeriveRbw();
-    CopyBandBack();
+    const int fit = DeriveRbw(settings);
+    CopyBandBack(settings);
     return fit;
 }
 
@@ -218,19 +222,19 @@ void Spec_KnobRbwRatio(int count) {
     Settings.ratioIndex = static_cast<std::uint8_t>(index);
     Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
     Settings.rbw = Edit().rbw;
-    ApplyKnobStep();
+    ApplyChange();
     RedrawRbwKeys();
 }
 
-int Spec_SetRbw(float hertz) {
+int Spec_SetRbw(SpectrumSettingsRecord& settings, float hertz) {
     const int fit = Spec_SetRbwValue(Edit(), hertz);
-    Settings.rbw = Edit().rbw;
+    settings.rbw = Edit().rbw;
     return fit;
 }
 
 void Spec_SetManualRbw(float hertz) {
     Settings.rbwManual = 1;
-    Spec_SetRbw(hertz);
+    Spec_SetRbw(Settings, hertz);
     ApplyGrid();
 }
 
@@ -239,8 +243,8 @@ void Spec_KnobRbw(int count, int key) {
     if (Menu_ListKey() == RbwKey) {  // its presets
         const auto asked = static_cast<float>(Menu_StepEntryValue(count, RbwKey, Settings.rbw));
         if (asked == Settings.rbw) return;
-        Spec_SetRbw(asked);
-        return ApplyKnobStep();
+        Spec_SetRbw(Settings, asked);
+        return ApplyChange();
     }
     float rbw = 0;
     // Turning up gives a finer RBW: one more evaluated point a display point.
@@ -251,34 +255,35 @@ void Spec_KnobRbw(int count, int key) {
     }
     // The digit editor starts from the RBW that the knob reached, unless its digits are being edited just now.
     if (!Menu_IsValueEntryShown()) RbwEntry.current = rbw;
-    Spec_SetRbw(rbw);
-    ApplyKnobStep();
+    Spec_SetRbw(Settings, rbw);
+    ApplyChange();
     RedrawRbwKeys();
 }
 
 void Spec_SetWindow(int window) {
     Settings.window = static_cast<FftWindow>(std::clamp(window, 0, Index(FftWindow::Blackman)));
+    DeferChange();
     Apply();
 }
 
-void Spec_SetRbwMode(bool manual) {
+void Spec_SetRbwMode(SpectrumSettingsRecord& settings, bool manual) {
     if (!manual) {
-        Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
-        Settings.rbw = Edit().rbw;
+        Spec_SetRbwRatio(Edit(), settings.ratioIndex);
+        settings.rbw = Edit().rbw;
     }
-    Settings.rbwManual = manual;
+    settings.rbwManual = manual;
 }
 
-void Spec_SetTraceShown(int trace, bool on) {
+void Spec_SetTraceShown(SpectrumSettingsRecord& settings, int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
-    Settings.traceShown[static_cast<std::size_t>(trace)] = on;
+    settings.traceShown[static_cast<std::size_t>(trace)] = on;
     if (SpecEditState) Spec_SetTraceShownMask(Edit(), static_cast<std::uint32_t>(trace), on);
 }
 
 void Spec_ShowTrace(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     if (on) SelectTrace(trace);
-    Spec_SetTraceShown(trace, on);
+    Spec_SetTraceShown(Settings, trace, on);
     Apply();
 }
 
@@ -289,19 +294,20 @@ void Spec_SelectTrace(int key) {
     const bool again = Index(Settings.selectedTrace) == trace;
     SelectTrace(trace);
     if (again)
-        Spec_SetTraceShown(trace, !shown(trace));
+        Spec_SetTraceShown(Settings, trace, !shown(trace));
     else if (!shown(trace))
-        Spec_SetTraceShown(trace, true);
+        Spec_SetTraceShown(Settings, trace, true);
     if (!shown(trace)) {
         int first = 0;
         while (first < SpectrumTraceCount && !shown(first)) ++first;
         const int next = first < SpectrumTraceCount ? first : 0;
         SelectTrace(next);
-        Spec_SetTraceShown(next, shown(next));
+        Spec_SetTraceShown(Settings, next, shown(next));
     }
     Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
     // The knob sets the average count while the average trace is selected, and nothing otherwise.
     Menu_SetKnobKey(Settings.selectedTrace == SpectrumTraceKind::Average ? AverageTraceKeyNumber : 0);
+    DeferChange();
     Apply();
     // A hidden trace leaves nothing behind, even when no trace is left to paint over it.
     Disp_ClearWaveWindows();
@@ -310,10 +316,10 @@ void Spec_SelectTrace(int key) {
     Menu_RequestListClose();
 }
 
-void Spec_SetDetectionMode(int mode) {
+void Spec_SetDetectionMode(SpectrumSettingsRecord& settings, int mode) {
     if (mode != 0 && mode != 1) return;
-    Settings.detectorManual = static_cast<std::uint8_t>(mode);
-    if (mode == 0) Settings.autoDetector = SpecAutoDetectors;
+    settings.detectorManual = static_cast<std::uint8_t>(mode);
+    if (mode == 0) settings.autoDetector = SpecAutoDetectors;
     Apply();
 }
 
@@ -330,15 +336,15 @@ void Spec_SetDetector(int trace, int detector) {
 }
 
 // In the automatic mode the nominal RBW of the ratio, span / ratio; set by hand, the one that the grid took.
-float Spec_GetRbwReadout(float* enbw) {
-    const float rbw = !Settings.rbwManual ? Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex)
+float Spec_GetRbwReadout(const SpectrumSettingsRecord& settings, float* enbw) {
+    const float rbw = !settings.rbwManual ? settings.span / ClampedAt(SpecRbwRatios, settings.ratioIndex)
                       : SpecEditState     ? SpecEditState->rbw
-                                          : Settings.rbw;
-    if (enbw) *enbw = rbw * Fft_GetWindowEnbw(Index(Settings.window));
+                                          : settings.rbw;
+    if (enbw) *enbw = rbw * Fft_GetWindowEnbw(Index(settings.window));
     return rbw;
 }
 
-std::string Spec_RbwText() { return Hertz(Spec_GetRbwReadout()); }
+std::string Spec_RbwText() { return Hertz(Spec_GetRbwReadout(Settings)); }
 
 std::string Spec_ScaleText() {
     const SpectrumSettingsRecord& s = SpectrumSettings;
@@ -378,12 +384,12 @@ constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_
 // of its fit of the RBW; the centre's leaves the RBW as it is.
 struct SpecRangePreset {
     SpecRange (*range)();
-    int (*set)(float hertz);
+    int (*set)(SpectrumSettingsRecord& settings, float hertz);
 };
 constexpr std::array<SpecRangePreset, 5> SpecRangePresets{{
     {Spec_CenterRange,
-     [](float hertz) {
-         Spec_SetCenterFrequency(hertz);
+     [](SpectrumSettingsRecord& settings, float hertz) {
+         Spec_SetCenterFrequency(settings, hertz);
          return 0;
      }},
     {Spec_SpanRange, Spec_SetSpan},
@@ -409,8 +415,8 @@ constexpr int SpanHighestDigit = 6;
 ValueEntryRecord GridEntry(const char* name, std::function<double()> get, GridValue value) {
     const SpecRangePreset& preset = PresetOf(value);
     ValueEntryRecord entry = FrequencyEntry(name, std::move(get), [&preset](double hertz) {
-        preset.set(static_cast<float>(hertz));
-        ApplyGrid();
+        preset.set(Settings, static_cast<float>(hertz));
+        ApplyChange();
     });
     entry.updateLimits = [&preset](ValueEntryRecord& self) {
         const SpecRange range = preset.range();
@@ -474,6 +480,7 @@ void SetSource(int channel) {
     Settings.source = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
     PanelPaintFlags.raise(Panel::Channels);
+    DeferChange();
     Apply();
 }
 
@@ -528,8 +535,8 @@ void Spec_KnobFrequency(int count, int key) {
     const float now = FrequencyValues[field]();
     const auto asked = static_cast<float>(Menu_StepEntryValue(count, key, now));
     if (asked == now) return;
-    SpecRangePresets[field].set(asked);
-    ApplyKnobStep();
+    SpecRangePresets[field].set(Settings, asked);
+    ApplyChange();
     RedrawFrequencyKeys(key);
     NoteLimit(asked, FrequencyValues[field](), key - 1);
 }
@@ -559,8 +566,8 @@ int RbwKnobKey() { return Settings.rbwManual ? RbwKey : RatioKey; }
 
 // Automatic and manual RBW in turn; the knob goes to the key of the new mode.
 void Spec_MenuRbwModeKey() {
-    Spec_SetRbwMode(!Settings.rbwManual);
-    ApplyGrid();
+    Spec_SetRbwMode(Settings, !Settings.rbwManual);
+    ApplyChange();
     for (int key : {1, RbwKey, RatioKey}) Menu_RequestSideItemRedraw(key);
     Menu_RequestListClose();
     Menu_SetKnobKey(RbwKnobKey());
@@ -616,13 +623,13 @@ void Spec_StepScale(int count) {
     const int rows = Settings.unit == SpectrumUnit::VoltsRms ? 18 : 5;
     const int step = Settings.unit == SpectrumUnit::VoltsRms ? -std::clamp(count, -1, 1) : std::clamp(count, -1, 1);
     ScaleOfUnit() = static_cast<std::uint8_t>(std::clamp(ScaleOfUnit() + step, 0, rows - 1));
-    DeferKnobStep();
+    DeferChange();
     Apply();
 }
 
 void Spec_StepPosition(int points) {
     Settings.position = static_cast<std::int16_t>(std::clamp(Settings.position + points, -300, 300));
-    DeferKnobStep();
+    DeferChange();
     Apply();
 }
 
@@ -655,6 +662,7 @@ SideMenuDef AmplitudeMenu() {
                  .press = Spec_MenuUnitKey,
                  .list = FixedList({"dBV", "Vrms", "dBm"}, ChoiceOf(Settings.unit),
                                    [](int unit) {
+                                       DeferChange();
                                        Spec_SetUnit(unit);
                                        if (Settings.unit == SpectrumUnit::DbM) Msg_Show(Message::DbmNeeds50Ohm);
                                    })},
@@ -682,7 +690,7 @@ void ChooseAverageRow(int row) {
     if (exponent == Settings.avgExponent) return;
     Settings.avgExponent = static_cast<std::uint8_t>(exponent);
     Menu_RequestBottomItemRedraw(TracesBottomKey);
-    DeferKnobStep();
+    DeferChange();
     Apply();
 }
 
@@ -748,7 +756,8 @@ void Spec_MenuDetectionKey(int key) {
         if (Settings.detectorManual) Menu_ToggleSideList(key);
         return;
     }
-    Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1);
+    DeferChange();
+    Spec_SetDetectionMode(Settings, Settings.detectorManual ? 0 : 1);
     Menu_RequestBottomItemRedraw(DetectionBottomKey);
     for (int side = 1; side <= SideKeyCount; ++side) Menu_RequestSideItemRedraw(side);  // the detectors grey or not
     Menu_RequestListClose();
@@ -759,7 +768,10 @@ void Spec_MenuDetectionKey(int key) {
 MenuItemRecord DetectorKey(int trace) {
     MenuList list = FixedList(
         {DetectorNames.begin(), DetectorNames.end()}, [trace] { return Index(DetectorOf(trace)); },
-        [trace](int row) { Spec_SetDetector(trace, row); });
+        [trace](int row) {
+            DeferChange();
+            Spec_SetDetector(trace, row);
+        });
     return {.label = ClampedAt(TraceNames, trace),
             .value = [trace] { return Translate(ClampedAt(DetectorNames, Index(DetectorOf(trace)))); },
             .greyed = [] { return Settings.detectorManual == 0; },

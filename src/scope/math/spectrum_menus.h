@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+struct SpectrumSettingsRecord;
+
 void Spec_RegisterMenus();
 
 // Whether the trace chosen on the first key of the view's save menu holds nothing to save: that trace is off, or,
@@ -60,17 +62,16 @@ inline float SpecMarkerFrequency = 0;
 // Moves the centre to the picked peak: 4 when it moved, 0 when there is no peak or the centre is already there.
 int Spec_CenterOnFrequency();
 
-// The setters edit the grid and the settings, and leave applying them to their caller (Spec_ApplySettings with
-// SpecPlanAgain), so that a change of several values is handed over once.
-// They limit what they are given and keep the band's start and stop about its centre. Those that fit the RBW
-// to the band again give the result of that fit, as Spec_SetRbwValue does: 0, or 1 or 2 where the RBW reached the
-// end of the decimation.
-void Spec_SetCenterFrequency(float hertz);
-int Spec_SetSpan(float hertz);
+// The setters edit the grid and the settings record they are given (SpectrumSettings), and leave applying them to their
+// caller (Spec_ApplySettings with SpecPlanAgain), so that a change of several values is handed over once. They limit
+// what they are given and keep the band's start and stop about its centre. Those that fit the RBW to the band again
+// give the result of that fit, as Spec_SetRbwValue does: 0, or 1 or 2 where the RBW reached the end of the decimation.
+void Spec_SetCenterFrequency(SpectrumSettingsRecord& settings, float hertz);
+int Spec_SetSpan(SpectrumSettingsRecord& settings, float hertz);
 // Moves one end of the band and keeps the other, unless the span reaches a limit; an automatic RBW follows the span.
-int Spec_SetStartFrequency(float hertz);
-int Spec_SetStopFrequency(float hertz);
-int Spec_SetRbw(float hertz);
+int Spec_SetStartFrequency(SpectrumSettingsRecord& settings, float hertz);
+int Spec_SetStopFrequency(SpectrumSettingsRecord& settings, float hertz);
+int Spec_SetRbw(SpectrumSettingsRecord& settings, float hertz);
 // An RBW asked for from outside the RBW menu: the RBW becomes manual, so that it stands over the span's ratio; the
 // settings are applied.
 void Spec_SetManualRbw(float hertz);
@@ -83,9 +84,9 @@ void Spec_KnobRbw(int count, int key);
 void Spec_KnobFrequency(int count, int key);
 void Spec_SetWindow(int window);
 // Manual keeps the RBW that was set; automatic derives it from the span. The caller applies the settings.
-void Spec_SetRbwMode(bool manual);
+void Spec_SetRbwMode(SpectrumSettingsRecord& settings, bool manual);
 // Stores whether a trace is shown and puts it into the edited state; the caller applies the settings.
-void Spec_SetTraceShown(int trace, bool on);
+void Spec_SetTraceShown(SpectrumSettingsRecord& settings, int trace, bool on);
 // The knob steps of the view's scale (one row) and vertical position (in points), applied as the knob settles.
 void Spec_StepScale(int count);
 void Spec_StepPosition(int points);
@@ -98,10 +99,10 @@ void Spec_ShowTrace(int trace, bool on);
 void Spec_SelectTrace(int key);
 void Spec_SetUnit(int unit);
 // 0 automatic detectors, 1 the user's; other modes change nothing.
-void Spec_SetDetectionMode(int mode);
+void Spec_SetDetectionMode(SpectrumSettingsRecord& settings, int mode);
 void Spec_SetDetector(int trace, int detector);
 // The RBW shown to the user, in Hz; `enbw` (when given) receives its noise bandwidth under the window.
-float Spec_GetRbwReadout(float* enbw = nullptr);
+float Spec_GetRbwReadout(const SpectrumSettingsRecord& settings, float* enbw = nullptr);
 // The same as text with its unit.
 std::string Spec_RbwText();
 

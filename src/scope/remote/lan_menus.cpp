@@ -173,7 +173,7 @@ void Menu_UsbPortKey(int key) {
     if (UsbDeviceReady) {
         Sys_HoldOffUsbPoll();
         if (SystemSettings.usbPortMode != mode) {
-            Sys_RequestUsbChange();
+            Sys_RequestUsbChange(UsbChange::Mode);
             SystemSettings.usbPortMode = mode;
             Awg_CheckCompanionLimits();
         }

@@ -15,7 +15,7 @@ inline GcId Gui_GcDraw, Gui_GcDraw2;  // language font, no text background; the 
 inline GcId Gui_GcMenuText;           // language font, on the blue of a value field
 inline GcId Gui_GcTextWhite, Gui_GcText;
 inline GcId Gui_GcImage;  // draws label images
-// The markers and cursor lines draw with it, into OverlayTarget. The layout makes it its image context along
+// The markers and cursor lines draw with it, into OverlayTargetWindow. The layout makes it its image context along
 // with that window; until the first layout it is that context already.
 inline GcId OverlayGc;
 inline GcId Gui_GcCopy;   // copies pixmaps to windows

@@ -75,7 +75,8 @@ void DrawPlayKey(DrawableId canvas, const std::vector<MessageLine>& lines) {
     if (gap == text.npos) return;
     const int x = TextLeft + CellWidth * GrTextCells(text.substr(0, gap)) + 5;
     Gui_DrawStyleBox(canvas, BoxStyle::Grey, x, 30, 46, 19);
-    Disp_DrawStateGlyph(canvas, StateGlyph::RunThenPause, x + 6, 35, PlayKeyInk);
+    GrSetGCForeground(Gui_GcDraw, PlayKeyInk);
+    Disp_DrawStateGlyph(canvas, StateGlyph::RunThenPause, x + 6, 35);
 }
 
 // A message is set character by character in whole cells, whatever the font's own widths. Returns the width drawn.

@@ -165,7 +165,8 @@ bool RefuseXy() {
 
 void CompleteXyPairs() {
     for (const int first : {0, 2})
-        if (Channels[first].display || Channels[first + 1].display) Disp_SelectXyPair(ChannelSource(first), true);
+        if (Channels[first].display || Channels[first + 1].display)
+            Disp_SelectXyPair(XySourceKind::Channel, first, true);
 }
 
 }  // namespace
@@ -269,7 +270,7 @@ void Menu_PrepareSpectrumSettings() {
     MathSettings.type = MathType::Fft;
     if (!MathSettings.shown) Menu_ShowMath(true);
     for (int trace = 0; trace < SpectrumTraceCount; ++trace)
-        Spec_SetTraceShown(trace, SpectrumSettings.traceShown[static_cast<std::size_t>(trace)] != 0);
+        Spec_SetTraceShown(SpectrumSettings, trace, SpectrumSettings.traceShown[static_cast<std::size_t>(trace)] != 0);
     // A hidden selected trace stays selected; only a value that names no trace is replaced.
     if (Index(SpectrumSettings.selectedTrace) >= SpectrumTraceCount)
         SpectrumSettings.selectedTrace = static_cast<SpectrumTraceKind>(FirstShownSpectrumTrace());

@@ -50,14 +50,14 @@ void SendFrontEnd(int channel) {
 
 void Switch(int channel, bool on) {
     Chan_SetDisplay(channel, on);
-    Disp_SelectXyPair(ChannelSource(channel), on);
+    Disp_SelectXyPair(XySourceKind::Channel, channel, on);
     if (on && Disp_IsSplitLayout()) OverlayRefreshBits.raise(OverlayRefresh::EdgeMarkers);
     WaveAreaRequestFlags.raise(RebuildCursorBar);
     Autorange_Cancel(ManualChange::Any);
 }
 
 void BringToFront(int channel) {
-    Disp_SelectXyPair(ChannelSource(channel), true);
+    Disp_SelectXyPair(XySourceKind::Channel, channel, true);
     Disp_SetTopTraceGroup(TraceGroup::Channels);
     Disp_SetTopChannel(channel);
     if (Disp_IsSplitLayout()) OverlayRefreshBits.raise(OverlayRefresh::EdgeMarkers);

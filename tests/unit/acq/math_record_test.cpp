@@ -212,7 +212,9 @@ TEST_F(MathRecord, AnInvalidResultIsMarkedAndNothingElseOfItChanges) {
 // On a channel shown through its display points the math record is the math trace's 1000 points, and the whole result
 // comes with them; otherwise it is the result's samples on the channel's placement.
 TEST_F(MathRecord, DualMathFollowsItsChannelThroughDisplayPointsOrSamples) {
+    AcqSampleRecords[0].reserved = 3;
     const SampleRecord& sampled = Build();
+    EXPECT_EQ(sampled.reserved, 3) << "the source's reserved byte";
     EXPECT_FALSE(sampled.flags.test(SampleFlag::Invalid));
     EXPECT_FALSE(sampled.flags.test(SampleFlag::UsesPoints));
     EXPECT_EQ((std::array<int, 4>{sampled.count, sampled.recordLength, sampled.viewFirstPoint, sampled.viewPoints}),

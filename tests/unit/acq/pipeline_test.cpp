@@ -1,6 +1,8 @@
 // The stages chosen for the layouts in which a window shows display points, not samples.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "scope/acq/engine_state.h"
 #include "scope/acq/math_display.h"
 #include "scope/acq/overview.h"
@@ -8,11 +10,14 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/math/spectrum_state.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
+#include "unit/sim/capture_rig.h"
 
 namespace {
 
@@ -108,21 +113,23 @@ TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
         {"fft view rolling", DisplayMode::Fft, true, true, 4, Acq_RollChannelStage, Acq_FinishAppViewRoll},
         {"spectrum rolling", DisplayMode::Spectrum, true, true, 4, Acq_RollChannelStage, Acq_FinishRollDisplay},
     };
-    const bool savedWaveform = AcqViewShowsWaveform;
+    // The spectrum state's processing flags say whether the waveform window is above the view.
+    Spec_InitLiveState();
+    const std::uint32_t savedConfig = SpecLiveState->config;
     // Nor does a channel-turn layout left behind give them the turn's fetch.
     AcqLayoutCode = AcqLayout::Alternate;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         AcqMainTimebase.displayMode = test.mode;
         AcqMainTimebase.roll = test.roll;
-        AcqViewShowsWaveform = test.waveform;
+        Spec_SetProcessFlags(*SpecLiveState, SpecSplitKind, test.waveform ? std::uint32_t{SpecSplitView} : 0);
         AcqSourceHorizontal[0].intRatio = test.ratio;
         Acq_SelectPipeline();
         EXPECT_EQ(AcqChannelStages[0], test.channel);
         EXPECT_EQ(AcqFinishStage, test.finish);
         EXPECT_EQ(AcqFetchStage, test.roll ? Acq_FetchRoll : Acq_FetchNormal);
     }
-    AcqViewShowsWaveform = savedWaveform;
+    SpecLiveState->config = savedConfig;
 }
 
 // Math runs in the states that show its waveform; the references follow the live state, except that the XY figure
@@ -369,3 +376,115 @@ TEST(DigitalReread, IsAskedForOnceForEachSegmentShown) {
 }
 
 }  // namespace
+
+// The split windows take the stage of their record, each one's interpolation by its own timebase; a filter outranks
+// the average, and the sweeps' views have even a plain record go through the stages.
+TEST_F(PipelineSelection, TheSplitWindowsTakeTheStageOfTheirRecord) {
+    const AcquireMode savedMode = AcqChannelAcqSettings[0].mode;
+    const auto savedFilters = AcqDisplayFilter;
+    const auto savedChannels = AcqChannelState;
+    const auto savedPlans = AcqSourceHorizontal;
+    const View savedView = ViewCode;
+    const struct {
+        const char* name;
+        AcquireMode mode;
+        bool filter;
+        View view;
+        std::int16_t secondRatio;  // 0: the second window interpolates
+        ChannelStage first, second;
+        bool processed;
+    } cases[]{
+        {"plain", AcquireMode::Sample, false, View::Scope, 4, Acq_ChannelStage, Acq_ChannelStage, false},
+        {"averaged", AcquireMode::Average, false, View::Scope, 4, Acq_ChannelStageAveraged, Acq_ChannelStageAveraged,
+         true},
+        {"filtered", AcquireMode::Average, true, View::Scope, 4, Acq_ChannelStageFiltered, Acq_ChannelStageFiltered,
+         true},
+        {"second window interpolated", AcquireMode::Sample, true, View::Scope, 0, Acq_ChannelStageFiltered,
+         Acq_InterpolateChannel, true},
+        {"frequency response", AcquireMode::Sample, false, View::BodeStrip, 4, Acq_ChannelStage, Acq_ChannelStage,
+         true},
+        {"impedance", AcquireMode::Sample, false, View::ImpedanceStrip, 4, Acq_ChannelStage, Acq_ChannelStage, true},
+    };
+    AcqMainTimebase.displayMode = DisplayMode::Split;
+    for (HorizontalRecord& plan : AcqSourceHorizontal) plan.intRatio = 4;
+    AcqChannelState[0].display = AcqChannelState[1].display = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcqChannelAcqSettings[0].mode = c.mode;
+        AcqDisplayFilter[0].enabled = c.filter;
+        ViewCode = c.view;
+        AcqSourceHorizontal[1].intRatio = c.secondRatio;
+        Acq_SelectPipeline();
+        EXPECT_EQ(AcqChannelStages[0], c.first);
+        EXPECT_EQ(AcqChannelStages[1], c.second);
+        EXPECT_EQ(AcqFetchStage, Acq_FetchNormal);
+        EXPECT_EQ(AcqFinishStage, Acq_FinishDisplay);
+        EXPECT_EQ(AcqNeedsProcessing, c.processed);
+    }
+    // Where the windows take turns, each by its own timebase and trigger, every turn goes through the stages.
+    AcqLayoutCode = AcqLayout::Alternate;
+    ViewCode = View::Scope;
+    for (const AcquireMode mode : {AcquireMode::Sample, AcquireMode::Average}) {
+        AcqChannelAcqSettings[0].mode = mode;
+        Acq_SelectPipeline();
+        EXPECT_EQ(AcqFetchStage, Acq_FetchSegmented);
+        EXPECT_EQ(AcqFinishStage, Acq_FinishChannelTurnDisplay);
+        EXPECT_TRUE(AcqNeedsProcessing);
+    }
+    ViewCode = savedView;
+    AcqSourceHorizontal = savedPlans;
+    AcqChannelState = savedChannels;
+    AcqDisplayFilter = savedFilters;
+    AcqChannelAcqSettings[0].mode = savedMode;
+}
+
+// Only a record column that stores segments has one on view: past the last one the average goes on.
+TEST_F(PipelineSelection, ASegmentIsOnViewOnlyInAColumnThatStoresSegments) {
+    const AcquireMode savedMode = AcqChannelAcqSettings[0].mode;
+    const int savedColumn = AcqCtrlImages.appliedColumn;
+    AcqChannelAcqSettings[0].mode = AcquireMode::Average;
+    AcqSegState.viewFlag = true;
+    const struct {
+        int column;
+        ChannelStage stage;
+    } cases[]{{0, Acq_ChannelStage},
+              {RecordColumnCount - 1, Acq_ChannelStage},
+              {RecordColumnCount, Acq_ChannelStageAveraged}};
+    for (const auto& [column, stage] : cases) {
+        AcqCtrlImages.appliedColumn = column;
+        Acq_SelectPipeline();
+        EXPECT_EQ(AcqChannelStages[0], stage) << column;
+    }
+    AcqCtrlImages.appliedColumn = savedColumn;
+    AcqChannelAcqSettings[0].mode = savedMode;
+}
+
+// The default pipeline is installed on a board, whose clock it sets up.
+class DefaultPipeline : public PipelineSelection, public CaptureRig {
+protected:
+    DefaultPipeline() { platform::InstallBoard(board); }
+};
+
+// Before the first pass every channel of the model starts without a record, and a plain record's stages are in place.
+TEST_F(DefaultPipeline, StartsEveryChannelWithoutARecord) {
+    const auto savedRecords = AcqDisplayRecords;
+    const unsigned savedPending = AcqHeaderRefreshPending;
+    for (DisplayRecord& record : std::span(AcqDisplayRecords).first(MaxChannels)) {
+        record.updateCount = 7;
+        record.flags.raise(RecordFlag::HoldsData);
+    }
+    AcqAverageStarted = StageBitsOf(AllChannelsMask);
+    AcqFetchStage = Acq_FetchRoll;
+    Acq_InitThreadState();
+    for (int channel : ChannelsIn(Acq_FittedChannels())) {
+        EXPECT_EQ(AcqDisplayRecords[channel].updateCount, 0) << channel;
+        EXPECT_FALSE(AcqDisplayRecords[channel].flags.any()) << channel;
+    }
+    EXPECT_EQ(AcqAverageStarted, 0u);
+    EXPECT_EQ(AcqFetchStage, Acq_FetchNormal);
+    EXPECT_EQ(AcqFinishStage, Acq_FinishDisplay);
+    EXPECT_EQ(AcqChannelStages, AllChannels(Acq_ChannelStage));
+    EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayNormal);
+    AcqHeaderRefreshPending = savedPending;
+    AcqDisplayRecords = savedRecords;
+}

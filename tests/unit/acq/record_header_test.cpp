@@ -214,7 +214,9 @@ TEST(RecordHeader, ARedescribedRecordTakesTheNewScaleOnlyWhenItIsDrawnAgainForIt
         AcqChannelState[0].scaleIndex = 7;
         AcqChannelRescale = 1u;
         AcqWorkBufferMask = redrawn ? 1u : 0u;
+        AcqSampleRecords[0].reserved = 9;
         Acq_ProcessChannelRecords();
+        EXPECT_EQ(AcqSampleRecords[0].reserved, 0) << "a channel's reserved byte";
         EXPECT_EQ(AcqSampleRecords[0].vScaleIndex, redrawn ? 7 : 4);
         EXPECT_TRUE(AcqSampleRecords[0].flags.test(SampleFlag::Refreshed));
         EXPECT_EQ(AcqChannelRescale, 0u) << "the request is served either way";
@@ -362,6 +364,39 @@ TEST(RecordHeader, ARedrawnRecordIsPublishedOnThePointsWhereItLies) {
         AcqSnapshotRequest.take();
     }
     AcqMainTimebase = savedMain;
+}
+
+// A zoom window drawn through its display points is published as points, also where its geometry covers fewer than
+// the window's 1000: marked as zoom samples behind the record, it would send readers to samples that are not there.
+TEST(RecordHeader, AZoomWindowOfDisplayPointsIsPublishedAsPointsOnly) {
+    constexpr int Points = 100;
+    const PublishedRecordsGuard guard;
+    const HorizontalSettings savedMain = AcqMainTimebase;
+    const DisplayRecord savedZoomRecord = AcqZoomDisplayRecords[0];
+    std::vector<Code> samples(2 * Points, 120), published(2 * Points, 0);
+    AcqRecordPoints = Points;
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    AcqWorkBufferMask = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+    for (DisplayRecord* record : {&AcqDisplayRecords[0], &AcqZoomDisplayRecords[0]}) {
+        record->layoutCode = AcqLayout::Zoom;
+        record->samples = samples;
+        record->shownRatio = 1;
+        record->timeRatio = 1;
+    }
+    AcqDisplayRecords[0].wholeRatio = 1;
+    AcqZoomDisplayRecords[0].wholeRatio = 0;
+    AcqZoomDisplayRecords[0].shownRatio = 0.5f;
+    AcqZoomDisplayRecords[0].window = {.firstSample = 250, .lastSample = 749, .firstPixel = 0, .lastPixel = 749};
+    AcqSampleRecords[0].samples = published;
+    AcqDisplayRecords[0].updateCount = AcqSampleRecords[0].sequence + 1;
+    Acq_ProcessChannelRecords();
+    EXPECT_TRUE(AcqSampleRecords[0].flags.test(SampleFlag::UsesPoints));
+    EXPECT_FALSE(AcqSampleRecords[0].flags.test(SampleFlag::ZoomFollows));
+    EXPECT_EQ(AcqSampleRecords[0].zoomFirstPoint, 250);
+    AcqSnapshotRequest.take();
+    AcqMainTimebase = savedMain;
+    AcqZoomDisplayRecords[0] = savedZoomRecord;
 }
 
 // In the zoom screen a redrawn zoom record is published on the points of the zoom window where it lies, moved by as

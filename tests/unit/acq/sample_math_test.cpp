@@ -384,6 +384,15 @@ TEST(SampleOps, RoundsUpToWholeGroupsOfFour) {
         EXPECT_EQ(Acq_RoundUpTo4(n), rounded) << n;
 }
 
+// An offset moves every sample, those after the last group of four too, and the converter's range holds them.
+TEST(SampleOps, AnOffsetMovesEverySampleWithinTheConverterRange) {
+    Codes samples{0, 10, 128, 200, 250, 255, 3, 100, 240, 5};
+    EXPECT_EQ(Acq_OffsetClampSamples(samples, 10), 10);
+    EXPECT_THAT(samples, testing::ElementsAre(10, 20, 138, 210, 255, 255, 13, 110, 250, 15));
+    EXPECT_EQ(Acq_OffsetClampSamples(samples, -20), -20);
+    EXPECT_THAT(samples, testing::ElementsAre(0, 0, 118, 190, 235, 235, 0, 90, 230, 0));
+}
+
 // Both forms of widening: the plain one, and the stages' one that takes the samples after the last group of eight
 // first and widens records far larger than the caches another way.
 TEST(SampleOps, WidensAndCopiesAsManySamplesAsBothHold) {

@@ -185,3 +185,26 @@ TEST_F(SegmentFetch, ARecordThatTheHardwareDrawsLeavesNoFitOfItsTriggerWanted) {
     }
     AcqTriggerRefinement = saved;
 }
+
+namespace {
+
+// A triggered record going through the stages re-arms the capture after its fetch, unless the run has ended; and with
+// no column that stores segments, a segment view is no segment view.
+TEST_F(SegmentFetch, ATriggeredFetchReArmsOnlyARunThatGoesOn) {
+    AcqSegState.viewFlag = false;
+    for (const unsigned run : {AcqRunning, 0u}) {
+        AcqIndependentMask = run;
+        ASSERT_TRUE(captures());
+        AcqRearmWord = true;
+        EXPECT_EQ(Acq_FetchNormal(), 1);
+        EXPECT_EQ(AcqRearmWord.load(), run == 0) << run;
+    }
+    AcqSegState.viewFlag = true;
+    AcqIndependentMask = AcqRunning;
+    AcqCtrlImages.appliedColumn = RecordColumnCount;
+    EXPECT_FALSE(Acq_SegmentViewed());
+    AcqCtrlImages.appliedColumn = Column;
+    EXPECT_TRUE(Acq_SegmentViewed());
+}
+
+}  // namespace

@@ -101,12 +101,31 @@ TEST(AutosetRules, ChannelsShareTheScreenInBands) {
     constexpr int Centres[] = {50, -50};
     for (int slot = 0; slot < 2; ++slot) {
         const Arrangement a =
-            Autoset_Arrange(0.5f, -0.5f, false, FitMode::FitScreen, Autoset_Band(2, slot), Limits, Limit);
+            Autoset_Arrange(0.5f, -0.5f, Coupling::Ac, FitMode::FitScreen, Autoset_Band(2, slot), Limits, Limit);
         EXPECT_EQ(a.scale, 9) << slot;
         EXPECT_EQ(a.position, Centres[slot]) << slot;
     }
-    const Arrangement flat = Autoset_Arrange(0.0f, 0.0f, false, FitMode::FitScreen, Autoset_Band(1, 0), Limits, Limit);
+    const Arrangement flat =
+        Autoset_Arrange(0.0f, 0.0f, Coupling::Ac, FitMode::FitScreen, Autoset_Band(1, 0), Limits, Limit);
     EXPECT_EQ(flat.scale, Limits.lowest);
+}
+
+// In AC priority a signal 1 V above 0 V, 0.4 V peak to peak, fits a band of 95 codes at 0.2 V/div; its mid level,
+// just under 125 codes there, needs the position range only when DC-coupled (0.5 V/div), and moves every channel but an
+// AC-coupled one off the band centre.
+TEST(AutosetRules, AcPriorityShiftsEveryChannelButAnAcCoupledOne) {
+    const auto limit = [](int) { return 100; };
+    const struct {
+        Coupling coupling;
+        int scale;
+        int position;
+    } cases[] = {{Coupling::Ac, 8, 50}, {Coupling::Ground, 8, -74}, {Coupling::Dc, 9, 0}};
+    for (const auto& c : cases) {
+        const Arrangement a = Autoset_Arrange(1.2f, 0.8f, c.coupling, FitMode::AcPriority, Autoset_Band(2, 0),
+                                              {.lowest = 2, .highest = 12}, limit);
+        EXPECT_EQ(a.scale, c.scale) << static_cast<int>(c.coupling);
+        EXPECT_EQ(a.position, c.position) << static_cast<int>(c.coupling);
+    }
 }
 
 TEST(AutosetRules, AutorangingStepsOnlyWhenTheSignalLeavesItsBand) {

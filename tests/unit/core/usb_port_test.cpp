@@ -56,10 +56,12 @@ protected:
         Sys_AnalogChannelCount = 4;
     }
 
+    // As the menus do it: each setting that changes asks for its change.
     void Choose(UsbPortMode mode, UsbDeviceClass deviceClass = UsbDeviceClass::Serial) {
+        if (SystemSettings.usbPortMode != mode) Sys_RequestUsbChange(UsbChange::Mode);
+        if (SystemSettings.usbDeviceClass != deviceClass) Sys_RequestUsbChange(UsbChange::DeviceClass);
         SystemSettings.usbPortMode = mode;
         SystemSettings.usbDeviceClass = deviceClass;
-        Sys_RequestUsbChange();
     }
     std::vector<UsbFunction> Functions() const {
         std::vector<UsbFunction> functions;
@@ -145,6 +147,30 @@ TEST_F(UsbPort, ASwitchTakesTheOldFunctionAwayFirst) {
     Sys_SwitchUsbDevicePort();
     EXPECT_EQ(Functions(), (std::vector{UsbFunction::None}));
     EXPECT_EQ(system_.opened, (std::vector{platform::RemotePort::Gpib}));
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
+    Sys_SwitchUsbDevicePort();
+}
+
+// A new port mode sets the port up again, another mode of the same role too; a new device class counts only in the
+// computer mode, and while the port hosts the adapter it starts no second thread for it.
+TEST_F(UsbPort, AModeChangeSetsThePortUpAgainAndAClassChangeOnlyInTheComputerMode) {
+    Choose(UsbPortMode::UsbPower);
+    Sys_SetupUsbDevicePort();
+    system_.opened.clear();
+    Choose(UsbPortMode::GpibAdapter);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(system_.opened, (std::vector{platform::RemotePort::Gpib})) << "the adapter's thread starts anew";
+
+    system_.opened.clear();
+    system_.loads.clear();
+    Choose(UsbPortMode::GpibAdapter, UsbDeviceClass::Tmc);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_TRUE(system_.opened.empty());
+    EXPECT_TRUE(system_.loads.empty());
+
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Tmc);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(Functions(), (std::vector{UsbFunction::Tmc}));
     Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
     Sys_SwitchUsbDevicePort();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <regex>
 #include <utility>
 
@@ -121,8 +123,9 @@ TEST(TopRow, ReadoutsArePaddedToEightCharacters) {
     }
 }
 
-// The single layout's clock tells the date and the time. A split layout makes no clock window; one left over from the
-// single layout tells the time alone, and once it is gone nothing is drawn there.
+// The single layout's clock tells the date and the time, a year outside the date menu's range as 2022. A split layout
+// makes no clock window; one left over from the single layout tells the time alone, drawing only the fields that
+// changed since the last paint, and once it is gone nothing is drawn there.
 TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
     TemporaryRoot root;
     sim::Board board{4};
@@ -134,22 +137,41 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
     Gui_CreateWindows();
     Setup_UnpackDefaults();
     SystemSettings.dateShown = 1;
+    // Half a minute past, so that the second field alone can tick over while a case runs.
+    const auto at = [&system](int year, int hour, int minute) {
+        std::tm time{
+            .tm_sec = 30, .tm_min = minute, .tm_hour = hour, .tm_mday = 15, .tm_mon = 5, .tm_year = year - 1900};
+        time.tm_isdst = -1;
+        ASSERT_TRUE(system.setTime(std::mktime(&time)));
+    };
     const auto drawn = [] {
         GrTakeDrawnTexts();
         Disp_PaintDateTime();
         return GrTakeDrawnTexts();
     };
+    const auto has = [](const std::vector<std::string>& texts, const char* text) {
+        return std::ranges::find(texts, text) != texts.end();
+    };
 
+    at(2040, 10, 20);
     const std::vector<std::string> single = drawn();
     ASSERT_EQ(single.size(), 1u);
-    EXPECT_TRUE(std::regex_match(single[0], std::regex(R"(\d\d [A-Z][a-z]{2} \d{4} \d\d:\d\d:\d\d)"))) << single[0];
+    EXPECT_TRUE(std::regex_match(single[0], std::regex(R"(15 Jun 2022 10:20:3\d)"))) << single[0];
+    at(2037, 10, 20);
+    EXPECT_TRUE(std::regex_match(drawn().at(0), std::regex(R"(15 Jun 2037 10:20:3\d)")));
 
     DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
-    const std::vector<std::string> split = drawn();
-    ASSERT_EQ(split.size(), 3u);
-    EXPECT_TRUE(std::regex_match(split[0], std::regex(R"(\d\d:)")));
-    EXPECT_TRUE(std::regex_match(split[1], std::regex(R"(\d\d:)")));
-    EXPECT_TRUE(std::regex_match(split[2], std::regex(R"(\d\d)")));
+    const std::vector<std::string> unchanged = drawn();
+    EXPECT_FALSE(has(unchanged, "10:") || has(unchanged, "20:"));
+    at(2037, 10, 21);
+    const std::vector<std::string> minute = drawn();
+    EXPECT_TRUE(has(minute, "21:"));
+    EXPECT_FALSE(has(minute, "10:"));
+    at(2037, 11, 21);
+    const std::vector<std::string> hour = drawn();
+    EXPECT_TRUE(has(hour, "11:"));
+    EXPECT_FALSE(has(hour, "21:"));
+    for (const std::string& text : hour) EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d:?)"))) << text;
 
     Disp_DestroyDateTime();
     EXPECT_TRUE(drawn().empty());

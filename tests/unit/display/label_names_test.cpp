@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/casts.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/setup/la_settings.h"
 #include "unit/temporary_root.h"
 
 namespace {
@@ -56,6 +58,24 @@ TEST_F(LabelFile, FailedWriteIsReportedAndTheLabelStaysInMemory) {
     EXPECT_FALSE(Label_WriteAnalog(MathLabel, "SUM"));
     Label_ReadLabelNames();
     EXPECT_EQ(AnalogLabelTable[MathLabel].text(), "SUM");
+}
+
+// Each label that can stand beside a trace has one shown flag, in the settings block that it travels with.
+TEST(LabelShownFlags, EachLabelHasTheFlagOfTheBlockItTravelsWith) {
+    struct Case {
+        int label;
+        const std::uint8_t* flag;
+    };
+    const SaveRecallRecord& save = SaveRecallSettings;
+    const LaSettingsRecord& la = LaSettingsBlock;
+    for (const Case& c :
+         {Case{ShownLabel::OfTrace(TraceSource::Ch1), &save.labelShown[0]},
+          Case{ShownLabel::OfTrace(TraceSource::Ref4), &save.labelShown[7]},
+          Case{ShownLabel::OfTrace(TraceSource::Math), &save.mathLabelShown},
+          Case{ShownLabel::FirstDigital, &la.labelShown[0]}, Case{ShownLabel::FirstDigital + 15, &la.labelShown[15]},
+          Case{ShownLabel::Bus, &la.busLabelShown}, Case{ShownLabel::FirstAnalogView + 1, &la.viewLabelShown[1]}})
+        EXPECT_EQ(&LabelShownFlags(c.label), c.flag) << c.label;
+    EXPECT_EQ(ShownLabel::Count, 28);
 }
 
 }  // namespace

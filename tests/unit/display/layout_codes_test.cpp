@@ -6,11 +6,14 @@
 #include <array>
 #include <vector>
 
+#include "scope/core/view_code.h"
+#include "scope/display/fft_labels.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/marker_strips.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/setup_image.h"
+#include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 
 namespace {
@@ -123,14 +126,14 @@ TEST_F(LayoutCodes, TheSplitWindowsAreMadeAgainForANewGraticule) {
     apply(static_cast<LayoutCode>(DisplayLayout::TwoWindows));
     EXPECT_GT(axisDots(), 0);
     const DrawableId before = DualWaveWindow[0];
-    EXPECT_EQ(OverlayTarget, before);
+    EXPECT_EQ(OverlayTargetWindow, before);
 
     DisplaySettings.graticuleType = GraticuleType::Frame;
     Disp_RedrawGrids(DisplayLayout::TwoWindows);
     EXPECT_NE(DualWaveWindow[0], before);
     EXPECT_FALSE(Exists(before));
     EXPECT_TRUE(Mapped(DualWaveWindow[0]) && Mapped(DualWaveWindow[1]));
-    EXPECT_EQ(OverlayTarget, DualWaveWindow[0]);
+    EXPECT_EQ(OverlayTargetWindow, DualWaveWindow[0]);
     EXPECT_EQ(axisDots(), 0);
 }
 
@@ -176,6 +179,51 @@ TEST_F(LayoutCodes, TheZoomWindowOfAnFftLeavesGapsForItsLabelsInEveryGraticule) 
     MathSettings.shown = false;
     apply(static_cast<LayoutCode>(DisplayLayout::Single));
     EXPECT_EQ(gridDots(CutLine), 3);
+}
+
+// Each level label of an FFT in the main window lies on a see-through box of 75 x 20 from twelve rows above its
+// division line, which clears the trace under it and leaves the rows around it.
+TEST_F(LayoutCodes, TheLevelLabelsOfAnFftClearTheirBoxesOnTheTracePage) {
+    const auto seeThrough = [](int row, int column) {  // of the main trace window
+        constexpr int TracePageTop = 2 * ScreenHeight;
+        const auto pixel = Screen.begin() + (TracePageTop + MainWaveBox.y + row) * ScreenWidth + MainWaveBox.x + column;
+        return *pixel == ToPixel(SeeThroughColour);
+    };
+    MathSettings.shown = true;
+    MathSettings.type = MathType::Fft;
+    Gui_ClearBadges();
+    apply(static_cast<LayoutCode>(DisplayLayout::Single));
+    Panel_PaintFftScaleLabels();  // the first paint maps the window afresh
+    Gui_FillBox(MainTraceWindow, Colour::Red, {0, 0, MainWaveBox.width, MainWaveBox.height});
+    Panel_PaintFftScaleLabels();
+
+    constexpr int DivisionRows = 50, BoxHeight = 20, BoxRight = 10 + 75 - 1;
+    for (const int line : {1, 3, 5, 7}) {
+        SCOPED_TRACE(line);
+        const int top = DivisionRows * line - 12;
+        EXPECT_FALSE(seeThrough(top - 1, BoxRight));
+        EXPECT_TRUE(seeThrough(top, BoxRight));
+        EXPECT_TRUE(seeThrough(top + BoxHeight - 1, BoxRight));
+        EXPECT_FALSE(seeThrough(top + BoxHeight, BoxRight));
+        EXPECT_FALSE(seeThrough(top, BoxRight + 1));
+    }
+}
+
+// A new graticule intensity recolours the overview above an application view's plot too.
+TEST_F(LayoutCodes, AGridRedrawRecoloursTheOverviewOfAnApplicationView) {
+    const auto overviewCorner = [] {
+        constexpr int LayoutPageTop = ScreenHeight;
+        return Screen[static_cast<std::size_t>((LayoutPageTop + OverviewBox.y) * ScreenWidth + OverviewBox.x)];
+    };
+    const GrColour before = GraticuleColour;
+    ViewCode = View::TrendStrip;
+    apply(static_cast<LayoutCode>(View::TrendStrip));
+    ASSERT_EQ(overviewCorner(), ToPixel(before));
+    GraticuleColour = Rgb(200, 200, 200);
+    Disp_RedrawGrids(DisplayLayout::Single);
+    EXPECT_EQ(overviewCorner(), ToPixel(GraticuleColour));
+    GraticuleColour = before;
+    ViewCode = View::Scope;
 }
 
 }  // namespace

@@ -290,7 +290,7 @@ TEST_F(Overlays, ATopMarkerAtTheEdgeOfTheWindowKeepsTheHalfThatFits) {
         GrXy outside;
     };
     arrange(DisplayMode::Normal);
-    OverlayTarget = MainWaveWindow;
+    OverlayTargetWindow = MainWaveWindow;
     for (const Case& c :
          {Case{375, {{{369, 1}, {375, 7}, {381, 1}}}, {375, 9}}, Case{3, {{{1, 1}, {3, 7}, {9, 1}}}, {10, 1}},
           Case{1, {{{1, 1}, {7, 7}, {7, 1}}}, {8, 1}}, Case{749, {{{743, 1}, {743, 7}, {749, 1}}}, {742, 1}}}) {

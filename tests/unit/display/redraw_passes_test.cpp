@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/handshake.h"
+#include "scope/acq/status.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/key_state.h"
 #include "scope/core/view_code.h"
@@ -137,10 +138,10 @@ TEST(RedrawPasses, AStopByItselfRedrawsTheRecordLengthChoices) {
     for (const SideMenu side : {SideMenu::None, SideMenu::RecordLength}) {
         MenuState.side = side;
         MenuRequests.clear();
-        StopMarkFlags.raise(StopMark::Window1);
+        AcqStopBadgeRequest.raise(StopMark::Window1);
         Disp_PaintPanels();
         EXPECT_EQ(MenuRequests.test(MenuRequest::RedrawSideItems), side == SideMenu::RecordLength);
-        StopMarkFlags.clear();
+        AcqStopBadgeRequest.clear();
     }
     MenuState.side = SideMenu::None;
     MenuRequests.clear();
@@ -219,6 +220,32 @@ TEST(RedrawPasses, TheSegmentRunGlyphClearsWhatRunStopLeft) {
 
     SegmentSettings.on = false;
     Gui_ClearBadges();
+    RunState = RunMode::Running;
+}
+
+// The hint on replaying the segments comes once, on the turn that a capture ends with the segment menu open; the
+// stopped turns after it leave a closed hint closed.
+TEST(RedrawPasses, TheSegmentPlayHintComesOnceAsTheCaptureEnds) {
+    OpenScopeScreen();
+    DisplaySettings.displayLayout = DisplayLayout::Single;
+    SegmentSettings.on = true;
+    SegmentSettings.playing = 0;
+    SegmentSettings.playHintShown = 1;
+    MenuState.bottom = BottomMenu::Segments;
+    SegmentPlayNotePending = false;
+
+    RunState = RunMode::Running;
+    Disp_PaintSegmentRunGlyph();
+    EXPECT_FALSE(SegmentPlayNotePending);
+    RunState = RunMode::Stopped;
+    Disp_PaintSegmentRunGlyph();
+    EXPECT_TRUE(SegmentPlayNotePending);
+    SegmentPlayNotePending = false;
+    Disp_PaintSegmentRunGlyph();
+    EXPECT_FALSE(SegmentPlayNotePending);
+
+    SegmentSettings = {};
+    MenuState.bottom = BottomMenu::None;
     RunState = RunMode::Running;
 }
 

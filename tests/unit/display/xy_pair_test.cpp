@@ -7,6 +7,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/vertical/channel.h"
@@ -66,6 +67,34 @@ TEST_F(XyPairs, AnIncompletePairIsCompletedAndTheEarlierPairWins) {
     Disp_EnsureXyPair();
     EXPECT_EQ(DisplaySettings.xyPair, XyPair::Ref12);
     for (int reference = 0; reference < MaxReferences; ++reference) EXPECT_TRUE(RefShown(reference)) << reference;
+}
+
+}  // namespace
+
+namespace {
+
+// A reference shown in XY mode brings its partner and their pair: REF1 and REF2 the one, REF3 and REF4 the other,
+// counted from 1. Outside XY mode nothing changes.
+TEST_F(XyPairs, AReferenceShownInXyModeChoosesItsPair) {
+    const DisplayMode mode = DisplayModeState;
+    struct Case {
+        int reference;
+        XyPair pair;
+    };
+    for (const Case& c :
+         {Case{1, XyPair::Ref12}, Case{2, XyPair::Ref12}, Case{3, XyPair::Ref34}, Case{4, XyPair::Ref34}}) {
+        SaveRecallSettings.refShown = {};
+        DisplaySettings.xyPair = XyPair::None;
+        DisplayModeState = DisplayMode::Normal;
+        Disp_SelectXyPair(XySourceKind::Reference, c.reference, true);
+        EXPECT_EQ(DisplaySettings.xyPair, XyPair::None) << c.reference;
+        DisplayModeState = DisplayMode::Xy;
+        Disp_SelectXyPair(XySourceKind::Reference, c.reference, true);
+        EXPECT_EQ(DisplaySettings.xyPair, c.pair) << c.reference;
+        const int first = c.pair == XyPair::Ref12 ? 0 : 2;
+        EXPECT_TRUE(RefShown(first) && RefShown(first + 1)) << c.reference;
+    }
+    DisplayModeState = mode;
 }
 
 }  // namespace

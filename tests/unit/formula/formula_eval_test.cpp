@@ -352,9 +352,14 @@ TEST(FormulaEvaluator, TheMeanOfAChannelTakesEveryCodeOfItsRecord) {
             .codes = std::span<const Code>(codes).first(n), .voltsPerCode = 0.5f, .zeroCode = 110};
         double sum = 0;
         for (std::size_t j = 0; j < n; ++j) sum += (codes[j] - 110) * 0.5;
-        EXPECT_FLOAT_EQ(Math_MeasureChannelMean(source), static_cast<float>(sum / static_cast<double>(n))) << n;
+        ChannelMeans means{};
+        Math_MeasureChannelMean(source, 2, means);
+        EXPECT_FLOAT_EQ(means[2], static_cast<float>(sum / static_cast<double>(n))) << n;
+        EXPECT_EQ(means[0], 0.0f) << "only the channel's own entry";
     }
-    EXPECT_TRUE(std::isnan(Math_MeasureChannelMean({})));
+    ChannelMeans means{};
+    Math_MeasureChannelMean({}, 1, means);
+    EXPECT_TRUE(std::isnan(means[1]));
 }
 
 // The data log's twin of the evaluator: one value a source, its first sample; 600 where it has no value.

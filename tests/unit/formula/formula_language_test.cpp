@@ -464,7 +464,7 @@ TEST(FormulaCompiler, TheAdvancedMathTakesTheProgramItsKindAndANewAutoRange) {
     const MathSettingsRecord savedMath = MathSettings;
     MathAutoRangeArmed = false;
     MathAutoRangePasses = 0;
-    ASSERT_TRUE(Expr_ToPostfix(Read("Intg(CH1)")).program);
+    ASSERT_TRUE(Expr_ToPostfix(Read("Intg(CH1)"), AdvancedMathProgram).program);
     EXPECT_EQ(Codes(AdvancedMathProgram), (std::vector<int>{0, 9}));
     EXPECT_EQ(static_cast<int>(MathSettings.advOperator), 6);
     EXPECT_TRUE(MathAutoRangeArmed);
@@ -472,11 +472,16 @@ TEST(FormulaCompiler, TheAdvancedMathTakesTheProgramItsKindAndANewAutoRange) {
 
     MathAutoRangeArmed = false;
     for (const char* text : {"CH1+", ""}) {
-        EXPECT_FALSE(Expr_ToPostfix(Read(text)).program) << text;
+        EXPECT_FALSE(Expr_ToPostfix(Read(text), AdvancedMathProgram).program) << text;
         EXPECT_EQ(Codes(AdvancedMathProgram), (std::vector<int>{0, 9})) << text;
         EXPECT_EQ(static_cast<int>(MathSettings.advOperator), 6) << text;
         EXPECT_FALSE(MathAutoRangeArmed) << text;
     }
+    // The program filled is the one given.
+    ExprProgram other;
+    ASSERT_TRUE(Expr_ToPostfix(Read("CH1+CH2"), other).program);
+    EXPECT_EQ(Codes(other), (std::vector<int>{0, 1, 26}));
+    EXPECT_EQ(Codes(AdvancedMathProgram), (std::vector<int>{0, 9}));
     AdvancedMathProgram = savedProgram;
     MathSettings = savedMath;
 }

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "base/casts.h"
+#include "scope/acq/handshake.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/formula/formula_edit.h"
 #include "scope/math/formula_settings.h"
@@ -115,6 +118,23 @@ TEST_F(EditorMenu, ApplyingAnExpressionSetsOnlyItsRow) {
     EXPECT_STREQ(AdvancedMathSettings.formula.data(), savedFormula.data());
     EXPECT_EQ(MenuState.pendingSide, SideMenu::DataLogExpressions);
     DlogExpressions.formulas = savedExpressions;
+}
+
+// The Advanced Math key of the math menu makes the formula in the settings the program, with the kind of its result.
+TEST_F(EditorMenu, TheAdvancedMathKeyCompilesTheStoredFormula) {
+    Acq_BecomeServer();  // no acquisition thread serves the pass that the type key asks for
+    const MathSettingsRecord math = MathSettings;
+    Expr_ApplyFormula("Abs(CH2)");
+    AdvancedMathSettings.formula.fill('\0');
+    std::ranges::copy(std::string_view("CH1+CH2"), AdvancedMathSettings.formula.begin());
+    MathSettings.type = MathType::Dual;
+    MenuState.side = MenuState.pendingSide = SideMenu::Math;
+    Menu_DispatchKey(MenuKind::Bottom, Index(BottomMenu::Math), 3);
+    EXPECT_EQ(MathSettings.type, MathType::Advanced);
+    EXPECT_EQ(std::vector<int>(AdvancedMathProgram.program().begin(), AdvancedMathProgram.program().end()),
+              (std::vector<int>{0, 1, 26}));
+    EXPECT_EQ(MathSettings.advOperator, MathOperation::Plus);
+    MathSettings = math;
 }
 
 // The mantissa key shows eight characters with the sign first; a negative zero shows no sign, padded with a zero.

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/fft_engine.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/formula/formula_edit.h"
 #include "scope/math/math_request.h"
@@ -361,6 +364,26 @@ TEST_F(Records, TheScaleLeftByTheAutomaticChoiceIsAppliedWhenItsPassesRunOut) {
     MathSettings.type = MathType::Dual;
 }
 
+// The scale that a pass of the automatic choice took is written as text in the next UI turn, not by the evaluation:
+// the math box and the saves read the text on the UI thread.
+TEST_F(Records, TheTextOfAChosenScaleIsWrittenInTheUiTurn) {
+    Math_ServiceAutoRangeEnd();  // what earlier evaluations left
+    MathSettings.type = MathType::Advanced;
+    ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
+    MathSettings.advScaleIndex = 0;
+    MathScaleText = "stale";
+    std::vector<std::uint16_t> main(1000), zoom(1000);
+    Expr_EvaluateWaveProgram(main, zoom);
+    ASSERT_EQ(MathSettings.advScaleIndex, 35) << "the pass chose the scale of 2.5";
+    EXPECT_EQ(MathScaleText, "stale");
+    Math_ServiceAutoRangeEnd();
+    const std::string shown = MathScaleText;
+    Expr_ResolveUnitText();
+    EXPECT_EQ(shown, MathScaleText) << "the text of the chosen scale";
+    EXPECT_NE(shown, "stale");
+    MathSettings.type = MathType::Dual;
+}
+
 // The end of one formula's automatic scale, served after another formula was applied, leaves the new one armed: it
 // still chooses its own scale.
 TEST_F(Records, AnEndServedAfterANewFormulaLeavesItsScaleToTheNewOne) {
@@ -466,6 +489,37 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     Math_ReleaseMeasurementWait();
     EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
     EXPECT_TRUE(ExprEvalSem.waitFor({})) << "posted once for its request";
+}
+
+// Advanced math waits for the cycle of a delay before it takes the math data, which the screen's readers take
+// meanwhile: nothing is drawn until the measurement cycle has measured it.
+TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayOutsideTheMathData) {
+    std::vector<std::uint16_t> buffer(MathRecordCells, Untouched);
+    MathRecordBuffer = buffer.data();
+    ASSERT_EQ(Expr_ApplyFormula("CH1+FRR(CH1,CH2)"), FormulaApplyError::None);
+    const std::chrono::milliseconds cycleWait = MeasurementCycleWait;
+    MeasurementCycleWait = std::chrono::seconds(30);
+    std::atomic<bool> done{false};
+    std::thread evaluation([&] {
+        Math_EvaluateAdvanced();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!MathMeasurementRequests.test(MeasurementWait::Delay) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
+    EXPECT_FALSE(done);
+    {
+        std::unique_lock data(MathLock, std::try_to_lock);
+        EXPECT_TRUE(data.owns_lock()) << "the screen's readers are not held up by the wait";
+    }
+    EXPECT_EQ(buffer[0], Untouched) << "nothing is drawn before the delay is measured";
+    Math_ReleaseMeasurementWait();
+    evaluation.join();
+    MeasurementCycleWait = cycleWait;
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
+    MathRecordBuffer = nullptr;
 }
 
 // Compiling a row evaluates it once: a delay it reads is asked for at once, and the compile waits for that cycle.

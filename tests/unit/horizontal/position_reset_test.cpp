@@ -57,6 +57,33 @@ TEST(PositionKey, ResetsTheMainWindowAndMovesTheSearchMarksAlong) {
     }
 }
 
+// In two windows the key resets the window of the picked channel, and only while the picked window shows a source.
+TEST(PositionKey, ResetsThePickedWindowOfTwoOnlyWhenItShowsASource) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();
+    const Saved saved;
+    const DisplaySettingsRecord display = DisplaySettings;
+    const auto windows = WindowTimebases;
+    const struct {
+        TraceSource lower;
+        std::int32_t ch2After;
+    } cases[] = {{TraceSource::Ch2, 0}, {TraceSource::None, 200}};
+    for (const auto& c : cases) {
+        DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
+        DisplaySettings.splitWindowSource = {TraceSource::Ch1, c.lower};
+        DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
+        DisplaySettings.selectedTrace = TraceSource::Ch2;
+        WindowTimebases[0].position = 100;
+        WindowTimebases[1].position = 200;
+        Hor_ResetPosition(BottomMenu::Acquire, NoSoftKey);
+        EXPECT_EQ(WindowTimebases[1].position, c.ch2After) << static_cast<int>(c.lower);
+        EXPECT_EQ(WindowTimebases[0].position, 100) << "the other window keeps its position";
+    }
+    WindowTimebases = windows;
+    DisplaySettings = display;
+}
+
 // A position names the record that it changed in the horizontal update mask: a split window's or, under alternate
 // triggering, a channel's own record by its channel, the main window by channel 0.
 TEST(PositionKey, APositionRaisesTheBitsOfItsWindowsRecord) {

@@ -26,7 +26,7 @@ TEST_F(Clock, TheSystemTakesTheCalendarClocksTime) {
     set.tm_mon = 5;
     set.tm_mday = 14;
     set.tm_hour = 9;
-    ASSERT_TRUE(Hw_WriteRtcTm(set));
+    ASSERT_TRUE(Hw_SetRtcTime(set));
     ASSERT_TRUE(Hw_SyncSystemTimeFromRtc());
 
     std::tm read{};
@@ -57,7 +57,7 @@ TEST_F(Clock, TheHeaderStampTakesOnlyTheClocksYears) {
         set.tm_hour = 9;
         set.tm_min = 5;
         set.tm_sec = 7;
-        ASSERT_TRUE(Hw_WriteRtcTm(set)) << c.year;
+        ASSERT_TRUE(Hw_SetRtcTime(set)) << c.year;
         EXPECT_EQ(Hw_HeaderClockText(), c.stamp) << c.year;
     }
 }
@@ -75,7 +75,7 @@ TEST_F(Clock, WritingAClockThatIsNotThereFails) {
     board.detach(platform::RtcDevice);
     std::tm now{};
     Hw_GetLocalTime(now);
-    EXPECT_FALSE(Hw_WriteRtcTm(now));
+    EXPECT_FALSE(Hw_SetRtcTime(now));
     EXPECT_FALSE(Hw_WriteRtcTime(system.time(), true));
     EXPECT_FALSE(Hw_SyncRtcFromSystemTime());
 }

@@ -311,7 +311,7 @@ TEST(Twiddles, QuarterTableBySymmetry) {
     for (std::size_t k = 0; k < pairs.size(); ++k)
         pairs[k] = {static_cast<float>(std::cos(-2 * Pi * k / 131072)),
                     static_cast<float>(std::sin(-2 * Pi * k / 131072))};
-    const SpecTwiddleTable table{.entries = 32768, .pairs = pairs.data()};
+    const TwiddleRecord table{.entries = 32768, .pairs = pairs.data()};
     FftBin out;
     Fft_GetTwiddle(table, 32768, out);
     EXPECT_NEAR(out.real(), 0, 1e-6);

@@ -113,7 +113,7 @@ TEST(SpectrumSettingsReadout, AutomaticRbwIsTheNominalOneOfTheRatio) {
     SpectrumSettings.rbw = 123;
     SpectrumSettings.window = FftWindow::Hanning;
     float enbw = 0;
-    EXPECT_FLOAT_EQ(Spec_GetRbwReadout(&enbw), 5000);
+    EXPECT_FLOAT_EQ(Spec_GetRbwReadout(SpectrumSettings, &enbw), 5000);
     EXPECT_FLOAT_EQ(enbw, 7500);
     EXPECT_EQ(Spec_RbwText(), "5.000kHz");
     SpectrumSettings = saved;

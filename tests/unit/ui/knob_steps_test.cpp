@@ -3,19 +3,23 @@
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 #include "base/soft_timer.h"
 #include "scope/acq/handshake.h"
+#include "scope/acq/requests.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/deferred_action.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_process.h"
@@ -191,6 +195,40 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
 }
 
+// The math waveform's position and scale knob steps on a 1M or 10M record hand their pass over together, half a second
+// after the last step; on shorter records each step waits for its own pass.
+TEST_F(KnobSteps, MathKnobStepsOnALongRecordWaitForTheKnobToRest) {
+    for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
+        TickTimersOnce();
+        Hor_RunDeferredAction();
+    }
+    ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
+    const AcquireSettings acquire = Acquire;
+    const MathSettingsRecord math = MathSettings;
+    MathSettings.type = MathType::Dual;
+    for (const auto step : {+[](int count) { Math_StepPosition(count); }, +[](int count) { Math_StepScale(count); }}) {
+        for (const auto& [length, deferred] : {std::pair{RecordLength::Points100k, DeferredAction::None},
+                                               std::pair{RecordLength::Points1M, DeferredAction::Math}}) {
+            Acquire.recordLength = length;
+            AcqRequest.take(AcqJob::MathSettings);
+            step(1);
+            step(-1);
+            EXPECT_EQ(Hor_GetDeferredAction(), deferred);
+            EXPECT_EQ(AcqRequest.take(AcqJob::MathSettings).any(), deferred == DeferredAction::None);
+        }
+        // Once the knob has rested for half a second, the pass is asked for once.
+        for (int tick = 0; tick < TicksPerSecond / 2; ++tick) {
+            EXPECT_FALSE(AcqRequest.test(AcqJob::MathSettings)) << tick;
+            TickTimersOnce();
+            Hor_RunDeferredAction();
+        }
+        EXPECT_TRUE(AcqRequest.take(AcqJob::MathSettings).any());
+        EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
+    }
+    MathSettings = math;
+    Acquire = acquire;
+}
+
 // The FFT's Vertical key turns the math FFT's choice of scale or position, and in the spectrum view the view's own,
 // whose knob then stands on the scale key.
 TEST_F(KnobSteps, TheFftVerticalKeyTogglesTheChoiceOfItsView) {
@@ -216,6 +254,54 @@ TEST_F(KnobSteps, TheFftVerticalKeyTogglesTheChoiceOfItsView) {
     EXPECT_EQ(SpectrumSettings.knobTarget, ScaleOrPosition::Scale);
     EXPECT_EQ(MenuKeyState[MenuState.bottom].knobKey, 4);
     DisplayModeState = mode;
+    MathSettings = math;
+}
+
+// A key of the spectrum view's menus waits as the knob does while running; a remote command's setter does not.
+TEST_F(KnobSteps, SpectrumKeysWaitForTheKnobRuleOnlyWhileRunning) {
+    const auto drain = [] {
+        for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
+            TickTimersOnce();
+            Hor_RunDeferredAction();
+        }
+    };
+    Spec_TakeStartupSettings();
+    const MenuItemRecord& rbwMode = Menu_KeyOf(SideMenu::SpectrumBandwidth, 1);
+    ASSERT_TRUE(rbwMode.press);
+    for (const auto& [run, pending] :
+         {std::pair{RunMode::Stopped, DeferredAction::None}, std::pair{RunMode::Running, DeferredAction::Spectrum}}) {
+        RunState = run;
+        for (const auto key :
+             {+[] { Spec_SetWindow(2); }, +[] { Menu_KeyOf(SideMenu::SpectrumBandwidth, 1).press(); }}) {
+            drain();
+            ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
+            key();
+            EXPECT_EQ(Hor_GetDeferredAction(), pending);
+        }
+    }
+    drain();
+    Spec_SetUnit(1);
+    EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None) << "a remote command's setter applies at once";
+}
+
+// A scale step of math redraws the scale key of the math type's menu and gives it: 4 of the FFT menu, 5 of the
+// dual and formula menus. The dual scale stops at the ends of its operator's list.
+TEST_F(KnobSteps, AMathScaleStepRedrawsTheScaleKeyOfItsMenu) {
+    const MathSettingsRecord math = MathSettings;
+    MathSettings.fftUnit = FftUnit::Linear;
+    for (const auto& [type, key] : {std::pair{MathType::Dual, 5}, std::pair{MathType::Fft, 4}}) {
+        MathSettings.type = type;
+        EXPECT_EQ(Math_StepScale(1), key) << static_cast<int>(type);
+    }
+    MathSettings.type = MathType::Dual;
+    for (const auto& [op, start, count, expected] :
+         {std::tuple{MathOperation::Plus, 0, 1, 0}, std::tuple{MathOperation::Plus, 3, 1, 2},
+          std::tuple{MathOperation::Multiply, 59, -1, 59}, std::tuple{MathOperation::Plus, 17, -1, 17}}) {
+        MathSettings.dualOperator = op;
+        MathSettings.dualScaleIndex = static_cast<std::uint8_t>(start);
+        Math_StepScale(count);
+        EXPECT_EQ(MathSettings.dualScaleIndex, expected) << start << " " << count;
+    }
     MathSettings = math;
 }
 
@@ -248,14 +334,20 @@ TEST_F(KnobSteps, SpectrumSettersLeaveApplyingToTheirCaller) {
     Spec_TakeStartupSettings();
     SpectrumSettings.rbwManual = 1;
     AppPanelPaintFlags.clear(AppPanel::SpectrumInfo);
-    Spec_SetCenterFrequency(10e6f);
-    Spec_SetSpan(5e6f);
-    Spec_SetStartFrequency(8e6f);
-    Spec_SetStopFrequency(12e6f);
-    Spec_SetRbw(5e3f);
-    Spec_SetRbwMode(false);
+    Spec_SetCenterFrequency(SpectrumSettings, 10e6f);
+    Spec_SetSpan(SpectrumSettings, 5e6f);
+    Spec_SetStartFrequency(SpectrumSettings, 8e6f);
+    Spec_SetStopFrequency(SpectrumSettings, 12e6f);
+    Spec_SetRbw(SpectrumSettings, 5e3f);
+    Spec_SetRbwMode(SpectrumSettings, false);
     EXPECT_FALSE(AppPanelPaintFlags.test(AppPanel::SpectrumInfo)) << "a setter handed the settings over";
     EXPECT_FLOAT_EQ(SpectrumSettings.start, 8e6f) << "the settings show the edited grid";
+    // The grid that a setter accepted is copied into the record it was given, and into no other.
+    SpectrumSettingsRecord other = SpectrumSettings;
+    Spec_SetCenterFrequency(other, 11e6f);
+    EXPECT_FLOAT_EQ(other.centre, 11e6f);
+    EXPECT_FLOAT_EQ(SpectrumSettings.centre, 10e6f);
+    Spec_SetCenterFrequency(SpectrumSettings, 10e6f);
     ASSERT_TRUE(Spec_ApplySettings(SpecPlanAgain));
     EXPECT_TRUE(AppPanelPaintFlags.test(AppPanel::SpectrumInfo));
     // The knob applies its step itself: at once on a stopped instrument.
@@ -276,21 +368,23 @@ TEST_F(KnobSteps, SpectrumSettersFitTheRbwToTheNewBand) {
     Spec_TakeStartupSettings();
     SpectrumSettings.rbwManual = 0;
     SpectrumSettings.ratioIndex = 2;
-    EXPECT_EQ(Spec_SetSpan(10e6f), 0);
+    EXPECT_EQ(Spec_SetSpan(SpectrumSettings, 10e6f), 0);
     EXPECT_FLOAT_EQ(SpectrumSettings.rbw, 2e3f);
     SpectrumSettings.ratioIndex = 0;
-    EXPECT_EQ(Spec_SetSpan(500), 0);
+    EXPECT_EQ(Spec_SetSpan(SpectrumSettings, 500), 0);
     EXPECT_FLOAT_EQ(SpectrumSettings.span, 1000);
     EXPECT_FLOAT_EQ(SpectrumSettings.rbw, 1);
 
-    EXPECT_EQ(Spec_SetSpan(25e6f), 0);
-    EXPECT_EQ(Spec_SetRbw(0.5f), 2) << "1 Hz would need more than five points a display point";
-    EXPECT_EQ(Spec_SetRbw(25e3f), 0);
+    EXPECT_EQ(Spec_SetSpan(SpectrumSettings, 25e6f), 0);
+    EXPECT_EQ(Spec_SetRbw(SpectrumSettings, 0.5f), 2) << "1 Hz would need more than five points a display point";
+    EXPECT_EQ(Spec_SetRbw(SpectrumSettings, 25e3f), 0);
     SpectrumSettings.rbwManual = 1;
-    EXPECT_EQ(Spec_SetStartFrequency(SpectrumSettings.stop - 1000), 1) << "25 kHz is too wide for 1 kHz";
+    EXPECT_EQ(Spec_SetStartFrequency(SpectrumSettings, SpectrumSettings.stop - 1000), 1)
+        << "25 kHz is too wide for 1 kHz";
     EXPECT_FLOAT_EQ(SpectrumSettings.span, 1000);
     EXPECT_FLOAT_EQ(SpectrumSettings.rbw, 1) << "the RBW set by hand is the one the grid took";
-    EXPECT_EQ(Spec_SetStopFrequency(SpectrumSettings.start + 25e6f), 2) << "1 Hz is too fine for 25 MHz";
+    EXPECT_EQ(Spec_SetStopFrequency(SpectrumSettings, SpectrumSettings.start + 25e6f), 2)
+        << "1 Hz is too fine for 25 MHz";
 
     // The ratio's knob moves one ratio a turn, whatever the count.
     SpectrumSettings.rbwManual = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/casts.h"
@@ -198,6 +199,24 @@ TEST_F(MenuCatalogue, TheOptionKeyReopensThePageLastOpenedFromTheOptionMenu) {
         EXPECT_EQ(MenuState.optionKeyMenu, c.page) << c.key;
         EXPECT_EQ(MenuState.generatorReturnMenu, c.generatorReturn) << c.key;
     }
+}
+
+// Keys 2 to 4 of the autoranging menu choose its axes: a new choice becomes the selected key, the same one does
+// nothing.
+TEST_F(MenuCatalogue, AnAutorangingAxesKeyIsSelectedWhenItChangesTheChoice) {
+    const SystemSettingsRecord system = SystemSettings;
+    Show(BottomMenu::Autorange);
+    MenuKeyState[BottomMenu::Autorange] = {};
+    SystemSettings.autorangeSetting = AutorangeAxes::Both;
+    Menu_BottomKeyAction(BottomMenu::Autorange, 3);  // Vertical and Horizontal: the choice in force
+    EXPECT_EQ(MenuKeyState[BottomMenu::Autorange].selectedKey, 0);
+    for (const auto& [key, axes] : {std::pair{2, AutorangeAxes::Vertical}, std::pair{4, AutorangeAxes::Horizontal},
+                                    std::pair{3, AutorangeAxes::Both}}) {
+        Menu_BottomKeyAction(BottomMenu::Autorange, key);
+        EXPECT_EQ(SystemSettings.autorangeSetting, axes) << key;
+        EXPECT_EQ(MenuKeyState[BottomMenu::Autorange].selectedKey, key);
+    }
+    SystemSettings = system;
 }
 
 TEST_F(MenuCatalogue, TheGeneratorGoesBackToTheSpectrumAnalyzerThatOpenedIt) {

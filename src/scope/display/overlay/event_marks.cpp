@@ -137,7 +137,7 @@ void PaintRun(const MarkRun& run, bool toPixmap) {
         if (column < 0 || column > LastColumn) continue;
         EventMarkSelected =
             !run.neverSelected && MainEntryOf(run.list, run.entry, index) == SearchState.currentMark - 1;
-        OverlayTarget = toPixmap ? target.pixmap : target.window;
+        OverlayTargetWindow = toPixmap ? target.pixmap : target.window;
         Ovl_PaintEventMark(run.where, shape, toPixmap);
     }
 }
@@ -197,12 +197,12 @@ void Ovl_CaptureEventStrips() {
 }
 
 void Ovl_RestoreEventStrip(EventStrip strip) {
-    Ovl_RestoreBlockInto(BufferOf(strip), OverlayTarget, {0, strip == EventStrip::Lower ? LowerHalfTop : 0});
+    Ovl_RestoreBlockInto(BufferOf(strip), OverlayTargetWindow, {0, strip == EventStrip::Lower ? LowerHalfTop : 0});
 }
 
 void Ovl_EraseEventMarks() {
     const auto restore = [](DrawableId pixmap, EventStrip strip) {
-        OverlayTarget = pixmap;
+        OverlayTargetWindow = pixmap;
         Ovl_RestoreEventStrip(strip);
     };
     switch (CurrentStripView()) {
@@ -222,7 +222,7 @@ void Ovl_PaintEventMark(EventStripPart where, EventShape shape, bool toPixmap) {
     const GrColour colour = EventMarkSelected ? SelectedColour : Colour::White;
     const int x = EventMarkCursor.x;
     const int top = where == EventStripPart::Lower && toPixmap ? LowerHalfTop + MarkTop : MarkTop;
-    const Pen pen(OverlayTarget);
+    const Pen pen(OverlayTargetWindow);
     const auto across = [&](int row, int halfWidth) {
         pen.line({x + halfWidth, top + row}, {std::max(x - halfWidth, 0), top + row}, colour);
     };

@@ -37,12 +37,12 @@ void Ovl_ReserveEventStrips();
 void Ovl_CaptureEventStrip(EventStrip strip);
 // Those of the current view; the lower window's while MarkerFlag::LowerStripPass is raised.
 void Ovl_CaptureEventStrips();
-// Writes the kept grid into OverlayTarget, a strip pixmap: in its lower half for the lower window's strip.
+// Writes the kept grid into OverlayTargetWindow, a strip pixmap: in its lower half for the lower window's strip.
 void Ovl_RestoreEventStrip(EventStrip strip);
 // Gives the pixmap of the current view its background again, which takes the marks painted there away.
 void Ovl_EraseEventMarks();
 
-// One mark at EventMarkCursor's column, into OverlayTarget: a window, or a strip pixmap when `toPixmap`.
+// One mark at EventMarkCursor's column, into OverlayTargetWindow: a window, or a strip pixmap when `toPixmap`.
 void Ovl_PaintEventMark(EventStripPart where, EventShape shape, bool toPixmap);
 // Every event and mark of the view, while the search is on.
 void Ovl_DrawEventMarks(bool toPixmap = false);

@@ -292,7 +292,7 @@ constexpr int QuadCentreColumn = 187;
 
 // The trigger position of the trace in a split window, by the time base of the trace's slot.
 void PaintWindowTriggerPosition(DrawableId window, TraceSource source, int centre) {
-    OverlayTarget = window;
+    OverlayTargetWindow = window;
     const int position = ClampedAt(WindowTimebases, Index(source) % MaxChannels).position;
     Ovl_PlaceTopMarker(position, centre, TopMarker::TriggerPosition);
     Ovl_PaintTopMarker(TopMarker::TriggerPosition);
@@ -518,7 +518,7 @@ void Ovl_RefreshAllEdgeMarkers() {
 // window's marks.
 void Ovl_RefreshDualStrips() {
     for (int slot = 0; slot < MaxChannels; ++slot) {
-        OverlayTarget = DualWaveWindow[0];
+        OverlayTargetWindow = DualWaveWindow[0];
         Ovl_PlaceTopMarker(ClampedAt(WindowTimebases, slot).position, DualCentreColumn, TopMarker::TriggerPosition);
         Ovl_CaptureSplitTopMarkerGrid(TopMarker::TriggerPosition, slot);
     }
@@ -526,7 +526,7 @@ void Ovl_RefreshDualStrips() {
     for (std::size_t w = 0; w < DualWindowTopRestores.size(); ++w) {
         const TraceSource marked = SplitMarkerSource[w];
         if (marked == TraceSource::None) continue;
-        OverlayTarget = DualWaveWindow[w];
+        OverlayTargetWindow = DualWaveWindow[w];
         SplitTopChannel[w] = Index(marked) % MaxChannels;
         DualWindowTopRestores[w](TopMarker::TriggerPosition);
         Ovl_RestoreCentreMark(TopMarker::CentreMark);
@@ -541,7 +541,7 @@ void Ovl_RefreshDualStrips() {
 void Ovl_RefreshQuadStrips() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (!ClampedAt(Channels, channel).display) continue;
-        OverlayTarget = ClampedAt(QuadWaveWindow, channel);
+        OverlayTargetWindow = ClampedAt(QuadWaveWindow, channel);
         Ovl_PlaceTopMarkerPlain(ClampedAt(WindowTimebases, channel).position, QuadCentreColumn,
                                 TopMarker::TriggerPosition);
         Ovl_CaptureQuadWindowTopMarker(channel);
@@ -549,7 +549,7 @@ void Ovl_RefreshQuadStrips() {
     Ovl_PlaceTriggerPositionAndCentreMark();
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (ClampedAt(Channels, channel).display || !ClampedAt(QuadEntryFlags.channelShown, channel)) continue;
-        OverlayTarget = ClampedAt(QuadWaveWindow, channel);
+        OverlayTargetWindow = ClampedAt(QuadWaveWindow, channel);
         Ovl_RestoreQuadTopMarker(TopMarker::TriggerPosition, channel);
         Ovl_RestoreCentreMark(TopMarker::CentreMark);
     }

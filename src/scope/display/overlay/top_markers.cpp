@@ -26,7 +26,7 @@ constexpr int CentreMarkTip = TipRow + 1;
 constexpr int CentreBlockExtraWidth = 2 * (CentreMarkHalfWidth - HalfWidth) + 2;
 constexpr int CentreBlockExtraHeight = CentreMarkTip - TipRow + 1;
 
-// The markers of a pass go to OverlayTarget: set by the placement of the trigger position, or by the pass.
+// The markers of a pass go to OverlayTargetWindow: set by the placement of the trigger position, or by the pass.
 
 // The grid kept under each marker at the last update (under the centre mark for CentreMark), and in the split layouts
 // under the trigger position of each channel (two windows) and of each window (four windows). A block that the last
@@ -91,14 +91,14 @@ GrBox BlockUnder(TopMarker entry) {
 // Keeps the grid of the target under `box` in the block, and the column it was kept at; a window without a grid
 // leaves both as they were.
 void KeepGrid(AreaRecord& block, int& keptColumn, int column, GrBox box) {
-    Ovl_CaptureGrid(block, OverlayTarget, box);
-    if (block.window == OverlayTarget && block.box == box) keptColumn = column;
+    Ovl_CaptureGrid(block, OverlayTargetWindow, box);
+    if (block.window == OverlayTargetWindow && block.box == box) keptColumn = column;
 }
 
 // Writes the grid kept under the triangle of `entry` back into the target, at the column it was kept at.
 void RestoreTriangleGrid(const AreaRecord& block, TopMarker entry, int column) {
     const int left = Ovl_GetElementGeometry(OverlayElement::TopMarkerBlockLeft, column - PlaceOf(entry).width / 2);
-    Ovl_RestoreBlockInto(block, OverlayTarget, {left, TopRow});
+    Ovl_RestoreBlockInto(block, OverlayTargetWindow, {left, TopRow});
 }
 
 // At either end of the window the triangle keeps the half that fits and so points outwards.
@@ -141,7 +141,7 @@ DrawableId WindowOf(const MarkedWindow& marked) {
 
 // Makes a split window the target, with the trigger position of its channel placed in it.
 void TargetWindow(const MarkedWindow& marked) {
-    OverlayTarget = WindowOf(marked);
+    OverlayTargetWindow = WindowOf(marked);
     PlaceEntry(TopMarker::TriggerPosition, ClampedAt(WindowTimebases, marked.channel).position);
 }
 
@@ -170,13 +170,13 @@ void UpdateSplitWindows() {
 void RestoreSplitWindows() {
     for (std::size_t w = 0; w < DualWindowTopRestores.size(); ++w) {
         if (SplitTopChannel[w] == NoSplitTopChannel) continue;
-        OverlayTarget = DualWaveWindow[w];
+        OverlayTargetWindow = DualWaveWindow[w];
         DualWindowTopRestores[w](TopMarker::TriggerPosition);
         Ovl_RestoreCentreMark(TopMarker::CentreMark);
     }
     for (int k = 0; k < MaxChannels; ++k) {
         if (ClampedAt(QuadTopBlock, k).window == DrawableId::None) continue;
-        OverlayTarget = ClampedAt(QuadWaveWindow, k);
+        OverlayTargetWindow = ClampedAt(QuadWaveWindow, k);
         Ovl_RestoreQuadTopMarker(TopMarker::TriggerPosition, k);
         Ovl_RestoreCentreMark(TopMarker::CentreMark);
     }
@@ -195,13 +195,13 @@ void DrawSplitWindow(const MarkedWindow& marked) {
 }
 
 void PlaceZoomWindowMarkers() {
-    OverlayTarget = OverviewWindow;
+    OverlayTargetWindow = OverviewWindow;
     PlaceEntry(TopMarker::ZoomWindow, Ovl_QueryWaveArea().offset());
     PlaceEntry(TopMarker::OverviewCentre, 0);
 }
 
 void PlaceLowerWindowMarkers() {
-    OverlayTarget = ZoomWaveWindow;
+    OverlayTargetWindow = ZoomWaveWindow;
     PlaceEntry(TopMarker::LowerCentre, 0);
     PlaceEntry(TopMarker::LowerTrigger, ZoomTimebase.position);
 }
@@ -210,14 +210,14 @@ void PlaceLowerWindowMarkers() {
 
 void Ovl_PlaceTriggerPositionMarker() {
     if (!Disp_IsSplitLayout()) {
-        OverlayTarget = Ovl_HasOverview() ? OverviewWindow : MainWaveWindow;
+        OverlayTargetWindow = Ovl_HasOverview() ? OverviewWindow : MainWaveWindow;
         PlaceEntry(TopMarker::TriggerPosition, MainTimebase.position);
         return;
     }
     // The window of the picked channel; in two windows one that does not show it leaves the target as it was.
     const int picked = Menu_GetModeChannel();
     for (const MarkedWindow& marked : MarkedWindows())
-        if (marked.channel == picked) OverlayTarget = WindowOf(marked);
+        if (marked.channel == picked) OverlayTargetWindow = WindowOf(marked);
     PlaceEntry(TopMarker::TriggerPosition, Menu_GetModeTimebase().position);
 }
 
@@ -248,7 +248,7 @@ void Ovl_CaptureCentreMarkGrid(TopMarker entry) {
 // The windows of a layout share their grid, so the centre kept in one is right in every other.
 void Ovl_RestoreCentreMark(TopMarker entry) {
     const AreaRecord& block = BlockOf(entry);
-    Ovl_RestoreBlockInto(block, OverlayTarget, {block.box.x, block.box.y});
+    Ovl_RestoreBlockInto(block, OverlayTargetWindow, {block.box.x, block.box.y});
 }
 
 void Ovl_CaptureSplitTopMarkerGrid(TopMarker entry, int channel) {
@@ -274,10 +274,10 @@ void Ovl_PaintTopMarker(TopMarker entry) {
     const int column = PlaceOf(entry).x;
     const GrColour colour = ColourOf(entry);
     if (IsOpenV(entry))
-        PaintOpenV(OverlayTarget, column, colour);
+        PaintOpenV(OverlayTargetWindow, column, colour);
     else
-        PaintTriangle(OverlayTarget, column, colour);
-    if (!IsZoom()) PaintOpenV(OverlayTarget, CentreColumn(), colour);
+        PaintTriangle(OverlayTargetWindow, column, colour);
+    if (!IsZoom()) PaintOpenV(OverlayTargetWindow, CentreColumn(), colour);
 }
 
 void Ovl_DrawTopMarkers() {

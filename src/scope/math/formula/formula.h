@@ -23,9 +23,10 @@
 // while it compiles.
 inline std::mutex MathExprLock;
 inline ExprProgram AdvancedMathProgram;
-// Compiles the formula into the advanced-math program, which the math kind of the formula and a new auto-range follow.
-// A formula that does not compile, or an empty one, leaves the program as it was.
-CompileResult Expr_ToPostfix(const FormulaEdit& edit);
+// Compiles the formula into `program`, the advanced-math program (replaced under MathExprLock), which the math kind of
+// the formula and a new auto-range follow. A formula that does not compile, or an empty one, leaves the program as it
+// was.
+CompileResult Expr_ToPostfix(const FormulaEdit& edit, ExprProgram& program);
 
 // The state of advanced math's evaluation, on the acquisition thread.
 inline ExprEvalState AdvancedMathState;
@@ -90,9 +91,10 @@ inline std::chrono::milliseconds MeasurementCycleWait{200};
 // of the data-log expressions.
 void Math_ReleaseMeasurementWait();
 void Dlog_ReleaseMeasurementWait();
-// Once the automatic scale has used up its passes, the scale it left is applied as a scale step of none applies it:
-// a settings pass, the scale texts, the cursor readouts and the search over math. The acquisition thread asks for it
-// and the UI thread does it in its next turn, since the readouts and the search are the UI thread's.
+// A scale that the automatic choice took gets its text; once the choice has used up its passes, the scale it left is
+// applied as a scale step of none applies it: a settings pass, the scale texts, the cursor readouts and the search
+// over math. The acquisition thread asks for them and the UI thread does them in its next turn, since the texts, the
+// readouts and the search are the UI thread's.
 void Math_ServiceAutoRangeEnd();
 // The knob on the scale of advanced math: a positive step to the next smaller scale.
 void Expr_StepAdvScaleIndex(int step);
@@ -110,6 +112,8 @@ using LogValue = ScalarOutcome;
 inline std::mutex DlogExprMutex;
 FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row);
 LogValue Expr_EvaluateLogExpression(int row);
+// The evaluation proper of a row, on the sources that the row's evaluation took: its result and whether it is invalid.
+ScalarOutcome Expr_EvaluateScalarProgram(int row);
 
 // VAR1 and VAR2: a step of the knob on the mantissa's edited digit or on the exponent.
 void Expr_StepNumberField(ExprVariable& variable, bool exponent, int step);

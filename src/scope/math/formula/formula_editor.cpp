@@ -470,7 +470,6 @@ void Expr_RegisterMenus() {
              .drawValue = Math_PaintScaleItem,
              .knob = Math_StepScale},
         }},
-        .opened = Expr_CompileStoredFormula,
     });
     Menu_Register(SideMenuDef{
         .id = SideMenu::MathExpressionEdit,

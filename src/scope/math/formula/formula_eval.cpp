@@ -47,7 +47,6 @@ struct Cell {
     TokenCode code = Token::None;
     int constant = -1;
 };
-constexpr int StackCells = 300;
 
 // The scale and zero level that turn an operand's cells into volts; 1 and 0 for cells that are volts already.
 struct Scaling {
@@ -79,13 +78,19 @@ std::optional<int> ChooseOperandScale(int count, Volts volts) {
 // What both evaluators share: the operands' bookkeeping in the state, the scales of the sources and the measured
 // values.
 struct SharedOperations {
-    const ExprProgram& program;
+    ExprProgram& program;  // the evaluator's own copy, whose scratch fields the walk writes
     const FormulaInputs& inputs;
     ExprEvalState& state;
     const ChannelMeans& means;  // that MEAN( reads
 
-    // Set while the operation in progress takes the intermediate result as an operand.
-    bool intermediateFlag = false;
+    // Whether the operation in progress takes the intermediate result as an operand.
+    bool intermediateFlag() const { return program.intermediateFlag != 0; }
+    // The operation that the walk is about to apply.
+    TokenCode functionCode() const { return Token::Fft + program.evaluatorScratch.functionIndex; }
+    TokenCode operatorCode() const { return Token::Plus + program.evaluatorScratch.operatorIndex; }
+    // Their entries of the function and operator tables, by the index that the walk wrote.
+    ExprEntry functionEntry() const { return ExprFunctionTable[program.evaluatorScratch.functionIndex]; }
+    ExprEntry operatorEntry() const { return ExprOperatorTable[program.evaluatorScratch.operatorIndex]; }
 
     // Names an operand in the state; a scalar has no source.
     void describe(Side side, int source, std::uint8_t kind) {
@@ -121,7 +126,7 @@ struct SharedOperations {
     // Of an operation's two operands: with the intermediate result as one, only the source named by the side is
     // scaled.
     std::pair<Scaling, Scaling> operandScalings() {
-        if (!intermediateFlag) return {scalingOf(Side::A), scalingOf(Side::B)};
+        if (!intermediateFlag()) return {scalingOf(Side::A), scalingOf(Side::B)};
         if (state.sourceA == NoSource) state.sourceA = 0;
         switch (state.intermediateSide) {
         case 0: return {scalingOf(Side::A), {}};
@@ -146,14 +151,16 @@ struct SharedOperations {
     void takeMeasurement(TokenCode code, Cell first, Cell second) {
         std::optional<double> value;
         if (IsTwoSourceMeasurement(code)) {
+            const MeasItemId item = Expr_MeasurementItem(code);
+            if (inputs.awaitCycle) inputs.awaitCycle(item);
             if (IsChannel(first.code) && IsChannel(second.code) && inputs.measureTwo)
-                value = inputs.measureTwo(Expr_MeasurementItem(code), first.code, second.code);
+                value = inputs.measureTwo(item, first.code, second.code);
         } else if (IsChannel(first.code)) {
             if (code == Token::Mean) {
                 const float mean = means[first.code];
                 if (!std::isnan(mean)) value = mean;
-            } else if (const int entry = code - Token::PeakToPeak;
-                       inputs.measurements && entry >= 0 && entry < ExprMeasurementCount) {
+            } else if (const int entry = program.evaluatorScratch.measurementIndex;
+                       inputs.measurements && entry < ExprMeasurementCount) {
                 value = (*inputs.measurements)[static_cast<std::size_t>(entry)](first.code);
             }
         }
@@ -161,10 +168,6 @@ struct SharedOperations {
         state.scalarValue = value.value_or(0.0);
     }
 };
-
-// The domain guards of the functions, and the arithmetic of the tables.
-double TableValue(TokenCode function, double x) { return ExprFunctionTable[function - Token::Fft](x, 0.0); }
-double TableValue(TokenCode op, double a, double b) { return ExprOperatorTable[op - Token::Plus](a, b); }
 
 // The stack cells an operation takes.
 int OperandsOf(TokenCode code) {
@@ -179,8 +182,11 @@ int OperandsOf(TokenCode code) {
 template <class Ops>
 class ProgramWalk {
 public:
-    ProgramWalk(const ExprProgram& program, ExprEvalState& state, Ops& ops)
-        : program(program), state(state), ops(ops) {}
+    // The walk writes its scratch into the program that `ops` runs, and starts each pass with an empty stack.
+    ProgramWalk(ExprProgram& program, ExprEvalState& state, Ops& ops) : program(program), state(state), ops(ops) {
+        program.intermediateFlag = 0;
+        program.evaluatorScratch.stack.fill(EmptyCell);
+    }
 
     // One pass over the program; false when an operation abandoned the evaluation.
     bool run() {
@@ -191,10 +197,12 @@ public:
     }
 
 private:
-    const ExprProgram& program;
+    static constexpr std::int16_t EmptyCell = -1;
+    ExprProgram& program;
     ExprEvalState& state;
     Ops& ops;
-    std::array<Cell, StackCells> stack{};
+    // The constant of each stack cell that holds the constant code: its index among the program's constants.
+    std::array<int, EvaluatorStackCells> constantOf{};
     int depth = 0;
     int pendingOperands = 0;  // pushed since the last operation
     int constantCount = 0;
@@ -209,7 +217,15 @@ private:
     };
     std::array<SavedResult, MaxSavedResults + 1> saved{};
 
-    Cell top(int below = 0) const { return stack[static_cast<std::size_t>(depth - 1 - below)]; }
+    Cell top(int below = 0) const {
+        const auto at = static_cast<std::size_t>(depth - 1 - below);
+        return {static_cast<TokenCode>(program.evaluatorScratch.stack[at]), constantOf[at]};
+    }
+    void push(Cell cell) {
+        const auto at = static_cast<std::size_t>(depth++);
+        program.evaluatorScratch.stack[at] = static_cast<std::int16_t>(cell.code);
+        constantOf[at] = cell.constant;
+    }
     void pop(int cells) { depth -= cells; }
 
     bool step(TokenCode code) {
@@ -231,7 +247,7 @@ private:
         } else {
             ++pendingOperands;
         }
-        stack[static_cast<std::size_t>(depth++)] = cell;
+        push(cell);
         return true;
     }
 
@@ -265,7 +281,7 @@ private:
     void finish(std::uint8_t kind, std::int8_t savedSource) {
         ops.finish();
         intermediateReady = true;
-        stack[static_cast<std::size_t>(depth++)] = {IntermediateCode};
+        push({IntermediateCode});
         pendingOperands = 0;
         intermediateKind = kind;
         saved[static_cast<std::size_t>(level)].kind = kind;
@@ -284,7 +300,8 @@ private:
             load(Side::A, top());
         }
         pop(1);
-        if (!ops.applyFunction(code)) return false;
+        program.evaluatorScratch.functionIndex = static_cast<std::uint8_t>(code - Token::Fft);
+        if (!ops.applyFunction()) return false;
         finish(state.kindA, state.sourceA);
         return true;
     }
@@ -293,7 +310,7 @@ private:
         requestSaveFor(2);
         const bool unary = depth == 1;
         if (intermediateReady) {
-            ops.shared.intermediateFlag = true;
+            program.intermediateFlag = 1;
             if (top().code == IntermediateCode) {
                 state.codeA = state.codeB = IntermediateCode;
                 const Cell below = unary ? Cell{} : top(1);
@@ -314,7 +331,7 @@ private:
             }
         } else {
             if (!saveStep()) return false;
-            ops.shared.intermediateFlag = false;
+            program.intermediateFlag = 0;
             load(Side::B, top());
             if (unary)
                 ops.loadZero();
@@ -322,15 +339,18 @@ private:
                 load(Side::A, top(1));
         }
         pop(unary ? 1 : 2);
-        if (!ops.applyOperator(code)) return false;
+        program.evaluatorScratch.operatorIndex = static_cast<std::uint8_t>(code - Token::Plus);
+        if (!ops.applyOperator()) return false;
         finish(Ops::OperatorResultKind(state.kindA, state.kindB), state.sourceB);
         return true;
     }
 
     bool measurement(TokenCode code, int operands) {
         requestSaveFor(operands);
-        ops.shared.intermediateFlag = false;
+        program.intermediateFlag = 0;
         if (!saveStep()) return false;
+        program.evaluatorScratch.measurementIndex =
+            static_cast<std::uint8_t>(code - (operands == 2 ? Token::Frr : Token::PeakToPeak));
         const Cell first = top(operands - 1);
         state.currentToken = first.code;
         ops.loadMeasurement(code, first, top());
@@ -376,7 +396,7 @@ class ArrayOperations {
 public:
     SharedOperations shared;
 
-    ArrayOperations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state, unsigned generation)
+    ArrayOperations(ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state, unsigned generation)
         : shared{program, inputs, state, MathChannelMean}, generation(generation) {
         intermediateZeros.points = ZeroListCells[0].get();
         resultZeros.points = ZeroListCells[1].get();
@@ -472,12 +492,12 @@ public:
     }
 
     // An operation that found records of different lengths has abandoned the evaluation.
-    bool applyOperator(TokenCode op) {
-        Math_ApplyOperator(op);
+    bool applyOperator() {
+        Math_ApplyOperator();
         return !shared.state.lengthMismatch;
     }
-    bool applyFunction(TokenCode function) {
-        Math_ApplyFunction(function);
+    bool applyFunction() {
+        Math_ApplyFunction();
         return !shared.state.lengthMismatch;
     }
     // Without a result the scale is held where it is.
@@ -604,8 +624,9 @@ private:
     int Math_ScaleResultToCodes(std::span<std::uint16_t> codes);
 
     // Each leaves its result in work buffer 2 and returns it; after a length mismatch the buffer is as it was.
-    const float* Math_ApplyOperator(TokenCode op);
-    const float* Math_ApplyFunction(TokenCode function);
+    // The operator and the function are those whose index the walk wrote into the program's scratch.
+    const float* Math_ApplyOperator();
+    const float* Math_ApplyFunction();
     void Math_MeasurementOperand();
     void Math_DelayMeasurementOperand();
     // The measured value of operand A, times `factor`, as a result of one value; a missing measurement makes it an
@@ -613,7 +634,9 @@ private:
     void storeMeasurement(double factor);
 };
 
-const float* ArrayOperations::Math_ApplyOperator(TokenCode op) {
+const float* ArrayOperations::Math_ApplyOperator() {
+    const TokenCode op = shared.operatorCode();
+    const ExprEntry entry = shared.operatorEntry();
     const auto [scalingA, scalingB] = shared.operandScalings();
     const bool channelA = shared.state.kindA == OperandKind::Channel,
                channelB = shared.state.kindB == OperandKind::Channel;
@@ -654,7 +677,7 @@ const float* ArrayOperations::Math_ApplyOperator(TokenCode op) {
     beginResult(n);
     ZeroCursor zerosA{a.zeros}, zerosB{b.zeros};
     for (int j = 0; j < n; ++j) {
-        if (shared.intermediateFlag && (invalidAt(Side::A, zerosA, j) || invalidAt(Side::B, zerosB, j))) {
+        if (shared.intermediateFlag() && (invalidAt(Side::A, zerosA, j) || invalidAt(Side::B, zerosB, j))) {
             storeInvalid(j);
             continue;
         }
@@ -667,12 +690,14 @@ const float* ArrayOperations::Math_ApplyOperator(TokenCode op) {
         if (stepForZero)
             store(j, (x == 0.0 ? stepA : x) / (y == 0.0 ? stepB : y));
         else
-            store(j, TableValue(op, x, y));
+            store(j, entry(x, y));
     }
     return buffer(WorkBuffer::Result);
 }
 
-const float* ArrayOperations::Math_ApplyFunction(TokenCode function) {
+const float* ArrayOperations::Math_ApplyFunction() {
+    const TokenCode function = shared.functionCode();
+    const ExprEntry entry = shared.functionEntry();
     ExprAccumulator = 0.0;
     const bool noSource = shared.state.sourceA == NoSource;
     if (noSource) shared.state.sourceA = 0;
@@ -711,7 +736,7 @@ const float* ArrayOperations::Math_ApplyFunction(TokenCode function) {
             continue;
         }
         if (function == Token::Diff) ExprAccumulator = value(last ? j : std::min(j + 1, n - 1));
-        store(j, TableValue(function, x) * factor);
+        store(j, entry(x, 0.0) * factor);
     }
     // A function over time of a number is a record on the time base of CH1.
     if (scalar && overTime) shared.state.kindA = OperandKind::Channel;
@@ -821,8 +846,8 @@ class CellOperations {
 public:
     SharedOperations shared;
 
-    CellOperations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
-                   const ChannelMeans& means, ExprLogValues& values)
+    CellOperations(ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state, const ChannelMeans& means,
+                   ExprLogValues& values)
         : shared{program, inputs, state, means}, values(values) {}
 
     ExprLogValues& values;
@@ -904,12 +929,12 @@ public:
         values.result = IsSource(cell.code) ? Expr_LogScaleOperand(values.operandA) : values.operandA;
         return true;
     }
-    bool applyOperator(TokenCode op) {
-        values.result = Expr_LogApplyOperator(op);
+    bool applyOperator() {
+        values.result = Expr_LogApplyOperator();
         return true;
     }
-    bool applyFunction(TokenCode function) {
-        values.result = Expr_LogApplyFunction(function);
+    bool applyFunction() {
+        values.result = Expr_LogApplyFunction();
         return true;
     }
 
@@ -959,23 +984,25 @@ private:
         return static_cast<float>(shared.scalingOf(Side::A).volts(x));
     }
 
-    float Expr_LogApplyOperator(TokenCode op) {
+    float Expr_LogApplyOperator() {
+        const TokenCode op = shared.operatorCode();
         const auto [scalingA, scalingB] = shared.operandScalings();
         const float a = values.operandA, b = values.operandB;
-        if (shared.intermediateFlag && ((shared.state.codeA == IntermediateCode && !zeroTaken(a)) ||
-                                        (shared.state.codeB == IntermediateCode && !zeroTaken(b))))
+        if (shared.intermediateFlag() && ((shared.state.codeA == IntermediateCode && !zeroTaken(a)) ||
+                                          (shared.state.codeB == IntermediateCode && !zeroTaken(b))))
             return LogInvalidValue;
         const std::optional<double> x = volts(shared.state.kindA, shared.state.codeA, a, scalingA);
         const std::optional<double> y = volts(shared.state.kindB, shared.state.codeB, b, scalingB);
         if (!x || !y) return invalid();
-        if (op != Token::Divide) return limited(TableValue(op, *x, *y));
+        if (op != Token::Divide) return limited(shared.operatorEntry()(*x, *y));
         // The divisor in codes from its zero level: the data log never divides by a code step instead of 0.
         const double d = shared.state.kindB == OperandKind::Scalar ? *y : b - scalingB.zero;
         if (d == 0.0) return invalid();
-        return limited(TableValue(op, *x, scalingB.scale * d));
+        return limited(shared.operatorEntry()(*x, scalingB.scale * d));
     }
 
-    float Expr_LogApplyFunction(TokenCode function) {
+    float Expr_LogApplyFunction() {
+        const TokenCode function = shared.functionCode();
         const float a = values.operandA;
         const double t = shared.timeFactor(function);
         const bool noSource = shared.state.sourceA == NoSource;
@@ -988,7 +1015,7 @@ private:
         const std::optional<double> x = volts(shared.state.nestedArgument ? OperandKind::Channel : shared.state.kindA,
                                               shared.state.codeA, a, scaling);
         if (!x || Expr_FunctionOutsideDomain(function, *x)) return invalid();
-        return limited(TableValue(function, *x));
+        return limited(shared.functionEntry()(*x, 0.0));
     }
 };
 
@@ -1015,9 +1042,13 @@ std::span<const std::int32_t> Math_ZeroList() {
 
 // The mean volts of a channel's record; not a number for a record without points. A record reaches a million points:
 // its codes are summed four a step, in whole numbers, so the sum is exact.
-float Math_MeasureChannelMean(const FormulaSource& source) {
+void Math_MeasureChannelMean(const FormulaSource& source, int channel, ChannelMeans& out) {
+    float& mean = out[static_cast<std::size_t>(channel)];
     const std::span<const Code> codes = source.codes;
-    if (codes.empty()) return std::nanf("");
+    if (codes.empty()) {
+        mean = std::nanf("");
+        return;
+    }
     constexpr std::size_t Step = 4;
     std::array<std::int64_t, Step> sums{};
     std::size_t i = 0;
@@ -1026,7 +1057,7 @@ float Math_MeasureChannelMean(const FormulaSource& source) {
     for (; i < codes.size(); ++i) sums[0] += codes[i];
     const std::int64_t sum = sums[0] + sums[1] + sums[2] + sums[3] -
                              static_cast<std::int64_t>(source.zeroCode) * static_cast<std::int64_t>(codes.size());
-    return static_cast<float>(source.voltsPerCode * static_cast<double>(sum) / static_cast<double>(codes.size()));
+    mean = static_cast<float>(source.voltsPerCode * static_cast<double>(sum) / static_cast<double>(codes.size()));
 }
 
 // The formula's measurements in turn, each with the channel of its own first argument: a channel that stands outside
@@ -1041,7 +1072,7 @@ void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& input
         if (at + channels > static_cast<std::size_t>(program.channelSourceCount)) break;
         const TokenCode channel = program.channelSources[at];
         if (!IsChannel(channel) || !IsChannel(program.channelSources[at + channels - 1])) break;
-        if (code == Token::Mean) means[channel] = Math_MeasureChannelMean(inputs.sources[channel]);
+        if (code == Token::Mean) Math_MeasureChannelMean(inputs.sources[channel], channel, means);
     }
 }
 
@@ -1054,7 +1085,7 @@ int Expr_InitialMathSource(const ExprProgram& program) {
     return resets ? 0 : Index(MathSource.load());
 }
 
-FormulaOutcome Expr_EvaluateWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+FormulaOutcome Expr_EvaluateWaveProgram(ExprProgram program, const FormulaInputs& inputs, ExprEvalState& state,
                                         int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
     FormulaOutcome outcome;
     if (!Expr_SourcesAvailable(program, inputs, outcome.failure)) return outcome;
@@ -1084,7 +1115,7 @@ FormulaOutcome Expr_EvaluateWaveProgram(const ExprProgram& program, const Formul
     return outcome;
 }
 
-ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+ScalarOutcome Expr_EvaluateScalarProgram(ExprProgram program, const FormulaInputs& inputs, ExprEvalState& state,
                                          ExprLogValues& values) {
     state = {};
     state.pointCount = 1;

@@ -43,6 +43,8 @@ using ExprMeasurementReaders = std::array<ExprMeasurementEntry, ExprMeasurementC
 extern const ExprMeasurementReaders ExprMeasurementTable;
 // A delay in seconds or a phase in degrees between two channels.
 using FormulaMeasureTwo = std::function<std::optional<double>(MeasItemId item, int first, int second)>;
+// Waits, as a delay or phase token of the program is reached, for the measurement cycle that measures it.
+using FormulaAwaitCycle = std::function<void(MeasItemId item)>;
 
 // The sources of a formula: CH1..CH4, REF1..REF4, then the zoom-window records of CH1..CH4, which the second pass of
 // the zoom display reads for the channels.
@@ -56,6 +58,7 @@ struct FormulaInputs {
     int zoomPointCount = 0;             // of the zoom-window records
     const ExprMeasurementReaders* measurements = &ExprMeasurementTable;
     FormulaMeasureTwo measureTwo;
+    FormulaAwaitCycle awaitCycle;                            // none: the value is read as it stands
     unsigned autoRangeGeneration = MathAutoRangeGeneration;  // the arming the inputs were taken under
 };
 
@@ -154,11 +157,14 @@ bool Expr_SourcesAvailable(const ExprProgram& program, const FormulaInputs& inpu
 int Expr_InitialMathSource(const ExprProgram& program);
 
 // Runs a program over whole records, `passes` times (the second pass in the zoom window), into screen codes of the
-// math waveform. A formula of several tokens leaves its result in volts in the intermediate buffer.
-FormulaOutcome Expr_EvaluateWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+// math waveform. A formula of several tokens leaves its result in volts in the intermediate buffer. The evaluator
+// runs its own copy of the program, into whose scratch fields it writes.
+FormulaOutcome Expr_EvaluateWaveProgram(ExprProgram program, const FormulaInputs& inputs, ExprEvalState& state,
                                         int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
+// The mean volts of a channel's record, its samples and their scale in `source`, into its entry of `out`; not a number
+// for a record without points.
+void Math_MeasureChannelMean(const FormulaSource& source, int channel, ChannelMeans& out);
 // Works out the mean of every channel that MEAN( reads in the program, over its whole record.
-float Math_MeasureChannelMean(const FormulaSource& source);
 void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs, ChannelMeans& means);
 
 // The data log's value of a program: every source stands for its first sample; `invalid` where it has no value
@@ -179,7 +185,7 @@ struct ExprLogValues {
 // otherwise.
 inline std::int32_t ExprLogZeroFlag = -1;
 // One evaluation of a data-log row, in the row's state and values.
-ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+ScalarOutcome Expr_EvaluateScalarProgram(ExprProgram program, const FormulaInputs& inputs, ExprEvalState& state,
                                          ExprLogValues& values);
 
 // The arithmetic of formulas: every function and operator takes two values and gives one (a function reads only the

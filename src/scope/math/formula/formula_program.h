@@ -27,9 +27,22 @@ inline constexpr std::uint8_t FirstMeasurement = 32;  // Pk-Pk( .. Phase(, by co
 inline constexpr std::uint8_t Bracketed = 62;         // none of the above, as a formula that begins with "("
 }  // namespace FormulaKind
 
+// What the evaluator writes into the program it runs: the table index of the operation it calls next, and its stack
+// of token codes (the marker of the intermediate result among them).
+inline constexpr int EvaluatorStackCells = 300;
+struct ExprEvaluatorScratch {
+    std::uint8_t functionIndex = 0;     // token code - FFT(
+    std::uint8_t operatorIndex = 0;     // token code - "+"
+    std::uint8_t measurementIndex = 0;  // token code - PK-PK(, or - FRR( for a delay or phase
+    std::array<std::int16_t, EvaluatorStackCells> stack{};
+};
+
 struct ExprProgram {
     std::array<TokenCode, MaxProgramCodes> codes{};
     int length = 0;
+    // Written by the evaluator: the operation in progress takes the intermediate result as an operand.
+    std::uint8_t intermediateFlag = 0;
+    ExprEvaluatorScratch evaluatorScratch;
     std::array<double, MaxProgramCodes> constants{};  // in the order of their codes
     int constantCount = 0;
     int depth = 0;  // the most values it holds at once

@@ -28,6 +28,9 @@ namespace {
 
 // The arming whose automatic scale has used up its passes: set by the acquisition thread, taken by the UI thread.
 constexpr unsigned NoEndedArming = ~0u;
+// A scale that the automatic choice took, whose text the UI thread rebuilds: the texts are the UI thread's, which the
+// math box and the saves read while the acquisition thread evaluates.
+std::atomic<bool> AutoRangeScaleChosen{false};
 std::atomic<unsigned> AutoRangeEnded{NoEndedArming};
 
 // What the formula's program holds in the setting's spelling.
@@ -117,17 +120,23 @@ FormulaInputs InputsOf(const std::array<ExprVariable, 2>& variables) {
     return inputs;
 }
 
-// One wait for each delay or phase of the program, in its order, each for the end of a measurement cycle.
-void WaitForTwoSourceMeasurements(const ExprProgram& program, FlagWord<MeasurementWait>& requests,
-                                  platform::Semaphore& released) {
-    for (const TokenCode code : program.program()) {
-        if (!IsTwoSourceMeasurement(code)) continue;
-        const MeasurementWait kind =
-            Expr_MeasurementItem(code) == MeasItemId::Phase ? MeasurementWait::Phase : MeasurementWait::Delay;
+// The wait of a delay or phase token for the end of a measurement cycle, asked for on the evaluator's request word.
+FormulaAwaitCycle CycleWaitOn(FlagWord<MeasurementWait>& requests, platform::Semaphore& released) {
+    return [&requests, &released](MeasItemId item) {
+        const MeasurementWait kind = item == MeasItemId::Phase ? MeasurementWait::Phase : MeasurementWait::Delay;
         requests.raise(kind);
-        if (released.waitFor(MeasurementCycleWait)) continue;
+        if (released.waitFor(MeasurementCycleWait)) return;
         // Not served in time: withdrawn, unless the cycle took it just now, whose post is then the one to take.
         if (!requests.take(kind)) released.wait();
+    };
+}
+
+// Advanced math waits for its delays and phases before it takes the math data: the screen's readers take that lock
+// meanwhile, and a wait of up to a measurement cycle for each token would hold them up. One wait for each delay or
+// phase of the program, in its order.
+void WaitForTwoSourceMeasurements(const ExprProgram& program, const FormulaAwaitCycle& await) {
+    for (const TokenCode code : program.program()) {
+        if (IsTwoSourceMeasurement(code)) await(Expr_MeasurementItem(code));
     }
 }
 
@@ -142,14 +151,14 @@ void Release(FlagWord<MeasurementWait>& requests, platform::Semaphore& released)
 
 }  // namespace
 
-CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
+CompileResult Expr_ToPostfix(const FormulaEdit& edit, ExprProgram& program) {
     CompileResult compiled = Expr_CompileTokens(edit);
     if (compiled.program && compiled.program->length == 0) compiled = {std::nullopt, CompileError::Syntax};
     if (!compiled.program) return compiled;
     {
         const std::scoped_lock lock(MathExprLock);
         AdvancedMathSettings.lockLeftMark = 0;
-        AdvancedMathProgram = *compiled.program;
+        program = *compiled.program;
         Expr_ArmAutoRange();
     }
     MathSettings.advOperator = static_cast<MathOperation>(compiled.program->kind);
@@ -159,7 +168,7 @@ CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
 FormulaApplyError Expr_ApplyFormula(std::string_view text) {
     FormulaEdit edit;
     if (Expr_Tokenize(edit, text) != 0) return FormulaApplyError::Unreadable;
-    const CompileResult compiled = Expr_ToPostfix(edit);
+    const CompileResult compiled = Expr_ToPostfix(edit, AdvancedMathProgram);
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }
@@ -239,8 +248,7 @@ void Math_EvaluateAdvanced() {
     // The program's own reset of the source comes first, so that the trace is asked for on the source it computes on.
     MathSource = static_cast<TraceSource>(Expr_InitialMathSource(program));
     RequestTrace(MathSource);
-    // Outside the data lock, which the screen's readers take meanwhile.
-    WaitForTwoSourceMeasurements(program, MathMeasurementRequests, ExprEvalSem);
+    WaitForTwoSourceMeasurements(program, CycleWaitOn(MathMeasurementRequests, ExprEvalSem));
     const std::scoped_lock lock(MathLock);
     const AdvancedMathResult result =
         Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
@@ -267,6 +275,10 @@ void Math_EvaluateAdvanced() {
 }
 
 void Math_ServiceAutoRangeEnd() {
+    if (AutoRangeScaleChosen.exchange(false)) {
+        Math_UpdateScaleText();
+        PanelPaintFlags.raise(Panel::Math);
+    }
     const unsigned ended = AutoRangeEnded.exchange(NoEndedArming);
     // An end served after a newer arming or rescale is left to that one: applying the scale now would disarm a new
     // formula before its first conversion and keep the old formula's scale.
@@ -327,11 +339,8 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
     }
     const int passes = IsZoomed() ? 2 : 1;  // as the acquisition lays the records out
     const FormulaOutcome outcome = Expr_EvaluateWaveProgram(program, inputs, AdvancedMathState, passes, main, zoom);
-    if (outcome.scaleShown) {
-        // The math box shows a new scale at once: a stopped instrument may evaluate no further pass.
-        Math_UpdateScaleText();
-        PanelPaintFlags.raise(Panel::Math);
-    }
+    // The math box shows a new scale in the next UI turn: a stopped instrument may evaluate no further pass.
+    if (outcome.scaleShown) AutoRangeScaleChosen = true;
     if (outcome.passesRanOut) AutoRangeEnded = inputs.autoRangeGeneration;
     return {.failure = outcome.failure,
             .evaluated = !outcome.empty && outcome.failure == FormulaFailure::None,
@@ -341,8 +350,10 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
 
 namespace {
 
-// Each data-log row keeps its program, its evaluation state and its values.
+// Each data-log row keeps its program, the sources and scales its evaluation reads, its evaluation state and its
+// values.
 std::array<ExprProgram, 2> LogPrograms;
+std::array<FormulaInputs, 2> LogInputs;
 std::array<ExprEvalState, 2> LogStates;
 std::array<ExprLogValues, 2> LogValues;
 
@@ -375,12 +386,18 @@ FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row) 
     return FormulaApplyError::None;
 }
 
-LogValue Expr_EvaluateLogExpression(int row) {
-    const ExprProgram& program = LogPrograms[static_cast<std::size_t>(row)];
-    if (program.length == 0) return {LogInvalidValue, true};
-    WaitForTwoSourceMeasurements(program, DlogMeasurementRequests[static_cast<std::size_t>(row)], DlogExprSem);
-    const FormulaInputs inputs = InputsOf(DlogExpressions.variables);
-    if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
+ScalarOutcome Expr_EvaluateScalarProgram(int row) {
     const auto slot = static_cast<std::size_t>(row);
-    return Expr_EvaluateScalarProgram(program, inputs, LogStates[slot], LogValues[slot]);
+    return Expr_EvaluateScalarProgram(LogPrograms[slot], LogInputs[slot], LogStates[slot], LogValues[slot]);
+}
+
+LogValue Expr_EvaluateLogExpression(int row) {
+    const auto slot = static_cast<std::size_t>(row);
+    const ExprProgram& program = LogPrograms[slot];
+    if (program.length == 0) return {LogInvalidValue, true};
+    FormulaInputs& inputs = LogInputs[slot];
+    inputs = InputsOf(DlogExpressions.variables);
+    inputs.awaitCycle = CycleWaitOn(DlogMeasurementRequests[slot], DlogExprSem);
+    if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
+    return Expr_EvaluateScalarProgram(row);
 }

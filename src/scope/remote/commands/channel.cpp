@@ -101,10 +101,12 @@ ScpiError SetLabel(int ch, std::string_view text) {
     return written ? ScpiError::None : ScpiError::MassStorage;
 }
 
-bool IsLabelShown(int ch) { return SaveRecallSettings.labelShown[Index(ChannelSource(ch))] == 1; }
+std::uint8_t& LabelShownFlag(int ch) { return LabelShownFlags(ShownLabel::OfTrace(ChannelSource(ch))); }
+
+bool IsLabelShown(int ch) { return LabelShownFlag(ch) == 1; }
 
 void ShowLabel(int ch, bool on) {
-    SaveRecallSettings.labelShown[Index(ChannelSource(ch))] = on ? 1 : 0;
+    LabelShownFlag(ch) = on ? 1 : 0;
     if (Index(SaveRecallSettings.labelTarget) == ch) SaveRecallSettings.labelDisplay = on ? 1 : 0;  // the editor's key
     OverlayRefreshBits.raise(OverlayRefresh::ChannelLabels);
 }

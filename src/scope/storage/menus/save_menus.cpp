@@ -709,8 +709,8 @@ SideMenuDef RecallSetupMenu() {
 // Whether the label of a trace is drawn; a setup's label is never drawn and has no such flag.
 std::uint8_t* LabelShown(LabelTarget target) {
     const int code = static_cast<int>(target);
-    if (target == LabelTarget::Math) return &SaveRecallSettings.mathLabelShown;
-    if (code < MaxChannels + MaxReferences) return &SaveRecallSettings.labelShown[static_cast<std::size_t>(code)];
+    if (target == LabelTarget::Math) return &LabelShownFlags(ShownLabel::Math);
+    if (code < MaxChannels + MaxReferences) return &LabelShownFlags(code);
     return nullptr;
 }
 

@@ -242,7 +242,7 @@ ScpiCommands ScpiCmd_ReferenceCommands() {
          .takes = {SwitchParam},
          .set =
              [](RemoteInterface& remote) {
-                 SaveRecallSettings.labelShown[Index(ReferenceSource(ScpiCmd_Index(remote)))] =
+                 LabelShownFlags(ShownLabel::OfTrace(ReferenceSource(ScpiCmd_Index(remote)))) =
                      Scpi_GetSwitchParam(remote) ? 1 : 0;
                  OverlayRefreshBits.raise(OverlayRefresh::RefLabels);
                  Menu_CloseAll();
@@ -250,7 +250,7 @@ ScpiCommands ScpiCmd_ReferenceCommands() {
          .query =
              [](RemoteInterface& remote) {
                  Scpi_ReplyChoice(remote,
-                                  SaveRecallSettings.labelShown[Index(ReferenceSource(ScpiCmd_Index(remote)))] == 1);
+                                  LabelShownFlags(ShownLabel::OfTrace(ReferenceSource(ScpiCmd_Index(remote)))) == 1);
              }},
     };
 }

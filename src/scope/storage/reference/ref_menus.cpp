@@ -80,7 +80,7 @@ std::string BottomKeyNote(int reference) {
     const WaveformRecord& record = RefRecords[reference];
     if (!RefSaved(reference) || record.date.view().starts_with("-")) return "----";
     const LabelRecord& label = AnalogLabelTable[LabelIndexOf(ReferenceSource(reference))];
-    if (!label.empty() && SaveRecallSettings.labelShown[Index(ReferenceSource(reference))] == 1)
+    if (!label.empty() && LabelShownFlags(ShownLabel::OfTrace(ReferenceSource(reference))) == 1)
         return std::string(label.text());
     return ShownDate(record.date.view()) + "\n" + record.time.str();
 }

@@ -456,7 +456,7 @@ bool Ref_SelectToggle(int reference) {
     }
     // The two windows' channels, before the layers and windows below read them.
     DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
-    Disp_SelectXyPair(ReferenceSource(reference), shown != 0);
+    Disp_SelectXyPair(XySourceKind::Reference, reference + 1, shown != 0);
 
     if ((shown != 0) != old) {
         Ovl_RequestRefMarker(reference);
