@@ -6,16 +6,32 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
-bool StartThread(const char* name, std::function<void()> body, Scheduling) {
+namespace {
+
+// The handles of the joinable threads. Never destroyed, so that the end of the process finds no thread object that
+// still owns a thread.
+std::mutex JoinableLock;
+std::vector<std::thread>& JoinableThreads = *new std::vector<std::thread>;
+
+}  // namespace
+
+bool StartThread(const char* name, std::function<void()> body, Scheduling scheduling) {
     constexpr std::size_t LongestName = 15;
     try {
-        std::thread([name = std::string(name).substr(0, LongestName), body = std::move(body)] {
+        std::thread thread([name = std::string(name).substr(0, LongestName), body = std::move(body)] {
             pthread_setname_np(pthread_self(), name.c_str());
             body();
-        }).detach();
+        });
+        if (!scheduling.joinable) {
+            thread.detach();
+            return true;
+        }
+        const std::scoped_lock lock(JoinableLock);
+        JoinableThreads.push_back(std::move(thread));
         return true;
     } catch (const std::system_error&) {
         return false;

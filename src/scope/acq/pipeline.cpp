@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "scope/acq/engine_state.h"
+#include "scope/acq/handshake.h"
 #include "scope/acq/held_run.h"
 #include "scope/acq/math_display.h"
 #include "scope/acq/pass_steps.h"
@@ -212,7 +213,8 @@ void Acq_ResetAcquisitionStages() {
     AcqFinishStage = Acq_FinishDisplay;
 }
 
-void Acq_InstallDefaultPipeline() {
+void Acq_InitThreadState() {
+    Acq_BecomeServer();
     Acq_ApplyClockPreset();
     Acq_ResetAcquisitionStages();
     AcqRefDisplayStage = Acq_RefDisplayNormal;

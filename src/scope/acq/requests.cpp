@@ -21,7 +21,7 @@ struct Handshake {
 
 // The acquisition semaphore, with tickets: each settings pass posts it once, for every waiter that came before it.
 // Never destroyed: threads may still wait on it when the process ends.
-Handshake& AcqDoneSem = *new Handshake;
+Handshake& AcqSem = *new Handshake;
 
 thread_local bool IsServer = false;
 
@@ -30,7 +30,7 @@ constexpr PassTicket AllServed = std::numeric_limits<PassTicket>::max();
 
 // The digital-snapshot requester waits on a semaphore of its own. Its ticket is 0 while none waits; both are
 // under the hand-shake's lock.
-platform::Semaphore& AcqSnapshotSem = *new platform::Semaphore;
+platform::Semaphore& LaSnapshotSem = *new platform::Semaphore;
 PassTicket SnapshotTicket = 0;
 constexpr auto SnapshotWaitLimit = 2s;
 
@@ -38,8 +38,8 @@ constexpr auto SnapshotWaitLimit = 2s;
 // beginning a pass between the request and the ticket.
 PassTicket DrawTicket() {
     AcqPassRequest.raise(PassRequest::Pass);
-    const PassTicket ticket = ++AcqDoneSem.lastDrawn;
-    AcqDoneSem.requested.notify_one();
+    const PassTicket ticket = ++AcqSem.lastDrawn;
+    AcqSem.requested.notify_one();
     return ticket;
 }
 
@@ -84,26 +84,26 @@ void Acq_RequestWindowMode(AcqLayout layout) {
 
 void Acq_PlainPassAndWait(Flags<AcqJob> jobs) {
     AcqRequest.raise(jobs);
-    std::unique_lock lock(AcqDoneSem.lock);
+    std::unique_lock lock(AcqSem.lock);
     const PassTicket ticket = DrawTicket();
     // The server cannot wait for itself: its next pass serves the jobs.
     if (IsServer) return;
-    AcqDoneSem.served.wait(lock, [ticket] { return AcqDoneSem.lastServed >= ticket; });
+    AcqSem.served.wait(lock, [ticket] { return AcqSem.lastServed >= ticket; });
 }
 
 bool Acq_RequestSnapshotAndWait() {
     if (IsServer) return true;
     {
-        const std::scoped_lock lock(AcqDoneSem.lock);
-        if (AcqDoneSem.lastServed == AllServed) return false;
+        const std::scoped_lock lock(AcqSem.lock);
+        if (AcqSem.lastServed == AllServed) return false;
         AcqRequest.raise(AcqJob::DigitalSnapshot);
         SnapshotTicket = DrawTicket();
     }
-    bool released = AcqSnapshotSem.waitFor(SnapshotWaitLimit);
-    const std::scoped_lock lock(AcqDoneSem.lock);
+    bool released = LaSnapshotSem.waitFor(SnapshotWaitLimit);
+    const std::scoped_lock lock(AcqSem.lock);
     SnapshotTicket = 0;
     // A post that came between the limit and the lock.
-    if (!released) released = AcqSnapshotSem.waitFor(0us);
+    if (!released) released = LaSnapshotSem.waitFor(0us);
     return released;
 }
 
@@ -118,22 +118,22 @@ bool Sys_AcqPassPending() { return AcqPassRequest.test(PassRequest::Pass); }
 void Acq_BecomeServer() { IsServer = true; }
 
 PassTicket Acq_BeginPass() {
-    const std::scoped_lock lock(AcqDoneSem.lock);
+    const std::scoped_lock lock(AcqSem.lock);
     AcqPassRequest.store({});
-    return AcqDoneSem.lastDrawn;
+    return AcqSem.lastDrawn;
 }
 
 void Acq_EndPass(PassTicket ticket, bool last) {
-    std::scoped_lock lock(AcqDoneSem.lock);
-    AcqDoneSem.lastServed = last ? AllServed : ticket;
-    AcqDoneSem.served.notify_all();
-    if (SnapshotTicket != 0 && AcqDoneSem.lastServed >= SnapshotTicket) {
+    std::scoped_lock lock(AcqSem.lock);
+    AcqSem.lastServed = last ? AllServed : ticket;
+    AcqSem.served.notify_all();
+    if (SnapshotTicket != 0 && AcqSem.lastServed >= SnapshotTicket) {
         SnapshotTicket = 0;
-        AcqSnapshotSem.post();
+        LaSnapshotSem.post();
     }
 }
 
 void Acq_Idle(platform::Duration time) {
-    std::unique_lock lock(AcqDoneSem.lock);
-    AcqDoneSem.requested.wait_for(lock, platform::RealTime(time), Sys_AcqPassPending);
+    std::unique_lock lock(AcqSem.lock);
+    AcqSem.requested.wait_for(lock, platform::RealTime(time), Sys_AcqPassPending);
 }

@@ -120,7 +120,9 @@ void Acq_ResetAcquisitionStages();
 // Runs the math stage and its display stage when math has work, and drops the requests that the run served.
 void Acq_RunMathStages();
 
-void Acq_InstallDefaultPipeline();
+// The acquisition thread's first step, before any settings pass: it becomes the one that serves the passes, and the
+// engine starts from its default stages with no record.
+void Acq_InitThreadState();
 
 // Chooses the stages, and AcqNeedsProcessing, for the settings in force.
 void Acq_SelectPipeline();

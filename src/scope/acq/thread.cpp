@@ -176,8 +176,7 @@ void Acq_RunMathStages() {
 }
 
 void AcqThread() {
-    Acq_BecomeServer();
-    Acq_InstallDefaultPipeline();
+    Acq_InitThreadState();
     AcqRequest.raise(AcqJob::RateDivider);
 
     bool started = false;

@@ -10,6 +10,7 @@
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/sweep/sweep_axes.h"
 #include "scope/apps/sweep/sweep_csv.h"
+#include "scope/apps/sweep/sweep_points.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
@@ -49,6 +50,8 @@ void App_PrepareMenuFromKey(BottomMenu menu) {
 }
 
 // The data log's view plots its record: without one it shows an empty plot.
+void App_WriteFactoryDefaults() { FraAmplitudeProfile = {}; }
+
 void AppView_ResetPlotState() {
     Dlog_ClearRecord();
     DlogRecordOrigin = DlogOrigin::None;

@@ -134,7 +134,7 @@ bool FollowWithTriggerLevel(int channel, unsigned windows) {
 
 void Autorange_Start() {
     Hor_SetAutorangeLed(true);
-    AutorangeOn = false;
+    AutosetTracking = false;
     AutosetOptions = AutosetChannelBits;
     if (!Axes(AutorangeAxes::Vertical)) AutosetOptions.raise(AutosetOption::Horizontal);
     if (!Axes(AutorangeAxes::Horizontal)) AutosetOptions.raise(AutosetOption::Vertical);
@@ -143,7 +143,7 @@ void Autorange_Start() {
     Autoset_Run();
     for (auto& fresh : MeasFastFreshCount) fresh = 0;
     SmoothedFrequency = -1;
-    AutorangeOn = true;
+    AutosetTracking = true;
     Key_FlushEvents();
     // As after the autoset key: the panels, and the trigger level's marker with its line.
     PanelPaintFlags.raise(PanelsAfterAutoset);
@@ -151,12 +151,12 @@ void Autorange_Start() {
 }
 
 void Autorange_Cancel(ManualChange change) {
-    if (AutorangeStepActive || !AutorangeOn) return;
+    if (AutorangeStepActive || !AutosetTracking) return;
     if (change != ManualChange::Any &&
         (static_cast<int>(change) & static_cast<int>(SystemSettings.autorangeSetting)) != 0) {
         return;
     }
-    AutorangeOn = false;
+    AutosetTracking = false;
     Hor_SetAutorangeLed(false);
     SmoothedFrequency = -1;
     constexpr int AutorangeSwitchKey = 1;  // shows whether autoranging is on
@@ -164,14 +164,14 @@ void Autorange_Cancel(ManualChange change) {
 }
 
 bool Autorange_ToggleOff() {
-    if (!AutorangeOn) return true;
+    if (!AutosetTracking) return true;
     if (MenuState.bottom == BottomMenu::Autorange) Autorange_Cancel(ManualChange::Any);
     return false;
 }
 
 // In the split layouts the timebase is that of the picked window.
 void Autorange_CheckTimebaseLimit() {
-    if (!AutorangeOn || AutorangeStepActive || !Axes(AutorangeAxes::Vertical)) return;
+    if (!AutosetTracking || AutorangeStepActive || !Axes(AutorangeAxes::Vertical)) return;
     const int picked = InSplitWindows() ? Menu_GetModeChannel() : -1;
     const int index = picked >= 0 ? WindowTimebases[static_cast<std::size_t>(picked)].index : MainTimebase.index;
     if (index > SlowestVerticalOnly) Autorange_Cancel(ManualChange::Any);

@@ -155,15 +155,15 @@ void Sys_DefaultSetupCloseMenus() {
 void Sys_WriteFactoryDefaults() {
     Mask_PrepareDefaultSetup();
     LoadBlocksKeepingInterfaces();
-    Acq_SetDefaultRecordLength();
+    Acq_ApplyModelAcqDefault();
     NumberTriggerRecords();
     Trig_RebuildDerived();
     FilterEditSlot = 0;
-    Ovl_InitZoomMarker();
+    Ovl_ResetZoomWindow();
 
     CursorSets = DefaultCursorSets();
     CursorRecord = {};
-    for (int reference = 0; reference < MaxReferences; ++reference) Ref_ResetSlotHeader(reference);
+    for (int reference = 0; reference < MaxReferences; ++reference) Ref_ClearRecord(reference);
     Save_SyncPlaceKeys();
     Meas_ResetMeasLists();
     Hor_ResetRateTexts();
@@ -183,6 +183,7 @@ void Sys_WriteFactoryDefaults() {
     Bus_LoadDefaults();
     CutI2cAddressMask(BusTriggerSettings);
     CutI2cAddressMask(BusSearchSettings);
+    App_WriteFactoryDefaults();
     // The meters: the multimeter's display closed, the voltmeter off at its defaults.
     Dmm_Close();
     Dvm_Off();

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/soft_timer.h"
+#include "platform/clock.h"
 #include "platform/threads.h"
 #include "scope/acq/status.h"
 #include "scope/core/key_state.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr int DelayTicks = SearchRequestDelayTicks;
 constexpr Flags<DataState> HeldData = DataState::HeldAnalog | DataState::HeldDigital;
-
-platform::Semaphore DecodeWork;
 
 // Why the search cannot run. The acquisition thread finds this out too, so the UI turn acts on it.
 enum class Obstacle { None, SpectrumView, PeaksWithoutFft, ShapeOnFft };
@@ -162,7 +161,7 @@ void Sys_HandOverDecode() {
         Acq_DataState.clear(DataState::NewWhileLive);
         Acq_DataState.raise(DataState::NewWhileHeld);
     }
-    if (!DecodePending.exchange(true)) DecodeWork.post();
+    DecodePending = true;
 }
 
 bool Sys_ServiceSearchRequest() {
@@ -188,8 +187,11 @@ bool Sys_ServiceSearchRequest() {
     return false;
 }
 
+// BusThread looks for a hand-over this often.
+constexpr auto BusThreadPeriod = 500us;
+
 void BusThread() {
-    for (;; DecodeWork.wait()) {
+    for (;; platform::Sleep(BusThreadPeriod)) {
         if (!DecodePending) continue;
         if (Bus_AnyOn()) Bus_WaitSearchLock();
         if (SearchSettings.on && !SegmentSettings.on) Search_BuildPeakTable();

@@ -243,8 +243,9 @@ constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms, ScriptSi
 // thread has taken the record before it, so while one waits the thread looks again at once.
 platform::Duration MeasurementPause() {
     if (AcqHoldFlags.test(HoldFlag::SinglePending)) return ScriptSinglePause;
-    return CalRunning || AutosetRunning || AutosetMeasuring || AutorangeOn || Seg_StatisticsRunning() ? HurriedPause
-                                                                                                      : RestingPause;
+    return CalRunning || AutosetRunning || AutosetMeasuring || AutosetTracking || Seg_StatisticsRunning()
+               ? HurriedPause
+               : RestingPause;
 }
 
 [[noreturn]] void AutoThread() {
@@ -257,7 +258,8 @@ platform::Duration MeasurementPause() {
 }
 
 // Highest priority first; the acquisition and the bus decoding run in the normal class below them all. The script
-// threads, which start with their options, inherit the main thread's class: round robin at the highest priority.
+// threads, which start with their options, inherit the main thread's class: round robin at the highest priority. The
+// first four are detached; the others stay joinable.
 int Sys_StartThreads(void (*onReady)()) {
     platform::ScheduleThisThread({.roundRobinPriority = platform::Scheduling::HighestPriority});
     constexpr std::size_t SmallStack = 40'960;
@@ -267,9 +269,9 @@ int Sys_StartThreads(void (*onReady)()) {
         {.name = "DmmThread", .startOption = Opt_StartThreads},
         {"UiThread", [=] { Sys_UiThread(onReady); }, {.roundRobinPriority = 6, .stackBytes = SmallStack}},
         {"AutoThread", AutoThread, {.roundRobinPriority = 5, .stackBytes = LargeStack}},
-        {"AcqThread", AcqThread, {.nice = 10, .stackBytes = LargeStack}},
+        {"AcqThread", AcqThread, {.nice = 10, .stackBytes = LargeStack, .joinable = true}},
         {.name = "LuaThread", .startOption = Lua_StartThread},
-        {"BusThread", BusThread, {.stackBytes = LargeStack}},
+        {"BusThread", BusThread, {.stackBytes = LargeStack, .joinable = true}},
         {.name = "the script runner", .startOption = App_PyStartRunner},
     };
     return Sys_StartThreadTable(threads);

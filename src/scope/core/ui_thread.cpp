@@ -235,7 +235,7 @@ void RunPeriodicJobs() {
 }
 
 void TrackAutorange() {
-    if (!AutorangeOn || AutosetStepBusy) return;
+    if (!AutosetTracking || AutosetStepBusy) return;
     AutorangeStepActive = true;
     if (PanelPaintFlags.test(Panel::Counter)) Autorange_TrackTimebase();
     Autorange_TrackVertical();

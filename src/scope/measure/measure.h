@@ -84,8 +84,11 @@ MeasValue Meas_GetResultItem(MeasItemId item, MeasSource digital);
 // without a value, and for the flicker and digital items.
 MeasValue Meas_GetEntryValue(const MeasListEntry& entry);
 
+// Who waits for a fresh turn of the measurement thread. Each has a semaphore of its own, which the thread posts at the
+// end of the turn for every waiter of that kind that the turn found at its start.
+enum class FreshPassWaiter { Script, CompatibilitySet, Other };
 // Blocks until a whole turn that began after the call has ended. False after `seconds` without one.
-bool Meas_WaitForFreshPass(double seconds);
+bool Meas_WaitForFreshPass(double seconds, FreshPassWaiter waiter = FreshPassWaiter::Other);
 
 // Whether the source of a snapshot slot is shown: a channel of the model whose display is on, the math trace, or the
 // segment record of such a channel (slots 9..12). The references and any other slot are never shown.

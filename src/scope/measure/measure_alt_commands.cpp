@@ -144,7 +144,7 @@ void SetImmediateSource(RemoteInterface& remote) {
 void QueryImmediateValue(RemoteInterface& remote) {
     constexpr double Patience = 2;
     Acq_RepublishAndWait();
-    Meas_WaitForFreshPass(Patience);
+    Meas_WaitForFreshPass(Patience, FreshPassWaiter::CompatibilitySet);
     Scpi_Reply(remote,
                ExponentText(ImmediateText(MeasImmSettings.item, MeasImmSettings.source, MeasImmSettings.secondSource)));
 }

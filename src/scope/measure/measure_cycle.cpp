@@ -1,6 +1,7 @@
 // The measurement thread's turn: take the new records, measure each source, refresh the selected measurements and
 // their statistics, and format the texts that the panels and the remote replies read.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -68,7 +69,7 @@ std::array<SourceState, MeasuredSourceCount> States;
 // Held by the thread for its whole turn, and by a caller that measures on its own thread from the same states.
 std::mutex MeasPipelineLock;
 
-// What the readers see. MeasTextLock is held only while finished texts and values are copied in, so a reader that
+// What the readers see. MeasResultLock is held only while finished texts and values are copied in, so a reader that
 // takes it sees whole texts of one pass.
 struct PublishedSource {
     MeasItemTexts texts;
@@ -76,7 +77,7 @@ struct PublishedSource {
     MeasResult raw;
     SourceScale scale;  // of the pass that the values come from
 };
-std::mutex MeasTextLock;
+std::mutex MeasResultLock;
 std::array<PublishedSource, MeasuredSourceCount> Published;
 MeasList PublishedEntries;
 std::array<MeasEntryTexts, MeasSlotCount> PublishedEntryTexts;  // the statistics text table
@@ -87,13 +88,13 @@ std::array<std::array<std::string, DvmModeCount>, MaxChannels> VoltmeterTexts;
 std::array<bool, MaxChannels> ChannelFrequencyValid{};
 
 // Every delay and the phase between every two channels of the last turn, in seconds and degrees, for readers that
-// may not wait for a turn. Under MeasTextLock.
+// may not wait for a turn. Under MeasResultLock.
 inline constexpr int TwoSourceItemCount = Index(MeasItemId::Phase) - Index(MeasItemId::DelayFrr) + 1;
 using PairResults = std::array<std::array<std::array<MeasValue, TwoSourceItemCount>, MaxChannels>, MaxChannels>;
 PairResults PublishedPairs;
 
 // The delay and phase texts between every two sources, [first][second]: those of the main list's entries every turn,
-// and those that a remote query asks for when it is served. Under MeasTextLock.
+// and those that a remote query asks for when it is served. Under MeasResultLock.
 inline constexpr int DelayItemCount = Index(MeasItemId::DelayLff) - Index(MeasItemId::DelayFrr) + 1;
 template <typename T>
 using BySourcePair = std::array<std::array<T, MeasuredSourceCount>, MeasuredSourceCount>;
@@ -112,10 +113,12 @@ std::mutex RequestMutex;
 RemoteRequestState Request;
 platform::Semaphore MeasResultSem;
 
-// Turns that a waiter asked for: it is bound at the start of a turn and released at its end.
+// Turns that waiters asked for, by FreshPassWaiter: a waiter is bound at the start of a turn and released at its end.
+// A script's measurement waits on LuaMeasSem, a query of the compatibility command set on CompatMeasSem.
 std::mutex FreshMutex;
-int FreshAsked = 0;
-platform::Semaphore MeasFreshResultWait;
+std::array<int, 3> FreshAsked{};
+platform::Semaphore LuaMeasSem, CompatMeasSem, MeasFreshResultWait;
+constexpr std::array<platform::Semaphore*, 3> FreshPassSems{&LuaMeasSem, &CompatMeasSem, &MeasFreshResultWait};
 
 bool IsShown(MeasSource source) { return IsMeasuredSource(source) && Meas_IsSourceShown(static_cast<int>(source)); }
 
@@ -267,7 +270,7 @@ void RunVoltmeterPass(int channel) {
     const auto source = static_cast<MeasSource>(channel);
     const SourceScale scale = Meas_RecordScale(record, Turn.gating, GateInputsOf(record), IsShown(source));
     pass = Meas_RunVoltmeterPipeline(record, GroundCode(record.position), scale, slot, Turn.pass);
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     VoltmeterTexts[c] = pass->texts;
 }
 
@@ -468,7 +471,7 @@ void Meas_FormatStatisticsTexts(const MeasStatControl& control) {
     if (!control.flags.test(MeasStatFlag::StatisticsOn) || Disp_IsSplitLayout()) return;
     for (int i = 0; i < ThreadEntries.count; ++i) {
         MeasEntryTexts texts = StatisticsTextsOf(ThreadEntries.entries[static_cast<std::size_t>(i)]);
-        const std::scoped_lock lock(MeasTextLock);
+        const std::scoped_lock lock(MeasResultLock);
         PublishedEntryTexts[static_cast<std::size_t>(i)] = std::move(texts);
     }
 }
@@ -504,7 +507,7 @@ void Meas_ScaleSourceResults(MeasSource source) {
             Meas_SetResultItem(item, scaled, IsCountItem(item) ? raw : Meas_ScaleResultItem(item, raw, state.scale));
         }
     }
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     PublishedSource& published = Published[static_cast<std::size_t>(source)];
     published.scaled = scaled;
     published.scale = state.scale;
@@ -521,7 +524,7 @@ void Meas_FormatSourceTexts(MeasSource source) {
         Meas_FormatItemText(texts[item], item, value, state.scale);
         raw[item] = state.scale.shown ? value : std::nullopt;
     }
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     PublishedSource& published = Published[static_cast<std::size_t>(source)];
     published.texts = std::move(texts);
     published.raw = raw;
@@ -533,7 +536,7 @@ void FormatEntryValueTexts() {
     if (Disp_IsSplitLayout()) return;
     for (int i = 0; i < ThreadEntries.count; ++i) {
         std::string text = ValueTextOf(ThreadEntries.entries[static_cast<std::size_t>(i)]);
-        const std::scoped_lock lock(MeasTextLock);
+        const std::scoped_lock lock(MeasResultLock);
         PublishedValueTexts[static_cast<std::size_t>(i)] = std::move(text);
     }
 }
@@ -557,7 +560,7 @@ void PublishTexts(unsigned sourceMask) {
     Meas_FormatSelectedPairTexts();
     Meas_FormatStatisticsTexts(Meas_StatControl());
     const PairResults pairs = PairValues();
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     PublishedPairs = pairs;
     PublishedEntries = ThreadEntries;
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -572,7 +575,7 @@ bool IsPairOfMeasured(MeasSource first, MeasSource second) {
     return IsMeasuredSource(first) && IsMeasuredSource(second);
 }
 
-// The table slot of a delay or the phase between two measured sources; the caller holds MeasTextLock.
+// The table slot of a delay or the phase between two measured sources; the caller holds MeasResultLock.
 std::string& PairTextSlot(MeasItemId item, MeasSource first, MeasSource second) {
     const auto a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(second);
     if (item == MeasItemId::Phase) return MeasPhaseTexts[a][b];
@@ -582,7 +585,7 @@ std::string& PairTextSlot(MeasItemId item, MeasSource first, MeasSource second) 
 void StorePairText(MeasItemId item, MeasSource first, MeasSource second, MeasValue value) {
     if (!IsPairOfMeasured(first, second)) return;
     std::string text = TwoSourceText(item, first, second, value);
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     PairTextSlot(item, first, second) = std::move(text);
 }
 
@@ -613,7 +616,7 @@ void MeasureCounts(MeasSource source) {
         const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
         std::string text;
         Meas_FormatCountText(text, item, value, state.scale);
-        const std::scoped_lock lock(MeasTextLock);
+        const std::scoped_lock lock(MeasResultLock);
         published.texts[item] = std::move(text);
         published.raw[item] = published.scaled[item] = state.scale.shown ? value : std::nullopt;
     }
@@ -720,7 +723,7 @@ bool MeasureChannel(int channel) {
     }
     RunVoltmeterPass(channel);
     Meas_RunChannelPipeline(channel);
-    if (AutorangeOn) Meas_FastLevelCheck(channel);
+    if (AutosetTracking) Meas_FastLevelCheck(channel);
     return true;
 }
 
@@ -825,7 +828,7 @@ void Meas_ResetAll() {
         const std::scoped_lock states(MeasPipelineLock);
         States = {};
         Meas_ResetEdgeCounters();
-        const std::scoped_lock lock(MeasTextLock);
+        const std::scoped_lock lock(MeasResultLock);
         Published = {};
         PublishedPairs = {};
         MeasDelayTexts = {};
@@ -848,13 +851,15 @@ void Sys_AutoThreadInit() {
 }
 
 void Meas_RunCycle() {
-    int bound = 0;
+    std::array<int, 3> bound{};
     {
         const std::scoped_lock lock(FreshMutex);
-        bound = std::exchange(FreshAsked, 0);
+        bound = std::exchange(FreshAsked, {});
     }
     RunTurn();
-    for (; bound > 0; --bound) MeasFreshResultWait.post();
+    for (std::size_t waiter = 0; waiter < bound.size(); ++waiter) {
+        for (int count = bound[waiter]; count > 0; --count) FreshPassSems[waiter]->post();
+    }
     {
         const std::scoped_lock states(MeasPipelineLock);
         ServeRemoteRequest();
@@ -867,14 +872,14 @@ void Meas_RunCycle() {
 std::string Meas_ItemText(MeasSource source, MeasItemId item) {
     if (!IsMeasuredSource(source)) return Meas_NoSourceText();
     if (!IsSingleSourceItem(item)) return std::string(InvalidText);
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     const std::string& text = Published[static_cast<std::size_t>(source)].texts[item];
     return text.empty() ? std::string(IsShown(source) ? InvalidText : NoSourceText) : text;
 }
 
 MeasValue Meas_ScaledValue(MeasSource source, MeasItemId item) {
     if (!IsMeasuredSource(source) || !IsSingleSourceItem(item)) return std::nullopt;
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     return Meas_GetResultItem(item, Published[static_cast<std::size_t>(source)].scaled);
 }
 
@@ -898,7 +903,7 @@ bool Meas_RequestRemoteValue(MeasItemId item, MeasSource first, MeasSource secon
 std::string Meas_PairText(MeasItemId item, MeasSource first, MeasSource second) {
     if (!(IsDelayItem(item) || item == MeasItemId::Phase)) return std::string(InvalidText);
     if (!IsPairOfMeasured(first, second) || !IsShown(first) || !IsShown(second)) return Meas_NoSourceText();
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     const std::string& text = PairTextSlot(item, first, second);
     return text.empty() ? std::string(InvalidText) : text;
 }
@@ -924,13 +929,13 @@ std::optional<float> Meas_TwoSourceResult(MeasItemId item, int first, int second
     const auto inRange = [](int channel) { return channel >= 0 && channel < MaxChannels; };
     if (!inRange(first) || !inRange(second) || !(IsDelayItem(item) || item == MeasItemId::Phase)) return std::nullopt;
     const auto at = static_cast<std::size_t>(Index(item) - Index(MeasItemId::DelayFrr));
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     return PublishedPairs[static_cast<std::size_t>(first)][static_cast<std::size_t>(second)][at];
 }
 
 std::string Meas_VoltmeterText(int channel, DvmMode mode) {
     if (channel < 0 || channel >= MaxChannels || static_cast<int>(mode) >= DvmModeCount) return Meas_NoSourceText();
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     const std::string& text = VoltmeterTexts[static_cast<std::size_t>(channel)][static_cast<std::size_t>(mode)];
     return text.empty() ? std::string(InvalidText) : text;
 }
@@ -939,7 +944,7 @@ MeasValue Meas_GetEntryValue(const MeasListEntry& entry) {
     if (!Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid)) return std::nullopt;
     // A digital channel's timing has no physical value here.
     if (!IsMeasuredSource(entry.source)) return std::nullopt;
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     const PublishedSource& published = Published[static_cast<std::size_t>(entry.source)];
     if (IsSingleSourceItem(entry.item)) return Meas_GetResultItem(entry.item, published.scaled);
     if (IsDelayItem(entry.item) || entry.item == MeasItemId::Phase)
@@ -949,35 +954,48 @@ MeasValue Meas_GetEntryValue(const MeasListEntry& entry) {
 
 std::optional<float> Meas_GetSourceFrequencyHz(int channel) {
     if (channel < 0 || channel >= MaxChannels) return std::nullopt;
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     if (!ChannelFrequencyValid[static_cast<std::size_t>(channel)]) return std::nullopt;
     return ChannelFrequencies[static_cast<std::size_t>(channel)];
 }
 
 MeasEntryTexts Meas_EntryTexts(int position) {
     if (position < 0 || position >= MeasSlotCount) return {};
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     return PublishedEntryTexts[static_cast<std::size_t>(position)];
 }
 
 std::string Meas_EntryValueText(int position) {
     if (position < 0 || position >= MeasSlotCount) return {};
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     return PublishedValueTexts[static_cast<std::size_t>(position)];
 }
 
 MeasList Meas_SelectedEntries() {
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     return PublishedEntries;
 }
 
-bool Meas_WaitForFreshPass(double seconds) {
+bool Meas_WaitForFreshPass(double seconds, FreshPassWaiter waiter) {
+    const auto index = static_cast<std::size_t>(waiter);
+    platform::Semaphore& released = *FreshPassSems[index];
     {
         const std::scoped_lock lock(FreshMutex);
-        ++FreshAsked;
+        ++FreshAsked[index];
     }
-    return MeasFreshResultWait.waitFor(
-        std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
+    if (released.waitFor(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds))))
+        return true;
+    // A waiter that gives up takes its ask back, so that it leaves no post behind for the next waiter of its kind,
+    // which would return at once with the values of before. A turn that has bound the ask already posts it soon.
+    {
+        const std::scoped_lock lock(FreshMutex);
+        if (FreshAsked[index] > 0) {
+            --FreshAsked[index];
+            return false;
+        }
+    }
+    released.wait();
+    return true;
 }
 
 bool Meas_IsSourceShown(int slot) {
@@ -1039,7 +1057,7 @@ namespace {
 
 std::optional<int> RawExtreme(int channel, MeasItemId item) {
     if (channel < 0 || channel >= MaxChannels) return std::nullopt;
-    const std::scoped_lock lock(MeasTextLock);
+    const std::scoped_lock lock(MeasResultLock);
     const MeasValue value = Published[static_cast<std::size_t>(channel)].raw[item];
     if (!value) return std::nullopt;
     return static_cast<int>(*value);

@@ -425,7 +425,7 @@ void LuaDso_RequestContinuousRun() { Acq_RequestRunStateWait(RunControl::Continu
 
 void LuaDso_WaitMeasurementPass() {
     constexpr double Look = 0.1;  // s between two looks at a stop of the script
-    while (!Meas_WaitForFreshPass(Look) && !Lua_IsAbortRequested()) {
+    while (!Meas_WaitForFreshPass(Look, FreshPassWaiter::Script) && !Lua_IsAbortRequested()) {
     }
 }
 

@@ -85,13 +85,13 @@ void Run(AppState kind) {
         lua_close(state);
     }
     Acq_RequestRunStateWait(RunControl::Release, true);
-    SystemSettings.altReplyHeaderFlag = replyHeader;
     AbortRequested = false;
     AppKeyCode = 0;
     AppKeyValue = 0;
     AppStateWord.clear(kind);
     AppStateWord.raise(debug ? AppState::DebugEnded | AppState::RunEnded : AppState::AppEnded | AppState::RunEnded);
     ScriptRunDone = true;
+    SystemSettings.altReplyHeaderFlag = replyHeader;
 }
 
 // Between runs the thread sleeps until a run is asked for; a script sent from a PC goes before an application.
@@ -137,7 +137,9 @@ void Lua_PostAppKey(std::uint16_t code, int value) {
 AppKeyPress Lua_TakeAppKey() { return {AppKeyCode.exchange(0), AppKeyValue.exchange(0)}; }
 AppKeyPress Lua_PeekAppKey() { return {AppKeyCode.load(), AppKeyValue.load()}; }
 
-bool Lua_StartThread() { return platform::StartThread("LuaThread", Sys_LuaThread, {.stackBytes = ScriptStackBytes}); }
+bool Lua_StartThread() {
+    return platform::StartThread("LuaThread", Sys_LuaThread, {.stackBytes = ScriptStackBytes, .joinable = true});
+}
 
 // The hooks of the base instrument.
 

@@ -194,4 +194,6 @@ void App_StopScriptOnPanelKey() {
     if (App_PyRunningPid() != 0 || PyAppDrawSwitch || Py_WindowExists(PyDrawRecord.window)) App_PyRequestStop();
 }
 
-bool App_PyStartRunner() { return platform::StartThread("PyRunner", App_PyRunner, {.stackBytes = RunnerStackBytes}); }
+bool App_PyStartRunner() {
+    return platform::StartThread("PyRunner", App_PyRunner, {.stackBytes = RunnerStackBytes, .joinable = true});
+}

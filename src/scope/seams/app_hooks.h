@@ -19,6 +19,9 @@ void App_PrepareMenuFromKey(BottomMenu menu);
 void AppView_ResetPlotState();
 void Fra_ClearResultState();
 void Imp_ClearResultState();
+// The default setup: what the applications keep outside the settings blocks takes its start values, as the
+// frequency response's amplitude profile of 0.2 V in every bin.
+void App_WriteFactoryDefaults();
 // After a restored backup, in this order: the data log's view comes back idle, with its record showing the live set;
 // the application key takes the menu of the view that the settings brought back; no sweep survives a power cycle.
 void Dlog_NormaliseRestoredView();

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "base/byte_order.h"
+#include "scope/apps/sweep/sweep_points.h"
 #include "scope/core/view_code.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/storage/save_settings.h"
@@ -153,6 +154,20 @@ TEST_F(DefaultSetup, TheGeneratorTakesItsImageUnlessItAsksToBeKept) {
     // Ports other than 0 are kept; the scribble is no command set.
     for (const std::size_t at : {136, 137, 138, 139}) expected[SystemBlock][at] = Scribble;
     expectDifferences(expected);
+}
+
+// The frequency response's amplitude profile lies outside the settings blocks; the default setup gives it 0.2 V in
+// every bin again, with no bin selected and no bin interpolated.
+TEST_F(DefaultSetup, TheAmplitudeProfileOfTheFrequencyResponseStartsOver) {
+    FraAmplitudeProfile.amplitude.fill(1.7f);
+    FraAmplitudeProfile.allBins = 1.7f;
+    FraAmplitudeProfile.selectedBin = 3;
+    FraAmplitudeProfile.interpolationMask = 0x5;
+    Sys_WriteFactoryDefaults();
+    for (const float amplitude : FraAmplitudeProfile.amplitude) EXPECT_EQ(amplitude, 0.2f);
+    EXPECT_EQ(FraAmplitudeProfile.allBins, 0.2f);
+    EXPECT_EQ(FraAmplitudeProfile.selectedBin, 0);
+    EXPECT_EQ(FraAmplitudeProfile.interpolationMask, 0);
 }
 
 // The memory depth of the default setup is the one the start-up found for this instrument's modules.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "scope/acq/applied.h"
@@ -373,3 +376,21 @@ TEST(MeasureSources, ASlotIsShownByItsDisplayByte) {
 }
 
 }  // namespace
+
+// A waiter of each kind is released by the end of a turn that began after it asked. One that gave up before a turn
+// began leaves nothing behind: the next wait of its kind waits for a turn of its own.
+TEST_F(MeasurementTurn, AFreshPassReleasesEachKindOfWaiter) {
+    for (const FreshPassWaiter waiter :
+         {FreshPassWaiter::Script, FreshPassWaiter::CompatibilitySet, FreshPassWaiter::Other}) {
+        EXPECT_FALSE(Meas_WaitForFreshPass(0.01, waiter)) << static_cast<int>(waiter);
+        Meas_RunCycle();
+        EXPECT_FALSE(Meas_WaitForFreshPass(0.01, waiter)) << static_cast<int>(waiter);
+
+        std::atomic<bool> released{false};
+        std::thread thread([&] { released = Meas_WaitForFreshPass(5, waiter); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!released && std::chrono::steady_clock::now() < deadline) Meas_RunCycle();
+        thread.join();
+        EXPECT_TRUE(released) << static_cast<int>(waiter);
+    }
+}

@@ -300,7 +300,7 @@ protected:
         for (int reference = 0; reference < MaxReferences; ++reference) {
             buffers_[reference].assign(MaxWaveformPoints, 0);
             AcqDisplayRecords[Index(ReferenceSource(reference))].samples = buffers_[reference];
-            Ref_ResetSlotHeader(reference);
+            Ref_ClearRecord(reference);
         }
         SaveRecallSettings = {};
         AcqMainTimebase = {};
@@ -720,7 +720,7 @@ TEST_F(ReferenceSlotTest, AnXyPairKeepsItsReferencesOnlyWhenBothCanBeDrawn) {
              }) {
             SCOPED_TRACE(std::string(c.what) + (secondPair ? ", REF3 and REF4" : ", REF1 and REF2"));
             SaveRecallSettings = {};
-            for (int reference = 0; reference < MaxReferences; ++reference) Ref_ResetSlotHeader(reference);
+            for (int reference = 0; reference < MaxReferences; ++reference) Ref_ClearRecord(reference);
             const int first = secondPair ? 2 : 0, second = first + 1;
             for (const auto& [reference, length] :
                  {std::pair{first, c.firstLength}, std::pair{second, c.secondLength}}) {

@@ -326,7 +326,7 @@ void Mask_ReleaseRefMirror() {
         SaveRecallSettings.refShown[reference] = BeforeMirror[reference].shown ? 1 : 0;
         if (!BeforeMirror[reference].saved ||
             !Recall_ReadWaveformFile(Ref_OwnFilePath(reference), reference, RefStore::Keep)) {
-            Ref_ResetSlotHeader(reference);
+            Ref_ClearRecord(reference);
             SaveRecallSettings.refSaved[reference] = 0;
             SaveRecallSettings.refShown[reference] = 0;
         }

@@ -80,10 +80,10 @@ enum class MeasurementWait : std::uint8_t {
     Phase = 0x08,
 };
 inline FlagWord<MeasurementWait> MathMeasurementRequests;
-inline platform::Semaphore MathMeasurementSemaphore;
+inline platform::Semaphore ExprEvalSem;
 // Each data-log row asks for itself; the rows share one semaphore.
 inline std::array<FlagWord<MeasurementWait>, 2> DlogMeasurementRequests;
-inline platform::Semaphore DlogMeasurementSemaphore;
+inline platform::Semaphore DlogExprSem;
 // How long a waiter waits for the end of a cycle (one lasts 100 ms at most): one not served in two withdraws its
 // request and reads on.
 inline std::chrono::milliseconds MeasurementCycleWait{200};

@@ -118,7 +118,7 @@ void SysUtil_EraseMemory() {
     Ref_HideAll();
     for (int reference = 0; reference < MaxReferences; ++reference) {
         SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] = 0;
-        Ref_ResetSlotHeader(reference);
+        Ref_ClearRecord(reference);
     }
     Msg_Show(erased ? Message::MemoryErased : Message::WriteFileError);
 }

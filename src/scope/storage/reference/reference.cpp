@@ -374,7 +374,7 @@ void Ref_RefreshDependentMath(int reference) {
     Acq_PlainPassAndWait();  // the math stage runs in the turn after the pass that took the request
 }
 
-void Ref_ResetSlotHeader(int reference) {
+void Ref_ClearRecord(int reference) {
     if (reference >= 0 && reference < MaxReferences) Ref_ResetSlotHeader(RefRecords[reference]);
 }
 

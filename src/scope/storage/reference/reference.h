@@ -23,7 +23,7 @@ inline RefHorizontalTarget RefHorKnobTarget = RefHorizontalTarget::Timebase;
 void Ref_RefreshDependentMath(int reference);
 
 // What an empty slot carries.
-void Ref_ResetSlotHeader(int reference);
+void Ref_ClearRecord(int reference);
 void Ref_ResetSlotHeader(WaveformHeader& header);
 
 // The REF key of bottom menu 29: shows, hides or selects. True when refused, when the slot is empty, or when the
