@@ -6,32 +6,16 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace platform {
 
-namespace {
-
-// The handles of the joinable threads. Never destroyed, so that the end of the process finds no thread object that
-// still owns a thread.
-std::mutex JoinableLock;
-std::vector<std::thread>& JoinableThreads = *new std::vector<std::thread>;
-
-}  // namespace
-
-bool StartThread(const char* name, std::function<void()> body, Scheduling scheduling) {
+bool StartThread(const char* name, std::function<void()> body, Scheduling) {
     constexpr std::size_t LongestName = 15;
     try {
-        std::thread thread([name = std::string(name).substr(0, LongestName), body = std::move(body)] {
+        std::thread([name = std::string(name).substr(0, LongestName), body = std::move(body)] {
             pthread_setname_np(pthread_self(), name.c_str());
             body();
-        });
-        if (!scheduling.joinable) {
-            thread.detach();
-            return true;
-        }
-        const std::scoped_lock lock(JoinableLock);
-        JoinableThreads.push_back(std::move(thread));
+        }).detach();
         return true;
     } catch (const std::system_error&) {
         return false;

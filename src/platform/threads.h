@@ -18,14 +18,13 @@ struct Scheduling {
     int fifoPriority = 0;        // first in, first out; 0: not
     int nice = 0;
     std::size_t stackBytes = 0;  // 0: the default
-    bool joinable = false;       // its handle is kept for the life of the process, for a join
 };
 
 // Whether the system takes these attributes: a real-time priority within its class's range, a nice value from -20
 // to 19. Taking them is still the system's choice; the simulated board takes none.
 bool SchedulingAccepted(const Scheduling& scheduling);
 
-// Starts a thread, detached unless `scheduling` asks for a joinable one. False when the system has none to give.
+// Starts a detached thread. False when the system has none to give.
 [[nodiscard]] bool StartThread(const char* name, std::function<void()> body, Scheduling scheduling = {});
 // Asks for the calling thread's scheduling. The threads that it starts without a class of their own inherit it.
 void ScheduleThisThread(Scheduling scheduling);

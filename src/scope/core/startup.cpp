@@ -258,8 +258,7 @@ platform::Duration MeasurementPause() {
 }
 
 // Highest priority first; the acquisition and the bus decoding run in the normal class below them all. The script
-// threads, which start with their options, inherit the main thread's class: round robin at the highest priority. The
-// first four are detached; the others stay joinable.
+// threads, which start with their options, inherit the main thread's class: round robin at the highest priority.
 int Sys_StartThreads(void (*onReady)()) {
     platform::ScheduleThisThread({.roundRobinPriority = platform::Scheduling::HighestPriority});
     constexpr std::size_t SmallStack = 40'960;
@@ -269,9 +268,9 @@ int Sys_StartThreads(void (*onReady)()) {
         {.name = "DmmThread", .startOption = Opt_StartThreads},
         {"UiThread", [=] { Sys_UiThread(onReady); }, {.roundRobinPriority = 6, .stackBytes = SmallStack}},
         {"AutoThread", AutoThread, {.roundRobinPriority = 5, .stackBytes = LargeStack}},
-        {"AcqThread", AcqThread, {.nice = 10, .stackBytes = LargeStack, .joinable = true}},
+        {"AcqThread", AcqThread, {.nice = 10, .stackBytes = LargeStack}},
         {.name = "LuaThread", .startOption = Lua_StartThread},
-        {"BusThread", BusThread, {.stackBytes = LargeStack, .joinable = true}},
+        {"BusThread", BusThread, {.stackBytes = LargeStack}},
         {.name = "the script runner", .startOption = App_PyStartRunner},
     };
     return Sys_StartThreadTable(threads);

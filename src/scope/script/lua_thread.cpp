@@ -137,9 +137,7 @@ void Lua_PostAppKey(std::uint16_t code, int value) {
 AppKeyPress Lua_TakeAppKey() { return {AppKeyCode.exchange(0), AppKeyValue.exchange(0)}; }
 AppKeyPress Lua_PeekAppKey() { return {AppKeyCode.load(), AppKeyValue.load()}; }
 
-bool Lua_StartThread() {
-    return platform::StartThread("LuaThread", Sys_LuaThread, {.stackBytes = ScriptStackBytes, .joinable = true});
-}
+bool Lua_StartThread() { return platform::StartThread("LuaThread", Sys_LuaThread, {.stackBytes = ScriptStackBytes}); }
 
 // The hooks of the base instrument.
 

@@ -194,6 +194,4 @@ void App_StopScriptOnPanelKey() {
     if (App_PyRunningPid() != 0 || PyAppDrawSwitch || Py_WindowExists(PyDrawRecord.window)) App_PyRequestStop();
 }
 
-bool App_PyStartRunner() {
-    return platform::StartThread("PyRunner", App_PyRunner, {.stackBytes = RunnerStackBytes, .joinable = true});
-}
+bool App_PyStartRunner() { return platform::StartThread("PyRunner", App_PyRunner, {.stackBytes = RunnerStackBytes}); }
