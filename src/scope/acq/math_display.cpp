@@ -592,7 +592,7 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
 }
 
 void Publish() {
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     AcqSnapshotRequest.raise(Snapshot::Math);
 }
 
@@ -602,7 +602,7 @@ void Acq_BuildMathRecord() {
     // The FFT engine's start-up makes the FFT object and the result buffers; before it there is no result to describe.
     if (!FftMainObject || !MathRecordBuffer) return;
     {
-        std::scoped_lock lock(MathLock);
+        std::scoped_lock lock(MathDataMutex);
         DescribeMathRecord(AcqSampleRecords[Index(TraceSource::Math)], false);
     }
     Publish();
@@ -611,7 +611,7 @@ void Acq_BuildMathRecord() {
 void Acq_BuildMathRecordZoom() {
     if (!MathRecordBuffer) return;
     {
-        std::scoped_lock lock(MathLock);
+        std::scoped_lock lock(MathDataMutex);
         DescribeMathRecord(AcqSampleRecords[Index(TraceSource::Math)], true);
     }
     Publish();

@@ -165,7 +165,7 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
         const AcquiredScaling scaling(channels);
         SegmentCursor cursor{.channels = channels, .segment = state.statisticsSegment};
         const bool loaded = !Hw_SeekSegmentCursor(cursor, state);
-        std::scoped_lock lock(SampleSnapshotLock);
+        std::scoped_lock lock(AcqSampleMutex);
         for (SampleRecord& record : AcqSegmentSampleRecords) record.shown = false;
         // Only a segment that was read is described. It comes through the channels' own raw buffers, as a live record
         // does.
@@ -178,6 +178,6 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
         --state.statisticsRemaining;
         state.statistics.raise(SegmentStatistics::SegmentReady);
     }
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     AcqSnapshotRequest.raise(Snapshot::Segments);
 }

@@ -122,7 +122,7 @@ SpectrumAxis SpectrumAxisOf(CursorSource source) {
 // of the point. A stopped trace mapped onto a grid no finer than its own keeps only the grid's, and so does a point
 // that the trace does not hold.
 std::optional<double> StoredSpectrumFrequency(int point) {
-    const std::scoped_lock lock(MathLock);
+    const std::scoped_lock lock(MathDataMutex);
     if (!SpecLiveState) return std::nullopt;
     SpectrumState& state = *SpecLiveState;
     const bool mappedFiner = (state.stoppedMapMode & SpecMapCases) && (state.stoppedMapMode & SpecMapFiner);
@@ -320,7 +320,7 @@ std::optional<Code> FftCodeAt(const FftView& view, int point) {
 }
 
 std::array<std::optional<Code>, 2> FftSamplesAtCursors(const CursorSet& set) {
-    const std::scoped_lock lock(MathLock);
+    const std::scoped_lock lock(MathDataMutex);
     if (!MathRecordBuffer || !MathDataValid) return {};
     const FftView view = InFftZoomWindow(set) ? Acq_FftZoomView() : Acq_FftMainView();
     return {FftCodeAt(view, set.timePosA), FftCodeAt(view, set.timePosB)};
@@ -330,7 +330,7 @@ std::array<std::optional<Code>, 2> FftSamplesAtCursors(const CursorSet& set) {
 // shows the code at X times that ratio, where the trace holds points. A trace not yet swept has no sample, and neither
 // has one remapped from a stopped image that does not lie on the grid.
 std::array<std::optional<Code>, 2> SpectrumTraceSamplesAtCursors(const CursorSet& set) {
-    const std::scoped_lock lock(MathLock);
+    const std::scoped_lock lock(MathDataMutex);
     if (!SpecLiveState) return {};
     SpectrumState& state = *SpecLiveState;
     const auto index = static_cast<std::uint32_t>(Index(set.source) - Index(CursorSource::SpectrumNormal));
@@ -353,7 +353,7 @@ std::array<std::optional<Code>, 2> SpectrumTraceSamplesAtCursors(const CursorSet
 // under its data lock. A look-up holds the one its record is written under, so that it never combines the fields or
 // samples of two acquisitions.
 std::mutex& PublishedRecordMutex(TraceSource source) {
-    return source == TraceSource::Math ? MathLock : SampleSnapshotLock;
+    return source == TraceSource::Math ? MathDataMutex : AcqSampleMutex;
 }
 
 SampleMapping MappingOf(const WindowResult& result) {

@@ -30,7 +30,7 @@ struct ExprVariable {
 struct AdvancedMathRecord {
     StoredFormula formula = DefaultFormula;
     std::array<ExprVariable, 2> variables{};
-    // 1 when the evaluator left the math data lock (MathLock) held for the compiler to release. Here the lock is
+    // 1 when the evaluator left the math data lock (MathDataMutex) held for the compiler to release. Here the lock is
     // taken only in scopes, so it is never left held; a setup may still bring a 1, which the next compile clears.
     std::uint8_t lockLeftMark = 0;
     std::array<std::uint8_t, 3> reserved{};

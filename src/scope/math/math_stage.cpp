@@ -676,7 +676,7 @@ void Math_Stage() {
     MathRecordLength = p;
     RecomputeOnRestart();
 
-    std::scoped_lock lock(MathLock);
+    std::scoped_lock lock(MathDataMutex);
     if (fft) {
         RunFft(primary, p);
         if (MathErrorBits.any()) return;

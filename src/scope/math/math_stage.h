@@ -39,7 +39,7 @@ inline std::atomic<int> MathPointCount{0};
 TraceSource Math_ChooseMathSource(TraceSource primary, TraceSource secondary);
 
 // Held while the math results are written and while they are read for another thread.
-inline std::mutex MathLock;
+inline std::mutex MathDataMutex;
 
 // The settings that shape the FFT's codes: its transform, and the unit and scale its levels are drawn in.
 struct FftResultPlan {
@@ -50,7 +50,7 @@ struct FftResultPlan {
 };
 // The plan of the current settings.
 FftResultPlan Fft_PlanOfSettings();
-// The plan that the FFT codes in MathRecordBuffer were made with; written and read under MathLock. Until the
+// The plan that the FFT codes in MathRecordBuffer were made with; written and read under MathDataMutex. Until the
 // stage has run on changed settings the two differ, and the record still holds the earlier transform.
 inline FftResultPlan FftResultMade;
 
@@ -84,7 +84,7 @@ void Math_PrepareFftObjects();
 // The 1000-point display traces of a dual result whose source is shown through interpolated points (MathTrace for
 // the main window, MathZoomTrace for the zoom window); raises MathReqTraceReady when there are any.
 void Math_FillTraces();
-// The same after the formula of advanced math was evaluated, by the evaluation itself while it holds MathLock.
+// The same after the formula of advanced math was evaluated, by the evaluation itself while it holds MathDataMutex.
 void Math_FillTracesAdvanced();
 
 // Once per FFT refresh: whether the FFT texts must be drawn again.

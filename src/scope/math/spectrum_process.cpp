@@ -290,7 +290,7 @@ namespace {
 // the history that the second half keeps.
 void AverageScreenCodes(const SpectrumState& state, SpectrumTrace& average) {
     ConvertCodes(state, average, 0);
-    std::scoped_lock lock(MathLock);
+    std::scoped_lock lock(MathDataMutex);
     bool restart = state.flags & SpecRestartTraces;
     if (average.flags & TraceRestart) {
         restart = true;
@@ -429,7 +429,7 @@ void Spec_ProcessAcquisition(std::span<const Code> record) {
     for (std::uint8_t index : Spec_ShownTraces(state)) {
         SpectrumTrace* trace = state.traces[index];
         if (!trace || trace->count == 0 || (screenAverage && index == AverageTrace)) continue;
-        std::scoped_lock lock(MathLock);
+        std::scoped_lock lock(MathDataMutex);
         ConvertCodes(state, *trace, 0);
         if (trace->flags & TraceRestart) trace->sweeps = 0;
         trace->flags = static_cast<std::uint8_t>((trace->flags & ~TraceRestart) | TraceNewCodes);
@@ -602,7 +602,7 @@ void Spec_RestartAveraging() {
     if (!SpecLiveState) return;
     SpectrumState& state = *SpecLiveState;
     {
-        std::scoped_lock lock(MathLock);
+        std::scoped_lock lock(MathDataMutex);
         Spec_CopyShownTraces(state);
     }
     HeldTracesShown = true;
@@ -650,7 +650,7 @@ SpectrumTrace& RedrawnCopy(const SpectrumTrace& held) {
 }  // namespace
 
 void Acq_MapSpectrumPass(SpectrumState& state) {
-    std::scoped_lock lock(MathLock);
+    std::scoped_lock lock(MathDataMutex);
     for (std::uint8_t t : Spec_ShownTraces(state)) {
         const SpectrumTrace* held = state.held[t];
         SpectrumTrace* trace = state.traces[t];
@@ -683,7 +683,7 @@ namespace {
 void FailSpectrumSource(SpectrumState& state, MathError error) {
     MathErrorBits.raise(error);
     MathDataValid = false;
-    std::scoped_lock lock(MathLock);
+    std::scoped_lock lock(MathDataMutex);
     for (SpectrumTrace* trace : state.traces)
         if (trace) trace->sweeps = 0;
 }

@@ -41,7 +41,7 @@ DrawableId SpecLabelWindow;
 
 // Takes a trace's new codes, if it has any.
 void TakeNewCodes(SpectrumTrace& trace, ScreenCopy& copy) {
-    std::scoped_lock lock(MathLock);
+    std::scoped_lock lock(MathDataMutex);
     if (!(trace.flags & TraceNewCodes)) return;
     if (trace.count != 0) {
         const std::size_t n = std::min<std::size_t>({trace.capacity, trace.screen.size(), copy.codes.size()});

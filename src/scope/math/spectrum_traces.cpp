@@ -170,7 +170,7 @@ constexpr int ResampleFillCount = 2 * ResampleMargin;
 
 // Scratch space of the resampling: a stopped trace's valid codes with their margins, room for the average trace's
 // codes of twice the display points, and the interpolated codes before they are held to the code range. Its one user
-// runs under MathLock.
+// runs under MathDataMutex.
 constexpr std::size_t ResampleRoom = 2 * std::size_t{WindowPoints} + 2 * ResampleMargin;
 std::array<std::uint16_t, ResampleRoom> SpecResampleBuffer;
 std::array<std::int16_t, ResampleRoom> SpecResampleOutput;

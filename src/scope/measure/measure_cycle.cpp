@@ -69,7 +69,7 @@ std::array<SourceState, MeasuredSourceCount> States;
 // Held by the thread for its whole turn, and by a caller that measures on its own thread from the same states.
 std::mutex MeasPipelineLock;
 
-// What the readers see. MeasResultLock is held only while finished texts and values are copied in, so a reader that
+// What the readers see. MeasTextLock is held only while finished texts and values are copied in, so a reader that
 // takes it sees whole texts of one pass.
 struct PublishedSource {
     MeasItemTexts texts;
@@ -77,7 +77,7 @@ struct PublishedSource {
     MeasResult raw;
     SourceScale scale;  // of the pass that the values come from
 };
-std::mutex MeasResultLock;
+std::mutex MeasTextLock;
 std::array<PublishedSource, MeasuredSourceCount> Published;
 MeasList PublishedEntries;
 std::array<MeasEntryTexts, MeasSlotCount> PublishedEntryTexts;  // the statistics text table
@@ -88,13 +88,13 @@ std::array<std::array<std::string, DvmModeCount>, MaxChannels> VoltmeterTexts;
 std::array<bool, MaxChannels> ChannelFrequencyValid{};
 
 // Every delay and the phase between every two channels of the last turn, in seconds and degrees, for readers that
-// may not wait for a turn. Under MeasResultLock.
+// may not wait for a turn. Under MeasTextLock.
 inline constexpr int TwoSourceItemCount = Index(MeasItemId::Phase) - Index(MeasItemId::DelayFrr) + 1;
 using PairResults = std::array<std::array<std::array<MeasValue, TwoSourceItemCount>, MaxChannels>, MaxChannels>;
 PairResults PublishedPairs;
 
 // The delay and phase texts between every two sources, [first][second]: those of the main list's entries every turn,
-// and those that a remote query asks for when it is served. Under MeasResultLock.
+// and those that a remote query asks for when it is served. Under MeasTextLock.
 inline constexpr int DelayItemCount = Index(MeasItemId::DelayLff) - Index(MeasItemId::DelayFrr) + 1;
 template <typename T>
 using BySourcePair = std::array<std::array<T, MeasuredSourceCount>, MeasuredSourceCount>;
@@ -270,7 +270,7 @@ void RunVoltmeterPass(int channel) {
     const auto source = static_cast<MeasSource>(channel);
     const SourceScale scale = Meas_RecordScale(record, Turn.gating, GateInputsOf(record), IsShown(source));
     pass = Meas_RunVoltmeterPipeline(record, GroundCode(record.position), scale, slot, Turn.pass);
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     VoltmeterTexts[c] = pass->texts;
 }
 
@@ -471,7 +471,7 @@ void Meas_FormatStatisticsTexts(const MeasStatControl& control) {
     if (!control.flags.test(MeasStatFlag::StatisticsOn) || Disp_IsSplitLayout()) return;
     for (int i = 0; i < ThreadEntries.count; ++i) {
         MeasEntryTexts texts = StatisticsTextsOf(ThreadEntries.entries[static_cast<std::size_t>(i)]);
-        const std::scoped_lock lock(MeasResultLock);
+        const std::scoped_lock lock(MeasTextLock);
         PublishedEntryTexts[static_cast<std::size_t>(i)] = std::move(texts);
     }
 }
@@ -507,7 +507,7 @@ void Meas_ScaleSourceResults(MeasSource source) {
             Meas_SetResultItem(item, scaled, IsCountItem(item) ? raw : Meas_ScaleResultItem(item, raw, state.scale));
         }
     }
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     PublishedSource& published = Published[static_cast<std::size_t>(source)];
     published.scaled = scaled;
     published.scale = state.scale;
@@ -524,7 +524,7 @@ void Meas_FormatSourceTexts(MeasSource source) {
         Meas_FormatItemText(texts[item], item, value, state.scale);
         raw[item] = state.scale.shown ? value : std::nullopt;
     }
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     PublishedSource& published = Published[static_cast<std::size_t>(source)];
     published.texts = std::move(texts);
     published.raw = raw;
@@ -536,7 +536,7 @@ void FormatEntryValueTexts() {
     if (Disp_IsSplitLayout()) return;
     for (int i = 0; i < ThreadEntries.count; ++i) {
         std::string text = ValueTextOf(ThreadEntries.entries[static_cast<std::size_t>(i)]);
-        const std::scoped_lock lock(MeasResultLock);
+        const std::scoped_lock lock(MeasTextLock);
         PublishedValueTexts[static_cast<std::size_t>(i)] = std::move(text);
     }
 }
@@ -560,7 +560,7 @@ void PublishTexts(unsigned sourceMask) {
     Meas_FormatSelectedPairTexts();
     Meas_FormatStatisticsTexts(Meas_StatControl());
     const PairResults pairs = PairValues();
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     PublishedPairs = pairs;
     PublishedEntries = ThreadEntries;
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -575,7 +575,7 @@ bool IsPairOfMeasured(MeasSource first, MeasSource second) {
     return IsMeasuredSource(first) && IsMeasuredSource(second);
 }
 
-// The table slot of a delay or the phase between two measured sources; the caller holds MeasResultLock.
+// The table slot of a delay or the phase between two measured sources; the caller holds MeasTextLock.
 std::string& PairTextSlot(MeasItemId item, MeasSource first, MeasSource second) {
     const auto a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(second);
     if (item == MeasItemId::Phase) return MeasPhaseTexts[a][b];
@@ -585,7 +585,7 @@ std::string& PairTextSlot(MeasItemId item, MeasSource first, MeasSource second) 
 void StorePairText(MeasItemId item, MeasSource first, MeasSource second, MeasValue value) {
     if (!IsPairOfMeasured(first, second)) return;
     std::string text = TwoSourceText(item, first, second, value);
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     PairTextSlot(item, first, second) = std::move(text);
 }
 
@@ -616,7 +616,7 @@ void MeasureCounts(MeasSource source) {
         const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
         std::string text;
         Meas_FormatCountText(text, item, value, state.scale);
-        const std::scoped_lock lock(MeasResultLock);
+        const std::scoped_lock lock(MeasTextLock);
         published.texts[item] = std::move(text);
         published.raw[item] = published.scaled[item] = state.scale.shown ? value : std::nullopt;
     }
@@ -828,7 +828,7 @@ void Meas_ResetAll() {
         const std::scoped_lock states(MeasPipelineLock);
         States = {};
         Meas_ResetEdgeCounters();
-        const std::scoped_lock lock(MeasResultLock);
+        const std::scoped_lock lock(MeasTextLock);
         Published = {};
         PublishedPairs = {};
         MeasDelayTexts = {};
@@ -872,14 +872,14 @@ void Meas_RunCycle() {
 std::string Meas_ItemText(MeasSource source, MeasItemId item) {
     if (!IsMeasuredSource(source)) return Meas_NoSourceText();
     if (!IsSingleSourceItem(item)) return std::string(InvalidText);
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     const std::string& text = Published[static_cast<std::size_t>(source)].texts[item];
     return text.empty() ? std::string(IsShown(source) ? InvalidText : NoSourceText) : text;
 }
 
 MeasValue Meas_ScaledValue(MeasSource source, MeasItemId item) {
     if (!IsMeasuredSource(source) || !IsSingleSourceItem(item)) return std::nullopt;
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     return Meas_GetResultItem(item, Published[static_cast<std::size_t>(source)].scaled);
 }
 
@@ -903,7 +903,7 @@ bool Meas_RequestRemoteValue(MeasItemId item, MeasSource first, MeasSource secon
 std::string Meas_PairText(MeasItemId item, MeasSource first, MeasSource second) {
     if (!(IsDelayItem(item) || item == MeasItemId::Phase)) return std::string(InvalidText);
     if (!IsPairOfMeasured(first, second) || !IsShown(first) || !IsShown(second)) return Meas_NoSourceText();
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     const std::string& text = PairTextSlot(item, first, second);
     return text.empty() ? std::string(InvalidText) : text;
 }
@@ -929,13 +929,13 @@ std::optional<float> Meas_TwoSourceResult(MeasItemId item, int first, int second
     const auto inRange = [](int channel) { return channel >= 0 && channel < MaxChannels; };
     if (!inRange(first) || !inRange(second) || !(IsDelayItem(item) || item == MeasItemId::Phase)) return std::nullopt;
     const auto at = static_cast<std::size_t>(Index(item) - Index(MeasItemId::DelayFrr));
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     return PublishedPairs[static_cast<std::size_t>(first)][static_cast<std::size_t>(second)][at];
 }
 
 std::string Meas_VoltmeterText(int channel, DvmMode mode) {
     if (channel < 0 || channel >= MaxChannels || static_cast<int>(mode) >= DvmModeCount) return Meas_NoSourceText();
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     const std::string& text = VoltmeterTexts[static_cast<std::size_t>(channel)][static_cast<std::size_t>(mode)];
     return text.empty() ? std::string(InvalidText) : text;
 }
@@ -944,7 +944,7 @@ MeasValue Meas_GetEntryValue(const MeasListEntry& entry) {
     if (!Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid)) return std::nullopt;
     // A digital channel's timing has no physical value here.
     if (!IsMeasuredSource(entry.source)) return std::nullopt;
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     const PublishedSource& published = Published[static_cast<std::size_t>(entry.source)];
     if (IsSingleSourceItem(entry.item)) return Meas_GetResultItem(entry.item, published.scaled);
     if (IsDelayItem(entry.item) || entry.item == MeasItemId::Phase)
@@ -954,25 +954,25 @@ MeasValue Meas_GetEntryValue(const MeasListEntry& entry) {
 
 std::optional<float> Meas_GetSourceFrequencyHz(int channel) {
     if (channel < 0 || channel >= MaxChannels) return std::nullopt;
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     if (!ChannelFrequencyValid[static_cast<std::size_t>(channel)]) return std::nullopt;
     return ChannelFrequencies[static_cast<std::size_t>(channel)];
 }
 
 MeasEntryTexts Meas_EntryTexts(int position) {
     if (position < 0 || position >= MeasSlotCount) return {};
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     return PublishedEntryTexts[static_cast<std::size_t>(position)];
 }
 
 std::string Meas_EntryValueText(int position) {
     if (position < 0 || position >= MeasSlotCount) return {};
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     return PublishedValueTexts[static_cast<std::size_t>(position)];
 }
 
 MeasList Meas_SelectedEntries() {
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     return PublishedEntries;
 }
 
@@ -1057,7 +1057,7 @@ namespace {
 
 std::optional<int> RawExtreme(int channel, MeasItemId item) {
     if (channel < 0 || channel >= MaxChannels) return std::nullopt;
-    const std::scoped_lock lock(MeasResultLock);
+    const std::scoped_lock lock(MeasTextLock);
     const MeasValue value = Published[static_cast<std::size_t>(channel)].raw[item];
     if (!value) return std::nullopt;
     return static_cast<int>(*value);

@@ -136,7 +136,7 @@ SpectrumCsvFile Collect(bool all, SpectrumTraceKind chosen) {
         std::uint32_t first = 0;
         int valid = 0;
         {
-            std::scoped_lock lock(MathLock);
+            std::scoped_lock lock(MathDataMutex);
             valid = Spec_CopyTrace(state, static_cast<std::uint32_t>(t), freq, column.codes, &first);
         }
         // An empty trace counts neither points nor leading points: the file then holds its header alone.

@@ -60,7 +60,7 @@ void StampTime(WaveformHeader& header) {
 // The points from `first` on; those before it stay 0.
 void CopyMathSamples(WaveformRecord& record, int length, int first = 0) {
     std::ranges::fill(record.samples, 0);
-    std::scoped_lock lock(MathLock);
+    std::scoped_lock lock(MathDataMutex);
     for (int point = std::max(first, 0); point < length; ++point)
         record.samples[static_cast<std::size_t>(point)] =
             static_cast<std::uint16_t>(std::min<int>(MathRecordBuffer[point], MaxCode));
@@ -233,7 +233,7 @@ constexpr platform::Duration RemadeSpectrumWait = 2s;
 
 bool AwaitCurrentSpectrum() {
     const auto current = [] {
-        const std::scoped_lock lock(MathLock);
+        const std::scoped_lock lock(MathDataMutex);
         return MathDataValid && FftResultMade == Fft_PlanOfSettings();
     };
     return current() || platform::WaitFor("the remade spectrum", RemadeSpectrumWait, current);

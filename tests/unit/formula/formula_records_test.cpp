@@ -488,7 +488,7 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
     Math_ReleaseMeasurementWait();
     EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
-    EXPECT_TRUE(ExprEvalSem.waitFor({})) << "posted once for its request";
+    EXPECT_TRUE(MathMeasurementSemaphore.waitFor({})) << "posted once for its request";
 }
 
 // Advanced math waits for the cycle of a delay before it takes the math data, which the screen's readers take
@@ -510,7 +510,7 @@ TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayOutsideTheMathData) {
     EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
     EXPECT_FALSE(done);
     {
-        std::unique_lock data(MathLock, std::try_to_lock);
+        std::unique_lock data(MathDataMutex, std::try_to_lock);
         EXPECT_TRUE(data.owns_lock()) << "the screen's readers are not held up by the wait";
     }
     EXPECT_EQ(buffer[0], Untouched) << "nothing is drawn before the delay is measured";

@@ -80,10 +80,10 @@ enum class MeasurementWait : std::uint8_t {
     Phase = 0x08,
 };
 inline FlagWord<MeasurementWait> MathMeasurementRequests;
-inline platform::Semaphore ExprEvalSem;
+inline platform::Semaphore MathMeasurementSemaphore;
 // Each data-log row asks for itself; the rows share one semaphore.
 inline std::array<FlagWord<MeasurementWait>, 2> DlogMeasurementRequests;
-inline platform::Semaphore DlogExprSem;
+inline platform::Semaphore DlogMeasurementSemaphore;
 // How long a waiter waits for the end of a cycle (one lasts 100 ms at most): one not served in two withdraws its
 // request and reads on.
 inline std::chrono::milliseconds MeasurementCycleWait{200};

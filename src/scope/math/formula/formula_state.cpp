@@ -206,10 +206,10 @@ void Expr_ReloadStoredFormula() {
         Expr_ApplyFormula(Expr_StoredText(DefaultFormula));
 }
 
-void Math_ReleaseMeasurementWait() { Release(MathMeasurementRequests, ExprEvalSem); }
+void Math_ReleaseMeasurementWait() { Release(MathMeasurementRequests, MathMeasurementSemaphore); }
 
 void Dlog_ReleaseMeasurementWait() {
-    for (FlagWord<MeasurementWait>& requests : DlogMeasurementRequests) Release(requests, DlogExprSem);
+    for (FlagWord<MeasurementWait>& requests : DlogMeasurementRequests) Release(requests, DlogMeasurementSemaphore);
 }
 
 namespace {
@@ -248,8 +248,8 @@ void Math_EvaluateAdvanced() {
     // The program's own reset of the source comes first, so that the trace is asked for on the source it computes on.
     MathSource = static_cast<TraceSource>(Expr_InitialMathSource(program));
     RequestTrace(MathSource);
-    WaitForTwoSourceMeasurements(program, CycleWaitOn(MathMeasurementRequests, ExprEvalSem));
-    const std::scoped_lock lock(MathLock);
+    WaitForTwoSourceMeasurements(program, CycleWaitOn(MathMeasurementRequests, MathMeasurementSemaphore));
+    const std::scoped_lock lock(MathDataMutex);
     const AdvancedMathResult result =
         Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
     switch (result.failure) {
@@ -397,7 +397,7 @@ LogValue Expr_EvaluateLogExpression(int row) {
     if (program.length == 0) return {LogInvalidValue, true};
     FormulaInputs& inputs = LogInputs[slot];
     inputs = InputsOf(DlogExpressions.variables);
-    inputs.awaitCycle = CycleWaitOn(DlogMeasurementRequests[slot], DlogExprSem);
+    inputs.awaitCycle = CycleWaitOn(DlogMeasurementRequests[slot], DlogMeasurementSemaphore);
     if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
     return Expr_EvaluateScalarProgram(row);
 }
