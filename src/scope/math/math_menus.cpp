@@ -325,7 +325,7 @@ void Math_ToggleDisplay() {
         Hw_SetTraceLayerEnable(MathLayer, true);
         if (MainTimebase.roll) Math_CapRecordLength100k();
         if (MathSettings.type == MathType::Advanced)
-            Expr_RequestRescale();
+            Expr_RestartAutoRange();
         else
             Math_RescaleByMode();
         RefreshMathSearch();

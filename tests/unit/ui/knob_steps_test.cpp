@@ -19,6 +19,9 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/formula/formula_eval.h"
+#include "scope/math/formula/formula_program.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_menus.h"
@@ -31,6 +34,7 @@
 #include "scope/search/segment_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/vertical/channel_settings.h"
 #include "sim/board.h"
 #include "unit/soft_tick.h"
 
@@ -473,6 +477,37 @@ TEST_F(KnobSteps, ADigitalChannelMovesOneRowAnEvent) {
         menu.knob(count);
         EXPECT_EQ(rowOfD3(), row + moved) << "after a count of " << count;
     }
+}
+
+// Switching the math display on restarts the conversions of advanced math without a rescale: a square root keeps the
+// scale it has, though its source's scale moved while the math was off; a change of the source's scale rescales it.
+TEST_F(KnobSteps, SwitchingTheMathOnRestartsTheConversionsWithoutARescale) {
+    const auto savedChannels = Channels;
+    const ExprProgram savedProgram = AdvancedMathProgram;
+    const MathSettingsRecord savedMath = MathSettings;
+    const auto savedFormula = AdvancedMathSettings;
+    MathSettings.type = MathType::Advanced;
+    MathSettings.shown = false;
+    Channels[0].scaleIndex = 6;
+    ASSERT_EQ(Expr_ApplyFormula("Sqrt(CH1)"), FormulaApplyError::None);
+    Expr_RequestRescale();
+    const int scale = MathSettings.advScaleIndex;
+    Channels[0].scaleIndex = 9;
+    MathAutoRangePasses = 0;
+    MathAutoRangeArmed = false;
+    Math_ToggleDisplay();
+    EXPECT_TRUE(MathSettings.shown);
+    EXPECT_EQ(MathAutoRangePasses, 2);
+    EXPECT_FALSE(MathAutoRangeArmed);
+    EXPECT_EQ(MathSettings.advScaleIndex, scale);
+    Expr_RequestRescale();
+    EXPECT_NE(MathSettings.advScaleIndex, scale) << "the source's scale moved";
+    MathAutoRangePasses = 0;
+    Math_ToggleDisplay();
+    AdvancedMathSettings = savedFormula;
+    AdvancedMathProgram = savedProgram;
+    MathSettings = savedMath;
+    Channels = savedChannels;
 }
 
 }  // namespace

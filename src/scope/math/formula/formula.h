@@ -47,8 +47,10 @@ void Expr_ReloadStoredFormula();
 // Keeps an applied formula as the one that Recall of the editor brings back.
 void Expr_StoreFormula(std::string_view text);
 
-// A scale change of a source: the next two conversions keep the scale but rebuild its text; a derivative, an
-// integral or a square root of the source takes the scale that follows from the source's.
+// The next two conversions keep the scale but rebuild its text (the math display switched on).
+void Expr_RestartAutoRange();
+// A scale change of a source: as Expr_RestartAutoRange, and a derivative, an integral or a square root of the source
+// takes the scale that follows from the source's.
 void Expr_RequestRescale();
 // A new formula or variable: the next two conversions choose the scale.
 void Expr_ArmAutoRange();

@@ -493,11 +493,11 @@ public:
 
     // An operation that found records of different lengths has abandoned the evaluation.
     bool applyOperator() {
-        Math_ApplyOperator();
+        Math_ApplyOperator(MathOperandData.a, MathOperandData.b, shared.state);
         return !shared.state.lengthMismatch;
     }
     bool applyFunction() {
-        Math_ApplyFunction();
+        Math_ApplyFunction(MathOperandData.a, shared.state);
         return !shared.state.lengthMismatch;
     }
     // Without a result the scale is held where it is.
@@ -509,9 +509,9 @@ public:
     }
     void applyMeasurement(TokenCode code) {
         if (IsTwoSourceMeasurement(code))
-            Math_DelayMeasurementOperand();
+            Math_DelayMeasurementOperand(MathOperandData.a, shared.state);
         else
-            Math_MeasurementOperand();
+            Math_MeasurementOperand(MathOperandData.a, shared.state);
     }
     // A formula of one operand: loaded as operand A and converted straight into screen codes.
     bool single(Cell cell) {
@@ -607,12 +607,12 @@ private:
     }
     // A result cell of 0.0 in an operand that is a result with invalid points is itself invalid unless it is one of
     // that result's genuine zeros.
-    bool invalidAt(Side side, ZeroCursor& cursor, int j) const {
+    bool invalidAt(Side side, const float* values, ZeroCursor& cursor, int j) const {
         if (!operand(side).zeros || !shared.state.hasInvalidPoints) return false;
         const int at = operand(side).length == 1 ? 0 : j;
-        return cellsOf(side)[at] == 0.0f && !cursor.genuine(at);
+        return values[at] == 0.0f && !cursor.genuine(at);
     }
-    static double cellOf(Side side, bool scalar, int j) { return cellsOf(side)[scalar ? 0 : j]; }
+    static double cellOf(const float* values, bool scalar, int j) { return values[scalar ? 0 : j]; }
     bool missingMeasurement(bool scalar, double value) const {
         return scalar && shared.state.measurementInvalid && value == 0.0;
     }
@@ -623,44 +623,43 @@ private:
     bool Math_ScaleOperandToCodes();
     int Math_ScaleResultToCodes(std::span<std::uint16_t> codes);
 
-    // Each leaves its result in work buffer 2 and returns it; after a length mismatch the buffer is as it was.
+    // Each takes the cells of its operands (those MathOperandData points at) and the evaluation's state, leaves its
+    // result in work buffer 2 and returns it; after a length mismatch the buffer is as it was.
     // The operator and the function are those whose index the walk wrote into the program's scratch.
-    const float* Math_ApplyOperator();
-    const float* Math_ApplyFunction();
-    void Math_MeasurementOperand();
-    void Math_DelayMeasurementOperand();
+    const float* Math_ApplyOperator(const float* valuesA, const float* valuesB, ExprEvalState& state);
+    const float* Math_ApplyFunction(const float* valuesA, ExprEvalState& state);
+    const float* Math_MeasurementOperand(const float* valuesA, ExprEvalState& state);
+    const float* Math_DelayMeasurementOperand(const float* valuesA, ExprEvalState& state);
     // The measured value of operand A, times `factor`, as a result of one value; a missing measurement makes it an
     // invalid point.
-    void storeMeasurement(double factor);
+    const float* storeMeasurement(const float* valuesA, ExprEvalState& state, double factor);
 };
 
-const float* ArrayOperations::Math_ApplyOperator() {
+const float* ArrayOperations::Math_ApplyOperator(const float* valuesA, const float* valuesB, ExprEvalState& state) {
     const TokenCode op = shared.operatorCode();
     const ExprEntry entry = shared.operatorEntry();
     const auto [scalingA, scalingB] = shared.operandScalings();
-    const bool channelA = shared.state.kindA == OperandKind::Channel,
-               channelB = shared.state.kindB == OperandKind::Channel;
-    const bool referenceA = shared.state.kindA == OperandKind::Reference,
-               referenceB = shared.state.kindB == OperandKind::Reference;
-    const bool scalarA = shared.state.kindA == OperandKind::Scalar, scalarB = shared.state.kindB == OperandKind::Scalar;
+    const bool channelA = state.kindA == OperandKind::Channel, channelB = state.kindB == OperandKind::Channel;
+    const bool referenceA = state.kindA == OperandKind::Reference, referenceB = state.kindB == OperandKind::Reference;
+    const bool scalarA = state.kindA == OperandKind::Scalar, scalarB = state.kindB == OperandKind::Scalar;
     int n = 1;
     if (!channelA && !channelB) {
         MathLengthFlags &= ~LengthFromReference;
-        shared.state.scalarResult = !referenceA && !referenceB;
+        state.scalarResult = !referenceA && !referenceB;
         if (referenceA && referenceB && a.length != b.length) return Mismatch();
         if (referenceA || referenceB) {
             // A reference without a channel: the result is as long as its record.
-            mathSource = referenceA ? shared.state.sourceA : shared.state.sourceB;
+            mathSource = referenceA ? state.sourceA : state.sourceB;
             n = referenceA ? a.length : b.length;
             takeReferenceLength(n);
         } else {
             mathSource = 0;
         }
     } else {
-        shared.state.scalarResult = 0;
+        state.scalarResult = 0;
         MathLengthFlags &= ~LengthFromReference;
-        n = static_cast<int>(shared.state.pointCount);
-        mathSource = channelA ? shared.state.sourceA : shared.state.sourceB;
+        n = static_cast<int>(state.pointCount);
+        mathSource = channelA ? state.sourceA : state.sourceB;
         if ((referenceA && a.length != n) || (referenceB && b.length != n)) return Mismatch();
     }
     raiseRestartRequests();
@@ -670,19 +669,20 @@ const float* ArrayOperations::Math_ApplyOperator() {
     const bool divide = op == Token::Divide;
     const bool stepForZero = divide && ((channelA && channelB) || (referenceA && referenceB));
     const auto stepOf = [&](Side side) {
-        const std::int16_t code = side == Side::A ? shared.state.codeA : shared.state.codeB;
+        const std::int16_t code = side == Side::A ? state.codeA : state.codeB;
         return IsSource(static_cast<TokenCode>(code)) ? shared.operandScale(side) : 0.0;
     };
     const double stepA = stepOf(Side::A), stepB = stepOf(Side::B);
     beginResult(n);
     ZeroCursor zerosA{a.zeros}, zerosB{b.zeros};
     for (int j = 0; j < n; ++j) {
-        if (shared.intermediateFlag() && (invalidAt(Side::A, zerosA, j) || invalidAt(Side::B, zerosB, j))) {
+        if (shared.intermediateFlag() &&
+            (invalidAt(Side::A, valuesA, zerosA, j) || invalidAt(Side::B, valuesB, zerosB, j))) {
             storeInvalid(j);
             continue;
         }
-        const double x = scalarA ? cellOf(Side::A, true, j) : scalingA.volts(cellOf(Side::A, false, j));
-        const double y = scalarB ? cellOf(Side::B, true, j) : scalingB.volts(cellOf(Side::B, false, j));
+        const double x = scalarA ? cellOf(valuesA, true, j) : scalingA.volts(cellOf(valuesA, false, j));
+        const double y = scalarB ? cellOf(valuesB, true, j) : scalingB.volts(cellOf(valuesB, false, j));
         if (missingMeasurement(scalarA, x) || missingMeasurement(scalarB, y) || (divide && scalarB && y == 0.0)) {
             storeInvalid(j);
             continue;
@@ -695,36 +695,36 @@ const float* ArrayOperations::Math_ApplyOperator() {
     return buffer(WorkBuffer::Result);
 }
 
-const float* ArrayOperations::Math_ApplyFunction() {
+const float* ArrayOperations::Math_ApplyFunction(const float* valuesA, ExprEvalState& state) {
     const TokenCode function = shared.functionCode();
     const ExprEntry entry = shared.functionEntry();
     ExprAccumulator = 0.0;
-    const bool noSource = shared.state.sourceA == NoSource;
-    if (noSource) shared.state.sourceA = 0;
-    const Scaling scaling = shared.state.nestedArgument || noSource ? Scaling{} : shared.scalingOf(Side::A);
+    const bool noSource = state.sourceA == NoSource;
+    if (noSource) state.sourceA = 0;
+    const Scaling scaling = state.nestedArgument || noSource ? Scaling{} : shared.scalingOf(Side::A);
     const bool overTime = function == Token::Intg || function == Token::Diff;
     const double factor = shared.timeFactor(function);
-    const bool scalar = shared.state.kindA == OperandKind::Scalar;
+    const bool scalar = state.kindA == OperandKind::Scalar;
     int n = 1;
     MathLengthFlags &= ~LengthFromReference;
-    mathSource = InRange(shared.state.sourceA) ? shared.state.sourceA : 0;
-    shared.state.scalarResult = scalar && !overTime;
-    if (shared.state.kindA == OperandKind::Reference) {
-        if (a.length != static_cast<int>(shared.state.pointCount)) return Mismatch();
+    mathSource = InRange(state.sourceA) ? state.sourceA : 0;
+    state.scalarResult = scalar && !overTime;
+    if (state.kindA == OperandKind::Reference) {
+        if (a.length != static_cast<int>(state.pointCount)) return Mismatch();
         n = a.length;
         takeReferenceLength(n);
-    } else if (!shared.state.scalarResult) {
-        n = static_cast<int>(shared.state.pointCount);
+    } else if (!state.scalarResult) {
+        n = static_cast<int>(state.pointCount);
     }
     raiseRestartRequests();
 
     const auto value = [&](int j) {
-        return scalar ? cellOf(Side::A, true, j) : scaling.volts(cellOf(Side::A, false, j));
+        return scalar ? cellOf(valuesA, true, j) : scaling.volts(cellOf(valuesA, false, j));
     };
     beginResult(n);
     ZeroCursor zeros{a.zeros};
     for (int j = 0; j < n; ++j) {
-        if (shared.state.nestedArgument && invalidAt(Side::A, zeros, j)) {
+        if (state.nestedArgument && invalidAt(Side::A, valuesA, zeros, j)) {
             storeInvalid(j);
             continue;
         }
@@ -739,28 +739,31 @@ const float* ArrayOperations::Math_ApplyFunction() {
         store(j, entry(x, 0.0) * factor);
     }
     // A function over time of a number is a record on the time base of CH1.
-    if (scalar && overTime) shared.state.kindA = OperandKind::Channel;
+    if (scalar && overTime) state.kindA = OperandKind::Channel;
     return buffer(WorkBuffer::Result);
 }
 
-void ArrayOperations::storeMeasurement(double factor) {
+const float* ArrayOperations::storeMeasurement(const float* valuesA, ExprEvalState& state, double factor) {
     MathLengthFlags &= ~LengthFromReference;
-    shared.state.scalarResult = 1;
+    state.scalarResult = 1;
     beginResult(1);
-    const double value = cellOf(Side::A, true, 0);
+    const double value = cellOf(valuesA, true, 0);
     if (missingMeasurement(true, value))
         storeInvalid(0);
     else
         store(0, value * factor);
+    return buffer(WorkBuffer::Result);
 }
 
-void ArrayOperations::Math_MeasurementOperand() { storeMeasurement(1); }
+const float* ArrayOperations::Math_MeasurementOperand(const float* valuesA, ExprEvalState& state) {
+    return storeMeasurement(valuesA, state, 1);
+}
 
 // The measurement table gives a delay in seconds and a phase in degrees, the units of the result, so neither needs a
 // factor of its own.
-void ArrayOperations::Math_DelayMeasurementOperand() {
+const float* ArrayOperations::Math_DelayMeasurementOperand(const float* valuesA, ExprEvalState& state) {
     constexpr double InResultUnits = 1;
-    storeMeasurement(InResultUnits);
+    return storeMeasurement(valuesA, state, InResultUnits);
 }
 
 double ArrayOperations::chooseVoltsPerCode(std::optional<int> fitting) {
@@ -824,7 +827,7 @@ bool ArrayOperations::Math_ScaleOperandToCodes() {
     const int n = static_cast<int>(shared.state.pointCount);
     if (shared.state.kindA == OperandKind::Reference && a.length != n) return Math_FlagLengthMismatch();
     const auto value = [&](int j) {
-        return scalar ? cellOf(Side::A, true, j) : scaling.volts(cellOf(Side::A, false, j));
+        return scalar ? cellOf(cellsOf(Side::A), true, j) : scaling.volts(cellOf(cellsOf(Side::A), false, j));
     };
     // The volts of a channel carry its probe already, so the scale is the table's.
     const double perCode = chooseVoltsPerCode(ChooseOperandScale(scalar ? 1 : n, value));
@@ -834,7 +837,7 @@ bool ArrayOperations::Math_ScaleOperandToCodes() {
     // A reference cell of exactly 0.0 is a point without a sample.
     const bool reference = shared.state.kindA == OperandKind::Reference;
     for (int j = 0; j < singleLength; ++j) {
-        const bool missing = reference && cellOf(Side::A, false, j) == 0.0;
+        const bool missing = reference && cellOf(cellsOf(Side::A), false, j) == 0.0;
         if (missing) shared.state.hasInvalidPoints = 1;
         codes[static_cast<std::size_t>(j)] = missing ? 0 : Expr_ToScreenCode(value(j), perCode, zero);
     }

@@ -298,9 +298,13 @@ void Expr_StepAdvScaleIndex(int step) {
 constexpr int AutoRangeConversions = 2;
 
 // The arming stays as it is: right after a new formula the passes still choose, later they only rebuild the text.
-void Expr_RequestRescale() {
+void Expr_RestartAutoRange() {
     ++MathAutoRangeGeneration;
     MathAutoRangePasses = AutoRangeConversions;
+}
+
+void Expr_RequestRescale() {
+    Expr_RestartAutoRange();
     Math_RescaleByMode();
 }
 
