@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/casts.h"
+#include "base/numeric.h"
 #include "platform/board/registers.h"
 #include "platform/files.h"
 #include "scope/acq/engine.h"
@@ -118,8 +119,8 @@ void Cal_SaveInterpOffset() {
 }
 
 int Cal_PhaseShiftKnob(int steps) {
-    if (CalServiceLevel < ServiceLevel || steps == 0) return steps;
-    PhaseShiftCount = std::clamp(PhaseShiftCount + (steps > 0 ? 1 : -1), -MostPhaseShift, MostPhaseShift);
+    if (CalServiceLevel < ServiceLevel) return steps;
+    PhaseShiftCount = std::clamp(PhaseShiftCount + Sys_Sign(steps), -MostPhaseShift, MostPhaseShift);
     Cal_ApplyPhaseShift();
     Menu_RequestSideItemRedraw(PhaseShiftKey);
     return PhaseShiftKey;

@@ -153,7 +153,8 @@ TEST_F(ServiceAdjust, TheFactorKnobEditsTheTableOfTheCoupling) {
 }
 
 // Each call replays the whole count from the clock's own phase; stepping back to 0 programs nothing, so the clock keeps
-// the last shift. Below the service level the knob neither acts nor claims a key.
+// the last shift; a turn of no steps programs the count again. Below the service level the knob neither acts nor claims
+// a key.
 TEST_F(ServiceAdjust, ThePhaseKnobReplaysTheWholeCountInItsDirection) {
     EXPECT_EQ(Cal_PhaseShiftKnob(1), 1);
     EXPECT_EQ(PhaseShiftCount, 0);
@@ -163,7 +164,7 @@ TEST_F(ServiceAdjust, ThePhaseKnobReplaysTheWholeCountInItsDirection) {
         int step, count, clockSteps;
     };
     for (const auto& [step, count, clockSteps] : {Case{-1, -1, -1}, Case{-1, -2, -2}, Case{-1, -3, -3}, Case{1, -2, -2},
-                                                  Case{1, -1, -1}, Case{1, 0, -1}, Case{1, 1, 1}}) {
+                                                  Case{1, -1, -1}, Case{1, 0, -1}, Case{1, 1, 1}, Case{0, 1, 1}}) {
         EXPECT_EQ(Cal_PhaseShiftKnob(step), 1);
         EXPECT_EQ(PhaseShiftCount, count);
         EXPECT_EQ(capture->clockPhaseSteps(), clockSteps) << "count " << count;
