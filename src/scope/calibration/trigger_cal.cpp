@@ -130,8 +130,7 @@ bool Cal_TrigFindLevel(TriggerSource source) {
         bool missed = false;
         const float e = Cal_TrigMeasureAt(y, missed);
         if (missed) {
-            if (!Missed()) return false;
-            y += 10;
+            y += 10;  // only the approach from above counts the misses
         } else if (e < -10) {
             y += 20;
         } else if (e < -1) {
