@@ -34,7 +34,7 @@ void Cal_ServiceMenuKey(SideMenu menu, int key) {
         if (key == LevelsKey) Awg_FgenCalibrateLevels();  // the function module's output
         return;
     }
-    if (key == LevelsKey) TriggerCal();
+    if (key == LevelsKey) TriggerCal(menu, key);
     if (key == InterpKey) Cal_SaveInterpOffset();
     if (key == AdjustKey && CalServiceLevel >= FactoryLevel) Cal_ShowCalWindow(CalWindowMode::Create);
     if (key == CalOutputKey) AutoCAL();
