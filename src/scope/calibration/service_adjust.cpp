@@ -22,8 +22,8 @@
 
 namespace fpga = platform::fpga;
 
-TrigCompTables TrigComp = [] {
-    TrigCompTables tables;
+TrigCompTable TrigComp = [] {
+    TrigCompTable tables;
     for (auto& channel : tables.dc) channel.fill(1.0f);
     tables.ac = tables.dc;
     return tables;
@@ -55,7 +55,7 @@ bool Load(std::string_view path, Table& table, bool whole) {
 }
 
 // The DC table serves ground coupling too.
-TrigCompTable& TableFor(Coupling coupling) { return coupling == Coupling::Ac ? TrigComp.ac : TrigComp.dc; }
+TrigCompFactors& TableFor(Coupling coupling) { return coupling == Coupling::Ac ? TrigComp.ac : TrigComp.dc; }
 
 void Saved(bool written) {
     if (written) Msg_Show(Message::Complete, MessageTime::Brief);
@@ -86,7 +86,7 @@ void Cal_SaveTrigComp(SideMenu /*menu*/, int /*key*/) {
     if (!channel) return;
     const Coupling coupling = Channels[*channel].coupling;
     if (coupling == Coupling::Ground) return Msg_Show(Message::Complete, MessageTime::Brief);
-    TrigCompTable& table = TableFor(coupling);
+    TrigCompFactors& table = TableFor(coupling);
     for (int c = 0; c < Sys_AnalogChannelCount; ++c) {
         auto& factors = ClampedAt(table, c);
         std::fill_n(factors.begin(), OwnScales, factors[CopiedScale]);
