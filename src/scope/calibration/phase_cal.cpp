@@ -25,6 +25,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/backup.h"
@@ -263,7 +264,7 @@ void PresetChannels() {
 void SetTimebase() {
     Hor_SetScale(DisplayMode::Normal, MainTimebase, MainHorizontal,
                  Sys_IsFourChannelModel() ? FourChannelTimebase : TwoChannelTimebase);
-    Sys_ReapplyHorizontal();
+    Hor_ApplyPosition(DisplayMode::Normal);
     Acq_RestartAndWait();
     Hor_HaltAndWait();
     platform::Sleep(100ms);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/casts.h"
+#include "base/numeric.h"
 #include "platform/board/registers.h"
 #include "platform/files.h"
 #include "scope/acq/engine.h"
@@ -21,8 +22,8 @@
 
 namespace fpga = platform::fpga;
 
-TrigCompTables TrigComp = [] {
-    TrigCompTables tables;
+TrigCompTable TrigComp = [] {
+    TrigCompTable tables;
     for (auto& channel : tables.dc) channel.fill(1.0f);
     tables.ac = tables.dc;
     return tables;
@@ -54,7 +55,7 @@ bool Load(std::string_view path, Table& table, bool whole) {
 }
 
 // The DC table serves ground coupling too.
-TrigCompTable& TableFor(Coupling coupling) { return coupling == Coupling::Ac ? TrigComp.ac : TrigComp.dc; }
+TrigCompFactors& TableFor(Coupling coupling) { return coupling == Coupling::Ac ? TrigComp.ac : TrigComp.dc; }
 
 void Saved(bool written) {
     if (written) Msg_Show(Message::Complete, MessageTime::Brief);
@@ -85,7 +86,7 @@ void Cal_SaveTrigComp(SideMenu /*menu*/, int /*key*/) {
     if (!channel) return;
     const Coupling coupling = Channels[*channel].coupling;
     if (coupling == Coupling::Ground) return Msg_Show(Message::Complete, MessageTime::Brief);
-    TrigCompTable& table = TableFor(coupling);
+    TrigCompFactors& table = TableFor(coupling);
     for (int c = 0; c < Sys_AnalogChannelCount; ++c) {
         auto& factors = ClampedAt(table, c);
         std::fill_n(factors.begin(), OwnScales, factors[CopiedScale]);
@@ -118,8 +119,8 @@ void Cal_SaveInterpOffset() {
 }
 
 int Cal_PhaseShiftKnob(int steps) {
-    if (CalServiceLevel < ServiceLevel || steps == 0) return steps;
-    PhaseShiftCount = std::clamp(PhaseShiftCount + (steps > 0 ? 1 : -1), -MostPhaseShift, MostPhaseShift);
+    if (CalServiceLevel < ServiceLevel) return steps;
+    PhaseShiftCount = std::clamp(PhaseShiftCount + Sys_Sign(steps), -MostPhaseShift, MostPhaseShift);
     Cal_ApplyPhaseShift();
     Menu_RequestSideItemRedraw(PhaseShiftKey);
     return PhaseShiftKey;

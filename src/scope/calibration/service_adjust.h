@@ -7,12 +7,13 @@
 #include "scope/ui/menu_ids.h"
 #include "scope/vertical/channel_settings.h"
 
-// By channel, then scale index. The DC table serves DC and ground coupling.
-using TrigCompTable = std::array<std::array<float, ScaleIndexCount>, MaxChannels>;
-struct TrigCompTables {
-    TrigCompTable dc, ac;
+// The factors of one coupling, by channel, then scale index.
+using TrigCompFactors = std::array<std::array<float, ScaleIndexCount>, MaxChannels>;
+// The trigger compensation: the DC table serves DC and ground coupling, the AC table AC coupling.
+struct TrigCompTable {
+    TrigCompFactors dc, ac;
 };
-extern TrigCompTables TrigComp;
+extern TrigCompTable TrigComp;
 
 // The gain of a channel's trigger comparator path against its samples, at its coupling and scale: the channel's trigger
 // levels are multiplied by it before they become comparator codes.

@@ -34,7 +34,7 @@ void Cal_ServiceMenuKey(SideMenu menu, int key) {
         if (key == LevelsKey) Awg_FgenCalibrateLevels();  // the function module's output
         return;
     }
-    if (key == LevelsKey) TriggerCal();
+    if (key == LevelsKey) TriggerCal(menu, key);
     if (key == InterpKey) Cal_SaveInterpOffset();
     if (key == AdjustKey && CalServiceLevel >= FactoryLevel) Cal_ShowCalWindow(CalWindowMode::Create);
     if (key == CalOutputKey) AutoCAL();
@@ -75,8 +75,12 @@ void RegisterFactoryMenus() {
                               .title = N_("Self Cal"),
                               .keys = {{
                                   {.label = N_("Trigger Comp."), .opens = SideMenu::TriggerCompensation},
-                                  {.label = N_("Phase"), .opens = SideMenu::DelayTime},
-                                  {.label = N_("Temperature"), .opens = SideMenu::TemperatureCal},
+                                  {.label = N_("Phase"),
+                                   .press = [] { Cal_TcMenuKey(SideMenu::SelfCalFactory, 2); },
+                                   .opens = SideMenu::DelayTime},
+                                  {.label = N_("Temperature"),
+                                   .press = [] { Cal_TcMenuKey(SideMenu::SelfCalFactory, 3); },
+                                   .opens = SideMenu::TemperatureCal},
                                   {.label = N_("Phase Shift"), .opens = SideMenu::PhaseShift},
                                   GoBackKey(SideMenu::SystemPage2),
                               }}});

@@ -14,6 +14,7 @@
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_steps.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/calibration/cal_window.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/panel_reader.h"
@@ -285,7 +286,14 @@ bool Cal_TcArmed() { return Armed; }
 
 void Cal_TcMenuKey(SideMenu menu, int key) {
     constexpr int ArmKey = 1, ToggleKey = 2, DeleteKey = 4;
-    if (menu != SideMenu::TemperatureCal || CalServiceLevel < ServiceLevel) return;
+    constexpr int PhasePageKey = 2;  // of the factory self-calibration menu
+    if (CalServiceLevel < ServiceLevel) return;
+    if (menu == SideMenu::SelfCalFactory) {
+        // The key's table entry opens the phase page; the page's window is made here and drawn with the menu.
+        if (key == PhasePageKey) Cal_ShowCalWindow(CalWindowMode::Create);
+        return;
+    }
+    if (menu != SideMenu::TemperatureCal) return;
     if (key == ArmKey) return Cal_TcArm();
     Armed = false;
     if (key == ToggleKey) Cal_TcToggle();

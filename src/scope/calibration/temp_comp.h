@@ -42,7 +42,8 @@ void Cal_TcToggle();
 bool Cal_TcArmed();
 
 // Keys of the temperature menu: 1 arms the calibration, 2 switches the compensation, 4 deletes the table (extended
-// service only); every key but 1 disarms. Keys of other menus do nothing here.
+// service only); every key but 1 disarms. Key 2 of the factory self-calibration menu, which opens the phase page, makes
+// the page's window. Keys of other menus, and every key below the service level, do nothing here.
 void Cal_TcMenuKey(SideMenu menu, int key);
 // The Select key, with the side menu it was pressed in: on the temperature page while armed, marks the calibration
 // for the next start and waits for the power to go; anywhere else, or unarmed, nothing.

@@ -130,8 +130,7 @@ bool Cal_TrigFindLevel(TriggerSource source) {
         bool missed = false;
         const float e = Cal_TrigMeasureAt(y, missed);
         if (missed) {
-            if (!Missed()) return false;
-            y += 10;
+            y += 10;  // only the approach from above counts the misses
         } else if (e < -10) {
             y += 20;
         } else if (e < -1) {
@@ -294,7 +293,9 @@ std::int16_t& Cal_TrigLevelEntry(TriggerSource source) {
     return ExtTrigCalTable[Trigger.slope == Slope::Rising ? 0 : 1][row][4 * filter + 2 * noise + ac];
 }
 
-int TriggerCal() {
+int TriggerCal(SideMenu menu, int key) {
+    constexpr int OwnKey = 2;
+    if (menu != SideMenu::SelfCal || key != OwnKey) return -1;
     if (Hor_IsStopped() || Sys_AnalogChannelCount == 4) return -1;
     BackupStatus();
     Acq_ClearChannelDisplays();

@@ -50,7 +50,6 @@ void WriteSweep() {
 }
 
 void Stop() {
-    SegRunGlyphState = SegRunGlyph::RunTriangle;
     Seg_ReapplyFilters();
     Hor_ClearSavedPositions(MainHorizontal);
     Hw_SetRunState(RunState, RunMode::Stopped);
@@ -58,12 +57,15 @@ void Stop() {
         HPositionDisp(MainTimebase, 0);
         PanelPaintFlags.raise(Panel::Timebase);
     }
+    SegRunGlyphState = SegRunGlyph::RunTriangle;
 }
 
-void Run() {
+// Asked to run while it runs: the acquisition thread's stopped-record bookkeeping goes first, then one plain pass.
+void KeepRunning() {
+    AcqStopFlags = false;
     Seg_DropFiltersForSegments();
     Hw_SetRunState(RunState, RunMode::Running);
-    AcqStopFlags = false;
+    Acq_PlainPassAndWait();
 }
 
 void Start() {
@@ -73,7 +75,9 @@ void Start() {
         WriteSweep();
         Trig_RefreshModeItems();
     }
-    Run();
+    Seg_DropFiltersForSegments();
+    Hw_SetRunState(RunState, RunMode::Running);
+    AcqStopFlags = false;
     if (MainTimebase.roll) {  // a rolling trace starts from the trigger point
         Hor_SetPosition(MainTimebase, MainHorizontal, 0);
         Hor_StepPosition(0);
@@ -89,11 +93,12 @@ bool RunStopSingleWindow(RunRequest request) {
     const bool stopped = Hor_IsStopped();
     const bool stop = WantsStop(request, stopped);
     if (!stopped && !stop) {
-        Run();
-        Acq_PlainPassAndWait();
+        KeepRunning();
         return false;
     }
     if (stop != stopped) stop ? Stop() : Start();
+    // The acquisition control image is left as it is: its two lowest bits are peak detect and roll, and a change of
+    // the run state must switch neither on.
 
     PanelPaintFlags.raise(Panel::AcqState);
     AppPanelPaintFlags.raise(AppPanel::SampleRate);

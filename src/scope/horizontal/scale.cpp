@@ -110,7 +110,8 @@ bool StepZoomView(int steps, ZoomStep how) {
 
     SavedMainPosition = Hor_ClampMainPosition(MainTimebase.position);
     if (SavedMainPosition != MainTimebase.position) Hor_MoveMainKeepZoom(SavedMainPosition);
-    Hor_ApplyShownPositions();
+    Hor_ApplyPosition(DisplayMode::Normal);
+    Hor_ApplyPosition(DisplayMode::Zoom);
 
     if (MainTimebase.index != oldMain) {  // the cursors still count in the old zoom scale
         const std::int8_t newZoom = std::exchange(ZoomTimebase.index, oldZoom);
@@ -217,7 +218,9 @@ bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalReco
     }
     Autorange_CheckTimebaseLimit();
     Search_ScaleMarks(stretch);
-    AcqTimebaseRequest.raise(TimebaseChange::Scale);
+    // The window's record and its timebase changed, also when a saved position spared the clamp that says so.
+    const int window = Hor_WindowBitsChannel(channel);
+    AcqTimebaseRequest.raise(ForChannel(TimebaseChange::Record, window) | ForChannel(TimebaseChange::Scale, window));
     return true;
 }
 

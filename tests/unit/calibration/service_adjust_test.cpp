@@ -22,30 +22,30 @@ constexpr auto DcFile = "/home/dso/TRIGCOMP";
 constexpr auto AcFile = "/home/dso/TRIGACCOMP";
 
 // Every factor of the table different: channel x 100 + scale, in thousandths above 1.
-TrigCompTable Numbered() {
-    TrigCompTable table{};
+TrigCompFactors Numbered() {
+    TrigCompFactors table{};
     for (int channel = 0; channel < MaxChannels; ++channel)
         for (int scale = 0; scale < ScaleIndexCount; ++scale)
             table[channel][scale] = 1 + (channel * 100 + scale) / 1000.0f;
     return table;
 }
 
-TrigCompTable Defaults() {
-    TrigCompTable table{};
+TrigCompFactors Defaults() {
+    TrigCompFactors table{};
     for (auto& channel : table) channel.fill(1.0f);
     return table;
 }
 
-std::vector<std::uint8_t> BytesOfTable(const TrigCompTable& table, std::size_t size) {
+std::vector<std::uint8_t> BytesOfTable(const TrigCompFactors& table, std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
     std::memcpy(bytes.data(), &table, std::min(size, sizeof table));
     return bytes;
 }
 
-TrigCompTable TableInFile(const char* path) {
+TrigCompFactors TableInFile(const char* path) {
     const auto bytes = platform::ReadFile(path).value();
-    EXPECT_EQ(bytes.size(), sizeof(TrigCompTable));
-    TrigCompTable table{};
+    EXPECT_EQ(bytes.size(), sizeof(TrigCompFactors));
+    TrigCompFactors table{};
     std::memcpy(&table, bytes.data(), std::min(bytes.size(), sizeof table));
     return table;
 }
@@ -73,8 +73,8 @@ private:
 };
 
 // The defaults with the first `size` bytes of `table` over them, as a file of that size leaves them.
-TrigCompTable LoadedFrom(const TrigCompTable& table, std::size_t size) {
-    TrigCompTable loaded = Defaults();
+TrigCompFactors LoadedFrom(const TrigCompFactors& table, std::size_t size) {
+    TrigCompFactors loaded = Defaults();
     std::memcpy(&loaded, &table, std::min(size, sizeof table));
     return loaded;
 }
@@ -82,7 +82,7 @@ TrigCompTable LoadedFrom(const TrigCompTable& table, std::size_t size) {
 // A file is read from its start and as far as it goes, a factor that it cuts through included; the AC file is read
 // only behind a whole DC file.
 TEST_F(ServiceAdjust, CompensationFilesLoadAsFarAsTheyGo) {
-    const TrigCompTable numbered = Numbered();
+    const TrigCompFactors numbered = Numbered();
     struct Case {
         std::size_t dcSize, acSize, dcLoaded, acLoaded;
     };
@@ -108,7 +108,7 @@ TEST_F(ServiceAdjust, SavingSpreadsTheHundredMillivoltFactorOverTheFineScales) {
     Channels[0].coupling = Coupling::Ac;
     Cal_SaveTrigComp(SideMenu::TriggerCompensation, 4);
 
-    const TrigCompTable saved = TableInFile(AcFile);
+    const TrigCompFactors saved = TableInFile(AcFile);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         for (int scale = 0; scale < ScaleIndexCount; ++scale) {
             const bool spread = channel < 2 && scale < 12;
@@ -153,7 +153,8 @@ TEST_F(ServiceAdjust, TheFactorKnobEditsTheTableOfTheCoupling) {
 }
 
 // Each call replays the whole count from the clock's own phase; stepping back to 0 programs nothing, so the clock keeps
-// the last shift. Below the service level the knob neither acts nor claims a key.
+// the last shift; a turn of no steps programs the count again. Below the service level the knob neither acts nor claims
+// a key.
 TEST_F(ServiceAdjust, ThePhaseKnobReplaysTheWholeCountInItsDirection) {
     EXPECT_EQ(Cal_PhaseShiftKnob(1), 1);
     EXPECT_EQ(PhaseShiftCount, 0);
@@ -163,7 +164,7 @@ TEST_F(ServiceAdjust, ThePhaseKnobReplaysTheWholeCountInItsDirection) {
         int step, count, clockSteps;
     };
     for (const auto& [step, count, clockSteps] : {Case{-1, -1, -1}, Case{-1, -2, -2}, Case{-1, -3, -3}, Case{1, -2, -2},
-                                                  Case{1, -1, -1}, Case{1, 0, -1}, Case{1, 1, 1}}) {
+                                                  Case{1, -1, -1}, Case{1, 0, -1}, Case{1, 1, 1}, Case{0, 1, 1}}) {
         EXPECT_EQ(Cal_PhaseShiftKnob(step), 1);
         EXPECT_EQ(PhaseShiftCount, count);
         EXPECT_EQ(capture->clockPhaseSteps(), clockSteps) << "count " << count;

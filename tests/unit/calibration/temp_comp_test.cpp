@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "scope/calibration/cal_tables.h"
+#include "scope/calibration/cal_window.h"
 #include "scope/calibration/calibration.h"
+#include "scope/ui/menu.h"
 
 namespace {
 
@@ -66,6 +68,21 @@ TEST(TempCompMenu, KeysActOnTheTemperaturePageAtTheServiceLevel) {
         Cal_TcMenuKey(SideMenu::TemperatureCal, 5);
         EXPECT_FALSE(Cal_TcArmed()) << c.what;
     }
+    CalServiceLevel = level;
+}
+
+// Opening the phase page from the factory menu makes the page's window and asks for it to be drawn; below the service
+// level the key does nothing here.
+TEST(TempCompMenu, ThePhasePageKeyMakesThePageWindowFromTheServiceLevel) {
+    const int level = CalServiceLevel;
+    for (const auto& [atLevel, requested] : {std::pair{UserServiceLevel, false}, std::pair{ServiceLevel, true}}) {
+        CalServiceLevel = atLevel;
+        MenuRequests.clear(MenuRequest::ShowCalWindow);
+        Cal_TcMenuKey(SideMenu::SelfCalFactory, 2);
+        EXPECT_EQ(MenuRequests.test(MenuRequest::ShowCalWindow), requested) << "level " << atLevel;
+    }
+    Cal_ShowCalWindow(CalWindowMode::Close);
+    MenuRequests.clear(MenuRequest::ShowCalWindow);
     CalServiceLevel = level;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/acq/handshake.h"
 #include "scope/display/record_bar.h"
+#include "scope/hw/acq_images.h"
 #include "scope/ui/menu.h"
 #include "sim/board.h"
 
@@ -43,6 +45,24 @@ TEST(RunStop, TheOpenSegmentMenusRedrawTheirKeysOnEveryStop) {
         EXPECT_EQ(SideItemRedrawMask & SideKeys3To5, SideKeys3To5) << "stop number " << press + 1;
     }
     MenuState = savedMenus;
+    RunState = before;
+}
+
+// The two lowest bits of the acquisition control image are peak detect and roll: neither RUN nor STOP may switch them
+// on, from either state.
+TEST(RunStop, ChangingTheRunStateLeavesPeakDetectAndRollAlone) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();  // starting waits for a settings pass, which this thread then serves itself
+    const RunMode before = RunState;
+    Hw_SetAcqCtrlImageBit(AcqControl::PeakDetect, false);
+    Hw_SetAcqCtrlImageBit(AcqControl::Roll, false);
+    RunState = RunMode::Running;
+    for (const RunRequest request : {RunRequest::Stop, RunRequest::Stop, RunRequest::Run, RunRequest::Toggle}) {
+        Hor_RunStop(request);
+        EXPECT_FALSE(AcqCtrlImages.control.test(AcqControl::PeakDetect));
+        EXPECT_FALSE(AcqCtrlImages.control.test(AcqControl::Roll));
+    }
     RunState = before;
 }
 

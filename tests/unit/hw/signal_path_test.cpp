@@ -174,7 +174,7 @@ TEST_F(SignalPath, TheTriggerCompensationFactorScalesTheLevelThatTheComparatorIs
         {Coupling::Ac, 1.1f, 1.0f, 50, LevelKind::Main, 148}, {Coupling::Ac, 1.0f, 0.9f, 50, LevelKind::Main, 143},
         {Coupling::Dc, 0.9f, 1.0f, -50, LevelKind::Low, 53},  {Coupling::Dc, 2.0f, 1.0f, 100, LevelKind::Main, 255},
     };
-    const TrigCompTables defaults = TrigComp;
+    const TrigCompTable defaults = TrigComp;
     Channels[0].scaleIndex = 2;
     Channels[0].position = -30;
     for (const Case& c : cases) {
