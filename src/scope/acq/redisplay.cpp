@@ -429,7 +429,7 @@ void Acq_RereadChannelWindows() {
     // shown while the capture runs.
     if (!IsAcquiring()) {
         if (Acq_CheckDigitalReread()) Acq_RereadDigitalSegment();
-    } else if (AcqSegState.viewFlag && AcqCurrentStream() < RecordColumnCount) {
+    } else if (Acq_SegmentViewed()) {
         Acq_CheckDigitalReread();
     }
     // While the channels run, what the records hold may not have been filtered yet.

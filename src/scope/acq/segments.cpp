@@ -166,7 +166,11 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
         SegmentCursor cursor{.channels = channels, .segment = state.statisticsSegment};
         const bool loaded = !Hw_SeekSegmentCursor(cursor, state);
         std::scoped_lock lock(AcqSampleMutex);
-        for (SampleRecord& record : AcqSegmentSampleRecords) record.shown = false;
+        // Each entry stands for its own channel, read or not.
+        for (int channel = 0; channel < MaxChannels; ++channel) {
+            AcqSegmentSampleRecords[channel].shown = false;
+            AcqSegmentSampleRecords[channel].source = ChannelSource(channel);
+        }
         // Only a segment that was read is described. It comes through the channels' own raw buffers, as a live record
         // does.
         for (int channel : ChannelsIn(loaded ? channels : 0)) {

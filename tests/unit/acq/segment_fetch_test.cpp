@@ -7,7 +7,9 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
+#include "scope/acq/sample_record.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/acq/segments.h"
 #include "scope/acq/stages.h"
 #include "scope/core/physical_memory.h"
 #include "scope/horizontal/run_state.h"
@@ -205,6 +207,31 @@ TEST_F(SegmentFetch, ATriggeredFetchReArmsOnlyARunThatGoesOn) {
     EXPECT_FALSE(Acq_SegmentViewed());
     AcqCtrlImages.appliedColumn = Column;
     EXPECT_TRUE(Acq_SegmentViewed());
+}
+
+// The statistics hand each stored segment to the measurements in the records of every channel: each entry names its
+// own channel, and only the channels that are on are shown.
+TEST_F(SegmentFetch, TheStatisticsDescribeEachSegmentInTheRecordOfItsOwnChannel) {
+    for (int segment = 0; segment < Segments; ++segment) {
+        ASSERT_TRUE(captures());
+        Acq_FetchNormal();
+    }
+    ASSERT_TRUE(Hor_IsStopped());
+    for (SampleRecord& record : AcqSegmentSampleRecords) record.source = TraceSource::Ch1;
+    AcqSnapshotRequest.store({});
+    AcqSegState.statistics.store(SegmentStatistics::Start);
+    Acq_ReadSegmentStatistics(AcqSegState);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        EXPECT_EQ(AcqSegmentSampleRecords[channel].source, ChannelSource(channel)) << channel;
+        if (channel > 0) {
+            EXPECT_FALSE(AcqSegmentSampleRecords[channel].shown) << channel;
+        }
+    }
+    EXPECT_TRUE(AcqSnapshotRequest.test(Snapshot::Segments));
+    EXPECT_EQ(AcqSegState.statisticsRemaining, Segments - 1);
+    AcqSnapshotRequest.store({});
+    AcqSegState.statistics.store({});
+    AcqSegState.statisticsRemaining = 0;
 }
 
 }  // namespace
