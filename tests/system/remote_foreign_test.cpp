@@ -163,6 +163,17 @@ TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     EXPECT_EQ(client.query("TRIGger:A:TYPe?"), "RISEFALL");
     client.set("TRIGger:A:TYPe EDGe;:TRIGger:B:STATE ON");
     EXPECT_EQ(client.query("TRIGger:B:STATE?"), "1");
+    // From any other type too, through an edge trigger.
+    for (const char* from : {"RISEFall", "PULSe"}) {
+        client.set(std::string("TRIGger:A:TYPe ") + from);
+        EXPECT_EQ(client.errorOf("TRIGger:B:STATE ON"), 0) << from;
+        EXPECT_EQ(client.query("TRIGger:A:TYPe?"), "DELAY") << from;
+    }
+    client.set("TRIGger:A:TYPe PULSe");
+    EXPECT_EQ(client.errorOf("TRIGger:A:TYPe DELay"), 0);
+    EXPECT_EQ(client.query("TRIGger:B:STATE?"), "1");
+    client.set("TRIGger:B:STATE OFF");
+    EXPECT_EQ(client.query("TRIGger:A:TYPe?"), "EDGE");
     // Both levels of the runt trigger at once to a logic family's input thresholds.
     client.set("CHANnel1:SCALe 1;:TRIGger:TYPe RUNT;:TRIGger:A:PULse:RUNt:THReshold:BOTh TTL");
     EXPECT_EQ(client.query("TRIGger:HLEVel?") + " " + client.query("TRIGger:LLEVel?"), "2.000E+00 8.000E-01");

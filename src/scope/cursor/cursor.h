@@ -35,6 +35,8 @@ inline std::array<std::string, 4> CursorTimeTextA, CursorTimeTextB, CursorTimeTe
 inline const std::span<std::string, 3> CursorXyTimeTexts{XyValueTexts.data(), 3};
 // The window whose readout was computed last.
 inline int CursorReadoutWindow = 0;
+// Its index into the readout texts above, which the remote commands reply from.
+inline std::size_t Cursor_GetReadoutWindow() { return static_cast<std::size_t>(CursorReadoutWindow); }
 
 // What the last readout of each kind found, for remote commands that turn values into positions and back.
 // The horizontal one: the step of a display point in the readout's unit, and the point that reads 0.

@@ -20,8 +20,7 @@ namespace {
 // The long keyword, or the short one when VERBose asks for it in an alternative set.
 KeywordForm ChoiceForm() { return Scpi_IsAlternativeSet() ? ReplyKeywordForm : KeywordForm::Long; }
 
-std::size_t ReadoutWindow() { return static_cast<std::size_t>(CursorReadoutWindow); }
-const CursorTexts& Texts() { return CursorReadoutTexts[ReadoutWindow()]; }
+const CursorTexts& Texts() { return CursorReadoutTexts[Cursor_GetReadoutWindow()]; }
 
 // As the cursor key does from its menu: the cursors go off, and the gating between them makes no sense without them.
 void SwitchOff() {
@@ -120,7 +119,7 @@ ScpiCommandDef TimeBar() {
                  if (Disp_IsXyMode()) {
                      return Scpi_ReplyReadout(remote, CursorXyTimeTexts[static_cast<std::size_t>(line)]);
                  }
-                 Scpi_ReplyReadout(remote, (line == 0 ? CursorTimeTextA : CursorTimeTextB)[ReadoutWindow()]);
+                 Scpi_ReplyReadout(remote, (line == 0 ? CursorTimeTextA : CursorTimeTextB)[Cursor_GetReadoutWindow()]);
              }});
 }
 

@@ -13,8 +13,7 @@
 
 namespace {
 
-std::size_t ReadoutWindow() { return static_cast<std::size_t>(CursorReadoutWindow); }
-const CursorTexts& Texts() { return CursorReadoutTexts[ReadoutWindow()]; }
+const CursorTexts& Texts() { return CursorReadoutTexts[Cursor_GetReadoutWindow()]; }
 
 // Readouts are recomputed before they are read, so that they follow the trace.
 ScpiCommandDef ReadoutQuery(ScpiCommandDef row, const std::string& (*text)()) {
@@ -67,7 +66,7 @@ ScpiCommandDef LineCommand(ScpiCommandDef row, int line, bool level) {
         if (level && ActiveCursorSet->source == CursorSource::Digital)
             return Scpi_Reply(remote, line == 0 ? texts.valueA : texts.valueB);
         Scpi_ReplyReadout(remote, level ? (line == 0 ? texts.valueA : texts.valueB)
-                                        : (line == 0 ? CursorTimeTextA : CursorTimeTextB)[ReadoutWindow()]);
+                                        : (line == 0 ? CursorTimeTextA : CursorTimeTextB)[Cursor_GetReadoutWindow()]);
     };
     return row;
 }
@@ -130,7 +129,7 @@ ScpiCommands ScpiCmd_CursorCommands() {
         LineCommand({.path = "CURSor:H1Position", .id = 762, .summary = "Where time line 1 stands"}, 0, false),
         LineCommand({.path = "CURSor:H2Position", .id = 763, .summary = "Where time line 2 stands"}, 1, false),
         ReadoutQuery({.path = "CURSor:HDELta", .id = 764, .summary = "The time between the lines"},
-                     []() -> const std::string& { return CursorTimeTextDelta[ReadoutWindow()]; }),
+                     []() -> const std::string& { return CursorTimeTextDelta[Cursor_GetReadoutWindow()]; }),
         LineCommand({.path = "CURSor:V1Position", .id = 765, .summary = "The value of level line 1"}, 0, true),
         LineCommand({.path = "CURSor:V2Position", .id = 766, .summary = "The value of level line 2"}, 1, true),
         ReadoutQuery({.path = "CURSor:VDELta", .id = 767, .summary = "The difference of the values"},

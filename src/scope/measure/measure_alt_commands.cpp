@@ -24,11 +24,14 @@ namespace {
 
 constexpr std::string_view NoResult = "9.9E+37";
 
-// A result text as an exponent text.
-std::string ExponentText(const std::string& text) {
-    if (text.empty() || text == InvalidText || text == NoSourceText) return std::string(NoResult);
+// A result text as an exponent text. The immediate measurement compares with the English channel-off text; the slots
+// and their statistics with the one the readouts show in the interface language.
+std::string ExponentText(const std::string& text, std::string_view channelOff = NoSourceText) {
+    if (text.empty() || text == InvalidText || text == channelOff) return std::string(NoResult);
     return Fmt_SiTextToExponent(text);
 }
+
+std::string SlotExponentText(const std::string& text) { return ExponentText(text, Meas_NoSourceText()); }
 
 bool IsNativeSet() { return !Scpi_IsAlternativeSet(); }
 
@@ -110,9 +113,9 @@ std::uint8_t IndexInGroup(MeasItemId item) {
 // The text of an item of the immediate measurement's source or pair; its counts, delays and phase are measured for
 // it at once.
 std::string ImmediateText(MeasItemId item, MeasSource first, MeasSource second) {
-    if (IsCountItem(item)) Meas_ComputeCountsNow(first);
-    if (IsDelayItem(item)) Meas_ComputeDelayNow(Index(item) - Index(MeasItemId::DelayFrr));
-    if (item == MeasItemId::Phase) Meas_ComputePhaseNow();
+    if (IsCountItem(item)) Meas_ComputeEdgeCounts(first);
+    if (IsDelayItem(item)) Meas_ComputeDelayText(Index(item) - Index(MeasItemId::DelayFrr));
+    if (item == MeasItemId::Phase) Meas_ComputePhaseText();
     if (GroupOf(item) == MeasItemGroup::TwoSource) return Meas_PairText(item, first, second);
     return Meas_ItemText(first, item);
 }
@@ -313,7 +316,7 @@ void QuerySlotValue(RemoteInterface& remote) {
         return Scpi_Reply(remote, NoResult);
     const auto position = MeasuredPosition(SlotOf(remote));
     if (!position || !InList(SlotOf(remote))) return Scpi_Reply(remote, NoResult);
-    Scpi_Reply(remote, ExponentText(Meas_EntryValueText(*position)));
+    Scpi_Reply(remote, SlotExponentText(Meas_EntryValueText(*position)));
 }
 
 // The statistics name no slot in their header: ":MEASUREMENT:MEAS:MEAN".
@@ -339,7 +342,7 @@ ScpiCommandDef StatisticsQuery(const char* path, int id, const char* summary, in
             .query = [column](RemoteInterface& remote) {
                 const auto position = MeasuredPosition(SlotOf(remote));
                 if (!position) return Scpi_Reply(remote, NoResult);
-                Scpi_Reply(remote, ExponentText(Meas_EntryTexts(*position)[static_cast<std::size_t>(column)]));
+                Scpi_Reply(remote, SlotExponentText(Meas_EntryTexts(*position)[static_cast<std::size_t>(column)]));
             }};
 }
 

@@ -210,6 +210,13 @@ ScpiError SetPeakInfo(PeakInfo info) {
     return ScpiError::None;
 }
 
+// As the count key does: its value is painted again.
+constexpr int PeakCountKey = 1;
+void SetPeakCount(int count) {
+    Search_SetPeakCount(count);
+    Menu_RequestSideItemRedraw(PeakCountKey);
+}
+
 void ReplyPeakList(RemoteInterface& remote) { Scpi_Reply(remote, Search_BuildPeakList()); }
 
 }  // namespace
@@ -298,7 +305,7 @@ ScpiCommands ScpiCmd_SearchCommands() {
             true),
         IntegerCommand(
             {.path = "SEARCH:FFTPeak:METHod:MPEak", .id = 536, .summary = "How many peaks are marked"},
-            {1, MaxPeakCount, OutOfRange::Clamp}, [] { return SearchSettings.peakCount; }, Search_SetPeakCount),
+            {1, MaxPeakCount, OutOfRange::Clamp}, [] { return SearchSettings.peakCount; }, SetPeakCount),
         {.path = "SEARCH:FFTPeak:LIST",
          .id = 553,
          .summary = "The peaks found: number, frequency and value",

@@ -113,8 +113,9 @@ bool SequenceArmed() { return (Trigger.sequenceFlags & SingleArmed) != 0; }
 enum class StopAfter { RunStop, Sequence };
 
 // RUNSTop leaves single sequence through RUN/STOP, which leaves it on the way to running: pressed once from a
-// stopped scope, and a second time when the first stopped a running one. Nothing happens while the zoom window
-// plays, where RUN/STOP would only ask for the play to be turned off.
+// stopped scope, and a second time when the first stopped a running one. A single press on a running sequence would
+// only stop it, still armed, and the command would have left the stop-after state at SEQuence. Nothing happens while
+// the zoom window plays, where RUN/STOP would only ask for the play to be turned off.
 void SetStopAfter(RemoteInterface& remote) {
     if (Scpi_GetChoiceParam<StopAfter>(remote) == StopAfter::Sequence) {
         ScpiCmd_EmulateKey(Key::Single);
@@ -149,6 +150,8 @@ ScpiError RefuseType(TriggerType type) {
 void ChangeType(RemoteInterface& remote, TriggerType type, bool inForce) {
     if (const ScpiError error = RefuseType(type); error != ScpiError::None) return Scpi_SetError(remote, error);
     if (inForce) return;
+    // The delayed trigger builds on an edge trigger, which any other type becomes first.
+    if (type == TriggerType::Delay && Trigger.type != TriggerType::Edge) Trig_SetType(TriggerType::Edge);
     if (!Trig_SetType(type)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
     Menu_SyncTypeListSelection();  // the Others key stands for the type it lists, or starts again from the top
     ScpiCmd_Finish(remote, ScpiError::None);
