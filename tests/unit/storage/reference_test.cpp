@@ -982,6 +982,21 @@ TEST_F(WaveformRecallTest, AReferenceThatCannotBeReadBackNamesItsFile) {
     EXPECT_EQ(failure.find("Ref2"), std::string::npos) << failure;
 }
 
+// A file of a time mode that no record has is refused without a message: the reference is switched off silently.
+TEST_F(WaveformRecallTest, AReferenceOfAnUnknownTimeModeIsDroppedWithoutAMessage) {
+    const auto good = Save_EncodeLsf(*Capture(1000), HeaderExtras{});
+    std::string scan(good.begin(), good.end());
+    const std::string main = "Horizontal Mode,Main;";
+    ASSERT_NE(scan.find(main), std::string::npos);
+    scan.replace(scan.find(main), main.size(), "Horizontal Mode,Scan Mode;");
+    WriteText(Ref_OwnFilePath(2), scan);
+    SaveRecallSettings.refSaved[2] = SaveRecallSettings.refShown[2] = 1;
+    Fm_ForgetFailure();
+    Ref_ReloadFiles();
+    EXPECT_FALSE(RefShown(2));
+    EXPECT_TRUE(Fm_FailureText().empty()) << Fm_FailureText();
+}
+
 // A file recall whose reference could not keep its own copy says so and fails: the reference would be gone after a
 // restart. A slot is itself in the wave folder, and its recall goes on.
 TEST_F(WaveformRecallTest, AReferenceFileThatCannotBeWrittenFailsAFileRecall) {
