@@ -169,7 +169,11 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
         if (!Save_CaptureWaveform(source, SaveWorkRecord(), CapturePurpose::Reference)) return LsfCaptureRefused;
         KeepRecordPosition(target);
         PanelPaintFlags.raise(Panel::ShownPanels);
-        return StoreReference(target) ? 0 : 1;
+        // The file names what was captured: the channel's label, or the formula of the math waveform.
+        return WriteLsf(RefRecords[static_cast<std::size_t>(target)], ExtrasOfSource(static_cast<SaveSource>(source)),
+                        Save_RefFileName(target), SaveDestination::WaveFolder)
+                   ? 0
+                   : 1;
     }
     case LsfMode::Reference:
         // The panels that show the reference follow its new record.

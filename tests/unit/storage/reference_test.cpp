@@ -22,6 +22,7 @@
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/backup.h"
@@ -889,6 +890,21 @@ TEST_F(WaveformRecallTest, AChannelCapturedIntoAReferenceStaysThereWhenItsFileFa
     EXPECT_EQ(Save_WriteLsfFile(LsfMode::CaptureToReference, 1), 0);
     EXPECT_TRUE(platform::IsFile(Ref_OwnFilePath(2)));
     EXPECT_TRUE(PanelPaintFlags.test(Panel::ShownPanels));
+}
+
+// The file of a channel captured into a reference carries the channel's label, not the reference's.
+TEST_F(WaveformRecallTest, AChannelCapturedIntoAReferenceKeepsItsLabelInTheFile) {
+    SaveRecallSettings.targetReference = 2;
+    AnalogLabelTable[1].assign("CLK");
+    AnalogLabelTable[FirstRefLabel + 2].assign("OLD");
+    ASSERT_EQ(Save_WriteLsfFile(LsfMode::CaptureToReference, 1), 0);
+    auto file = platform::InputFile::open(Ref_OwnFilePath(2));
+    ASSERT_TRUE(file);
+    std::string text(static_cast<std::size_t>(file->size()), '\0');
+    ASSERT_TRUE(file->read(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())));
+    EXPECT_NE(text.find(";Label,CLK;"), std::string::npos);
+    AnalogLabelTable[1] = {};
+    AnalogLabelTable[FirstRefLabel + 2] = {};
 }
 
 TEST_F(WaveformRecallTest, InTheXyViewTheReferenceIsSavedButNotSwitchedOn) {
