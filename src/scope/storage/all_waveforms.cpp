@@ -480,12 +480,14 @@ bool Save_AllWaveforms() {
         const SaveBusyScope busy;
         if (csv) {
             FmCurrentFileName = name;
-            Save_BeginProgress(Message::AllWaveformsSavedToFile, FmCurrentFolder.shownPathOf(name));
-            // The records stay as captured until the file is closed.
-            const AcquisitionPause pause;
-            Save_CaptureAllHeaders();
-            Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
-            Save_EndProgress();
+            {
+                // The records stay as captured, from before the box is drawn until it is closed.
+                const AcquisitionPause pause;
+                Save_CaptureAllHeaders();
+                Save_BeginProgress(Message::AllWaveformsSavedToFile, FmCurrentFolder.shownPathOf(name));
+                Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
+                Save_EndProgress();
+            }
             saved = !FileErrorFlags.any();
         } else {
             saved = WriteLsfSet(name);

@@ -26,18 +26,15 @@
 
 namespace {
 
-// "Format,5.0K" and the three keys of these files, each ended by `end`.
-std::string CodeHeader(const WaveformHeader& header, std::string_view formula, std::string_view end) {
+using FieldAppender = void (*)(std::string&, std::string_view, std::string_view, long long);
+
+// "Format,5.0K" and the three keys of these files, each through the field appender of the file's kind.
+std::string CodeHeader(const WaveformHeader& header, std::string_view formula, FieldAppender append) {
     std::string text;
-    const auto add = [&](std::string_view key, const std::string& value) {
-        text += key;
-        text += value;
-        text += end;
-    };
-    add("Format,", std::string(WaveformFormatTag));
-    add("Source,", Save_SourceName(header, formula));
-    add("Memory Length,", std::to_string(header.memoryLength));
-    add("Zero Reference,", std::to_string(ZeroReferenceOf(header)));
+    append(text, "Format,", WaveformFormatTag, 0);
+    append(text, "Source,", Save_SourceName(header, formula), 0);
+    append(text, "Memory Length,", {}, header.memoryLength);
+    append(text, "Zero Reference,", {}, ZeroReferenceOf(header));
     return text;
 }
 
@@ -72,7 +69,7 @@ int ZeroOf(const WaveformHeader& header, CodeForm form) {
 }  // namespace
 
 std::string Save_HexHeader(const WaveformHeader& header, std::string_view formula) {
-    return CodeHeader(header, formula, ";") + "Waveform Data;";
+    return CodeHeader(header, formula, Save_AppendLsfField) + "Waveform Data;";
 }
 
 void Save_AppendHexCodes(std::string& bytes, std::span<const std::uint16_t> codes) {
@@ -83,7 +80,7 @@ void Save_AppendHexCodes(std::string& bytes, std::span<const std::uint16_t> code
 }
 
 std::string Save_CodeCsvHeader(const WaveformHeader& header, std::string_view formula) {
-    return CodeHeader(header, formula, ",\r\n") + "Waveform Data,\r\n";
+    return CodeHeader(header, formula, Save_AppendCsvField) + "Waveform Data,\r\n";
 }
 
 void Save_AppendCodeCsvLines(std::string& text, std::span<const std::uint16_t> codes, int zero) {

@@ -140,17 +140,17 @@ bool Save_QuickSaveWaveforms() {
     if (type != WaveformFileType::Lsf) {
         if (Save_RefuseLongCsvOnDisk()) return false;
         FmCurrentFileName = folder + "/" + Save_AppendCsvExtension(QuickImageBase);
-        Msg_SetParam(1, shownFolder);
-        Msg_SetBoxText(Message::AllWaveformsSavedToFile, BoxMode::Progress);
-        Msg_DrawBox();
         {
-            // The records stay as captured until the file is closed.
+            // The records stay as captured, from before the box is drawn until it is closed.
             const AcquisitionPause pause;
             Save_CaptureAllHeaders();
+            Msg_SetParam(1, shownFolder);
+            Msg_SetBoxText(Message::AllWaveformsSavedToFile, BoxMode::Progress);
+            Msg_DrawBox();
             Save_WriteAllChannelCsv(type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail);
+            Msg_CloseBox();
         }
         saved = !FileErrorFlags.any();
-        Msg_CloseBox();
     } else {
         Msg_SetBoxText(Message::PleaseWait);
         Msg_DrawBox();

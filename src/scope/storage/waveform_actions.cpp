@@ -169,7 +169,11 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
         if (!Save_CaptureWaveform(source, SaveWorkRecord(), CapturePurpose::Reference)) return LsfCaptureRefused;
         KeepRecordPosition(target);
         PanelPaintFlags.raise(Panel::ShownPanels);
-        return StoreReference(target) ? 0 : 1;
+        // The file names what was captured: the channel's label, or the formula of the math waveform.
+        return WriteLsf(RefRecords[static_cast<std::size_t>(target)], ExtrasOfSource(static_cast<SaveSource>(source)),
+                        Save_RefFileName(target), SaveDestination::WaveFolder)
+                   ? 0
+                   : 1;
     }
     case LsfMode::Reference:
         // The panels that show the reference follow its new record.
@@ -426,18 +430,24 @@ std::optional<std::string_view> ReadIntoTextBuffer(const std::string& path, std:
     return std::string_view(text);
 }
 
-std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
+// A file read aside, or none with the fault that refused it (a file that cannot be read is not a waveform file).
+struct ReadRecord {
+    std::unique_ptr<WaveformRecord> record;
+    HeaderFault fault = HeaderFault::None;
+};
+
+ReadRecord ReadAside(const std::string& path, bool csv) {
     // An LSF file is read and its samples copied out while the backup keeps away.
     std::unique_lock<std::mutex> shared(BackupLock, std::defer_lock);
     if (!csv) shared.lock();
     const std::optional<std::string_view> text = ReadIntoTextBuffer(path, csv ? LargestCsvFile : LsfReadArea);
-    if (!text) return nullptr;
+    if (!text) return {.fault = HeaderFault::NotWaveformFile};
     auto record = std::make_unique<WaveformRecord>();
     const ParsedHeader parsed =
         csv ? Recall_DecodeCsv(*text, *record)
             : Recall_DecodeLsf(std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()), *record);
-    if (parsed.fault != HeaderFault::None) return nullptr;
-    return record;
+    if (parsed.fault != HeaderFault::None) return {.fault = parsed.fault};
+    return {.record = std::move(record)};
 }
 
 // Every read puts the reference's position where the settings keep it; a read that stores the reference also keeps
@@ -485,15 +495,18 @@ bool Save_StoreReferenceAs(int reference, std::string_view name) { return WriteR
 std::string Ref_OwnFilePath(int reference) { return std::string(WaveFolder) + "/" + Save_RefFileName(reference); }
 
 bool Recall_ReadWaveformFile(const std::string& path, int reference, RefStore store) {
-    if (CommitReference(ReadAside(path, false), reference, store)) return true;
+    ReadRecord read = ReadAside(path, false);
+    const HeaderFault fault = read.fault;
+    if (CommitReference(std::move(read.record), reference, store)) return true;
     // A reference read back by itself, at power-on or after a setup recall, names the file that failed; a recall that
-    // stores the reference says so itself.
-    if (store == RefStore::Keep) Recall_ShowOpenError(std::string_view(path).substr(path.find_last_of('/') + 1));
+    // stores the reference says so itself. A time mode that no record has is refused without a word.
+    if (store == RefStore::Keep && fault != HeaderFault::UnknownMode)
+        Recall_ShowOpenError(std::string_view(path).substr(path.find_last_of('/') + 1));
     return false;
 }
 
 bool Recall_ReadCsvWaveformFile(const std::string& path, int reference, RefStore store) {
-    return CommitReference(ReadAside(path, true), reference, store);
+    return CommitReference(ReadAside(path, true).record, reference, store);
 }
 
 bool Save_WaveformAction() {

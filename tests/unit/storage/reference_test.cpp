@@ -22,6 +22,7 @@
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/backup.h"
@@ -891,6 +892,21 @@ TEST_F(WaveformRecallTest, AChannelCapturedIntoAReferenceStaysThereWhenItsFileFa
     EXPECT_TRUE(PanelPaintFlags.test(Panel::ShownPanels));
 }
 
+// The file of a channel captured into a reference carries the channel's label, not the reference's.
+TEST_F(WaveformRecallTest, AChannelCapturedIntoAReferenceKeepsItsLabelInTheFile) {
+    SaveRecallSettings.targetReference = 2;
+    AnalogLabelTable[1].assign("CLK");
+    AnalogLabelTable[FirstRefLabel + 2].assign("OLD");
+    ASSERT_EQ(Save_WriteLsfFile(LsfMode::CaptureToReference, 1), 0);
+    auto file = platform::InputFile::open(Ref_OwnFilePath(2));
+    ASSERT_TRUE(file);
+    std::string text(static_cast<std::size_t>(file->size()), '\0');
+    ASSERT_TRUE(file->read(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())));
+    EXPECT_NE(text.find(";Label,CLK;"), std::string::npos);
+    AnalogLabelTable[1] = {};
+    AnalogLabelTable[FirstRefLabel + 2] = {};
+}
+
 TEST_F(WaveformRecallTest, InTheXyViewTheReferenceIsSavedButNotSwitchedOn) {
     WriteSlot(0);
     RecallFromSlot(0, 3);
@@ -980,6 +996,21 @@ TEST_F(WaveformRecallTest, AReferenceThatCannotBeReadBackNamesItsFile) {
     const std::string failure(Fm_FailureText());
     EXPECT_NE(failure.find("Ref1.LSF can't be opened"), std::string::npos) << failure;
     EXPECT_EQ(failure.find("Ref2"), std::string::npos) << failure;
+}
+
+// A file of a time mode that no record has is refused without a message: the reference is switched off silently.
+TEST_F(WaveformRecallTest, AReferenceOfAnUnknownTimeModeIsDroppedWithoutAMessage) {
+    const auto good = Save_EncodeLsf(*Capture(1000), HeaderExtras{});
+    std::string scan(good.begin(), good.end());
+    const std::string main = "Horizontal Mode,Main;";
+    ASSERT_NE(scan.find(main), std::string::npos);
+    scan.replace(scan.find(main), main.size(), "Horizontal Mode,Scan Mode;");
+    WriteText(Ref_OwnFilePath(2), scan);
+    SaveRecallSettings.refSaved[2] = SaveRecallSettings.refShown[2] = 1;
+    Fm_ForgetFailure();
+    Ref_ReloadFiles();
+    EXPECT_FALSE(RefShown(2));
+    EXPECT_TRUE(Fm_FailureText().empty()) << Fm_FailureText();
 }
 
 // A file recall whose reference could not keep its own copy says so and fails: the reference would be gone after a

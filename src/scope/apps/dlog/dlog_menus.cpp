@@ -40,6 +40,7 @@
 #include "scope/storage/app_records.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/storage/save_dispatch.h"
 #include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/gui.h"
@@ -704,10 +705,10 @@ void LeaveSetupMenu() {
     ShowCurrentView();
 }
 
-// A record file of the current folder, picked in the file list, replaces the record in memory. False when the folder
-// was refused.
-bool Recall_DataLogRecord(const std::string& name) {
-    const bool read = Recall_AppRecordFile(name, [](std::string_view path) {
+// The record file of the current folder under the current file name, picked in the file list, replaces the record in
+// memory. False when the folder was refused.
+bool Recall_DataLogRecord() {
+    const bool read = Recall_AppRecordFile(FmCurrentFileName, [](std::string_view path) {
         Dlog_LoadRecordFile(path);
         return true;
     });
@@ -716,7 +717,15 @@ bool Recall_DataLogRecord(const std::string& name) {
 }
 
 // The application's records, picked as from the file utilities: the browser's Go Back key leads nowhere back.
-void RecallRecordFile() { Fm_OpenBrowser({.filter = FileKind::Acp, .pick = Recall_DataLogRecord, .returns = false}); }
+void RecallRecordFile() {
+    Fm_OpenBrowser({.filter = FileKind::Acp,
+                    .pick =
+                        [](const std::string& name) {
+                            FmCurrentFileName = name;
+                            Recall_DataLogRecord();
+                        },
+                    .returns = false});
+}
 
 void ExportRecordCsv() { Save_Execute(SaveItem::DataLogCsv); }
 

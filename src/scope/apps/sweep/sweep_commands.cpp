@@ -17,6 +17,7 @@
 #include "scope/storage/app_records.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/storage/storage_names.h"
 #include "scope/ui/menu.h"
@@ -222,7 +223,8 @@ void Recall(RemoteInterface& remote) {
         FmCurrentFolder = folder;
         return Scpi_SetError(remote, target.name ? ScpiError::FileName : target.error);
     }
-    const bool loaded = Recall_FraResult(*target.name);
+    FmCurrentFileName = *target.name;
+    const bool loaded = Recall_FraResult();
     FmCurrentFolder = folder;
     if (!loaded) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     FraRun.autoscaleRequested = true;

@@ -79,20 +79,26 @@ void LeaveApplication() {
 
 // The record files of the current folder in the file browser; the one picked replaces the result. As from the file
 // utilities, the browser's Go Back key leads nowhere back.
-void RecallRecord(FileKind kind, bool (*recall)(const std::string& name)) {
-    Fm_OpenBrowser({.filter = kind, .pick = [recall](const std::string& name) { recall(name); }, .returns = false});
+void RecallRecord(FileKind kind, bool (*recall)()) {
+    Fm_OpenBrowser({.filter = kind,
+                    .pick =
+                        [recall](const std::string& name) {
+                            FmCurrentFileName = name;
+                            recall();
+                        },
+                    .returns = false});
 }
 
 }  // namespace
 
-bool Recall_FraResult(const std::string& name) {
-    const bool loaded = Recall_AppRecordFile(name, Fra_LoadRecordFile);
+bool Recall_FraResult() {
+    const bool loaded = Recall_AppRecordFile(FmCurrentFileName, Fra_LoadRecordFile);
     if (loaded) ShowPage(FraSettings.analysisPage, 1, BottomMenu::FraAnalyze);
     return loaded;
 }
 
-bool Recall_ImpedanceRecord(const std::string& name) {
-    const bool loaded = Recall_AppRecordFile(name, Imp_LoadRecordFile);
+bool Recall_ImpedanceRecord() {
+    const bool loaded = Recall_AppRecordFile(FmCurrentFileName, Imp_LoadRecordFile);
     if (loaded) ShowPage(ImpSettings.analysisPage, 1, BottomMenu::ImpedanceAnalyze);
     return loaded;
 }

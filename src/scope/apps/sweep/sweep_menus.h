@@ -10,10 +10,11 @@
 #include "scope/ui/menu_ids.h"
 
 void Sweep_RegisterMenus();
-// A record file of the current folder, picked in the file list, replaces the result and opens its analysis page.
+// The record file of the current folder under the current file name, as picked in the file list or named by a
+// command, replaces the result and opens its analysis page.
 // True when it was read.
-bool Recall_FraResult(const std::string& name);
-bool Recall_ImpedanceRecord(const std::string& name);
+bool Recall_FraResult();
+bool Recall_ImpedanceRecord();
 // The rows of the lists that choose the quantity of an impedance axis, for a device type.
 std::vector<std::string> Imp_QuantityRows(int device);
 // Between 50 ohm and high impedance; the amplitudes double or halve, so the voltage at the device stays the same.
