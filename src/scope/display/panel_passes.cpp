@@ -57,8 +57,7 @@ void RunPass(std::span<const Step> steps, FlagWord<Panel>& panels, FlagWord<AppP
 // ---- Erasing
 
 void EraseAcqStateBadges() {
-    if (PanelEraseFlags.take(Panel::AcqStateAll) || StopMarkFlags.testAll(AllStopMarks))
-        Panel_DestroyAcqStateBadges();
+    if (PanelEraseFlags.take(Panel::AcqStateAll) || StopMarkFlags.testAll(AllStopMarks)) Panel_DestroyAcqStateBadges();
 }
 
 void EraseRecordBar() {
