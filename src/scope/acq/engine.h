@@ -5,7 +5,7 @@
 void Acq_InitAcquisitionMemory();
 
 // A step of the default setup: the record length becomes Save_DefaultRecordLength.
-void Acq_ApplyModelAcqDefault();
+void Acq_SetDefaultRecordLength();
 
 // The body of the acquisition thread. It serves settings passes from the start, and acquires once the UI is ready.
 void AcqThread();

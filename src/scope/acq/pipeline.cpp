@@ -213,7 +213,7 @@ void Acq_ResetAcquisitionStages() {
     AcqFinishStage = Acq_FinishDisplay;
 }
 
-void Acq_InitThreadState() {
+void Acq_InstallDefaultPipeline() {
     Acq_BecomeServer();
     Acq_ApplyClockPreset();
     Acq_ResetAcquisitionStages();

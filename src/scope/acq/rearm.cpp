@@ -228,7 +228,7 @@ void Acq_InitAcquisitionMemory() {
     FpgaRegs.write(fpga::Reset, 0);
 }
 
-void Acq_ApplyModelAcqDefault() { Acquire.recordLength = Save_DefaultRecordLength; }
+void Acq_SetDefaultRecordLength() { Acquire.recordLength = Save_DefaultRecordLength; }
 
 void Acq_SetPassFailOutput(bool active) {
     FpgaRegs.write(fpga::PassFailOutput, active != (SystemSettings.passFailInverted == 1));

@@ -122,7 +122,7 @@ void Acq_RunMathStages();
 
 // The acquisition thread's first step, before any settings pass: it becomes the one that serves the passes, and the
 // engine starts from its default stages with no record.
-void Acq_InitThreadState();
+void Acq_InstallDefaultPipeline();
 
 // Chooses the stages, and AcqNeedsProcessing, for the settings in force.
 void Acq_SelectPipeline();

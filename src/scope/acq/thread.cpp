@@ -176,7 +176,7 @@ void Acq_RunMathStages() {
 }
 
 void AcqThread() {
-    Acq_InitThreadState();
+    Acq_InstallDefaultPipeline();
     AcqRequest.raise(AcqJob::RateDivider);
 
     bool started = false;

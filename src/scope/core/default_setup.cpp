@@ -155,11 +155,11 @@ void Sys_DefaultSetupCloseMenus() {
 void Sys_WriteFactoryDefaults() {
     Mask_PrepareDefaultSetup();
     LoadBlocksKeepingInterfaces();
-    Acq_ApplyModelAcqDefault();
+    Acq_SetDefaultRecordLength();
     NumberTriggerRecords();
     Trig_RebuildDerived();
     FilterEditSlot = 0;
-    Ovl_ResetZoomWindow();
+    Ovl_InitZoomMarker();
 
     CursorSets = DefaultCursorSets();
     CursorRecord = {};

@@ -47,9 +47,9 @@ bool Meas_RequestRemoteValue(MeasItemId item, MeasSource first, MeasSource secon
 std::string Meas_PairText(MeasItemId item, MeasSource first, MeasSource second);
 // The same values for the immediate measurement's sources, computed at once on the calling thread from the last turn's
 // states: a delay by its index 0..7 (first rise to first rise .. first fall to last fall), the phase, the counts.
-void Meas_ComputeDelayText(int index);
-void Meas_ComputePhaseText();
-void Meas_ComputeEdgeCounts(MeasSource source);
+void Meas_ComputeDelayNow(int index);
+void Meas_ComputePhaseNow();
+void Meas_ComputeCountsNow(MeasSource source);
 
 // A delay between two channels in seconds, or their phase in degrees, as the last turn measured them; none when it
 // had no result or a channel was off. Does not wait, so the acquisition thread may call it.

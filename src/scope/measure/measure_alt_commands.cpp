@@ -113,9 +113,9 @@ std::uint8_t IndexInGroup(MeasItemId item) {
 // The text of an item of the immediate measurement's source or pair; its counts, delays and phase are measured for
 // it at once.
 std::string ImmediateText(MeasItemId item, MeasSource first, MeasSource second) {
-    if (IsCountItem(item)) Meas_ComputeEdgeCounts(first);
-    if (IsDelayItem(item)) Meas_ComputeDelayText(Index(item) - Index(MeasItemId::DelayFrr));
-    if (item == MeasItemId::Phase) Meas_ComputePhaseText();
+    if (IsCountItem(item)) Meas_ComputeCountsNow(first);
+    if (IsDelayItem(item)) Meas_ComputeDelayNow(Index(item) - Index(MeasItemId::DelayFrr));
+    if (item == MeasItemId::Phase) Meas_ComputePhaseNow();
     if (GroupOf(item) == MeasItemGroup::TwoSource) return Meas_PairText(item, first, second);
     return Meas_ItemText(first, item);
 }

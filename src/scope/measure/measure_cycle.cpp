@@ -908,19 +908,19 @@ std::string Meas_PairText(MeasItemId item, MeasSource first, MeasSource second) 
     return text.empty() ? std::string(InvalidText) : text;
 }
 
-void Meas_ComputeDelayText(int index) {
+void Meas_ComputeDelayNow(int index) {
     if (index < 0 || index >= DelayItemCount) return;
     const std::scoped_lock states(MeasPipelineLock);
     MeasureDelay(static_cast<MeasItemId>(Index(MeasItemId::DelayFrr) + index), MeasImmSettings.source,
                  MeasImmSettings.secondSource);
 }
 
-void Meas_ComputePhaseText() {
+void Meas_ComputePhaseNow() {
     const std::scoped_lock states(MeasPipelineLock);
     MeasureDelay(MeasItemId::Phase, MeasImmSettings.source, MeasImmSettings.secondSource);
 }
 
-void Meas_ComputeEdgeCounts(MeasSource source) {
+void Meas_ComputeCountsNow(MeasSource source) {
     const std::scoped_lock states(MeasPipelineLock);
     MeasureCounts(source);
 }

@@ -475,7 +475,7 @@ TEST_F(DefaultPipeline, StartsEveryChannelWithoutARecord) {
     }
     AcqAverageStarted = StageBitsOf(AllChannelsMask);
     AcqFetchStage = Acq_FetchRoll;
-    Acq_InitThreadState();
+    Acq_InstallDefaultPipeline();
     for (int channel : ChannelsIn(Acq_FittedChannels())) {
         EXPECT_EQ(AcqDisplayRecords[channel].updateCount, 0) << channel;
         EXPECT_FALSE(AcqDisplayRecords[channel].flags.any()) << channel;

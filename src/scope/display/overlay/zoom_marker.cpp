@@ -173,7 +173,7 @@ void Ovl_SetZoomMarkerField(ZoomMarkerField field, int value) {
                               pick(ZoomMarkerField::Width, old.width), pick(ZoomMarkerField::Height, old.height));
 }
 
-void Ovl_ResetZoomWindow() {
+void Ovl_InitZoomMarker() {
     constexpr ZoomMarkerGeometry Centred;
     Ovl_SetZoomMarkerGeometry(Centred.top, Centred.centre, WidthOf(Cursor_GetZoomRatio(true)), Centred.height);
 }

@@ -71,7 +71,7 @@ enum class ZoomMarkerField : std::uint8_t { Centre = 0, Top = 3, Width = 5, Heig
 // One value of the geometry, the others as they are; a field of another number changes nothing.
 void Ovl_SetZoomMarkerField(ZoomMarkerField field, int value);
 // The marker of a default setup: centred, as wide as the current zoom ratio makes the zoom window.
-void Ovl_ResetZoomWindow();
+void Ovl_InitZoomMarker();
 
 // The zoom window spans `ratio` of the main window; a ratio above 1 changes nothing.
 void Ovl_SetZoomRatioMarker(float ratio);
