@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "base/text.h"
 #include "system/channel_trace.h"
@@ -563,6 +564,7 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     // A sweep of 100 Hz to 1 kHz in a second: short frames at any moment of it read frequencies across the span. The
     // linear one is below 316 Hz for a quarter of the time; the logarithmic one rises as 1023 to the power of the
     // time gone (its table's shape whatever the span), so for four fifths.
+    constexpr std::chrono::milliseconds SweepTime = 1s;  // AWG1:SWE:TIM below
     for (const char* line : {"AWG1:SWE:START 100", "AWG1:SWE:STOP 1000", "AWG1:SWE:TIM 1", "TIMebase:SCALe 2E-3"}) {
         scpi.set(line);
     }
@@ -572,6 +574,9 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
         // The first readings after leaving roll may still be of the roll record, which holds many sweeps.
         EXPECT_TRUE(Eventually([&] { return ValueOf(scpi.query(":MEASure:FREQuency?")).value_or(0) >= 90; }, 60s))
             << type;
+        // A frame taken across the change holds the end of the old signal and the start of the new one, whose broken
+        // period reads below the span; such frames are over once the new sweep has run through once.
+        std::this_thread::sleep_for(SweepTime * 3 / 2);
         std::vector<double> read;
         EXPECT_TRUE(Eventually(
             [&] {
