@@ -196,7 +196,11 @@ bool Acq_ApplyWindowMode() {
         Acq_SwitchFiltersOff();
     switch (layout) {
     case AcqLayout::Normal: EnterLayout(PlainLayout(), DisplayCtrlMode::OneWindow); break;
-    case AcqLayout::Xy: EnterLayout(layout, AcqDisplayCtrlMode); break;
+    case AcqLayout::Xy:
+        // The figure takes a layout of its own and keeps the controller's mode. Left in the layout it came from, the
+        // channels would go on taking turns, and X and Y would come from different captures.
+        EnterLayout(layout, AcqDisplayCtrlMode);
+        break;
     case AcqLayout::Zoom: EnterLayout(layout, DisplayCtrlMode::TwoWindows); break;
     case AcqLayout::Alternate: EnterLayout(layout, DisplayCtrlMode::OneWindow); break;
     case AcqLayout::Spectrum:

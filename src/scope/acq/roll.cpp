@@ -1,6 +1,7 @@
 // Roll mode: the board writes round and round one segment without a trigger, and each fetch appends what is new to a
 // ring of one screen's samples. The trace grows from the right edge and then scrolls.
 #include <algorithm>
+#include <utility>
 
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/engine_state.h"
@@ -21,6 +22,9 @@ constexpr int MaxNewSamples = 1'024'000;
 
 bool AcqRollComplete = false;  // the rings have held a whole readout since the record started
 int AcqRollTakenUpTo = 0;      // in memory, the address of the first sample not yet taken
+// Set by the settings pass when a roll record starts afresh: the next fetch takes its samples from the start of the
+// memory, where the capture begins again.
+bool AcqRollRestart = false;
 
 // The samples in the rings, and what they will hold once the last fetch's are counted in.
 int HeldRollSamples() { return AcqRollComplete ? AcqRecordPoints : AcqRollCount; }
@@ -56,8 +60,9 @@ void Acq_ResetRollBuffers() {
     }
     if (!IsAcquiring()) return;
     AcqRollIdle = false;
-    AcqRollNewCount = AcqRollCount = AcqRollTakenUpTo = 0;
+    AcqRollNewCount = AcqRollCount = 0;
     AcqRollComplete = false;
+    AcqRollRestart = true;
     La_ResetCapture();
     Acq_ForgetRecords();
     Acq_RestartRecords(AllChannelsMask);
@@ -73,6 +78,7 @@ RollTake Acq_RollSamplesToTake(int waiting, int room, bool dataSeen) {
 
 FetchResult Acq_FetchRoll() {
     StreamObject& stream = Acq_CurrentStream(StreamKind::Roll);
+    if (std::exchange(AcqRollRestart, false)) AcqRollTakenUpTo = 0;
     const int step = AcqReadoutDecimation.factor;
     const int waiting = Hw_WrapAddress(stream, Fpga_ReadMemoryPointer() - AcqRollTakenUpTo) / step;
     // A single shot is the first screenful.

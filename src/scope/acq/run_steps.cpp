@@ -132,6 +132,8 @@ void Acq_ApplyChannelRunState() {
     if (single) AcqSingleShotMask.raise(IsAlternating() ? AnySingleShotArmed : SingleShot::Armed);
     // Armed segments are taken once, and the board counts them: the segmented step of this pass sets that up.
     if (single && !IsAlternating() && SegmentSettings.on) AcqStateRequest.raise(StateChange::Segments);
+    // Armed while stopped, the records stay: they hold what the last capture, perhaps a finished single shot, left on
+    // the screen, and start afresh with the next capture.
     if (!single || !IsAcquiring()) return;
     AcqIndependentMask = Acq_RunMask(true);
     StartAfresh();

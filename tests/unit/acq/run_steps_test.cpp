@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <mutex>
 
+#include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/sample_record.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/segment_settings.h"
@@ -197,6 +200,34 @@ TEST_F(RunStateMask, TheRollBuffersAreIdleWhileRollIsOff) {
     AcqMainTimebase.roll = savedRoll;
     AcqRollIdle = true;
     AcqRollCount = 0;
+}
+
+// A single shot armed while stopped leaves the records alone: they hold what the last capture, perhaps a finished
+// single shot, left on the screen. Armed while the capture runs, every record starts afresh and waits for it.
+TEST_F(RunStateMask, ASingleShotStartsTheRecordsAfreshOnlyWhileTheCaptureRuns) {
+    const auto savedFlags = Trigger.sequenceFlags;
+    for (const bool acquiring : {false, true}) {
+        SCOPED_TRACE(acquiring);
+        Trigger.sequenceFlags = SingleArmed;
+        AcqIndependentMask = acquiring ? AcqRunning : 0;
+        AcqDisplayRecords[0].updateCount = 5;
+        AcqDisplayRecords[0].flags = RecordFlag::HoldsData;
+        {
+            std::scoped_lock lock(AcqSampleMutex);
+            AcqSampleRecords[0].sequence = 3;
+        }
+        Acq_ApplyChannelRunState();
+        EXPECT_TRUE(AcqSingleShotMask.test(SingleShot::Armed));
+        EXPECT_EQ(AcqDisplayRecords[0].updateCount, acquiring ? 0 : 5);
+        EXPECT_EQ(AcqDisplayRecords[0].flags.test(RecordFlag::HoldsData), !acquiring);
+        EXPECT_EQ(AcqSampleRecords[0].sequence, acquiring ? 0 : 3);
+    }
+    Trigger.sequenceFlags = savedFlags;
+    AcqSingleShotMask.clear();
+    AcqDisplayRecords[0].updateCount = 0;
+    AcqDisplayRecords[0].flags.clear();
+    AcqSampleRecords[0].sequence = 0;
+    AcqClearDisplaysFlag = false;
 }
 
 // Segments switched on while stopped have nothing stored to show, and the pass says so; switched on while running, or

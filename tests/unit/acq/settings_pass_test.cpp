@@ -23,6 +23,7 @@
 #include "scope/core/physical_memory.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/presence.h"
@@ -111,6 +112,22 @@ TEST_F(SettingsPass, EachLayoutSetsTheDisplayModeThatTheControllerLaysItsWindows
         Acq_SettingsPass();
         EXPECT_EQ(AcqDisplayCtrlMode, c.mode);
         EXPECT_TRUE(display.wrote(display::Layout, c.code));
+    }
+    AcqLayoutCode = AcqLayout::Normal;
+}
+
+// The XY figure pairs two channels of one capture. Entered from the layout whose channels take turns it leaves that
+// layout, or X and Y would come from different captures; entered from the zoom it leaves the zoom, which the reference
+// stage and saved waveforms would otherwise read.
+TEST_F(SettingsPass, TheXyFigureLeavesTheLayoutItIsEnteredFrom) {
+    for (AcqLayout from : {AcqLayout::Alternate, AcqLayout::Zoom, AcqLayout::Normal}) {
+        SCOPED_TRACE(static_cast<int>(from));
+        AcqLayoutCode = from;
+        AcqWindowModeRequest = AcqLayout::Xy;
+        AcqRequest.raise(AcqJob::WindowMode);
+        Acq_SettingsPass();
+        EXPECT_EQ(AcqLayoutCode, AcqLayout::Xy);
+        EXPECT_FALSE(IsAlternating());
     }
     AcqLayoutCode = AcqLayout::Normal;
 }
@@ -363,6 +380,27 @@ TEST_F(RedisplayRequests, EachChangeAsksForTheWindowsThatItMoves) {
         EXPECT_EQ(AcqChannelRedisplay, c.requests);
         EXPECT_EQ(AcqChannelRescale, c.republished);
     }
+    AcqChannelRescale = 0;
+}
+
+// A stopped roll record is drawn again at a new timebase, as any record that stands; a rolling trace starts afresh
+// instead, and asks for nothing to be drawn again.
+TEST_F(RedisplayRequests, AStoppedRollRecordIsDrawnAgainAtANewTimebase) {
+    constexpr unsigned Vertical = 0x0f0;
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running);
+        MainTimebase.roll = AcqMainTimebase.roll = true;
+        AcqLayoutCode = AcqLayout::Roll;
+        RunState = running ? RunMode::Running : RunMode::Stopped;
+        AcqIndependentMask = running ? AcqRunning : 0;
+        AcqChannelRedisplay = 0;
+        Acq_RequestTimebase(TimebaseChange::Scale);
+        Acq_SettingsPass();
+        EXPECT_EQ(AcqChannelRedisplay, running ? 0u : Vertical);
+    }
+    AcqMainTimebase.roll = false;
+    RunState = RunMode::Running;
+    AcqIndependentMask = AcqRunning;
     AcqChannelRescale = 0;
 }
 
