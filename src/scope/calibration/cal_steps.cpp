@@ -241,7 +241,7 @@ void Cal_FormatFailure(int channel, CalFailure code) {
         suffix = Format(",%s", settings.position < 1 ? "N" : "P");
     }
     if (CalServiceLevel == FactoryLevel) {
-        const bool single = std::popcount(Chan_ShownMask()) == 1;
+        const bool single = std::popcount(ShownChannelMask()) == 1;
         CalTextBuffer = Format("%s<Ch%d,%s,%s,%s%s>!", Reasons[Index(code)], channel + 1, single ? "2G" : "1G",
                                ClampedAt(ScaleNames, settings.scaleIndex), "1M", suffix.c_str());
     } else {

@@ -24,7 +24,7 @@ std::string_view StatusTextPtr;
 // A composed report waits to be shown, and for how long it is to stay.
 bool StatusTextPending = false;
 MessageTime StatusTextTime = MessageTime::Normal;
-constexpr std::string_view LineMark = "<L>";
+constexpr std::string_view EndMark = "<E>";
 
 // A damaged calibration file does not get better by switching off and on: it is named, and the defaults serve.
 void Sys_AppendRefusedFiles() {
@@ -38,7 +38,7 @@ void Sys_AppendRefusedFiles() {
 // The message in the current language, without its end mark.
 void Sys_AppendStatusText(Message id) {
     const std::string text = Translate(Msg_Text(id));
-    StatusTextBuffer += text.substr(0, text.rfind("<E>"));
+    StatusTextBuffer += text.substr(0, text.rfind(EndMark));
 }
 
 }  // namespace
@@ -62,13 +62,10 @@ void Sys_ComposePowerOnReport() {
     const bool failed = errors != 0 || !Cal_RefusedFiles().empty() || Awg_SelfTestFailed();
     StatusTextTime = failed ? MessageTime::UntilClosed : MessageTime::Normal;
     StatusTextPending = true;
+    StatusTextBuffer += EndMark;
     StatusTextPtr = StatusTextBuffer;
 }
 
 void Sys_ShowPendingStatusText() {
-    if (!std::exchange(StatusTextPending, false)) return;
-    // Each message of the report opens its own line; the message box opens the first one itself.
-    std::string_view report = StatusTextPtr;
-    if (report.starts_with(LineMark)) report.remove_prefix(LineMark.size());
-    Msg_ShowText(report, StatusTextTime);
+    if (std::exchange(StatusTextPending, false)) Msg_ShowMarkup(StatusTextPtr, StatusTextTime);
 }

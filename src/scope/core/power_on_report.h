@@ -15,5 +15,6 @@ bool Sys_FlagTimeoutError(PowerOnTest test, const SoftTimer* timer);
 
 // Composes the report, which then waits for the start-up's busy message to go.
 void Sys_ComposePowerOnReport();
-// Shows the report that waits, once. A failure stays on the screen until a key is pressed.
+// Shows the report that waits, once. A failure stays on the screen until a key is pressed. The box is asked for here,
+// after the start-up's busy message has gone, since taking that message away drops what was asked of the box meanwhile.
 void Sys_ShowPendingStatusText();

@@ -1,5 +1,7 @@
 #include "scope/core/reapply.h"
 
+#include <algorithm>
+
 #include "scope/acq/display_mode.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/raisers.h"
@@ -71,6 +73,10 @@ void ReapplyZoom() {
     Hor_ClearSavedPositions(MainHorizontal);
     Hor_ClearSavedPositions(ZoomHorizontal);
     Ovl_SetZoomRatioMarker(Cursor_GetZoomRatio(true));
+}
+
+bool AnyRefShown() {
+    return std::ranges::any_of(SaveRecallSettings.refShown, [](std::uint8_t shown) { return shown != 0; });
 }
 
 // Run control skips a state that it is already in, so it is shown the opposite one first.
@@ -173,10 +179,18 @@ void Sys_ApplyAllSettings() {
 
     Hor_RefreshHardcopyLeds();
     Disp_UpdateGraticuleColour();
-    La_ApplyAllSettings();
+    // A recalled setup starts the logic-analyzer module afresh, as power-on does.
+    La_InitModule();
+    La_ApplyDigitalDisplay();
+    La_ApplyDisplayMode();
     // Raised, not set as a whole: the marker requests of the channel and reference steps above must stay.
     OverlayRefreshBits.raise(OverlayRefresh::AllLabels | OverlayRefresh::SpectrumLevel);
+    // The analog views draw in the first two references' layers: a shown reference keeps its layer and colour.
+    if (!AnyRefShown()) La_ApplyAnalogViewLayers();
     Bus_LoadDecodedParallelAssignment();
+    La_LoadProbeCalibration();
+    La_ApplyPodThresholds();
+    La_PrepareTriggerData();
     Awg_FgenApplyAll();
     Gui_RebuildBadges();
     if (HwPresence.generator) Awg_ResetBackend();

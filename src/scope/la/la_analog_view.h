@@ -24,6 +24,5 @@ ViewChange La_SetAnalogViewOn(int view, bool on);
 enum class ViewKnob : std::uint8_t { Scale, Position };
 void La_AnalogViewKnobStep(int view, ViewKnob what, int steps);
 void La_SetAnalogViews(bool on);
-void La_ApplyAnalogViewLayers();
 // Recomputes the shown view from the digital record and programs its slot; acquisition thread.
 void La_ComputeAnalogViews();

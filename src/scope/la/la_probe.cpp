@@ -12,6 +12,7 @@
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
 #include "scope/la/la_deskew_file.h"
+#include "scope/seams/la_hooks.h"
 
 static_assert(sizeof(ProbeCalibration::podGain) + sizeof(ProbeCalibration::podOffset) + ProbeBlockBytes * 2 + 4 ==
               std::tuple_size_v<decltype(LaThresholdData)>);

@@ -37,7 +37,6 @@ bool La_WritePodThresholdDac(int pod, float volts);
 float La_CalibratedPodVolts(int pod);
 // The pod's converter at its setting through the calibration; false on a bus error.
 bool La_ApplyPodThreshold(int pod);
-void La_ApplyPodThresholds();
 
 // The blocks of the probe's memory, each in both memories of a sixteen-channel probe; the writes are false on a bus
 // error. The pods' offsets and gains are in words 0-3 and 25-28, the checksums in words 14 and 39.
@@ -54,7 +53,6 @@ void La_CheckProbeChecksums();
 
 // Kind 0: LA_Deskew.dat, kind 1: LA_Deskew_Offset.dat, kind 2: the probe's first memory, kind 3: its second.
 std::uint16_t La_CalDataChecksum(int kind);
-void La_LoadProbeCalibration();
 bool La_ProbeTagAccepted();
 void La_EnableProbe(bool on);
 

@@ -13,6 +13,7 @@
 #include "scope/la/la_probe.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/commands/shapes.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 

@@ -32,6 +32,8 @@ void La_RelayoutDigitalTraces();
 bool La_AnyAnalogViewOn();
 bool La_IsSelectedAnalogViewShown();
 void La_UpdateAnalogViewSlots();
+// The views' layers, which are the first two references', and the colour of their traces.
+void La_ApplyAnalogViewLayers();
 void La_ApplyDigitalDisplay();
 // The digital traces become the selected source while one is on, as the logic-analyzer menu opens.
 void La_SelectForMenu();
@@ -73,6 +75,10 @@ void La_ApplyModuleAtStart();
 void La_LoadDisplayTable();
 void La_PollModule();
 void La_HandleProbePlug();
+// The probe's calibration read from its memory again, and each pod's threshold set through it.
+void La_LoadProbeCalibration();
+void La_ApplyPodThresholds();
+// The module started afresh with every digital setting, as after its threshold calibration.
 void La_ApplyAllSettings();
 
 // Sixteen channels, as the module reads the probe's second group.

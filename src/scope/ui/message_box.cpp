@@ -168,6 +168,11 @@ void Msg_ShowText(std::string_view text, MessageTime time) {
     PanelPaintFlags.raise(Panel::MessageBox);
 }
 
+void Msg_ShowMarkup(std::string_view markup, MessageTime time) {
+    SetMessage(std::string(markup), TicksOf(time));
+    PanelPaintFlags.raise(Panel::MessageBox);
+}
+
 void Msg_SetBoxText(Message id, BoxMode mode) {
     MessageBoxState.mode = mode;
     SetMessage(Translate(Msg_Text(id)), NoTimeOut);

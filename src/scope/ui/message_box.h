@@ -26,6 +26,8 @@ int Msg_DrawParamText(DrawableId canvas, std::string_view text, int x, int y);
 void Msg_Show(Message id, MessageTime time = MessageTime::Normal);
 void Msg_Show(Message id, std::string_view param1, MessageTime time = MessageTime::Normal);
 void Msg_ShowText(std::string_view text, MessageTime time = MessageTime::Normal);  // may hold "<L>" and colour tags
+// A whole message in the markup of the message texts, from its first "<L>" to its "<E>".
+void Msg_ShowMarkup(std::string_view markup, MessageTime time);
 void Msg_RequestClose();
 
 // For work that blocks the UI thread, the box is drawn at once: the caller sets its text and mode, then calls

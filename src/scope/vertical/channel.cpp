@@ -106,7 +106,7 @@ void PointCursorsAtSelection() {
 
 }  // namespace
 
-unsigned Chan_ShownMask() {
+unsigned ShownChannelMask() {
     unsigned mask = 0;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (Channels[channel].display) mask |= ChannelBit(channel);
@@ -115,7 +115,7 @@ unsigned Chan_ShownMask() {
 }
 
 void Chan_CountActive() {
-    const unsigned shown = Chan_ShownMask();
+    const unsigned shown = ShownChannelMask();
     ActiveChannelCount = std::popcount(shown);
     InterleaveForbidden = (shown & FirstPair) == FirstPair || (shown & SecondPair) == SecondPair;
 }

@@ -9,7 +9,7 @@
 inline std::array<float, MaxChannels> FinePositionResidual{};
 
 // Bit n is set while channel n is on.
-unsigned Chan_ShownMask();
+unsigned ShownChannelMask();
 
 // Recounts ActiveChannelCount and InterleaveForbidden.
 void Chan_CountActive();

@@ -228,7 +228,7 @@ void Chan_ApplyTracking() {
 }
 
 void Chan_UpdateFilterActiveFlag() {
-    FilterActive = (Chan_GetFilterEnableMask() & Chan_ShownMask()) != 0;
+    FilterActive = (Chan_GetFilterEnableMask() & ShownChannelMask()) != 0;
     PanelPaintFlags.raise(Panel::AcqMode);
 }
 
