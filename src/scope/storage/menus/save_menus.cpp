@@ -1102,12 +1102,21 @@ MenuItemRecord Save_SaveMenuKey(SideMenu menu, int key) {
 }
 
 void Save_FileUtilitiesKey(SideMenu menu, int key) {
+    // The way back from File Utilities, which leads the browser to the side menu that opened it. Opened from its own
+    // bottom key, nobody waits for it. The origin stays, for the recall of a file picked there.
+    if (menu == SideMenu::FileUtilities) {
+        if (WaitsForFileManager()) WaitForFileManager(false);
+        return;
+    }
     const SaveMenuFiles* files = FilesOf(menu);
     if (!files) return;
     if (menu == SideMenu::SaveSegments && Menu_IsSideItemGreyed(key)) return;
     SaveOriginMenu = menu;
     WaitForFileManager(true);
-    Fm_OpenBrowser({.filter = files->filter(), .pick = files->pick, .closed = [] { WaitForFileManager(false); }});
+    constexpr int ReturnKey = 5;
+    Fm_OpenBrowser({.filter = files->filter(), .pick = files->pick, .closed = [] {
+                        Save_FileUtilitiesKey(SideMenu::FileUtilities, ReturnKey);
+                    }});
 }
 
 MenuItemRecord Save_FileUtilitiesMenuKey(SideMenu menu, int key) {

@@ -72,7 +72,8 @@ void Save_RunPendingSave();
 // Once File Utilities has picked a file for the recall menu that opened it (SaveOriginMenu: Recall Waveform or Recall
 // Setup): that menu's recall from the file.
 void Recall_RunPendingRecall();
-// File Utilities on the menu's kind of file, for the menu that waits for it to close.
+// File Utilities on the menu's kind of file, for the menu that waits for it to close; with File Utilities itself as
+// the menu, its way back, which ends the wait.
 void Save_FileUtilitiesKey(SideMenu menu, int key);
 
 // The keys that call the handlers above, as key `key` of the menu.
