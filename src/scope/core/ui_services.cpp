@@ -123,6 +123,7 @@ constexpr void (*UiServices[])() = {
     Disp_TickDateTime,
     Disp_PaintPanels,
     App_PyServiceRequests,
+    Ovl_FollowRollMode,
     Ovl_ServiceDisplayRefresh,
     Disp_UpdateWindowInfoBars,
     Dvm_Service,

@@ -45,6 +45,14 @@ constexpr std::uint32_t Meas_SaturatedCount(float value) {
     return static_cast<std::uint32_t>(value);
 }
 
+// The mark that a record of plain numbers carries for a value of the item that could not be measured.
+constexpr float Meas_InvalidMark(MeasItemId item) {
+    constexpr float AllOnesCount = 4294967295.0f;
+    if (IsCountItem(item)) return AllOnesCount;
+    if (IsAmplitudeItem(item) || IsFlickerItem(item)) return AmplitudeInvalidMark;
+    return TimeInvalidMark;
+}
+
 // Whether the value is the invalid mark of its item; never for an id beyond the phase.
 constexpr bool Meas_IsInvalidValue(MeasItemId item, float value) {
     if (Index(item) >= MeasItemCount) return false;

@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "scope/measure/measure_result.h"
+
 std::optional<SegmentHistogram> Meas_NewHistogram(unsigned capacity) {
     try {
         // Room for one bin at least, which a histogram always uses.
@@ -27,15 +29,20 @@ void Meas_SetHistogramBins(SegmentHistogram& histogram, unsigned bins) {
     histogram.binCount = static_cast<int>(std::clamp(bins, 1u, std::max(room, 1u)));
 }
 
-void Meas_HistogramOfValues(std::span<const std::optional<float>> values, SegmentHistogram& histogram) {
+void Meas_HistogramOfValues(std::span<const std::optional<float>> values, MeasItemId item,
+                            SegmentHistogram& histogram) {
     SegmentHistogram& h = histogram;
     h.status = SegmentHistogramStatus::NoResult;
     const auto first = std::ranges::find_if(values, [](const std::optional<float>& v) { return v.has_value(); });
     const int count = static_cast<int>(values.size());
     if (first == values.end()) {
+        const float invalid = Meas_InvalidMark(item);
         h = {.status = SegmentHistogramStatus::Computed,
              .binCount = h.binCount,
              .unmeasured = count,
+             .max = invalid,
+             .min = invalid,
+             .mean = invalid,
              .bins = std::move(h.bins)};
         return;
     }

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "scope/measure/measure_items.h"
+
 inline constexpr int MaxHistogramBins = 20;
 
 // Whether the figures of a histogram are a result: set to NoResult at the start of every drawing of the plot or the
@@ -37,8 +39,9 @@ SegmentHistogram* Meas_InitSegmentHistogram();
 // 1 for 0, 20 for anything above, and never more than the histogram has room for.
 void Meas_SetHistogramBins(SegmentHistogram& histogram, unsigned bins);
 
-// From the value of each segment, none where it was not measured. The bins keep their count.
-void Meas_HistogramOfValues(std::span<const std::optional<float>> values, SegmentHistogram& histogram);
+// From the value of each segment of the item, none where it was not measured. Without any value the extremes and
+// the mean carry the item's invalid mark, and the bins keep their count.
+void Meas_HistogramOfValues(std::span<const std::optional<float>> values, MeasItemId item, SegmentHistogram& histogram);
 
 // One bar of the plot.
 struct HistogramBin {

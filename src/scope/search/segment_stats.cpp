@@ -286,7 +286,7 @@ void Meas_ComputeSegmentHistogram(int channel, int column, SegmentHistogram& his
     if (!first || segments == 0 || column < 0 || static_cast<std::uint32_t>(column) >= first->count) return;
     Meas_HistogramOfValues(
         Meas_SegmentColumnValues(channel, column, std::span(values).first(static_cast<std::size_t>(segments))),
-        histogram);
+        first->items[static_cast<std::size_t>(column)].item, histogram);
 }
 
 std::span<const std::optional<float>> Meas_SegmentColumnValues(int channel, int column,

@@ -175,6 +175,16 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
                    ? 0
                    : 1;
     }
+    case LsfMode::Template: {
+        // The template's samples stay, and so does the place where it was moved to; the header is the channel's.
+        const int target = TargetReference();
+        const auto record = std::make_unique<WaveformRecord>(RefRecords[static_cast<std::size_t>(target)]);
+        record->verticalPosition = static_cast<std::int16_t>(record->verticalPosition + record->verticalAdjustment);
+        if (!Save_CaptureWaveform(source, *record, CapturePurpose::Template) || !Ref_CommitRecord(target, *record))
+            return LsfCaptureRefused;
+        PanelPaintFlags.raise(Panel::ShownPanels);
+        return StoreReference(target) ? 0 : 1;
+    }
     case LsfMode::Reference:
         // The panels that show the reference follow its new record.
         PanelPaintFlags.raise(Panel::ShownPanels);

@@ -21,6 +21,8 @@ enum class LsfMode : std::uint8_t {
                               // current file name names, as Save_FolderFileName names it
     Reference = 4,            // the reference slot given as source, into its own file "Ref%d.LSF"
     ReferenceToWaveSlot = 5,  // the reference slot given as source, into "Wave%d.LSF" of the selected internal slot
+    Template = 6,             // the Go/No-Go template that the target reference holds, under the header of the channel
+                              // given as source, into the reference's own file
     ReferenceToFile = 7,      // the reference slot given as source, under the current file name in the current folder
 };
 // One record as an LSF file, header and samples in pieces. The source is a capture source (0..3 the channels, 4 the

@@ -169,7 +169,8 @@ void CaptureChannel(int channel, WaveformRecord& record) {
     if (record.horizontalMode != WaveformTimeMode::Roll) record.waveformLastDot = record.displayLastDot;
 }
 
-// The channel's header over the samples that the caller placed; their position is the caller's too.
+// The channel's header over the samples that the caller placed; their position is the caller's too. A template has a
+// sample a display point, centred on the trigger.
 void CaptureTemplate(int channel, WaveformRecord& record) {
     const std::int16_t position = record.verticalPosition;
     CaptureChannelPart(channel, record);
@@ -177,6 +178,8 @@ void CaptureTemplate(int channel, WaveformRecord& record) {
     record.kind = WaveformKind::Template;
     record.displayLastDot = TemplateRecordPoints;
     record.memoryLength = TemplateRecordPoints;
+    record.displayStep = 1;
+    record.horizontalBase = TemplateRecordPoints / 2;
 }
 
 constexpr int DecibelUnitCode = 20;

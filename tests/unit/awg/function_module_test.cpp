@@ -32,6 +32,15 @@ TEST_F(FunctionModule, FullScaleAmplitudeIsDerivedAtStart) {
     EXPECT_EQ(FgenDerived[0].sine.floor, -80);
 }
 
+// Each waveform has its record; a recalled setup may hold any waveform code, and every reader and writer of the
+// record gets one all the same: an unknown waveform counts as sine.
+TEST_F(FunctionModule, EveryWaveformCodeHasARecord) {
+    for (const auto& [code, record] : {std::pair{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}, {500, 0}}) {
+        FgenOutputs[0].waveform = static_cast<std::int16_t>(code);
+        EXPECT_EQ(&Wave(), &FgenOutputs[0].waves[static_cast<std::size_t>(record)]) << code;
+    }
+}
+
 TEST_F(FunctionModule, TriangleHoldsFrequencyAndEntry) {
     Select(FgenWaveform::Triangle);
     Wave().frequency = 800e3;

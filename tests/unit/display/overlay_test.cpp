@@ -60,8 +60,10 @@ struct Arrangement {
 
 std::vector<GrPixel> Screen(ScreenWidth* ScreenHeight * 4);
 
+// The UI turn's services of the markers: the roll-mode watch, then the refresh.
 void Serve(Flags<OverlayRefresh> requests = {}) {
     OverlayRefreshBits.raise(requests);
+    Ovl_FollowRollMode();
     Ovl_ServiceDisplayRefresh();
 }
 
@@ -1153,6 +1155,27 @@ TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     RunState = RunMode::Stopped;
     Serve();
     EXPECT_TRUE(Screen == before);
+}
+
+// The refresh itself does nothing while no redraw is asked for, even as rolling starts: the roll-mode watch of the
+// turn asks for the trigger markers' redraw, once for each change.
+TEST_F(Overlays, RollingStartAndEndAskForTheTriggerMarkers) {
+    arrange(DisplayMode::Normal);
+    const auto before = Screen;
+    MainTimebase.roll = 1;
+    Ovl_ServiceDisplayRefresh();
+    EXPECT_TRUE(Screen == before);
+    EXPECT_FALSE(OverlayRefreshBits.any());
+    for (const bool rolling : {true, false}) {
+        Ovl_FollowRollMode();
+        EXPECT_TRUE(OverlayRefreshBits.test(OverlayRefresh::TriggerLevel)) << rolling;
+        EXPECT_TRUE(OverlayRefreshBits.test(OverlayRefresh::TriggerPosition)) << rolling;
+        EXPECT_EQ(MarkerFlags.test(MarkerFlag::RollErase), rolling);
+        Ovl_ServiceDisplayRefresh();
+        Ovl_FollowRollMode();
+        EXPECT_FALSE(OverlayRefreshBits.any()) << rolling;
+        MainTimebase.roll = 0;
+    }
 }
 
 // A1 lies over A2 where their tags meet, unless the analog-view menu is editing A2. Both stand at row 200 here; the

@@ -10,10 +10,10 @@ namespace {
 
 using Values = std::vector<std::optional<float>>;
 
-SegmentHistogram Compute(const Values& values, unsigned bins) {
+SegmentHistogram Compute(const Values& values, unsigned bins, MeasItemId item = MeasItemId::PeakToPeak) {
     SegmentHistogram histogram;
     Meas_SetHistogramBins(histogram, bins);
-    Meas_HistogramOfValues(values, histogram);
+    Meas_HistogramOfValues(values, item, histogram);
     return histogram;
 }
 
@@ -51,6 +51,23 @@ TEST(SegmentHistogram, EqualValuesAndNoValues) {
     EXPECT_FLOAT_EQ(bin.percent, 100);
 }
 
+// Without any value the extremes and the mean are the invalid mark of the item, and the bins keep their counts.
+TEST(SegmentHistogram, NoValueGivesTheInvalidMarkOfTheItem) {
+    for (const auto& [item, mark] : {std::pair{MeasItemId::PeakToPeak, 30000.0f},
+                                     {MeasItemId::Frequency, 600.0f},
+                                     {MeasItemId::PercentFlicker, 30000.0f},
+                                     {MeasItemId::PositivePulses, 4294967295.0f}}) {
+        SegmentHistogram h = Compute({1.0f, 2.0f}, 2, item);
+        Meas_HistogramOfValues(Values{std::nullopt, std::nullopt, std::nullopt}, item, h);
+        EXPECT_FLOAT_EQ(h.max, mark) << static_cast<int>(item);
+        EXPECT_FLOAT_EQ(h.min, mark) << static_cast<int>(item);
+        EXPECT_FLOAT_EQ(h.mean, mark) << static_cast<int>(item);
+        EXPECT_EQ(h.segmentOfMax, 0);
+        EXPECT_EQ(h.segmentOfMin, 0);
+        EXPECT_THAT(h.bins, testing::ElementsAre(1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    }
+}
+
 TEST(SegmentHistogram, BinCountIsKeptInRange) {
     SegmentHistogram h;
     for (const auto& [asked, kept] : {std::pair{0u, 1}, {25u, 20}, {7u, 7}, {~0u, 20}}) {
@@ -67,7 +84,7 @@ TEST(SegmentHistogram, ANewHistogramUsesItsRoom) {
     EXPECT_EQ(small->bins.size(), 4u);
     Meas_SetHistogramBins(*small, 10);
     EXPECT_EQ(small->binCount, 4);
-    Meas_HistogramOfValues(Values{0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, *small);
+    Meas_HistogramOfValues(Values{0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, MeasItemId::Mean, *small);
     EXPECT_THAT(small->bins, testing::ElementsAre(1, 1, 1, 2));
 
     ASSERT_NE(Meas_CreateSegmentHistogram(), nullptr);

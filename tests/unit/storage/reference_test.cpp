@@ -411,6 +411,36 @@ TEST_F(ReferenceSlotTest, ATemplateIsWrittenAtOneSampleAPoint) {
     EXPECT_TRUE(std::filesystem::is_regular_file(root.path(Ref_OwnFilePath(1))));
 }
 
+// A template in the save-target reference is written under the header of a channel: its samples and the place where
+// it was moved to stay, the reference holds it as a template from then on, and only a channel gives the header.
+TEST_F(ReferenceSlotTest, ATemplateIsWrittenUnderTheHeaderOfAChannel) {
+    const TemporaryRoot root;
+    constexpr int Target = 2;
+    ASSERT_TRUE(Ref_CommitRecord(Target, *Capture(1000)));
+    RefRecords[Target].verticalAdjustment = 5;
+    SaveRecallSettings.targetReference = Target;
+    const std::string path = root.path(Ref_OwnFilePath(Target));
+    constexpr int Math = 4;
+    EXPECT_EQ(Save_WriteLsfFile(LsfMode::Template, Math), LsfCaptureRefused);
+    EXPECT_NE(RefRecords[Target].kind, WaveformKind::Template);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    const int position = RefRecords[Target].verticalPosition + 5;
+    PanelPaintFlags.clear();
+    ASSERT_EQ(Save_WriteLsfFile(LsfMode::Template, 0), 0);
+    const WaveformRecord& record = RefRecords[Target];
+    EXPECT_EQ(record.kind, WaveformKind::Template);
+    EXPECT_EQ(record.memoryLength, TemplateRecordPoints);
+    EXPECT_EQ(record.verticalPosition + record.verticalAdjustment, position);
+    EXPECT_EQ(record.samples[199], 199);
+    EXPECT_TRUE(PanelPaintFlags.test(Panel::ShownPanels));
+    const auto bytes = platform::ReadFile(Ref_OwnFilePath(Target), 1 << 20);
+    ASSERT_TRUE(bytes);
+    const std::string file(bytes->begin(), bytes->end());
+    EXPECT_NE(file.find(";Source,Go-NoGo;"), std::string::npos);
+    EXPECT_NE(file.find(";Memory Length,1000;"), std::string::npos);
+}
+
 TEST_F(ReferenceSlotTest, TheSamplesKeepTheTimebaseOfTheirCapture) {
     constexpr int Captured = 12, Shown = 13;  // 10 us and 20 us a division
     const auto& data = [](int reference) -> const DisplayRecord& {

@@ -156,6 +156,10 @@ TEST(LsfFile, ReferencesWriteTheirMovesIntoTheirPosition) {
     record->verticalAdjustment = 10;
     const std::string file = Text(Save_EncodeLsf(*record, {.withAdjustment = true}));
     EXPECT_NE(file.find("Vertical Position,1.400E+00;"), std::string::npos);
+    // A reference spectrum too: its file would otherwise lose the move that the slot keeps.
+    record->kind = WaveformKind::Fft;
+    const std::string spectrum = Text(Save_EncodeLsf(*record, {.withAdjustment = true}));
+    EXPECT_NE(spectrum.find("Vertical Position,1.40;"), std::string::npos);
 }
 
 // A position is read back at the scale it was written with. The slot's scale found again from the file's three digits

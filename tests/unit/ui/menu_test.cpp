@@ -36,6 +36,7 @@
 #include "scope/ui/side_list.h"
 #include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -1022,6 +1023,26 @@ TEST(SaveMenus, LabelledItemsAndTheRecalledFileHaveTheirOwnColours) {
     EXPECT_EQ(Menu_LabelItemColour(SideMenu::SaveWaveform, 1), plain);
     SaveRecallSettings.recallSetupFrom = StoragePlace::Slot;
     EXPECT_EQ(Menu_LabelItemColour(SideMenu::RecallSetup, 3), std::nullopt);
+    SaveRecallSettings = saved;
+    AnalogLabelTable = labels;
+}
+
+// The labels in memory are the ones in effect: a label file that a failed write left old colours nothing.
+TEST(SaveMenus, LabelColoursFollowTheLabelsInEffectNotTheirFile) {
+    const TemporaryRoot root;
+    const auto saved = SaveRecallSettings;
+    const auto labels = AnalogLabelTable;
+    platform::MakeFolders("/home/dso/wave");
+    AnalogLabelTable = {};
+    AnalogLabelTable[0].assign("OLD");
+    std::array<LabelRecord, AnalogLabelCount> onDisk{};
+    ASSERT_TRUE(platform::WriteFile("/home/dso/wave/LabelName.txt", BytesOf(onDisk)));
+    SaveRecallSettings.saveSource = SaveSource::Ch1;
+    EXPECT_EQ(Menu_LabelItemColour(SideMenu::SaveWaveform, 1), Disp_InterfaceColour(ColourId::PlainText));
+    onDisk[1].assign("NEW");
+    ASSERT_TRUE(platform::WriteFile("/home/dso/wave/LabelName.txt", BytesOf(onDisk)));
+    SaveRecallSettings.saveSource = SaveSource::Ch2;
+    EXPECT_EQ(Menu_LabelItemColour(SideMenu::SaveWaveform, 1), std::nullopt);
     SaveRecallSettings = saved;
     AnalogLabelTable = labels;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/text.h"
 #include "platform/clock.h"
@@ -161,11 +162,20 @@ void LoadTemplate(GngSet set, GngBound bound) {
     ShowReference(reference);
 }
 
+// The template that the reference holds, as a template of the channel in the reference's own file. The reference
+// becomes the save target for it, and the user's save target comes back after.
+bool StoreTemplate(int reference, int channel) {
+    const std::uint8_t target = std::exchange(SaveRecallSettings.targetReference, static_cast<std::uint8_t>(reference));
+    const bool written = Save_WriteLsfFile(LsfMode::Template, channel) == 0;
+    SaveRecallSettings.targetReference = target;
+    return written;
+}
+
 // Writes the reference's file when it had none before the template: it counts as stored only when that worked.
 void MirrorIntoReference(int reference, std::span<const std::int16_t, LimitColumns> table, int channel) {
     const bool wasStored = RefSaved(reference);
     if (!Limits_ShowInReference(reference, table, channel) || wasStored) return;
-    SaveRecallSettings.refSaved[reference] = Save_StoreReferenceFile(reference) ? 1 : 0;
+    SaveRecallSettings.refSaved[reference] = StoreTemplate(reference, channel) ? 1 : 0;
 }
 
 // The count of failed tests over all tests, "Ratio: 3/10"; the word follows the language.
@@ -221,8 +231,6 @@ bool Limits_ShowInReference(int reference, std::span<const std::int16_t, LimitCo
     for (int i = 0; i < TemplatePoints; ++i) aside->samples[i] = static_cast<std::uint16_t>(table[i]);
     aside->verticalPosition = static_cast<std::int16_t>(table[0] - CentreCode);
     if (!Save_CaptureWaveform(channel, *aside, CapturePurpose::Template)) return false;
-    aside->displayStep = 1;
-    aside->horizontalBase = TemplatePoints / 2;
     SaveRecallSettings.refShown[reference] = 1;
     if (!Ref_CommitRecord(reference, *aside)) return false;
     Disp_RequestFullRepaint();
@@ -321,7 +329,7 @@ void Gng_SaveTemplate(GngSet set) {
     case GngTemplateMode::Minimum: written = store(GngBound::Minimum); break;
     case GngTemplateMode::Auto: {
         const int upper = ReferenceOf(set, GngBound::Maximum), lower = ReferenceOf(set, GngBound::Minimum);
-        written = Save_StoreReferenceFile(upper) && Save_StoreReferenceFile(lower);
+        written = StoreTemplate(upper, settings.source) && StoreTemplate(lower, settings.source);
         if (written) SaveRecallSettings.refSaved[upper] = SaveRecallSettings.refSaved[lower] = 1;
         saved = set == GngSet::First ? "REF 1 and REF 2" : "REF 3 and REF 4";
         break;

@@ -64,9 +64,9 @@ constexpr auto Steps = std::to_array<RefreshStep>({
     {SpectrumLevel, Ovl_DrawSpectrumLevelStrip},
 });
 
-// A rolling trace has no trigger markers. Rolling starts and ends with the timebase as well as with the run state; as
-// it starts, the level markers are taken away once more.
-void FollowRollMode() {
+}  // namespace
+
+void Ovl_FollowRollMode() {
     static bool wasRolling = false;
     const bool rolling = Hor_IsRolling();
     if (std::exchange(wasRolling, rolling) == rolling) return;
@@ -74,11 +74,8 @@ void FollowRollMode() {
     OverlayRefreshBits.raise(TriggerLevel | TriggerPosition);
 }
 
-}  // namespace
-
 // A step's bits are cleared after its call: a request that the redraw raises for itself is already served by it.
 void Ovl_ServiceDisplayRefresh() {
-    FollowRollMode();
     if (!OverlayRefreshBits.any()) return;
     for (const RefreshStep& step : Steps) {
         if (!OverlayRefreshBits.test(step.requests)) continue;

@@ -93,5 +93,10 @@ inline void Ovl_ShowSearchLevels() {
     OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
 }
 
+// Once every turn of the UI thread, before the display refresh: a rolling trace has no trigger markers. Rolling starts
+// and ends with the timebase as well as with the run state, so the turn looks at it and raises the trigger markers'
+// redraw when it changed; as rolling starts, the level markers are taken away once more.
+void Ovl_FollowRollMode();
+
 // Once every turn of the UI thread. It also takes the level lines away when their time is up.
 void Ovl_ServiceDisplayRefresh();

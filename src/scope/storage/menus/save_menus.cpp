@@ -46,11 +46,9 @@ constexpr int SaveSourceCount = static_cast<int>(SaveSource::AllDisplayed) + 1;
 constexpr std::array<const char*, 3> WaveFileTypeNames{N_("LSF"), N_("Detail CSV"), N_("Fast CSV")};
 constexpr std::array<const char*, 2> ImageFormatNames{"PNG", "BMP"};  // in the order of ImageFormat
 
-// The side menu that the label editor and File Utilities return to.
+// The side menu that File Utilities, the file-name keypad and the label editor were opened from and return to: its
+// recall waits for the file that File Utilities picks, its save for the name that the keypad accepts.
 SideMenu SaveOriginMenu = SideMenu::None;
-
-// The save that waits for the name that the keypad asks for.
-MenuAction PendingSave;
 
 // While File Utilities or the label editor works for a save, recall or reference menu, which its way back leads to.
 void WaitForFileManager(bool waiting) { SaveRecallSettings.fileManagerPending = waiting ? 1 : 0; }
@@ -1104,12 +1102,21 @@ MenuItemRecord Save_SaveMenuKey(SideMenu menu, int key) {
 }
 
 void Save_FileUtilitiesKey(SideMenu menu, int key) {
+    // The way back from File Utilities, which leads the browser to the side menu that opened it. Opened from its own
+    // bottom key, nobody waits for it. The origin stays, for the recall of a file picked there.
+    if (menu == SideMenu::FileUtilities) {
+        if (WaitsForFileManager()) WaitForFileManager(false);
+        return;
+    }
     const SaveMenuFiles* files = FilesOf(menu);
     if (!files) return;
     if (menu == SideMenu::SaveSegments && Menu_IsSideItemGreyed(key)) return;
     SaveOriginMenu = menu;
     WaitForFileManager(true);
-    Fm_OpenBrowser({.filter = files->filter(), .pick = files->pick, .closed = [] { WaitForFileManager(false); }});
+    constexpr int ReturnKey = 5;
+    Fm_OpenBrowser({.filter = files->filter(), .pick = files->pick, .closed = [] {
+                        Save_FileUtilitiesKey(SideMenu::FileUtilities, ReturnKey);
+                    }});
 }
 
 MenuItemRecord Save_FileUtilitiesMenuKey(SideMenu menu, int key) {
@@ -1120,9 +1127,9 @@ void Save_OpenNameEditor(SideMenu menu, int /*key*/) {
     const SaveMenuFiles* files = FilesOf(menu);
     if (!files || !files->save) return;
     const SaveName name = files->name();
-    MenuAction save = files->save;
     // The folder of a save of all waveforms has no extension to keep apart.
     const auto [base, extension] = Save_PrepareNameEditor(name == SaveName::AllFolder, Fm_SuggestedName(name));
+    SaveOriginMenu = menu;
     Fm_OpenKeypad({.title = N_("File Name"),
                    .text = base,
                    .suffix = extension,
@@ -1131,11 +1138,11 @@ void Save_OpenNameEditor(SideMenu menu, int /*key*/) {
                        Fm_SuggestedName(name) = text + extension;
                        Save_RunPendingSave();
                    }});
-    PendingSave = std::move(save);
 }
 
 void Save_RunPendingSave() {
-    if (const MenuAction save = std::exchange(PendingSave, {})) save();
+    const SaveMenuFiles* files = FilesOf(std::exchange(SaveOriginMenu, SideMenu::None));
+    if (files && files->save) files->save();
 }
 
 void Recall_RunPendingRecall() {

@@ -66,12 +66,14 @@ void Save_SaveKey(SideMenu menu, int key);
 // The keypad with the menu's suggested name, its extension kept apart unless it names a folder; the menu's save waits
 // until a name is accepted and finds it there.
 void Save_OpenNameEditor(SideMenu menu, int key);
-// Once the keypad has accepted the name and its caller's menu is back: the save that waited for it.
+// Once the keypad has accepted the name and its caller's menu is back: the save of the menu that opened the keypad
+// (SaveOriginMenu), which waited for the name.
 void Save_RunPendingSave();
 // Once File Utilities has picked a file for the recall menu that opened it (SaveOriginMenu: Recall Waveform or Recall
 // Setup): that menu's recall from the file.
 void Recall_RunPendingRecall();
-// File Utilities on the menu's kind of file, for the menu that waits for it to close.
+// File Utilities on the menu's kind of file, for the menu that waits for it to close; with File Utilities itself as
+// the menu, its way back, which ends the wait.
 void Save_FileUtilitiesKey(SideMenu menu, int key);
 
 // The keys that call the handlers above, as key `key` of the menu.
