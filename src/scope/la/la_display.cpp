@@ -1,15 +1,19 @@
 // Reads the digital record out of the module with each analog readout, places it on the screen as the analog
 // channels are placed, and hands it with the row layout to the display controller, which draws the traces.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <utility>
 
 #include "platform/board/la_registers.h"
 #include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/threads.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/requests.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/display_images.h"
@@ -35,6 +39,10 @@ bool MainPlaced = false, ZoomPlaced = false;
 // The zoom record was read from a readout of its own, apart from the main record's; it then no longer shares the main
 // record's samples.
 bool ZoomReadApart = false;
+
+// A thread waits for the next main record: the acquisition posts LaDataSem once it has read one.
+std::atomic<bool> LaDataWanted{false};
+platform::Semaphore LaDataSem;
 
 // The way the fetch stages in force read the digital record.
 DigitalLayout LaFetchLayout = DigitalLayout::Normal;
@@ -105,6 +113,7 @@ void La_UpdateAcqInfo(DigitalRecord& record) {
     record.taken = La_CurrentTakenSettings();
     record.sequence = record.sequence + 1 == 0 ? 1 : record.sequence + 1;
     La_ComputeDisplayMapping(record);
+    if (&record == &LaMainRecord && LaDataWanted.exchange(false)) LaDataSem.post();
 }
 
 // Which rows the row operations program: those of the normal view, or, in the zoom screen, of its upper area (the
@@ -210,6 +219,18 @@ void La_UploadDisplayData() {
 }
 
 }  // namespace
+
+bool La_RestartAndWaitForRecord(platform::Duration limit) {
+    // A record that came for a waiter who had given up is no answer to this one.
+    while (LaDataSem.waitFor(platform::Duration{})) {
+    }
+    LaDataWanted = true;
+    Acq_RestartAndWait();
+    const bool came = LaDataSem.waitFor(limit);
+    LaDataWanted = false;
+    if (!came) platform::Trace("gave up waiting for a digital record");
+    return came;
+}
 
 bool La_RegInRange(platform::PhysicalAddress address) {
     return address >= DispCtrlRegs.base + la::DisplayBlockFirst && address <= DispCtrlRegs.base + la::DisplayBlockLast;
