@@ -108,7 +108,7 @@ void La_ComputeDisplayMapping(DigitalRecord& record) {
 // The description of a record just read: the bit assignment it was read with, its sequence (which wraps to 1, so
 // that 0 stays "none yet") and its place on the screen.
 void La_UpdateAcqInfo(DigitalRecord& record) {
-    std::ranges::transform(LaModuleState.parallelBitChannels, record.bitChannels.begin(),
+    std::ranges::transform(La_BitAssignment(), record.bitChannels.begin(),
                            [](std::uint32_t channel) { return static_cast<std::uint8_t>(channel); });
     record.taken = La_CurrentTakenSettings();
     record.sequence = record.sequence + 1 == 0 ? 1 : record.sequence + 1;
@@ -145,8 +145,9 @@ void La_ProgramRowPositions() {
     WriteBlock(la::ZoomAreas, CurrentArea == DisplayArea::Normal ? 0 : 1);
     // In the upper area of twenty rows, the traces after the one in the top row sit a row lower, clear of it.
     bool belowTop = false;
+    const auto assignment = La_BitAssignment();
     for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
-        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
+        const int channel = static_cast<int>(assignment[bit]);
         if (channel >= MaxDigitalChannels) continue;
         const int v = LaSettingsBlock.channels[channel].position;
         belowTop = belowTop || (mode == 0 && v == ZoomRowPositions[0].first);
@@ -169,8 +170,9 @@ void La_ProgramHighlightMask() {
 void La_ApplyChannelEnables() {
     Hw_SetLayerEnableBit(platform::display::DigitalLayerBit, La_AnyDigitalChannelOn());
     std::uint32_t enabled = 0;
+    const auto assignment = La_BitAssignment();
     for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
-        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
+        const int channel = static_cast<int>(assignment[bit]);
         if (channel < MaxDigitalChannels && La_IsChannelShown(channel)) enabled |= 1u << bit;
     }
     WriteBlock(la::EnableMask, enabled);
@@ -250,7 +252,7 @@ std::uint16_t La_ReadReg(platform::PhysicalAddress address) {
 }
 
 int La_ParallelBitOfChannel(int channel) {
-    const auto& bits = LaModuleState.parallelBitChannels;
+    const auto bits = La_BitAssignment();
     const auto found = std::ranges::find(bits, static_cast<std::uint32_t>(channel));
     return found == bits.end() ? -1 : static_cast<int>(found - bits.begin());
 }
