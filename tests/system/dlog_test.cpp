@@ -411,6 +411,29 @@ TEST(DataLog, TheRecallKeysFileBrowserLeadsNowhereBack) {
     EXPECT_FALSE(scope.shows("Recall Data Log", 2s));
 }
 
+// A default setup from the log's view with its statistics table up leaves the scope's view without the table.
+TEST(DataLog, ADefaultSetupTakesTheStatisticsTableDown) {
+    Instrument scope;
+    OpenDataLog(scope);
+    ASSERT_TRUE(scope.shows("total: "));
+    scope.press("bmenu4 rmenu5");  // the view's menu, its statistics on
+    ASSERT_TRUE(scope.shows("Std Dev"));
+    // A row below the table's last item: its fill, where nothing is written.
+    constexpr int Row = 412, Left = 40, Right = 640;
+    const auto fillInRow = [&](Rgb fill) {
+        const Picture picture = scope.screenshot();
+        int count = 0;
+        for (int x = Left; x < Right; ++x) count += picture.at(x, Row) == fill ? 1 : 0;
+        return count;
+    };
+    const Rgb fill = scope.screenshot().at(Right - 10, Row);
+    ASSERT_GT(fillInRow(fill), (Right - Left) * 9 / 10);
+    scope.texts();
+    scope.press("default");
+    ASSERT_TRUE(scope.shows("10k pts"));
+    EXPECT_TRUE(Eventually([&] { return fillInRow(fill) < (Right - Left) / 10; }, 5s));
+}
+
 // With every menu closed the log keeps the screen; a menu of the scope takes it back.
 TEST(DataLog, ClosingTheMenusKeepsTheLogAndAnotherMenuEndsIt) {
     Instrument scope;

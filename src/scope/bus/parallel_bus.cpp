@@ -3,6 +3,8 @@
 #include "scope/bus/parallel_bus.h"
 
 #include <algorithm>
+#include <mutex>
+#include <numeric>
 
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_menu_lookups.h"
@@ -128,10 +130,13 @@ bool La_ApplyParallelBitAssignment(int bus) {
 
 void La_LoadParallelBitAssignment(int bus) {
     const auto b = static_cast<std::size_t>(bus % BusCount);
-    for (std::size_t i = 0; i < LaModuleState.parallelBitChannels.size(); ++i) {
-        const int source = ParallelBusSettings.lines[b][i];
-        LaModuleState.parallelBitChannels[i] =
-            static_cast<std::uint32_t>(std::clamp(source - FirstDigitalSource, 0, MaxWidth - 1));
+    {
+        const std::scoped_lock lock(LaModuleLock);
+        for (std::size_t i = 0; i < LaModuleState.parallelBitChannels.size(); ++i) {
+            const int source = ParallelBusSettings.lines[b][i];
+            LaModuleState.parallelBitChannels[i] =
+                static_cast<std::uint32_t>(std::clamp(source - FirstDigitalSource, 0, MaxWidth - 1));
+        }
     }
     La_WriteParallelBitAssignment();
 }
@@ -176,13 +181,15 @@ void La_SetParallelWidth(int step, int bus) {
 }
 
 void La_SetDefaultParallelBitAssignment() {
-    for (std::size_t i = 0; i < LaModuleState.parallelBitChannels.size(); ++i)
-        LaModuleState.parallelBitChannels[i] = static_cast<std::uint32_t>(i);
+    {
+        const std::scoped_lock lock(LaModuleLock);
+        std::iota(LaModuleState.parallelBitChannels.begin(), LaModuleState.parallelBitChannels.end(), 0u);
+    }
     La_WriteParallelBitAssignment();
 }
 
 bool La_IsIdentityBitAssignment() {
-    const auto& bits = LaModuleState.parallelBitChannels;
+    const auto bits = La_BitAssignment();
     for (std::size_t i = 0; i < bits.size(); ++i)
         if (bits[i] != i) return false;
     return true;

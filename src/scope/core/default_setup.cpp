@@ -26,6 +26,7 @@
 #include "scope/seams/app_hooks.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/seams/bus_hooks.h"
+#include "scope/seams/dlog_hooks.h"
 #include "scope/seams/limit_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/seams/script_hooks.h"
@@ -132,6 +133,7 @@ void SwitchOnStandardMeasurements() {
 void Sys_DefaultSetupRefresh() {
     PanelEraseFlags.raise(Panel::SegmentCounter);
     PanelPaintFlags.clear(Panel::SegmentCounter);
+    Dlog_CloseAuxWindows();
     AppView_ResetPlotState();
     Fra_ClearResultState();
     Imp_ClearResultState();

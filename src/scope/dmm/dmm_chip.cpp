@@ -175,7 +175,7 @@ std::int64_t Dmm_ReadRms() {
 
 void Dmm_RestartMeter() {
     Dmm_ChipWrite(RestartCode, RestartRegister, 1);
-    const std::scoped_lock lock(DmmState.readingLock);
+    const std::scoped_lock lock(DmmLock);
     DmmState.reading = 0;
     DmmState.readingFahrenheit = 0;
     DmmState.secondary = 0;
@@ -192,7 +192,7 @@ void Dmm_ConfigFunction(DmmFunction function, int range) {
     if (config.select != Select::Keep) Dmm_ChipSetSelectBit(config.select == Select::Set);
     DmmState.settleCount = SettleReadings;
     if (Dmm_IsRangedFunction(function)) {
-        const std::scoped_lock lock(DmmState.readingLock);
+        const std::scoped_lock lock(DmmLock);
         DmmState.rangeInForce = DmmState.manualRange ? DmmState.selectedRange : DmmState.autoRange.load();
     }
 }

@@ -319,7 +319,7 @@ void Dmm_DestroyReadout() {
 void Dmm_CheckSwitchAndPaint() {
     static bool stripShown = false;
     if (DmmState.paused) {
-        const std::scoped_lock lock(DmmState.flagLock);
+        const std::scoped_lock lock(DmmThreadLock);
         DmmState.requests.raise(DmmRequest::Switch);
     }
     const DmmTexts texts = Dmm_CurrentTexts();

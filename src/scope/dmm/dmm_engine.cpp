@@ -55,7 +55,7 @@ void ThreadTurn() {
     if (!s.running) return;
     if (s.requests.test(DmmRequest::Switch) && platform::Now() >= s.switchAt) {
         {
-            const std::scoped_lock lock(s.flagLock);
+            const std::scoped_lock lock(DmmThreadLock);
             s.requests.clear(DmmRequest::Switch);
             s.paused = false;
         }
@@ -72,7 +72,7 @@ void ThreadTurn() {
         if (s.activeFunction == DmmFunction::Continuity && s.settleCount == 0) {
             double reading;
             {
-                const std::scoped_lock lock(s.readingLock);
+                const std::scoped_lock lock(DmmLock);
                 reading = s.reading;
             }
             const bool beep = reading < BeepOhms;
@@ -145,7 +145,7 @@ bool Dmm_StartThread() {
 bool Dmm_FunctionChangeBlocked() {
     const DmmFunction active = DmmState.activeFunction;
     if (active != DmmFunction::AcV && active != DmmFunction::DcV) return false;
-    const std::scoped_lock lock(DmmState.readingLock);
+    const std::scoped_lock lock(DmmLock);
     return std::abs(DmmState.reading) > InterlockVolts;
 }
 
@@ -182,7 +182,7 @@ void Dmm_SetReferenceTemp(float celsius) {
 void Dmm_SetMinMax(bool on) {
     if (DmmState.selectedFunction == DmmFunction::Diode || DmmState.selectedFunction == DmmFunction::Continuity) return;
     DmmState.minMax = on;
-    const std::scoped_lock lock(DmmState.readingLock);
+    const std::scoped_lock lock(DmmLock);
     Dmm_UpdateMinMax(DmmState.readingF, on);
 }
 

@@ -286,7 +286,7 @@ void Dmm_CalFormatReading() {
     const CalPointInfo p = Dmm_CalPointOf(f, DmmState.calPoint);
     double reading = 0;
     {
-        const std::scoped_lock lock(DmmState.readingLock);
+        const std::scoped_lock lock(DmmLock);
         reading = DmmState.reading;
     }
     const std::string text = Format("%.*f", p.decimals, reading * p.textScale);
@@ -312,7 +312,7 @@ void Dmm_SetupCalPoint() {
 bool Dmm_CalibrateCurrentPoint() {
     double reading = 0;
     {
-        const std::scoped_lock lock(DmmState.readingLock);
+        const std::scoped_lock lock(DmmLock);
         reading = DmmState.reading;
         DmmState.readingF = static_cast<float>(DmmState.reading);
         DmmState.readingFahrenheitF = static_cast<float>(DmmState.readingFahrenheit);
@@ -373,7 +373,7 @@ void Dmm_HandCalStop() {
 void Dmm_HandCalService() {
     if (Hand.tune) {
         Dmm_TakeReading();
-        const std::scoped_lock lock(DmmState.readingLock);
+        const std::scoped_lock lock(DmmLock);
         DmmState.reading += DmmState.handOffset;
         return;
     }

@@ -91,7 +91,7 @@ int RangeInEffect() { return DmmState.manualRange ? DmmState.selectedRange : Dmm
 bool AutoRanging() { return !DmmState.manualRange && !DmmState.calScreen; }
 
 void Publish(double reading, std::optional<double> secondary = std::nullopt) {
-    const std::scoped_lock lock(DmmState.readingLock);
+    const std::scoped_lock lock(DmmLock);
     DmmState.reading = reading;
     if (secondary) DmmState.secondary = *secondary;
 }
@@ -188,7 +188,7 @@ void MeasureTemperature() {
         Dmm_ScaleDc(Dmm_DcConstants(DmmFunction::DcMv, 1), code) * Dmm_RangeMultiplier(DmmFunction::DcMv, 1) +
         DmmState.referenceEmf;
     const float celsius = Dmm_ThermocoupleCelsius(emf);
-    const std::scoped_lock lock(DmmState.readingLock);
+    const std::scoped_lock lock(DmmLock);
     DmmState.reading = celsius;
     DmmState.readingFahrenheit = static_cast<float>(celsius * FahrenheitPerCelsius + FahrenheitAtZero);
 }

@@ -59,7 +59,7 @@ struct DmmStateRecord {
     int tempLowLimit = 0, tempHighLimit = 0;  // table entries below and above 0 degrees Celsius
     float referenceEmf = 0;                   // mV of the thermocouple at referenceTemp
 
-    // Under readingLock.
+    // Under DmmLock.
     double reading = 0;  // in the function's unit: V, mV, mA, A, ohm, V, ohm, degrees Celsius
     double readingFahrenheit = 0;
     double secondary = 0;  // the DC part of the AC voltage functions
@@ -71,18 +71,20 @@ struct DmmStateRecord {
     // The thread sleeps while `running` is false: whoever sets it notifies it.
     std::atomic<bool> displayOn{false}, running{false}, paused{false}, calScreen{false};
     std::atomic<int> settleCount{0};
-    FlagWord<DmmRequest> requests;   // Switch is raised and taken with `paused` under flagLock
+    FlagWord<DmmRequest> requests;   // Switch is raised and taken with `paused` under DmmThreadLock
     platform::Duration switchAt{0};  // the switch waits until this instrument time
     platform::Duration refreshAt{0};
 
     float readingF = 0, readingFahrenheitF = 0;  // copies for the texts
     std::array<char, 50> readingText{}, maxText{}, minText{};
     std::atomic<bool> chipFault{false};  // the bridge stayed busy
-
-    std::mutex flagLock, readingLock;
 };
 
 inline DmmStateRecord DmmState;
+// The meter's readings, which the meter's thread writes and the texts, the checks and the data log read.
+inline std::mutex DmmLock;
+// The meter thread's hand-over of a function switch: the request and the pause it lifts.
+inline std::mutex DmmThreadLock;
 
 inline bool Dmm_IsRangedFunction(DmmFunction function) {
     return function <= DmmFunction::DcMa || function == DmmFunction::Ohm;

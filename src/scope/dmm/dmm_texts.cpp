@@ -326,7 +326,7 @@ void Dmm_UpdateReadingTexts() {
     if (now < s.refreshAt) return;
     s.refreshAt = now + RefreshPeriod;
     {
-        const std::scoped_lock lock(s.readingLock);
+        const std::scoped_lock lock(DmmLock);
         s.readingF = static_cast<float>(s.reading);
         s.readingFahrenheitF = static_cast<float>(s.readingFahrenheit);
         Dmm_UpdateMinMax(s.readingF, s.minMax);
@@ -342,7 +342,7 @@ void Dmm_UpdateReadingTexts() {
                                             .tempLowLimit = s.tempLowLimit,
                                             .tempHighLimit = s.tempHighLimit},
                                            before);
-    const std::scoped_lock lock(s.readingLock);
+    const std::scoped_lock lock(DmmLock);
     s.minValue = texts.minValue;
     Store(s.readingText, texts.reading);
     Store(s.maxText, texts.max);
@@ -350,6 +350,6 @@ void Dmm_UpdateReadingTexts() {
 }
 
 DmmTexts Dmm_CurrentTexts() {
-    const std::scoped_lock lock(DmmState.readingLock);
+    const std::scoped_lock lock(DmmLock);
     return {DmmState.readingText.data(), DmmState.maxText.data(), DmmState.minText.data(), DmmState.minValue};
 }

@@ -291,7 +291,7 @@ bool Advance() {
 }
 
 double Reading() {
-    const std::scoped_lock lock(DmmState.readingLock);
+    const std::scoped_lock lock(DmmLock);
     return DmmState.reading;
 }
 

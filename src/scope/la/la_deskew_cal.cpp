@@ -84,21 +84,13 @@ void PutWord(std::span<std::uint8_t, DeskewFileBytes> file, std::size_t at, int 
 
 // ---- One acquisition
 
-std::uint32_t RecordSequence() {
-    const std::scoped_lock lock(LaRecordLock);
-    return LaMainRecord.sequence;
-}
-
 // The first samples of the next digital record, and the sample before the trigger; none when no record came.
 struct CalCopy {
     std::vector<std::uint16_t> samples;
     int target = 0;
 };
 std::optional<CalCopy> TakeCalCopy() {
-    const std::uint32_t before = RecordSequence();
-    Acq_RestartAndWait();
-    if (!platform::WaitFor("a deskew record", RecordLimit, [before] { return RecordSequence() != before; }))
-        return std::nullopt;
+    if (!La_RestartAndWaitForRecord(RecordLimit)) return std::nullopt;
     const std::scoped_lock lock(LaRecordLock);
     const DigitalRecord& r = LaMainRecord;
     const auto length =

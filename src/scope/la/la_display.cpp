@@ -1,15 +1,19 @@
 // Reads the digital record out of the module with each analog readout, places it on the screen as the analog
 // channels are placed, and hands it with the row layout to the display controller, which draws the traces.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <utility>
 
 #include "platform/board/la_registers.h"
 #include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/threads.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/requests.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/display_images.h"
@@ -35,6 +39,10 @@ bool MainPlaced = false, ZoomPlaced = false;
 // The zoom record was read from a readout of its own, apart from the main record's; it then no longer shares the main
 // record's samples.
 bool ZoomReadApart = false;
+
+// A thread waits for the next main record: the acquisition posts LaDataSem once it has read one.
+std::atomic<bool> LaDataWanted{false};
+platform::Semaphore LaDataSem;
 
 // The way the fetch stages in force read the digital record.
 DigitalLayout LaFetchLayout = DigitalLayout::Normal;
@@ -100,11 +108,12 @@ void La_ComputeDisplayMapping(DigitalRecord& record) {
 // The description of a record just read: the bit assignment it was read with, its sequence (which wraps to 1, so
 // that 0 stays "none yet") and its place on the screen.
 void La_UpdateAcqInfo(DigitalRecord& record) {
-    std::ranges::transform(LaModuleState.parallelBitChannels, record.bitChannels.begin(),
+    std::ranges::transform(La_BitAssignment(), record.bitChannels.begin(),
                            [](std::uint32_t channel) { return static_cast<std::uint8_t>(channel); });
     record.taken = La_CurrentTakenSettings();
     record.sequence = record.sequence + 1 == 0 ? 1 : record.sequence + 1;
     La_ComputeDisplayMapping(record);
+    if (&record == &LaMainRecord && LaDataWanted.exchange(false)) LaDataSem.post();
 }
 
 // Which rows the row operations program: those of the normal view, or, in the zoom screen, of its upper area (the
@@ -136,8 +145,9 @@ void La_ProgramRowPositions() {
     WriteBlock(la::ZoomAreas, CurrentArea == DisplayArea::Normal ? 0 : 1);
     // In the upper area of twenty rows, the traces after the one in the top row sit a row lower, clear of it.
     bool belowTop = false;
+    const auto assignment = La_BitAssignment();
     for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
-        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
+        const int channel = static_cast<int>(assignment[bit]);
         if (channel >= MaxDigitalChannels) continue;
         const int v = LaSettingsBlock.channels[channel].position;
         belowTop = belowTop || (mode == 0 && v == ZoomRowPositions[0].first);
@@ -160,8 +170,9 @@ void La_ProgramHighlightMask() {
 void La_ApplyChannelEnables() {
     Hw_SetLayerEnableBit(platform::display::DigitalLayerBit, La_AnyDigitalChannelOn());
     std::uint32_t enabled = 0;
+    const auto assignment = La_BitAssignment();
     for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
-        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
+        const int channel = static_cast<int>(assignment[bit]);
         if (channel < MaxDigitalChannels && La_IsChannelShown(channel)) enabled |= 1u << bit;
     }
     WriteBlock(la::EnableMask, enabled);
@@ -211,6 +222,18 @@ void La_UploadDisplayData() {
 
 }  // namespace
 
+bool La_RestartAndWaitForRecord(platform::Duration limit) {
+    // A record that came for a waiter who had given up is no answer to this one.
+    while (LaDataSem.waitFor(platform::Duration{})) {
+    }
+    LaDataWanted = true;
+    Acq_RestartAndWait();
+    const bool came = LaDataSem.waitFor(limit);
+    LaDataWanted = false;
+    if (!came) platform::Trace("gave up waiting for a digital record");
+    return came;
+}
+
 bool La_RegInRange(platform::PhysicalAddress address) {
     return address >= DispCtrlRegs.base + la::DisplayBlockFirst && address <= DispCtrlRegs.base + la::DisplayBlockLast;
 }
@@ -229,7 +252,7 @@ std::uint16_t La_ReadReg(platform::PhysicalAddress address) {
 }
 
 int La_ParallelBitOfChannel(int channel) {
-    const auto& bits = LaModuleState.parallelBitChannels;
+    const auto bits = La_BitAssignment();
     const auto found = std::ranges::find(bits, static_cast<std::uint32_t>(channel));
     return found == bits.end() ? -1 : static_cast<int>(found - bits.begin());
 }

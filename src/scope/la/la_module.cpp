@@ -56,6 +56,7 @@ enum class ModuleControl : std::uint16_t {
 };
 
 void La_SetControlBits(Flags<ModuleControl> bits, bool on) {
+    const std::scoped_lock lock(LaModuleLock);
     auto& image = LaModuleState.controlImage;
     const auto mask = static_cast<std::uint16_t>(bits.bits());
     image = static_cast<std::uint16_t>(on ? image | mask : image & ~mask);
@@ -184,6 +185,7 @@ void La_AllocBuffers() {
 
 void La_WriteParallelBitAssignment() {
     if (!HwPresence.laModule) return;
+    const std::scoped_lock lock(LaModuleLock);
     for (int word = 0; word < 2; ++word) {
         std::uint32_t assignment = 0;
         for (int n = 0; n < 8; ++n)

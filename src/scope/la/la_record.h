@@ -11,6 +11,7 @@
 
 #include "platform/board/board.h"
 #include "platform/board/display_registers.h"
+#include "platform/clock.h"
 #include "scope/acq/display_record.h"
 #include "scope/seams/la_hooks.h"
 
@@ -49,6 +50,10 @@ DigitalTakenSettings La_CurrentTakenSettings();
 // Main and zoom window. Written by the acquisition thread; others read them under the lock.
 inline DigitalRecord LaMainRecord, LaZoomRecord;
 inline std::mutex LaRecordLock;
+
+// Restarts the acquisition and waits for the main record that it reads from then on, as the probe's calibrations do;
+// false when none came within `limit`.
+bool La_RestartAndWaitForRecord(platform::Duration limit);
 
 // The bit of a channel in the samples of the last main record: by the assignment it was read with while the acquisition
 // stands, by the current one while it runs; -1 for a channel that the assignment leaves out.

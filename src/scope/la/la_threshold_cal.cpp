@@ -41,18 +41,10 @@ constexpr int FirstStartA = 1, FirstStartB = 200;
 constexpr int MostOffset = 100, MostPodSpread = 50;
 constexpr float LeastGain = 0.5f, MostGain = 1.5f;
 
-std::uint32_t RecordSequence() {
-    const std::scoped_lock lock(LaRecordLock);
-    return LaMainRecord.sequence;
-}
-
 // The tenths of the middle samples of the next records that read high on the channel; none without records.
 std::optional<int> La_SampleChannelLevel(int channel) {
     for (int record = 0; record < RecordsPerLevel; ++record) {
-        const std::uint32_t before = RecordSequence();
-        Acq_RestartAndWait();
-        if (!platform::WaitFor("a digital record", RecordLimit, [before] { return RecordSequence() != before; }))
-            return std::nullopt;
+        if (!La_RestartAndWaitForRecord(RecordLimit)) return std::nullopt;
     }
     const int bit = La_BitOfChannel(channel);
     const std::scoped_lock lock(LaRecordLock);

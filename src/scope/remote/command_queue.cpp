@@ -26,7 +26,8 @@ constexpr platform::Duration PresenceCheckInterval = 100ms;
 // How often the interface's thread looks for what a long reply has made so far, beside being told at each release.
 constexpr platform::Duration EarlyReplyInterval = 1ms;
 
-std::mutex QueueLock;
+// The interfaces' contexts waiting for the UI thread, which every interface's thread and the UI thread reach.
+std::mutex ShareMemoryLock;
 std::deque<RemoteQueueMessage*> Queue;
 
 // The UI thread's setting, published for the parsers.
@@ -34,7 +35,7 @@ std::atomic<CommandFamily> PreferredFamily = CommandFamily::Native;
 
 // A client that is gone leaves: its command is taken from the queue unless it has begun. False when it had.
 bool Withdraw(RemoteQueueMessage* message) {
-    const std::scoped_lock lock(QueueLock);
+    const std::scoped_lock lock(ShareMemoryLock);
     const auto queued = std::ranges::find(Queue, message);
     if (queued == Queue.end()) return false;
     Queue.erase(queued);
@@ -42,7 +43,7 @@ bool Withdraw(RemoteQueueMessage* message) {
 }
 
 RemoteQueueMessage* Rmt_TakeRequest() {
-    const std::scoped_lock lock(QueueLock);
+    const std::scoped_lock lock(ShareMemoryLock);
     if (Queue.empty()) return nullptr;
     RemoteQueueMessage* message = Queue.front();
     Queue.pop_front();
@@ -112,7 +113,7 @@ void Rmt_RunCommand(RemoteInterface& remote, const std::function<void()>& whileR
         remote.early.releases.store(0);
         remote.early.wake = whileRunning ? &message.news : nullptr;
         {
-            const std::scoped_lock lock(QueueLock);
+            const std::scoped_lock lock(ShareMemoryLock);
             Queue.push_back(&message);
         }
         Sys_WakeUiThread();

@@ -40,6 +40,9 @@ void Dlog_ServiceOverviewWindow();
 // After a pop-up that may have lain over them has gone: the statistics table and then the overview panel, where they
 // are up, are drawn again whole.
 void Dlog_RedrawAuxWindows();
+// The default setup: the statistics table and the overview panel close, with every request they had; the scope's view
+// that follows has neither.
+void Dlog_CloseAuxWindows();
 
 void Dlog_DrawLimitWindow();
 void Dlog_DestroyLimitWindow();

@@ -2,7 +2,9 @@
 // a counter, the parallel bit assignment's check, and the colours the rows give their elements.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_search.h"
@@ -11,6 +13,7 @@
 #include "scope/bus/parallel_bus.h"
 #include "scope/bus/parallel_rows.h"
 #include "scope/hw/presence.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "unit/bus/traffic.h"
 
@@ -347,6 +350,33 @@ TEST_F(ParallelAssignment, ASourceSetByCommandIsExchangedWithTheBitThatHadIt) {
 
     La_SetDefaultParallelBitAssignment();
     EXPECT_TRUE(La_IsIdentityBitAssignment());
+}
+
+// The acquisition reads the assignment with every record while the menus change it: it sees one assignment or the
+// other, never a mix of the two.
+TEST_F(ParallelAssignment, AReaderOnAnotherThreadSeesOnlyWholeAssignments) {
+    for (int bit = 0; bit < 16; ++bit)
+        ParallelBusSettings.lines[0][static_cast<std::size_t>(bit)] = FirstDigitalSource + 15 - bit;
+    std::array<std::uint32_t, MaxDigitalChannels> identity{}, reversed{};
+    for (std::uint32_t bit = 0; bit < 16; ++bit) {
+        identity[bit] = bit;
+        reversed[bit] = 15 - bit;
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> mixed{0};
+    std::thread reader([&] {
+        while (!done) {
+            const auto seen = La_BitAssignment();
+            if (seen != identity && seen != reversed) ++mixed;
+        }
+    });
+    for (int change = 0; change < 20'000; ++change) {
+        La_LoadParallelBitAssignment(0);
+        La_SetDefaultParallelBitAssignment();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(mixed, 0);
 }
 
 TEST_F(ParallelBusDecode, TheSearchMarksTheValuesThatThePatternMatches) {

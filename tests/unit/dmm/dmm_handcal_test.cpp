@@ -64,7 +64,7 @@ TEST(DmmCalPoints, LabelsRangesAndOutputsFollowTheFunctionsLists) {
 }
 
 void SetReading(double reading, std::int64_t raw) {
-    const std::scoped_lock lock(DmmState.readingLock);
+    const std::scoped_lock lock(DmmLock);
     DmmState.reading = reading;
     DmmState.rawCount = raw;
 }

@@ -129,7 +129,7 @@ DlogReading Dlog_ReadVoltmeter() {
 DlogReading Dlog_ReadMultimeter() {
     double primary = 0, fahrenheit = 0;
     {
-        const std::scoped_lock lock(DmmState.readingLock);
+        const std::scoped_lock lock(DmmLock);
         primary = DmmState.reading;
         fahrenheit = DmmState.readingFahrenheit;
     }

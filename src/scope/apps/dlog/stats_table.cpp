@@ -226,6 +226,11 @@ void Dlog_RedrawAuxWindows() {
     if (Gui_WindowExists(OverviewWindow)) Dlog_RequestOverviewWindow(DlogTableRebuild);
 }
 
+void Dlog_CloseAuxWindows() {
+    Dlog_RequestStatsWindow(DlogTableRequest::Destroy);
+    Dlog_RequestOverviewWindow(DlogTableRequest::Destroy);
+}
+
 bool Dlog_HideAuxWindow2() {
     if (!Gui_WindowExists(StatsWindow)) return false;
     Gui_DestroyWindow(StatsWindow);

@@ -9,6 +9,7 @@
 #include "base/soft_timer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/threads.h"
 #include "scope/acq/requests.h"
 #include "scope/awg/awg_builtin_waves.h"
 #include "scope/horizontal/run_state.h"
@@ -57,8 +58,10 @@ TimedSaveRun Run;
 SoftTimer IntervalTimer;
 SoftTimer DurationTimer;
 
-// Raised by the UI turn when a save is due, lowered by the acquisition thread when its next record is in.
+// Raised by the UI turn when a save is due: the acquisition thread takes it when its next record is in and answers on
+// DlogAcqSem.
 std::atomic<bool> WaitsForRecord{false};
+platform::Semaphore DlogAcqSem;
 
 void RedrawMenuKeys() {
     for (const int key : {1, 2, 4, 7}) Menu_RequestBottomItemRedraw(key);
@@ -96,10 +99,13 @@ bool EnterNewFolder() {
 void AwaitFreshRecord() {
     Run.recordDeadline = platform::Now() + FreshRecordWait;
     Run.bits.raise(RunBit::AwaitsRecord);
+    // An answer that came after the last wait had given up is none to this one.
+    while (DlogAcqSem.waitFor(platform::Duration{})) {
+    }
     WaitsForRecord = true;
 }
 
-bool FreshRecordOrTimeUp() { return !WaitsForRecord || platform::Now() >= Run.recordDeadline; }
+bool FreshRecordOrTimeUp() { return DlogAcqSem.waitFor(platform::Duration{}) || platform::Now() >= Run.recordDeadline; }
 
 SaveSource WaveformSource(int code) {
     if (code == TimedSaveSourceAll) return SaveSource::AllDisplayed;
@@ -256,4 +262,6 @@ void TimedSave_Service() {
     AwaitFreshRecord();
 }
 
-void TimedSave_NoteAcquisition() { WaitsForRecord = false; }
+void TimedSave_NoteAcquisition() {
+    if (WaitsForRecord.exchange(false)) DlogAcqSem.post();
+}

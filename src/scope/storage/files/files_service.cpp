@@ -2,6 +2,7 @@
 #include "scope/storage/files/files_service.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "platform/board/board.h"
@@ -26,18 +27,27 @@ std::atomic<bool> StickSeen{false};  // by the poll, after its debounce
 // The poll found the stick in but not mounted: the system unmounted it when it was pulled, and it came back before
 // the debounce could see it go.
 std::atomic<bool> MountLost{false};
+// The poll against the mounts and unmounts of the UI thread: a poll between an unmount and the mount that follows
+// it would take the stick for one that the system had let go.
+std::mutex UsbDiskLock;
 bool MountFailed = false;  // tried for the stick that is in; it is tried again once it has been out
 std::vector<std::function<void()>> AfterMenus;
+
+bool MountStick() {
+    const std::scoped_lock lock(UsbDiskLock);
+    if (!platform::TheSystem().mountUsbStick()) return false;
+    MountLost = false;
+    return true;
+}
 
 // False in the turn in which the stick could not be mounted.
 bool StickInserted() {
     if (MountFailed) return true;
-    if (!platform::TheSystem().mountUsbStick()) {
+    if (!MountStick()) {
         MountFailed = true;
         Msg_Show(Message::UsbFormatUnsupported);
         return false;
     }
-    MountLost = false;
     platform::RemoveStaleSaves(platform::UsbMountPoint);
     Fm_SetDriveReady(Drive::Usb, true);
     Fm_UpdateStorageInfo();
@@ -57,7 +67,10 @@ void StickMountedAgain() {
 }
 
 void StickRemoved() {
-    platform::TheSystem().unmountUsbStick();
+    {
+        const std::scoped_lock lock(UsbDiskLock);
+        platform::TheSystem().unmountUsbStick();
+    }
     Fm_SetDriveReady(Drive::Usb, false);
     Popup_CloseImagePreview();  // its picture may have been on the stick
     Save_OnDiskRemoved();
@@ -86,11 +99,13 @@ void Fm_ServiceRequests() {
 
 void Fm_RemountUsbDisk() {
     if (!Fm_IsDriveReady(Drive::Usb)) return;
+    const std::scoped_lock lock(UsbDiskLock);
     platform::TheSystem().unmountUsbStick();
     if (!platform::TheSystem().mountUsbStick()) Fm_SetDriveReady(Drive::Usb, false);
 }
 
 void Fm_PollUsbDisk() {
+    const std::scoped_lock lock(UsbDiskLock);
     static int agreeing = 0;
     const bool present = platform::TheSystem().usbStickPresent();
     if (present && StickSeen && !platform::TheSystem().usbStickMounted()) MountLost = true;

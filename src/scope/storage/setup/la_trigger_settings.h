@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "scope/storage/setup/la_settings.h"
 
@@ -61,3 +62,12 @@ static_assert(sizeof(LaModuleRecord) == 296 && offsetof(LaModuleRecord, controlI
 inline LogicPatternSettings LogicTriggerPattern;
 inline LogicPatternSettings LaSearchPattern;
 inline LaModuleRecord LaModuleState;
+// The module's bit assignment and control image, and the registers that take them: the UI thread and the acquisition
+// thread both program the module, and the acquisition and measurement threads read the assignment with every record.
+// Held for a copy or a write alone.
+inline std::mutex LaModuleLock;
+
+inline std::array<std::uint32_t, MaxDigitalChannels> La_BitAssignment() {
+    const std::scoped_lock lock(LaModuleLock);
+    return LaModuleState.parallelBitChannels;
+}
