@@ -537,3 +537,25 @@ TEST_F(PeakCapture, TakesTheColumnOfItsClockSetUpByTheUsersRecordLength) {
 }
 
 }  // namespace
+
+// In the zoom layout a moved zoom window has every channel's record drawn again, even when its timebase word waits
+// without its request bit; a pass that only re-measures leaves the redisplay word as it stands.
+TEST_F(SettingsPass, OnlyAPassThatReconfiguresRedrawsTheZoomedChannels) {
+    AcqLayoutCode = AcqLayout::Zoom;
+    const unsigned zoomed = RedisplayFor(Redisplay::Vertical) | RedisplayFor(Redisplay::Zoom);
+
+    AcqChannelRedisplay = RedisplayFor(Redisplay::Main, 0b0001);
+    AcqRequest.raise(AcqJob::MeasReference);
+    Acq_SettingsPass();
+    EXPECT_EQ(AcqChannelRedisplay, RedisplayFor(Redisplay::Main, 0b0001));
+
+    AcqChannelRedisplay = 0;
+    AcqTimebaseRequest.raise(TimebaseChange::ZoomPosition);
+    AcqRequest.raise(AcqJob::FullPass);
+    Acq_SettingsPass();
+    EXPECT_EQ(AcqChannelRedisplay & zoomed, zoomed);
+
+    AcqTimebaseRequest.store({});
+    AcqChannelRedisplay = 0;
+    AcqLayoutCode = AcqLayout::Normal;
+}
