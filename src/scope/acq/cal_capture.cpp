@@ -126,10 +126,10 @@ void PlanCapture() {
 void Acq_CalProgramCapture() {
     PlanCapture();
     Fpga_WriteMemBlockSize();
-    Fpga_WriteImage6();
-    Fpga_WriteImages7And8();
     FpgaRegs.write(fpga::PreTrigger, CalSetup.triggerOffsetA);
     FpgaRegs.write(fpga::PostTrigger, CalSetup.triggerOffsetB);
+    Fpga_WriteImage6();
+    Fpga_WriteImages7And8();
     Fpga_WriteSegmentCount(1);
     Fpga_WriteAuxChannelMask(0);
     Fpga_WriteLastSegmentBase(1, AcqCtrlImages.appliedBlocks * fpga::BlockSize);
@@ -291,6 +291,8 @@ void Acq_CalSetupLevel() {
     SetUpCentredCapture(AcqControl::CalibrationCapture);
     RestartWithoutFetching();
     CalChannelMean.fill(NotMeasuredMean);
+    // The capture waits stopped, with nothing to fetch, until it is programmed.
+    Acq_StopCapture();
     AcqCalMeasureSem.waitFor(0us);
     Acq_InstallCalStages();
 }
