@@ -230,7 +230,7 @@ bool Cal_SecondsSinceStartAbove(double seconds) { return SecondsSinceStart() > s
 void Cal_TcSetReference() { TemperatureAtCal = WarmTemperature; }
 
 void Cal_TcPeriodicApply() {
-    if (!TempCompActive || TempCompOffFlags.any() || TempCalPending() == TempCalRequested) return;
+    if (!TempCompActive || TempOffFlags.any() || TempCalPending() == TempCalRequested) return;
     // A script's run control waits for its pass: this one comes again with the next period.
     if (AcqRunControlWaiting) return;
     AcqTempCompBusy = true;
@@ -357,6 +357,6 @@ std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); 
 
 std::string Cal_TcStateText() {
     return Format("T=%ld\nC=%X,Off=%X\nst=0x%X", static_cast<long>(WarmTemperature), TcChannelMask,
-                  static_cast<unsigned>(TempCompOffFlags.load().bits()),
+                  static_cast<unsigned>(TempOffFlags.load().bits()),
                   static_cast<unsigned>(SensorFaultBits.load().bits()));
 }

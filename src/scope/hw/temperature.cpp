@@ -81,7 +81,7 @@ SensorResult Hw_ReadSensor(std::int16_t& reading) {
     SensorFaultBits.raise(faults);
     HealthScore = std::max(HealthScore + (faults ? 1 : -3), 0);
     if (HealthScore > WorstHealth) {
-        TempCompOffFlags.raise(TempCompOff::SensorFailing);
+        TempOffFlags.raise(TempCompOff::SensorFailing);
         SensorFaultBits.raise(SensorFault::KeepsFailing);
     }
     return faults ? SensorResult::BadReading : result;
@@ -93,7 +93,7 @@ SensorResult Hw_InitTemperature() {
     for (int read = 0; read < PresenceReads; ++read) {
         if (Hw_ReadSensor(reading) == SensorResult::TooManyFailures) {
             SensorFaultBits.raise(SensorFault::Absent);
-            TempCompOffFlags.raise(TempCompOff::SensorAbsent);
+            TempOffFlags.raise(TempCompOff::SensorAbsent);
             return SensorResult::TooManyFailures;
         }
         platform::Sleep(2ms);

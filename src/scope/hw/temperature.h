@@ -27,7 +27,7 @@ inline FlagWord<SensorFault> SensorFaultBits;
 
 // Reasons not to compensate.
 enum class TempCompOff : std::uint8_t { WarmedUp = 0x01, SensorAbsent = 0x04, SensorFailing = 0x08 };
-inline FlagWord<TempCompOff> TempCompOffFlags;
+inline FlagWord<TempCompOff> TempOffFlags;
 
 // Follows the stored switch, but is off while a calibration runs.
 inline std::atomic<bool> TempCompActive{false};
