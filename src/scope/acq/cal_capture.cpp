@@ -96,24 +96,31 @@ const PeakClockSetups* PeakSetupsFor(int usersColumn) {
     return row == PeakSetups.end() ? nullptr : &*row;
 }
 
-// Level and window captures take the 10k column of their range's clock; a record length without set-ups keeps the
-// user's column.
-int CaptureColumn(int usersColumn) {
-    if (Kind() != CalCapture::Peak) return TenThousandPointColumn + std::max(CalRangeRate(Range()) - 1, 0);
+// The sample-clock set-up of a capture, which is the record column it takes. Level and window captures at clock
+// presets 1 to 3 take the 10k column of that clock; preset 0 sets no clock up, and the capture keeps the user's
+// column, as a peak capture does at a record length without set-ups.
+std::optional<int> ClockSetup(int usersColumn) {
+    if (Kind() != CalCapture::Peak) {
+        const int preset = CalRangeRate(Range());
+        if (preset == 0) return std::nullopt;
+        return TenThousandPointColumn + preset - 1;
+    }
     const PeakClockSetups* setups = PeakSetupsFor(usersColumn);
-    return setups ? setups->column : usersColumn;
+    if (!setups) return std::nullopt;
+    return setups->column;
 }
 
 void PlanCapture() {
     const bool stillOwn = Borrowed && Borrowed->ownColumn == AcqCtrlImages.plannedColumn;
     const int usersColumn = stillOwn ? Borrowed->usersColumn : AcqCtrlImages.plannedColumn;
-    const int column = CaptureColumn(usersColumn);
+    const std::optional<int> setup = ClockSetup(usersColumn);
+    const int column = setup.value_or(usersColumn);
     Borrowed = {usersColumn, column};
     if (Kind() == CalCapture::Peak) {
         const PeakClockSetups* setups = PeakSetupsFor(usersColumn);
         if (setups && setups->leading != NoLeadingSetup) Hw_SetupSampleClock(setups->leading);
     }
-    Hw_SetupSampleClock(column);
+    if (setup) Hw_SetupSampleClock(*setup);
     Acq_ApplyRateIndex(CalSetup.clockPreset);
 
     AcqCtrlImages.appliedColumn = column;
@@ -126,10 +133,10 @@ void PlanCapture() {
 void Acq_CalProgramCapture() {
     PlanCapture();
     Fpga_WriteMemBlockSize();
-    Fpga_WriteImage6();
-    Fpga_WriteImages7And8();
     FpgaRegs.write(fpga::PreTrigger, CalSetup.triggerOffsetA);
     FpgaRegs.write(fpga::PostTrigger, CalSetup.triggerOffsetB);
+    Fpga_WriteImage6();
+    Fpga_WriteImages7And8();
     Fpga_WriteSegmentCount(1);
     Fpga_WriteAuxChannelMask(0);
     Fpga_WriteLastSegmentBase(1, AcqCtrlImages.appliedBlocks * fpga::BlockSize);
@@ -291,6 +298,8 @@ void Acq_CalSetupLevel() {
     SetUpCentredCapture(AcqControl::CalibrationCapture);
     RestartWithoutFetching();
     CalChannelMean.fill(NotMeasuredMean);
+    // The capture waits stopped, with nothing to fetch, until it is programmed.
+    Acq_StopCapture();
     AcqCalMeasureSem.waitFor(0us);
     Acq_InstallCalStages();
 }

@@ -145,10 +145,12 @@ void Acq_SettingsPass() {
 
     Hw_RunPsHooks(PsHooks.mask, 0);
     ServeRunningJobs(jobs);
-    const Flags<TimebaseChange> timebase =
-        jobs.test(AcqJob::Timebase) ? AcqTimebaseRequest.load() : Flags<TimebaseChange>{};
-    if (jobs.any() || Acq_RunControlPending()) Reconfigure(jobs);
-    RedisplayZoomedChannels(timebase);
+    // Read before the timebase step takes it.
+    const Flags<TimebaseChange> timebase = AcqTimebaseRequest.load();
+    if (jobs.any() || Acq_RunControlPending()) {
+        Reconfigure(jobs);
+        RedisplayZoomedChannels(timebase);
+    }
     // Last, because a re-arm would drop the forced record.
     if (forces) Acq_PulseChannelControl();
     // The thread ends at once: nothing runs after the last pass.

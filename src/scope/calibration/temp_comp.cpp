@@ -255,9 +255,9 @@ void Cal_TcShortenWindow() {
 
 bool Cal_TcSaveWarmTemp() {
     constexpr Flags<SensorFault> Blocking = SensorFault::Absent | SensorFault::KeepsFailing | SensorFault::WarmCaptured;
-    if (TempStatusWord.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
+    if (SensorFaultBits.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
     WarmTemperature = TemperatureNow;
-    TempStatusWord.raise(SensorFault::WarmCaptured);
+    SensorFaultBits.raise(SensorFault::WarmCaptured);
     return true;
 }
 
@@ -315,7 +315,7 @@ void Cal_StartTempCalibration(SideMenu menu) {
 
 void Cal_TcService() {
     if (TempCalPending() != TempCalRequested) return;
-    if (TempStatusWord.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
+    if (SensorFaultBits.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
         TempCalPending() = 0;
         ShowResult("Temperature senser error!", "Press \"Menu off\" to conitune.", Key::MenuOff, 1);
         // The backup still asks for the run; the setup auto-save writes it without the request.
@@ -358,5 +358,5 @@ std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); 
 std::string Cal_TcStateText() {
     return Format("T=%ld\nC=%X,Off=%X\nst=0x%X", static_cast<long>(WarmTemperature), TcChannelMask,
                   static_cast<unsigned>(TempOffFlags.load().bits()),
-                  static_cast<unsigned>(TempStatusWord.load().bits()));
+                  static_cast<unsigned>(SensorFaultBits.load().bits()));
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <optional>
 #include <span>
 
 #include "base/byte_order.h"
@@ -32,6 +31,10 @@ constexpr std::uint16_t BackupOffset = 0;
 // The FRAM's copy: the length, the tag and the stream, then what an earlier backup or read left. It has room for a
 // stream as long as the image, though only the backup area is stored.
 std::array<std::uint8_t, StreamOffset + SetupUsedLength> FramBuffer{};
+
+// The setup image as the backup stores it, with the sum and check word in its header: what the last backup packed, or
+// what the last restore unpacked from the FRAM.
+SetupImage BackupImage{};
 
 // False when a transfer falls short; only the service routines tell it, as the backup has no answer worth acting on.
 bool Hw_FramWrite(std::span<const std::uint8_t> bytes, std::uint16_t offset) {
@@ -90,39 +93,41 @@ void StoreBackup(const SetupImage& image, const char* caller) {
     }
 }
 
-std::optional<SetupImage> LoadBackup() {
-    if (!Hw_FramRead(BackupArea(), BackupOffset)) return std::nullopt;
-    SetupImage image{};
-    if (Hw_UncompressBackup(image) != Z_OK) return std::nullopt;
-    return image;
+// Into BackupImage. False when the FRAM holds no backup or a damaged stream.
+bool LoadBackup() {
+    BackupImage = {};
+    return Hw_FramRead(BackupArea(), BackupOffset) && Hw_UncompressBackup(BackupImage) == Z_OK;
 }
+
+void MarkSpoiled(SetupImage& image) { StoreBigEndian(image, SpoiledSum); }
 
 }  // namespace
 
 void BackupStatus() {
-    SetupImage image = Setup_PackImage();
-    StoreBigEndian(image, BackupSum(image));
+    BackupImage = Setup_PackImage();
+    StoreBigEndian(BackupImage, BackupSum(BackupImage));
     const std::scoped_lock lock(BackupLock);
-    StoreBackup(image, "BackupStatus");
+    StoreBackup(BackupImage, "BackupStatus");
 }
 
 bool Hw_RestoreBackupStatus(SetupOrigin origin) {
-    const std::optional<SetupImage> image = LoadBackup();
-    if (!image) return false;
-    const bool intact = LoadBigEndian<std::uint32_t>(*image) == BackupSum(*image);
+    if (!LoadBackup()) return false;
+    const bool intact = LoadBigEndian<std::uint32_t>(BackupImage) == BackupSum(BackupImage);
     if (origin != SetupOrigin::PowerOn) Setup_KeepInstrumentSettings();
-    if (!intact || !Setup_UnpackImage(*image)) Setup_UnpackDefaults();
+    if (!intact || !Setup_UnpackImage(BackupImage)) {
+        MarkSpoiled(BackupImage);
+        Setup_UnpackDefaults();
+    }
     Setup_ApplyAll(origin);
     return true;
 }
 
 int ReLoadDefaultSetup(int flag) {
     if (flag != SpoilBackup) return 0;
-    std::optional<SetupImage> image = LoadBackup();
-    if (!image) return 0;
-    if (!platform::WriteFile(SpoiledBackupFile, Setup_UsedBytes(*image))) return BackupCopyFailed;
-    StoreBigEndian(*image, SpoiledSum);
-    StoreBackup(*image, "ReLoadDefaultSetup");
+    if (!LoadBackup()) return 0;
+    if (!platform::WriteFile(SpoiledBackupFile, Setup_UsedBytes(BackupImage))) return BackupCopyFailed;
+    MarkSpoiled(BackupImage);
+    StoreBackup(BackupImage, "ReLoadDefaultSetup");
     return 0;
 }
 

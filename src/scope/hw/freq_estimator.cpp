@@ -1,10 +1,8 @@
 #include "scope/hw/freq_estimator.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <mutex>
-#include <numbers>
 
 #include "base/casts.h"
 #include "platform/log.h"
@@ -20,7 +18,6 @@ namespace {
 
 constexpr int FftLength = 10'000;
 constexpr int SearchedBins = FftLength / 2 - 500;
-constexpr float SilenceDecibels = -150;
 constexpr std::uint32_t DecibelForm = 2;
 
 std::mutex EstimatorLock;  // for the estimator's state, which the acquisition thread writes and any thread reads
@@ -31,12 +28,6 @@ std::uint16_t UsableWindow(int window) {
     return static_cast<std::uint16_t>(tabled ? window : WindowHanning);
 }
 
-// The engine's transform leaves each bin as the sum of the windowed samples; this makes it the rms value, in codes,
-// of a sine at the bin's frequency.
-float BinToRms(std::uint16_t window) {
-    return std::numbers::sqrt2_v<float> / (FftLength * Fft_GetWindowGain(window) * WindowFull);
-}
-
 // Folds the newest spectrum into the running mean of up to `wanted`; the first of a run replaces the mean.
 void Fft_AverageSpectra(std::span<float> mean, std::span<const float> newest, std::int32_t spectra,
                         std::int32_t wanted) {
@@ -44,24 +35,22 @@ void Fft_AverageSpectra(std::span<float> mean, std::span<const float> newest, st
     for (std::size_t bin = 0; bin < mean.size(); ++bin) mean[bin] += (newest[bin] - mean[bin]) / folded;
 }
 
-float Fft_BinAmplitude(float power, float volts) { return std::sqrt(power) * volts; }
-
-float Fft_BinAmplitudeDb(float power, float volts) {
-    const float amplitude = Fft_BinAmplitude(power, volts);
-    return amplitude > 0 ? 20 * std::log10(amplitude) : SilenceDecibels;
-}
-
-// Ties keep the lower bin; a peak at 0 Hz is none. The top bins are left out: what shows there is mostly aliased.
-void TakePeak(ChannelEstimate& estimate, const FreqEstimator& estimator, std::span<const float> mean) {
-    const auto searched = mean.first(SearchedBins);
-    const auto peak = std::ranges::max_element(searched);
+// The peak is found in the spectrum (or its mean); its amplitude is that of the newest transform's bin, with the
+// level corrections of the engine's window, as the spectrum's own readouts give it. Ties keep the lower bin; a peak at
+// 0 Hz is none. The top bins are left out: what shows there is mostly aliased.
+void TakePeak(ChannelEstimate& estimate, const FreqEstimator& estimator, std::span<const float> spectrum) {
+    const auto searched = spectrum.first(SearchedBins);
+    const auto bin = static_cast<std::uint32_t>(std::ranges::max_element(searched) - searched.begin());
     const DisplayRecord& record = *estimate.record;
     const float voltsPerDiv =
         Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent), record.probeIndex);
-    const float volts = BinToRms(UsableWindow(estimator.own.window)) * voltsPerDiv / CodesPerDivision;
+    const int window = UsableWindow(estimator.own.window);
     const bool decibels = (estimator.own.options & AmplitudeFormMask) >> 1 == DecibelForm;
-    estimate.amplitude = decibels ? Fft_BinAmplitudeDb(*peak, volts) : Fft_BinAmplitude(*peak, volts);
-    const auto bin = peak - searched.begin();
+    if (decibels) {
+        Fft_AmplitudeDbAtBin(*estimator.fft, voltsPerDiv, window, bin, estimate.amplitude);
+    } else {
+        Fft_AmplitudeAtBin(*estimator.fft, voltsPerDiv, window, bin, estimate.amplitude);
+    }
     estimate.frequency = bin == 0 ? -1 : static_cast<float>(bin) * estimator.sampleRate / FftLength;
 }
 

@@ -23,7 +23,7 @@ enum class SensorFault : std::uint32_t {
     KeepsFailing = 0x08,
     WarmCaptured = 0x10,  // no fault: the calibration keeps this in the same word
 };
-inline FlagWord<SensorFault> TempStatusWord;
+inline FlagWord<SensorFault> SensorFaultBits;
 
 // Reasons not to compensate.
 enum class TempCompOff : std::uint8_t { WarmedUp = 0x01, SensorAbsent = 0x04, SensorFailing = 0x08 };

@@ -22,11 +22,14 @@ enum class View { Main, Zoom };
 
 struct DeviceSlot {
     std::atomic<platform::Device*> device = nullptr;
+    int mappedCount = 0;  // the segment count that the buffer is mapped for; 0 without a mapping
     std::span<std::uint8_t> buffer;
 };
 
+// Slot s for the main device of source s, then slot WaveSourceCount + s for its zoom device, as the names run.
+std::array<DeviceSlot, 2 * WaveSourceCount> WfrmDeviceTable;
+// The sources that the instrument draws, CH1 to math: the second math source has its slots but is never shown.
 constexpr int SourceCount = Index(TraceSource::Math) + 1;
-std::array<std::array<DeviceSlot, 2>, SourceCount> WfrmDeviceTable;
 
 // A bit for each source.
 class SourceMask {
@@ -45,7 +48,8 @@ SourceMask WfrmOpenMask, WfrmReadyMask, WfrmPersistPending;
 
 // Null for a source that has no devices.
 DeviceSlot* Hw_WfrmDeviceSlot(TraceSource source, View view) {
-    return Index(source) >= 0 && Index(source) < SourceCount ? &WfrmDeviceTable[Index(source)][Index(view)] : nullptr;
+    if (Index(source) < 0 || Index(source) >= SourceCount) return nullptr;
+    return &WfrmDeviceTable[static_cast<std::size_t>(Index(view) * WaveSourceCount + Index(source))];
 }
 
 std::string DevicePath(TraceSource source, View view) {
@@ -64,14 +68,16 @@ std::span<std::uint8_t> Hw_WfrmMapping(TraceSource source, View view) {
     return slot ? slot->buffer : std::span<std::uint8_t>{};
 }
 
-// The segment count that the buffer is mapped for; 0 without a mapping.
 int Hw_WfrmMappedCount(TraceSource source, View view) {
-    const std::size_t bytes = Hw_WfrmMapping(source, view).size();
-    return bytes == 0 ? 0 : static_cast<int>(bytes / SegmentBufferBytes(0)) - 1;
+    const DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view);
+    return slot ? slot->mappedCount : 0;
 }
 
 void Hw_UnmapWfrmDevice(TraceSource source, View view) {
-    if (DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view)) slot->buffer = {};
+    if (DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view)) {
+        slot->buffer = {};
+        slot->mappedCount = 0;
+    }
 }
 
 // Maps the buffer of `count` segments that the driver was asked for; empty when it cannot be mapped.
@@ -79,6 +85,7 @@ std::span<std::uint8_t> Hw_MapWfrmDevice(TraceSource source, int count, View vie
     DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view);
     if (!slot || !slot->device) return {};
     slot->buffer = slot->device.load()->map(SegmentBufferBytes(count));
+    slot->mappedCount = slot->buffer.empty() ? 0 : count;
     return slot->buffer;
 }
 

@@ -16,6 +16,7 @@
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
 #include "scope/acq/raisers.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
@@ -506,7 +507,12 @@ TEST_F(HaltingPass, ServesAScriptsSingleAcquisitionThroughTheStages) {
 
 // A level capture of CH1 lands in the slot of its converter core, slot 1. At the interleaved range the partner core
 // samples CH1 too and is measured into slot 0; at another range slot 0 is left "not measured".
-using LevelCapture = RedisplayRequests;
+// The user's record is the 10k record of the default setup, planned as at power-on.
+class LevelCapture : public RedisplayRequests {
+protected:
+    static constexpr int UsersColumn = 15;
+    LevelCapture() { Hw_SetupSampleClock(UsersColumn); }
+};
 TEST_F(LevelCapture, MeasuresThePartnerCoreOnlyAtTheInterleavedRange) {
     Hw_CreateStreamObjects();
     Sys_OpenPhysMem();
@@ -552,6 +558,32 @@ TEST_F(LevelCapture, ReadsThePartnerCoreWithTheChannelsGain) {
     Acq_SettingsPass();
 }
 
+// A level capture at clock presets 1 to 3 sets the sample clock up for the 10k column of that clock; at preset 0 (the
+// interleaved range) it sets none up and captures at the user's record column.
+TEST_F(LevelCapture, TakesTheColumnOfItsClockPresetOrKeepsTheUsers) {
+    Hw_CreateStreamObjects();
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    bench("signal CH1 square freq=1000 vpp=0.4");
+    const int savedColumn = AcqCtrlImages.plannedColumn;
+    for (const auto& [users, range, captured] : {std::tuple{9, 1, 9}, {22, 1, 22}, {9, 2, 15}, {22, 4, 17}}) {
+        SCOPED_TRACE(testing::Message() << users << " " << range);
+        Hw_SetupSampleClock(users);
+        Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = range}));
+        Acq_SettingsPass();
+        EXPECT_EQ(AcqCtrlImages.appliedColumn, captured);
+        EXPECT_EQ(AcqRecordPoints, Acq_ColumnReadoutLength(captured));
+        now += 1;
+        EXPECT_NE(AcqFetchStage(), NothingFetched);
+        ASSERT_TRUE(Acq_WaitCalMeasure(0s));
+        EXPECT_GT(CalChannelSpan[1], 20) << "CH1's square wave";
+        Acq_RequestCalMeasure(0);
+        Acq_SettingsPass();
+    }
+    Hw_SetupSampleClock(savedColumn);
+    Acq_ReplanRecord();
+}
+
 // A peak capture sets the sample clock up by the length of the user's record and takes the column of that set-up:
 // 10M records at the first 10M column, 1M at the first 1M column, 100k and 10k at the 10k column, 1k at the last 1k
 // group.
@@ -575,3 +607,25 @@ TEST_F(PeakCapture, TakesTheColumnOfItsClockSetUpByTheUsersRecordLength) {
 }
 
 }  // namespace
+
+// In the zoom layout a moved zoom window has every channel's record drawn again, even when its timebase word waits
+// without its request bit; a pass that only re-measures leaves the redisplay word as it stands.
+TEST_F(SettingsPass, OnlyAPassThatReconfiguresRedrawsTheZoomedChannels) {
+    AcqLayoutCode = AcqLayout::Zoom;
+    const unsigned zoomed = RedisplayFor(Redisplay::Vertical) | RedisplayFor(Redisplay::Zoom);
+
+    AcqChannelRedisplay = RedisplayFor(Redisplay::Main, 0b0001);
+    AcqRequest.raise(AcqJob::MeasReference);
+    Acq_SettingsPass();
+    EXPECT_EQ(AcqChannelRedisplay, RedisplayFor(Redisplay::Main, 0b0001));
+
+    AcqChannelRedisplay = 0;
+    AcqTimebaseRequest.raise(TimebaseChange::ZoomPosition);
+    AcqRequest.raise(AcqJob::FullPass);
+    Acq_SettingsPass();
+    EXPECT_EQ(AcqChannelRedisplay & zoomed, zoomed);
+
+    AcqTimebaseRequest.store({});
+    AcqChannelRedisplay = 0;
+    AcqLayoutCode = AcqLayout::Normal;
+}

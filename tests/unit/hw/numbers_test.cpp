@@ -224,4 +224,35 @@ TEST(FreqEstimator, FindsTheToneOfATenThousandPointRecordOnly) {
     AcqDisplayRecords = saved;
 }
 
+// With averaging the peak is looked for in the mean of the spectra, and its amplitude is read at that bin of the newest
+// transform: a tone that fell to half in the second record reads half, in volts rms or in dBV.
+TEST(FreqEstimator, TheAmplitudeIsThatOfTheNewestRecordAtThePeakOfTheMean) {
+    auto loud = Sine(10'000, 40, 0, 50), quiet = Sine(10'000, 40, 0, 25);
+    const auto saved = AcqDisplayRecords;
+    MainTimebase = {};
+    Fft_EngineStartup();
+    Hw_CreateFreqEstimator();
+    Hw_SetupSampleClock(15);
+    FreqEstimator& estimator = *FreqEstimatorShared;
+    FreqRequest& request = *FreqRequestShared;
+    for (const auto& [options, expected] :
+         {std::pair{0u, std::numbers::sqrt2 / 2}, {Index(FreqOption::Decibels), -3.01}}) {
+        AcqDisplayRecords[0] = {.scaleIndex = 10, .probeIndex = ProbeIndex1X, .samples = loud};
+        request.averaging = 1;
+        request.window = WindowHanning;
+        request.options = options;
+        Hw_SetFreqRequestChannels(request, 0b1);
+        Hw_SetFreqRequestFlags(request, FreqRequestFlag::New);
+        Hw_StartFreqEstimate(estimator, request);
+        Hw_RunFreqEstimator(estimator);
+        AcqDisplayRecords[0].samples = quiet;
+        Hw_RunFreqEstimator(estimator);
+        float frequency = 0, amplitude = 0;
+        ASSERT_EQ(Hw_GetFreqEstimate(estimator, 0, frequency, amplitude), EstimateResult::Copied);
+        EXPECT_FLOAT_EQ(frequency, 2.5e6f);
+        EXPECT_NEAR(amplitude, expected, 0.05) << "options " << options;
+    }
+    AcqDisplayRecords = saved;
+}
+
 }  // namespace
