@@ -26,6 +26,8 @@
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/search_setup.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
@@ -300,6 +302,24 @@ TEST_F(Views, TheSpectrumViewPutsTheCursorsOnTheSelectedTrace) {
         Menu_LeaveSpectrumView();
     }
     SpectrumSettings = spectrum;
+}
+
+// A search that stays on when the spectrum view is left looks at the math waveform, and its source list shows that.
+TEST_F(Views, LeavingTheSpectrumViewPointsTheSearchListAtMath) {
+    const SearchSettingsRecord search = SearchSettings;
+    Spec_InitLiveState();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        SearchSettings.on = on;
+        SearchSettings.source = SearchSource::Ch2;
+        SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Search_SourceListPosition(SearchSource::Ch2));
+        Menu_EnterSpectrumView();
+        Menu_LeaveSpectrumView();
+        EXPECT_EQ(SearchSettings.source, on ? SearchSource::Math : SearchSource::Ch2);
+        EXPECT_EQ(SearchSettings.sourceListPosition, Search_SourceListPosition(SearchSettings.source));
+        SearchSettings = search;
+    }
+    MenuState = {};
 }
 
 // The record-length menu boxes the key whose marker is 0: a choice marks its key alone, and a length set without the
