@@ -213,9 +213,10 @@ void Menu_EnterXYView(SideMenu /*menuId*/, int key) {
     const bool byItsKey = key == XyOnKey;
     if (byItsKey) {
         if (MenuState.optionKeyMenu == BottomMenu::Spectrum) MenuState.optionKeyMenu = BottomMenu::Options;
-        // A script decoder's bus menu holds no XY pair: the application key goes back to the application list.
+        // A script decoder's bus menu holds no XY pair: the application key opens the option menu instead, as the
+        // option key does.
         if (IsBetween(MenuState.applicationKeyMenu, BottomMenu::Bus1Script, BottomMenu::Bus2Script))
-            MenuState.applicationKeyMenu = BottomMenu::Applications;
+            MenuState.applicationKeyMenu = BottomMenu::Options;
     }
     if (DisplayModeState == DisplayMode::Xy || RefuseXy()) return;
     const bool fromZoom = DisplayModeState == DisplayMode::Zoom;
@@ -279,6 +280,7 @@ void Menu_EnterFftView() {
 }
 
 void Menu_PrepareSpectrumSettings() {
+    Spec_CopyGridToEntries();
     Spec_SetTraceColors(SpecColorChoice);
     MathSettings.type = MathType::Fft;
     if (!MathSettings.shown) Menu_ShowMath(true);
