@@ -12,6 +12,7 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/storage/files/browser.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -267,7 +268,9 @@ void Help_Close() {
     HelpState.history.reset();
     HelpState.topic = 0;
     HelpState.requests.raise(HelpRequest::RemoveWindow);
-    // What the help screen covered is painted again.
+    // What the help screen covered is painted again: the screen redraw below takes the dialogs and the applications'
+    // windows, and these the rest.
+    if (Fm_IsBrowserOpen()) Fm_RequestListRefresh();
     Label_RequestEditorRepaint();
     if (MenuState.bottom != BottomMenu::None) MenuRequests.raise(MenuRequest::OpenBottom);
     Disp_RequestFullRepaint();
