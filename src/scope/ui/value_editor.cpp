@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/flags.h"
+#include "scope/display/redraw.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/search_setup.h"
 #include "scope/trigger/trigger_menus.h"
@@ -166,7 +167,10 @@ void Menu_ValueEntryKeyAction(int key) {
     if (const int move = DigitEntryCursorMove(key)) MoveCursor(*entry, -move);
     if (key == DigitEntryKey::Default && entry->hasDefault()) {
         ReadEntryValue(*entry);
-        Menu_ApplyEntryValue(*entry, entry->defaultValue);
+        if (entry->defaultValue != entry->current) {
+            Menu_ApplyEntryValue(*entry, entry->defaultValue);
+            Menu_RequestSideItemRedraw(DigitEntryKey::Own);
+        }
     }
     RequestPopupUpdate();
 }
@@ -225,6 +229,7 @@ void Menu_UpdateValueEntryPopupState() {
             PopupRequests.raise(PopupRequest::Create | PopupRequest::NoAction | PopupRequest::Update);
     } else if (PopupWanted || Popup.isOpen()) {
         PopupRequests.raise(PopupRequest::Close);
+        Disp_RequestPanelsRepaint();
     }
 }
 

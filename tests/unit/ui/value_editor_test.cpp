@@ -89,6 +89,14 @@ TEST_F(ValueEditor, ThePopupIsPaintedOnlyWhenAskedAndGoesWithTheEditor) {
     EXPECT_EQ(stored, 14);
     EXPECT_TRUE(drewDigits()) << "the value stepped";
 
+    // The default key puts the number back, and its value key is painted again.
+    SideItemRedrawMask = 0;
+    Menu_SideKeyAction(SideMenu::ValueEntry, DigitEntryKey::Default);
+    EXPECT_EQ(stored, 4);
+    EXPECT_NE(SideItemRedrawMask & (1u << (DigitEntryKey::Own - 1)), 0u);
+    turn();
+    EXPECT_TRUE(drewDigits()) << "the default came back";
+
     // The Select key leaves the editor, and the pop-up goes with it.
     Menu_SelectKey();
     turn();
