@@ -32,7 +32,8 @@ struct Edit {
     SideMenu caller = SideMenu::None;
 };
 
-// A bottom menu may be left with the editor open, and reopens with it on the same number.
+// A bottom menu may be left with the editor open, and reopens with it on the same number: with one edit for all of
+// them, a host menu shown again would step the number last edited in another menu.
 std::map<BottomMenu, Edit> Edits;
 // The numbers that the owners offer, in the order in which they were added.
 std::vector<ValueEntryRecord*> ValueEntryTable;
