@@ -300,7 +300,7 @@ TEST(Help, OpensAtTheMenusTopicFollowsLinksAndGivesTheMenuBack) {
     Instrument scope;
     ASSERT_TRUE(Brings(scope, "acquire bmenu5 help", "The Acquire menu decides"));
     scope.turn("variable", Down);
-    EXPECT_TRUE(Brings(scope, "select", "plots CH1 along the horizontal axis"));
+    EXPECT_TRUE(Brings(scope, "select", "menu puts the trigger point back in the centre"));
     EXPECT_TRUE(Brings(scope, "bmenu2", "The Acquire menu decides"));
     EXPECT_TRUE(Brings(scope, "bmenu2", "HELP SYSTEM"));
     scope.press("bmenu7");

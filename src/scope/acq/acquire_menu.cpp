@@ -57,9 +57,14 @@ int ShownAverageExponent() {
     return Disp_IsSplitLayout() ? WindowAcquire[Menu_ModeSlot()].averageIndex : Acquire.averageIndex;
 }
 
-void ApplyAcquireMode() {
+// The mode in force, kept in the split slot of the mode channel too.
+void RequestAcquireMode() {
     Menu_StoreModeSlotSettings(BottomMenu::Acquire);
     Hw_RequestChannelUpdate(Acquire.mode, Menu_ModeSlot());
+}
+
+void ApplyAcquireMode() {
+    RequestAcquireMode();
     Acq_RestartAndWait();
     PanelPaintFlags.raise(Panel::AcqMode);
 }
@@ -199,11 +204,14 @@ void Menu_SelectAcqMode(AcquireMode mode) {
     }
     Acquire.mode = mode;
     if (average) Math_LimitRecordLength();
-    ApplyAcquireMode();
+    RequestAcquireMode();
     Menu_SetKnobKey(0);
-    if (!menuShown) return;
-    Menu_RequestListClose();
-    if (average) Menu_RequestListOpen(AverageKey);
+    Acq_RestartAndWait();
+    if (menuShown) {
+        Menu_RequestListClose();
+        if (average) Menu_RequestListOpen(AverageKey);
+    }
+    PanelPaintFlags.raise(Panel::AcqMode);
 }
 
 void Menu_ToggleExpandReference(BottomMenu /*menu*/, int key) {

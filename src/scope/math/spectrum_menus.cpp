@@ -519,6 +519,11 @@ constexpr std::array<float (*)(), 4> FrequencyValues{{
 
 ValueEntryRecord& Spec_SpanEntry() { return FrequencyEntries[static_cast<std::size_t>(GridValue::Span)]; }
 
+void Spec_CopyGridToEntries() {
+    for (ValueEntryRecord& entry : FrequencyEntries) entry.current = entry.get();
+    RbwEntry.current = RbwEntry.get();
+}
+
 void Spec_RefreshGridEntries() {
     if (MenuState.side == SideMenu::SpectrumFrequency) {
         for (int key = 1; key <= std::ssize(FrequencyEntries); ++key) Menu_RequestSideItemRedraw(key);

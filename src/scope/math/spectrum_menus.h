@@ -27,6 +27,8 @@ struct ValueEntryRecord;
 ValueEntryRecord& Spec_SpanEntry();
 // The keys of the open menu that show a value of the grid show it again: the centre, span, start, stop and RBW.
 void Spec_RefreshGridEntries();
+// Their value entries take the centre, span, start, stop and RBW that the settings hold, as the view opens.
+void Spec_CopyGridToEntries();
 
 // Hands the settings to the acquisition thread; with SpecPlanAgain in `bits` the sampling is planned again first.
 // False when the timebase refused the plan.

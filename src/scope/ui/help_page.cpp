@@ -27,6 +27,7 @@ public:
         if (tag == "L") {
             startLine();
         } else if (tag == "X") {
+            // The links are drawn from this same layout, so a link after the nudge stands where the page text does.
             pen_.x += 2;
         } else if (tag.starts_with("C9") && tag.size() == 2 + CodeLength) {
             startLink(tag.substr(2));
@@ -112,6 +113,9 @@ int Help_CountLinks(const HelpText& text, int page, bool onPage) {
     return 0;
 }
 
+// A page without links highlights none: a highlight kept from the page before would name a link that is not on the
+// screen, which Select would follow unseen and a step back would pass over. A step onto a page with links takes its
+// first link going forward and its last going back.
 HelpPlace Help_Step(const HelpText& text, HelpPlace place, bool forward) {
     const int step = forward ? 1 : -1;
     const int onPage = Help_CountLinks(text, place.page, true), upToPageEnd = Help_CountLinks(text, place.page, false);

@@ -12,6 +12,7 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/storage/files/browser.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -132,6 +133,15 @@ GrBox BoxOf(const HelpFragment& fragment, GrXy origin) {
     return {origin.x + fragment.at.x, origin.y + fragment.at.y, CellWidth * GrTextCells(fragment.text), LineHeight};
 }
 
+// Help text is set character by character in whole cells, whatever the font's own widths, as the layout counts it.
+void DrawCharacters(DrawableId canvas, GrXy at, std::string_view text) {
+    for (; !text.empty(); text.remove_prefix(GrFirstCharacter(text).size())) {
+        const std::string_view character = GrFirstCharacter(text);
+        GrText(canvas, Gui_GcText, at.x, at.y, character);
+        at.x += CellWidth * GrTextCells(character);
+    }
+}
+
 // The text that is no link.
 void DrawPlainText(DrawableId canvas, const HelpPage& page, GrXy origin, const Palette& palette) {
     GrSetGCUseBackground(Gui_GcText, false);
@@ -139,7 +149,7 @@ void DrawPlainText(DrawableId canvas, const HelpPage& page, GrXy origin, const P
         if (fragment.link != 0) continue;
         Help_SetTextColour(palette, fragment.colour);
         const GrBox box = BoxOf(fragment, origin);
-        GrText(canvas, Gui_GcText, box.x, box.y, fragment.text);
+        DrawCharacters(canvas, {box.x, box.y}, fragment.text);
     }
 }
 
@@ -150,7 +160,7 @@ void Help_DrawLinks(DrawableId canvas) {
         if (fragment.link == 0) continue;
         const GrBox box = BoxOf(fragment, PageOrigin);
         Gui_FillBox(canvas, fragment.link == HelpState.place.link ? LightGrey : PaperColour, box);
-        GrText(canvas, Gui_GcText, box.x, box.y, fragment.text);
+        DrawCharacters(canvas, {box.x, box.y}, fragment.text);
     }
 }
 
@@ -267,7 +277,9 @@ void Help_Close() {
     HelpState.history.reset();
     HelpState.topic = 0;
     HelpState.requests.raise(HelpRequest::RemoveWindow);
-    // What the help screen covered is painted again.
+    // What the help screen covered is painted again: the screen redraw below takes the dialogs and the applications'
+    // windows, and these the rest.
+    if (Fm_IsBrowserOpen()) Fm_RequestListRefresh();
     Label_RequestEditorRepaint();
     if (MenuState.bottom != BottomMenu::None) MenuRequests.raise(MenuRequest::OpenBottom);
     Disp_RequestFullRepaint();

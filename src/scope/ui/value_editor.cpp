@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/flags.h"
+#include "scope/display/redraw.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/search_setup.h"
 #include "scope/trigger/trigger_menus.h"
@@ -31,7 +32,8 @@ struct Edit {
     SideMenu caller = SideMenu::None;
 };
 
-// A bottom menu may be left with the editor open, and reopens with it on the same number.
+// A bottom menu may be left with the editor open, and reopens with it on the same number: with one edit for all of
+// them, a host menu shown again would step the number last edited in another menu.
 std::map<BottomMenu, Edit> Edits;
 // The numbers that the owners offer, in the order in which they were added.
 std::vector<ValueEntryRecord*> ValueEntryTable;
@@ -166,7 +168,10 @@ void Menu_ValueEntryKeyAction(int key) {
     if (const int move = DigitEntryCursorMove(key)) MoveCursor(*entry, -move);
     if (key == DigitEntryKey::Default && entry->hasDefault()) {
         ReadEntryValue(*entry);
-        Menu_ApplyEntryValue(*entry, entry->defaultValue);
+        if (entry->defaultValue != entry->current) {
+            Menu_ApplyEntryValue(*entry, entry->defaultValue);
+            Menu_RequestSideItemRedraw(DigitEntryKey::Own);
+        }
     }
     RequestPopupUpdate();
 }
@@ -225,6 +230,7 @@ void Menu_UpdateValueEntryPopupState() {
             PopupRequests.raise(PopupRequest::Create | PopupRequest::NoAction | PopupRequest::Update);
     } else if (PopupWanted || Popup.isOpen()) {
         PopupRequests.raise(PopupRequest::Close);
+        Disp_RequestPanelsRepaint();
     }
 }
 

@@ -205,6 +205,11 @@ void Menu_ValueKeyAction(int key) {
     if (!Menu_IsValueKey(key)) return;
     Menu_SelectValueKey(key);
     Menu_SetDigitFromList(*Menu_KeyOf(MenuState.side, key).entry());
+    // A menu of several numbers (the spectrum view's frequencies) paints them all again: one key's presets open or
+    // close beside the others, and the knob's mark moves between them.
+    const auto& keys = Menu_Definition(MenuState.side).keys;
+    for (int other = 1; other <= std::ssize(keys); ++other)
+        if (other != key && keys[static_cast<std::size_t>(other - 1)].entry()) Menu_RequestSideItemRedraw(other);
 }
 
 double Menu_StepEntryValue(int& steps, int key, double value) {

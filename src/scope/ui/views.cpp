@@ -35,6 +35,7 @@
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search_settings.h"
+#include "scope/search/search_setup.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/system_info.h"
@@ -85,11 +86,20 @@ int FirstShownSpectrumTrace() {
 
 bool IsFftShown() { return MathSettings.shown && MathSettings.type == MathType::Fft; }
 
-void SimplifyTrigger(DisplayMode next) {
+// The bus trigger has no bus in the views that take the whole screen.
+void UseEdgeForBusTrigger() {
     if (Trigger.type == TriggerType::Bus) Trigger.type = TriggerType::Edge;
-    Menu_LeaveAlternateTrigger(next);
+}
+
+void ApplyTriggerType() {
     Menu_SyncTypeListSelection();
     Trig_ApplyType(SharedTriggerSlot, Trigger);
+}
+
+void SimplifyTrigger(DisplayMode next) {
+    UseEdgeForBusTrigger();
+    Menu_LeaveAlternateTrigger(next);
+    ApplyTriggerType();
 }
 
 void SearchForPeaks() {
@@ -145,8 +155,8 @@ void FollowCursorsToView() {
     if (ActiveCursorSet->mode != CursorMode::Off) Cursor_UpdateReadouts();
 }
 
+// After Bus_RefreshDecodeLayout, which each switch calls at its own place.
 void ReturnToTimeView() {
-    Bus_RefreshDecodeLayout();
     Menu_ReapplyAcquireSettings();
     Menu_ReapplyMainTimebase(PositionCheck::Keep);
     La_RelayoutDigitalTraces();
@@ -203,19 +213,21 @@ void Menu_EnterXYView(SideMenu /*menuId*/, int key) {
     const bool byItsKey = key == XyOnKey;
     if (byItsKey) {
         if (MenuState.optionKeyMenu == BottomMenu::Spectrum) MenuState.optionKeyMenu = BottomMenu::Options;
-        // A script decoder's bus menu holds no XY pair: the application key goes back to the application list.
+        // A script decoder's bus menu holds no XY pair: the application key opens the option menu instead, as the
+        // option key does.
         if (IsBetween(MenuState.applicationKeyMenu, BottomMenu::Bus1Script, BottomMenu::Bus2Script))
-            MenuState.applicationKeyMenu = BottomMenu::Applications;
+            MenuState.applicationKeyMenu = BottomMenu::Options;
     }
     if (DisplayModeState == DisplayMode::Xy || RefuseXy()) return;
     const bool fromZoom = DisplayModeState == DisplayMode::Zoom;
     Menu_DropSplitWindows(DisplayMode::Xy);
 
+    UseEdgeForBusTrigger();
     if (byItsKey) Bus_AllBusesOff();
     if (MathSettings.shown) Menu_ShowMath(false);
     Menu_LeaveAlternateTrigger(DisplayMode::Xy);
     Hw_SetDisplayMode(ViewKind::Xy);
-    SimplifyTrigger(DisplayMode::Xy);
+    ApplyTriggerType();
     CompleteXyPairs();
     Ref_HideAll();
     La_AllDigitalOff();
@@ -240,6 +252,7 @@ void Menu_EnterXYView(SideMenu /*menuId*/, int key) {
 void Menu_LeaveXYView(SideMenu /*menuId*/, int key) {
     if (key == XyOffKey && DisplayModeState != DisplayMode::Xy) return;
     Hw_SetDisplayMode(ViewKind::Normal);
+    Bus_RefreshDecodeLayout();
     Hw_ResetDisplayMode();
     ReturnToTimeView();
     Menu_RefreshAfterLayoutChange();
@@ -250,6 +263,7 @@ void Menu_SetNormalView() {
     Hw_SetDisplayMode(ViewKind::Normal);
     FollowCursorsToView();
     Cursor_SetSource(CursorSource::Math);
+    Bus_RefreshDecodeLayout();
     Hw_ResetDisplayMode();
     ReturnToTimeView();
     FinishSwitch();
@@ -266,6 +280,7 @@ void Menu_EnterFftView() {
 }
 
 void Menu_PrepareSpectrumSettings() {
+    Spec_CopyGridToEntries();
     Spec_SetTraceColors(SpecColorChoice);
     MathSettings.type = MathType::Fft;
     if (!MathSettings.shown) Menu_ShowMath(true);
@@ -300,18 +315,24 @@ void Menu_LeaveSpectrumView() {
         Hw_SetDisplayMode(ViewKind::Normal);
     }
     if (MathSettings.shown) Cursor_SetSource(CursorSource::Math);
+    Bus_RefreshDecodeLayout();
     ReturnToTimeView();
     Fft_SetLengthMode(Fft_GetSourceLengthMode());
     FinishSwitch(OverlayRefresh::Math);
     if (IsFftShown()) Acq_PlainPassAndWait(AcqJob::MathSettings);
 
-    Menu_RequestSideMenuClose();
-    Menu_RequestBottomMenuClose();
+    // Opening a menu that is shown would close it: the option menu is what the user comes back to.
     if (MenuState.bottom != BottomMenu::Options) Menu_Open(BottomMenu::Options);
     MenuState.optionKeyMenu = BottomMenu::Options;
     MenuState.generatorReturnMenu = BottomMenu::None;
+    Menu_RequestListClose();
+    Menu_RequestSideMenuClose();
+    Menu_RequestBottomMenuClose();
     MenuKeyState[BottomMenu::SaveRecall] = {};
-    if (SearchSettings.on) SearchSettings.source = SearchSource::Math;
+    if (SearchSettings.on) {
+        SearchSettings.source = SearchSource::Math;
+        SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Search_SourceListPosition(SearchSource::Math));
+    }
 }
 
 void Menu_RefreshAfterLayoutChange() {

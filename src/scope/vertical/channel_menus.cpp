@@ -190,7 +190,10 @@ void Menu_ProbeDeskewKey(SideMenu menu, int key) {
         Menu_RequestSideItemRedraw(AttenuationKey);
         Menu_RequestSideItemRedraw(DeskewKey);
     } else if (key == DeskewZeroKey) {
-        Chan_SetDeskew(channel, 0);
+        // The offsets are applied again even when the deskew was 0 already.
+        Channels[channel].deskew = 0;
+        Menu_RequestSideItemRedraw(DeskewKey);
+        Chan_ApplyDeskew(channel);
     }
 }
 

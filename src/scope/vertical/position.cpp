@@ -121,17 +121,22 @@ float Chan_FineScaleFactor(int scaleIndex, int finePercent) {
     return NominalVoltsPerDiv[scaleIndex] / Hw_VoltsPerDivFine(scaleIndex, finePercent);
 }
 
-bool Chan_SetDeskew(int channel, int deskew) {
-    deskew = std::clamp(deskew, -MaxDeskew, MaxDeskew);
-    if (std::exchange(Channels[channel].deskew, deskew) == deskew) return false;
-    // Where each channel has its own timing, only this one's changes.
+void Chan_ApplyDeskew(int channel) {
+    // Where each channel has its own timing, only this one's changes: in the split layout its own window, which the
+    // window of the mode channel is only while that channel's menu is the one in use.
     if (Disp_IsSplitLayout() || Trigger.alternate) {
         Hor_ApplyPosition(DisplayMode::Split, channel);
     } else {
         Hor_ApplyShownPositions();
     }
-    Menu_RequestSideItemRedraw(DeskewKey);
     Acq_RestartAndWait();
+}
+
+bool Chan_SetDeskew(int channel, int deskew) {
+    deskew = std::clamp(deskew, -MaxDeskew, MaxDeskew);
+    if (std::exchange(Channels[channel].deskew, deskew) == deskew) return false;
+    Menu_RequestSideItemRedraw(DeskewKey);
+    Chan_ApplyDeskew(channel);
     return true;
 }
 

@@ -42,6 +42,8 @@ float Chan_FineScaleFactor(int scaleIndex, int finePercent);
 
 // Sets the deskew, in 10 ps and limited to MaxDeskew. False when it stays as it was.
 bool Chan_SetDeskew(int channel, int deskew);
+// Applies the channel's deskew to the horizontal offsets that it enters, and waits for the acquisition.
+void Chan_ApplyDeskew(int channel);
 // The deskew knob of the open probe menu, with accelerated knob steps. DeskewUnchanged when the deskew stays.
 inline constexpr int DeskewUnchanged = 16;
 int Chan_StepDeskew(int steps);

@@ -115,12 +115,13 @@ void Chan_SetProbeIndex(int channel, int probeIndex) {
 
 void Chan_SetProbeType(int channel, ProbeType type) {
     Channels[channel].probeType = type;
+    Chan_FormatOffsetText(channel);
     Hw_RequestProbeUpdate(channel);
     Acq_RestartAndWait();
     Math_UpdateScaleText();
     Cursor_RefreshForSource(ChannelSource(channel));
-    RefreshProbeTexts(channel);
-    PanelPaintFlags.raise(Panel::Math);
+    Trig_RefreshChannelLevels(channel);
+    PanelPaintFlags.raise(Panel::Channels | Panel::Trigger | Panel::Math);
 }
 
 std::string_view Chan_ProbeText(int probeIndex) {

@@ -12,6 +12,7 @@ std::string BlankLines(int count) {
     return lines;
 }
 
+// "<X>" nudges the text after it by two pixels, links included: the link bar is drawn where the page put the link.
 TEST(HelpPage, PlacesColoursLinksAndColumns) {
     const HelpText text = Help_LayOut("<L><C2>Top<C0>\n<L>a<b <C9ZOOM>Zoom<C0><X>.<A3>two<L>more<E>not this");
     ASSERT_EQ(text.pages.size(), 1u);
@@ -20,6 +21,8 @@ TEST(HelpPage, PlacesColoursLinksAndColumns) {
                             HelpFragment{"Zoom", {32, 16}, 0, 1}, HelpFragment{".", {66, 16}, 0, 0},
                             HelpFragment{"two", {250, 48}, 0, 0}, HelpFragment{"more", {250, 64}, 0, 0}));
     EXPECT_THAT(text.links, ElementsAre("ZOOM"));
+    EXPECT_THAT(Help_LayOut("<L>a<X><C9HOME>Home<C0><E>").pages[0].fragments,
+                ElementsAre(HelpFragment{"a", {0, 0}, 0, 0}, HelpFragment{"Home", {10, 0}, 0, 1}));
 }
 
 TEST(HelpPage, EighteenLinesMakeAPageAndColumnsAreNotCounted) {
@@ -44,6 +47,8 @@ TEST(HelpPage, LinksCountOnThePageAndUpToItsEnd) {
     EXPECT_EQ(Help_CountLinks(Help_LayOut("<L>none<E>"), 0, false), 0);
 }
 
+// The page between two pages of links highlights nothing, so Select there goes back instead of following a link that
+// is not shown, and the step back from it lands on the last link of the page before.
 TEST(HelpPage, TheKnobWalksTheLinksAndTurnsPages) {
     const HelpText text = Help_LayOut("<L><C9AAAA>a<C9BBBB>b<C0>" + BlankLines(36) + "<C9CCCC>c<C9DDDD>d<E>");
     const std::vector<HelpPlace> path{{0, 1}, {0, 2}, {1, 0}, {2, 3}, {2, 4}};

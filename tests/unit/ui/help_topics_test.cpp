@@ -142,6 +142,18 @@ TEST_F(HelpTopics, OnlyTheSeriesWithOptionsLinkToThem) {
         EXPECT_THAT(optionLinks(variant), testing::ElementsAre("OPLA", "OAWG", "OPSA", "ODMM", "OPPS"));
 }
 
+// Every topic of the code table has a page in English, with its title on its first line.
+TEST_F(HelpTopics, EveryTopicHasAPage) {
+    for (const ModelVariant variant : {ModelVariant::Plain, ModelVariant::MixedSignal, ModelVariant::MixedDomain}) {
+        SysUtil_ModelVariant = variant;
+        for (int topic = HomeTopicNumber; topic <= HelpTopicCount; ++topic) {
+            const std::optional<HelpText> text = Help_LoadTopic(Help_TopicCode(topic));
+            ASSERT_TRUE(text) << Help_TopicCode(topic);
+            EXPECT_EQ(text->pages.front().fragments.front().colour, 2) << Help_TopicCode(topic);
+        }
+    }
+}
+
 TEST_F(HelpTopics, EveryLineFitsItsPanel) {
     const auto check = [](const HelpText& text, int width, const std::string& name) {
         for (const HelpPage& page : text.pages)

@@ -89,6 +89,14 @@ TEST_F(ValueEditor, ThePopupIsPaintedOnlyWhenAskedAndGoesWithTheEditor) {
     EXPECT_EQ(stored, 14);
     EXPECT_TRUE(drewDigits()) << "the value stepped";
 
+    // The default key puts the number back, and its value key is painted again.
+    SideItemRedrawMask = 0;
+    Menu_SideKeyAction(SideMenu::ValueEntry, DigitEntryKey::Default);
+    EXPECT_EQ(stored, 4);
+    EXPECT_NE(SideItemRedrawMask & (1u << (DigitEntryKey::Own - 1)), 0u);
+    turn();
+    EXPECT_TRUE(drewDigits()) << "the default came back";
+
     // The Select key leaves the editor, and the pop-up goes with it.
     Menu_SelectKey();
     turn();
@@ -114,6 +122,33 @@ TEST(ValueEditorHosts, TheHostsFollowTheTriggerAndSearchTypes) {
         EXPECT_FALSE(Menu_IsValueEntryHostMenu(menu)) << static_cast<int>(menu);
     Trigger.type = trigger;
     SearchSettings.type = search;
+}
+
+// Each bottom menu keeps the number its editor was opened on: after an edit in another menu, the first menu's editor,
+// shown again, still steps its own number and not the one edited last.
+TEST_F(ValueEditor, EachHostMenuKeepsTheNumberOfItsEditor) {
+    static double events = 7;
+    static ValueEntryRecord count = CountEntry(
+        "Event", [] { return events; }, [](double value) { events = value; });
+    holdoff.digitPosition = count.digitPosition = 1;
+    Menu_SelectKey();
+    turn();
+    ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
+
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &count}}}, .select = Menu_OpenValueEntry});
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::Math;
+    MenuState.side = MenuState.pendingSide = Unused;
+    Menu_SetKnobKey(1);
+    Menu_SelectKey();
+    turn();
+    ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
+
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::TriggerEdge;
+    const double before = stored;
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(stored, before + 1) << "the holdoff of the first menu";
+    EXPECT_EQ(events, 7) << "not the count edited in the other menu";
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &holdoff}}}, .select = Menu_OpenValueEntry});
 }
 
 TEST_F(ValueEditor, TheKnobStepsANumberChangedElsewhereFromWhereItStands) {

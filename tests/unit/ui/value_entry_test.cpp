@@ -148,6 +148,17 @@ TEST_F(ValueKey, AFrequencySnapsToItsDigitAndHasAPresetForItsMaximum) {
     EXPECT_EQ(Menu_PresetList(entry).text(7), "Full span");
 }
 
+// On a menu of several numbers a press on one value key has the other numbers painted again, and no other key.
+TEST_F(ValueKey, AValueKeyRepaintsTheOtherNumbersOfItsMenu) {
+    ValueEntryRecord other = TimeEntry("Timer", {}, {});
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &entry}, {.label = "plain"}, {.entry = &other}}}});
+    SideItemRedrawMask = 0;
+    Menu_ValueKeyAction(1);
+    EXPECT_NE(SideItemRedrawMask & (1u << 2), 0u) << "the other number";
+    EXPECT_EQ(SideItemRedrawMask & (1u << 1), 0u) << "the plain key";
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &entry}}}});
+}
+
 // A setter that keeps its own steps gets the digit editor's note only where the record asks for it, as the RBW's does.
 TEST_F(ValueKey, TheDigitEditorReportsARoundedValueOnlyForARecordThatAsks) {
     // The editor keeps the record it edits, so this one lives as long as the program.

@@ -21,17 +21,21 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/search_setup.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/split_windows.h"
+#include "scope/ui/value_entry.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/draw_order.h"
 #include "scope/vertical/filter.h"
@@ -94,18 +98,20 @@ TEST_F(Views, TheXyViewDropsTheAutosetUndo) {
     }
 }
 
-// Only the XY key (or a command that stands for it) takes the view away from the spectrum's menu and from bus
-// decoding; an application's switch leaves both, and the Off key does nothing while XY is off.
+// Only the XY key (or a command that stands for it) takes the view away from the spectrum's menu, a script decoder's
+// bus menu and bus decoding; an application's switch leaves them, and the Off key does nothing while XY is off.
 TEST_F(Views, TheXyKeyAloneTurnsTheBusesOffAndResetsTheOptionKey) {
     const BusDecodeRecord buses = BusDecodeSettings;
     for (const int key : {0, XyOnKey}) {
         SCOPED_TRACE(key);
         BusDecodeSettings.on[0] = 1;
         MenuState.optionKeyMenu = BottomMenu::Spectrum;
+        MenuState.applicationKeyMenu = BottomMenu::Bus2Script;
         Menu_EnterXYView(SideMenu::XY, key);
         ASSERT_EQ(DisplayModeState, DisplayMode::Xy);
         EXPECT_EQ(Bus_IsOn(0), key == 0);
         EXPECT_EQ(MenuState.optionKeyMenu, key == 0 ? BottomMenu::Spectrum : BottomMenu::Options);
+        EXPECT_EQ(MenuState.applicationKeyMenu, key == 0 ? BottomMenu::Bus2Script : BottomMenu::Options);
         Menu_LeaveXYView(SideMenu::XY, XyOffKey);
         ASSERT_EQ(DisplayModeState, DisplayMode::Normal);
     }
@@ -300,6 +306,35 @@ TEST_F(Views, TheSpectrumViewPutsTheCursorsOnTheSelectedTrace) {
         Menu_LeaveSpectrumView();
     }
     SpectrumSettings = spectrum;
+}
+
+// The value entries of the grid start from the settings that the view opens with, not from what they held before.
+TEST_F(Views, TheSpectrumViewHandsItsGridToTheValueEntries) {
+    Spec_InitLiveState();
+    ValueEntryRecord& span = Spec_SpanEntry();
+    span.current = -1;
+    Menu_EnterSpectrumView();
+    EXPECT_EQ(span.current, static_cast<double>(SpectrumSettings.span));
+    Menu_LeaveSpectrumView();
+    MenuState = {};
+}
+
+// A search that stays on when the spectrum view is left looks at the math waveform, and its source list shows that.
+TEST_F(Views, LeavingTheSpectrumViewPointsTheSearchListAtMath) {
+    const SearchSettingsRecord search = SearchSettings;
+    Spec_InitLiveState();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        SearchSettings.on = on;
+        SearchSettings.source = SearchSource::Ch2;
+        SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Search_SourceListPosition(SearchSource::Ch2));
+        Menu_EnterSpectrumView();
+        Menu_LeaveSpectrumView();
+        EXPECT_EQ(SearchSettings.source, on ? SearchSource::Math : SearchSource::Ch2);
+        EXPECT_EQ(SearchSettings.sourceListPosition, Search_SourceListPosition(SearchSettings.source));
+        SearchSettings = search;
+    }
+    MenuState = {};
 }
 
 // The record-length menu boxes the key whose marker is 0: a choice marks its key alone, and a length set without the
