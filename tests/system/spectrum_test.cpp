@@ -495,8 +495,9 @@ TEST(Spectrum, TheSaveKeyWritesTheShownTraces) {
 
 namespace {
 
-// The frequency menu's marker key centres the view on the peak that the peak search picked.
-TEST(Spectrum, TheMarkerKeyCentresOnThePickedPeak) {
+// Picking a peak in the peak search centres the view on it, and the frequency menu's marker key shows it; the
+// remote centre moves the view the same way, and the key shows that frequency then.
+TEST(Spectrum, PickingAPeakCentresTheViewOnIt) {
     Instrument scope({.script = {"signal CH1 sine freq=22e6 vpp=0.5"}});
     auto& scpi = scope.scpi();
     scpi.set("SA:STAT ON");
@@ -505,11 +506,32 @@ TEST(Spectrum, TheMarkerKeyCentresOnThePickedPeak) {
         scope.press("next");
         return scope.shows("22.000MHz", 1s);
     }));
+    EXPECT_TRUE(Eventually([&] { return scpi.query("SA:FREQ:CENT?") == "2.200E+07"; })) << scpi.query("SA:FREQ:CENT?");
+    EXPECT_TRUE(scope.shows("CF: 22.000MHz"));
     scope.press("option bmenu4");
     EXPECT_TRUE(scope.shows("22.00MHz"));
-    scope.press("rmenu5");
-    EXPECT_TRUE(Eventually([&] { return scpi.query("SA:FREQ:CENT?") == "2.200E+07"; }));
-    EXPECT_TRUE(scope.shows("CF: 22.000MHz"));
+
+    scope.texts();
+    scpi.set("SA:FREQ:CENT 27e6");
+    EXPECT_NEAR(scpi.number("SA:FREQ:CENT?"), 27e6, 1);
+    EXPECT_TRUE(scope.shows("CF: 27.000MHz"));
+}
+
+// A trace switched on by remote is selected as its key selects it: the knob sets the averages of the average trace.
+// Switching on the trace that is already selected and shown leaves it shown.
+TEST(Spectrum, ATraceSwitchedOnByRemoteIsSelected) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scope.press("option bmenu3");
+    ASSERT_TRUE(scope.shows("CF: 25.000MHz"));
+    scpi.set("SA:SPECTRUMTrace4 ON");
+    scope.press("option bmenu2");  // a remote setting closes the menus
+    ASSERT_TRUE(scope.shows("16"));
+    scope.texts();
+    Click(scope, "variable", 1);
+    EXPECT_TRUE(scope.shows("32"));
+    scpi.set("SA:SPECTRUMTrace4 ON");
+    EXPECT_EQ(scpi.query("SA:SPECTRUMTrace4?"), "ON");
 }
 
 }  // namespace
