@@ -438,7 +438,7 @@ SampleLookup ChannelLookup(const SampleRecord& published, int channel) {
 // Called with the math data held.
 std::array<std::optional<Code>, 2> MathTraceSamplesAtCursors(std::array<int, 2> points, int sub) {
     std::array<Code, WindowPoints> trace{};
-    std::ranges::copy(MathTrace, trace.begin());
+    std::ranges::copy(Math_TimeTrace(false), trace.begin());
     const TraceSource m = MathSource;
     SampleLookup lookup{.data = trace,
                         .count = WindowPoints,

@@ -545,15 +545,23 @@ bool FillTrace(std::span<const std::uint16_t> half, bool zoomWindow, InterpSlot 
 
 namespace {
 
-// Every run of the stage computes the whole result again, so its traces are made again each time too.
+// Every run of the stage computes the whole result again, so its traces are made again each time too: first the
+// trace of the window shown through the first slot, then, in the zoom display mode, the main window's. Both are made
+// also over a source without new data, since the result itself may have changed (another operator while stopped).
 void FillTimeTraces() {
     if (Math_IsFftKind()) return;
-    bool ready = FillTrace(MainResult(), false, InterpSlot::Main, MathTrace);
-    if (IsZoomed()) ready = FillTrace(ZoomResult(), true, InterpSlot::ShownWindow, MathZoomTrace) || ready;
+    const bool zoomed = IsZoomed();
+    bool ready =
+        FillTrace(zoomed ? ZoomResult() : MainResult(), zoomed, InterpSlot::ShownWindow, Math_TimeTrace(zoomed));
+    if (zoomed) ready = FillTrace(MainResult(), false, InterpSlot::Main, Math_TimeTrace(false)) || ready;
     if (ready) MathRequestWord.raise(MathReqTraceReady);
 }
 
 }  // namespace
+
+std::span<std::uint16_t, 1000> Math_TimeTrace(bool zoomWindow) {
+    return IsZoomed() && !zoomWindow ? std::span(MathZoomTrace) : std::span(MathTrace);
+}
 
 // ---- The windows of the trace
 

@@ -67,6 +67,31 @@ TEST(MathTraceParams, TheRatioOfEachExpansion) {
     EXPECT_FALSE(Math_InterpParamsOf(Expanded(0.5f), Samples)) << "no expansion";
 }
 
+// The first sample and phase from the trigger's place, worked out by hand for a 1200-sample record: the trigger point
+// T = (divisor x 2048 + factor x fraction) / (4096 x divisor) - trigger offset + 499, the samples before it
+// W = T x divisor / factor (one fewer when the rest is negative), the first sample 600 - W - 1 less the filter's 8 of
+// lead. A whole expansion's phase is the rest T - factor x W, made non-negative.
+TEST(MathTraceParams, TheStartAndPhaseFollowTheTriggerPlace) {
+    const struct {
+        float expansion;
+        int shift, fraction;
+        int start, phase;  // phase -1: not checked (a fractional ratio counts it in its own steps)
+    } cases[] = {
+        {10, 37, 1900, 545, 7},       // T 467, W 46, rest 7
+        {10, 600, 1900, 601, 4},      // T -96, W -10, rest -6 + 10
+        {2.5f, 37, 1900, 406, -1},    // T 463, W 185
+        {1.25f, -11, 4095, 183, -1},  // T 511, W 408
+    };
+    for (const auto& c : cases) {
+        const auto params = Math_InterpParamsOf(Expanded(c.expansion, c.shift, c.fraction), Samples);
+        ASSERT_TRUE(params) << c.expansion;
+        EXPECT_EQ(params->start, c.start) << c.expansion << " " << c.shift;
+        if (c.phase >= 0) {
+            EXPECT_EQ(params->phase, c.phase) << c.expansion << " " << c.shift;
+        }
+    }
+}
+
 // The math trace must lie on its source's own display points, whatever the shift, trigger fraction and readout step:
 // the same interpolation as the acquisition's of the same samples.
 TEST(MathTraceParams, TheTraceLiesOnTheSourcesOwnPoints) {
@@ -343,6 +368,47 @@ TEST_F(StaleDualMath, TheTraceOfAStaleSourceFollowsItsWindow) {
     std::array<std::uint16_t, 1000> expected{};
     ASSERT_TRUE(Math_InterpolateTrace(std::span(cells).first(Samples), expected, &MathInterpParams[0]));
     EXPECT_EQ(MathTrace, expected);
+}
+
+// In the zoom display mode MathTrace holds the trace of the zoom window, which the first slot reads, and MathZoomTrace
+// the main window's. Over sources without new data both follow a result that changed (another operator while
+// stopped), each through its own window's timebase.
+TEST_F(StaleDualMath, InTheZoomDisplayBothWindowsTracesFollowANewResult) {
+    std::vector<Code> offset(Samples, 150);
+    for (int ch : {0, 1}) {
+        DisplayRecord& zoom = AcqZoomDisplayRecords[ch];
+        zoom = AcqDisplayRecords[ch];
+        zoom.samples = ch == 0 ? ch1 : offset;
+    }
+    AcqDisplayRecords[1].samples = offset;
+    Fft_FillSourceTable();
+    AcqRecordReadyWord = 0;
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    AcqMainTimebase.index = 11;  // two points a sample
+    AcqZoomTimebase.index = 9;   // ten
+    const auto interpolated = [&](std::span<const std::uint16_t> half, InterpSlot slot) {
+        std::array<std::uint16_t, 1000> trace{};
+        EXPECT_TRUE(Math_SourceInterpParams(TraceSource::Ch1, slot));
+        EXPECT_TRUE(Math_InterpolateTrace(half.first(Samples), trace, &MathInterpParams[0]));
+        return trace;
+    };
+    for (const MathOperation operation : {MathOperation::Plus, MathOperation::Minus}) {
+        MathSettings.dualOperator = operation;
+        MathRequestWord.raise(MathReqRecompute);
+        Math_Stage();
+        ASSERT_TRUE(MathDataValid);
+        ASSERT_TRUE(MathRequestWord.test(MathReqTraceInterpolate | MathReqTraceReady));
+        const std::span<const std::uint16_t> result(cells);
+        EXPECT_EQ(MathTrace, interpolated(result.subspan(MathZoomHalf), InterpSlot::ShownWindow))
+            << static_cast<int>(operation);
+        EXPECT_EQ(MathZoomTrace, interpolated(result, InterpSlot::Main)) << static_cast<int>(operation);
+        EXPECT_NE(MathTrace, MathZoomTrace);
+        EXPECT_EQ(Math_TimeTrace(true).data(), MathTrace.data());
+        EXPECT_EQ(Math_TimeTrace(false).data(), MathZoomTrace.data());
+        MathRequestWord.take();
+    }
+    AcqMainTimebase.displayMode = DisplayMode::Normal;
+    EXPECT_EQ(Math_TimeTrace(false).data(), MathTrace.data()) << "the main window's, outside the zoom display";
 }
 
 TEST_F(StaleDualMath, AFreshSourceIsDrawnAsItsRecordWasReadOut) {
