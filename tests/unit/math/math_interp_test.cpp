@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/storage/reference/ref_display.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
@@ -424,6 +426,60 @@ TEST_F(StaleDualMath, AFreshSourceIsDrawnAsItsRecordWasReadOut) {
     std::array<std::uint16_t, 1000> expected{};
     ASSERT_TRUE(Math_InterpolateTrace(std::span(cells).first(Samples), expected, &MathInterpParams[0]));
     EXPECT_EQ(MathTrace, expected);
+}
+
+// A result whose time base is a reference is drawn as the reference itself is drawn: at an expansion of 12.5 the
+// reference stands at 12 points a sample, so the trace of its result does too, and not at the 25 points for 2
+// samples that a channel's record of that expansion is read out at.
+TEST_F(StaleDualMath, AResultOverAReferenceLiesOnTheReferencesPoints) {
+    const auto savedHeaders = std::make_unique<std::array<WaveformRecord, MaxReferences>>(RefRecords);
+    const auto savedShown = SaveRecallSettings.refShown;
+    const auto savedMain = AcqDisplayRecords;
+    std::vector<Code> refCodes[2] = {ch1, std::vector<Code>(Samples, 128)};
+    for (int r : {0, 1}) {
+        WaveformRecord& record = RefRecords[r];
+        record.kind = WaveformKind::Ch1;
+        record.memoryLength = Samples;
+        std::ranges::copy(refCodes[r], record.samples.begin());
+        SaveRecallSettings.refShown[r] = 1;
+        DisplayRecord& shown = AcqDisplayRecords[4 + r];
+        shown = {};
+        shown.recordLength = Samples;
+        shown.samples = refCodes[r];
+        shown.wholeRatio = 0;
+        shown.expansion = shown.firstExpansion = 12.5f;
+        shown.scaleIndex = 5;
+        shown.probeIndex = 9;  // 1x
+    }
+    MathSettings.dualSource1 = TraceSource::Ref1;
+    MathSettings.dualSource2 = TraceSource::Ref2;
+    MathSettings.dualScaleIndex = 0;
+    while (Math_VoltsScale(MathSettings.dualScaleIndex) < Math_SourceVoltsPerDiv(TraceSource::Ref1))
+        ++MathSettings.dualScaleIndex;
+    Fft_FillSourceTable();
+    MathRequestWord.raise(MathReqRecompute);
+    Math_Stage();
+    ASSERT_TRUE(MathDataValid) << MathErrorBits.load().bits();
+    ASSERT_TRUE(Swings());
+    ASSERT_TRUE(MathRequestWord.test(MathReqTraceReady));
+
+    // The reference display of a record that holds the result.
+    const auto result = std::make_unique<WaveformRecord>(RefRecords[0]);
+    std::copy_n(cells.begin(), Samples, result->samples.begin());
+    DisplayRecord drawn = AcqDisplayRecords[4];
+    Ref_InterpolateWindow(AcqDisplayRecords[4], drawn, *result, 0, false);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(MathTrace[i], std::clamp<int>(drawn.points[i], 0, MaxCode)) << i;
+
+    const auto channelWay = Math_InterpParamsOf(AcqDisplayRecords[4], Samples);
+    ASSERT_TRUE(channelWay);
+    ASSERT_EQ(channelWay->factor, 25);
+    std::array<std::uint16_t, 1000> spread{};
+    ASSERT_TRUE(Math_InterpolateTrace(std::span(cells).first(Samples), spread, &*channelWay));
+    EXPECT_NE(spread, MathTrace) << "the channel's ratio would put the trace off the reference";
+
+    RefRecords = *savedHeaders;
+    SaveRecallSettings.refShown = savedShown;
+    AcqDisplayRecords = savedMain;
 }
 
 // A source that cannot take part ends the stage with its own error and an invalid result, and the result buffer keeps
