@@ -219,7 +219,7 @@ int Fft_LengthModeOfRecord(int points) {
 }
 
 int Fft_SourceRecordLength(TraceSource source) {
-    if (IsZoomed() && IsChannel(source) && AcqWholeRecordReadable) return Acq_WholeRecordLength();
+    if (IsZoomed() && IsChannel(source) && Acq_WholeRecordReadable()) return Acq_WholeRecordLength();
     return Math_SourceRecordLength(source);
 }
 
@@ -437,7 +437,7 @@ std::span<const Code> BuildEditFunction(int length, bool whole) {
 
 // In the zoom view the readout of a 1M record holds only half of it; its FFT reads the whole record instead.
 bool TransformsWholeRecord(TraceSource primary) {
-    return IsZoomed() && IsChannel(primary) && AcqWholeRecordReadable && !UsesZoomTransform() &&
+    return IsZoomed() && IsChannel(primary) && Acq_WholeRecordReadable() && !UsesZoomTransform() &&
            FftMainObject->lengthMode == FftMode1M && !Math_SourceIsRollRecord(primary);
 }
 
@@ -462,8 +462,7 @@ void RunFft(TraceSource primary, int length) {
     if (UsesZoomTransform()) {
         SyncZoomState();
     } else {
-        if (Hor_IsRunning() || MathRequestWord.test(MathReqStoppedRecompute) ||
-            MathRequestWord.test(MathReqFftRestart) || MathRequestWord.test(MathReqFftRecompute))
+        if (Hor_IsRunning() || MathRequestWord.test(MathReqStoppedRecompute))
             FftMainObject->flags |= Index(FftObjectFlag::NewSamples);
         SyncMainSpan();
     }
