@@ -244,6 +244,26 @@ TEST(Spectrum, StoppedSpectrumFollowsTheGrid) {
     EXPECT_TRUE(PeaksAt(scope, CentreColumn + 150, CodeOfDb(SineDbv + 13.01), IsNormalColour, 6));
 }
 
+// A probe changed while stopped changes what the stored record means: its spectrum is transformed again, also after
+// the held traces were drawn on a new grid, and the new levels are what a later grid shows.
+TEST(Spectrum, AStoppedSpectrumFollowsAProbeChangedAfterANewGrid) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scpi.set("SA:STAT ON");
+    scpi.set("SA:FREQ:CENT 27e6");
+    scpi.set("SA:FREQ:SPAN 10e6");
+    ASSERT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour));
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop"));
+    scope.sim("signal CH1 sine freq=29e6 vpp=0.25");
+    scpi.set("SA:FREQ:CENT 26e6");
+    ASSERT_TRUE(PeaksAt(scope, CentreColumn + 75, CodeOfDb(SineDbv), IsNormalColour));
+    scpi.set("CHANnel1:PROBe:RATio 10");  // ten times the volts: 20 dB up
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn + 75, CodeOfDb(SineDbv + 20), IsNormalColour));
+    scpi.set("SA:FREQ:CENT 27e6");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv + 20), IsNormalColour));
+}
+
 // The start and stop keys move one end of the band and keep the other: a preset sets the value and chooses the
 // digit that the knob steps, or the digit editor chooses it. The RBW ratio's knob steps one ratio a turn.
 TEST(Spectrum, StartStopAndRatioKnobs) {
