@@ -535,6 +535,8 @@ TEST(Spectrum, PickingAPeakCentresTheViewOnIt) {
     scpi.set("SA:FREQ:CENT 27e6");
     EXPECT_NEAR(scpi.number("SA:FREQ:CENT?"), 27e6, 1);
     EXPECT_TRUE(scope.shows("CF: 27.000MHz"));
+    scpi.set("SA:FREQ:CENT 0");  // the lowest centre, below any peak
+    EXPECT_EQ(scpi.number("SA:FREQ:CENT?"), 0);
 }
 
 // A trace switched on by remote is selected as its key selects it: the knob sets the averages of the average trace.

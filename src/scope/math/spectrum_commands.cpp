@@ -1,7 +1,6 @@
 // The remote commands of the spectrum view: its state, frequency grid, resolution bandwidth, unit, traces and
 // detectors. They work through the same setters as the view's menus.
 #include <algorithm>
-#include <cmath>
 
 #include "base/casts.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -34,11 +33,17 @@ ScpiError SetRbw(double hertz) {
 
 std::size_t At(int trace) { return static_cast<std::size_t>(trace); }
 
-// The view centres on the asked frequency as it centres on a picked peak; a centre outside the view's reach is cut
-// to its edge first, so that it is not taken for a frequency that moves nothing.
+// The view centres on the asked frequency as it centres on a picked peak, once the frequency is cut to the view's
+// reach. A peak lies above 0 Hz, so a centre of 0 Hz is set as it stands.
 void SetCentre(double hertz) {
     const SpecRange centres = Spec_CenterRange();
-    SpecMarkerFrequency = std::clamp(static_cast<float>(hertz), std::nextafter(centres.min, centres.max), centres.max);
+    const float centre = std::clamp(static_cast<float>(hertz), centres.min, centres.max);
+    if (!(centre > 0)) {
+        Spec_SetCenterFrequency(SpectrumSettings, centre);
+        Spec_ApplySettings(SpecPlanAgain);
+        return;
+    }
+    SpecMarkerFrequency = centre;
     Spec_CenterOnFrequency();
 }
 
