@@ -522,6 +522,31 @@ int PeakColumn(const Picture& screen, int firstRow, int lastRow) {
     return -1;
 }
 
+// Stopped, a new FFT source is transformed from its own stopped record, also when the remote command changes it: the
+// peak moves to the new source's tone. The view keeps the last transform's bins for other changes while stopped.
+TEST(Fft, WhileStoppedANewSourceIsTransformedFromItsRecord) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e7 vpp=0.5", "signal CH2 sine freq=2e7 vpp=0.5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON;:MATH:TYPe FFT;FFT:SOURce CH1;:MATH:DISPlay ON");
+    // 100 MSa/s: the view spans 50 MHz over the 750 columns.
+    constexpr int TenMegahertzColumn = 24 + 750 * 10 / 50, TwentyMegahertzColumn = 24 + 750 * 20 / 50;
+    int peak = -1;
+    const auto peaksAt = [&](int column) {
+        return Eventually(
+            [&] {
+                peak = PeakColumn(scope.screenshot(), 115, 396);
+                return std::abs(peak - column) <= 2;
+            },
+            30s);
+    };
+    ASSERT_TRUE(peaksAt(TenMegahertzColumn)) << peak;
+    scpi.set("STOP");
+    scpi.set("MATH:FFT:SOURce CH2");
+    EXPECT_TRUE(peaksAt(TwentyMegahertzColumn)) << peak;
+    scpi.set("MATH:FFT:SCALe 10");
+    EXPECT_TRUE(peaksAt(TwentyMegahertzColumn)) << peak;
+}
+
 // The zoom view halves the readout of a 1M record, and at this time base thins it to every other sample; its FFT
 // transforms the whole record as the main view does: the same peak, the same span, and the zoom window a tenth of it
 // about the middle. The record length stays 1M when the FFT is shown again in the zoom view.

@@ -244,6 +244,26 @@ TEST(Spectrum, StoppedSpectrumFollowsTheGrid) {
     EXPECT_TRUE(PeaksAt(scope, CentreColumn + 150, CodeOfDb(SineDbv + 13.01), IsNormalColour, 6));
 }
 
+// A probe changed while stopped changes what the stored record means: its spectrum is transformed again, also after
+// the held traces were drawn on a new grid, and the new levels are what a later grid shows.
+TEST(Spectrum, AStoppedSpectrumFollowsAProbeChangedAfterANewGrid) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scpi.set("SA:STAT ON");
+    scpi.set("SA:FREQ:CENT 27e6");
+    scpi.set("SA:FREQ:SPAN 10e6");
+    ASSERT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour));
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop"));
+    scope.sim("signal CH1 sine freq=29e6 vpp=0.25");
+    scpi.set("SA:FREQ:CENT 26e6");
+    ASSERT_TRUE(PeaksAt(scope, CentreColumn + 75, CodeOfDb(SineDbv), IsNormalColour));
+    scpi.set("CHANnel1:PROBe:RATio 10");  // ten times the volts: 20 dB up
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn + 75, CodeOfDb(SineDbv + 20), IsNormalColour));
+    scpi.set("SA:FREQ:CENT 27e6");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv + 20), IsNormalColour));
+}
+
 // The start and stop keys move one end of the band and keep the other: a preset sets the value and chooses the
 // digit that the knob steps, or the digit editor chooses it. The RBW ratio's knob steps one ratio a turn.
 TEST(Spectrum, StartStopAndRatioKnobs) {
@@ -495,8 +515,9 @@ TEST(Spectrum, TheSaveKeyWritesTheShownTraces) {
 
 namespace {
 
-// The frequency menu's marker key centres the view on the peak that the peak search picked.
-TEST(Spectrum, TheMarkerKeyCentresOnThePickedPeak) {
+// Picking a peak in the peak search centres the view on it, and the frequency menu's marker key shows it; the
+// remote centre moves the view the same way, and the key shows that frequency then.
+TEST(Spectrum, PickingAPeakCentresTheViewOnIt) {
     Instrument scope({.script = {"signal CH1 sine freq=22e6 vpp=0.5"}});
     auto& scpi = scope.scpi();
     scpi.set("SA:STAT ON");
@@ -505,11 +526,34 @@ TEST(Spectrum, TheMarkerKeyCentresOnThePickedPeak) {
         scope.press("next");
         return scope.shows("22.000MHz", 1s);
     }));
+    EXPECT_TRUE(Eventually([&] { return scpi.query("SA:FREQ:CENT?") == "2.200E+07"; })) << scpi.query("SA:FREQ:CENT?");
+    EXPECT_TRUE(scope.shows("CF: 22.000MHz"));
     scope.press("option bmenu4");
     EXPECT_TRUE(scope.shows("22.00MHz"));
-    scope.press("rmenu5");
-    EXPECT_TRUE(Eventually([&] { return scpi.query("SA:FREQ:CENT?") == "2.200E+07"; }));
-    EXPECT_TRUE(scope.shows("CF: 22.000MHz"));
+
+    scope.texts();
+    scpi.set("SA:FREQ:CENT 27e6");
+    EXPECT_NEAR(scpi.number("SA:FREQ:CENT?"), 27e6, 1);
+    EXPECT_TRUE(scope.shows("CF: 27.000MHz"));
+    scpi.set("SA:FREQ:CENT 0");  // the lowest centre, below any peak
+    EXPECT_EQ(scpi.number("SA:FREQ:CENT?"), 0);
+}
+
+// A trace switched on by remote is selected as its key selects it: the knob sets the averages of the average trace.
+// Switching on the trace that is already selected and shown leaves it shown.
+TEST(Spectrum, ATraceSwitchedOnByRemoteIsSelected) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scope.press("option bmenu3");
+    ASSERT_TRUE(scope.shows("CF: 25.000MHz"));
+    scpi.set("SA:SPECTRUMTrace4 ON");
+    scope.press("option bmenu2");  // a remote setting closes the menus
+    ASSERT_TRUE(scope.shows("16"));
+    scope.texts();
+    Click(scope, "variable", 1);
+    EXPECT_TRUE(scope.shows("32"));
+    scpi.set("SA:SPECTRUMTrace4 ON");
+    EXPECT_EQ(scpi.query("SA:SPECTRUMTrace4?"), "ON");
 }
 
 }  // namespace

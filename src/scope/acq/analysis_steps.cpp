@@ -102,7 +102,8 @@ void Acq_ApplyAnalysisSource() {
     if (measures) Acq_ForgetRecords();
 }
 
+// A stopped spectrum whose held traces were drawn again on the new grid keeps them; otherwise the traces start again
+// from the next transform.
 void Acq_ApplySpectrumSettings() {
-    Spec_TakeSettings(AcqRecordPoints, IsAcquiring());
-    Math_PostUpdate(MathUpdate::FftRestart);
+    if (!Spec_TakeSettings(AcqRecordPoints, IsAcquiring())) Math_PostUpdate(MathUpdate::FftRestart);
 }

@@ -160,7 +160,7 @@ MathWindowTrace PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow)
     const TraceSource source = MathSource;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     const bool traced = record.wholeRatio < 1 && MathRequestWord.test(MathReqTraceReady);
-    if (traced) cells = zoomWindow ? std::span<std::uint16_t>(MathZoomTrace) : std::span<std::uint16_t>(MathTrace);
+    if (traced) cells = Math_TimeTrace(zoomWindow);
     const int count = std::min<int>(traced ? WindowPoints : MathPointCount.load(), static_cast<int>(cells.size()));
     // Over a redrawn record the math stage has placed the result itself: by its source's readout, or by the time of
     // the stored segment shown. Otherwise it shares its source record's geometry.
@@ -526,9 +526,8 @@ void DescribeTime(SampleRecord& record, const SampleRecord& from, bool zoomWindo
     record.flags.set(SampleFlag::UsesPoints, points);
     const std::uint16_t* cells = MathRecordBuffer;
     if (points) {
-        const auto& trace = zoomWindow ? MathZoomTrace : MathTrace;
         record.count = WindowPoints;
-        CopyCells(trace.data(), 0, WindowPoints, record.points);
+        CopyCells(Math_TimeTrace(zoomWindow).data(), 0, WindowPoints, record.points);
     } else {
         // The source's count may be of its display points, which the math result does not have here.
         record.count = record.recordLength;

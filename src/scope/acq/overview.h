@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/flags.h"
 #include "scope/acq/sample_record.h"
 #include "scope/hw/streams.h"
 
@@ -16,9 +17,18 @@ void Acq_ServeOverviewRequest(const SegmentRecord& record, unsigned channels);
 // Reads the overview of the stored record, as it was acquired. Acquisition thread only.
 void Acq_SyncChannelFrontEnd(unsigned channels);
 
-// The board keeps the whole record readable beside the zoom window's half-length readout, so that the FFT of the
-// zoom view can transform all of it.
-inline constexpr bool AcqWholeRecordReadable = true;
+// The acquisition's state word, whose bits are set from start-up on.
+enum class AcqStateBit : std::uint16_t {
+    Started = 0x1,
+    // The board keeps the whole record readable beside the zoom window's half-length readout, so that the FFT of the
+    // zoom view can transform all of it.
+    WholeRecordReadable = 0x2,
+    // The selection of the math stage follows the math type: a formula is evaluated every turn while it is the type.
+    StageFollowsMathType = 0x4,
+};
+inline FlagWord<AcqStateBit> AcqStateWord{AcqStateBit::Started | AcqStateBit::WholeRecordReadable |
+                                          AcqStateBit::StageFollowsMathType};
+inline bool Acq_WholeRecordReadable() { return AcqStateWord.test(AcqStateBit::WholeRecordReadable); }
 
 // The samples a channel's whole record holds: those of the readout, or twice them where the zoom view halves it.
 int Acq_WholeRecordLength();

@@ -5,6 +5,7 @@
 #include "scope/acq/handshake.h"
 #include "scope/acq/held_run.h"
 #include "scope/acq/math_display.h"
+#include "scope/acq/overview.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/ref_stages.h"
@@ -165,7 +166,7 @@ void Acq_SelectDisplayStages() {
     }
     // The spectrum's transforms are kept only while its stage runs.
     if (AcqMathStage != Math_FftStage) Fft_StopBandZoom();
-    Math_FollowEvaluationMode();
+    if (AcqStateWord.test(AcqStateBit::StageFollowsMathType)) Math_FollowEvaluationMode();
 }
 
 // The XY figure keeps the reference stage it has. The split windows draw the references as the single window does:

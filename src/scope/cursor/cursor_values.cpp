@@ -438,7 +438,7 @@ SampleLookup ChannelLookup(const SampleRecord& published, int channel) {
 // Called with the math data held.
 std::array<std::optional<Code>, 2> MathTraceSamplesAtCursors(std::array<int, 2> points, int sub) {
     std::array<Code, WindowPoints> trace{};
-    std::ranges::copy(MathTrace, trace.begin());
+    std::ranges::copy(Math_TimeTrace(false), trace.begin());
     const TraceSource m = MathSource;
     SampleLookup lookup{.data = trace,
                         .count = WindowPoints,
@@ -1149,7 +1149,7 @@ float Cursor_GetFftHzPerPoint() {
     if (DisplayModeState == DisplayMode::Spectrum) source = ChannelSource(std::min<int>(SpectrumSettings.source, 3));
     float rate = Cursor_GetSampleRate(source);
     // A 1M transform reads the whole record at the rate it was taken, whatever the window's readout was thinned to.
-    if (AcqWholeRecordReadable && IsChannel(source) && Fft_GetSourceLengthMode() == FftMode1M) {
+    if (Acq_WholeRecordReadable() && IsChannel(source) && Fft_GetSourceLengthMode() == FftMode1M) {
         const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(source)];
         rate = record.hasData() && record.sampleRate > 0
                    ? record.sampleRate

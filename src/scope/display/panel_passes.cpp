@@ -120,7 +120,7 @@ void PaintMeasBars() {
 }
 
 void PaintMath() {
-    Panel_PaintFftScaleLabels();
+    Panel_DrawMathScaleLabels();
     Panel_PaintMathBox();
     Fft_RefreshHorizontalItem();
 }

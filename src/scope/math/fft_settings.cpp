@@ -274,7 +274,7 @@ void Math_CapRecordLengthForFft() {
     case DisplayMode::Fft: CapRecordLength(RecordLength::Points1M, "1M"); break;
     case DisplayMode::Zoom:
         // Without the whole record at hand the zoom view's FFT would see only the halved readout.
-        if (AcqWholeRecordReadable)
+        if (Acq_WholeRecordReadable())
             CapRecordLength(RecordLength::Points1M, "1M");
         else
             CapRecordLength(RecordLength::Points100k, "100k");
@@ -312,6 +312,6 @@ bool Math_ApplyRecordLengthLimits() {
     if (MathSettings.shown && MathSettings.type == MathType::Fft) Math_CapRecordLengthForFft();
     if (Chan_GetFilterEnableMask() != 0) Math_CapRecordLength1M();  // a hidden channel is filtered too
     if (MainTimebase.roll) Math_CapRecordLength100k();
-    if (AcqWholeRecordReadable && Acquire.mode == AcquireMode::Average) Math_LimitRecordLength();
+    if (Acq_WholeRecordReadable() && Acquire.mode == AcquireMode::Average) Math_LimitRecordLength();
     return Acquire.recordLength != before;
 }

@@ -219,7 +219,7 @@ int Fft_LengthModeOfRecord(int points) {
 }
 
 int Fft_SourceRecordLength(TraceSource source) {
-    if (IsZoomed() && IsChannel(source) && AcqWholeRecordReadable) return Acq_WholeRecordLength();
+    if (IsZoomed() && IsChannel(source) && Acq_WholeRecordReadable()) return Acq_WholeRecordLength();
     return Math_SourceRecordLength(source);
 }
 
@@ -437,7 +437,7 @@ std::span<const Code> BuildEditFunction(int length, bool whole) {
 
 // In the zoom view the readout of a 1M record holds only half of it; its FFT reads the whole record instead.
 bool TransformsWholeRecord(TraceSource primary) {
-    return IsZoomed() && IsChannel(primary) && AcqWholeRecordReadable && !UsesZoomTransform() &&
+    return IsZoomed() && IsChannel(primary) && Acq_WholeRecordReadable() && !UsesZoomTransform() &&
            FftMainObject->lengthMode == FftMode1M && !Math_SourceIsRollRecord(primary);
 }
 
@@ -462,8 +462,7 @@ void RunFft(TraceSource primary, int length) {
     if (UsesZoomTransform()) {
         SyncZoomState();
     } else {
-        if (Hor_IsRunning() || MathRequestWord.test(MathReqStoppedRecompute) ||
-            MathRequestWord.test(MathReqFftRestart) || MathRequestWord.test(MathReqFftRecompute))
+        if (Hor_IsRunning() || MathRequestWord.test(MathReqStoppedRecompute))
             FftMainObject->flags |= Index(FftObjectFlag::NewSamples);
         SyncMainSpan();
     }
@@ -545,15 +544,23 @@ bool FillTrace(std::span<const std::uint16_t> half, bool zoomWindow, InterpSlot 
 
 namespace {
 
-// Every run of the stage computes the whole result again, so its traces are made again each time too.
+// Every run of the stage computes the whole result again, so its traces are made again each time too: first the
+// trace of the window shown through the first slot, then, in the zoom display mode, the main window's. Both are made
+// also over a source without new data, since the result itself may have changed (another operator while stopped).
 void FillTimeTraces() {
     if (Math_IsFftKind()) return;
-    bool ready = FillTrace(MainResult(), false, InterpSlot::Main, MathTrace);
-    if (IsZoomed()) ready = FillTrace(ZoomResult(), true, InterpSlot::ShownWindow, MathZoomTrace) || ready;
+    const bool zoomed = IsZoomed();
+    bool ready =
+        FillTrace(zoomed ? ZoomResult() : MainResult(), zoomed, InterpSlot::ShownWindow, Math_TimeTrace(zoomed));
+    if (zoomed) ready = FillTrace(MainResult(), false, InterpSlot::Main, Math_TimeTrace(false)) || ready;
     if (ready) MathRequestWord.raise(MathReqTraceReady);
 }
 
 }  // namespace
+
+std::span<std::uint16_t, 1000> Math_TimeTrace(bool zoomWindow) {
+    return IsZoomed() && !zoomWindow ? std::span(MathZoomTrace) : std::span(MathTrace);
+}
 
 // ---- The windows of the trace
 

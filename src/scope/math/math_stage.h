@@ -81,9 +81,13 @@ void Math_PlaceWindows();
 void Math_Stage();
 // Once, when the acquisition thread starts: the FFT object's lengths and the span copies the drawing side reads.
 void Math_PrepareFftObjects();
-// The 1000-point display traces of a dual result whose source is shown through interpolated points (MathTrace for
-// the main window, MathZoomTrace for the zoom window); raises MathReqTraceReady when there are any.
+// The 1000-point display traces of a dual result whose source is shown through interpolated points; raises
+// MathReqTraceReady when there are any.
 void Math_FillTraces();
+// The display trace of a time result in a window. MathTrace holds the trace of the window that the first slot reads
+// (the zoom window in the zoom display mode, else the main window); in the zoom display mode MathZoomTrace holds the
+// main window's. An FFT's traces keep to their windows: MathTrace the main window's, MathZoomTrace the zoom window's.
+std::span<std::uint16_t, 1000> Math_TimeTrace(bool zoomWindow);
 // The same after the formula of advanced math was evaluated, by the evaluation itself while it holds MathDataMutex.
 void Math_FillTracesAdvanced();
 

@@ -1,5 +1,7 @@
 // The remote commands of the spectrum view: its state, frequency grid, resolution bandwidth, unit, traces and
 // detectors. They work through the same setters as the view's menus.
+#include <algorithm>
+
 #include "base/casts.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_menus.h"
@@ -31,6 +33,29 @@ ScpiError SetRbw(double hertz) {
 
 std::size_t At(int trace) { return static_cast<std::size_t>(trace); }
 
+// The view centres on the asked frequency as it centres on a picked peak, once the frequency is cut to the view's
+// reach. A peak lies above 0 Hz, so a centre of 0 Hz is set as it stands.
+void SetCentre(double hertz) {
+    const SpecRange centres = Spec_CenterRange();
+    const float centre = std::clamp(static_cast<float>(hertz), centres.min, centres.max);
+    if (!(centre > 0)) {
+        Spec_SetCenterFrequency(SpectrumSettings, centre);
+        Spec_ApplySettings(SpecPlanAgain);
+        return;
+    }
+    SpecMarkerFrequency = centre;
+    Spec_CenterOnFrequency();
+}
+
+// Switching a trace on selects it as its key does; pressing the key of the trace already selected and shown would
+// hide it, so that one is left as it is.
+void ShowTrace(int trace, bool on) {
+    if (!on) return Spec_ShowTrace(trace, false);
+    const bool shown = SpectrumSettings.traceShown[At(trace)] != 0;
+    if (shown && Index(SpectrumSettings.selectedTrace) == trace) return;
+    Spec_SelectTrace(trace + 1);
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_SpectrumCommands() {
@@ -39,11 +64,7 @@ ScpiCommands ScpiCmd_SpectrumCommands() {
         SwitchCommand({.path = "SA:STATe", .summary = "Shows the spectrum view"}, InSpectrumView, SetState),
         RealCommand(
             {.path = "SA:FREQuency:CENTer", .summary = "The centre frequency, in hertz"}, frequencies,
-            [] { return SpectrumSettings.centre; },
-            [](double hertz) {
-                Spec_SetCenterFrequency(SpectrumSettings, static_cast<float>(hertz));
-                Spec_ApplySettings(SpecPlanAgain);
-            }),
+            [] { return SpectrumSettings.centre; }, SetCentre),
         RealCommand(
             {.path = "SA:FREQuency:SPAN", .summary = "The span, in hertz"}, frequencies,
             [] { return SpectrumSettings.span; },
@@ -67,8 +88,7 @@ ScpiCommands ScpiCmd_SpectrumCommands() {
             [] { return SpectrumSettings.unit; }, [](SpectrumUnit unit) { Spec_SetUnit(Index(unit)); }),
         SwitchCommand(
             {.path = "SA:SPECTRUMTrace<1-4>", .summary = "Shows a trace: normal, max hold, min hold, average"},
-            [](int trace) { return SpectrumSettings.traceShown[At(trace)] != 0; },
-            [](int trace, bool on) { Spec_ShowTrace(trace, on); }),
+            [](int trace) { return SpectrumSettings.traceShown[At(trace)] != 0; }, ShowTrace),
         {.path = "SA:SPECTRUMTrace",
          .summary = "RESET starts the max hold, min hold and average traces again",
          .takes = {ChoiceParam({{"RESET", 0}})},

@@ -78,7 +78,8 @@ float RatioRbw(const SpectrumSettingsRecord& settings, float span) {
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
 // What the knob, a key or a value entry changes on a running acquisition is handed over together with the changes
-// that follow it, half a second after the last; the remote commands hand theirs over at once.
+// that follow it, half a second after the last; the remote commands hand theirs over at once, but for the centre,
+// which moves as a picked peak does.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
     if (Hor_GetDeferredAction() == DeferredAction::Spectrum) {
         AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);

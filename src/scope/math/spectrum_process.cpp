@@ -572,6 +572,16 @@ void TakeStoppedImage(SpectrumState& stopped, const SpectrumState& live) { stopp
 
 SpecGrid StoppedGrid() { return Spec_GridOf(*SpecStoppedState); }
 
+// The held copies keep the last live traces, with the conversion they were drawn in, for the stopped display.
+void HoldShownTraces(SpectrumState& state) {
+    {
+        std::scoped_lock lock(MathDataMutex);
+        Spec_CopyShownTraces(state);
+    }
+    HeldTracesShown = true;
+    HeldConversion = LastConversion;
+}
+
 }  // namespace
 
 void Spec_SetTransformLength(int recordPoints, std::uint32_t transformPoints) {
@@ -585,11 +595,13 @@ void Spec_SetTransformLength(int recordPoints, std::uint32_t transformPoints) {
     }
 }
 
-void Spec_TakeSettings(int recordPoints, bool running) {
+bool Spec_TakeSettings(int recordPoints, bool running) {
     if (!SpecLiveState) Spec_InitLiveState();
     TakeSettings(*SpecLiveState);
     Spec_SetTransformLength(recordPoints, SpecLiveState->fftLengthK * SpecPointsPerLengthK);
-    if (!running && HeldTracesShown) Acq_MapSpectrumPass(*SpecLiveState);
+    if (running || !HeldTracesShown) return false;
+    Acq_MapSpectrumPass(*SpecLiveState);
+    return true;
 }
 
 void Spec_SetProcessFlags(SpectrumState& state, std::uint32_t kind, std::uint32_t value) {
@@ -601,12 +613,7 @@ void Spec_SetProcessFlags(SpectrumState& state, std::uint32_t kind, std::uint32_
 void Spec_RestartAveraging() {
     if (!SpecLiveState) return;
     SpectrumState& state = *SpecLiveState;
-    {
-        std::scoped_lock lock(MathDataMutex);
-        Spec_CopyShownTraces(state);
-    }
-    HeldTracesShown = true;
-    HeldConversion = LastConversion;
+    HoldShownTraces(state);
     Spec_RequestFlags(state, SpecRestartTraces);
 }
 
@@ -701,7 +708,10 @@ void Math_FftStage() {
     if (!Channels[static_cast<std::size_t>(channel)].display || !display.hasData() || state.shownCount == 0)
         return FailSpectrumSource(state, MathError::PrimaryMissing);
     MathSource = ChannelSource(channel);
-    if (!Hor_IsRunning() && (state.remapped || !MathRequestWord.test(MathReqFftRecompute | MathReqFftRestart))) return;
+    // Stopped, the stored record is transformed again for a restart too: a probe changed while stopped changes what
+    // its samples mean, which the held levels cannot follow.
+    if (!Hor_IsRunning() && !MathRequestWord.test(MathReqFftRecompute | MathReqFftRestart)) return;
+    state.remapped = 0;
     state.flags &= static_cast<std::uint8_t>(~SpecPassComplete);
     Acq_SamplesOf(display);  // the channel's samples in MathSourceSamples are those of its record
     const std::span<Code> samples = MathSourceSamples[static_cast<std::size_t>(channel)];
@@ -712,8 +722,11 @@ void Math_FftStage() {
         // ones combine with them.
         if (state.flags & SpecRestartTraces) TakeStoppedImage(*SpecStoppedState, state);
         state.flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
-        state.remapped = 0;
-        if (Hor_IsRunning()) HeldTracesShown = false;
+        // A pass while stopped is what the stopped display shows from now on, also on a grid that changes later.
+        if (Hor_IsRunning())
+            HeldTracesShown = false;
+        else
+            HoldShownTraces(state);
     }
 }
 

@@ -95,7 +95,8 @@ inline constexpr std::uint32_t SpecPointsPerLengthK = 1000;
 // their own modes, any other record the 1000-point mode) and to the samples a pass takes.
 void Spec_SetTransformLength(int recordPoints, std::uint32_t transformPoints);
 // Takes the spectrum settings over into the live state, and the transform length for a record of recordPoints; the
-// acquisition thread's settings pass calls it.
-void Spec_TakeSettings(int recordPoints, bool running);
+// acquisition thread's settings pass calls it. True when it drew the held traces of a stop again on the new grid,
+// which then stand for a new transform of the stopped record.
+bool Spec_TakeSettings(int recordPoints, bool running);
 // The stage of the acquisition thread in the spectrum view.
 void Math_FftStage();

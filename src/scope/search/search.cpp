@@ -462,9 +462,11 @@ void Search_StepPeakMark(MarkDirection direction) {
     int current = SearchState.currentMark;
     current = direction == MarkDirection::Next ? current % count + 1 : (current <= 1 ? count : current - 1);
     SearchState.currentMark = static_cast<std::int16_t>(current);
-    // The spectrum view can centre on the peak picked here.
-    if (SearchesSpectrumView())
+    // The spectrum view centres on the peak picked here.
+    if (SearchesSpectrumView()) {
         SpecMarkerFrequency = static_cast<float>(Peaks[static_cast<std::size_t>(current - 1)].frequency);
+        Spec_CenterOnFrequency();
+    }
     RaiseRedraw();
 }
 

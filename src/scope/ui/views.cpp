@@ -245,7 +245,7 @@ void Menu_EnterXYView(SideMenu /*menuId*/, int key) {
     FinishSwitch();
     // A long record held for zoom is laid out for its half-length readout, which XY cannot show, unless the board
     // keeps the whole record readable beside it: the acquisition then runs again for a record that it can.
-    if (!AcqWholeRecordReadable && fromZoom && Hor_IsStopped() && Acquire.recordLength > RecordLength::Points100k)
+    if (!Acq_WholeRecordReadable() && fromZoom && Hor_IsStopped() && Acquire.recordLength > RecordLength::Points100k)
         Key_ToggleRunStop();
 }
 
@@ -373,7 +373,7 @@ bool Menu_IsRecordLengthFixed() {
 // An FFT in the zoom view is fixed to the halved readout unless the board reads the whole record beside it.
 bool Menu_IsZoomLengthFixed() {
     const bool zoomed = DisplayModeState == DisplayMode::Zoom;
-    const bool fftOnReadout = IsFftShown() && !AcqWholeRecordReadable;
+    const bool fftOnReadout = IsFftShown() && !Acq_WholeRecordReadable();
     return (zoomed && (fftOnReadout || Acquire.mode == AcquireMode::Average)) ||
            (MathSettings.shown && MainTimebase.roll);
 }

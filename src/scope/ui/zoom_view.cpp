@@ -66,7 +66,8 @@ void FitMathIntoZoom() {
         Fft_LimitSpanIndex();
         Acq_PlainPassAndWait(AcqJob::MathSettings);
     }
-    if (Acquire.mode == AcquireMode::Average && !(AcqWholeRecordReadable && Hor_IsRunning())) Math_LimitRecordLength();
+    if (Acquire.mode == AcquireMode::Average && !(Acq_WholeRecordReadable() && Hor_IsRunning()))
+        Math_LimitRecordLength();
 }
 
 }  // namespace

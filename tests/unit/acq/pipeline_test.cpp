@@ -12,6 +12,8 @@
 #include "scope/calibration/calibration.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_state.h"
@@ -176,6 +178,34 @@ TEST_F(PipelineSelection, MathAndReferenceStagesFollowTheWindowState) {
     EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayZoom) << "xy figure";
     DisplaySettings = savedDisplay;
     DisplayModeState = savedLive;
+}
+
+// With the state word's bit for it, the stage selection keeps the formula's request bit to the math type; without it
+// the bit stays as it was.
+TEST_F(PipelineSelection, TheStageSelectionFollowsTheMathTypeByTheStateWord) {
+    const MathType savedType = MathSettings.type;
+    const struct {
+        bool follows;
+        MathType type;
+        bool before, after;
+    } cases[]{
+        {true, MathType::Advanced, false, true},
+        {true, MathType::Dual, true, false},
+        {false, MathType::Advanced, false, false},
+        {false, MathType::Dual, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type) * 10 + c.follows);
+        c.follows ? AcqStateWord.raise(AcqStateBit::StageFollowsMathType)
+                  : AcqStateWord.clear(AcqStateBit::StageFollowsMathType);
+        MathSettings.type = c.type;
+        c.before ? MathRequestWord.raise(MathReqAdvanced) : MathRequestWord.clear(MathReqAdvanced);
+        Acq_SelectPipeline();
+        EXPECT_EQ(MathRequestWord.test(MathReqAdvanced), c.after);
+    }
+    AcqStateWord.raise(AcqStateBit::StageFollowsMathType);
+    MathRequestWord.clear(MathReqAdvanced);
+    MathSettings.type = savedType;
 }
 
 // A plain record is drawn by the display hardware, unless a single shot has to see the record that ends the run.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/storage/reference/ref_display.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
@@ -65,6 +67,31 @@ TEST(MathTraceParams, TheRatioOfEachExpansion) {
         EXPECT_LT(params->phase, c.factor);
     }
     EXPECT_FALSE(Math_InterpParamsOf(Expanded(0.5f), Samples)) << "no expansion";
+}
+
+// The first sample and phase from the trigger's place, worked out by hand for a 1200-sample record: the trigger point
+// T = (divisor x 2048 + factor x fraction) / (4096 x divisor) - trigger offset + 499, the samples before it
+// W = T x divisor / factor (one fewer when the rest is negative), the first sample 600 - W - 1 less the filter's 8 of
+// lead. A whole expansion's phase is the rest T - factor x W, made non-negative.
+TEST(MathTraceParams, TheStartAndPhaseFollowTheTriggerPlace) {
+    const struct {
+        float expansion;
+        int shift, fraction;
+        int start, phase;  // phase -1: not checked (a fractional ratio counts it in its own steps)
+    } cases[] = {
+        {10, 37, 1900, 545, 7},       // T 467, W 46, rest 7
+        {10, 600, 1900, 601, 4},      // T -96, W -10, rest -6 + 10
+        {2.5f, 37, 1900, 406, -1},    // T 463, W 185
+        {1.25f, -11, 4095, 183, -1},  // T 511, W 408
+    };
+    for (const auto& c : cases) {
+        const auto params = Math_InterpParamsOf(Expanded(c.expansion, c.shift, c.fraction), Samples);
+        ASSERT_TRUE(params) << c.expansion;
+        EXPECT_EQ(params->start, c.start) << c.expansion << " " << c.shift;
+        if (c.phase >= 0) {
+            EXPECT_EQ(params->phase, c.phase) << c.expansion << " " << c.shift;
+        }
+    }
 }
 
 // The math trace must lie on its source's own display points, whatever the shift, trigger fraction and readout step:
@@ -345,6 +372,47 @@ TEST_F(StaleDualMath, TheTraceOfAStaleSourceFollowsItsWindow) {
     EXPECT_EQ(MathTrace, expected);
 }
 
+// In the zoom display mode MathTrace holds the trace of the zoom window, which the first slot reads, and MathZoomTrace
+// the main window's. Over sources without new data both follow a result that changed (another operator while
+// stopped), each through its own window's timebase.
+TEST_F(StaleDualMath, InTheZoomDisplayBothWindowsTracesFollowANewResult) {
+    std::vector<Code> offset(Samples, 150);
+    for (int ch : {0, 1}) {
+        DisplayRecord& zoom = AcqZoomDisplayRecords[ch];
+        zoom = AcqDisplayRecords[ch];
+        zoom.samples = ch == 0 ? ch1 : offset;
+    }
+    AcqDisplayRecords[1].samples = offset;
+    Fft_FillSourceTable();
+    AcqRecordReadyWord = 0;
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    AcqMainTimebase.index = 11;  // two points a sample
+    AcqZoomTimebase.index = 9;   // ten
+    const auto interpolated = [&](std::span<const std::uint16_t> half, InterpSlot slot) {
+        std::array<std::uint16_t, 1000> trace{};
+        EXPECT_TRUE(Math_SourceInterpParams(TraceSource::Ch1, slot));
+        EXPECT_TRUE(Math_InterpolateTrace(half.first(Samples), trace, &MathInterpParams[0]));
+        return trace;
+    };
+    for (const MathOperation operation : {MathOperation::Plus, MathOperation::Minus}) {
+        MathSettings.dualOperator = operation;
+        MathRequestWord.raise(MathReqRecompute);
+        Math_Stage();
+        ASSERT_TRUE(MathDataValid);
+        ASSERT_TRUE(MathRequestWord.test(MathReqTraceInterpolate | MathReqTraceReady));
+        const std::span<const std::uint16_t> result(cells);
+        EXPECT_EQ(MathTrace, interpolated(result.subspan(MathZoomHalf), InterpSlot::ShownWindow))
+            << static_cast<int>(operation);
+        EXPECT_EQ(MathZoomTrace, interpolated(result, InterpSlot::Main)) << static_cast<int>(operation);
+        EXPECT_NE(MathTrace, MathZoomTrace);
+        EXPECT_EQ(Math_TimeTrace(true).data(), MathTrace.data());
+        EXPECT_EQ(Math_TimeTrace(false).data(), MathZoomTrace.data());
+        MathRequestWord.take();
+    }
+    AcqMainTimebase.displayMode = DisplayMode::Normal;
+    EXPECT_EQ(Math_TimeTrace(false).data(), MathTrace.data()) << "the main window's, outside the zoom display";
+}
+
 TEST_F(StaleDualMath, AFreshSourceIsDrawnAsItsRecordWasReadOut) {
     AcqDisplayRecords[0].expansion = 2.5f;
     MathRequestWord.raise(MathReqRecompute);
@@ -358,6 +426,60 @@ TEST_F(StaleDualMath, AFreshSourceIsDrawnAsItsRecordWasReadOut) {
     std::array<std::uint16_t, 1000> expected{};
     ASSERT_TRUE(Math_InterpolateTrace(std::span(cells).first(Samples), expected, &MathInterpParams[0]));
     EXPECT_EQ(MathTrace, expected);
+}
+
+// A result whose time base is a reference is drawn as the reference itself is drawn: at an expansion of 12.5 the
+// reference stands at 12 points a sample, so the trace of its result does too, and not at the 25 points for 2
+// samples that a channel's record of that expansion is read out at.
+TEST_F(StaleDualMath, AResultOverAReferenceLiesOnTheReferencesPoints) {
+    const auto savedHeaders = std::make_unique<std::array<WaveformRecord, MaxReferences>>(RefRecords);
+    const auto savedShown = SaveRecallSettings.refShown;
+    const auto savedMain = AcqDisplayRecords;
+    std::vector<Code> refCodes[2] = {ch1, std::vector<Code>(Samples, 128)};
+    for (int r : {0, 1}) {
+        WaveformRecord& record = RefRecords[r];
+        record.kind = WaveformKind::Ch1;
+        record.memoryLength = Samples;
+        std::ranges::copy(refCodes[r], record.samples.begin());
+        SaveRecallSettings.refShown[r] = 1;
+        DisplayRecord& shown = AcqDisplayRecords[4 + r];
+        shown = {};
+        shown.recordLength = Samples;
+        shown.samples = refCodes[r];
+        shown.wholeRatio = 0;
+        shown.expansion = shown.firstExpansion = 12.5f;
+        shown.scaleIndex = 5;
+        shown.probeIndex = 9;  // 1x
+    }
+    MathSettings.dualSource1 = TraceSource::Ref1;
+    MathSettings.dualSource2 = TraceSource::Ref2;
+    MathSettings.dualScaleIndex = 0;
+    while (Math_VoltsScale(MathSettings.dualScaleIndex) < Math_SourceVoltsPerDiv(TraceSource::Ref1))
+        ++MathSettings.dualScaleIndex;
+    Fft_FillSourceTable();
+    MathRequestWord.raise(MathReqRecompute);
+    Math_Stage();
+    ASSERT_TRUE(MathDataValid) << MathErrorBits.load().bits();
+    ASSERT_TRUE(Swings());
+    ASSERT_TRUE(MathRequestWord.test(MathReqTraceReady));
+
+    // The reference display of a record that holds the result.
+    const auto result = std::make_unique<WaveformRecord>(RefRecords[0]);
+    std::copy_n(cells.begin(), Samples, result->samples.begin());
+    DisplayRecord drawn = AcqDisplayRecords[4];
+    Ref_InterpolateWindow(AcqDisplayRecords[4], drawn, *result, 0, false);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(MathTrace[i], std::clamp<int>(drawn.points[i], 0, MaxCode)) << i;
+
+    const auto channelWay = Math_InterpParamsOf(AcqDisplayRecords[4], Samples);
+    ASSERT_TRUE(channelWay);
+    ASSERT_EQ(channelWay->factor, 25);
+    std::array<std::uint16_t, 1000> spread{};
+    ASSERT_TRUE(Math_InterpolateTrace(std::span(cells).first(Samples), spread, &*channelWay));
+    EXPECT_NE(spread, MathTrace) << "the channel's ratio would put the trace off the reference";
+
+    RefRecords = *savedHeaders;
+    SaveRecallSettings.refShown = savedShown;
+    AcqDisplayRecords = savedMain;
 }
 
 // A source that cannot take part ends the stage with its own error and an invalid result, and the result buffer keeps

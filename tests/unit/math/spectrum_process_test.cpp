@@ -291,4 +291,30 @@ TEST_F(SpectrumPass, TheStageTakesOnlyAnAnalogChannelWithARecord) {
     live = kept;
 }
 
+// A pass that draws no point leaves no result: the math is not valid, and the restart of the traces waits for the
+// pass that draws, so that the holds do not go on from the traces of before it.
+TEST_F(SpectrumPass, APassThatDrawsNothingKeepsTheRestartForTheNextOne) {
+    SpectrumState& live = *SpecLiveState;
+    const SpectrumState kept = live;
+    const bool shown = MathSettings.shown;
+    MathSettings.shown = true;
+    Spec_SetTraceShownMask(live, 0, true);
+    live.source = 1;
+    Channels[1].display = true;
+    AcqDisplayRecords[1] = {};
+    AcqDisplayRecords[1].updateCount = 1;  // a record, but no samples to transform
+    Fft_FillSourceTable();
+    live.flags |= SpecRestartTraces;
+    MathDataValid = true;
+    Math_FftStage();
+    EXPECT_FALSE(MathErrorBits.any());
+    EXPECT_FALSE(MathDataValid) << "no point, no result";
+    EXPECT_TRUE(live.flags & SpecRestartTraces) << "the restart waits for a pass that draws";
+    Channels[1].display = false;
+    AcqDisplayRecords[1] = {};
+    Fft_FillSourceTable();
+    MathSettings.shown = shown;
+    live = kept;
+}
+
 }  // namespace
