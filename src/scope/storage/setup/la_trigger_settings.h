@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/flags.h"
 #include "scope/storage/setup/la_settings.h"
 
 enum class DigitalInput : std::uint8_t { ClockRising, ClockFalling, ClockEither, High = 4, Low, DontCare };
@@ -61,3 +62,8 @@ static_assert(sizeof(LaModuleRecord) == 296 && offsetof(LaModuleRecord, controlI
 inline LogicPatternSettings LogicTriggerPattern;
 inline LogicPatternSettings LaSearchPattern;
 inline LaModuleRecord LaModuleState;
+
+// The logic analyzer's default word. While KeepBackup is set, start-up does not restore the settings from the
+// backup: it writes the backup anew from the settings in force, as after a firmware update.
+enum class LaDefault : std::uint16_t { KeepBackup = 0x0008 };
+inline Flags<LaDefault> LaDefaultWord;
