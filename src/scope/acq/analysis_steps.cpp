@@ -45,7 +45,8 @@ void TakeChannelFilters() {
 }  // namespace
 
 void Acq_ApplyChannelFilters() {
-    // Also while stopped: a stopped record would otherwise keep the filter that it was taken with.
+    // Running as well as stopped: a capture that waits for its trigger would otherwise leave the record on screen
+    // filtered as it was taken, under a menu that names another filter.
     for (int channel : ChannelsIn(Acq_ShownChannels())) {
         if (ShowsAnotherFilter(channel)) RefilterRecord(channel);
     }

@@ -47,8 +47,9 @@ inline void Acq_SetTriggerFraction(std::uint16_t fraction) { AcqTriggerFraction 
 void Acq_FilterChannelPoints(int channel, std::span<Code> samples, float sampleRate, int ground);
 
 // The display filters of the channels in `channels` over their points in `points`, in place: each at the rate at which
-// its main record's readout took the points, around the ground line they were taken with. A channel whose filter is
-// off, or whose points are empty, is left alone.
+// its main record's readout took the points, around the ground line they were taken with. Each record has its own
+// rate, since a split window runs on a timebase of its own: by another channel's rate the filter would cut elsewhere
+// than its frequency. A channel whose filter is off, or whose points are empty, is left alone.
 void Acq_ApplyDisplayFilters(unsigned channels, const std::array<std::span<Code>, MaxChannels>& points);
 
 // A filter that takes out the DC, and the samples put back around `ground` within the converter's range.

@@ -1,6 +1,9 @@
 // The life of the acquisition engine.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 // Puts the capture hardware into its idle state and creates the streams. Once, after the FPGA windows are mapped.
 void Acq_InitAcquisitionMemory();
 
@@ -15,3 +18,12 @@ void Acq_ClearChannelDisplays();
 
 // Drives the rear-panel output, at the polarity that the user chose. Any thread may call it.
 void Acq_SetPassFailOutput(bool active);
+
+// The engine's timed waits, which the main loop counts in its 10 ms turns. The engine writes Short or Long into the
+// delay word and waits for Passed; Counting means the main loop is counting. A restart request sets the timeout
+// counter to TimeoutTurns, which then runs down one a turn and rests at -1.
+enum class AcqDelay : std::uint16_t { Counting = 0, Passed = 1, Short = 2, Long = 3 };
+inline std::atomic<AcqDelay> AcqDelayWord{AcqDelay::Counting};
+inline std::atomic<std::uint16_t> AcqRestartRequest{0};
+inline std::atomic<std::int16_t> AcqTimeoutCounter{0};
+inline constexpr std::int16_t AcqTimeoutTurns = 2500;

@@ -62,6 +62,7 @@
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/files/files_service.h"
 #include "scope/storage/files/system_window.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/setup_blocks.h"
 #include "scope/storage/system_info.h"
@@ -167,11 +168,12 @@ PowerOnKey ReadHeldPowerOnKey() {
     return key;
 }
 
-// Right after a firmware update the backup, which another firmware may have laid out differently, is written anew from
-// the settings in force, and those are applied. Otherwise the backup brings back the settings; without one the defaults
-// are applied, since what a setup implies must hold for them too.
+// Right after a firmware update, or while the logic analyzer's default word asks it, the backup, which another
+// firmware may have laid out differently, is written anew from the settings in force, and those are applied.
+// Otherwise the backup brings back the settings; without one the defaults are applied, since what a setup implies
+// must hold for them too.
 void RestoreSettings(bool justUpdated) {
-    if (justUpdated) {
+    if (justUpdated || LaDefaultWord.test(LaDefault::KeepBackup)) {
         BackupStatus();
         Setup_ApplyAll(SetupOrigin::PowerOn);
     } else if (!Hw_RestoreBackupStatus()) {
@@ -310,8 +312,10 @@ SoftTimer* NewPollTimer() {
 }
 
 [[noreturn]] void MainLoop(SoftTimer& pollTimer, SoftTimer* moduleTimer) {
+    AcqDelayCount delay;
     for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
         Timer_TickAll();
+        Sys_CountAcquisitionWords(delay);
         if (!CalRunning) {
             if (passesToRefresh > 0) {
                 --passesToRefresh;
@@ -328,6 +332,29 @@ SoftTimer* NewPollTimer() {
 }
 
 }  // namespace
+
+void Sys_CountAcquisitionWords(AcqDelayCount& delay) {
+    // The short delay is 3 turns, the long one 21, counted from the turn that takes the request.
+    constexpr std::uint16_t ShortDelayTurns = 2, LongDelayTurns = 20;
+    switch (AcqDelayWord.load()) {
+    case AcqDelay::Short:
+    case AcqDelay::Long:
+        delay = {.step = 0, .limit = AcqDelayWord == AcqDelay::Short ? ShortDelayTurns : LongDelayTurns};
+        AcqDelayWord = AcqDelay::Counting;
+        break;
+    case AcqDelay::Counting:
+        if (delay.step < delay.limit) {
+            ++delay.step;
+        } else if (delay.step == delay.limit) {
+            AcqDelayWord = AcqDelay::Passed;
+            ++delay.step;
+        }
+        break;
+    case AcqDelay::Passed: break;
+    }
+    if (AcqRestartRequest.exchange(0) != 0) AcqTimeoutCounter = AcqTimeoutTurns;
+    if (AcqTimeoutCounter >= 0) --AcqTimeoutCounter;
+}
 
 int Sys_StartThreadTable(std::span<const ThreadStart> threads) {
     for (const auto& [name, body, scheduling, startOption] : threads) {

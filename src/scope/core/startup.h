@@ -1,6 +1,7 @@
 // The life of the instrument: the start-up order and the housekeeping loop.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -30,3 +31,13 @@ inline std::string KernelModuleFolder;
 
 // Reads them, once at start-up. When the system cannot be asked the console says so and the text stays as it was.
 void Sys_ReadKernelRelease();
+
+// The main loop's count of the acquisition's delay word: the turns counted, and how many make the delay.
+struct AcqDelayCount {
+    std::uint16_t step = 0;
+    std::uint16_t limit = 2;
+};
+
+// One turn's count of the acquisition's delay word, restart request and timeout counter. It goes on while a
+// calibration runs, when the loop's other countdowns stand still.
+void Sys_CountAcquisitionWords(AcqDelayCount& delay);

@@ -133,10 +133,13 @@ void Hor_WriteTriggerBase(const HorizontalRecord& record) {
     Hw_SetDelayOffsetImage(record.triggerBase / -SkewUnitsPerSample);
 }
 
+void Hor_ClearDelayMode() { Hw_ClearImageB9(); }
+
 void WriteTriggerOffsets(TriggerOffsets offsets, const HorizontalRecord& record) {
     Hor_WriteChannelDelays();
     Hw_SetTrigOffsetImageA(offsets.before);
     Hw_SetTrigOffsetImageB(offsets.after);
+    Hor_ClearDelayMode();
     Hor_WriteTriggerBase(record);
 }
 

@@ -72,6 +72,7 @@ struct AcqRegisterImages {
     std::int32_t trigOffsetB = 0;  // minus the samples after it
     std::array<std::uint16_t, MaxChannels> channelDelay{};
     std::uint16_t commonDelay = 0;
+    std::uint8_t delayMode = 0;  // the delayed-capture mode; each placement of the trigger offsets ends it
     std::int32_t memorySpan = 0;
     std::int32_t zoomOffset = 0;
     int memoryMode = 0;
@@ -140,6 +141,7 @@ inline void Hw_SetImageSlot17(unsigned channels) { AcqCtrlImages.readoutChannels
 // Both in ns, -1024..1023.
 void Hw_SetChannelDelayImage(int channel, int delay);
 void Hw_SetDelayOffsetImage(int delay);
+inline void Hw_ClearImageB9() { AcqCtrlImages.delayMode = 0; }
 void Hw_SetCountImage(int points);
 inline void Hw_SetSegmentedFlagImage(bool on) { AcqCtrlImages.segmented = on; }
 // For the search of a channel's trigger point: the comparator code of its level, limited to 0..255, and the sign of

@@ -36,6 +36,23 @@ struct ShownSegments {
     bool overlaid() const { return wrapped || stream.count > 1; }
 };
 
+// While the applied record column is none of the streams', the segments are read with the segmented layout turned
+// over; the live one comes back with the memory layout.
+class SegmentedLayoutLoan {
+public:
+    SegmentedLayoutLoan() {
+        if (turned_) Hw_SetSegmentedFlagImage(!live_);
+    }
+    SegmentedLayoutLoan(const SegmentedLayoutLoan&) = delete;
+    ~SegmentedLayoutLoan() {
+        if (turned_) Hw_SetSegmentedFlagImage(live_);
+    }
+
+private:
+    bool live_ = AcqCtrlImages.segmented;
+    bool turned_ = AcqCtrlImages.appliedColumn >= RecordColumnCount;
+};
+
 void CopyToDevices(const AcqWindowRecord& window) {
     const DisplayTransfer transfer(window.channelMask, window.stream->length);
     Hw_CopySamplesToDevices(*window.stream);
@@ -56,6 +73,7 @@ void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject&
                               unsigned channels, const WindowSamples& samples, const WindowGeometry* registers,
                               std::uint32_t count) {
     std::optional<StreamImages> recorded(std::in_place, stream, first, window.channelMask);
+    std::optional<SegmentedLayoutLoan> layout(std::in_place);
     std::optional<PersistencePause> pause(std::in_place, window.source);
     // Without a channel to draw no gain is lent.
     std::optional<SavedChannelScaling> scaling;
@@ -81,8 +99,10 @@ void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject&
         CopyToDevices(window);
         DrawSegmentSamples();
     }
-    // Given back in the order in which they were lent: the memory layout and readout, the persistence, the gains.
+    // Given back in the order in which they were lent: the memory layout and readout, the segmented layout, the
+    // persistence, the gains.
     recorded.reset();
+    layout.reset();
     pause.reset();
     scaling.reset();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "base/flags.h"
 #include "scope/storage/setup/la_settings.h"
 
 enum class DigitalInput : std::uint8_t { ClockRising, ClockFalling, ClockEither, High = 4, Low, DontCare };
@@ -71,3 +72,8 @@ inline std::array<std::uint32_t, MaxDigitalChannels> La_BitAssignment() {
     const std::scoped_lock lock(LaModuleLock);
     return LaModuleState.parallelBitChannels;
 }
+
+// The logic analyzer's default word. While KeepBackup is set, start-up does not restore the settings from the
+// backup: it writes the backup anew from the settings in force, as after a firmware update.
+enum class LaDefault : std::uint16_t { KeepBackup = 0x0008 };
+inline Flags<LaDefault> LaDefaultWord;
