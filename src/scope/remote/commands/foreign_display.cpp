@@ -216,8 +216,9 @@ void ReplyChannel(RemoteInterface& remote) {
 constexpr double TtlLevel = 1.4;
 constexpr double EclLevel = -1.3;
 
+// A source without a level of its own (a digital channel) takes the set as its level 0: nothing changes.
 void SetBLevel(RemoteInterface& remote) {
-    if (Hor_IsRolling() || Trigger.source == TriggerSource::Line || !HasLevel(Trig_EditedLevelSource()))
+    if (Hor_IsRolling() || Trigger.source == TriggerSource::Line)
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const double volts = Scpi_IsChoiceParam(remote) ? (Scpi_GetChoiceParam(remote) == 0 ? TtlLevel : EclLevel)
                                                     : Scpi_GetRealParam(remote);
@@ -225,12 +226,8 @@ void SetBLevel(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
-// The line input and the digital channels have no level text: as the set, and as the level query of the own
-// command set, the query refuses them rather than answer an empty line.
-void ReplyBLevel(RemoteInterface& remote) {
-    if (!HasLevel(Trigger.source)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    Scpi_ReplyReadout(remote, Trig_LevelText(Trigger.source));
-}
+// The line input and the digital channels have no level text, and reply an empty one.
+void ReplyBLevel(RemoteInterface& remote) { Scpi_ReplyReadout(remote, Trig_LevelText(Trigger.source)); }
 
 // The input thresholds of a logic family, in volts: what a gate takes for a sure high and a sure low.
 struct LogicThresholds {
