@@ -136,7 +136,7 @@ TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
     probed.set("TRIGger:A:TYPe EDGe;:TRIGger:SOURce D0");
     EXPECT_EQ(probed.errorOf("TRIGger:B:LEVel 0.5"), 0);
     EXPECT_EQ(probed.query("TRIGger:B:LEVel?"), "");
-    EXPECT_EQ(probed.errorOf("TRIGger:B:LEVel?"), 0);
+    EXPECT_EQ(std::stoi(probed.query(":SYSTem:ERRor?")), 0);
     EXPECT_EQ(probed.query("TRIGger:SOURce?"), "D0");
     EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("FPAnel:PRESS CH3"), -300);
 }
