@@ -166,12 +166,14 @@ void Trig_StepSourceLevel(int steps, LevelKind kind) {
     FinishLevelChange(source, LevelPreset::None);
 }
 
-void Trig_SetSourceLevel(float value, LevelKind kind) {
+void Trig_SetSourceLevels(std::initializer_list<LevelValue> levels) {
     const TriggerSource source = Trig_EditedLevelSource();
     if (!HasLevel(source) || Hor_IsRolling()) return;
-    Trig_StoreLevel(source, kind, Trig_LevelBand(source).limit(LevelOf(source, value)));
-    // A level of its own: the threshold preset of the channel no longer names it.
-    Trig_StepLevel(0, source, kind);
+    for (const LevelValue& level : levels) {
+        Trig_StoreLevel(source, level.kind, Trig_LevelBand(source).limit(LevelOf(source, level.value)));
+        // A level of its own: the threshold preset of the channel no longer names it.
+        Trig_StepLevel(0, source, level.kind);
+    }
     FinishLevelChange(source, LevelPreset::None);
 }
 

@@ -222,7 +222,7 @@ void SetBLevel(RemoteInterface& remote) {
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const double volts = Scpi_IsChoiceParam(remote) ? (Scpi_GetChoiceParam(remote) == 0 ? TtlLevel : EclLevel)
                                                     : Scpi_GetRealParam(remote);
-    Trig_SetSourceLevel(static_cast<float>(volts), LevelKind::Main);
+    Trig_SetSourceLevels({{LevelKind::Main, static_cast<float>(volts)}});
     Menu_CloseAll();
 }
 
@@ -243,8 +243,7 @@ void SetBothThresholds(RemoteInterface& remote) {
     if (Menu_RefuseInvalidModeSource()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const LogicThresholds& family =
         Scpi_GetChoiceParam<LevelPreset>(remote) == LevelPreset::Ttl ? TtlInputs : EclInputs;
-    Trig_SetSourceLevel(family.high, LevelKind::Main);
-    Trig_SetSourceLevel(family.low, LevelKind::Low);
+    Trig_SetSourceLevels({{LevelKind::Main, family.high}, {LevelKind::Low, family.low}});
     Menu_CloseAll();
 }
 
