@@ -210,7 +210,8 @@ std::string SiText(double value) {
 // The SI texts write kilo as "K", the tables as "k": a text that holds a "K" is taken in lower case.
 std::string LowerKilo(std::string text) {
     if (text.find('K') == std::string::npos) return text;
-    std::ranges::transform(text, text.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    std::ranges::transform(text, text.begin(),
+                           [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
     return text;
 }
 
@@ -236,9 +237,7 @@ IndexTexts TextsOf(IndexTable table, std::string text, const WaveformHeader& rec
         for (int index = 0; index < count; ++index) out.texts.push_back(LowerKilo(textOf(index)));
     };
     switch (table) {
-    case IndexTable::ProbeRatio:
-        fill(ProbeIndexCount, [](int index) { return SiText(ProbeFactor[index]); });
-        break;
+    case IndexTable::ProbeRatio: fill(ProbeIndexCount, [](int index) { return SiText(ProbeFactor[index]); }); break;
     case IndexTable::Timebase:
         fill(TimebaseCount, [](int index) { return SiText(Hor_IndexToSecPerDiv(index)) + "s"; });
         break;
@@ -354,8 +353,8 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
     } else {
         // Math and spectra find their step in the scale list of their own kind.
         if (IsMathKind(header.kind) || IsSpectrum(header.kind)) {
-            header.verticalScaleIndex = static_cast<std::int16_t>(
-                Recall_TextToIndex(IndexTable::VerticalScale, SiText(scale / ratio), header));
+            header.verticalScaleIndex =
+                static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::VerticalScale, SiText(scale / ratio), header));
             header.verticalFineNumber = 0;
         }
         Assign(header.verticalScale, SiText(scale));
@@ -389,7 +388,8 @@ bool ReadScaleAndPosition(HeaderReader& in, WaveformHeader& header) {
         header.horizontalPosition = 0;
     } else {
         Assign(header.horizontalScale, SiText(scale) + "s");
-        header.timebaseIndex = static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::Timebase, header.horizontalScale.str(), header));
+        header.timebaseIndex =
+            static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::Timebase, header.horizontalScale.str(), header));
         header.horizontalBase = SaturateCast<std::int32_t>(position * PointsPerDivision / scale);
         header.horizontalPosition = header.horizontalBase;
         Assign(header.horizontalPositionText, SiText(position) + "s");
