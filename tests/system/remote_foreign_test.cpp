@@ -132,10 +132,12 @@ TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
     EXPECT_EQ(probed.errorOf("TRIGger:B:STATE ON"), -221);
     probed.set("D0:DISPlay OFF;:TRIGger:B:STATE ON");
     EXPECT_EQ(probed.query("TRIGger:A:TYPe?"), "DELAY");
-    // A digital source has no level to set, nor to reply.
+    // A digital source has no level: a set leaves it so, and the query replies an empty text.
     probed.set("TRIGger:A:TYPe EDGe;:TRIGger:SOURce D0");
-    EXPECT_EQ(probed.errorOf("TRIGger:B:LEVel 0.5"), -221);
-    EXPECT_EQ(probed.errorOf("TRIGger:B:LEVel?"), -221);
+    EXPECT_EQ(probed.errorOf("TRIGger:B:LEVel 0.5"), 0);
+    EXPECT_EQ(probed.query("TRIGger:B:LEVel?"), "");
+    EXPECT_EQ(std::stoi(probed.query(":SYSTem:ERRor?")), 0);
+    EXPECT_EQ(probed.query("TRIGger:SOURce?"), "D0");
     EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("FPAnel:PRESS CH3"), -300);
 }
 

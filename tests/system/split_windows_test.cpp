@@ -173,10 +173,11 @@ TEST_F(SplitWindows, EachWindowIsSampledAtItsOwnTimebaseAndTriggeredByItsOwnTrig
     // Two periods take the 750 columns. The probes keep clear of the centre column, where the trigger's position line
     // may be drawn over the traces.
     constexpr int CentreColumn = 399, Clear = 3, QuarterPeriod = 94;
-    // 1 where the window's sine rises through the centre, -1 where it falls.
+    // 1 where the window's sine rises through the centre, -1 where it falls, 0 for a window not looked at.
     const auto showsTwoPeriods = [&](std::array<int, 2> slopes) {
         return [&windows, slopes](const Picture& picture) {
             for (std::size_t w = 0; w < windows.size(); ++w) {
+                if (slopes[w] == 0) continue;
                 const Window& window = windows[w];
                 const int peak = slopes[w] * window.peakRows;
                 const auto at = [&](int quarters, int rows) {
@@ -200,6 +201,13 @@ TEST_F(SplitWindows, EachWindowIsSampledAtItsOwnTimebaseAndTriggeredByItsOwnTrig
 
     // The CH2 window, picked last, triggers on the falling edge; the CH1 window keeps its rising one.
     scope.scpi().set(":TRIGger:EDGe:SLOPe FALL");
+    EXPECT_TRUE(holds({1, -1}));
+
+    // A type chosen for the CH2 window goes to that window's trigger: a pulse of a second never comes there, and the
+    // CH1 window goes on triggering on its rising edge.
+    scope.scpi().set(":TRIGger:TYPe PULSEWidth;:TRIGger:PULSe:TIMe 1");
+    EXPECT_TRUE(holds({1, 0}));
+    scope.scpi().set(":TRIGger:TYPe EDGe");
     EXPECT_TRUE(holds({1, -1}));
 
     // The single window comes back at its own timebase, both traces triggered from CH1.

@@ -234,6 +234,24 @@ ScpiError RefuseBesideApplicationStrip(const RemoteInterface&) {
     return strip ? ScpiError::SettingsConflict : ScpiError::None;
 }
 
+// As the bus key: ON asks for the bus's menu, with the key it was left with, and OFF for no menu; the bus decodes
+// while its menu is asked for. Decoding reads the channels of one capture, so ON also ends triggering each on its own.
+void SelectBus(RemoteInterface& remote) {
+    const int bus = ScpiCmd_Index(remote);
+    if (Scpi_GetSwitchParam(remote)) {
+        MenuState.pendingBottom = Bus_MenuOf(bus);
+        MenuState.keyToHighlight = MenuKeyState[MenuState.pendingBottom].selectedKey;
+        if (Trigger.alternate) Trig_SetAlternate(false);
+    } else {
+        MenuState.pendingBottom = BottomMenu::None;
+        MenuState.pendingSide = SideMenu::None;
+    }
+    Menu_RequestBottomMenuSwitch();
+    const ScpiError error = SetOnWithCursors(bus, MenuState.pendingBottom != BottomMenu::None);
+    OverlayRefreshBits.raise(NthFlag(OverlayRefresh::Bus1, bus) | OverlayRefresh::BusLabel);
+    ScpiCmd_Finish(remote, error);
+}
+
 // The alternative sets' switch of the bus.
 ScpiCommandDef SelectBusCommand() {
     ScpiCommandDef row = AlternativeCommand({.path = "SELect:BUS<1-1>",
@@ -241,12 +259,7 @@ ScpiCommandDef SelectBusCommand() {
                                              .summary = "Decodes the bus; the query replies 1 or 0",
                                              .takes = {SwitchParam},
                                              .guard = RefuseBesideApplicationStrip});
-    row.set = [](RemoteInterface& remote) {
-        const bool on = Scpi_GetSwitchParam(remote);
-        // Decoding reads the channels of one capture, so switching it on here also ends triggering each on its own.
-        if (on && Trigger.alternate) Trig_SetAlternate(false);
-        ScpiCmd_Finish(remote, SetOnWithCursors(ScpiCmd_Index(remote), on));
-    };
+    row.set = SelectBus;
     row.query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, Bus_IsOn(ScpiCmd_Index(remote)) ? 1 : 0); };
     return row;
 }

@@ -60,6 +60,8 @@ void Bus_DrawLinConditionEntry(const MenuCanvas& row, int entry);
 // A row of the I2C address presets: the preset and its reserved address, "EEPROM\t(1010 XXX X)".
 std::string Bus_DrawI2cAddressTypeEntry(int entry);
 void Bus_DrawAddressModeEntry(const MenuCanvas& row, int entry);  // its painter
+// The bottom menu of the bus, by the protocol it decodes.
+BottomMenu Bus_MenuOf(int bus);
 // The type beside a bus in those menus, "(UART)"; nothing for a bus without a type.
 std::string Bus_DrawSourceBusItem(int bus);
 // The values of the bus trigger's and the bus search's bottom keys, painted on their fields: the type of the source

@@ -66,18 +66,18 @@ constexpr std::array ChoosableBusTypes{BusType::Uart,     BusType::I2c, BusType:
 std::span<const BusType> ChoosableTypes() { return ChoosableBusTypes; }
 constexpr int CanLeastSamplePoint = 5, CanMostSamplePoint = 95, LinLeastSamplePoint = 10, LinMostSamplePoint = 90;
 
-BottomMenu MenuOf(int bus) {
-    const BusType type = BusDecodeSettings.protocol[Bus_At(bus)].type;
-    if (type == BusType::CanFd) return BottomMenu::Bus1Script + bus;
-    return BottomMenu::Bus1Uart + 2 * std::min<int>(Index(type), Index(BusType::Lin)) + bus;
-}
-
 bool IsCanType(int bus) {
     const BusType type = BusDecodeSettings.protocol[Bus_At(bus)].type;
     return type == BusType::Can || type == BusType::CanFd;
 }
 
 }  // namespace
+
+BottomMenu Bus_MenuOf(int bus) {
+    const BusType type = BusDecodeSettings.protocol[Bus_At(bus)].type;
+    if (type == BusType::CanFd) return BottomMenu::Bus1Script + bus;
+    return BottomMenu::Bus1Uart + 2 * std::min<int>(Index(type), Index(BusType::Lin)) + bus;
+}
 
 void Bus_ApplyMenuChange(int bus) {
     // The CAN menus edit a working copy of the bus's record.
@@ -414,7 +414,7 @@ void TypeStep(int bus, int count) {
     Bus_SetBusType(bus, type);
     if (Trigger.type == TriggerType::Bus) Trig_ApplyType(SharedTriggerSlot, Trigger);
     Bus_ApplyMenuChange(bus);
-    Menu_SwitchBottomMenu(MenuOf(bus));
+    Menu_SwitchBottomMenu(Bus_MenuOf(bus));
 }
 
 // The threshold of a line's source: a channel's trigger level, or the level of a digital channel's pod.
@@ -959,7 +959,7 @@ void Bus_KeyAction(int bus) {
     if (SegmentSettings.on) Seg_LeaveSegmentedMode();
 
     Bus_LoadCanMenuParams(bus);
-    Menu_Open(MenuOf(bus));
+    Menu_Open(Bus_MenuOf(bus));
     Bus_SetBusOn(bus, MenuState.pendingBottom != BottomMenu::None);
     OverlayRefreshBits.raise(NthFlag(OverlayRefresh::Bus1, bus) | OverlayRefresh::BusLabel);
     SelectSourceAfterBusKey(bus);

@@ -55,9 +55,9 @@ std::vector<std::int16_t> StoredWindow(std::uint16_t window, std::uint32_t n) {
 
 // ---- Plans
 std::array<kiss_fftr_cfg, 3> RealPlans{};  // 10000, 100000 and 1000000 points
-kiss_fft_cfg Forward2000 = nullptr;
-kiss_fft_cfg Inverse2000 = nullptr;
-std::array<kiss_fft_cpx, ZoomPlanPoints> ZoomIn{}, ZoomOut{};
+Q15Plan Plan16Fwd2000;
+Q31Plan Plan32Inv2000;
+kiss_fft_cfg ComplexForward2000 = nullptr;  // in float, for Fft_ComplexForward
 
 // The scratch area lent to the math stage and the spectrum plans.
 std::byte* Scratch = nullptr;
@@ -99,11 +99,6 @@ void WindowTableInto(const Code* samples, const std::int16_t* table, Out* destin
         destination[k] = static_cast<Out>(std::int32_t{table[k]} * (samples[k] - centre));
     for (std::uint32_t k = forwards; k < n; ++k)
         destination[k] = static_cast<Out>(std::int32_t{table[n - k]} * (samples[k] - centre));
-}
-
-Q15Pair SaturateQ15(kiss_fft_cpx value) {
-    return {SaturateCast<std::int16_t>(std::floor(value.r / ZoomPlanPoints + 0.5f)),
-            SaturateCast<std::int16_t>(std::floor(value.i / ZoomPlanPoints + 0.5f))};
 }
 
 }  // namespace
@@ -238,8 +233,9 @@ void Fft_CreatePlans() {
         if (RealPlans[plan]) continue;
         RealPlans[plan] = kiss_fftr_alloc(RealLengths[plan], 0, nullptr, nullptr);
     }
-    if (!Forward2000) Forward2000 = kiss_fft_alloc(ZoomPlanPoints, 0, nullptr, nullptr);
-    if (!Inverse2000) Inverse2000 = kiss_fft_alloc(ZoomPlanPoints, 1, nullptr, nullptr);
+    if (Plan16Fwd2000.nfft == 0) Plan16Fwd2000 = Fft_MakeQ15Plan(ZoomPlanPoints, false, ZoomPlanFactors);
+    if (Plan32Inv2000.nfft == 0) Plan32Inv2000 = Fft_MakeQ31Plan(ZoomPlanPoints, true, ZoomPlanFactors);
+    if (!ComplexForward2000) ComplexForward2000 = kiss_fft_alloc(ZoomPlanPoints, 0, nullptr, nullptr);
 }
 
 void Fft_FreeRealPlans() {
@@ -322,24 +318,17 @@ void Fft_Run(FftObject& object, std::uint16_t window, const Code* samples, int o
     }
 }
 
-// The fixed-point plans run the float transform behind the scaling and saturation of a fixed-point build.
 void FftPlan16Fwd2000(std::span<const Q15Pair, ZoomPlanPoints> in, std::span<Q15Pair, ZoomPlanPoints> out) {
-    for (int k = 0; k < ZoomPlanPoints; ++k) ZoomIn[k] = {float(in[k].re), float(in[k].im)};
-    kiss_fft(Forward2000, ZoomIn.data(), ZoomOut.data());
-    for (int k = 0; k < ZoomPlanPoints; ++k) out[k] = SaturateQ15(ZoomOut[k]);
+    Fft_RunFixed(Plan16Fwd2000, in, out);
 }
 
 void FftPlan32Inv2000(std::span<const Q31Pair, ZoomPlanPoints> in, std::span<Q31Pair, ZoomPlanPoints> out) {
-    for (int k = 0; k < ZoomPlanPoints; ++k) ZoomIn[k] = {float(in[k].re), float(in[k].im)};
-    kiss_fft(Inverse2000, ZoomIn.data(), ZoomOut.data());
-    for (int k = 0; k < ZoomPlanPoints; ++k)
-        out[k] = {SaturateCast<std::int32_t>(std::floor(double{ZoomOut[k].r} / ZoomPlanPoints + 0.5)),
-                  SaturateCast<std::int32_t>(std::floor(double{ZoomOut[k].i} / ZoomPlanPoints + 0.5))};
+    Fft_RunFixed(Plan32Inv2000, in, out);
 }
 
 bool Fft_ComplexForward(std::uint32_t n, const FftBin* in, FftBin* out) {
-    if (n != ZoomPlanPoints || !Forward2000) return false;
-    kiss_fft(Forward2000, reinterpret_cast<const kiss_fft_cpx*>(in), reinterpret_cast<kiss_fft_cpx*>(out));
+    if (n != ZoomPlanPoints || !ComplexForward2000) return false;
+    kiss_fft(ComplexForward2000, reinterpret_cast<const kiss_fft_cpx*>(in), reinterpret_cast<kiss_fft_cpx*>(out));
     return true;
 }
 

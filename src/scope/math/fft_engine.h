@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scope/acq/code.h"
+#include "scope/math/fixed_fft.h"
 #include "scope/math/math_settings.h"
 
 // The lengths an object or a span record can name, by length mode.
@@ -141,14 +142,12 @@ void Fft_FillSourceTable();
 // Windows, zero-pads and transforms the samples; does nothing without a window table or a transform.
 void Fft_Run(FftObject& object, std::uint16_t window, const Code* samples, int offset);
 
-// The two 2000-point plans of the zoom transform: results divided by 2000, saturated to their width.
+// The two 2000-point plans of the zoom transform, 16-bit forward and 32-bit inverse, of the radix order
+// ZoomPlanFactors: every stage divides by its radix, so the results come divided by 2000.
 inline constexpr int ZoomPlanPoints = 2000;
-struct Q15Pair {
-    std::int16_t re = 0, im = 0;
-};
-struct Q31Pair {
-    std::int32_t re = 0, im = 0;
-};
+inline constexpr std::array<int, 10> ZoomPlanFactors{4, 500, 4, 125, 5, 25, 5, 5, 5, 1};
+using Q15Pair = FixedComplex<std::int16_t>;
+using Q31Pair = FixedComplex<std::int32_t>;
 void FftPlan16Fwd2000(std::span<const Q15Pair, ZoomPlanPoints> in, std::span<Q15Pair, ZoomPlanPoints> out);
 void FftPlan32Inv2000(std::span<const Q31Pair, ZoomPlanPoints> in, std::span<Q31Pair, ZoomPlanPoints> out);
 

@@ -49,11 +49,6 @@ constexpr float MarkCentreTolerance = 6.0f;
 // A peak must stand half a division above its valleys.
 constexpr float PeakProminence = CodesPerDivision / 2.0f;
 
-struct PeakEntry {
-    double frequency;  // Hz
-    float value;       // in the unit of the FFT
-};
-
 // The spectrum view's selected trace, one screen code a display point, as the acquisition thread last showed it.
 std::mutex SpectrumLock;
 std::vector<Code> SpectrumPoints;  // under SpectrumLock
@@ -551,11 +546,15 @@ void Search_ClearMarks() {
     MarksMoved();
 }
 
-std::string Search_BuildPeakList() {
+std::string Search_FormatPeakList(std::span<const PeakEntry> peaks) {
     std::string text = "No.,Frequency,Value;";
-    for (std::size_t i = 0; i < Peaks.size(); ++i) {
-        text += Format("%zu,%s,%s;", i + 1, Fmt_SiTextToExponent(Fmt_SiValue(Peaks[i].frequency, " ", 5), 6).c_str(),
-                       Fmt_SiTextToExponent(Fmt_SiValue(Peaks[i].value, " ", 3), 3).c_str());
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+        const std::string row =
+            Format("%zu,%s,%s;", i + 1, Fmt_SiTextToExponent(Fmt_SiValue(peaks[i].frequency, " ", 5), 6).c_str(),
+                   Fmt_SiTextToExponent(Fmt_SiValue(peaks[i].value, " ", 3), 3).c_str());
+        if (text.size() + row.size() <= LongestPeakList) text += row;
     }
     return text;
 }
+
+std::string Search_BuildPeakList() { return Search_FormatPeakList(Peaks); }

@@ -55,7 +55,17 @@ struct EventTableRow {
 };
 std::vector<EventTableRow> Search_EventTableRows();
 
-// The peaks as the remote list gives them: "No.,Frequency,Value;1,1.000000E+03,-2.500E+01;".
+// A peak that the FFT-peak search found.
+struct PeakEntry {
+    double frequency;  // Hz
+    float value;       // in the unit of the FFT
+};
+
+// The peaks as the remote list gives them: "No.,Frequency,Value;1,1.000000E+03,-2.500E+01;". A row that would take
+// the list past LongestPeakList bytes is left out.
+inline constexpr std::size_t LongestPeakList = 1'000'000;
+std::string Search_FormatPeakList(std::span<const PeakEntry> peaks);
+// The list of the peaks of the last search run.
 std::string Search_BuildPeakList();
 
 // Frequency and level of a peak found on the math FFT or on the spectrum view's trace, each level in its trace's unit;

@@ -95,12 +95,13 @@ ParsedHeader Recall_DecodeLsf(std::span<const std::uint8_t> file, WaveformRecord
     };
     if (data == std::string_view::npos) return refuse();
 
-    // The tag: "#", a digit n, then n digits.
-    std::size_t at = data + LsfDataKey.size();
-    if (at + 2 > text.size() || text[at] != '#' || text[at + 1] < '1' || text[at + 1] > '9') return refuse();
-    const std::size_t digits = static_cast<std::size_t>(text[at + 1] - '0');
-    at += 2 + digits;
+    // The samples follow the tag that the writer gives the record's kind and length. A file that carries another tag
+    // would be read from the wrong byte, so it is refused.
     const std::size_t points = static_cast<std::size_t>(parsed.header.memoryLength);
+    const std::string tag = Save_LsfBlockTag(parsed.header.kind, parsed.header.memoryLength);
+    std::size_t at = data + LsfDataKey.size();
+    if (text.substr(at, tag.size()) != tag) return refuse();
+    at += tag.size();
     if (at > text.size() || text.size() - at < 2 * points) return refuse();
 
     static_cast<WaveformHeader&>(out) = parsed.header;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "base/casts.h"
 #include "base/number_format.h"
@@ -196,31 +199,74 @@ std::optional<std::string> Recall_FindCsvValue(std::string_view text, std::strin
     return FindValue(text, key, KeyStyle::Csv);
 }
 
-int Recall_TextToIndex(IndexTable table, std::string_view text, const WaveformHeader& record) {
-    if (table == IndexTable::VerticalUnit) {
-        const auto units = std::span(WaveformHeaderKeys).first(VerticalUnitTextCount);
-        const auto found = std::ranges::find(units, text);
-        return found == units.end() ? 0 : static_cast<int>(found - units.begin());
-    }
-    constexpr double SameStep = 1e-3;  // relative: the files keep four significant digits
-    const double value = NumberOf(Fmt_SiTextToExponent(text));
-    const auto stepOf = [&](int index) -> double {
-        switch (table) {
-        case IndexTable::VerticalScale: return Ref_GetScaleValue(record, index);
-        case IndexTable::ProbeRatio: return ProbeFactor[index];
-        case IndexTable::Timebase:
-        case IndexTable::VerticalUnit: break;
-        }
-        return Hor_IndexToSecPerDiv(index);
+namespace {
+
+std::string SiText(double value) {
+    std::string text = Format("%.3E", value);
+    Fmt_TextToSiText(SiTextStyle::Shortest, text);
+    return text;
+}
+
+// The SI texts write kilo as "K", the tables as "k": a text that holds a "K" is taken in lower case.
+std::string LowerKilo(std::string text) {
+    if (text.find('K') == std::string::npos) return text;
+    std::ranges::transform(text, text.begin(),
+                           [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return text;
+}
+
+// "500.00m" as "500m": a channel's scale text loses its decimals and keeps its prefix.
+std::string WithoutDecimals(std::string text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) return text;
+    const char last = text.back();
+    text.erase(point);
+    if (std::isdigit(static_cast<unsigned char>(last)) == 0) text += last;
+    return text;
+}
+
+// The texts of a table, and the text as that table writes it.
+struct IndexTexts {
+    std::vector<std::string> texts;
+    std::string text;
+};
+
+IndexTexts TextsOf(IndexTable table, std::string text, const WaveformHeader& record) {
+    IndexTexts out;
+    const auto fill = [&](int count, auto textOf) {
+        for (int index = 0; index < count; ++index) out.texts.push_back(LowerKilo(textOf(index)));
     };
-    const int count = table == IndexTable::VerticalScale ? Ref_ScaleStepCount(record)
-                      : table == IndexTable::ProbeRatio  ? ProbeIndexCount
-                                                         : TimebaseCount;
-    for (int index = 0; index < count; ++index) {
-        const double step = stepOf(index);
-        if (std::abs(value - step) <= step * SameStep) return index;
+    switch (table) {
+    case IndexTable::ProbeRatio: fill(ProbeIndexCount, [](int index) { return SiText(ProbeFactor[index]); }); break;
+    case IndexTable::Timebase:
+        fill(TimebaseCount, [](int index) { return SiText(Hor_IndexToSecPerDiv(index)) + "s"; });
+        break;
+    case IndexTable::VerticalUnit:
+        for (const std::string_view unit : std::span(WaveformHeaderKeys).first(VerticalUnitTextCount))
+            out.texts.emplace_back(unit);
+        break;
+    case IndexTable::VerticalScale:
+        if (record.kind == WaveformKind::Fft) {
+            fill(Ref_ScaleStepCount(record), [&](int index) { return Ref_GetScaleText(record, index) + "dB"; });
+            text += "dB";
+        } else if (IsMathKind(record.kind) || IsSpectrum(record.kind)) {
+            fill(Ref_ScaleStepCount(record), [&](int index) { return Ref_GetScaleText(record, index); });
+        } else {
+            fill(ScaleIndexCount, [](int index) { return SiText(NominalVoltsPerDiv[index]) + "V"; });
+            text = WithoutDecimals(std::move(text)) + "V";
+        }
+        break;
     }
-    return 0;
+    out.text = std::move(text);
+    return out;
+}
+
+}  // namespace
+
+int Recall_TextToIndex(IndexTable table, std::string text, const WaveformHeader& record) {
+    const IndexTexts lookup = TextsOf(table, LowerKilo(std::move(text)), record);
+    const auto found = std::ranges::find(lookup.texts, lookup.text);
+    return found == lookup.texts.end() ? 0 : static_cast<int>(found - lookup.texts.begin());
 }
 
 namespace {
@@ -281,12 +327,6 @@ WaveformKind KindOfSource(std::string_view name) {
     return WaveformKind::AdvancedMath;
 }
 
-std::string SiText(double value) {
-    std::string text = Format("%.3E", value);
-    Fmt_TextToSiText(SiTextStyle::Shortest, text);
-    return text;
-}
-
 template <std::size_t N>
 void Assign(FixedText<N>& field, std::string_view text) {
     field = FixedText<N>(text);
@@ -313,8 +353,8 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
     } else {
         // Math and spectra find their step in the scale list of their own kind.
         if (IsMathKind(header.kind) || IsSpectrum(header.kind)) {
-            header.verticalScaleIndex = static_cast<std::int16_t>(
-                Recall_TextToIndex(IndexTable::VerticalScale, Format("%E", scale / ratio), header));
+            header.verticalScaleIndex =
+                static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::VerticalScale, SiText(scale / ratio), header));
             header.verticalFineNumber = 0;
         }
         Assign(header.verticalScale, SiText(scale));
@@ -348,7 +388,8 @@ bool ReadScaleAndPosition(HeaderReader& in, WaveformHeader& header) {
         header.horizontalPosition = 0;
     } else {
         Assign(header.horizontalScale, SiText(scale) + "s");
-        header.timebaseIndex = static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::Timebase, scaleText, header));
+        header.timebaseIndex =
+            static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::Timebase, header.horizontalScale.str(), header));
         header.horizontalBase = SaturateCast<std::int32_t>(position * PointsPerDivision / scale);
         header.horizontalPosition = header.horizontalBase;
         Assign(header.horizontalPositionText, SiText(position) + "s");
@@ -417,7 +458,7 @@ void ReadSampling(HeaderReader& in, WaveformHeader& header) {
     } else {
         Assign(header.horizontalOldScale, SiText(oldScale) + "s");
         // The samples lie at the old scale's timebase; a scale that no timebase has leaves them at the shown one.
-        const int captured = Recall_TextToIndex(IndexTable::Timebase, oldScaleText, header);
+        const int captured = Recall_TextToIndex(IndexTable::Timebase, header.horizontalOldScale.str(), header);
         const bool named = std::abs(Hor_IndexToSecPerDiv(captured) - oldScale) <= oldScale * 1e-3;
         header.captureTimebaseIndex = static_cast<std::int16_t>(named ? captured : -1);
         header.displayStep =
@@ -465,9 +506,9 @@ ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style) {
     const std::string ratioText = in.value(Save_KeyText(HeaderKey::ProbeRatio));
     const double ratio = in.real(Save_KeyText(HeaderKey::ProbeRatio), true);
     if (!in.failed()) {
-        header.probeRatioIndex =
-            static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::ProbeRatio, ratioText, header));
         Assign(header.probeRatio, SiText(ratio));
+        header.probeRatioIndex =
+            static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::ProbeRatio, header.probeRatio.str(), header));
     }
     ReadVertical(in, header, ratio > 0 ? ratio : 1);
     ReadHorizontal(in, header);

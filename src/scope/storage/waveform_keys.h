@@ -175,13 +175,13 @@ ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style);
 
 // The tables that a header's texts are looked up in.
 enum class IndexTable : std::uint8_t {
-    VerticalScale,  // the scale list of the record's own kind of math or spectrum
+    VerticalScale,  // the scale list of the record's own kind: math, spectrum, or a channel's volts a division
     ProbeRatio,
     Timebase,
     VerticalUnit,  // "V", "dB", "VV", "V/V", by their text
 };
 
-// Index of a text in a table of the readers: a math scale ("2.000E-01"), a probe ratio ("1k", "1.000E+03"), a timebase
-// ("500us"), a vertical unit ("V/V"); 0 when the table does not hold it. `record` says which scale list a math record
-// has.
-int Recall_TextToIndex(IndexTable table, std::string_view text, const WaveformHeader& record);
+// Index of an SI text in a table of the readers, by its text: a math scale ("200m"), a spectrum's dB ("10"), a
+// channel's scale ("500.00m" is "500mV"), a probe ratio ("1k", "1K"), a timebase ("500us"), a vertical unit ("V/V");
+// 0 when the table does not hold it. `record` says which scale list it is.
+int Recall_TextToIndex(IndexTable table, std::string text, const WaveformHeader& record);

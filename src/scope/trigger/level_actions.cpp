@@ -70,12 +70,15 @@ void WriteLevel(TriggerSource source) {
     }
 }
 
+// As the LEVEL knob: the mode slot keeps the new level before it is written to the comparators that use it.
 void FinishLevelChange(TriggerSource source, LevelPreset preset) {
     Trigger.levelPreset = preset;
+    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
     WriteLevel(source);
     Autorange_Cancel(ManualChange::Any);
     Ovl_ShowTriggerLevel();
-    Trig_FinishChange();
+    Acq_RestartAndWait();
+    PanelPaintFlags.raise(Panel::Trigger);
 }
 
 // A preset that is out of reach gives the end of the range on its own side.
@@ -163,10 +166,14 @@ void Trig_StepSourceLevel(int steps, LevelKind kind) {
     FinishLevelChange(source, LevelPreset::None);
 }
 
-void Trig_SetSourceLevel(float value, LevelKind kind) {
+void Trig_SetSourceLevels(std::initializer_list<LevelValue> levels) {
     const TriggerSource source = Trig_EditedLevelSource();
     if (!HasLevel(source) || Hor_IsRolling()) return;
-    Trig_StoreLevel(source, kind, Trig_LevelBand(source).limit(LevelOf(source, value)));
+    for (const LevelValue& level : levels) {
+        Trig_StoreLevel(source, level.kind, Trig_LevelBand(source).limit(LevelOf(source, level.value)));
+        // A level of its own: the threshold preset of the channel no longer names it.
+        Trig_StepLevel(0, source, level.kind);
+    }
     FinishLevelChange(source, LevelPreset::None);
 }
 

@@ -59,13 +59,17 @@ void ReapplyTimebase() {
     Hor_ApplyShownPositions();
 }
 
-// A type just chosen goes to the hardware, with its level line; the timebase follows a sweep that came with it, as
-// each delay stage has its own.
+// A type just chosen is kept in the mode slot and goes to the hardware from there: the live record, or in a split
+// layout the picked window's own, which the store has just brought up to date. Its level line shows, and the timebase
+// follows a sweep that came with it, as each delay stage has its own.
 void ApplyNewType(Sweep oldSweep) {
-    Trig_ApplyType(SharedTriggerSlot, Trigger);
+    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
+    const int slot = Menu_ModeSlot();
+    Trig_ApplyType(slot, Disp_IsSplitLayout() ? TriggerChannelRecords[static_cast<std::size_t>(slot)] : Trigger);
     if (Trigger.sweep != oldSweep) ReapplyTimebase();
     Ovl_ShowTriggerLevel();
-    Trig_FinishChange();
+    Acq_RestartAndWait();
+    PanelPaintFlags.raise(Panel::Trigger);
 }
 
 // The level's code depends on the coupling and the slope, for the external input.

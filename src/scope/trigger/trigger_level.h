@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "scope/trigger/level_limits.h"
@@ -87,10 +88,14 @@ void Trig_InvertChannelLevels(int channel);
 void Trig_LevelKnob(int steps);
 void Trig_LevelToZero();
 
-// Step or set a level of the source that the level menus edit, and apply it. `value` is at the probe tip.
+// Step or set levels of the source that the level menus edit, and apply them together. A value is at the probe tip.
 TriggerSource Trig_EditedLevelSource();
 void Trig_StepSourceLevel(int steps, LevelKind kind);
-void Trig_SetSourceLevel(float value, LevelKind kind);
+struct LevelValue {
+    LevelKind kind;
+    float value;
+};
+void Trig_SetSourceLevels(std::initializer_list<LevelValue> levels);
 
 // The TTL or ECL threshold for the main level, or for the low level of the types that have one.
 void Trig_SetLevelPreset(LevelPreset preset, LevelKind kind = LevelKind::Main);

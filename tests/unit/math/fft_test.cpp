@@ -83,6 +83,45 @@ TEST_F(Fft, RealPlansAgreeWithADirectTransform) {
     }
 }
 
+// The fixed-point plans of the zoom transform give the discrete Fourier transform divided by 2000, within the
+// rounding of their five stages: a few steps of their format, and a gain a little short of 1, since each stage divides
+// by the largest sample over its radix.
+TEST_F(Fft, TheZoomPlansAgreeWithADirectTransformDividedByTheirLength) {
+    constexpr int N = ZoomPlanPoints;
+    std::uint32_t seed = 7;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>(seed >> 8) % (2 * range + 1) - range;
+    };
+    const auto direct = [](const auto& in, int bin, double sign) {
+        std::complex<double> sum;
+        for (int k = 0; k < N; ++k)
+            sum += std::complex<double>(in[k].re, in[k].im) * std::polar(1.0, sign * 2 * Pi * bin * k / N);
+        return sum / double{N};
+    };
+    std::vector<Q15Pair> in16(N), out16(N);
+    for (Q15Pair& x : in16) x = {static_cast<std::int16_t>(next(30000)), static_cast<std::int16_t>(next(30000))};
+    FftPlan16Fwd2000(std::span<const Q15Pair, N>(in16), std::span<Q15Pair, N>(out16));
+    std::vector<Q31Pair> in32(N), out32(N);
+    for (Q31Pair& x : in32) x = {next(1 << 30), next(1 << 30)};
+    FftPlan32Inv2000(std::span<const Q31Pair, N>(in32), std::span<Q31Pair, N>(out32));
+    for (int bin : {0, 1, 7, 400, 999, 1000, 1999}) {
+        const std::complex<double> want16 = direct(in16, bin, -1);
+        EXPECT_LT(std::abs(std::complex<double>(out16[bin].re, out16[bin].im) - want16), 16.0) << bin;
+        const std::complex<double> want32 = direct(in32, bin, 1);
+        EXPECT_LT(std::abs(std::complex<double>(out32[bin].re, out32[bin].im) - want32), 16.0) << bin;
+    }
+    // A tone on one bin comes out at its amplitude, with nothing beside it.
+    for (int k = 0; k < N; ++k) {
+        const double phase = 2 * Pi * 7 * k / N;
+        in16[k] = {static_cast<std::int16_t>(std::lround(32000 * std::cos(phase))),
+                   static_cast<std::int16_t>(std::lround(32000 * std::sin(phase)))};
+    }
+    FftPlan16Fwd2000(std::span<const Q15Pair, N>(in16), std::span<Q15Pair, N>(out16));
+    EXPECT_NEAR(out16[7].re, 32000, 32);
+    EXPECT_LE(std::abs(out16[7].im) + std::abs(out16[8].re) + std::abs(out16[8].im), 8);
+}
+
 TEST_F(Fft, StoredAndGeneratedWindows) {
     const std::int16_t* hanning = FftWindowMatrix[WindowHanning][FftMode1000];
     EXPECT_EQ((std::vector<int>{hanning[0], hanning[1], hanning[2], hanning[3], hanning[250], hanning[500]}),

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "scope/search/peak_search.h"
+#include "scope/search/search.h"
 
 namespace {
 
@@ -181,3 +185,16 @@ TEST(PeakSearch, HighestPeaksFirstAndLevelPeaksByFrequency) {
 }
 
 }  // namespace
+
+// The remote list: a header, then a row a peak ended by ";", and rows that would take it past its size left out.
+TEST(PeakList, RowsFollowTheHeaderAndStopShortOfTheListsSize) {
+    const std::array peaks{PeakEntry{1000, -25.0f}, PeakEntry{2.5e6, 0.5f}};
+    EXPECT_EQ(Search_FormatPeakList(peaks), "No.,Frequency,Value;1,1.000000E+03,-2.500E+01;2,2.500000E+06,5.000E-01;");
+    EXPECT_EQ(Search_FormatPeakList({}), "No.,Frequency,Value;");
+
+    const std::vector<PeakEntry> many(60'000, PeakEntry{1000, -25.0f});
+    const std::string list = Search_FormatPeakList(many);
+    EXPECT_LE(list.size(), LongestPeakList);
+    EXPECT_GT(list.size(), LongestPeakList - 40);
+    EXPECT_TRUE(list.ends_with(";"));
+}

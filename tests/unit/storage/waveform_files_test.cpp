@@ -266,6 +266,8 @@ TEST(LsfFile, DamagedFilesAreRefused) {
          HeaderFault::MissingKey},
         {"scan mode", replaced("Horizontal Mode,Main;", "Horizontal Mode,Scan Mode;"), HeaderFault::UnknownMode},
         {"no data key", replaced("Waveform Data;\n", "Waveform Dada;\n"), HeaderFault::BadValue},
+        // The samples lie behind the tag that the writer gives 1000 points; another would move them.
+        {"another block tag", replaced("#42000", "#520000"), HeaderFault::BadValue},
     };
     for (const Case& c : cases) {
         auto back = std::make_unique<WaveformRecord>();
@@ -487,22 +489,43 @@ TEST(HeaderField, TakesTheNumberInPlaceOfAnEmptyValue) {
     }
 }
 
-TEST(HeaderValue, RatiosTimebasesAndMathScalesAreFoundByValue) {
+TEST(HeaderValue, RatiosTimebasesAndScalesAreFoundByTheirText) {
     WaveformHeader math;
     math.kind = WaveformKind::Math;
-    const int step = 7;
-    const std::string mathScale = Format("%E", Ref_GetScaleValue(math, step));
+    WaveformHeader product = math;
+    product.mathOperation = 2;  // multiplication takes the wide list
+    WaveformHeader spectrum;
+    spectrum.kind = WaveformKind::Fft;
     const WaveformHeader channel;
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+03", channel), 18);
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+01", channel), 12);
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::Timebase, "5.000E-04", channel), 17);
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalScale, mathScale, math), step);
-    // A scale that is no step of the list reads as its first.
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalScale, "3.300E-01", math), 0);
-    // Units are matched by their whole text.
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalUnit, "V/V", channel), 3);
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalUnit, "dB", channel), 1);
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalUnit, "A", channel), 0);
+    struct Case {
+        IndexTable table;
+        std::string text;
+        const WaveformHeader& record;
+        int index;
+    };
+    const std::array cases{
+        Case{IndexTable::ProbeRatio, "1k", channel, 18},
+        Case{IndexTable::ProbeRatio, "1K", channel, 18},  // an upper-case kilo is the table's
+        Case{IndexTable::ProbeRatio, "10", channel, 12},
+        Case{IndexTable::ProbeRatio, "1m", channel, 0},
+        Case{IndexTable::Timebase, "500us", channel, 17},
+        Case{IndexTable::Timebase, "1ks", channel, 36},
+        Case{IndexTable::Timebase, "500u", channel, 0},  // the unit is part of the text
+        Case{IndexTable::VerticalScale, "2m", math, 0},
+        Case{IndexTable::VerticalScale, "1k", math, 17},
+        Case{IndexTable::VerticalScale, "2p", product, 0},
+        Case{IndexTable::VerticalScale, "100M", product, 59},
+        Case{IndexTable::VerticalScale, "330m", math, 0},  // no step of the list
+        Case{IndexTable::VerticalScale, "10", spectrum, 1},
+        Case{IndexTable::VerticalScale, "500.00m", channel, 9},
+        Case{IndexTable::VerticalScale, "500u", channel, 0},
+        Case{IndexTable::VerticalScale, "10.0", channel, 13},
+        Case{IndexTable::VerticalScale, "2.000E-01", math, 0},  // matched by text, not by value
+        Case{IndexTable::VerticalUnit, "V/V", channel, 3},
+        Case{IndexTable::VerticalUnit, "dB", channel, 1},
+        Case{IndexTable::VerticalUnit, "A", channel, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Recall_TextToIndex(c.table, c.text, c.record), c.index) << c.text;
 }
 
 TEST(CsvFile, TimesAreWrittenAsPrintfWritesThem) {

@@ -307,6 +307,20 @@ TEST_F(LevelAction, APresetsTextIsThatOfTheLevelItSets) {
     EXPECT_EQ(Trig_LevelText(Ch1, LevelKind::Low), "-1V");
 }
 
+// Levels set by value are held to the screen and make their texts; the channel's threshold preset then names no
+// family. Both levels of a two-level type are set in one change.
+TEST_F(LevelAction, LevelsSetByValueAreHeldToTheScreenAndEndTheFamilysPreset) {
+    Channels[0].scaleIndex = 10;  // 1 V/div
+    Trigger.type = TriggerType::Runt;
+    ChannelThresholdPresets[0] = ThresholdPreset::Ttl;
+    Trig_SetSourceLevels({{LevelKind::Main, 2.0f}, {LevelKind::Low, -9.0f}});
+    EXPECT_EQ(Trigger.level[0], 50);
+    EXPECT_EQ(Trig_LevelText(Ch1), "2V");
+    EXPECT_EQ(Trig_LevelText(Ch1, LevelKind::Low), "-4V");  // the foot of the screen
+    EXPECT_EQ(ChannelThresholdPresets[0], ThresholdPreset::User);
+    ChannelThresholdPresets[0] = ThresholdPreset::User;
+}
+
 TEST_F(LevelAction, TheExternalPresetCountsFiveMillivoltSteps) {
     Trigger.source = TriggerSource::Ext;
     Trigger.extProbeIndex = 9;  // 1X

@@ -216,21 +216,18 @@ void ReplyChannel(RemoteInterface& remote) {
 constexpr double TtlLevel = 1.4;
 constexpr double EclLevel = -1.3;
 
+// A source without a level of its own (a digital channel) takes the set as its level 0: nothing changes.
 void SetBLevel(RemoteInterface& remote) {
-    if (Hor_IsRolling() || Trigger.source == TriggerSource::Line || !HasLevel(Trig_EditedLevelSource()))
+    if (Hor_IsRolling() || Trigger.source == TriggerSource::Line)
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const double volts = Scpi_IsChoiceParam(remote) ? (Scpi_GetChoiceParam(remote) == 0 ? TtlLevel : EclLevel)
                                                     : Scpi_GetRealParam(remote);
-    Trig_SetSourceLevel(static_cast<float>(volts), LevelKind::Main);
+    Trig_SetSourceLevels({{LevelKind::Main, static_cast<float>(volts)}});
     Menu_CloseAll();
 }
 
-// The line input and the digital channels have no level text: as the set, and as the level query of the own
-// command set, the query refuses them rather than answer an empty line.
-void ReplyBLevel(RemoteInterface& remote) {
-    if (!HasLevel(Trigger.source)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    Scpi_ReplyReadout(remote, Trig_LevelText(Trigger.source));
-}
+// The line input and the digital channels have no level text, and reply an empty one.
+void ReplyBLevel(RemoteInterface& remote) { Scpi_ReplyReadout(remote, Trig_LevelText(Trigger.source)); }
 
 // The input thresholds of a logic family, in volts: what a gate takes for a sure high and a sure low.
 struct LogicThresholds {
@@ -246,8 +243,7 @@ void SetBothThresholds(RemoteInterface& remote) {
     if (Menu_RefuseInvalidModeSource()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const LogicThresholds& family =
         Scpi_GetChoiceParam<LevelPreset>(remote) == LevelPreset::Ttl ? TtlInputs : EclInputs;
-    Trig_SetSourceLevel(family.high, LevelKind::Main);
-    Trig_SetSourceLevel(family.low, LevelKind::Low);
+    Trig_SetSourceLevels({{LevelKind::Main, family.high}, {LevelKind::Low, family.low}});
     Menu_CloseAll();
 }
 

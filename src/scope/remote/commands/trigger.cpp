@@ -109,7 +109,7 @@ ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind) {
     row.guard = [kind](const RemoteInterface& remote) { return LevelRefusal(remote, kind); };
     row.takes = {RealParam};
     row.set = [kind](RemoteInterface& remote) {
-        Trig_SetSourceLevel(static_cast<float>(Scpi_GetRealParam(remote)), kind);
+        Trig_SetSourceLevels({{kind, static_cast<float>(Scpi_GetRealParam(remote))}});
         ScpiCmd_Finish(remote);
     };
     row.query = [kind](RemoteInterface& remote) {
@@ -316,7 +316,7 @@ ScpiCommands ScpiCmd_TriggerCommands() {
             {-DelayStageReach, DelayStageReach}, [] { return Trig_GetLevelValue(Trigger.source); },
             [](double volts) {
                 if (!HasLevel(Trigger.source) || Hor_IsRolling()) return ScpiError::SettingsConflict;
-                Trig_SetSourceLevel(static_cast<float>(volts), LevelKind::Main);
+                Trig_SetSourceLevels({{LevelKind::Main, static_cast<float>(volts)}});
                 return ScpiError::None;
             }),
         ChoiceCommand(

@@ -331,6 +331,8 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
     // The captured samples, from which every later scale and position is worked out.
     for (std::size_t i = 0; i < length; ++i)
         data.samples[i] = static_cast<Code>(std::min<int>(parsed.samples[i], MaxCode));
+    // The whole memory length, also of a roll record that had not filled its screen: such a record holds its points
+    // at the end, behind a blank head, so a record cut to its last dot would draw the head and lose the points.
     data.recordLength = parsed.memoryLength;
     data.timebaseIndex = parsed.captureTimebaseIndex < 0 ? parsed.timebaseIndex : parsed.captureTimebaseIndex;
     // A time record that is longer than its screen keeps the samples per point of its capture, so that it is drawn at
