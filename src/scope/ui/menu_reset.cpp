@@ -6,6 +6,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/display/top_row.h"
+#include "scope/display/value_popup.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/seams/app_hooks.h"
 #include "scope/seams/script_hooks.h"
@@ -67,9 +68,10 @@ void Menu_CloseAll() {
 }
 
 void Menu_RestartViewTimers() {
-    Msg_RequestClose();
-    Disp_RequestPopupsHide();
+    Disp_StopValuePopupTimer();
+    Msg_StopTimer();
     Disp_DelayDateTimeRepaint();
+    Disp_StopBeeperPopupTimer();
 }
 
 void Menu_ResetAfterModeChange() {

@@ -27,6 +27,8 @@ void Msg_Show(Message id, MessageTime time = MessageTime::Normal);
 void Msg_Show(Message id, std::string_view param1, MessageTime time = MessageTime::Normal);
 void Msg_ShowText(std::string_view text, MessageTime time = MessageTime::Normal);  // may hold "<L>" and colour tags
 void Msg_RequestClose();
+// Runs the shown message's time out, one kept until closed as well: the next expiry takes the box down.
+void Msg_StopTimer();
 
 // For work that blocks the UI thread, the box is drawn at once: the caller sets its text and mode, then calls
 // Msg_DrawBox. The box stays until Msg_CloseBox; a progress box has one more line, for its bar, and a grey fill.
