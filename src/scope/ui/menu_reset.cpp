@@ -35,12 +35,17 @@ void CloseMenus() {
     MenuState.pendingSide = SideMenu::None;
 }
 
-// The selected window of a split layout has to show something, and its source becomes the selected one. Else the
-// window of the selected source is picked, or none when no window shows it.
+// The selected window of a split layout has to show something, and its source becomes the selected one and the
+// source of the window's cursor set (that of a channel, or of a reference's slot). Else the window of the selected
+// source is picked, or none when no window shows it.
 void SettleSelectedWindow() {
     const TraceSource source = Menu_GetDefaultSource(SelectedWaveWindow());
     if (source != TraceSource::None) {
         DisplaySettings.selectedTrace = source;
+        if (IsChannel(source) || IsReference(source)) {
+            const int set = IsChannel(source) ? ChannelOf(source) : ReferenceOf(source);
+            CursorSets.split[static_cast<std::size_t>(set)].source = CursorSourceOf(source);
+        }
         return;
     }
     const int slot = Menu_GetSelectedSlot();

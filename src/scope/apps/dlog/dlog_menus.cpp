@@ -705,6 +705,7 @@ void OpenSetupMenu() {
 
 void LeaveSetupMenu() {
     Menu_OpenAppMenu(BottomMenu::DataLogMain);
+    RequestTables(DlogTableRebuild);
     ShowCurrentView();
 }
 
