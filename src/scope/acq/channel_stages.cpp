@@ -27,7 +27,7 @@ void NoteVerticalSettings(DisplayRecord& record, const ChannelSettings& settings
     record.position = settings.position;
     record.probeIndex = settings.probeIndex;
     record.unitIndex = Index(settings.probeType);
-    record.coupling = settings.coupling;
+    record.bandwidthLimit = settings.bandwidthLimit;
     record.invert = settings.invert != 0;
 }
 

@@ -106,8 +106,8 @@ struct DisplayRecord {
     float voltsPerDiv = 0;  // at the input
     int position = 0;
     int probeIndex = 0;
-    int unitIndex = 0;  // a ProbeType for a channel
-    Coupling coupling = Coupling::Dc;
+    int unitIndex = 0;                // a ProbeType for a channel
+    std::uint8_t bandwidthLimit = 0;  // the flag byte of the channel settings beside invert: 0 full bandwidth
     bool invert = false;
 
     // Of an interpolated acquisition.

@@ -6,7 +6,9 @@
 
 #include "base/text.h"
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_model.h"
+#include "scope/awg/awg_numpad.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_texts.h"
 #include "scope/display/interface_colours.h"
@@ -405,8 +407,11 @@ Item PanelViewOf(SideMenu side) {
 }  // namespace
 
 void Awg_EnterGeneratorMenu(BottomMenu menu) {
+    const SideMenu side = MenuKeyState[menu].side;
+    // A parameter's page that comes back with the menu brings its number pop-up with it, panel or not.
+    if (Awg_IsParamMenu(side)) AwgNumPadRequest.raise(PopupOpening);
     if (menu == MenuState.bottom || !Shown()) return;
-    const Item item = PanelViewOf(MenuKeyState[menu].side);
+    const Item item = PanelViewOf(side);
     if (item == Item::Coupling)
         Awg_SetEditedItem(item);
     else

@@ -49,7 +49,8 @@ void Awg_RequestPanelRedraw();
 // The panel again in the layout that the state calls for.
 void Awg_RefitPanel(bool narrow);
 // The entry action of the generator's menus: opening one of them, while the panel is shown, points the panel at what
-// the side menu that the menu brings back edits (for the current output, or the coupling lines).
+// the side menu that the menu brings back edits (for the current output, or the coupling lines). A parameter's page
+// that comes back brings its number pop-up back, panel or not.
 void Awg_EnterGeneratorMenu(BottomMenu menu);
 
 inline FlagWord<AwgPanel> AwgPanelRequest;

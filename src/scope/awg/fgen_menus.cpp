@@ -341,7 +341,12 @@ BottomMenuDef OutputMenu(int output) {
                                MenuState.optionKeyMenu = BottomMenu::Options;
                                Menu_OpenAppMenu(BottomMenu::Options);
                            }}}},
-            .tab = output == 0 ? "F1" : "F2"};
+            .tab = output == 0 ? "F1" : "F2",
+            // The frequency entry that comes back with the menu brings its pop-up with it.
+            .enter = [output] {
+                const BottomMenu menu = output == 0 ? BottomMenu::ModuleGenerator1 : BottomMenu::ModuleGenerator2;
+                if (MenuKeyState[menu].side == SideMenu::ModuleFrequencyEntry) Awg_FgenRequestEntryWindow();
+            }};
 }
 
 }  // namespace

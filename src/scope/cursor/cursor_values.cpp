@@ -513,9 +513,27 @@ std::array<std::optional<Code>, 2> PublishedSamplesAtCursors(const CursorSet& se
     return codes;
 }
 
-// The codes under the two time cursors of the zoom window of the zoom display: a reference and the math spectrum
-// through the magnified view of their own, a channel and math through the zoom window's part of their record.
+// The codes under the two time cursors of a channel, a reference or math, as its window shows it outside the zoom
+// window.
+std::array<std::optional<Code>, 2> WindowSamplesAtCursors(const CursorSet& set, int sub) {
+    const TraceSource source = TraceOf(set.source);
+    if (IsReference(source)) return ReferenceSamplesAtCursors(set, source, sub);
+    if (IsSpectrumTrace(set.source)) {
+        if (DisplayModeState != DisplayMode::Spectrum) return {};
+        return SpectrumTraceSamplesAtCursors(set);
+    }
+    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftSamplesAtCursors(set);
+    if (!IsChannel(source) && source != TraceSource::Math) return {};
+    const std::scoped_lock lock(PublishedRecordMutex(source));
+    return PublishedSamplesAtCursors(set, AcqSampleRecords[static_cast<std::size_t>(source)], sub);
+}
+
+// The codes under the two time cursors of the zoom display. The main window's cursors read the main window's data
+// where they stand: they are a set of their own, moved apart from the zoom window's, so a main cursor inside the zoom
+// box marks no instant of the zoom window to read. The zoom window reads a reference and the math spectrum through
+// the magnified view of their own, a channel and math through the zoom window's part of their record.
 std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSet& set, int sub) {
+    if (set.window != WindowKind::Lower) return WindowSamplesAtCursors(set, sub);
     const TraceSource source = TraceOf(set.source);
     if (IsReference(source)) return ReferenceSamplesAtCursors(set, source, sub);
     if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftSamplesAtCursors(set);
@@ -530,18 +548,8 @@ std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSe
 // The codes under the two time cursors of a channel, a reference or math, as the screen shows them.
 std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& set, int sub) {
     if (Cursor_IsSourceUnavailable(set.source)) return {};
-    if (set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom)
-        return Cursor_GetZoomSamplesAtCursors(set, sub);
-    const TraceSource source = TraceOf(set.source);
-    if (IsReference(source)) return ReferenceSamplesAtCursors(set, source, sub);
-    if (IsSpectrumTrace(set.source)) {
-        if (DisplayModeState != DisplayMode::Spectrum) return {};
-        return SpectrumTraceSamplesAtCursors(set);
-    }
-    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftSamplesAtCursors(set);
-    if (!IsChannel(source) && source != TraceSource::Math) return {};
-    const std::scoped_lock lock(PublishedRecordMutex(source));
-    return PublishedSamplesAtCursors(set, AcqSampleRecords[static_cast<std::size_t>(source)], sub);
+    if (DisplayModeState == DisplayMode::Zoom && !Disp_IsSplitLayout()) return Cursor_GetZoomSamplesAtCursors(set, sub);
+    return WindowSamplesAtCursors(set, sub);
 }
 
 // The letter of a display record's unit: "V", "A", or "?" for any other.

@@ -26,7 +26,7 @@ namespace {
 // Those of `candidates` whose feature is switched on.
 Flags<Panel> SwitchedOn(Flags<Panel> candidates) {
     Flags<Panel> on;
-    on.set(Panel::References, std::ranges::any_of(SaveRecallSettings.refShown, std::identity{}));
+    on.set(Panel::References, Ref_AnyShown());
     on.set(Panel::Math, MathSettings.shown);
     on.set(Panel::Counter, CounterBoxFlag);
     on.set(Panel::Voltmeter, Dvm_IsShown());

@@ -153,13 +153,11 @@ void Disp_ShowValuePopup(bool triggerLevel) {
     }
 }
 
-void Disp_CloseValuePopup() {
-    Gui_DestroyWindow(ValueWindow);
-    Disp_RestoreUnder();
-}
+void Disp_CloseValuePopup() { Gui_DestroyWindow(ValueWindow); }
 
 void Disp_SaveUnder(GrBox box) { SaveUnderBlock.save(box); }
 void Disp_RestoreUnder() { SaveUnderBlock.restore(); }
+DrawableId Disp_ValuePopupWindow() { return ValueWindow; }
 
 void Disp_ShowBeeperPopup() {
     const bool switched = BeeperSwitched();
@@ -193,6 +191,9 @@ void Disp_ExpireValuePopups() {
     if (Timer_Expired(BeeperTimer) && BeeperWindow != DrawableId::None) PanelEraseFlags.raise(Panel::BeeperPopup);
     if (Timer_Expired(ValueTimer) && ValueWindow != DrawableId::None) PanelEraseFlags.raise(ValuePopups);
 }
+
+void Disp_StopValuePopupTimer() { ValueTimer.count = 0; }
+void Disp_StopBeeperPopupTimer() { BeeperTimer.count = 0; }
 
 void Disp_StepBeeperLevel(int delta) {
     BeeperSettingsRecord& beeper = BeeperSettings;

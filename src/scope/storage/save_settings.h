@@ -1,6 +1,7 @@
 // Every choice of the save and recall menus, and the state of the reference waveforms and the internal slots.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +84,10 @@ inline SaveRecallRecord SaveRecallSettings;
 // Both take a reference number 0..3.
 inline bool RefShown(int reference) { return SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] != 0; }
 inline bool RefSaved(int reference) { return SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] != 0; }
+// Whether any of REF1..REF4 is on the screen.
+inline bool Ref_AnyShown() {
+    return std::ranges::any_of(SaveRecallSettings.refShown, [](std::uint8_t shown) { return shown != 0; });
+}
 
 // The states of the radio keys that choose between an internal slot and a file. They follow the settings above.
 inline std::uint8_t SaveWaveToKey = 1;

@@ -1,6 +1,7 @@
 #include "scope/ui/gui.h"
 
 #include "scope/core/model.h"
+#include "scope/display/value_popup.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/ui/gui_text.h"
 
@@ -163,7 +164,11 @@ int Gui_GetWindowInfo(DrawableId window, WindowInfo kind) {
 }
 
 void Gui_DestroyWindow(DrawableId& window) {
-    if (Gui_WindowExists(window)) GrDestroyWindow(window);
+    if (Gui_WindowExists(window)) {
+        GrDestroyWindow(window);
+        // The value pop-up stands over pixels saved for it, which come back as it goes.
+        if (window == Disp_ValuePopupWindow()) Disp_RestoreUnder();
+    }
     window = DrawableId::None;
 }
 

@@ -1,5 +1,6 @@
 // Asking for menus and lists to open and close. The state changes at once; the screen follows in the menu update.
 #include "scope/display/redraw.h"
+#include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_tables.h"
@@ -39,7 +40,8 @@ void RequestOpen(BottomMenu menu, OpenMode mode, MenuOwner owner) {
     if (const MenuAction& enter = Menu_Definition(menu).enter) enter();
     MenuRequests.raise(MenuRequest::OpenBottom);
     Disp_RequestInfoBoxesRepaint();
-    PanelPaintFlags.raise(Panel::References | Panel::DlogPoints);
+    if (Ref_AnyShown()) PanelPaintFlags.raise(Panel::References);
+    PanelPaintFlags.raise(Panel::DlogPoints);
     AppPanelPaintFlags.raise(AppReadouts);
     Gui_RequestLayoutRedraw();
 }

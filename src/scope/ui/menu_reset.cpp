@@ -6,6 +6,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/display/top_row.h"
+#include "scope/display/value_popup.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/seams/app_hooks.h"
 #include "scope/seams/script_hooks.h"
@@ -34,12 +35,17 @@ void CloseMenus() {
     MenuState.pendingSide = SideMenu::None;
 }
 
-// The selected window of a split layout has to show something, and its source becomes the selected one. Else the
-// window of the selected source is picked, or none when no window shows it.
+// The selected window of a split layout has to show something, and its source becomes the selected one and the
+// source of the window's cursor set (that of a channel, or of a reference's slot). Else the window of the selected
+// source is picked, or none when no window shows it.
 void SettleSelectedWindow() {
     const TraceSource source = Menu_GetDefaultSource(SelectedWaveWindow());
     if (source != TraceSource::None) {
         DisplaySettings.selectedTrace = source;
+        if (IsChannel(source) || IsReference(source)) {
+            const int set = IsChannel(source) ? ChannelOf(source) : ReferenceOf(source);
+            CursorSets.split[static_cast<std::size_t>(set)].source = CursorSourceOf(source);
+        }
         return;
     }
     const int slot = Menu_GetSelectedSlot();
@@ -67,9 +73,10 @@ void Menu_CloseAll() {
 }
 
 void Menu_RestartViewTimers() {
-    Msg_RequestClose();
-    Disp_RequestPopupsHide();
+    Disp_StopValuePopupTimer();
+    Msg_StopTimer();
     Disp_DelayDateTimeRepaint();
+    Disp_StopBeeperPopupTimer();
 }
 
 void Menu_ResetAfterModeChange() {

@@ -185,6 +185,8 @@ void Msg_RequestClose() {
     if (Msg_IsBoxShown()) PanelEraseFlags.raise(Panel::MessageBox);
 }
 
+void Msg_StopTimer() { MessageBoxState.timer.count = 0; }
+
 void Msg_ShowOverApplication() { MessageBoxState.overApplication = true; }
 
 void Msg_DrawBox() {

@@ -29,6 +29,8 @@ void Msg_ShowText(std::string_view text, MessageTime time = MessageTime::Normal)
 // A whole message in the markup of the message texts, from its first "<L>" to its "<E>".
 void Msg_ShowMarkup(std::string_view markup, MessageTime time);
 void Msg_RequestClose();
+// Runs the shown message's time out, one kept until closed as well: the next expiry takes the box down.
+void Msg_StopTimer();
 
 // For work that blocks the UI thread, the box is drawn at once: the caller sets its text and mode, then calls
 // Msg_DrawBox. The box stays until Msg_CloseBox; a progress box has one more line, for its bar, and a grey fill.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/casts.h"
@@ -112,10 +113,15 @@ TEST(RecordHeader, ARefreshedHeaderNamesItsChannelAndHoldsData) {
     const CountedRecordGuard guard(3);
     AcqMainTimebase.roll = false;
     AcqDisplayRecords[3].flags = RecordFlag::Grounded;
+    const std::uint8_t bandwidthLimit = std::exchange(AcqChannelState[3].bandwidthLimit, 2);
     AcqHeaderRefreshPending |= 8u;
     Acq_CountRecord(3, AcqSourceHorizontal[3]);
     EXPECT_EQ(AcqDisplayRecords[3].flags, RecordFlag::OfCh4 | RecordFlag::HoldsData);
     EXPECT_EQ(AcqZoomDisplayRecords[3].flags, RecordFlag::OfCh4 | RecordFlag::HoldsData);
+    // With the channel settings that the record was taken with, the bandwidth limit among them.
+    EXPECT_EQ(AcqDisplayRecords[3].bandwidthLimit, 2);
+    EXPECT_EQ(AcqZoomDisplayRecords[3].bandwidthLimit, 2);
+    AcqChannelState[3].bandwidthLimit = bandwidthLimit;
 }
 
 // Only the channels that a capture brought are ready after it, also while rolling; the references stay ready.

@@ -202,4 +202,43 @@ TEST_F(CursorHorizontal, TheSpectrumViewReadsItsTraceOnlyWhereItHoldsPoints) {
     MathDataValid = false;
 }
 
+// A trace remapped from a stopped image has been resampled onto the current grid, where the painter draws it. A
+// cursor reads the code drawn under it, not one at the stopped image's spacing or from its first point.
+TEST_F(CursorHorizontal, ARemappedSpectrumTraceReadsTheCodeDrawnUnderTheCursor) {
+    SpecLiveState = Spec_CreateState(SpecAllTraces, 1e9f, 1000, 0);
+    SpectrumState& state = *SpecLiveState;
+    SpectrumTrace& trace = *Spec_GetTrace(state, 0);
+    trace.capacity = 1000;
+    trace.first = 100;
+    trace.count = 800;  // points 100..899
+    trace.sweeps = 1;
+    std::fill(trace.screen.begin(), trace.screen.end(), Code{40});
+    trace.screen[300] = 160;  // under the cursor; the stopped image's spacing of 2.5 would read point 750
+    const bool shown = MathSettings.shown;
+    MathSettings.shown = true;
+    MathDataValid = true;
+    DisplayModeState = DisplayMode::Spectrum;
+    CursorSet& set = *ActiveCursorSet;
+    set.source = CursorSource::SpectrumNormal;
+    set.mode = CursorMode::Time;
+    set.timePosA = set.timePosB = 300;
+    const auto level = [] {
+        Cursor_UpdateReadouts();
+        return CursorReadoutTexts[0].valueA;
+    };
+    const std::string live = level();
+    trace.screen[300] = 40;
+    ASSERT_NE(level(), live) << "the reading follows the code under the cursor";
+    trace.screen[300] = 160;
+    state.remapped = 1;
+    state.stoppedMapMode = SpecMapInside;
+    state.pixelRatio = 2.5f;
+    EXPECT_EQ(level(), live);
+    state.remapped = 0;
+    state.stoppedMapMode = 0;
+    state.pixelRatio = 0;
+    MathSettings.shown = shown;
+    MathDataValid = false;
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "scope/awg/awg_menus.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_model.h"
+#include "scope/awg/awg_numpad.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/bus/bus_menus.h"
 #include "scope/bus/parallel_bus.h"
@@ -36,6 +37,7 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
 #include "scope/dmm/dmm_display.h"
 #include "scope/dmm/dmm_handcal.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -370,6 +372,36 @@ TEST_F(MenuCatalogue, TheCourseMenuOpensAfreshEachTime) {
     EXPECT_EQ(state.selectedKey, 0);
     EXPECT_EQ(state.side, SideMenu::None);
     EXPECT_EQ(state.listKey, 0);
+}
+
+// Every open asks for the information boxes; the reference boxes only while a reference is shown.
+TEST_F(MenuCatalogue, AnOpenRepaintsTheReferenceBoxesOnlyWhileAReferenceIsShown) {
+    for (const bool shown : {false, true}) {
+        SaveRecallSettings.refShown = {};
+        SaveRecallSettings.refShown[2] = shown ? 1 : 0;
+        PanelPaintFlags.clear(Panel::References);
+        Menu_Open(BottomMenu::Acquire);
+        EXPECT_EQ(PanelPaintFlags.test(Panel::References), shown) << shown;
+        Reset();
+    }
+    SaveRecallSettings.refShown = {};
+    PanelPaintFlags.clear(Panel::References);
+}
+
+// A generator menu that comes back on a parameter's page brings that page's number pop-up with it, the panel shown or
+// not; any other page brings none.
+TEST_F(MenuCatalogue, AGeneratorMenuBackOnAParameterPageReopensItsNumberPopup) {
+    HwPresence.generator = true;
+    for (const auto& [side, popup] :
+         {std::pair{Awg_ParamMenu(AwgParam::Amplitude), true}, {SideMenu::GeneratorModulation, false}}) {
+        Reset();
+        AwgNumPadRequest = {};
+        MenuKeyState[BottomMenu::GeneratorCh1].side = side;
+        Show(BottomMenu::Generator);
+        Menu_OpenAppMenu(BottomMenu::GeneratorCh1);
+        EXPECT_EQ(AwgNumPadRequest.test(PopupStep::Create), popup) << static_cast<int>(side);
+    }
+    AwgNumPadRequest = {};
 }
 
 TEST_F(MenuCatalogue, TheAdvancedMathKeysShowTheirVariables) {

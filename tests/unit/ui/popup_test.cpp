@@ -6,9 +6,13 @@
 #include "scope/apps/dlog/stats_table.h"
 #include "scope/calibration/calibration.h"
 #include "scope/display/badge_row.h"
+#include "scope/display/redraw.h"
+#include "scope/display/value_popup.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/picture_files.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/digit_popup.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/image_preview.h"
@@ -323,4 +327,88 @@ TEST_F(Popup, TheDigitUnderTheCursorStandsOnOrange) {
     EXPECT_GT(count(shown, Rgb(204, 102, 0)), 0);
     EXPECT_EQ(count(shown, Rgb(0, 102, 204)), 0);
     popup.close();
+}
+
+// Entering a page of the data log asks for its statistics table again while the table is marked shown. Away from the
+// pages that show it, the table's service answers the request by taking it down, which shows that it came.
+TEST_F(Popup, ADataLogPageBringsBackTheStatisticsTableMarkedShown) {
+    Menu_RegisterAll();
+    for (const std::uint8_t shown : {0, 1}) {
+        MenuState = {};
+        DlogSettings.statsShown = shown;
+        Dlog_DrawStatsFrame();
+        Menu_OpenAppMenu(BottomMenu::DataLogMain);
+        Dlog_ServiceStatsWindow();
+        EXPECT_EQ(Dlog_HideAuxWindow2(), shown == 0) << int{shown};
+        Dlog_RequestStatsWindow(DlogTableRequest::Destroy);  // drops what is still asked for
+        Dlog_ServiceStatsWindow();
+    }
+    DlogSettings = {};
+    MenuState = {};
+}
+
+// An output menu of the simple generator module that comes back on its frequency entry brings the entry's pop-up
+// with it.
+TEST_F(Popup, AModuleOutputMenuBackOnItsFrequencyEntryReopensThePopup) {
+    Menu_RegisterAll();
+    constexpr int X = 277 + 330, Y = 50 + 45;  // inside the pop-up, beside its rows
+    for (const auto& [side, popup] :
+         {std::pair{SideMenu::ModuleFrequencyEntry, true}, {SideMenu::ModuleGeneratorOutput1, false}}) {
+        MenuState = {};
+        Menu_ResetAllMenuStates();
+        Gui_FillBox(DrawableId::Root, Colour::Black, {X, Y, 1, 1});
+        MenuKeyState[BottomMenu::ModuleGenerator1].side = side;
+        Menu_Open(BottomMenu::ModuleGenerator1);
+        MenuState.bottom = BottomMenu::ModuleGenerator1;
+        MenuState.side = SideMenu::ModuleFrequencyEntry;
+        Awg_FgenNumPadService();
+        EXPECT_EQ(read({X, Y, 1, 1}).front() == ToPixel(Colour::DarkGrey), popup) << static_cast<int>(side);
+        Awg_FgenEntryVisibility();  // the pop-up's own watch takes it down once the page is left
+        MenuState.side = SideMenu::None;
+        Awg_FgenEntryVisibility();
+        Awg_FgenNumPadService();
+    }
+    MenuState = {};
+    Menu_ResetAllMenuStates();
+}
+
+// The value pop-up goes back to the pixels under it however its window is destroyed; another window does not.
+TEST_F(Popup, DestroyingTheValuePopupsWindowPutsBackWhatLayUnderIt) {
+    Gui_FillBox(OverlayPageWindow, Colour::Red, {200, 300, 400, 60});
+    const std::vector<GrPixel> before = read();
+    Disp_ShowValuePopup(true);
+    ASSERT_NE(read(), before);
+    DrawableId window = Disp_ValuePopupWindow();
+    Gui_DestroyWindow(window);
+    EXPECT_EQ(read(), before);
+
+    DrawableId other = GrNewWindowEx(DrawableId::Root, {0, 0, 10, 10}, Colour::Black);
+    Disp_SaveUnder({200, 300, 10, 10});
+    Gui_FillBox(OverlayPageWindow, Colour::White, {200, 300, 10, 10});
+    const std::vector<GrPixel> painted = read();
+    Gui_DestroyWindow(other);
+    EXPECT_EQ(read(), painted) << "the block saved for the pop-up stays saved";
+    Disp_RestoreUnder();
+}
+
+// A new view runs out the time of the windows over the old one: the value or beeper pop-up (one at a time) and the
+// message, one kept until closed as well, go at the next expiry.
+TEST_F(Popup, ANewViewRunsOutTheTimeOfThePopupsAndTheMessage) {
+    for (const auto& [show, popup] : {std::pair{+[] { Disp_ShowValuePopup(true); }, Flags<Panel>(ValuePopups)},
+                                      {+[] { Disp_ShowBeeperPopup(); }, Flags<Panel>(Panel::BeeperPopup)}}) {
+        show();
+        Msg_SetBoxText(Message::PleaseWait);
+        Msg_DrawBox();
+        PanelEraseFlags.clear(TransientPopups);
+        Disp_ExpireValuePopups();
+        ASSERT_FALSE(PanelEraseFlags.test(popup) || Msg_HasTimedOut());
+        Menu_RestartViewTimers();
+        Disp_ExpireValuePopups();
+        EXPECT_TRUE(PanelEraseFlags.test(popup));
+        EXPECT_TRUE(Msg_HasTimedOut());
+        Disp_CloseValuePopup();
+        Disp_CloseBeeperPopup();
+        Msg_CloseBox();
+        PanelEraseFlags.clear(TransientPopups);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -462,6 +463,25 @@ TEST_F(Views, TheSplitLayoutNamesThePickedChannel) {
     DisplaySettings.selectedWaveWindow[OfFourWindows] = 1;
     EXPECT_EQ(Menu_GetModeChannel(true), 1);
     EXPECT_FALSE(Menu_IsModeSourceInvalid());
+}
+
+// After a change of mode, the selected window of a split layout hands its source to its cursor set, which is that
+// of the channel or of the reference's slot.
+TEST_F(Views, AfterAModeChangeTheSelectedWindowsCursorSetReadsItsSource) {
+    const CursorSetTable sets = CursorSets;
+    ShowChannelsBelow(2);
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
+    DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
+    for (const auto& [shown, set, source] :
+         {std::tuple{TraceSource::Ch2, 1, CursorSource::Ch2}, {ReferenceSource(0), 0, CursorSource::Ref1}}) {
+        CursorSets.split[static_cast<std::size_t>(set)].source = CursorSource::Math;
+        DisplaySettings.splitWindowSource = {TraceSource::Ch1, shown};
+        Menu_ResetAfterModeChange();
+        EXPECT_EQ(DisplaySettings.selectedTrace, shown);
+        EXPECT_EQ(CursorSets.split[static_cast<std::size_t>(set)].source, source) << set;
+    }
+    CursorSets = sets;
+    MenuState = {};
 }
 
 // The traces that the spectrum view shows are those stored with its settings, whatever the edited state held before.

@@ -694,6 +694,10 @@ void RequestTables(Flags<DlogTableRequest> requests) {
     if (DlogSettings.infoShown) Dlog_RequestOverviewWindow(requests);
 }
 
+// Entering any of the application's pages brings back the floating windows marked shown; each shows only on the
+// pages that it belongs to.
+void ReshowShownWindows() { RequestTables(DlogTableRebuild); }
+
 void OpenSetupMenu() {
     RequestTables(DlogTableRequest::Destroy);
     Menu_OpenAppMenu(BottomMenu::DataLogSetup);
@@ -781,6 +785,7 @@ void RegisterBottomMenus() {
             {},
             {.label = N_("Return"), .greyed = IsRecording, .press = LeaveApplication},
         }},
+        .enter = ReshowShownWindows,
         .opened = [] {
             RememberAppMenu(BottomMenu::DataLogMain);
             ShowCurrentView();
@@ -809,6 +814,7 @@ void RegisterBottomMenus() {
                                    AppPanelEraseFlags.raise(AppPanel::DlogStats);
                                }},
                       }},
+                      .enter = ReshowShownWindows,
                       .opened = [] {
                           RememberAppMenu(BottomMenu::DataLogAnalyze);
                           ShowCurrentView();
@@ -824,6 +830,7 @@ void RegisterBottomMenus() {
             {.label = N_("File\nLocation"), .opens = SideMenu::FileUtilities},
             {.label = N_("Back"), .press = LeaveSetupMenu},
         }},
+        .enter = ReshowShownWindows,
         .opened = [] { RememberAppMenu(BottomMenu::DataLogSetup); }});
 }
 
