@@ -1,7 +1,5 @@
 #include "scope/core/reapply.h"
 
-#include <algorithm>
-
 #include "scope/acq/display_mode.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/raisers.h"
@@ -73,10 +71,6 @@ void ReapplyZoom() {
     Hor_ClearSavedPositions(MainHorizontal);
     Hor_ClearSavedPositions(ZoomHorizontal);
     Ovl_SetZoomRatioMarker(Cursor_GetZoomRatio(true));
-}
-
-bool AnyRefShown() {
-    return std::ranges::any_of(SaveRecallSettings.refShown, [](std::uint8_t shown) { return shown != 0; });
 }
 
 // Run control skips a state that it is already in, so it is shown the opposite one first.
@@ -186,7 +180,7 @@ void Sys_ApplyAllSettings() {
     // Raised, not set as a whole: the marker requests of the channel and reference steps above must stay.
     OverlayRefreshBits.raise(OverlayRefresh::AllLabels | OverlayRefresh::SpectrumLevel);
     // The analog views draw in the first two references' layers: a shown reference keeps its layer and colour.
-    if (!AnyRefShown()) La_ApplyAnalogViewLayers();
+    if (!Ref_AnyShown()) La_ApplyAnalogViewLayers();
     Bus_LoadDecodedParallelAssignment();
     La_LoadProbeCalibration();
     La_ApplyPodThresholds();

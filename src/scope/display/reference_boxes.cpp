@@ -1,6 +1,4 @@
 // The boxes of the shown reference waveforms: in one row, or each in its window of a split layout.
-#include <algorithm>
-
 #include "platform/kit/types.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
@@ -71,7 +69,7 @@ void Panel_DrawRefBox(DrawableId drawable, int reference) {
 namespace {
 
 void PaintRow() {
-    if (std::ranges::none_of(SaveRecallSettings.refShown, std::identity{})) return Panel_DestroyRefBoxes();
+    if (!Ref_AnyShown()) return Panel_DestroyRefBoxes();
 
     // The menu and the measurements each push the row up.
     constexpr std::array Rows{401, 380, 340};

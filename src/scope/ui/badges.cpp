@@ -135,7 +135,7 @@ int Gui_GetBadgeStackY() {
 
     const bool overMeasurements = MeasListFlags.test(MeasBar::Main) || App_HasRunState();
     int y = overMeasurements ? (menuShown ? 340 : 380) : (menuShown ? 380 : 401);
-    if (std::ranges::any_of(SaveRecallSettings.refShown, std::identity{})) y -= RowPitch;
+    if (Ref_AnyShown()) y -= RowPitch;
     if (App_IsScriptRunning()) y -= 40;
     return y - rowOffset;
 }
