@@ -160,7 +160,7 @@ void Key_MeasureAction() {
         Meas_RequestSummaryClose();
         MeasSelection.summarySource = noSummary.summarySource;
         MeasSelection.summaryListSelection = noSummary.summaryListSelection;
-        Meas_StoreSelectionInSetup();
+        Meas_StoreOptionsInSetup(MeasMainSetup);
     }
     if (Meas_IsStatisticsWindowShown()) Menu_RequestListClose();
 }
@@ -205,22 +205,28 @@ void Key_SaveRecallAction() {
     Fm_RefreshDefaultFileNames();
 }
 
-void Key_OptionAction() {
-    if (!Hw_AnyModulePresent()) return Msg_Show(Message::NotOnThisModel);
+KeyEnding Key_OptionAction() {
+    if (!Hw_AnyModulePresent()) {
+        Msg_Show(Message::NotOnThisModel);
+        return KeyEnding::Finish;
+    }
     if (DisplayModeState == DisplayMode::Spectrum) MenuState.optionKeyMenu = BottomMenu::Spectrum;
     switch (const BottomMenu menu = MenuState.optionKeyMenu) {
     case BottomMenu::Options:
     case BottomMenu::ModuleGenerator1:
-    case BottomMenu::ModuleGenerator2: return Menu_Open(menu);
-    case BottomMenu::LogicAnalyzer: return OpenLogicAnalyzerMenu();
-    case BottomMenu::Spectrum: Disp_RebuildPanels(AppPanel::SpectrumInfo); return Menu_OpenAppMenu(menu);
+    case BottomMenu::ModuleGenerator2: Menu_Open(menu); return KeyEnding::Finish;
+    case BottomMenu::LogicAnalyzer: OpenLogicAnalyzerMenu(); return KeyEnding::Finish;
+    case BottomMenu::Spectrum: Disp_RebuildPanels(AppPanel::SpectrumInfo); break;
     case BottomMenu::ArbitraryCh1:
     case BottomMenu::ArbitraryCh2:
         Menu_OpenAppMenu(menu);
         if (MenuState.pendingBottom == menu) Awg_RequestPreview();
-        return;
-    default: return Menu_OpenAppMenu(menu);
+        return KeyEnding::Return;
+    default: break;
     }
+    // An application's menus take the panel as they are: no mode slot is loaded for them.
+    Menu_OpenAppMenu(MenuState.optionKeyMenu);
+    return KeyEnding::Return;
 }
 
 // The spectrum and the application views have no place for the decode rows. A bus that still takes the lines of a
