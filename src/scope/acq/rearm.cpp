@@ -75,7 +75,7 @@ namespace {
 void StartSegmentCapture(const StreamObject& stream) {
     Hw_ResetStreamSegments(stream.column);
     for (SegmentedState* state : {&AcqSegState, &AcqDigitalSegState}) {
-        state->segmentCount = SegmentSettings.total;
+        state->segmentCount = SegmentStatSettings.total;
         state->flags.clear(SegmentFlag::Complete | SegmentFlag::TimeStampsValid);
     }
     SegmentedState_SetReferenceTime(AcqSegState, 0);

@@ -105,12 +105,12 @@ void ShowSegmentSelection() {
 
 void ToggleSegmentPlay() {
     ShowSegmentSelection();
-    SegmentSettings.playing = !SegmentSettings.playing;
-    if (SegmentSettings.playing) {
+    SegmentStatSettings.playing = !SegmentStatSettings.playing;
+    if (SegmentStatSettings.playing) {
         MenuKeyState[BottomMenu::Segments].knobKey = CurrentSegmentKey;
         if (std::exchange(SegRestartPending, false)) {
-            SegmentSettings.current = 0;  // the first step goes to segment 1
-            SegmentSettings.playStep = 1;
+            SegmentStatSettings.current = 0;  // the first step goes to segment 1
+            SegmentStatSettings.playStep = 1;
         }
     }
     PanelPaintFlags.raise(Panel::SegmentCounter);
@@ -196,7 +196,7 @@ void Key_AcquireAction() {
 
 void Key_HelpAction() {
     if (Help_IsOpen()) return Help_Close();
-    SegmentSettings.playing = 0;
+    SegmentStatSettings.playing = 0;
     Help_Open();
 }
 
@@ -263,7 +263,7 @@ void Key_AutosetAction() {
 void Key_RunStopAction() { ZoomPlayState.running ? Msg_Show(Message::TurnOffPlay) : Key_ToggleRunStop(); }
 
 void Key_SingleAction() {
-    SegmentSettings.playing = 0;
+    SegmentStatSettings.playing = 0;
     if (Menu_RefuseInvalidModeSource()) return;
     Autorange_Cancel(ManualChange::Any);
     SingleKeyActive = true;
@@ -289,15 +289,15 @@ void Key_ZoomKeyAction() {
 }
 
 void Key_PlayAction() {
-    if (ViewCode != View::Scope || (SegmentSettings.on && Hor_IsRunning())) return Msg_Show(Message::NotInThisMode);
-    if (SegmentSettings.on) return ToggleSegmentPlay();
+    if (ViewCode != View::Scope || (SegmentStatSettings.on && Hor_IsRunning())) return Msg_Show(Message::NotInThisMode);
+    if (SegmentStatSettings.on) return ToggleSegmentPlay();
     if (DisplayModeState != DisplayMode::Zoom) Key_ZoomAction();
     ZoomPlayState.running = !ZoomPlayState.running;
     PanelPaintFlags.raise(Panel::AcqMode);
 }
 
 void Key_ServiceSegmentPlay() {
-    SegmentSettingsRecord& segments = SegmentSettings;
+    SegmentStatSettingsRecord& segments = SegmentStatSettings;
     if (!segments.playing || !Timer_Expired(SegmentPlayTimer)) return;
     const int next = segments.current + (segments.playStep != 0 ? 1 : -1);
     if (next > segments.total || next < 1) {

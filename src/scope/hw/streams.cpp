@@ -55,10 +55,10 @@ void RefreshFromHeader(const StreamObject& stream, int segment) {
 
 void LimitSegmentCount() {
     const int most = Hw_GetMaxSegments(AcqCtrlImages.plannedColumn);
-    if (!SegmentSettings.on || SegmentSettings.total <= most) return;
-    SegmentSettings.total = static_cast<std::uint16_t>(most);
+    if (!SegmentStatSettings.on || SegmentStatSettings.total <= most) return;
+    SegmentStatSettings.total = static_cast<std::uint16_t>(most);
     if (Trigger.sequenceFlags & SingleArmed) return;
-    AcqSegState.segmentCount = --SegmentSettings.total;
+    AcqSegState.segmentCount = --SegmentStatSettings.total;
 }
 
 }  // namespace
