@@ -1179,6 +1179,16 @@ TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
         EXPECT_TRUE(greyed(SideMenu::InputOutput, 4)) << static_cast<int>(mode);
     }
 
+    // The network keys of the I/O page follow the model's network port.
+    const bool network = HwPresence.network;
+    for (const bool port : {true, false}) {
+        HwPresence.network = port;
+        EXPECT_EQ(greyed(SideMenu::InputOutput, 2), !port);
+        EXPECT_EQ(greyed(SideMenu::InputOutput, 5), !port);
+        EXPECT_FALSE(greyed(SideMenu::InputOutput, 1));
+    }
+    HwPresence.network = network;
+
     // The knob on the address key: a positive count lowers it, one a knob event, never below the first address.
     SystemSettings.usbPortMode = UsbPortMode::GpibAdapter;
     MenuState.side = MenuState.pendingSide = SideMenu::UsbDevicePort;
