@@ -36,7 +36,7 @@ void RequestNewPlan(Flags<TimebaseChange> changes) {
 
 bool MayRoll() {
     const bool plainView = DisplayModeState == DisplayMode::Normal || DisplayModeState == DisplayMode::Fft;
-    const bool needsTrigger = Trigger.sweep == Sweep::Normal || Trigger.alternate || SegmentSettings.on;
+    const bool needsTrigger = Trigger.sweep == Sweep::Normal || Trigger.alternate || SegmentStatSettings.on;
     return plainView && !Disp_IsSplitLayout() && !needsTrigger && MainTimebase.index >= Hw_GetRollThresholdIndex();
 }
 

@@ -61,8 +61,10 @@ constexpr unsigned AllRedisplaysOf(unsigned channels) {
 inline unsigned AcqFetchSelect = 0;
 inline constexpr int FetchSelectShift = 4;
 constexpr unsigned FetchBit(int channel) { return ChannelBit(channel) << FetchSelectShift; }
-// Outside the alternate layout one capture brings every channel's record; the word then holds the first fetch bit.
+// Outside the alternate layout one capture brings every channel's record; the settings pass then holds the first fetch
+// bit in the word, and a capture started on its own asks for all four.
 inline constexpr unsigned FetchWholeRecord = FetchBit(0);
+inline constexpr unsigned FetchAllChannels = FetchBit(0) | FetchBit(1) | FetchBit(2) | FetchBit(3);
 
 inline bool AcqArmEnable = true;  // cleared while a script holds the run state and has asked for nothing
 inline int AcqChannelCursor = 0;  // whose turn it is in the alternate layout

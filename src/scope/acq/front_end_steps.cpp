@@ -64,7 +64,7 @@ void ApplyAcquisitionChannels() {
 }
 
 // The capture's status image follows the segmented-memory setting.
-void FollowSegmentedSetting() { AcqCtrlImages.statusImage.set(AcqStatusImage::Segmented, SegmentSettings.on != 0); }
+void FollowSegmentedSetting() { AcqCtrlImages.statusImage.set(AcqStatusImage::Segmented, SegmentStatSettings.on != 0); }
 
 void ApplyGain(int channel) {
     Hw_WriteDvga(FrontEndImages[channel], channel);

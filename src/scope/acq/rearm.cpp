@@ -72,10 +72,17 @@ void Acq_ApplyTriggerComparators() {
 
 namespace {
 
+// Arms the capture of a whole record, with the channels to fetch from it.
+void ArmCapture(unsigned fetchSelect) {
+    AcqFetchSelect = fetchSelect;
+    AcqGeometryPending = true;
+    Fpga_AcqCommand(AcqCommand::Arm);
+}
+
 void StartSegmentCapture(const StreamObject& stream) {
     Hw_ResetStreamSegments(stream.column);
     for (SegmentedState* state : {&AcqSegState, &AcqDigitalSegState}) {
-        state->segmentCount = SegmentSettings.total;
+        state->segmentCount = SegmentStatSettings.total;
         state->flags.clear(SegmentFlag::Complete | SegmentFlag::TimeStampsValid);
     }
     SegmentedState_SetReferenceTime(AcqSegState, 0);
@@ -146,10 +153,7 @@ void Acq_RearmStep(bool enteredTurns) {
 }
 
 void Acq_SelectFetchChannels(bool enteredTurns) {
-    if (!IsAlternating()) {
-        Acq_StartCapture();
-        return;
-    }
+    if (!IsAlternating()) return ArmCapture(FetchWholeRecord);
     // New settings start the turn again at the first channel of the row, unless a script waits for the record of its
     // own.
     const bool keepsTurn = AcqHoldFlags.test(HoldFlag::SinglePending) && !enteredTurns;
@@ -167,11 +171,7 @@ void Acq_RestartCapture() {
     Fpga_RestartAcquisition();
 }
 
-void Acq_StartCapture() {
-    AcqFetchSelect = FetchWholeRecord;
-    AcqGeometryPending = true;
-    Fpga_AcqCommand(AcqCommand::Arm);
-}
+void Acq_StartCapture() { ArmCapture(FetchAllChannels); }
 
 bool Acq_StepFetchChannel() {
     const unsigned running = TurnChannels();

@@ -27,7 +27,7 @@ void Acq_ClampSegmentSelection() {
     const bool roundTheRing = AcqSegState.flags.test(SegmentFlag::Continuous);
     if (held > 0 && (roundTheRing || chosen >= held)) {
         AcqSegState.currentSegment = held - 1;
-        SegmentSettings.current = static_cast<std::uint16_t>(held);
+        SegmentStatSettings.current = static_cast<std::uint16_t>(held);
     }
     if (roundTheRing) AcqSegmentResult = SegmentResult::LastSegmentSelected;
     Acq_CloseSegmentCapture();
@@ -59,9 +59,9 @@ void StartAfresh() {
 }
 
 void TakeSegmentSettings(SegmentedState& state) {
-    state.viewFlag = SegmentSettings.on != 0;
-    state.currentSegment = std::max(SegmentSettings.current - 1, 0);
-    state.flags.set(SegmentFlag::DisplayAll, SegmentSettings.displayAll);
+    state.viewFlag = SegmentStatSettings.on != 0;
+    state.currentSegment = std::max(SegmentStatSettings.current - 1, 0);
+    state.flags.set(SegmentFlag::DisplayAll, SegmentStatSettings.displayAll);
     // Stored segments stay numbered as they were taken.
     if (!IsAcquiring()) return;
     const bool single = AcqSingleShotMask.test(SingleShot::Armed);
@@ -131,7 +131,7 @@ void Acq_ApplyChannelRunState() {
     const bool single = SingleShotSweep();
     if (single) AcqSingleShotMask.raise(IsAlternating() ? AnySingleShotArmed : SingleShot::Armed);
     // Armed segments are taken once, and the board counts them: the segmented step of this pass sets that up.
-    if (single && !IsAlternating() && SegmentSettings.on) AcqStateRequest.raise(StateChange::Segments);
+    if (single && !IsAlternating() && SegmentStatSettings.on) AcqStateRequest.raise(StateChange::Segments);
     // Armed while stopped, the records stay: they hold what the last capture, perhaps a finished single shot, left on
     // the screen, and start afresh with the next capture.
     if (!single || !IsAcquiring()) return;

@@ -32,8 +32,8 @@ int HeldSegments(const SegmentedState& state) {
 // as were asked for.
 void Acq_UpdateSegmentCountSetting(const SegmentedState& state, const StreamObject& stream) {
     const auto held = static_cast<std::uint16_t>(std::min<int>(state.segmentCount, stream.count));
-    if (SegmentSettings.captured == held) return;
-    SegmentSettings.captured = held;
+    if (SegmentStatSettings.captured == held) return;
+    SegmentStatSettings.captured = held;
     PanelPaintFlags.raise(Panel::SegmentInfo);
 }
 

@@ -173,7 +173,7 @@ ScpiError SetInput(int bus, BusSourceKind kind) {
 
 ScpiError SetOn(int bus, bool on) {
     // Decoding works on the normal record: segmented memory ends first.
-    if (on && SegmentSettings.on) Seg_LeaveSegmentedMode();
+    if (on && SegmentStatSettings.on) Seg_LeaveSegmentedMode();
     Bus_SetBusOn(bus, on);
     return Applied(bus);
 }

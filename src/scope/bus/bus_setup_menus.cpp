@@ -956,7 +956,7 @@ void Bus_KeyAction(int bus) {
     // The decode rows run across the whole waveform area, which the split windows divide.
     if (Disp_IsSplitLayout() || DisplaySettings.xyActiveFlag) return;
     // Segments are not decoded; leaving them restarts the acquisition.
-    if (SegmentSettings.on) Seg_LeaveSegmentedMode();
+    if (SegmentStatSettings.on) Seg_LeaveSegmentedMode();
 
     Bus_LoadCanMenuParams(bus);
     Menu_Open(Bus_MenuOf(bus));

@@ -97,7 +97,7 @@ void Bus_DrawParallelRow(DrawableId canvas, const BusDecodeResult& result, int p
     DrawBand(canvas, Bus_ParallelRowShape(columns, StartsAtClockEdge(bus)), colour);
     // Each value from its change to the next, the last to the record's end.
     points.push_back(Search_PointOf(pass, result.length, result.length));
-    const bool stoppedSegments = SegmentSettings.on != 0 && !Hor_IsRunning();
+    const bool stoppedSegments = SegmentStatSettings.on != 0 && !Hor_IsRunning();
     for (std::size_t j = 0; j < values.size(); ++j) {
         const auto xs = static_cast<float>(points[j]), xe = static_cast<float>(points[j + 1]);
         if (xe < -HalfWindowPoints || xs > HalfWindowPoints) continue;

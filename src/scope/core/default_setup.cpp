@@ -221,7 +221,7 @@ void Sys_LoadDefaultSetup() {
     PanelEraseFlags.raise(Panel::SearchResult | Panel::MessageBox);
     SegRestartPending = true;
     RollHandOver.search = false;
-    AcqSegState.viewFlag = SegmentSettings.on != 0;
+    AcqSegState.viewFlag = SegmentStatSettings.on != 0;
 
     SearchRefreshFlags.raise(SearchRefresh::NewResults);
     Sys_RequestSearchUpdate(SearchUpdate::Both);

@@ -105,12 +105,12 @@ void ShowSegmentSelection() {
 
 void ToggleSegmentPlay() {
     ShowSegmentSelection();
-    SegmentSettings.playing = !SegmentSettings.playing;
-    if (SegmentSettings.playing) {
+    SegmentStatSettings.playing = !SegmentStatSettings.playing;
+    if (SegmentStatSettings.playing) {
         MenuKeyState[BottomMenu::Segments].knobKey = CurrentSegmentKey;
         if (std::exchange(SegRestartPending, false)) {
-            SegmentSettings.current = 0;  // the first step goes to segment 1
-            SegmentSettings.playStep = 1;
+            SegmentStatSettings.current = 0;  // the first step goes to segment 1
+            SegmentStatSettings.playStep = 1;
         }
     }
     PanelPaintFlags.raise(Panel::SegmentCounter);
@@ -160,7 +160,7 @@ void Key_MeasureAction() {
         Meas_RequestSummaryClose();
         MeasSelection.summarySource = noSummary.summarySource;
         MeasSelection.summaryListSelection = noSummary.summaryListSelection;
-        Meas_StoreSelectionInSetup();
+        Meas_StoreOptionsInSetup(MeasMainSetup);
     }
     if (Meas_IsStatisticsWindowShown()) Menu_RequestListClose();
 }
@@ -196,7 +196,7 @@ void Key_AcquireAction() {
 
 void Key_HelpAction() {
     if (Help_IsOpen()) return Help_Close();
-    SegmentSettings.playing = 0;
+    SegmentStatSettings.playing = 0;
     Help_Open();
 }
 
@@ -205,22 +205,28 @@ void Key_SaveRecallAction() {
     Fm_RefreshDefaultFileNames();
 }
 
-void Key_OptionAction() {
-    if (!Hw_AnyModulePresent()) return Msg_Show(Message::NotOnThisModel);
+KeyEnding Key_OptionAction() {
+    if (!Hw_AnyModulePresent()) {
+        Msg_Show(Message::NotOnThisModel);
+        return KeyEnding::Finish;
+    }
     if (DisplayModeState == DisplayMode::Spectrum) MenuState.optionKeyMenu = BottomMenu::Spectrum;
     switch (const BottomMenu menu = MenuState.optionKeyMenu) {
     case BottomMenu::Options:
     case BottomMenu::ModuleGenerator1:
-    case BottomMenu::ModuleGenerator2: return Menu_Open(menu);
-    case BottomMenu::LogicAnalyzer: return OpenLogicAnalyzerMenu();
-    case BottomMenu::Spectrum: Disp_RebuildPanels(AppPanel::SpectrumInfo); return Menu_OpenAppMenu(menu);
+    case BottomMenu::ModuleGenerator2: Menu_Open(menu); return KeyEnding::Finish;
+    case BottomMenu::LogicAnalyzer: OpenLogicAnalyzerMenu(); return KeyEnding::Finish;
+    case BottomMenu::Spectrum: Disp_RebuildPanels(AppPanel::SpectrumInfo); break;
     case BottomMenu::ArbitraryCh1:
     case BottomMenu::ArbitraryCh2:
         Menu_OpenAppMenu(menu);
         if (MenuState.pendingBottom == menu) Awg_RequestPreview();
-        return;
-    default: return Menu_OpenAppMenu(menu);
+        return KeyEnding::Return;
+    default: break;
     }
+    // An application's menus take the panel as they are: no mode slot is loaded for them.
+    Menu_OpenAppMenu(MenuState.optionKeyMenu);
+    return KeyEnding::Return;
 }
 
 // The spectrum and the application views have no place for the decode rows. A bus that still takes the lines of a
@@ -257,7 +263,7 @@ void Key_AutosetAction() {
 void Key_RunStopAction() { ZoomPlayState.running ? Msg_Show(Message::TurnOffPlay) : Key_ToggleRunStop(); }
 
 void Key_SingleAction() {
-    SegmentSettings.playing = 0;
+    SegmentStatSettings.playing = 0;
     if (Menu_RefuseInvalidModeSource()) return;
     Autorange_Cancel(ManualChange::Any);
     SingleKeyActive = true;
@@ -283,15 +289,15 @@ void Key_ZoomKeyAction() {
 }
 
 void Key_PlayAction() {
-    if (ViewCode != View::Scope || (SegmentSettings.on && Hor_IsRunning())) return Msg_Show(Message::NotInThisMode);
-    if (SegmentSettings.on) return ToggleSegmentPlay();
+    if (ViewCode != View::Scope || (SegmentStatSettings.on && Hor_IsRunning())) return Msg_Show(Message::NotInThisMode);
+    if (SegmentStatSettings.on) return ToggleSegmentPlay();
     if (DisplayModeState != DisplayMode::Zoom) Key_ZoomAction();
     ZoomPlayState.running = !ZoomPlayState.running;
     PanelPaintFlags.raise(Panel::AcqMode);
 }
 
 void Key_ServiceSegmentPlay() {
-    SegmentSettingsRecord& segments = SegmentSettings;
+    SegmentStatSettingsRecord& segments = SegmentStatSettings;
     if (!segments.playing || !Timer_Expired(SegmentPlayTimer)) return;
     const int next = segments.current + (segments.playStep != 0 ? 1 : -1);
     if (next > segments.total || next < 1) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/board/panel.h"
+#include "scope/core/key_table.h"
 #include "scope/search/search.h"
 
 void Key_BottomSoftKey(int number);
@@ -14,7 +15,7 @@ void Key_AppAction();
 void Key_AcquireAction();
 void Key_HelpAction();
 void Key_SaveRecallAction();
-void Key_OptionAction();
+KeyEnding Key_OptionAction();
 // B1 and B2: bus 0 or 1.
 void Key_BusAction(int bus);
 

@@ -62,7 +62,7 @@ void Key_TimebaseStep(int steps) {
 
 // Segmented memory may refuse a faster time base, which would leave no room for the segments.
 void Key_TimebaseStepSegmented(int steps) {
-    if (SegmentSettings.on && steps > 0 && !Seg_TimebaseStepAllowed()) return;
+    if (SegmentStatSettings.on && steps > 0 && !Seg_TimebaseStepAllowed()) return;
     Key_TimebaseStep(steps);
 }
 

@@ -277,8 +277,7 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
     if (std::ranges::any_of(KeyFilters, [&](auto takes) { return takes(code); })) return;
 
     const KeyPress press{BeginKey(code), value, count};
-    Key_RunAction(press);
-    EndKey(press.key);
+    if (Key_RunAction(press) == KeyEnding::Finish) EndKey(press.key);
 }
 
 bool Key_ProcessScriptAppKey(Key code, int value) {

@@ -29,16 +29,27 @@ namespace {
 
 using Press = const KeyPress&;
 
-// A run of keys with consecutive codes shares a row.
+// A run of keys with consecutive codes shares a row. Most actions finish the key; a few decide themselves whether the
+// key's closing steps follow.
 struct KeyRow {
+    constexpr KeyRow(Key first, void (*action)(Press), Key last = Key::None)
+        : first(first), last(last == Key::None ? first : last), action(action) {}
+    constexpr KeyRow(Key first, KeyEnding (*ending)(Press)) : first(first), last(first), ending(ending) {}
+
     Key first;
-    void (*action)(Press);
-    Key last = first;
+    Key last;
+    void (*action)(Press) = nullptr;
+    KeyEnding (*ending)(Press) = nullptr;
 };
 
 template <void (*Action)()>
 void Plain(Press) {
     Action();
+}
+
+template <KeyEnding (*Action)()>
+KeyEnding Ending(Press) {
+    return Action();
 }
 
 template <BottomMenu Menu>
@@ -81,7 +92,7 @@ constexpr KeyRow KeyTable[] = {
     {Key::Help, Plain<Key_HelpAction>},
     {Key::SaveRecall, Plain<Key_SaveRecallAction>},
     {Key::Utility, Open<BottomMenu::Utility>},
-    {Key::Option, Plain<Key_OptionAction>},
+    {Key::Option, Ending<Key_OptionAction>},
     {Key::Hardcopy, Plain<Sys_HardcopyAction>},
 
     // Run control
@@ -129,7 +140,11 @@ constexpr KeyRow KeyTable[] = {
 
 }  // namespace
 
-void Key_RunAction(const KeyPress& press) {
+KeyEnding Key_RunAction(const KeyPress& press) {
     const auto holdsKey = [&](const KeyRow& row) { return press.key >= row.first && press.key <= row.last; };
-    if (const KeyRow* row = std::ranges::find_if(KeyTable, holdsKey); row != std::end(KeyTable)) row->action(press);
+    const KeyRow* row = std::ranges::find_if(KeyTable, holdsKey);
+    if (row == std::end(KeyTable)) return KeyEnding::Finish;
+    if (row->ending) return row->ending(press);
+    row->action(press);
+    return KeyEnding::Finish;
 }

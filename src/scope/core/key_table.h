@@ -9,5 +9,9 @@ struct KeyPress {
     int count = 0;  // the same accelerated, with the opposite sign
 };
 
-// A key without an action does nothing.
-void Key_RunAction(const KeyPress& press);
+// Whether the closing steps of a key (the mode slot's settings, the trigger marker) follow its action. An action that
+// hands the panel to an application's menus returns without them.
+enum class KeyEnding { Finish, Return };
+
+// A key without an action does nothing and finishes.
+KeyEnding Key_RunAction(const KeyPress& press);

@@ -65,8 +65,8 @@ void Key_HorizontalPositionKnob(int count) {
     if (ZoomPlayState.running) return SteerZoomPlay(points);
     if (Menu_RefuseInvalidModeSource()) return;
 
-    if (SegmentSettings.on && Hor_IsRunning()) {
-        SegmentSettings.captured = 0;
+    if (SegmentStatSettings.on && Hor_IsRunning()) {
+        SegmentStatSettings.captured = 0;
         PanelPaintFlags.raise(Panel::SegmentCounter);
         PanelEraseFlags.clear(Panel::SegmentCounter);
     }

@@ -101,7 +101,7 @@ bool ServeDecode() {
 }
 
 bool ServeSearch() {
-    if (!SearchSettings.on || SegmentSettings.on) return false;
+    if (!SearchSettings.on || SegmentStatSettings.on) return false;
     if (!SearchesTheAnalogRecord() && !SearchesDigitalData()) return false;
     if (IsNavigating() || IsPanningFft()) {
         SearchRefreshFlags.raise(SearchRefresh::NewResults | SearchRefresh::ResultPanel);
@@ -194,7 +194,7 @@ void BusThread() {
     for (;; platform::Sleep(BusThreadPeriod)) {
         if (!DecodePending) continue;
         if (Bus_AnyOn()) Bus_WaitSearchLock();
-        if (SearchSettings.on && !SegmentSettings.on) Search_BuildPeakTable();
+        if (SearchSettings.on && !SegmentStatSettings.on) Search_BuildPeakTable();
         DecodePending = false;
     }
 }

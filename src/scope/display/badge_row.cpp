@@ -158,13 +158,13 @@ void Disp_DestroySearchPanel() {
 }
 
 void Disp_PaintSegmentPanel() {
-    if (!Panel_IsBadgeRowShown() || !SegmentSettings.on || Disp_IsSplitLayout()) return;
+    if (!Panel_IsBadgeRowShown() || !SegmentStatSettings.on || Disp_IsSplitLayout()) return;
     const auto place = Panel_BadgePlace(Badge::Segments);
     if (!place) return;
 
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
     canvas.text(10, PanelBaseline,
-                Translate(N_("Segments")) + Format(": %d/%d", SegmentSettings.current, SegmentSettings.total),
+                Translate(N_("Segments")) + Format(": %d/%d", SegmentStatSettings.current, SegmentStatSettings.total),
                 Colour::White, TextMode::Left);
     ShowPanelWindow(SegmentWindow, *place);
     canvas.showIn(SegmentWindow);
@@ -177,7 +177,7 @@ void Disp_DestroySegmentPanel() { Gui_DestroyWindow(SegmentWindow); }
 // the glyph is steady: the dark triangle while the segments are replayed, else the stop square. Each glyph is drawn
 // whole, so what was to be cleared is gone with it.
 void Disp_PaintSegmentRunGlyph() {
-    if (!SegmentSettings.on) {
+    if (!SegmentStatSettings.on) {
         ShownRunGlyph = RunGlyph::Unknown;
         return;
     }
@@ -191,13 +191,13 @@ void Disp_PaintSegmentRunGlyph() {
         return;
     }
     const bool cleared = std::exchange(SegRunGlyphState, SegRunGlyph::Nothing) == SegRunGlyph::RunTriangle;
-    const RunGlyph glyph = SegmentSettings.playing ? RunGlyph::Replaying : RunGlyph::Stopped;
+    const RunGlyph glyph = SegmentStatSettings.playing ? RunGlyph::Replaying : RunGlyph::Stopped;
     const RunGlyph before = std::exchange(ShownRunGlyph, glyph);
     if (cleared || glyph != before) DrawRunGlyph(glyph);
 
     // Once, as the capture ends: shown on every stopped turn, the box would open again the moment it is closed.
     const bool captureEnded = before == RunGlyph::Acquiring && glyph == RunGlyph::Stopped;
-    if (captureEnded && MenuState.bottom == BottomMenu::Segments && SegmentSettings.playHintShown == 1) {
+    if (captureEnded && MenuState.bottom == BottomMenu::Segments && SegmentStatSettings.playHintShown == 1) {
         SegmentPlayNotePending = true;
         Msg_Show(Message::SegmentAutoPlayHint, MessageTime::UntilClosed);
     }

@@ -137,7 +137,7 @@ void RefreshAcqStateBadges() {
     if (!PanelPaintFlags.take(Panel::AcqStateAll) && !stoppedByItself) return;
     if (stoppedByItself && Hor_IsStopped()) {
         if (MenuState.side == SideMenu::RecordLength) RedrawRecordLengthChoices();
-        if (SegmentSettings.on) Seg_CaptureInfoTexts();
+        if (SegmentStatSettings.on) Seg_CaptureInfoTexts();
     }
     // A split window whose own single shot has ended stops while the others run on: the LEDs, which show the picked
     // window, then show it stopped and its SINGLE out.

@@ -31,7 +31,7 @@ Flags<Panel> SwitchedOn(Flags<Panel> candidates) {
     on.set(Panel::Counter, CounterBoxFlag);
     on.set(Panel::Voltmeter, Dvm_IsShown());
     on.set(Panel::Generator, Awg_IsAnyOutputOn());
-    on.set(Panel::SegmentCounter, SegmentSettings.on);
+    on.set(Panel::SegmentCounter, SegmentStatSettings.on);
     on.set(Panel::SearchResult, SearchSettings.on);
     return on & candidates;
 }

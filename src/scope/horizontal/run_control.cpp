@@ -182,10 +182,10 @@ void RedrawSegmentKeys() {
 // While segments are captured there is nothing to browse or to save.
 void UpdateSegmentState() {
     const bool running = Hor_IsRunning();
-    SegmentSettings.capturing = running;
+    SegmentStatSettings.capturing = running;
     const SideMenu side = MenuState.side;
     if (running) {
-        SegmentSettings.playing = 0;
+        SegmentStatSettings.playing = 0;
         Hor_ResetSegmentCounter();
         SingleKeyActive = false;
         if (side == SideMenu::SegmentMeasure) Seg_ResetSelection();
@@ -266,7 +266,7 @@ void Hor_HaltAndWait() {
 }
 
 void Hor_ResetSegmentCounter() {
-    SegmentSettings.captured = 0;
+    SegmentStatSettings.captured = 0;
     PanelPaintFlags.raise(Panel::SegmentCounter);
     PanelEraseFlags.clear(Panel::SegmentCounter);
 }

@@ -26,7 +26,7 @@ double TimeRatio(int a, int b) {
 }
 
 int ChooseColumn() {
-    const RecordLayout layout = SegmentSettings.on                      ? RecordLayout::Alternating
+    const RecordLayout layout = SegmentStatSettings.on                  ? RecordLayout::Alternating
                                 : DisplayModeState == DisplayMode::Zoom ? RecordLayout::Zoom
                                                                         : RecordLayout::Normal;
     return Hw_SelectRecordColumn(ActiveChannelCount, layout, Acquire.recordLength);

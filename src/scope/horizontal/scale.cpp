@@ -125,7 +125,7 @@ bool StepZoomView(int steps, ZoomStep how) {
     return true;
 }
 
-bool IsCapturingSegments() { return SegmentSettings.on && Hor_IsRunning(); }
+bool IsCapturingSegments() { return SegmentStatSettings.on && Hor_IsRunning(); }
 
 bool StepSingleWindow(int steps) {
     if (DisplayModeState == DisplayMode::Xy && IsCapturingSegments()) Seg_SetDisplayAll(false);
@@ -137,7 +137,7 @@ bool StepSingleWindow(int steps) {
 // Segments that were taken at another scale are gone, and the segment keys show it.
 void RestartSegments(bool scaleChanged) {
     constexpr int CurrentSegmentKey = 1, SegmentCountKey = 2;  // of the segment selection menu
-    SegmentSettings.current = std::min(SegmentSettings.current, SegmentSettings.total);
+    SegmentStatSettings.current = std::min(SegmentStatSettings.current, SegmentStatSettings.total);
     Seg_SetDisplayAll(false);
     Hw_RequestSegmentUpdate();
     if (MenuState.side == SideMenu::SelectSegments) {

@@ -55,18 +55,18 @@ void RefreshFromHeader(const StreamObject& stream, int segment) {
 
 void LimitSegmentCount() {
     const int most = Hw_GetMaxSegments(AcqCtrlImages.plannedColumn);
-    if (!SegmentSettings.on || SegmentSettings.total <= most) return;
-    SegmentSettings.total = static_cast<std::uint16_t>(most);
+    if (!SegmentStatSettings.on || SegmentStatSettings.total <= most) return;
+    SegmentStatSettings.total = static_cast<std::uint16_t>(most);
     if (Trigger.sequenceFlags & SingleArmed) return;
-    AcqSegState.segmentCount = --SegmentSettings.total;
+    AcqSegState.segmentCount = --SegmentStatSettings.total;
 }
 
 }  // namespace
 
 StreamObject Acq_NewStream(int capacity, int memoryDepth, std::span<SegmentRecord> table) {
     StreamObject stream;
-    static_cast<SegmentRing&>(stream) = Acq_CreateSegmentRing(table.first(static_cast<std::size_t>(capacity)));
-    stream.memoryDepth = memoryDepth;
+    static_cast<SegmentRing&>(stream) =
+        Acq_CreateSegmentRing(memoryDepth, table.first(static_cast<std::size_t>(capacity)));
     return stream;
 }
 
@@ -144,23 +144,23 @@ SegmentRecord* Acq_GetSegmentRecord(const SegmentRing& ring, int segment) {
     return segment >= 0 && segment < ring.capacity() ? &ring.records[segment] : nullptr;
 }
 
-int Hw_WrapAddress(const StreamObject& stream, int address) {
-    if (address < 0) return address + stream.recordLength;
-    return address >= stream.recordLength ? address - stream.recordLength : address;
+int Hw_WrapAddress(const SegmentRing& ring, int address) {
+    if (address < 0) return address + ring.recordLength;
+    return address >= ring.recordLength ? address - ring.recordLength : address;
 }
 
-int Acq_SegmentStart(const StreamObject& stream, int slot) {
-    const SegmentRecord* record = Acq_GetSegmentRecord(stream, slot);
+int Acq_SegmentStart(const SegmentRing& ring, int slot) {
+    const SegmentRecord* record = Acq_GetSegmentRecord(ring, slot);
     return record ? record->triggerAddress : 0;
 }
 
-int Acq_SegmentBase(const StreamObject& stream, int slot) {
-    const SegmentRecord* record = Acq_GetSegmentRecord(stream, slot);
+int Acq_SegmentBase(const SegmentRing& ring, int slot) {
+    const SegmentRecord* record = Acq_GetSegmentRecord(ring, slot);
     return record ? record->base : 0;
 }
 
-int Acq_SegmentPosition(const StreamObject& stream, int slot, int offset) {
-    return Acq_GetSegmentRecord(stream, slot) ? Hw_WrapAddress(stream, Acq_SegmentStart(stream, slot) + offset) : 0;
+int Acq_SegmentPosition(const SegmentRing& ring, int slot, int offset) {
+    return Acq_GetSegmentRecord(ring, slot) ? Hw_WrapAddress(ring, Acq_SegmentStart(ring, slot) + offset) : 0;
 }
 
 static_assert(sizeof(SegmentHeader) == memory::HeaderSize);

@@ -34,8 +34,11 @@ struct SegmentSelection {
 // A selection of no segments, as a new or emptied ring has.
 constexpr SegmentSelection Acq_CreateSegmentSelection() { return {}; }
 
-// A ring of segment records; its capacity is the size of `records`.
+// A ring of segment records; its capacity is the size of `records`. A position in a segment is brought into the
+// segment's memory by the ring's record length.
 struct SegmentRing : SegmentSelection {
+    int recordLength = 0;  // samples of memory for each segment and channel; set by the fetch
+    int memoryDepth = 0;   // samples of a record, as given when the ring was made
     std::span<SegmentRecord> records;
 
     int capacity() const { return static_cast<int>(records.size()); }
@@ -54,8 +57,6 @@ struct StreamObject : SegmentRing {
     StreamKind kind = StreamKind::Normal;
     int memoryMode = 0;
     int firstTimebase = 0;  // the fastest that needs no interpolation
-    int recordLength = 0;   // samples of memory for each segment and channel; set by the fetch
-    int memoryDepth = 0;    // samples of a record
     std::array<SegmentRing, MaxChannels> slots;
 };
 
@@ -84,8 +85,9 @@ void Hw_ClearSlot(SegmentRing& slot);
 // Stores the record as the slot's newest, over its oldest once the ring is full; null, and nothing done, for no slot.
 SegmentRing* Hw_PushSlotRecord(SegmentRing* slot, const SegmentRecord& record);
 // An empty ring over `records`, which it keeps: its capacity.
-constexpr SegmentRing Acq_CreateSegmentRing(std::span<SegmentRecord> records) {
+constexpr SegmentRing Acq_CreateSegmentRing(int memoryDepth, std::span<SegmentRecord> records) {
     SegmentRing ring;
+    ring.memoryDepth = memoryDepth;
     ring.records = records;
     return ring;
 }
@@ -96,12 +98,12 @@ inline int Acq_NewestSegmentSlot(const SegmentRing& ring) { return ring.newest; 
 SegmentRecord* Acq_GetSegmentRecord(const SegmentRing& ring, int segment);
 
 // An address that is at most one segment outside it, brought into the segment.
-int Hw_WrapAddress(const StreamObject& stream, int address);
+int Hw_WrapAddress(const SegmentRing& ring, int address);
 // Where a slot's segment lies in the stream (its trigger address), where its memory begins (in blocks), and a place
 // `offset` samples from the trigger brought into the segment. All 0 for a slot without a record.
-int Acq_SegmentStart(const StreamObject& stream, int slot);
-int Acq_SegmentBase(const StreamObject& stream, int slot);
-int Acq_SegmentPosition(const StreamObject& stream, int slot, int offset);
+int Acq_SegmentStart(const SegmentRing& ring, int slot);
+int Acq_SegmentBase(const SegmentRing& ring, int slot);
+int Acq_SegmentPosition(const SegmentRing& ring, int slot, int offset);
 
 // What the board wrote beside a segment: sixteen little-endian words, of which five are read on request.
 struct SegmentHeader {

@@ -90,7 +90,7 @@ ScpiError RefuseChannelDisplay(const RemoteInterface& remote) {
 // makes the channel the current one, also when it is on already.
 void SetChannelDisplay(RemoteInterface& remote) {
     const bool on = Scpi_GetSwitchParam(remote);
-    if (on && SegmentSettings.on) Seg_LeaveSegmentedMode();
+    if (on && SegmentStatSettings.on) Seg_LeaveSegmentedMode();
     if (on && Trigger.type == TriggerType::Delay) Trig_SetType(TriggerType::Edge);
     La_SetChannelDisplay(Scpi_GetSuffix(remote), on);
     ScpiCmd_Finish(remote);

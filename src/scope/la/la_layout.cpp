@@ -546,7 +546,7 @@ bool La_SetChannelDisplay(int channel, bool on) {
     La_ApplyDisplayMode();
     if (!HwPresence.laModule) return true;
     Seg_LimitTimebase();
-    if (SegmentSettings.on && SegmentSettings.capturing) Hw_RequestSegmentUpdate();
+    if (SegmentStatSettings.on && SegmentStatSettings.capturing) Hw_RequestSegmentUpdate();
     Acq_RestartAndWait();
     return true;
 }

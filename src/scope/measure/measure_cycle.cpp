@@ -682,7 +682,7 @@ void MeasureNewSegment() {
     }
     Meas_RunSegmentPipeline(segment, SegmentRunList, SnapshotSegmentRecords(), Turn.gating, Turn.pass);
     // A window not yet drawn whole is drawn whole, and brought over the panels.
-    if (SegmentSettings.statisticsOn)
+    if (SegmentStatSettings.statisticsOn)
         SegmentStatRedrawFlags.raise(SegmentViewDrawn ? SegmentStatRedraw::NewData : SegmentStatRedraw::DrawAll);
 }
 
@@ -747,7 +747,7 @@ MeasuredSnapshot MeasureSnapshot(const SnapshotNews& news, MeasStatControl& cont
     if (restart) Meas_SetRequestItems(control, static_cast<int>(news.statisticsWeighting));
     if (news.segments) {
         MeasureNewSegment();
-    } else if (!SegmentSettings.on && Meas_SegmentStatTablesAllocated()) {
+    } else if (!SegmentStatSettings.on && Meas_SegmentStatTablesAllocated()) {
         Meas_AllocSegmentStatTables(0, &SegmentRunList);  // segmented memory is off: its tables go
     }
     if (news.sources & SourceBit(TraceSource::Math)) {

@@ -25,7 +25,7 @@ void StartSpectrumAnalyzer() {
     Bus_AllBusesOff();
     La_AllDigitalOff();
     Opt_SwitchMetersOff();
-    if (SegmentSettings.on) Seg_LeaveSegmentedMode();
+    if (SegmentStatSettings.on) Seg_LeaveSegmentedMode();
     if (!SearchSettings.on) Search_SetOn(true);
 }
 

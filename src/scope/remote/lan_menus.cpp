@@ -10,6 +10,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/core/usb_port.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/presence.h"
 #include "scope/remote/lan_server.h"
 #include "scope/remote/lan_settings.h"
 #include "scope/seams/awg_hooks.h"
@@ -237,15 +238,21 @@ MenuItemRecord AdapterAddressKey() {
     return key;
 }
 
+// The network keys are live only on a model that has the network port.
+bool NoNetworkPort() { return !HwPresence.network; }
+
 SideMenuDef InputOutputMenu() {
     return {.id = SideMenu::InputOutput,
             .title = N_("I/O"),
             .keys = {{
                 {.label = N_("USB Device Port"), .opens = SideMenu::UsbDevicePort, .knobKey = 5},
-                {.label = N_("Ethernet"), .opens = SideMenu::Ethernet},
+                {.label = N_("Ethernet"), .greyed = NoNetworkPort, .opens = SideMenu::Ethernet},
                 {},
                 GpibAddressKey([] { return !HasOwnGpibPort; }),
-                {.label = N_("Socket Server"), .opens = SideMenu::SocketServer, .knobKey = SocketPortKey},
+                {.label = N_("Socket Server"),
+                 .greyed = NoNetworkPort,
+                 .opens = SideMenu::SocketServer,
+                 .knobKey = SocketPortKey},
             }}};
 }
 

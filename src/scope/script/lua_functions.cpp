@@ -200,8 +200,8 @@ const char* SingleRefusal() {
     if (Hor_IsStopped()) return "STOP";
     if (Trigger.type == TriggerType::Bus) return "Trigger BUS";
     if (Bus_AnyOn()) return "BUS";
-    if (SegmentSettings.on) return "segmented turn on";
-    if (SegmentSettings.playing) return "play turn on";
+    if (SegmentStatSettings.on) return "segmented turn on";
+    if (SegmentStatSettings.playing) return "play turn on";
     return nullptr;
 }
 

@@ -334,7 +334,7 @@ void App_LaunchSelected() {
         Msg_Show(Message::ConfirmWithSelect, MessageTime::UntilClosed);
         return Key_ArmConfirmation(Confirmation::LaunchApp);
     }
-    if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
+    if (SegmentStatSettings.on) return Msg_Show(Message::NotInThisMode);
     if (!App_CheckStartable()) return;
     const AppListRecord& record = Selected();
     const std::string script = record.folder.str() + "/" + record.scriptFile.str();

@@ -364,7 +364,7 @@ bool RecordMoved() {
 
 void Search_SetOn(bool on) {
     if (on == (SearchSettings.on != 0)) return;
-    if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
+    if (SegmentStatSettings.on) return Msg_Show(Message::NotInThisMode);
     SearchSettings.on = on;
     Gui_UpdateBadge(Badge::Search);
     // The result panel goes with the search: its painter draws nothing while the search is off.
@@ -380,7 +380,7 @@ void Search_SetOn(bool on) {
 }
 
 void Search_Execute() {
-    if (!SearchSettings.on || SegmentSettings.on) return;
+    if (!SearchSettings.on || SegmentStatSettings.on) return;
     Show(Run());
 }
 
@@ -406,7 +406,8 @@ void Search_NoteSpectrum(std::span<const std::uint16_t> screen) {
 }
 
 void Search_ServiceEventTable() {
-    if (SearchSettings.on && !SegmentSettings.on && (RecordArrived.exchange(false) || RecordMoved())) Search_Execute();
+    if (SearchSettings.on && !SegmentStatSettings.on && (RecordArrived.exchange(false) || RecordMoved()))
+        Search_Execute();
     Search_FollowZoomWindow();
     Search_PaintEventTable();
 }

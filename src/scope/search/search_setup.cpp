@@ -206,7 +206,7 @@ void Search_CopyFromTrigger() {
 }
 
 void Search_CopySettingsKey(int key) {
-    if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
+    if (SegmentStatSettings.on) return Msg_Show(Message::NotInThisMode);
     if (key == CopyToTriggerKey) Search_CopyToTrigger();
     if (key == CopyFromTriggerKey) Search_CopyFromTrigger();
 }

@@ -31,11 +31,11 @@ void ReplyCount(RemoteInterface& remote, int count) { Scpi_Reply(remote, Fmt_SiT
 
 // Most commands need captured segments to look at.
 ScpiError RefuseUnlessStopped(const RemoteInterface&) {
-    return SegmentSettings.on && Hor_IsStopped() ? ScpiError::None : ScpiError::SettingsConflict;
+    return SegmentStatSettings.on && Hor_IsStopped() ? ScpiError::None : ScpiError::SettingsConflict;
 }
 
 ScpiError RefuseWhileCapturing(const RemoteInterface&) {
-    return SegmentSettings.on && Hor_IsRunning() ? ScpiError::SettingsConflict : ScpiError::None;
+    return SegmentStatSettings.on && Hor_IsRunning() ? ScpiError::SettingsConflict : ScpiError::None;
 }
 
 // A number, cut toward zero, or one of the presets.
@@ -59,14 +59,14 @@ ScpiCommandDef WithCountReply(ScpiCommandDef row, int (*get)()) {
     return row;
 }
 
-int Current() { return SegmentSettings.current; }
-int Captured() { return std::max<int>(SegmentSettings.captured, 1); }
+int Current() { return SegmentStatSettings.current; }
+int Captured() { return std::max<int>(SegmentStatSettings.captured, 1); }
 
 // A stored total of 0, or one beyond what the memory holds, is put right when it is asked for.
 int Total() {
-    if (SegmentSettings.total == 0 || SegmentSettings.total > Seg_MaxSegments())
-        SegmentSettings.total = static_cast<std::uint16_t>(SegmentSettings.total == 0 ? 1 : Seg_MaxSegments());
-    return SegmentSettings.total;
+    if (SegmentStatSettings.total == 0 || SegmentStatSettings.total > Seg_MaxSegments())
+        SegmentStatSettings.total = static_cast<std::uint16_t>(SegmentStatSettings.total == 0 ? 1 : Seg_MaxSegments());
+    return SegmentStatSettings.total;
 }
 
 ScpiCommandDef SaveBoundCommand(ScpiCommandDef row, SaveBound bound) {
@@ -101,20 +101,20 @@ enum class StatisticsMode { Off, Plot, Table };
 void ShowSegmentMenu() { Seg_RequestSegmentMenu(); }
 
 StatisticsMode Mode() {
-    if (!SegmentSettings.statisticsOn) return StatisticsMode::Off;
-    return SegmentSettings.statisticsView == SegmentView::Table ? StatisticsMode::Table : StatisticsMode::Plot;
+    if (!SegmentStatSettings.statisticsOn) return StatisticsMode::Off;
+    return SegmentStatSettings.statisticsView == SegmentView::Table ? StatisticsMode::Table : StatisticsMode::Plot;
 }
 
 void SetMode(StatisticsMode mode) {
     Seg_SyncMeasList();
     if (mode == StatisticsMode::Off) {
-        SegmentSettings.statisticsOn = 0;
-        SegmentSettings.shownView = SegmentView::None;
+        SegmentStatSettings.statisticsOn = 0;
+        SegmentStatSettings.shownView = SegmentView::None;
         SegmentStatRedrawFlags.raise(SegmentStatRedraw::Close);
     } else {
-        SegmentSettings.statisticsView = mode == StatisticsMode::Table ? SegmentView::Table : SegmentView::Plot;
-        SegmentSettings.shownView = SegmentSettings.statisticsView;
-        SegmentSettings.statisticsOn = 1;
+        SegmentStatSettings.statisticsView = mode == StatisticsMode::Table ? SegmentView::Table : SegmentView::Plot;
+        SegmentStatSettings.shownView = SegmentStatSettings.statisticsView;
+        SegmentStatSettings.statisticsOn = 1;
     }
     ShowSegmentMenu();
 }
@@ -124,47 +124,47 @@ int IndexWithin(int number, int count) { return std::clamp(number, 1, std::max(c
 
 // Steps the selection in the given view, which is put back afterwards.
 void StepIn(SegmentView view, int step) {
-    const SegmentView shown = SegmentSettings.statisticsView;
-    SegmentSettings.statisticsView = view;
+    const SegmentView shown = SegmentStatSettings.statisticsView;
+    SegmentStatSettings.statisticsView = view;
     Seg_StepTableSelection(step);
-    SegmentSettings.statisticsView = shown;
+    SegmentStatSettings.statisticsView = shown;
     ShowSegmentMenu();
 }
 
 void SetPlotSource(int number) {
     Seg_SyncMeasList();
     const int count = Seg_CountMeasItems();
-    SegmentSettings.plotSource = static_cast<std::uint8_t>(IndexWithin(number, count));
-    SegmentSettings.plotRow = 0;
+    SegmentStatSettings.plotSource = static_cast<std::uint8_t>(IndexWithin(number, count));
+    SegmentStatSettings.plotRow = 0;
     SegmentStatView.plotFirstBin = 0;
-    SegmentSettings.statisticsView = SegmentView::Plot;
+    SegmentStatSettings.statisticsView = SegmentView::Plot;
     ShowSegmentMenu();
 }
 
 void SetPlotDivisions(int divisions) {
-    Seg_StepPlotDivisions(std::clamp(divisions, 1, 20) - SegmentSettings.plotDivisions);
+    Seg_StepPlotDivisions(std::clamp(divisions, 1, 20) - SegmentStatSettings.plotDivisions);
     ShowSegmentMenu();
 }
 
 void SelectPlotBin(int number) {
-    const int target = IndexWithin(number, SegmentSettings.plotDivisions);
-    StepIn(SegmentView::Plot, target - SegmentSettings.plotRow);
+    const int target = IndexWithin(number, SegmentStatSettings.plotDivisions);
+    StepIn(SegmentView::Plot, target - SegmentStatSettings.plotRow);
 }
 
 void SelectTableRow(int number) {
     const int captured = AcqSegState.statisticsCount;
     if (captured <= 0) return;
     const int target = IndexWithin(number, captured);
-    StepIn(SegmentView::Table, target - SegmentSettings.tableRow);
+    StepIn(SegmentView::Table, target - SegmentStatSettings.tableRow);
 }
 
 ScpiError SetTableSource(int channel) {
     if (channel >= Sys_AnalogChannelCount) return ScpiError::DeviceSpecific;
-    if (channel == SegmentSettings.tableSource) return ScpiError::None;
-    SegmentSettings.tableSource = static_cast<std::uint8_t>(channel);
-    SegmentSettings.tableRow = 0;
+    if (channel == SegmentStatSettings.tableSource) return ScpiError::None;
+    SegmentStatSettings.tableSource = static_cast<std::uint8_t>(channel);
+    SegmentStatSettings.tableRow = 0;
     SegmentStatView.tableFirstRow = 0;
-    SegmentSettings.statisticsView = SegmentView::Table;
+    SegmentStatSettings.statisticsView = SegmentView::Table;
     ShowSegmentMenu();
     return ScpiError::None;
 }
@@ -197,7 +197,7 @@ std::string TableSummaryLine(int channel, const SegmentStatRow& first) {
 
 void ReplyTable(RemoteInterface& remote) {
     if (remote.id == InterfaceId::WebBridge) return Scpi_SetError(remote, ScpiError::DeviceSpecific);
-    const int channel = SegmentSettings.tableSource;
+    const int channel = SegmentStatSettings.tableSource;
     const int segments = AcqSegState.statisticsCount;
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
     if (segments <= 0 || !first || first->count == 0) return;
@@ -221,7 +221,7 @@ ScpiCommands Seg_Commands() {
     return {
         SwitchCommand(
             {.path = "SEGMents:STATe", .id = 411, .summary = "Segmented memory"},
-            [] { return SegmentSettings.on != 0; }, Seg_SetSegmentedOn),
+            [] { return SegmentStatSettings.on != 0; }, Seg_SetSegmentedOn),
         CountCommand({.path = "SEGMents:CURRent",
                       .id = 412,
                       .summary = "The segment shown, from 1",
@@ -238,12 +238,12 @@ ScpiCommands Seg_Commands() {
          .guard = RefuseUnlessStopped,
          .query =
              [](RemoteInterface& remote) {
-                 const std::string stamp = Seg_FormatTimeStamp(AcqSegState, SegmentSettings.current - 1);
+                 const std::string stamp = Seg_FormatTimeStamp(AcqSegState, SegmentStatSettings.current - 1);
                  if (!stamp.empty()) Scpi_Reply(remote, Fmt_SiTextToExponent(stamp));
              }},
         SwitchCommand(
             {.path = "SEGMents:DISPALL", .id = 415, .summary = "All segments overlaid", .guard = RefuseUnlessStopped},
-            [] { return SegmentSettings.displayAll != 0; }, Seg_SetDisplayAll),
+            [] { return SegmentStatSettings.displayAll != 0; }, Seg_SetDisplayAll),
         ChoiceCommand({.path = "SEGMents:MEASure:MODe",
                        .id = 416,
                        .summary = "The statistics of the segments: off, a plot or a table",
@@ -255,22 +255,22 @@ ScpiCommands Seg_Commands() {
                             .id = 417,
                             .summary = "The measurement plotted, from 1",
                             .guard = RefuseUnlessStopped},
-                           AnyNumber, [] { return SegmentSettings.plotSource + 1; }, SetPlotSource),
-                       [] { return SegmentSettings.plotSource + 1; }),
+                           AnyNumber, [] { return SegmentStatSettings.plotSource + 1; }, SetPlotSource),
+                       [] { return SegmentStatSettings.plotSource + 1; }),
         WithCountReply(IntegerCommand(
                            {.path = "SEGMents:MEASure:PLOT:DIVide",
                             .id = 418,
                             .summary = "The bins of the plot, 1 to 20",
                             .guard = RefuseUnlessStopped},
-                           AnyNumber, [] { return int{SegmentSettings.plotDivisions}; }, SetPlotDivisions),
-                       [] { return int{SegmentSettings.plotDivisions}; }),
+                           AnyNumber, [] { return int{SegmentStatSettings.plotDivisions}; }, SetPlotDivisions),
+                       [] { return int{SegmentStatSettings.plotDivisions}; }),
         WithCountReply(IntegerCommand(
                            {.path = "SEGMents:MEASure:PLOT:SELect",
                             .id = 419,
                             .summary = "The bin whose statistics are shown, from 1",
                             .guard = RefuseUnlessStopped},
-                           AnyNumber, [] { return SegmentSettings.plotRow + 1; }, SelectPlotBin),
-                       [] { return SegmentSettings.plotRow + 1; }),
+                           AnyNumber, [] { return SegmentStatSettings.plotRow + 1; }, SelectPlotBin),
+                       [] { return SegmentStatSettings.plotRow + 1; }),
         {.path = "SEGMents:MEASure:PLOT:RESults",
          .id = 420,
          .summary = "What the plot shows: extremes, mean and the selected bin",
@@ -281,15 +281,15 @@ ScpiCommands Seg_Commands() {
              .id = 421,
              .summary = "The channel of the table",
              .guard = RefuseUnlessStopped},
-            {{"CH1", 0}, {"CH2", 1}, {"CH3", 2}, {"CH4", 3}}, [] { return int{SegmentSettings.tableSource}; },
+            {{"CH1", 0}, {"CH2", 1}, {"CH3", 2}, {"CH4", 3}}, [] { return int{SegmentStatSettings.tableSource}; },
             SetTableSource),
         WithCountReply(IntegerCommand(
                            {.path = "SEGMents:MEASure:TABle:SELect",
                             .id = 422,
                             .summary = "The selected row of the table, from 1",
                             .guard = RefuseUnlessStopped},
-                           AnyNumber, [] { return SegmentSettings.tableRow + 1; }, SelectTableRow),
-                       [] { return SegmentSettings.tableRow + 1; }),
+                           AnyNumber, [] { return SegmentStatSettings.tableRow + 1; }, SelectTableRow),
+                       [] { return SegmentStatSettings.tableRow + 1; }),
         {.path = "SEGMents:MEASure:TABle:LIST",
          .id = 423,
          .summary = "The table of the table's channel: a row a segment",
@@ -302,7 +302,7 @@ ScpiCommands Seg_Commands() {
          .guard = RefuseUnlessStopped,
          .set =
              [](RemoteInterface&) {
-                 if (SegmentSettings.statisticsView == SegmentView::Table) Seg_SaveResultTable();
+                 if (SegmentStatSettings.statisticsView == SegmentView::Table) Seg_SaveResultTable();
              }},
         {.path = "SEGMents:MEASure:STATe",
          .id = 704,

@@ -37,10 +37,10 @@ int FastestSegmentTimebase() { return std::max(Acq_FirstTimebaseFor(AcqCtrlImage
 
 }  // namespace
 
-bool Seg_FiltersHeldBack() { return FiltersHeld && SegmentSettings.on; }
+bool Seg_FiltersHeldBack() { return FiltersHeld && SegmentStatSettings.on; }
 
 void Seg_DropFiltersForSegments() {
-    if (!SegmentSettings.on) return;
+    if (!SegmentStatSettings.on) return;
     FiltersHeld = true;
     if (Chan_GetFilterEnableMask() != 0) FilterPass();
 }
@@ -51,23 +51,23 @@ void Seg_ReapplyFilters() {
 }
 
 int Seg_LimitTimebase() {
-    if (!SegmentSettings.on) return 0;
+    if (!SegmentStatSettings.on) return 0;
     const int steps = FastestSegmentTimebase() - MainTimebase.index;
     if (steps <= 0 || !Hor_StepScale(steps)) return 0;
     return steps;
 }
 
-bool Seg_TimebaseStepAllowed() { return !SegmentSettings.on || MainTimebase.index > FastestSegmentTimebase(); }
+bool Seg_TimebaseStepAllowed() { return !SegmentStatSettings.on || MainTimebase.index > FastestSegmentTimebase(); }
 
 void Seg_SetRunState(bool stopped) {
-    SegmentSettings.capturing = !stopped;
+    SegmentStatSettings.capturing = !stopped;
     PanelPaintFlags.raise(Panel::SegmentInfo);
 }
 
 void Seg_RefreshSegmentKeys() {
-    if (!SegmentSettings.on) return;
+    if (!SegmentStatSettings.on) return;
     // A single capture that ended by itself shows its segments filtered, as a stopped one does.
-    if (!SegmentSettings.capturing) Seg_ReapplyFilters();
+    if (!SegmentStatSettings.capturing) Seg_ReapplyFilters();
     PanelPaintFlags.raise(Panel::SegmentCounter);
     if (MenuState.bottom != BottomMenu::Segments) return;
     for (int key = FirstRunKey; key <= LastRunKey; ++key) Menu_RequestBottomItemRedraw(key);

@@ -32,7 +32,7 @@ struct InfoLine {
 };
 
 std::array<InfoLine, 4> Lines() {
-    const int captured = SegmentSettings.captured;
+    const int captured = SegmentStatSettings.captured;
     const std::tm* start = SegmentedState_GetReferenceTime(AcqSegState, 0);
     char when[32] = "-";
     if (start) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", start);
@@ -41,7 +41,7 @@ std::array<InfoLine, 4> Lines() {
     for (int c = 0; c < MaxChannels; ++c) {
         if (AcqSegState.channelMask & (1u << c)) channels += Format("%sCH%d", channels.empty() ? "" : " ", c + 1);
     }
-    return {{{N_("Segments"), Format("%d / %d", captured, SegmentSettings.total)},
+    return {{{N_("Segments"), Format("%d / %d", captured, SegmentStatSettings.total)},
              {N_("First Segment"), when},
              {N_("Last Segment"), last.empty() ? "-" : "+" + last},
              {N_("Channels"), channels.empty() ? "-" : channels}}};
@@ -73,7 +73,7 @@ void Seg_CaptureInfoTexts() { Redraw = true; }
 void Seg_RequestInfoRedraw() { Redraw = true; }
 
 void Seg_ToggleInfoWindow() {
-    Wanted = !Wanted && SegmentSettings.on;
+    Wanted = !Wanted && SegmentStatSettings.on;
     Redraw = true;
 }
 
@@ -84,7 +84,7 @@ bool Seg_InfoKeyHook(Key key) {
 }
 
 void Seg_TrackInfoWindow() {
-    if (MenuState.bottom != BottomMenu::Segments || !SegmentSettings.on) Wanted = false;
+    if (MenuState.bottom != BottomMenu::Segments || !SegmentStatSettings.on) Wanted = false;
 }
 
 void Seg_CloseInfoWindow() {

@@ -9,6 +9,6 @@
 
 void Seg_LimitSegmentCount() {
     const auto most = SaturateCast<std::uint16_t>(Hw_GetMaxSegments(AcqCtrlImages.plannedColumn));
-    SegmentSettings.total = std::min(SegmentSettings.total, most);
-    SegmentSettings.current = std::min(SegmentSettings.current, SegmentSettings.total);
+    SegmentStatSettings.total = std::min(SegmentStatSettings.total, most);
+    SegmentStatSettings.current = std::min(SegmentStatSettings.current, SegmentStatSettings.total);
 }

@@ -37,8 +37,8 @@ namespace {
 // The key of the selection menu that has the knob when it opens; the presets work on whichever key has it.
 constexpr int CurrentKey = 1, TotalKey = 2;
 
-bool IsOff() { return !SegmentSettings.on; }
-bool IsCapturing() { return SegmentSettings.on && Hor_IsRunning(); }
+bool IsOff() { return !SegmentStatSettings.on; }
+bool IsCapturing() { return SegmentStatSettings.on && Hor_IsRunning(); }
 bool IsOffOrCapturing() { return IsOff() || IsCapturing(); }
 
 // A fast turn moves through the segments by up to a hundred at a time.
@@ -46,25 +46,25 @@ int SegmentStep(int count) { return Key_CurveStep(KnobCurve::Steady100, count); 
 // While the segments play, the knob also turns the play the way that it moves.
 void StepCurrent(int count) {
     const int step = -SegmentStep(count);
-    if (SegmentSettings.playing && step != 0) SegmentSettings.playStep = step > 0 ? 1 : 0;
-    Seg_ShowSegment(SegmentSettings.current + step);
+    if (SegmentStatSettings.playing && step != 0) SegmentStatSettings.playStep = step > 0 ? 1 : 0;
+    Seg_ShowSegment(SegmentStatSettings.current + step);
 }
-void StepTotal(int count) { Seg_SetTotal(SegmentSettings.total - SegmentStep(count)); }
+void StepTotal(int count) { Seg_SetTotal(SegmentStatSettings.total - SegmentStep(count)); }
 
 // Before segmented acquisition runs there is only the segment count to set.
-bool NoSegmentToShow() { return IsOffOrCapturing() || SegmentSettings.captured == 0; }
+bool NoSegmentToShow() { return IsOffOrCapturing() || SegmentStatSettings.captured == 0; }
 bool NoLimitToSet() { return IsCapturing() || (IsOff() && Menu_KnobKey() == CurrentKey); }
 
 // The presets go to whichever value has the knob.
 void SetToLimit(bool highest) {
     if (Menu_KnobKey() == TotalKey) return Seg_SetTotal(highest ? Seg_MaxSegments() : 1);
-    Seg_ShowSegment(highest ? SegmentSettings.captured : 1);
+    Seg_ShowSegment(highest ? SegmentStatSettings.captured : 1);
 }
 
-std::string CurrentText() { return Format("%d", SegmentSettings.current); }
+std::string CurrentText() { return Format("%d", SegmentStatSettings.current); }
 
 std::string TimeText() {
-    const std::string stamp = Seg_FormatTimeStamp(AcqSegState, SegmentSettings.current - 1);
+    const std::string stamp = Seg_FormatTimeStamp(AcqSegState, SegmentStatSettings.current - 1);
     return stamp.empty() ? "-" : stamp;
 }
 
@@ -79,7 +79,7 @@ SideMenuDef SelectMenu() {
             .keys = {{
                 {.label = N_("Current Segment"), .value = CurrentText, .greyed = NoSegmentToShow, .knob = StepCurrent},
                 {.label = N_("Segments"),
-                 .value = [] { return std::to_string(SegmentSettings.total); },
+                 .value = [] { return std::to_string(SegmentStatSettings.total); },
                  .greyed = IsCapturing,
                  .knob = StepTotal},
                 // Read only: the stamp is drawn in grey on the key itself.
@@ -96,7 +96,7 @@ SideMenuDef SelectMenu() {
 // The segments are analysed on the analog channels that are on; their statistics do not open while a channel filter
 // is on.
 bool NoChannelToAnalyse() { return IsCapturing() || !Seg_AnyChannelOn(); }
-bool FilterInTheWay() { return IsCapturing() || (SegmentSettings.on && Chan_GetFilterEnableMask() != 0); }
+bool FilterInTheWay() { return IsCapturing() || (SegmentStatSettings.on && Chan_GetFilterEnableMask() != 0); }
 
 SideMenuDef AnalyzeMenu() {
     return {.id = SideMenu::AnalyzeSegments,
@@ -104,9 +104,9 @@ SideMenuDef AnalyzeMenu() {
             .keys = {{
                 {.label = N_("Display All"),
                  .choices = N_("Off|On"),
-                 .choice = ChoiceOf(SegmentSettings.displayAll),
+                 .choice = ChoiceOf(SegmentStatSettings.displayAll),
                  .greyed = NoChannelToAnalyse,
-                 .press = [] { Seg_SetDisplayAll(!SegmentSettings.displayAll); }},
+                 .press = [] { Seg_SetDisplayAll(!SegmentStatSettings.displayAll); }},
                 {.label = N_("Statistics"), .greyed = FilterInTheWay, .opens = SideMenu::SegmentMeasure},
                 {.label = N_("Information"), .greyed = IsCapturing, .press = Seg_ToggleInfoWindow},
             }}};
@@ -185,7 +185,7 @@ std::string RangeRoom() {
 
 // A bound of the range above the number of segments captured is lowered to it, and kept so, before it is shown.
 int LowerToCaptured(std::uint16_t& bound) {
-    bound = static_cast<std::uint16_t>(std::min<int>(bound, std::max<int>(SegmentSettings.captured, 1)));
+    bound = static_cast<std::uint16_t>(std::min<int>(bound, std::max<int>(SegmentStatSettings.captured, 1)));
     return bound;
 }
 
@@ -335,8 +335,8 @@ BottomMenuDef SegmentsMenu() {
         .keys = {{
             {.label = N_("Segments"),
              .choices = N_("Off|On"),
-             .choice = ChoiceOf(SegmentSettings.on),
-             .press = [] { Seg_SetSegmentedOn(!SegmentSettings.on); }},
+             .choice = ChoiceOf(SegmentStatSettings.on),
+             .press = [] { Seg_SetSegmentedOn(!SegmentStatSettings.on); }},
             {.label = N_("Capture"),
              .choices = N_("Run|Stop"),
              .choice = [] { return Hor_IsRunning() ? 0 : 1; },

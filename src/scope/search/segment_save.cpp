@@ -42,7 +42,7 @@ constexpr int FileNameKey = 3;                       // of the segment save menu
 
 std::uint16_t& Start() { return SaveRecallSettings.segmentSaveStart; }
 std::uint16_t& End() { return SaveRecallSettings.segmentSaveEnd; }
-int Captured() { return std::max<int>(SegmentSettings.captured, 1); }
+int Captured() { return std::max<int>(SegmentStatSettings.captured, 1); }
 
 void KeepRange() {
     End() = static_cast<std::uint16_t>(std::clamp<int>(End(), 1, Captured()));

@@ -8,7 +8,7 @@
 enum class SegmentView : std::uint8_t { Plot, Table, None = 255 };
 
 #pragma pack(push, 4)
-struct SegmentSettingsRecord {
+struct SegmentStatSettingsRecord {
     std::uint8_t on = 0;
     std::uint8_t playHintShown = 0;
     std::uint8_t playBackwards = 0;
@@ -32,7 +32,8 @@ struct SegmentSettingsRecord {
     std::uint16_t playStep = 1;
 };
 #pragma pack(pop)
-static_assert(sizeof(SegmentSettingsRecord) == 32 && offsetof(SegmentSettingsRecord, current) == 8);
-static_assert(offsetof(SegmentSettingsRecord, captured) == 16 && offsetof(SegmentSettingsRecord, shownView) == 24);
+static_assert(sizeof(SegmentStatSettingsRecord) == 32 && offsetof(SegmentStatSettingsRecord, current) == 8);
+static_assert(offsetof(SegmentStatSettingsRecord, captured) == 16 &&
+              offsetof(SegmentStatSettingsRecord, shownView) == 24);
 
-inline SegmentSettingsRecord SegmentSettings;
+inline SegmentStatSettingsRecord SegmentStatSettings;

@@ -97,7 +97,7 @@ int Segments() { return std::min<int>(AcqSegState.statisticsCount, MaxStatSegmen
 
 std::optional<MeasListEntry> SelectedEntry() {
     const std::scoped_lock lock(MeasListMutex);
-    const MeasListEntry* entry = MeasList_GetAt(MeasSelection.segments, SegmentSettings.plotSource);
+    const MeasListEntry* entry = MeasList_GetAt(MeasSelection.segments, SegmentStatSettings.plotSource);
     return entry ? std::optional(*entry) : std::nullopt;
 }
 
@@ -131,7 +131,7 @@ void PatchedText(int x, int y, std::string_view text, GrColour colour) { Patched
 
 void Fill(GrColour colour, GrBox box) { Gui_FillBox(Pixmap, colour, box); }
 
-bool IsTable() { return SegmentSettings.statisticsView == SegmentView::Table; }
+bool IsTable() { return SegmentStatSettings.statisticsView == SegmentView::Table; }
 
 // The window on the screen, and the frame with the rules that divide title, body and status line.
 void DrawFrame(std::span<const int> rules) {
@@ -142,7 +142,7 @@ void DrawFrame(std::span<const int> rules) {
 }
 
 void Meas_DrawSegmentTableTitle() {
-    const int channel = SegmentSettings.tableSource;
+    const int channel = SegmentStatSettings.tableSource;
     Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), TableTag.x, TableTag.y,
                    SourceColour(static_cast<TraceSource>(channel)));
     PatchedText(TitleX, TitleY, Translate(N_("Segment Summary")), TitleColour);
@@ -203,12 +203,12 @@ void Meas_DrawSegmentTableRows(DrawableId target) {
     // The rows of the range that starts at the first shown one; a missing row gives its place to the next.
     const int last = std::min(SegmentStatView.tableFirstRow + std::min(segments, TableRows), segments);
     for (int s = SegmentStatView.tableFirstRow; s < last; ++s) {
-        const std::vector<std::string> texts = Meas_FormatSegmentRow(SegmentSettings.tableSource, s);
+        const std::vector<std::string> texts = Meas_FormatSegmentRow(SegmentStatSettings.tableSource, s);
         if (texts.empty()) {
             allThere = false;  // the next present row takes its place
             continue;
         }
-        const GrColour colour = s == SegmentSettings.tableRow ? Selected : Back;
+        const GrColour colour = s == SegmentStatSettings.tableRow ? Selected : Back;
         Gui_FillBox(ScratchPixmap, colour, {0, 0, ColumnWidth * static_cast<int>(texts.size() + 1), RowPitch});
         DrawTableCell(target, ColumnLeft, y, Format("%4d", s + 1), colour);
         for (std::size_t j = 0; j < texts.size(); ++j)
@@ -234,12 +234,12 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
     const int column = Meas_FindSegmentItemColumn(Meas_GetSegmentStatRow(channel, 0), *entry);
     if (column < 0 || !SegmentStatsHistogram) return;
     SegmentHistogram& histogram = *SegmentStatsHistogram;
-    Meas_SetHistogramBins(histogram, static_cast<unsigned>(SegmentSettings.plotDivisions));
+    Meas_SetHistogramBins(histogram, static_cast<unsigned>(SegmentStatSettings.plotDivisions));
     Meas_ComputeSegmentHistogram(channel, column, histogram);
     if (histogram.status != SegmentHistogramStatus::Computed) return;
 
     const int firstBin = SegmentStatView.plotFirstBin;
-    const int chosenPosition = SegmentSettings.plotRow - firstBin;  // may lie outside the shown bars
+    const int chosenPosition = SegmentStatSettings.plotRow - firstBin;  // may lie outside the shown bars
     // The bars follow the bin reader from the first shown bin: it stays on the last bin, and without a measured
     // segment on the one bar that covers the whole range, which ends the row.
     unsigned next = static_cast<unsigned>(std::max(firstBin, 0));
@@ -258,7 +258,7 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
         if (next == index) break;
     }
     // The number boxes run to the last division; the chosen bin's box is marked wherever it falls.
-    const int divisions = SegmentSettings.plotDivisions;
+    const int divisions = SegmentStatSettings.plotDivisions;
     const int remaining = divisions - firstBin;
     const int boxes =
         firstBin >= 1 ? (remaining < 0 ? PlotBars : std::clamp(remaining, 1, PlotBars)) : std::min(divisions, PlotBars);
@@ -270,7 +270,7 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
                      TextMode::Centred);
 
     HistogramBin bin;
-    Disp_GetHistogramBin(histogram, SegmentSettings.plotRow, bin);
+    Disp_GetHistogramBin(histogram, SegmentStatSettings.plotRow, bin);
     // Without a segment that gave a value the extremes and the mean are none, and read "?"; so do the edges of the one
     // bar, which are those extremes.
     const auto measured = [&histogram](float value) {
@@ -279,7 +279,7 @@ void Meas_DrawSegmentPlotBars(DrawableId target) {
     PlotTexts = {.max = ValueText(*entry, measured(histogram.max)),
                  .min = ValueText(*entry, measured(histogram.min)),
                  .mean = ValueText(*entry, measured(histogram.mean)),
-                 .binStatistics = Format("%d of %d", SegmentSettings.plotRow + 1, histogram.binCount),
+                 .binStatistics = Format("%d of %d", SegmentStatSettings.plotRow + 1, histogram.binCount),
                  .percent = Format("%.2f%%", static_cast<double>(bin.percent)),
                  .count = std::to_string(bin.count),
                  .measured = std::to_string(histogram.measured),
@@ -364,7 +364,7 @@ void Meas_DrawSegmentPlotFrame() {
 
 void Meas_DrawSegmentTableFrame() {
     DrawFrame(std::array{50, 120, 370});
-    Meas_DrawSegmentTableColumns(SegmentSettings.tableSource);
+    Meas_DrawSegmentTableColumns(SegmentStatSettings.tableSource);
 }
 
 // The body of a view while the capture is still being measured.
@@ -406,13 +406,13 @@ void Compose(const SegmentViewSteps& view, void (*body)(DrawableId), bool raise)
 
 // The body has its data once every segment has been measured, and only for a channel that the capture took.
 bool ViewCaptureComplete(const MeasListEntry& selected) {
-    const int channel = IsTable() ? int{SegmentSettings.tableSource} : static_cast<int>(selected.source);
+    const int channel = IsTable() ? int{SegmentStatSettings.tableSource} : static_cast<int>(selected.source);
     return Complete && channel >= 0 && channel < MaxChannels && (AcqSegState.channelMask & (1U << channel)) != 0;
 }
 
 // The window stays while the segment menu is shown with the statistics on, unless another of its side menus is open.
 bool InStatisticsMenu() {
-    return MenuState.bottom == BottomMenu::Segments && SegmentSettings.statisticsOn &&
+    return MenuState.bottom == BottomMenu::Segments && SegmentStatSettings.statisticsOn &&
            (MenuState.side == SideMenu::SegmentMeasure || MenuState.side == SideMenu::None);
 }
 
@@ -424,16 +424,16 @@ void StartStatistics() {
 void OpenStatistics(SegmentView view) {
     Seg_SyncMeasList();
     if (Seg_CountMeasItems() == 0) return Msg_Show(Message::NoMeasurement);
-    SegmentSettings.statisticsView = view;
-    SegmentSettings.shownView = view;
-    SegmentSettings.statisticsOn = 1;
+    SegmentStatSettings.statisticsView = view;
+    SegmentStatSettings.shownView = view;
+    SegmentStatSettings.statisticsOn = 1;
     SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
     Menu_RequestSideItemRedraw(0);
 }
 
 void SwitchOff() {
-    SegmentSettings.statisticsOn = 0;
-    SegmentSettings.shownView = SegmentView::None;
+    SegmentStatSettings.statisticsOn = 0;
+    SegmentStatSettings.shownView = SegmentView::None;
     SegmentStatRedrawFlags.raise(SegmentStatRedraw::Close);
 }
 
@@ -446,15 +446,16 @@ std::string EntryName(int row) {
 }
 
 void ChoosePlotSource(int row) {
-    SegmentSettings.plotSource = static_cast<std::uint8_t>(std::clamp(row, 0, std::max(Seg_CountMeasItems() - 1, 0)));
-    SegmentSettings.plotRow = 0;
+    SegmentStatSettings.plotSource =
+        static_cast<std::uint8_t>(std::clamp(row, 0, std::max(Seg_CountMeasItems() - 1, 0)));
+    SegmentStatSettings.plotRow = 0;
     SegmentStatView.plotFirstBin = 0;
     SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
 }
 
 void ChooseTableSource(int channel) {
-    SegmentSettings.tableSource = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
-    SegmentSettings.tableRow = 0;
+    SegmentStatSettings.tableSource = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
+    SegmentStatSettings.tableRow = 0;
     SegmentStatView.tableFirstRow = 0;
     SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
 }
@@ -474,7 +475,7 @@ constexpr auto SelectionMoves =
     return {.size = Seg_CountMeasItems(), .available = [](int) { return true; }};
 }
 
-int ChosenSource() { return IsTable() ? int{SegmentSettings.tableSource} : int{SegmentSettings.plotSource}; }
+int ChosenSource() { return IsTable() ? int{SegmentStatSettings.tableSource} : int{SegmentStatSettings.plotSource}; }
 
 }  // namespace
 
@@ -516,8 +517,8 @@ void Seg_StepSourceList(int count) {
 
 // Nothing is measured over segments while they are being captured, and nothing is chosen while the statistics are
 // off; the plot's source is a measurement, so the plot needs one selected.
-bool IsCapturingSegments() { return SegmentSettings.on && Hor_IsRunning(); }
-bool StatisticsIdle() { return IsCapturingSegments() || !SegmentSettings.statisticsOn; }
+bool IsCapturingSegments() { return SegmentStatSettings.on && Hor_IsRunning(); }
+bool StatisticsIdle() { return IsCapturingSegments() || !SegmentStatSettings.statisticsOn; }
 bool NoStatisticsSource() { return StatisticsIdle() || (!IsTable() && Seg_CountMeasItems() == 0); }
 
 void GreyStatisticsKeys(SideMenuDef& menu) {
@@ -527,12 +528,12 @@ void GreyStatisticsKeys(SideMenuDef& menu) {
 }
 
 std::string SourceValueText() {
-    return IsTable() ? Format("CH%d", SegmentSettings.tableSource + 1) : EntryName(SegmentSettings.plotSource);
+    return IsTable() ? Format("CH%d", SegmentStatSettings.tableSource + 1) : EntryName(SegmentStatSettings.plotSource);
 }
 
 // The row of the table, or the measurement of the plot, that the knob picks: "1" for the first.
 std::string SelectedRowText() {
-    return std::to_string((IsTable() ? SegmentSettings.tableRow : SegmentSettings.plotRow) + 1);
+    return std::to_string((IsTable() ? SegmentStatSettings.tableRow : SegmentStatSettings.plotRow) + 1);
 }
 
 }  // namespace
@@ -554,10 +555,11 @@ SideMenuDef StatisticsMenu() {
         .keys = {{
             {.label = N_("View"),
              .choices = N_("Plot|Table"),
-             .choice = [] { return SegmentSettings.statisticsOn ? (IsTable() ? 1 : 0) : -1; },
+             .choice = [] { return SegmentStatSettings.statisticsOn ? (IsTable() ? 1 : 0) : -1; },
              .press =
                  [] {
-                     OpenStatistics(IsTable() && SegmentSettings.statisticsOn ? SegmentView::Plot : SegmentView::Table);
+                     OpenStatistics(IsTable() && SegmentStatSettings.statisticsOn ? SegmentView::Plot
+                                                                                  : SegmentView::Table);
                  }},
             {.label = N_("Off"), .press = SwitchOff},
             {.label = N_("Source"),
@@ -570,7 +572,7 @@ SideMenuDef StatisticsMenu() {
              .drawValue = Seg_DrawMeasureSelectValue,
              .knob = [](int count) { Seg_StepTableSelection(-count); }},
             {.label = [] { return std::string(IsTable() ? N_("Save Table") : N_("Divisions")); },
-             .value = [] { return IsTable() ? std::string() : std::to_string(SegmentSettings.plotDivisions); },
+             .value = [] { return IsTable() ? std::string() : std::to_string(SegmentStatSettings.plotDivisions); },
              .press =
                  [] {
                      if (IsTable()) Seg_SaveResultTable();
@@ -585,7 +587,7 @@ SideMenuDef StatisticsMenu() {
         .knobMemory = {.initial = SelectKey, .rule = KnobMemoryRule::OnListOpen},
         .opened = [] {
             Seg_SyncMeasList();
-            if (!SegmentSettings.statisticsOn) OpenStatistics(SegmentSettings.statisticsView);
+            if (!SegmentStatSettings.statisticsOn) OpenStatistics(SegmentStatSettings.statisticsView);
             SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
         }};
     GreyStatisticsKeys(menu);
@@ -616,13 +618,13 @@ int Menu_StepSegMeasureSourceKnob(int step, int key, int& source, int& position)
 void Seg_StepTableSelection(int step) {
     if (IsTable()) {
         const int rows = std::max(Segments(), 1);
-        const int row = std::clamp(SegmentSettings.tableRow + step, 0, rows - 1);
-        SegmentSettings.tableRow = static_cast<std::int16_t>(row);
+        const int row = std::clamp(SegmentStatSettings.tableRow + step, 0, rows - 1);
+        SegmentStatSettings.tableRow = static_cast<std::int16_t>(row);
         int& first = SegmentStatView.tableFirstRow;
         first = std::clamp(first, row - TableRows + 1, row);
     } else {
-        const int row = std::clamp(SegmentSettings.plotRow + step, 0, SegmentSettings.plotDivisions - 1);
-        SegmentSettings.plotRow = static_cast<std::uint8_t>(row);
+        const int row = std::clamp(SegmentStatSettings.plotRow + step, 0, SegmentStatSettings.plotDivisions - 1);
+        SegmentStatSettings.plotRow = static_cast<std::uint8_t>(row);
         int& first = SegmentStatView.plotFirstBin;
         first = std::clamp(first, row - PlotBars + 1, row);
     }
@@ -630,16 +632,16 @@ void Seg_StepTableSelection(int step) {
 }
 
 void Seg_StepPlotDivisions(int step) {
-    const int divisions = std::clamp(SegmentSettings.plotDivisions + step, 1, MaxHistogramBins);
-    SegmentSettings.plotDivisions = static_cast<std::int16_t>(divisions);
-    SegmentSettings.plotRow = static_cast<std::uint8_t>(std::min<int>(SegmentSettings.plotRow, divisions - 1));
+    const int divisions = std::clamp(SegmentStatSettings.plotDivisions + step, 1, MaxHistogramBins);
+    SegmentStatSettings.plotDivisions = static_cast<std::int16_t>(divisions);
+    SegmentStatSettings.plotRow = static_cast<std::uint8_t>(std::min<int>(SegmentStatSettings.plotRow, divisions - 1));
     SegmentStatView.plotFirstBin = std::clamp(SegmentStatView.plotFirstBin, 0, std::max(divisions - PlotBars, 0));
-    SegmentStatView.plotFirstBin = std::min<int>(SegmentStatView.plotFirstBin, SegmentSettings.plotRow);
+    SegmentStatView.plotFirstBin = std::min<int>(SegmentStatView.plotFirstBin, SegmentStatSettings.plotRow);
     SegmentStatRedrawFlags.raise(SelectionMoves);
 }
 
 void Seg_SaveResultTable() {
-    const std::string csv = Meas_BuildSegmentSummaryCsv(SegmentSettings.tableSource);
+    const std::string csv = Meas_BuildSegmentSummaryCsv(SegmentStatSettings.tableSource);
     if (csv.empty()) return Msg_Show(Message::NoMeasurement);
     const std::string name = ResultFileName();
     if (name.empty() ||
@@ -652,10 +654,10 @@ void Seg_SaveResultTable() {
     Msg_Show(Message::SegmentsSaved, FmCurrentFolder.shownPathOf(name));
 }
 
-void Seg_RequestSegmentMenu() { MenuWanted = SegmentSettings.on != 0; }
+void Seg_RequestSegmentMenu() { MenuWanted = SegmentStatSettings.on != 0; }
 
 void Seg_ResetSelection() {
-    SegmentSettings.tableRow = 0;
+    SegmentStatSettings.tableRow = 0;
     SegmentStatView.tableFirstRow = 0;
     SegmentStatRedrawFlags.raise(SegmentStatRedraw::Close);
 }
@@ -684,7 +686,7 @@ void Seg_ServeStatsMenuKeys() {
 
 void Meas_ServiceSegmentStatistics() {
     // A capture that has just ended is measured segment by segment, whether the window is open or not.
-    const bool captured = SegmentSettings.on && AcqSegState.flags.test(SegmentFlag::Complete) && Hor_IsStopped();
+    const bool captured = SegmentStatSettings.on && AcqSegState.flags.test(SegmentFlag::Complete) && Hor_IsStopped();
     if (captured && !WasComplete) StartStatistics();
     WasComplete = captured;
     // The last segment is done once the measurement thread has let go of its record.

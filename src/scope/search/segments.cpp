@@ -35,16 +35,16 @@ void SegmentsChanged() {
 }  // namespace
 
 void Seg_SetSegmentedOn(bool on) {
-    if (on == (SegmentSettings.on != 0)) return;
+    if (on == (SegmentStatSettings.on != 0)) return;
     if (on && RefusesSegments()) return Msg_Show(Message::NotInThisMode);
     if (on && SearchSettings.on) Search_SetOn(false);
-    SegmentSettings.on = on;
+    SegmentStatSettings.on = on;
     AcqSegState.viewFlag = on;
     Gui_UpdateBadge(Badge::Segments);
-    SegmentSettings.captured = 0;
-    SegmentSettings.current = 1;
-    SegmentSettings.displayAll = 0;
-    SegmentSettings.playing = 0;
+    SegmentStatSettings.captured = 0;
+    SegmentStatSettings.current = 1;
+    SegmentStatSettings.displayAll = 0;
+    SegmentStatSettings.playing = 0;
     Seg_LimitSegmentCount();
     Acq_RequestTimebase();
     Acq_RestartAndWait();
@@ -57,10 +57,10 @@ int Seg_MaxSegments() { return std::max(Hw_GetMaxSegments(AcqCtrlImages.plannedC
 
 void Seg_SetTotal(int total) {
     total = std::clamp(total, 1, Seg_MaxSegments());
-    if (total == SegmentSettings.total) return;
-    SegmentSettings.total = static_cast<std::uint16_t>(total);
-    SegmentSettings.current = std::min(SegmentSettings.current, SegmentSettings.total);
-    if (SegmentSettings.on && Hor_IsRunning()) {
+    if (total == SegmentStatSettings.total) return;
+    SegmentStatSettings.total = static_cast<std::uint16_t>(total);
+    SegmentStatSettings.current = std::min(SegmentStatSettings.current, SegmentStatSettings.total);
+    if (SegmentStatSettings.on && Hor_IsRunning()) {
         Hor_ResetSegmentCounter();
         Acq_RestartAndWait();
     }
@@ -68,24 +68,24 @@ void Seg_SetTotal(int total) {
 }
 
 void Seg_ShowSegment(int number) {
-    const int held = std::max<int>(SegmentSettings.captured, 1);
-    SegmentSettings.current = static_cast<std::uint16_t>(std::clamp(number, 1, held));
-    if (!SegmentSettings.on) return;
+    const int held = std::max<int>(SegmentStatSettings.captured, 1);
+    SegmentStatSettings.current = static_cast<std::uint16_t>(std::clamp(number, 1, held));
+    if (!SegmentStatSettings.on) return;
     Hw_RequestSegmentUpdate();
     Acq_PlainPassAndWait(AcqJob::MeasReference);
     SegmentsChanged();
 }
 
 void Seg_SetDisplayAll(bool on) {
-    if (SegmentSettings.displayAll == on) return;
-    SegmentSettings.displayAll = on;
+    if (SegmentStatSettings.displayAll == on) return;
+    SegmentStatSettings.displayAll = on;
     Hw_RequestSegmentUpdate();
     Acq_PlainPassAndWait();
     SegmentsChanged();
 }
 
 void Seg_LeaveDisplayAll() {
-    if (SegmentSettings.displayAll) Seg_SetDisplayAll(false);
+    if (SegmentStatSettings.displayAll) Seg_SetDisplayAll(false);
 }
 
 bool Seg_AnyChannelOn() {

@@ -82,17 +82,17 @@ void GiveBeeperALevel() {
 // No segment is left in memory, whatever the settings say. Only a recall leaves segmented memory switched on.
 void ResetSegments(SetupOrigin origin) {
     if (origin != SetupOrigin::Recall) {
-        SegmentSettings.on = 0;
-        SegmentSettings.statisticsOn = 0;
-        SegmentSettings.shownView = SegmentView::None;
-        SegmentSettings.plotRow = 0;
-        SegmentSettings.tableRow = 0;
-        SegmentSettings.playing = 0;
-        SegmentSettings.capturing = Hor_IsRunning();
+        SegmentStatSettings.on = 0;
+        SegmentStatSettings.statisticsOn = 0;
+        SegmentStatSettings.shownView = SegmentView::None;
+        SegmentStatSettings.plotRow = 0;
+        SegmentStatSettings.tableRow = 0;
+        SegmentStatSettings.playing = 0;
+        SegmentStatSettings.capturing = Hor_IsRunning();
     }
-    AcqSegState.viewFlag = SegmentSettings.on != 0;
-    SegmentSettings.captured = 0;
-    SegmentSettings.displayAll = 0;
+    AcqSegState.viewFlag = SegmentStatSettings.on != 0;
+    SegmentStatSettings.captured = 0;
+    SegmentStatSettings.displayAll = 0;
 }
 
 void StopMaskTest() {

@@ -133,7 +133,7 @@ SetupRegistry RegisterEveryBlock() {
     list.addEach(MeasChannelSetups);
     list.add(LiveTraceOrder, TraceOrderSettings, MeasSlotSettings, MeasImmSettings);
     list.add(ParallelBusSettings, LogicTriggerPattern, LaSearchPattern, LaModuleState, LaSettingsBlock);
-    list.add(SegmentSettings, SearchSettings, ProbeCompSettings, BusSearchSettings);
+    list.add(SegmentStatSettings, SearchSettings, ProbeCompSettings, BusSearchSettings);
     list.addEach(FgenOutputs);
     list.add(DvmSettings);
     list.addEach(FgenEntry);

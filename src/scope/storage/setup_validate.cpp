@@ -300,7 +300,7 @@ void ValidateCursors(CursorSet& set) {
         Clamp(*reference, 0, WindowPoints);
 }
 
-void ValidateSearch(SearchSettingsRecord& search, SegmentSettingsRecord& segments) {
+void ValidateSearch(SearchSettingsRecord& search, SegmentStatSettingsRecord& segments) {
     KeepChoice(search.type, SearchType::Bus);
     KeepChoice(search.source, SearchSource::D15);
     KeepChoice(search.comparison, SearchComparison::Unequal);
@@ -789,7 +789,7 @@ int Setup_ValidateRecords() {
     for (CursorSet* set :
          {&CursorSets.main, &CursorSets.xyOverview, &CursorSets.xyPlot, &CursorSets.zoomOverview, &CursorSets.lower})
         ValidateCursors(*set);
-    ValidateSearch(SearchSettings, SegmentSettings);
+    ValidateSearch(SearchSettings, SegmentStatSettings);
     ValidateSaveRecall(SaveRecallSettings);
     ValidateBuses();
     ValidateGenerator(AwgSettingsBlock);

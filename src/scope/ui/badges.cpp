@@ -83,7 +83,7 @@ void RaiseMeterPanel(bool badgeShown, bool meterOn, auto& paint, auto& erase, au
 bool Gui_IsMathBadgeOn() { return MathSettings.shown; }
 bool Gui_IsVoltmeterBadgeOn() { return Dvm_IsBadgeListed(); }
 bool Gui_IsGeneratorBadgeOn() { return Awg_IsAnyOutputOn(); }
-bool Gui_IsSegmentsBadgeOn() { return SegmentSettings.on; }
+bool Gui_IsSegmentsBadgeOn() { return SegmentStatSettings.on; }
 bool Gui_IsSearchBadgeOn() { return SearchSettings.on; }
 bool Gui_IsDataLogBadgeOn() { return IsBetween(MenuState.bottom, BottomMenu::DataLogMain, BottomMenu::DataLogSetup); }
 bool Gui_IsMultimeterBadgeOn() { return Dmm_IsReadoutShown(); }

@@ -163,7 +163,7 @@ void ReturnToTimeView() {
 }
 
 bool RefuseXy() {
-    if (SegmentSettings.on) {
+    if (SegmentStatSettings.on) {
         Msg_Show(Message::NotInThisMode);
     } else if (Menu_IsXyBlockedByExt()) {
         Msg_Show(Message::SettingsConflict, Translate(N_("EXT")));
@@ -362,7 +362,7 @@ bool Menu_IsXyBlockedByExt() {
     return SysUtil_IsK2hd() && (Trigger.source == TriggerSource::Ext || firstStageUsesExt);
 }
 
-bool Menu_IsSegmented() { return SegmentSettings.on; }
+bool Menu_IsSegmented() { return SegmentStatSettings.on; }
 
 // A filter holds the record length whether its channel is shown or not: a hidden channel is filtered too.
 bool Menu_IsRecordLengthFixed() {

@@ -253,5 +253,5 @@ void Chan_ServiceFilterMenu() {
     Menu_RequestListClose();
     for (int key = 1; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
     PanelPaintFlags.raise(Panel::Channels);
-    if (SegmentSettings.on && MenuState.bottom == BottomMenu::ChannelFilters) Menu_RequestBottomMenuSwitch();
+    if (SegmentStatSettings.on && MenuState.bottom == BottomMenu::ChannelFilters) Menu_RequestBottomMenuSwitch();
 }

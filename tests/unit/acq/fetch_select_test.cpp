@@ -204,6 +204,13 @@ TEST_F(FetchSelect, TogetherEveryChannelIsFetched) {
     EXPECT_EQ(AcqFetchSelect, 0x10u) << "one capture brings all four channels";
     EXPECT_TRUE(AcqGeometryPending);
     EXPECT_EQ(AcqChannelCursor, 3);  // no turn to move
+
+    // A capture started on its own, as calibration starts one, asks for the records of all four channels.
+    AcqFetchSelect = 0;
+    AcqGeometryPending = false;
+    Acq_StartCapture();
+    EXPECT_EQ(AcqFetchSelect, 0xF0u);
+    EXPECT_TRUE(AcqGeometryPending);
 }
 
 }  // namespace

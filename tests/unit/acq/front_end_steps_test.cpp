@@ -134,7 +134,7 @@ TEST_F(FrontEndSteps, TheIoControlWordIsSentForEachChannelThatChanged) {
 TEST_F(FrontEndSteps, TheStatusImageFollowsSegmentedMemoryAndNotesAGainChange) {
     AcqCtrlImages.statusImage.clear();
     AcqGainChangeMask = 0;
-    SegmentSettings.on = 1;
+    SegmentStatSettings.on = 1;
     ApplyFrontEnd(ForChannel(FrontEndChange::Offset, 0));
     EXPECT_TRUE(AcqCtrlImages.statusImage.test(AcqStatusImage::Segmented));
     EXPECT_FALSE(AcqCtrlImages.statusImage.test(AcqStatusImage::GainChanged)) << "an offset is no gain";
@@ -144,7 +144,7 @@ TEST_F(FrontEndSteps, TheStatusImageFollowsSegmentedMemoryAndNotesAGainChange) {
     EXPECT_TRUE(AcqCtrlImages.statusImage.test(AcqStatusImage::GainChanged));
     EXPECT_EQ(AcqGainChangeMask.load(), ChannelBit(2));
 
-    SegmentSettings.on = 0;
+    SegmentStatSettings.on = 0;
     Acq_WriteTriggerRegisters();
     EXPECT_FALSE(AcqCtrlImages.statusImage.test(AcqStatusImage::Segmented));
     AcqGainChangeMask = 0;

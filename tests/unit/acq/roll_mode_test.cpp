@@ -32,7 +32,7 @@ protected:
         MaskSettings = savedMask_;
         MenuState = savedMenu_;
         DisplaySettings = savedDisplay_;
-        SegmentSettings = savedSegments_;
+        SegmentStatSettings = savedSegments_;
         SysUtil_ModelVariant = savedVariant_;
         MenuRequests.clear();
     }
@@ -45,7 +45,7 @@ private:
     const decltype(MaskSettings) savedMask_ = MaskSettings;
     const decltype(MenuState) savedMenu_ = MenuState;
     const decltype(DisplaySettings) savedDisplay_ = DisplaySettings;
-    const decltype(SegmentSettings) savedSegments_ = SegmentSettings;
+    const decltype(SegmentStatSettings) savedSegments_ = SegmentStatSettings;
     const ModelVariant savedVariant_ = SysUtil_ModelVariant;
 };
 
@@ -105,14 +105,14 @@ TEST_F(RollMode, EveryViewOrTriggerThatNeedsARecordPerTriggerKeepsItOff) {
         {"spectrum view", [] { DisplayModeState = DisplayMode::Spectrum; }},
         {"normal sweep", [] { Trigger.sweep = Sweep::Normal; }},
         {"alternate trigger", [] { Trigger.alternate = 1; }},
-        {"segmented memory", [] { SegmentSettings.on = 1; }},
+        {"segmented memory", [] { SegmentStatSettings.on = 1; }},
     };
     for (const Case& c : cases) {
         DisplaySettings.displayLayout = DisplayLayout::Single;
         DisplayModeState = DisplayMode::Normal;
         Trigger.sweep = Sweep::Auto;
         Trigger.alternate = 0;
-        SegmentSettings.on = 0;
+        SegmentStatSettings.on = 0;
         Hor_UpdateRollMode();
         ASSERT_TRUE(MainTimebase.roll) << c.what;
         c.set();
@@ -123,7 +123,7 @@ TEST_F(RollMode, EveryViewOrTriggerThatNeedsARecordPerTriggerKeepsItOff) {
     DisplayModeState = DisplayMode::Fft;
     Trigger.sweep = Sweep::Auto;
     Trigger.alternate = 0;
-    SegmentSettings.on = 0;
+    SegmentStatSettings.on = 0;
     Hor_UpdateRollMode();
     EXPECT_TRUE(MainTimebase.roll) << "the FFT view rolls its source";
 }

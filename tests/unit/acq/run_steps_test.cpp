@@ -32,12 +32,12 @@ TEST(RunSteps, AnArmedSingleShotWithSegmentsAsksForTheSegmentedStep) {
         {true, false, AcqLayout::Normal, false},
         {true, true, AcqLayout::Alternate, false},  // the channels take their turns without segments
     };
-    const auto savedSegments = SegmentSettings;
+    const auto savedSegments = SegmentStatSettings;
     const auto savedFlags = Trigger.sequenceFlags;
     const AcqLayout savedLayout = AcqLayoutCode;
     const auto savedMask = AcqIndependentMask;
     for (const Case& test : Cases) {
-        SegmentSettings.on = test.segmentsOn;
+        SegmentStatSettings.on = test.segmentsOn;
         Trigger.sequenceFlags = test.armed ? SingleArmed : 0;
         AcqLayoutCode = test.layout;
         AcqIndependentMask = 0;  // stopped: the step touches no hardware
@@ -47,7 +47,7 @@ TEST(RunSteps, AnArmedSingleShotWithSegmentsAsksForTheSegmentedStep) {
             << test.segmentsOn << test.armed << static_cast<int>(test.layout);
     }
     AcqStateRequest.clear();
-    SegmentSettings = savedSegments;
+    SegmentStatSettings = savedSegments;
     Trigger.sequenceFlags = savedFlags;
     AcqLayoutCode = savedLayout;
     AcqIndependentMask = savedMask;
@@ -244,19 +244,19 @@ TEST_F(RunStateMask, SegmentsSwitchedOnWhileStoppedAreNoted) {
         {false, true, true, SegmentResult::None},
         {true, false, false, SegmentResult::None},
     };
-    const auto savedSettings = SegmentSettings;
+    const auto savedSettings = SegmentStatSettings;
     StreamObject* const savedStream = AcqSegState.stream.load();
     AcqSegState.stream = nullptr;  // nothing stored
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
         AcqSegState.viewFlag = c.wasOn;
-        SegmentSettings.on = c.on;
+        SegmentStatSettings.on = c.on;
         AcqIndependentMask = c.acquiring ? AcqRunning : 0;
         AcqSegmentResult = SegmentResult::None;
         Acq_ApplySegmentedMode();
         EXPECT_EQ(AcqSegmentResult, c.result);
     }
-    SegmentSettings = savedSettings;
+    SegmentStatSettings = savedSettings;
     AcqSegState.stream = savedStream;
     AcqSegState.viewFlag = AcqDigitalSegState.viewFlag = false;
     AcqSegState.flags.clear();
@@ -271,7 +271,7 @@ TEST_F(RunStateMask, BrowsingStoredSegmentsDrawsAndPublishesTheSegmentAgain) {
         bool on;
         bool browses;
     } cases[]{{true, true, true}, {false, true, false}, {true, false, false}};
-    const auto savedSettings = SegmentSettings;
+    const auto savedSettings = SegmentStatSettings;
     StreamObject* const savedStream = AcqSegState.stream.load();
     std::array<SegmentRecord, 4> table{};
     StreamObject stream = Acq_NewStream(static_cast<int>(table.size()), 1024, table);
@@ -288,7 +288,7 @@ TEST_F(RunStateMask, BrowsingStoredSegmentsDrawsAndPublishesTheSegmentAgain) {
         samples.fill(100);
         zoomSamples.fill(100);
         AcqSegState.viewFlag = c.wasOn;
-        SegmentSettings.on = c.on;
+        SegmentStatSettings.on = c.on;
         AcqIndependentMask = 0;
         AcqChannelRedisplay = AcqChannelRescale = 0;
         AcqRereadRequest.clear();
@@ -301,7 +301,7 @@ TEST_F(RunStateMask, BrowsingStoredSegmentsDrawsAndPublishesTheSegmentAgain) {
     AcqChannelState[0] = savedState;
     AcqDisplayRecords[0].samples = savedSamples;
     AcqZoomDisplayRecords[0].samples = savedZoomSamples;
-    SegmentSettings = savedSettings;
+    SegmentStatSettings = savedSettings;
     AcqSegState.stream = savedStream;
     AcqSegState.viewFlag = AcqDigitalSegState.viewFlag = false;
     AcqSegState.flags.clear();

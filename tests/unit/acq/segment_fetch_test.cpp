@@ -133,7 +133,7 @@ TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
         ASSERT_TRUE(captures());
         ASSERT_EQ(Acq_FetchNormal(), SegmentCaptureGoesOn);
     }
-    const auto savedSettings = SegmentSettings;
+    const auto savedSettings = SegmentStatSettings;
     constexpr std::uint16_t Untouched = 99;
     const struct {
         Flags<SegmentFlag> mode;
@@ -151,12 +151,12 @@ TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
         AcqChannelRedisplay = 0;
         AcqRereadRequest.clear();
         AcqSegmentResult = SegmentResult::None;
-        SegmentSettings.current = Untouched;
+        SegmentStatSettings.current = Untouched;
         RunState = RunMode::Stopped;
         AcqIndependentMask = AcqRunning;
         Acq_ApplyRunState();
         EXPECT_EQ(AcqSegState.currentSegment, c.shown);
-        EXPECT_EQ(SegmentSettings.current, c.shown == c.chosen ? Untouched : c.shown + 1);
+        EXPECT_EQ(SegmentStatSettings.current, c.shown == c.chosen ? Untouched : c.shown + 1);
         const bool reread = c.shown != c.chosen;
         EXPECT_EQ(AcqRereadRequest.test(Reread::Segment), reread);
         EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main), reread ? RedisplayFor(Redisplay::Main) : 0u);
@@ -164,7 +164,7 @@ TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
                   c.mode == SegmentFlag::Continuous ? SegmentResult::LastSegmentSelected : SegmentResult::None);
     }
     AcqSegmentResult = SegmentResult::None;
-    SegmentSettings = savedSettings;
+    SegmentStatSettings = savedSettings;
     AcqChannelRedisplay = 0;
     AcqRereadRequest.clear();
 }

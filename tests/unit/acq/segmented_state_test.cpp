@@ -145,7 +145,8 @@ TEST(CompareStreams, NamesTheClassesInWhichTwoColumnsDiffer) {
 // emptied ring starts from slot 0 again.
 TEST(SegmentRing, ANewRingFillsFromItsFirstSlotAndThenOverwritesTheOldest) {
     std::array<SegmentRecord, 3> records{};
-    SegmentRing ring = Acq_CreateSegmentRing(records);
+    SegmentRing ring = Acq_CreateSegmentRing(1024, records);
+    EXPECT_EQ(ring.memoryDepth, 1024);
     EXPECT_EQ(Acq_NewestSegmentSlot(ring), NoSegment);
     EXPECT_EQ(ring.count, 0);
     EXPECT_EQ(ring.capacity(), 3);
@@ -162,6 +163,12 @@ TEST(SegmentRing, ANewRingFillsFromItsFirstSlotAndThenOverwritesTheOldest) {
     EXPECT_EQ(ring.capacity(), 3);
     Acq_PushSegmentRecord(ring, SegmentRecord{.interval = 5});
     EXPECT_EQ(Acq_NewestSegmentSlot(ring), 0);
+
+    // A channel's ring brings a place into its segment by its own record length.
+    ring.recordLength = 1000;
+    Acq_PushSegmentRecord(ring, SegmentRecord{.triggerAddress = 900});
+    EXPECT_EQ(Acq_SegmentPosition(ring, 1, 150), 50);
+    EXPECT_EQ(Acq_SegmentPosition(ring, 1, -950), 950);
 }
 
 // A capture of a set number stops once the ring holds them; one that overwrites the ring goes on for ever.

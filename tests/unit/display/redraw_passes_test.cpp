@@ -185,8 +185,8 @@ TEST(RedrawPasses, TheSegmentRunGlyphClearsWhatRunStopLeft) {
     OpenScopeScreen();
     MenuState.pendingBottom = BottomMenu::None;
     DisplaySettings.displayLayout = DisplayLayout::Single;
-    SegmentSettings.on = true;
-    SegmentSettings.playing = 0;
+    SegmentStatSettings.on = true;
+    SegmentStatSettings.playing = 0;
     Gui_ClearBadges();
     Gui_AddBadge(Badge::Segments);
     RunState = RunMode::Stopped;
@@ -218,7 +218,7 @@ TEST(RedrawPasses, TheSegmentRunGlyphClearsWhatRunStopLeft) {
     EXPECT_EQ(white(), 144);
     EXPECT_EQ(SegRunGlyphState, SegRunGlyph::Nothing);
 
-    SegmentSettings.on = false;
+    SegmentStatSettings.on = false;
     Gui_ClearBadges();
     RunState = RunMode::Running;
 }
@@ -228,9 +228,9 @@ TEST(RedrawPasses, TheSegmentRunGlyphClearsWhatRunStopLeft) {
 TEST(RedrawPasses, TheSegmentPlayHintComesOnceAsTheCaptureEnds) {
     OpenScopeScreen();
     DisplaySettings.displayLayout = DisplayLayout::Single;
-    SegmentSettings.on = true;
-    SegmentSettings.playing = 0;
-    SegmentSettings.playHintShown = 1;
+    SegmentStatSettings.on = true;
+    SegmentStatSettings.playing = 0;
+    SegmentStatSettings.playHintShown = 1;
     MenuState.bottom = BottomMenu::Segments;
     SegmentPlayNotePending = false;
 
@@ -244,7 +244,7 @@ TEST(RedrawPasses, TheSegmentPlayHintComesOnceAsTheCaptureEnds) {
     Disp_PaintSegmentRunGlyph();
     EXPECT_FALSE(SegmentPlayNotePending);
 
-    SegmentSettings = {};
+    SegmentStatSettings = {};
     MenuState.bottom = BottomMenu::None;
     RunState = RunMode::Running;
 }

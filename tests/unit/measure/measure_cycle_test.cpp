@@ -287,14 +287,14 @@ TEST_F(MeasurementTurn, OnlyTheNewsOfAChannelRecordMeasuresTheChannel) {
 TEST_F(MeasurementTurn, ASegmentedCaptureKeepsTheListOfItsFirstSegment) {
     const MeasList segments = MeasSelection.segments;
     const MeasList main = MeasSelection.main;
-    const SegmentSettingsRecord segmentSettings = SegmentSettings;
+    const SegmentStatSettingsRecord segmentSettings = SegmentStatSettings;
     const std::vector<Code> wave = MakeRecord({Shape::Square, 100, 100}, Length);
     std::ranges::copy(wave, codes.begin());
     SampleRecord& live = AcqSegmentSampleRecords[0];
     live = {.shown = true};
     live.samples = SampleSnapshot[FirstSegmentSnapshot].samples = codes;
     live.recordLength = Length;
-    SegmentSettings.on = 1;
+    SegmentStatSettings.on = 1;
     const auto measureSegment = [&](int segment, std::initializer_list<MeasItemId> items) {
         MeasList list{.capacity = MeasSlotCount};
         for (const MeasItemId item : items) {
@@ -317,13 +317,13 @@ TEST_F(MeasurementTurn, ASegmentedCaptureKeepsTheListOfItsFirstSegment) {
 
     Turn(100, true, Snapshot::ChangedChannels);
     EXPECT_TRUE(Meas_SegmentStatTablesAllocated());
-    SegmentSettings.on = 0;
+    SegmentStatSettings.on = 0;
     Turn(100, true, Snapshot::ChangedChannels);
     EXPECT_FALSE(Meas_SegmentStatTablesAllocated());
 
     MeasSelection.segments = segments;
     MeasSelection.main = main;
-    SegmentSettings = segmentSettings;
+    SegmentStatSettings = segmentSettings;
     AcqSegState.statisticsSegment = AcqSegState.statisticsCount = 0;
     live = {};
     SampleSnapshot[FirstSegmentSnapshot] = {};

@@ -38,27 +38,27 @@ TEST(SearchMenus, TheSegmentKnobStepsTheSegmentAndTurnsThePlay) {
     Menu_ResetAllMenuStates();
     MenuState = {.bottom = BottomMenu::Segments, .side = SideMenu::SelectSegments};
     Menu_SetKnobKey(1);
-    const SegmentSettingsRecord saved = SegmentSettings;
+    const SegmentStatSettingsRecord saved = SegmentStatSettings;
     const RunMode run = RunState;
     RunState = RunMode::Stopped;
-    SegmentSettings.on = 1;
-    SegmentSettings.captured = SegmentSettings.total = 10;
-    SegmentSettings.current = 5;
-    SegmentSettings.playing = 1;
-    SegmentSettings.playStep = 1;
+    SegmentStatSettings.on = 1;
+    SegmentStatSettings.captured = SegmentStatSettings.total = 10;
+    SegmentStatSettings.current = 5;
+    SegmentStatSettings.playing = 1;
+    SegmentStatSettings.playStep = 1;
 
     Menu_DispatchKnob(+1);  // a positive count lowers a value
-    EXPECT_EQ(SegmentSettings.current, 4);
-    EXPECT_EQ(SegmentSettings.playStep, 0) << "played backwards";
+    EXPECT_EQ(SegmentStatSettings.current, 4);
+    EXPECT_EQ(SegmentStatSettings.playStep, 0) << "played backwards";
     Menu_DispatchKnob(-1);
-    EXPECT_EQ(SegmentSettings.current, 5);
-    EXPECT_EQ(SegmentSettings.playStep, 1);
-    SegmentSettings.playing = 0;
+    EXPECT_EQ(SegmentStatSettings.current, 5);
+    EXPECT_EQ(SegmentStatSettings.playStep, 1);
+    SegmentStatSettings.playing = 0;
     for (int turn = 0; turn < 20; ++turn) Menu_DispatchKnob(-1);
-    EXPECT_EQ(SegmentSettings.current, 10) << "no further than the captured segments";
-    EXPECT_EQ(SegmentSettings.playStep, 1);
+    EXPECT_EQ(SegmentStatSettings.current, 10) << "no further than the captured segments";
+    EXPECT_EQ(SegmentStatSettings.playStep, 1);
 
-    SegmentSettings = saved;
+    SegmentStatSettings = saved;
     RunState = run;
     MenuState = {};
     Menu_ResetAllMenuStates();
@@ -68,20 +68,20 @@ TEST(SearchMenus, TheSegmentKnobStepsTheSegmentAndTurnsThePlay) {
 TEST(SearchMenus, ThePlayRedrawsTheCurrentSegmentAndItsTimeStamp) {
     Acq_BecomeServer();
     MenuState = {.bottom = BottomMenu::Segments, .side = SideMenu::SelectSegments};
-    const SegmentSettingsRecord saved = SegmentSettings;
-    SegmentSettings.on = 1;
-    SegmentSettings.captured = SegmentSettings.total = 10;
-    SegmentSettings.current = 5;
-    SegmentSettings.playing = 1;
-    SegmentSettings.playStep = 1;
+    const SegmentStatSettingsRecord saved = SegmentStatSettings;
+    SegmentStatSettings.on = 1;
+    SegmentStatSettings.captured = SegmentStatSettings.total = 10;
+    SegmentStatSettings.current = 5;
+    SegmentStatSettings.playing = 1;
+    SegmentStatSettings.playStep = 1;
     SegmentPlayTimer.count = 0;
     SideItemRedrawMask = 0;
 
     Key_ServiceSegmentPlay();
-    EXPECT_EQ(SegmentSettings.current, 6);
+    EXPECT_EQ(SegmentStatSettings.current, 6);
     EXPECT_EQ(SideItemRedrawMask, (1u << 0) | (1u << 2)) << "keys 1 and 3";
 
-    SegmentSettings = saved;
+    SegmentStatSettings = saved;
     MenuState = {};
     SideItemRedrawMask = 0;
 }
@@ -280,7 +280,7 @@ TEST(SearchMenus, TheLogicSearchKeysAreGreyedWhileOffAndByTheClockEntry) {
 TEST(SearchMenus, TheSegmentMeasurementKeysAreGreyedWhileCapturingOrOff) {
     Menu_RegisterAll();
     MenuState = {.side = SideMenu::SegmentMeasure, .pendingSide = SideMenu::SegmentMeasure};
-    const auto kept = SegmentSettings;
+    const auto kept = SegmentStatSettings;
     const RunMode run = RunState;
     struct Case {
         const char* what;
@@ -294,21 +294,21 @@ TEST(SearchMenus, TheSegmentMeasurementKeysAreGreyedWhileCapturingOrOff) {
         {"stopped, statistics off", false, false, SegmentView::Table, {false, false, true, true, true}},
     };
     for (const Case& c : cases) {
-        SegmentSettings.on = 1;
+        SegmentStatSettings.on = 1;
         RunState = c.running ? RunMode::Running : RunMode::Stopped;
-        SegmentSettings.statisticsOn = c.statistics;
-        SegmentSettings.statisticsView = c.view;
+        SegmentStatSettings.statisticsOn = c.statistics;
+        SegmentStatSettings.statisticsView = c.view;
         for (int key = 1; key <= 5; ++key)
             EXPECT_EQ(Menu_IsSideItemGreyed(key), c.greyed[static_cast<std::size_t>(key - 1)]) << c.what << " " << key;
     }
     // The plot's source is one of the selected measurements.
-    SegmentSettings.statisticsView = SegmentView::Plot;
+    SegmentStatSettings.statisticsView = SegmentView::Plot;
     EXPECT_EQ(Menu_IsSideItemGreyed(3), Seg_CountMeasItems() == 0);
     // Running without segmented memory is no capture of segments.
-    SegmentSettings.on = 0;
+    SegmentStatSettings.on = 0;
     RunState = RunMode::Running;
     EXPECT_FALSE(Menu_IsSideItemGreyed(1));
-    SegmentSettings = kept;
+    SegmentStatSettings = kept;
     RunState = run;
     MenuState = {};
 }
@@ -317,10 +317,10 @@ TEST(SearchMenus, TheSegmentMeasurementKeysAreGreyedWhileCapturingOrOff) {
 // itself; away from the menu the request is dropped, so that it does not wait for the next time the menu is shown.
 TEST(SearchMenus, TheStatisticsMenuRepaintsItsSelectAndDivisionsKeysWhenTheSelectionMoves) {
     constexpr std::uint32_t SelectAndDivisions = (1u << 3) | (1u << 4);
-    const auto kept = SegmentSettings;
+    const auto kept = SegmentStatSettings;
     for (const bool inMenu : {true, false}) {
         MenuState = {.bottom = BottomMenu::Segments, .side = inMenu ? SideMenu::SegmentMeasure : SideMenu::None};
-        SegmentSettings.statisticsOn = inMenu;
+        SegmentStatSettings.statisticsOn = inMenu;
         SideItemRedrawMask = 0;
         SegmentStatRedrawFlags.clear();
         Seg_StepPlotDivisions(1);
@@ -331,7 +331,7 @@ TEST(SearchMenus, TheStatisticsMenuRepaintsItsSelectAndDivisionsKeysWhenTheSelec
     }
     SegmentStatRedrawFlags.clear();
     SideItemRedrawMask = 0;
-    SegmentSettings = kept;
+    SegmentStatSettings = kept;
     MenuState = {};
 }
 
@@ -340,11 +340,11 @@ TEST(SearchMenus, TheStatisticsMenuRepaintsItsSelectAndDivisionsKeysWhenTheSelec
 TEST(SearchMenus, TheSegmentMeasurementSourceListGivesTheKnobBackToTheKeyThatHadIt) {
     Menu_RegisterAll();
     MenuState = {.side = SideMenu::SegmentMeasure};
-    const auto kept = SegmentSettings;
+    const auto kept = SegmentStatSettings;
     const RunMode run = RunState;
-    SegmentSettings.on = 1;
-    SegmentSettings.statisticsOn = true;
-    SegmentSettings.statisticsView = SegmentView::Table;
+    SegmentStatSettings.on = 1;
+    SegmentStatSettings.statisticsOn = true;
+    SegmentStatSettings.statisticsView = SegmentView::Table;
     RunState = RunMode::Stopped;
     constexpr int SourceKey = 3;
     for (const int had : {4, 5}) {
@@ -358,7 +358,7 @@ TEST(SearchMenus, TheSegmentMeasurementSourceListGivesTheKnobBackToTheKeyThatHad
     }
     Menu_CancelRequests();
     MenuCloseRequests.take();
-    SegmentSettings = kept;
+    SegmentStatSettings = kept;
     RunState = run;
     Menu_ResetAllMenuStates();
     MenuState = {};
@@ -369,7 +369,7 @@ TEST(SearchMenus, TheSegmentMeasurementSourceListGivesTheKnobBackToTheKeyThatHad
 TEST(SearchMenus, TheSegmentAnalysisKeysAreGreyedWhileCapturingWithoutChannelsOrThroughAFilter) {
     Menu_RegisterAll();
     MenuState = {.side = SideMenu::AnalyzeSegments, .pendingSide = SideMenu::AnalyzeSegments};
-    const auto kept = SegmentSettings;
+    const auto kept = SegmentStatSettings;
     const auto channels = Channels;
     const auto filters = Filters;
     const RunMode run = RunState;
@@ -385,7 +385,7 @@ TEST(SearchMenus, TheSegmentAnalysisKeysAreGreyedWhileCapturingWithoutChannelsOr
         {"stopped, a filter on", false, true, true, {false, true, false}},
     };
     for (const Case& c : cases) {
-        SegmentSettings.on = 1;
+        SegmentStatSettings.on = 1;
         RunState = c.running ? RunMode::Running : RunMode::Stopped;
         for (ChannelSettings& channel : Channels) channel.display = 0;
         Channels[2].display = c.channelOn;
@@ -394,7 +394,7 @@ TEST(SearchMenus, TheSegmentAnalysisKeysAreGreyedWhileCapturingWithoutChannelsOr
         for (int key = 1; key <= 3; ++key)
             EXPECT_EQ(Menu_IsSideItemGreyed(key), c.greyed[static_cast<std::size_t>(key - 1)]) << c.what << " " << key;
     }
-    SegmentSettings = kept;
+    SegmentStatSettings = kept;
     Channels = channels;
     Filters = filters;
     RunState = run;
@@ -405,9 +405,9 @@ TEST(SearchMenus, TheSegmentAnalysisKeysAreGreyedWhileCapturingWithoutChannelsOr
 // included; the file name on "To File" is never a key to press. Stopped, every key is free.
 TEST(SearchMenus, TheSegmentSaveMenusGreyEveryKeyWhileCapturing) {
     Menu_RegisterAll();
-    const auto kept = SegmentSettings;
+    const auto kept = SegmentStatSettings;
     const RunMode run = RunState;
-    SegmentSettings.on = 1;
+    SegmentStatSettings.on = 1;
     for (const SideMenu menu : {SideMenu::SaveSegments, SideMenu::SaveSegmentsRange}) {
         MenuState = {.side = menu, .pendingSide = menu};
         for (const bool running : {true, false}) {
@@ -420,7 +420,7 @@ TEST(SearchMenus, TheSegmentSaveMenusGreyEveryKeyWhileCapturing) {
             }
         }
     }
-    SegmentSettings = kept;
+    SegmentStatSettings = kept;
     RunState = run;
     MenuState = {};
 }
@@ -453,12 +453,12 @@ TEST(SearchMenus, TheKnobMovesTheSaveBoundThatWasPicked) {
     Menu_ResetAllMenuStates();
     MenuState = {.bottom = BottomMenu::Segments, .side = SideMenu::SaveSegmentsRange};
     Menu_SetKnobKey(1);  // as the page opens
-    const SegmentSettingsRecord saved = SegmentSettings;
+    const SegmentStatSettingsRecord saved = SegmentStatSettings;
     const auto savedRange = std::pair(SaveRecallSettings.segmentSaveStart, SaveRecallSettings.segmentSaveEnd);
     const RunMode run = RunState;
     RunState = RunMode::Stopped;
-    SegmentSettings.on = 1;
-    SegmentSettings.captured = 10;
+    SegmentStatSettings.on = 1;
+    SegmentStatSettings.captured = 10;
     SaveRecallSettings.segmentSaveStart = 3;
     SaveRecallSettings.segmentSaveEnd = 8;
 
@@ -488,7 +488,7 @@ TEST(SearchMenus, TheKnobMovesTheSaveBoundThatWasPicked) {
     EXPECT_FALSE(Seg_KnobSaveBound());
 
     std::tie(SaveRecallSettings.segmentSaveStart, SaveRecallSettings.segmentSaveEnd) = savedRange;
-    SegmentSettings = saved;
+    SegmentStatSettings = saved;
     RunState = run;
     MenuState = {};
     Menu_ResetAllMenuStates();

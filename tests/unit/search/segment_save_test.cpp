@@ -20,7 +20,7 @@ Range Saved() { return {SaveRecallSettings.segmentSaveStart, SaveRecallSettings.
 class SegmentSaveRange : public ::testing::Test {
 protected:
     void SetUp() override {
-        SegmentSettings.captured = 100;
+        SegmentStatSettings.captured = 100;
         SaveRecallSettings.segmentSaveStart = 10;
         SaveRecallSettings.segmentSaveEnd = 20;
     }

@@ -40,7 +40,7 @@ TEST(Badges, StandInTheOrderOfSwitchingOnAndCloseUp) {
     Gui_RebuildBadges();
     Switch(SearchSettings.on, Badge::Search, true);
     Switch(MathSettings.shown, Badge::Math, true);
-    Switch(SegmentSettings.on, Badge::Segments, true);
+    Switch(SegmentStatSettings.on, Badge::Segments, true);
     EXPECT_EQ(Gui_GetBadgeColumn(Badge::Math), 1);
     EXPECT_EQ(Gui_GetBadgeStackY(), 401);
 
@@ -53,7 +53,7 @@ TEST(Badges, StandInTheOrderOfSwitchingOnAndCloseUp) {
     EXPECT_EQ(Gui_CountBadges(), 2);
 
     Switch(MathSettings.shown, Badge::Math, false);
-    Switch(SegmentSettings.on, Badge::Segments, false);
+    Switch(SegmentStatSettings.on, Badge::Segments, false);
     EXPECT_EQ(Gui_CountBadges(), 0);
 }
 

@@ -49,7 +49,7 @@ protected:
     }
     ~KnobSteps() override {
         MeasOptions = {};
-        SegmentSettings = {};
+        SegmentStatSettings = {};
         SearchSettings = {};
         SpectrumSettings = {};
         LaSettingsBlock = {};
@@ -141,11 +141,11 @@ TEST_F(KnobSteps, TheNumberOfPeaksMovesOneAnEventWithin1To10) {
 }
 
 TEST_F(KnobSteps, SegmentsMoveByTheirCurve) {
-    SegmentSettings.captured = 500;
-    SegmentSettings.current = 250;
-    Turn(SideMenu::SelectSegments, 1, SegmentSettings.current, {{1, 249}, {5, 229}, {-15, 329}, {15, 229}});
-    SegmentSettings.current = 50;
-    Turn(SideMenu::SelectSegments, 1, SegmentSettings.current, {{15, 1}});
+    SegmentStatSettings.captured = 500;
+    SegmentStatSettings.current = 250;
+    Turn(SideMenu::SelectSegments, 1, SegmentStatSettings.current, {{1, 249}, {5, 229}, {-15, 329}, {15, 229}});
+    SegmentStatSettings.current = 50;
+    Turn(SideMenu::SelectSegments, 1, SegmentStatSettings.current, {{15, 1}});
 }
 
 // The trace menu with the knob on the average trace's key, where selecting that trace puts it.

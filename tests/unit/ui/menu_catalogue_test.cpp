@@ -97,7 +97,7 @@ protected:
         Reset();
         HwPresence.generator = HwPresence.multimeter = HwPresence.powerSupply = false;
         SearchSettings = {};
-        SegmentSettings = {};
+        SegmentStatSettings = {};
         RunState = RunMode::Running;
         DisplayModeState = DisplayMode::Normal;
         AwgBackend = AwgBackendKind::BuiltIn;
@@ -252,7 +252,7 @@ TEST_F(MenuCatalogue, SegmentKeysFollowWhetherSegmentsAreOffCapturedOrHeld) {
                           Case{false, RunMode::Stopped, {true, false, true, true}},
                           Case{true, RunMode::Running, {false, true, true, true}},
                           Case{true, RunMode::Stopped, {false, false, false, false}}}) {
-        SegmentSettings.on = c.on;
+        SegmentStatSettings.on = c.on;
         RunState = c.run;
         for (int key = 2; key <= 5; ++key)
             EXPECT_EQ(Greyed(BottomMenu::Segments, key), c.greyed[static_cast<std::size_t>(key - 2)])
@@ -1211,6 +1211,16 @@ TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
         EXPECT_TRUE(greyed(SideMenu::InputOutput, 4)) << static_cast<int>(mode);
     }
 
+    // The network keys of the I/O page follow the model's network port.
+    const bool network = HwPresence.network;
+    for (const bool port : {true, false}) {
+        HwPresence.network = port;
+        EXPECT_EQ(greyed(SideMenu::InputOutput, 2), !port);
+        EXPECT_EQ(greyed(SideMenu::InputOutput, 5), !port);
+        EXPECT_FALSE(greyed(SideMenu::InputOutput, 1));
+    }
+    HwPresence.network = network;
+
     // The knob on the address key: a positive count lowers it, one a knob event, never below the first address.
     SystemSettings.usbPortMode = UsbPortMode::GpibAdapter;
     MenuState.side = MenuState.pendingSide = SideMenu::UsbDevicePort;
@@ -1961,7 +1971,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::GeneratorArbSave, 1, Awg_DrawArbSaveEntry},
                        {SideMenu::MultimeterMode, 2, Dmm_DrawRangeEntry},
                        {SideMenu::DmmCalibratorRun, 1, Dmm_DrawCalStepEntry}};
-    SegmentSettings.statisticsView = SegmentView::Table;  // whose sources are the channels
+    SegmentStatSettings.statisticsView = SegmentView::Table;  // whose sources are the channels
     const BusDecodeRecord buses = BusDecodeSettings;
     BusDecodeSettings.protocol[Bus_At(1)].type = BusType::CanFd;  // which alone has fast bit rates
     for (const auto& [menu, key, painter] : cases) {
@@ -1992,9 +2002,9 @@ TEST_F(MenuCatalogue, SegmentPlotSourceRowsShowTheSlotsSourceAndName) {
     constexpr int Width = 133, Height = 20, SourceKey = 3;
     std::array<GrPixel, Width * Height> painted{};
     DrawableId pixmap = GrNewPixmap(Width, Height, painted);
-    const SegmentSettingsRecord settings = SegmentSettings;
+    const SegmentStatSettingsRecord settings = SegmentStatSettings;
     const MeasSelectionLists selection = MeasSelection;
-    SegmentSettings.statisticsView = SegmentView::Plot;
+    SegmentStatSettings.statisticsView = SegmentView::Plot;
     MeasSelection.segments = {};
     MeasSelection.segments.capacity = 4;
     ASSERT_TRUE(MeasList_Add(MeasSelection.segments,
@@ -2010,7 +2020,7 @@ TEST_F(MenuCatalogue, SegmentPlotSourceRowsShowTheSlotsSourceAndName) {
     EXPECT_EQ(std::ranges::count(painted, GrPixel{}), Width * Height);
     MenuState = {};
     MeasSelection = selection;
-    SegmentSettings = settings;
+    SegmentStatSettings = settings;
     Gui_DestroyWindow(pixmap);
 }
 
@@ -2045,16 +2055,16 @@ TEST_F(MenuCatalogue, TheSegmentRangeShowsItsBoundsWithinTheCapturedSegments) {
     const SaveRecallRecord settings = SaveRecallSettings;
     SaveRecallSettings.segmentSaveStart = 3;
     SaveRecallSettings.segmentSaveEnd = 40;
-    SegmentSettings.captured = 12;
+    SegmentStatSettings.captured = 12;
     EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 1).value(), "3");
     EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 2).value(), "12");
     EXPECT_EQ(SaveRecallSettings.segmentSaveStart, 3);
     EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 12);
-    SegmentSettings.captured = 8;
+    SegmentStatSettings.captured = 8;
     SaveRecallSettings.segmentSaveStart = 12;
     EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 1).value(), "8");
     EXPECT_EQ(SaveRecallSettings.segmentSaveStart, 8);
-    SegmentSettings.captured = 0;  // nothing captured yet: segment 1
+    SegmentStatSettings.captured = 0;  // nothing captured yet: segment 1
     EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 1).value(), "1");
     SaveRecallSettings = settings;
 }

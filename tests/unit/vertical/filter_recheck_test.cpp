@@ -137,17 +137,17 @@ TEST(FilterRecheck, TheFilterKeyRedrawsTheChannelKeysAndTheCutOffKeysDoNot) {
     MenuState = {.bottom = BottomMenu::ChannelFilters, .side = SideMenu::Ch1Filter};
     MainHorizontal.intRatio = 1;  // a rate the filters can follow
     ASSERT_FALSE(Menu_IsFilterBlocked());
-    SegmentSettings.tableRow = 3;
+    SegmentStatSettings.tableRow = 3;
     Menu_CancelRequests();
     Menu_KeyOf(SideMenu::Ch1Filter, 1).press();
     ASSERT_TRUE(Filters.channels[0].enabled);
-    EXPECT_EQ(SegmentSettings.tableRow, 0);
+    EXPECT_EQ(SegmentStatSettings.tableRow, 0);
     EXPECT_EQ(BottomKeyRedrawMask, 0b1111u);
     EXPECT_NE(SideItemRedrawMask & 0b1u, 0u);
-    SegmentSettings.tableRow = 3;
+    SegmentStatSettings.tableRow = 3;
     Menu_KeyOf(SideMenu::Ch1Filter, 1).press();
     EXPECT_FALSE(Filters.channels[0].enabled);
-    EXPECT_EQ(SegmentSettings.tableRow, 3);
+    EXPECT_EQ(SegmentStatSettings.tableRow, 3);
 
     MenuState.side = SideMenu::Ch1FilterUpperLimit;
     Menu_CancelRequests();

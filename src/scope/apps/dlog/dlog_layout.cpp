@@ -77,7 +77,7 @@ void Dlog_LayoutSwitch(bool entering) {
         // From another application view everything is off already.
         if (!fromScope) return;
         // Segments under review are not given up silently.
-        if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
+        if (SegmentStatSettings.on) return Msg_Show(Message::NotInThisMode);
         TakeOverScreen();
         // A long record running for the zoom cannot be laid out beside the view: the acquisition stops.
         const bool longZoomRecord = static_cast<DisplayMode>(d.savedDisplayMode) == DisplayMode::Zoom &&

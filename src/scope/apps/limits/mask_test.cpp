@@ -235,7 +235,7 @@ bool Mask_IsChannelShown(int channel) { return channel >= 0 && channel < MaxChan
 bool Mask_IsRefusedView() {
     const DisplayMode mode = DisplayModeState;
     return mode == DisplayMode::Zoom || mode == DisplayMode::Xy || mode == DisplayMode::Spectrum ||
-           SegmentSettings.on || BusDecodeSettings.on[0];
+           SegmentStatSettings.on || BusDecodeSettings.on[0];
 }
 
 void Mask_RequestAcqRestart() {

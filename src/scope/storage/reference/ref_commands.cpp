@@ -37,7 +37,7 @@ ScpiError RefuseEmpty(const RemoteInterface& remote) {
 // spectrum, which keeps the scales and positions it was taken with (its menu keys are greyed for the same reason).
 bool SetRefused(RemoteInterface& remote, bool value) {
     const WaveformRecord& record = RecordOf(remote);
-    const bool refused = DisplayModeState == DisplayMode::Xy || SegmentSettings.on == 1 ||
+    const bool refused = DisplayModeState == DisplayMode::Xy || SegmentStatSettings.on == 1 ||
                          (value && (record.memoryLength == ShortRecord || IsSpectrum(record.kind)));
     if (refused) Scpi_SetError(remote, ScpiError::SettingsConflict);
     return refused;
