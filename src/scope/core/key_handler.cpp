@@ -281,7 +281,7 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
     EndKey(press.key);
 }
 
-bool Key_ProcessScriptAppKey(Key code, int value) {
+bool Key_ProcessScriptAppKey(Key code, int value, KeyOrigin /*origin*/) {
     Disp_NoteKeyActivity();
     // The application has the key; a key that its script emulates later is no key of a person's.
     KeySeenFlag = false;

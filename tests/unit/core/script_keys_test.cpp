@@ -71,11 +71,11 @@ TEST(ScriptKeys, AnInformationWindowTakesTheKeyBeforeTheApplication) {
     Sys_AnalogChannelCount = 4;
     ScriptAppKey = {};
     SysUtil_ShowSysInfo();
-    EXPECT_TRUE(Key_ProcessScriptAppKey(Key::Bottom2, 0));
+    EXPECT_TRUE(Key_ProcessScriptAppKey(Key::Bottom2, 0, KeyOrigin::Panel));
     EXPECT_EQ(ScriptAppKey.key, Key::None);
     EXPECT_FALSE(SysUtil_IsSysInfoShown());
 
-    EXPECT_FALSE(Key_ProcessScriptAppKey(Key::Bottom2, 0));
+    EXPECT_FALSE(Key_ProcessScriptAppKey(Key::Bottom2, 0, KeyOrigin::Panel));
     EXPECT_EQ(ScriptAppKey.key, Key::Bottom2);
     ScriptAppKey = {};
 }
