@@ -34,6 +34,7 @@
 #include "scope/seams/sweep_hooks.h"
 #include "scope/seams/timed_save_hooks.h"
 #include "scope/search/segment_views.h"
+#include "scope/storage/files/files_service.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"
 #include "scope/storage/save_file.h"
@@ -280,12 +281,12 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
     if (Key_RunAction(press) == KeyEnding::Finish) EndKey(press.key);
 }
 
-bool Key_ProcessScriptAppKey(Key code, int value) {
+bool Key_ProcessScriptAppKey(Key code, int value, KeyOrigin /*origin*/) {
     Disp_NoteKeyActivity();
     // The application has the key; a key that its script emulates later is no key of a person's.
     KeySeenFlag = false;
     // Keys that arrive while files are written are dropped.
-    if (SaveBusyState == SaveBusy::Working) return false;
+    if (SaveBusyState == SaveBusy::Working || UsbDiskOpState) return false;
     if (!IsOneOf(code, {Key::MenuOff, Key::Hardcopy})) Msg_CloseBox();
     Disp_CloseValuePopup();
     // The information windows see the key as the panel sent it; the application sees it as its role on this model.

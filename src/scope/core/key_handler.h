@@ -19,8 +19,9 @@ void Key_KnobStep(int count);
 void Key_RequestTriggerMarkerRefresh(Key key);
 
 // The handler of panel events while a script application owns the screen. True when an information window took the
-// key, which then reaches neither the application nor the key's own action.
-bool Key_ProcessScriptAppKey(Key key, int value);
+// key, which then reaches neither the application nor the key's own action. The application takes a key alike
+// whatever its origin.
+bool Key_ProcessScriptAppKey(Key key, int value, KeyOrigin origin);
 
 // What that handler does with a key of this model, as it stands after the two-channel panel's codes are mapped.
 struct ScriptKeyAction {

@@ -276,7 +276,7 @@ void ServeOneKey() {
     if (const std::optional<KeyEvent> event = Key_TakeEvent()) {
         KeySeenFlag = true;
         if (App_IsScriptRunning()) {
-            Key_ProcessScriptAppKey(event->key, event->value);
+            Key_ProcessScriptAppKey(event->key, event->value, KeyOrigin::Panel);
             return;
         }
         return Key_Process(event->key, event->value, KeyOrigin::Panel);

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr int InterpolatedPointBasis = 5000;
-constexpr int DefaultMinXyIndex = 7;  // 200 ns/div
+constexpr int DefaultMinXyIndex = 7;     // 200 ns/div
+constexpr int WholeMemoryTimebase = 33;  // 100 s/div: its readout, thinned, spans the column's whole memory
 
 double TimeRatio(int a, int b) {
     return static_cast<double>(NanosecondsPerDivision(a)) / static_cast<double>(NanosecondsPerDivision(b));
@@ -179,9 +180,15 @@ int Hor_GetMinScaleIndex(int column) {
     return first != 0 ? first : DefaultMinXyIndex;
 }
 
+// The readout's centre over the readout samples of one zoom point. The main window's samples per point, thinned by
+// the main factor, come into readout samples by the factor at which the slowest timebase reads the whole memory.
 double Hor_HalfRecordInZoomPoints() {
-    const double samplesPerMainPoint = MainHorizontal.preDecimation * double{MainHorizontal.ratio};
-    return AcqCtrlImages.plannedDepth / 2 / samplesPerMainPoint * TimeRatio(MainTimebase.index, ZoomTimebase.index);
+    const double mainFactor = MainHorizontal.preDecimation;
+    const double readoutFactor =
+        Acq_PreDecimation(AcqCtrlImages.plannedColumn, WholeMemoryTimebase, WholeMemoryTimebase).factor;
+    const double zoomFactor = Hor_IndexRatio(MainTimebase.index, ZoomTimebase.index);
+    const double samplesPerZoomPoint = MainHorizontal.ratio / zoomFactor * (mainFactor / readoutFactor);
+    return AcqCtrlImages.plannedPoints / 2 / samplesPerZoomPoint;
 }
 
 void Hor_ResetRateTexts() {

@@ -21,8 +21,8 @@ int Hor_GetIndexGroup(int index);
 // The fastest timebase of the XY display at a record column.
 int Hor_GetMinScaleIndex(int column);
 
-// Half of the record, in display points of the zoom window. The record is the column's whole memory: its readout as
-// long as the slowest plan thins it.
+// Half of the record, in display points of the zoom window. The record is the column's whole memory: the readout as
+// the slowest timebase thins it.
 double Hor_HalfRecordInZoomPoints();
 
 void Hor_SetRateFlags(HorizontalRecord& record, int rateIndex);

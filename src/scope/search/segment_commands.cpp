@@ -204,10 +204,10 @@ void ReplyTable(RemoteInterface& remote) {
     if (!Seg_StatisticsComplete()) return Scpi_SetError(remote, ScpiError::GetNotAllowed);
     std::string rows;
     for (int s = 0; s < segments; ++s) {
-        const std::vector<std::string> texts = Meas_FormatSegmentRow(channel, s);
-        if (texts.empty()) continue;
+        const int count = Meas_FormatSegmentRow(channel, s);
+        if (count == 0) continue;
         rows += Format("%d,%s,", s + 1, Seg_FormatTimeStamp(AcqSegState, s).c_str());
-        for (const std::string& text : texts) rows += text + ",";
+        for (const std::string& text : std::span(SegmentRowTexts).first(count)) rows += text + ",";
         rows += "\n";
         if (rows.size() > LargestTable) return Scpi_SetError(remote, ScpiError::TooMuchData);
     }

@@ -183,7 +183,12 @@ std::vector<SegmentStatRow> Meas_NewSegmentTable(int segments, int items) {
     return std::vector<SegmentStatRow>(static_cast<std::size_t>(segments), Meas_NewSegmentRow(items));
 }
 
-void Meas_FreeSegmentTable(std::vector<SegmentStatRow>& rows) { std::vector<SegmentStatRow>().swap(rows); }
+void Meas_FreeSegmentRow(SegmentStatRow& row) { row = {}; }
+
+void Meas_FreeSegmentTable(std::vector<SegmentStatRow>& rows) {
+    std::ranges::for_each(rows, Meas_FreeSegmentRow);
+    std::vector<SegmentStatRow>().swap(rows);
+}
 
 bool Meas_AllocSegmentStatTables(int segments, const MeasList* list) {
     if (list == nullptr) return false;
@@ -256,19 +261,18 @@ void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRec
     }
 }
 
-std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment) {
+int Meas_FormatSegmentRow(int channel, int segment) {
     const std::optional<SegmentStatRow> row = Meas_GetSegmentStatRow(channel, segment);
-    if (!row) return {};
+    if (!row) return 0;
     // A channel switched off since the capture shows the channel-off text in place of its values.
     SourceScale scale = Meas_SegmentScale(channel);
     scale.shown = ChannelShown(channel);
-    std::vector<std::string> texts;
     MeasListEntry entry;
-    for (const SegmentStatItem& item : row->used()) {
-        MeasList_ExpandSegmentItem(entry, item);
-        Meas_FormatItemText(texts.emplace_back(), entry.item, EntryValue(entry), scale, TextForm::Compact);
+    for (std::size_t j = 0; j < row->count; ++j) {
+        MeasList_ExpandSegmentItem(entry, row->items[j]);
+        Meas_FormatItemText(SegmentRowTexts[j], entry.item, EntryValue(entry), scale, TextForm::Compact);
     }
-    return texts;
+    return static_cast<int>(row->count);
 }
 
 int Meas_FindSegmentItemColumn(const std::optional<SegmentStatRow>& row, const MeasListEntry& entry) {
@@ -430,11 +434,11 @@ std::string Meas_BuildSegmentSummaryCsv(int channel) {
     }
     Fmt_CsvEndLine(csv);
     for (int s = 0; s < segments; ++s) {
-        const std::vector<std::string> texts = Meas_FormatSegmentRow(channel, s);
-        if (texts.empty()) continue;
+        const int count = Meas_FormatSegmentRow(channel, s);
+        if (count == 0) continue;
         Fmt_CsvAddField(csv, Format("%4d", s + 1));
         Fmt_CsvAddField(csv, Seg_FormatTimeStamp(AcqSegState, s).substr(0, 14));
-        for (const std::string& text : texts) Fmt_CsvAddField(csv, text);
+        for (const std::string& text : std::span(SegmentRowTexts).first(count)) Fmt_CsvAddField(csv, text);
         Fmt_CsvEndLine(csv);
     }
     return text;

@@ -63,6 +63,8 @@ std::array<int, MaxChannels> Meas_CountSegmentStatItems(const MeasList& list);
 // A row of at most eight items, and a table of at most 29000 rows.
 SegmentStatRow Meas_NewSegmentRow(int items);
 std::vector<SegmentStatRow> Meas_NewSegmentTable(int segments, int items);
+// Empties a row: no items, and no room for any.
+void Meas_FreeSegmentRow(SegmentStatRow& row);
 // Lets go of a table's rows and their memory; the table is empty after.
 void Meas_FreeSegmentTable(std::vector<SegmentStatRow>& rows);
 
@@ -82,8 +84,12 @@ using SegmentRecords = std::array<const SampleRecord*, MaxChannels>;
 void Meas_RunSegmentPipeline(int segment, const MeasList& list, const SegmentRecords& records, MeasGatingMode gating,
                              const MeasPassSettings& pass);
 
-// The value texts of a row, without unit; empty when the row is missing or empty.
-std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment);
+// The value texts of the row formatted last, one a column, shared by the views, the summary file and the remote
+// summary. UI thread only.
+inline std::array<std::string, MaxSegmentRowItems> SegmentRowTexts;
+// Writes the value texts of a row, without unit, into the first places of SegmentRowTexts. Returns the row's item
+// count: 0 when the row is missing or empty.
+int Meas_FormatSegmentRow(int channel, int segment);
 
 // Where the row holds the entry's item; -1 when it does not.
 int Meas_FindSegmentItemColumn(const std::optional<SegmentStatRow>& row, const MeasListEntry& entry);

@@ -203,16 +203,17 @@ void Meas_DrawSegmentTableRows(DrawableId target) {
     // The rows of the range that starts at the first shown one; a missing row gives its place to the next.
     const int last = std::min(SegmentStatView.tableFirstRow + std::min(segments, TableRows), segments);
     for (int s = SegmentStatView.tableFirstRow; s < last; ++s) {
-        const std::vector<std::string> texts = Meas_FormatSegmentRow(SegmentStatSettings.tableSource, s);
-        if (texts.empty()) {
+        const int count = Meas_FormatSegmentRow(SegmentStatSettings.tableSource, s);
+        if (count == 0) {
             allThere = false;  // the next present row takes its place
             continue;
         }
         const GrColour colour = s == SegmentStatSettings.tableRow ? Selected : Back;
-        Gui_FillBox(ScratchPixmap, colour, {0, 0, ColumnWidth * static_cast<int>(texts.size() + 1), RowPitch});
+        Gui_FillBox(ScratchPixmap, colour, {0, 0, ColumnWidth * (count + 1), RowPitch});
         DrawTableCell(target, ColumnLeft, y, Format("%4d", s + 1), colour);
-        for (std::size_t j = 0; j < texts.size(); ++j)
-            DrawTableCell(target, ColumnLeft + ColumnWidth * static_cast<int>(j + 1), y, texts[j], colour);
+        for (int j = 0; j < count; ++j)
+            DrawTableCell(target, ColumnLeft + ColumnWidth * (j + 1), y, SegmentRowTexts[static_cast<std::size_t>(j)],
+                          colour);
         y += RowPitch;
     }
     if (allThere && SegmentStatsHistogram) SegmentStatsHistogram->status = SegmentHistogramStatus::Computed;

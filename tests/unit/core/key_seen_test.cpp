@@ -31,7 +31,7 @@ TEST(KeySeen, OnlyAKeyTakenFromThePanelStopsAScript) {
 TEST(KeySeen, AKeyForAScriptApplicationLeavesNothingBehind) {
     EXPECT_FALSE(KeyStopsScript([] {
         KeySeenFlag = true;
-        Key_ProcessScriptAppKey(Key::None, 0);
+        Key_ProcessScriptAppKey(Key::None, 0, KeyOrigin::Panel);
         Key_Process(Key::None, 0, KeyOrigin::Emulated);
     }));
 }

@@ -3,7 +3,9 @@
 
 #include "scope/core/key_handler.h"
 #include "scope/core/model.h"
+#include "scope/storage/files/files_service.h"
 #include "scope/storage/files/system_window.h"
+#include "scope/storage/save_file.h"
 
 namespace {
 
@@ -71,13 +73,29 @@ TEST(ScriptKeys, AnInformationWindowTakesTheKeyBeforeTheApplication) {
     Sys_AnalogChannelCount = 4;
     ScriptAppKey = {};
     SysUtil_ShowSysInfo();
-    EXPECT_TRUE(Key_ProcessScriptAppKey(Key::Bottom2, 0));
+    EXPECT_TRUE(Key_ProcessScriptAppKey(Key::Bottom2, 0, KeyOrigin::Panel));
     EXPECT_EQ(ScriptAppKey.key, Key::None);
     EXPECT_FALSE(SysUtil_IsSysInfoShown());
 
-    EXPECT_FALSE(Key_ProcessScriptAppKey(Key::Bottom2, 0));
+    EXPECT_FALSE(Key_ProcessScriptAppKey(Key::Bottom2, 0, KeyOrigin::Panel));
     EXPECT_EQ(ScriptAppKey.key, Key::Bottom2);
     ScriptAppKey = {};
+}
+
+// While files are written or copied to the stick, a key reaches neither the application nor anything else.
+TEST(ScriptKeys, KeysDuringAFileOperationAreDropped) {
+    Sys_AnalogChannelCount = 4;
+    ScriptAppKey = {};
+    for (const auto& [save, usb] : {std::pair{SaveBusy::Working, false}, {SaveBusy::Idle, true}}) {
+        SaveBusyState = save;
+        UsbDiskOpState = usb;
+        EXPECT_FALSE(Key_ProcessScriptAppKey(Key::RunStop, 0, KeyOrigin::Panel));
+        EXPECT_FALSE(Key_ProcessScriptAppKey(Key::Bottom2, 0, KeyOrigin::Panel));
+        EXPECT_EQ(ScriptAppKey.key, Key::None);
+        EXPECT_FALSE(ScriptAppKeyRefused);
+    }
+    SaveBusyState = SaveBusy::Idle;
+    UsbDiskOpState = false;
 }
 
 }  // namespace

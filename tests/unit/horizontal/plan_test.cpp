@@ -77,6 +77,13 @@ TEST_F(Timebase, AZoomWindowAtTheEndOfTheRecordIsHalfCovered) {
 
     Hor_ClampZoomPosition(-9000);
     EXPECT_EQ(std::pair(ZoomHorizontal.firstPixel, ZoomHorizontal.lastPixel), std::pair(375, 749));
+
+    // A readout of 500k thinned twentyfold at 1 ms/div: the record is the 10M of memory, 50000 points each side at a
+    // hundred times.
+    zoom(RecordLength::Points10M, 18, 12, 0);
+    Hor_ClampZoomPosition(900'000);
+    EXPECT_EQ(ZoomTimebase.position, 50'000);
+    EXPECT_EQ(ZoomHorizontal.lastPixel, 374);
 }
 
 TEST_F(Timebase, AtTwoAndAHalfTimesTheZoomWindowFollowsWithoutDrift) {

@@ -110,8 +110,8 @@ TEST_F(SegmentStats, RowsHoldTheChannelItemsOfEachMeasuredSegment) {
     // Past the end, and a channel that was off when the capture began.
     EXPECT_FALSE(Meas_GetSegmentStatRow(0, 3));
     EXPECT_FALSE(Meas_GetSegmentStatRow(1, 0));
-    EXPECT_TRUE(Meas_FormatSegmentRow(0, 1).empty());
-    EXPECT_TRUE(Meas_FormatSegmentRow(0, 3).empty());
+    EXPECT_EQ(Meas_FormatSegmentRow(0, 1), 0);
+    EXPECT_EQ(Meas_FormatSegmentRow(0, 3), 0);
 
     EXPECT_EQ(Meas_FindSegmentItemColumn(first, Entry(MeasSource::Ch1, MeasItemId::Period)), 1);
     EXPECT_EQ(Meas_FindSegmentItemColumn(first, Entry(MeasSource::Ch1, MeasItemId::Rms)), -1);
@@ -176,9 +176,11 @@ TEST_F(SegmentStats, AChannelSwitchedOffReadsChOffUntilTheTablesGo) {
     const PulseRecord fast(100);
     run(0, 2, &fast.record);
     ASSERT_TRUE(Meas_GetSegmentStatRow(0, 0));
-    EXPECT_NE(Meas_FormatSegmentRow(0, 0).front(), "Ch Off");
+    ASSERT_EQ(Meas_FormatSegmentRow(0, 0), 3);
+    EXPECT_NE(SegmentRowTexts[0], "Ch Off");
     Channels[0].display = 0;
-    EXPECT_EQ(Meas_FormatSegmentRow(0, 0), std::vector<std::string>(3, "Ch Off"));
+    ASSERT_EQ(Meas_FormatSegmentRow(0, 0), 3);
+    EXPECT_EQ(std::vector(SegmentRowTexts.begin(), SegmentRowTexts.begin() + 3), std::vector<std::string>(3, "Ch Off"));
     EXPECT_TRUE(Meas_SegmentStatTablesAllocated());
     Meas_AllocSegmentStatTables(0, &list);
     EXPECT_FALSE(Meas_SegmentStatTablesAllocated());

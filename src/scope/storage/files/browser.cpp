@@ -374,7 +374,10 @@ void CopyToUsb() {
     const FileLocation stick{Drive::Usb, {}};
     if (platform::Stat(stick.pathOf(entry->name))) return Msg_Show(Message::FolderExists);
     Msg_Show(Message::CopyingToUsb, entry->name);
-    if (!platform::Copy(FmCurrentFolder.pathOf(entry->name), stick.pathOf(entry->name))) {
+    UsbDiskOpState = true;
+    const bool copied = platform::Copy(FmCurrentFolder.pathOf(entry->name), stick.pathOf(entry->name));
+    UsbDiskOpState = false;
+    if (!copied) {
         // Whatever was copied of it goes again; the original stays as it was.
         platform::RemoveTree(stick.pathOf(entry->name));
         Fm_RaiseFileError(stick.path(), FileError::Write);

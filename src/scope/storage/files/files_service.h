@@ -13,6 +13,9 @@ void Fm_RegisterNetDriveMenu();
 // Runs `action` in the file manager's service of the next turn, once the menus have been brought up to date.
 void Fm_RunAfterMenus(std::function<void()> action);
 
+// Whether a copy to the USB stick runs; keys that a script application would take meanwhile are dropped.
+inline bool UsbDiskOpState = false;
+
 // Once a second, from the main loop: looks for the USB stick, which must be seen three times before it counts.
 void Fm_PollUsbDisk();
 // Every UI turn: mounts or drops the stick that the poll found or lost.
