@@ -181,6 +181,8 @@ TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
     // Frequency modulation is refused for a pulse, and no remote error is recorded.
     scpi.set("AWG1:FUNC PULSE");
     scpi.set("AWG1:MOD:TYP FM");
+    // The type keys are grey while the modulation is off; the remote type is kept all the same.
+    EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "FM");
     scpi.set("AWG1:MOD:STAT ON");
     EXPECT_EQ(scpi.query("AWG1:MOD:STAT?"), "OFF");
     scpi.set("AWG1:MOD:AM:DEP 150");

@@ -117,10 +117,16 @@ ScpiCommands Awg_ModulationCommands() {
         Awg_ChoiceRow(
             "MODulation:STATe", 584, "Switches the modulation", {{"OFF", 0}, {"ON", 1}},
             [](int o) { return int{Mod(o).on}; }, [](int o, int on) { Awg_SetModulationOn(o, on != 0); }),
+        // The type goes to the setter that the type keys call, not through the keys: they are grey while the
+        // modulation is off, and a press of a grey key would drop the type the command set. A type the output has
+        // already changes nothing.
         Awg_ChoiceRow(
             "MODulation:TYPe", 585, "Kind of modulation",
             {{"AM", AwgModType::Am}, {"FM", AwgModType::Fm}, {"FSK", AwgModType::Fsk}},
-            [](int o) { return int{Mod(o).type}; }, [](int o, int t) { Awg_SetModulationType(o, AwgModType(t)); }),
+            [](int o) { return int{Mod(o).type}; },
+            [](int o, int t) {
+                if (Mod(o).type != t) Awg_SetModulationType(o, AwgModType(t));
+            }),
         Awg_ValueRow(
             "MODulation:AM:DEPth", 586, "AM depth in percent", [](int o) { return double{Mod(o).amDepth}; },
             [](int o, double v) {

@@ -315,11 +315,11 @@ void Dmm_ShowCableChange(const char* from, const char* to) {
 bool Dmm_StopMeterForCalibration() { return StopMeter(); }
 
 bool Dmm_EnterCalibration() {
+    State.result = Dmm_CalPassMarker(PassMarkerAction::Test) ? "PASS" : "ERROR";
     if (!StopMeter()) return false;
     // The meter's window goes before the screen comes, so that its close request does not close the screen.
     Dmm_RedrawOnRequest();
     Dmm_ResetMeter();
-    State.result = Dmm_CalPassMarker(PassMarkerAction::Test) ? "PASS" : "ERROR";
     DmmState.calScreen = true;
     DmmState.requests.raise(DmmRequest::Paint);
     return true;

@@ -116,10 +116,14 @@ SaveName ImageNameKind() { return SaveRecallSettings.imageFormat == ImageFormat:
 // name of the current folder, which then moves on to the next number.
 bool Save_QuickSaveImage(const std::string& folder) {
     const SaveName kind = ImageNameKind();
-    // The folder may have changed since the name was suggested: a stick swapped, a file saved by another path.
-    if (folder.empty()) Fm_UpdateDefaultFileName(kind);
+    const BorrowedFileName borrowed;
+    if (folder.empty()) {
+        // The folder may have changed since the name was suggested: a stick swapped, a file saved by another path.
+        Fm_UpdateDefaultFileName(kind);
+        FmCurrentFileName = Fm_SuggestedName(kind);
+    }
     const std::string name =
-        folder.empty() ? Fm_SuggestedName(kind) : folder + "/" + std::string(QuickImageBase) + ImageExtension();
+        folder.empty() ? FmCurrentFileName : folder + "/" + std::string(QuickImageBase) + ImageExtension();
     if (!SaveImageAs(name) || FileErrorFlags.any()) return false;
     Msg_Show(Message::ImageSaved, FmCurrentFolder.shownPathOf(name));
     if (folder.empty()) Fm_UpdateDefaultFileName(kind);
@@ -200,8 +204,7 @@ void PrintSnapshot(unsigned flags) {
     const SaveBusyScope busy;
     InkSaverRequest = HardcopySettings.printInkSaver != 0;
     if (flags & HardcopyBmpSnapshot) {
-        const auto screen = Img_CaptureScreen();
-        if (screen) (void)platform::WriteFile(SnapshotBmp, Img_EncodeBmp(*screen));
+        Img_SaveBmp(SnapshotBmp, SaveDestination::Instrument);
     } else if (flags & HardcopyPrinterReady) {
         Img_SaveJpeg(SnapshotJpeg, SnapshotQuality);
     }

@@ -25,6 +25,7 @@ std::optional<std::string> Save_PathOf(SaveDestination destination, std::string_
         return std::nullopt;
     case SaveDestination::SaveFolder: return FmCurrentFolder.pathOf(name);
     case SaveDestination::WaveFolder: return Joined(WaveFolder, name);
+    case SaveDestination::Instrument: return std::string(name);
     }
     return std::nullopt;
 }

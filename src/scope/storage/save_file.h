@@ -34,6 +34,7 @@ enum class SaveDestination : std::uint8_t {
     ByExtension,  // a setup slot into the setup folder, a waveform slot or reference into the wave folder
     SaveFolder,   // the current folder, after the free-space check
     WaveFolder,
+    Instrument,  // a path of the instrument's own, outside the folders of the user, taken as it stands
 };
 
 // The name of a text export of `name`: "%s.CSV".

@@ -39,12 +39,12 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     Put16(out, static_cast<std::uint16_t>(value >> 16));
 }
 
-bool SaveEncoded(const std::vector<std::uint8_t>& bytes, std::string_view name) {
+bool SaveEncoded(const std::vector<std::uint8_t>& bytes, std::string_view name, SaveDestination destination) {
     if (bytes.empty()) {
         FileErrorFlags.raise(FileError::Write);
         return false;
     }
-    return Save_WriteFile(bytes, name, SaveDestination::SaveFolder);
+    return Save_WriteFile(bytes, name, destination);
 }
 
 // The picture on the LCD: 800 x 480 pixels of RGB565, top row first.
@@ -56,13 +56,13 @@ std::optional<std::vector<GrPixel>> CaptureFrame() {
 }
 
 template <class Encode>
-bool SaveScreen(std::string_view name, Encode encode) {
+bool SaveScreen(std::string_view name, Encode encode, SaveDestination destination = SaveDestination::SaveFolder) {
     const auto screen = Img_CaptureScreen();
     if (!screen) {
         FileErrorFlags.raise(FileError::Open);
         return false;
     }
-    return SaveEncoded(encode(*screen), name);
+    return SaveEncoded(encode(*screen), name, destination);
 }
 
 }  // namespace
@@ -158,7 +158,9 @@ bool Img_SaveJpeg(std::string_view path, int quality) {
     return written;
 }
 
-bool Img_SaveBmp(std::string_view name) { return SaveScreen(name, Img_EncodeBmp); }
+bool Img_SaveBmp(std::string_view name, SaveDestination destination) {
+    return SaveScreen(name, Img_EncodeBmp, destination);
+}
 bool Img_SavePng(std::string_view name) { return SaveScreen(name, platform::kit::EncodePng); }
 
 bool Img_SavePngAt(const std::string& path) {

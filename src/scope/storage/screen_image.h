@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/kit/picture_file.h"
+#include "scope/storage/save_file.h"
 
 inline constexpr int ScreenImageWidth = 800;
 inline constexpr int ScreenImageHeight = 480;
@@ -19,8 +20,9 @@ std::optional<platform::kit::Bitmap> Img_CaptureScreen();
 // A 24-bit BMP file, bottom row first as the format has it.
 std::vector<std::uint8_t> Img_EncodeBmp(const platform::kit::Bitmap& bitmap);
 
-// Saves the screen under `name` in the current folder. False, with the file-error flags raised, when it failed.
-bool Img_SaveBmp(std::string_view name);
+// Saves the screen under `name` in the current folder, or at a path of the instrument's own. False, with the
+// file-error flags raised, when it failed.
+bool Img_SaveBmp(std::string_view name, SaveDestination destination = SaveDestination::SaveFolder);
 bool Img_SavePng(std::string_view name);
 // The screen as PNG at a path of the instrument outside the save folders, whose folder it makes. False, with the
 // write flag raised, when it failed.

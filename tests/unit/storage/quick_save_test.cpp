@@ -113,6 +113,36 @@ TEST_F(QuickSave, AnImageNeverOverwritesAFileThatAppearedAfterItsNameWasSuggeste
     board_.detach(platform::display::FramebufferDevice);
 }
 
+// The print snapshot goes to the instrument's own folder, never into the save folder, in the form its flags ask for
+// (BMP before JPEG), and leaves no error behind: the printing path reports its own.
+TEST_F(QuickSave, APrintSnapshotGoesToTheInstrumentsFolderInTheFormItsFlagsAskFor) {
+    struct Case {
+        unsigned flags;
+        std::string_view written;
+        std::string_view magic;
+    };
+    const Case cases[] = {
+        {HardcopyBmpSnapshot, SnapshotBmp, "BM"},
+        {HardcopyBmpSnapshot | HardcopyPrinterReady, SnapshotBmp, "BM"},
+        {HardcopyPrinterReady, SnapshotJpeg, "\xFF\xD8"},
+    };
+    BlackScreen screen;
+    board_.attach(platform::display::FramebufferDevice, screen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        for (const std::string_view file : {SnapshotBmp, SnapshotJpeg}) (void)platform::RemoveFile(file);
+        Save_QuickSave(HardcopyMode::Print, c.flags);
+        const auto bytes = platform::ReadFile(c.written);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 2), c.magic);
+        const std::string_view other = c.written == SnapshotBmp ? SnapshotJpeg : SnapshotBmp;
+        EXPECT_FALSE(platform::Stat(other).has_value()) << other;
+        EXPECT_FALSE(FileErrorFlags.any());
+    }
+    EXPECT_FALSE(Exists("ALL0001"));
+    board_.detach(platform::display::FramebufferDevice);
+}
+
 }  // namespace
 
 namespace {

@@ -29,6 +29,7 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/formula/formula_edit.h"
+#include "scope/math/formula/formula_eval.h"
 #include "scope/math/formula_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/storage/files/drives.h"
@@ -95,7 +96,8 @@ DlogReading Dlog_ReadChannel(int channel) {
     return {static_cast<float>(divisions * Acq_RecordVoltsPerDiv(record)), true};
 }
 
-DlogReading Dlog_ReadMath() {
+// The math trace's first point, in the unit of the math scale.
+DlogReading ReadMathRecord() {
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords.back();
     if (!record.shown || record.sequence == 0 || record.samples.empty()) return {};
@@ -103,6 +105,20 @@ DlogReading Dlog_ReadMath() {
         (record.samples.front() - record.position - CentreCode) / static_cast<double>(CodesPerDivision);
     return {static_cast<float>(divisions * Acq_RecordVoltsPerDiv(record)), true};
 }
+
+// A formula's next conversion after a logged point uses up the last pass of its automatic scale, which brings the
+// scale and its text up to date.
+constexpr int PassesAfterLoggedPoint = 1;
+
+}  // namespace
+
+DlogReading Dlog_ReadMath() {
+    const DlogReading reading = ReadMathRecord();
+    MathAutoRangePasses = PassesAfterLoggedPoint;
+    return reading;
+}
+
+namespace {
 
 DlogReading Dlog_ReadMeasurement(int entry) {
     // The entry and its value of one turn.

@@ -46,3 +46,7 @@ void Dlog_StartStopKey();
 void Dlog_ServiceStopRequest();
 
 void Dlog_NoteRecordForSampling();  // acquisition thread, after a fetched record
+
+// The math source of a logged point: the math trace's first point in the unit of its scale. Each reading lets the next
+// conversion of a formula bring its scale up to date.
+DlogReading Dlog_ReadMath();
