@@ -72,12 +72,19 @@ bool IsInvertedSinceAcquisition(int channel) {
 }
 
 // The window's samples of a channel, from the readout just programmed: the samples that the record holds, at the end of
-// its readout.
+// its readout. A roll record's samples are widened into the channel's work buffer first, and its readout keeps a copy
+// of them, right-aligned.
 std::span<Code> TakeReadSamples(int channel, Window window) {
     DisplayRecord& record = window.record(channel);
     const auto samples = ReadoutOf(record).last(record.recordLength);
     std::ranges::fill(ReadoutOf(record).first(AcqRecordPoints - record.recordLength), 0);
-    Acq_WidenSamplesNeon(samples, window.buffer().samples(channel));
+    if (record.layoutCode != AcqLayout::Roll) {
+        Acq_WidenSamplesNeon(samples, window.buffer().samples(channel));
+        return samples;
+    }
+    const auto widened = window.work(channel).first(samples.size());
+    Acq_WidenSamplesNeon(widened, window.buffer().samples(channel));
+    std::ranges::copy(widened, samples.begin());
     return samples;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/number_format.h"
@@ -18,6 +19,7 @@
 #include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/search/segment_settings.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -34,6 +36,9 @@
 #include "scope/vertical/channel_settings.h"
 
 namespace {
+
+// The digital rows of a file saved while segmented memory is on.
+constexpr std::size_t SegmentedDigitalRows = 1000;
 
 // The keys of the lines after "Format,", in their order. The two dot addresses are there when a column rolls.
 constexpr std::array<std::string_view, 25> ColumnKeys{"Memory Length,",
@@ -192,6 +197,13 @@ void AppendDigitalCells(std::string& text, const DigitalColumns& digital, CsvFor
         const int level = bit >= 0 ? word >> bit & 1 : 0;
         text += Format(partRoll && k == 0 ? "0%d," : "%d,", level);
     }
+}
+
+// While segmented memory is on, the digital record is one segment's: its first rows alone are written.
+DigitalColumns SegmentRows(DigitalColumns digital) {
+    digital.length = SegmentedDigitalRows;
+    digital.words.resize(std::min(digital.words.size(), SegmentedDigitalRows));
+    return digital;
 }
 
 }  // namespace
@@ -373,7 +385,10 @@ void AppendCell(std::string& text, const WaveformRecord& record, const CsvLines&
 }  // namespace
 
 bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
-                              const CsvSink& sink, const DigitalColumns& digital) {
+                              const CsvSink& sink, const DigitalColumns& shown) {
+    std::optional<DigitalColumns> segment;
+    if (SegmentSettings.on && !shown.channels.empty()) segment = SegmentRows(shown);
+    const DigitalColumns& digital = segment ? *segment : shown;
     std::string& text = SaveTextBuffer();
     text = AllChannelHeader(columns, form, savedAt, digital);
     const bool withDigital = !digital.channels.empty();

@@ -194,6 +194,38 @@ TEST_F(FinishStages, TheFirstRecordSinceAPassReplacesWhatPersistenceKept) {
     EXPECT_EQ(DisplayCtrlImages.channels, infinite);
 }
 
+// Channels that complete one at a time each replace what persistence kept of their old settings with their own first
+// record, not only the lowest channel: CH2's first record under new settings is drawn with persistence off too.
+TEST_F(FinishStages, EachChannelsFirstTurnReplacesWhatPersistenceKept) {
+    using namespace platform::display;
+    DispCtrlRegs.write(PagesEnable, 1);
+    DispCtrlRegs.write(ChannelEnable, 0xF);
+    DispCtrlRegs.write(LayerOrder, DefaultLayerOrder);
+    DispCtrlRegs.write(platform::display::WaveStyle, 1);
+    Hw_SetWaveIntensity(50);
+    const unsigned infinite = DisplayCtrlImages.channels | PersistenceInfinite;
+    Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::WholeWord, infinite);
+    Hw_ApplyDisplayCtrl(TraceSource::Ch1);
+    const auto litRows = [&] {
+        const sim::Frame frame = display.compose();
+        int rows = 0;
+        for (int y = 0; y < ScreenHeight; ++y) rows += frame[y * ScreenWidth + 400] != 0;
+        return rows;
+    };
+    AcqLayoutCode = AcqLayout::Alternate;
+    AcqFetchedTurn = 1;
+    AcqDisplayRecords[1].updateCount = 2;
+    Acq_FinishChannelTurnDisplay(Fetched);
+    std::ranges::fill(samples[1], 200);
+    Acq_FinishChannelTurnDisplay(Fetched);
+    const int kept = litRows();
+    std::ranges::fill(samples[1], 60);
+    AcqDisplayRecords[1].updateCount = 1;
+    Acq_FinishChannelTurnDisplay(Fetched);
+    EXPECT_LT(litRows(), kept);
+    EXPECT_EQ(DisplayCtrlImages.channels, infinite);
+}
+
 // A roll trace grows from the right edge: 300 points of a screen of 1000 start at column 525 of the 750 and at the
 // 300th sample before the end, and a whole screenful fills the window from its first sample and column. The requests
 // are served either way, and nothing is drawn while the rings are empty or the readout brought no channel.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "scope/acq/engine_state.h"
@@ -16,6 +17,7 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
+#include "scope/hw/volts_per_div.h"
 #include "scope/search/search_settings.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
@@ -274,6 +276,121 @@ TEST_F(Requests, ChannelsAcquiredTogetherTakeTheFirstOnesPlacement) {
     AcqSavedCopy = savedCopies;
     AcqDisplayRecords = savedRecords;
     AcqChannelState = savedChannels;
+    AcqChannelRedisplay = 0;
+    Hw_ResetStreamSegments(Column);
+}
+
+// The split windows have a timebase each: each channel's record is placed by its own window, not by the first one's.
+TEST_F(Requests, EachSplitWindowPlacesItsOwnChannel) {
+    constexpr int Column = 15, Points = 1000;
+    sim::Board board{MaxChannels};
+    platform::InstallBoard(board);
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedCopies = AcqSavedCopy;
+    const auto savedTimebases = AcqWindowTimebases;
+    Hw_CreateStreamObjects();
+    Hw_ResetStreamSegments(Column);
+    StreamObject& stream = Hw_GetStreamObject(Column);
+    stream.kind = StreamKind::Normal;
+    stream.recordLength = Acq_ColumnMemoryLength(Column);
+    const SegmentRecord stored{.step = 1, .length = stream.recordLength, .triggerAddress = stream.recordLength / 2};
+    Hw_SetStreamSegmentRange(Column, 0, 1, &stored);
+    AcqRecordPoints = Points;
+    AcqMainTimebase.displayMode = DisplayMode::Split;
+
+    std::vector<std::vector<Code>> samples(2, std::vector<Code>(Points)), copies(2, std::vector<Code>(Points, 10));
+    for (auto& channel : AcqChannelState) channel.display = 0;
+    for (int channel : {0, 1}) {
+        DisplayRecord& record = AcqDisplayRecords[channel];
+        record = {.source = ChannelSource(channel),
+                  .updateCount = 1,
+                  .layoutCode = AcqLayout::SplitWindows,
+                  .recordLength = Points,
+                  .column = Column,
+                  .timebaseIndex = 24,
+                  .preDecimation = 1,
+                  .samplesPerPoint = Acq_SamplesPerPoint(Column, 24)};
+        record.samples = samples[channel];
+        AcqChannelState[channel].display = 1;
+        AcqChannelState[channel].scaleIndex = record.scaleIndex;
+        AcqSavedCopy[channel] = copies[channel];
+        AcqSavedCopyLength[channel] = Points;
+        AcqWindowTimebases[channel] = {.index = 24, .position = channel == 0 ? 0 : 3000};
+    }
+    AcqChannelRedisplay = RedisplayFor(Redisplay::Main, 0b11);
+    AcqRereadRequest = Reread::Segment;
+
+    Acq_RereadChannelWindows();
+    const DisplayRecord& first = AcqDisplayRecords[0];
+    const DisplayRecord& second = AcqDisplayRecords[1];
+    EXPECT_GT(first.readout.step, 0);
+    EXPECT_GT(second.readout.step, 0);
+    EXPECT_NE(std::tuple(second.readout.readoutStart, second.result.overshoot),
+              std::tuple(first.readout.readoutStart, first.result.overshoot));
+
+    Acq_DropChannelCopies();
+    AcqSavedCopy = savedCopies;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqWindowTimebases = savedTimebases;
+    AcqChannelRedisplay = 0;
+    Hw_ResetStreamSegments(Column);
+}
+
+// A record of fewer samples than points, redrawn at another vertical scale, has its samples fitted to that scale in
+// the channel's work buffer as well as its interpolated points: the published record and the mask test read them.
+TEST_F(Requests, ASparseRecordRedrawnAtAnotherScaleFitsItsSamplesToo) {
+    constexpr int Column = 15, Points = 1000, Above = 20;
+    sim::Board board{MaxChannels};
+    platform::InstallBoard(board);
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedCopies = AcqSavedCopy;
+    const auto savedWork = AcqChannelWorkBuffers;
+    const HorizontalSettings savedTimebase = AcqMainTimebase;
+    Hw_CreateStreamObjects();
+    Hw_ResetStreamSegments(Column);
+    StreamObject& stream = Hw_GetStreamObject(Column);
+    stream.kind = StreamKind::Normal;
+    stream.recordLength = Acq_ColumnMemoryLength(Column);
+    const SegmentRecord stored{.step = 1, .length = stream.recordLength, .triggerAddress = stream.recordLength / 2};
+    Hw_SetStreamSegmentRange(Column, 0, 1, &stored);
+    AcqRecordPoints = Points;
+    AcqMainTimebase.index = 18;
+
+    std::vector<Code> samples(Points), copy(Points, static_cast<Code>(GroundCode(0) + Above)), work(2 * Points, 7);
+    for (auto& channel : AcqChannelState) channel.display = 0;
+    DisplayRecord& record = AcqDisplayRecords[0];
+    record = {.source = ChannelSource(0),
+              .updateCount = 1,
+              .layoutCode = AcqLayout::Normal,
+              .recordLength = Points,
+              .column = Column,
+              .timebaseIndex = 24,
+              .preDecimation = 1,
+              .samplesPerPoint = Acq_SamplesPerPoint(Column, 24),
+              .scaleIndex = 5};
+    record.samples = samples;
+    AcqChannelState[0].display = 1;
+    AcqChannelState[0].scaleIndex = 4;
+    AcqSavedCopy[0] = copy;
+    AcqSavedCopyLength[0] = Points;
+    AcqChannelWorkBuffers[0] = work;
+    AcqChannelRedisplay = RedisplayFor(Redisplay::Main, 0b1) | RedisplayFor(Redisplay::Vertical, 0b1);
+    AcqRereadRequest = Reread::Segment;
+
+    Acq_PostProcessRecords();
+    ASSERT_EQ(record.wholeRatio, 0) << "the record is sparse at this timebase";
+    const float gain = Hw_VoltsPerDivFine(5, 0) / Hw_VoltsPerDivFine(4, 0);
+    EXPECT_NEAR(work[Points - 1], GroundCode(0) + Above * gain, 1);
+
+    Acq_DropChannelCopies();
+    AcqSavedCopy = savedCopies;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqChannelWorkBuffers = savedWork;
+    AcqMainTimebase = savedTimebase;
     AcqChannelRedisplay = 0;
     Hw_ResetStreamSegments(Column);
 }

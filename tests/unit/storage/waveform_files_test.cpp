@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "scope/search/segment_settings.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/reference/ref_scale.h"
 
@@ -672,6 +674,38 @@ TEST(AllChannelCsv, TheDigitalGroupStatesHowItsRecordWasTaken) {
     EXPECT_NE(file.find("\r\nHorizontal Scale,1.000E-05,\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\nHorizontal Mode,Window Zoom,\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\nSource,D7,D3,\r\n"), std::string::npos);
+}
+
+// While segmented memory is on the digital group holds one segment's 1000 rows, from the record's start; otherwise
+// the record's length.
+TEST(AllChannelCsv, UnderSegmentedMemoryTheDigitalGroupHoldsOneSegment) {
+    DigitalColumns digital{.channels = {0}, .bits = {0}, .words = std::vector<std::uint16_t>(3000, 0), .length = 3000};
+    digital.words[999] = 1;
+    const struct {
+        std::uint8_t segmented;
+        std::size_t rows;
+    } cases[] = {{0, 3000}, {1, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.segmented);
+        SegmentSettings.on = c.segmented;
+        std::string file;
+        ASSERT_TRUE(Save_FormatAllChannelCsv(
+            {}, CsvForm::Fast, "30-Dec-26 21:40:00",
+            [&file](std::string_view text, int) {
+                file += text;
+                return true;
+            },
+            digital));
+        SegmentSettings.on = 0;
+        EXPECT_NE(file.find(Format("\r\nMemory Length,%zu,\r\n", c.rows)), std::string::npos);
+        const std::size_t data = file.find("Waveform Data,,\r\n");
+        ASSERT_NE(data, std::string::npos);
+        const auto rows =
+            static_cast<std::size_t>(std::count(file.begin() + static_cast<std::ptrdiff_t>(data), file.end(), '\n')) -
+            1;
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_NE(file.find(" ,1,\r\n"), std::string::npos) << "row 999 is the record's";
+    }
 }
 
 // A Go/No-Go template states the period of its sample rate in its LSF file; a CSV file of it, like that of any
