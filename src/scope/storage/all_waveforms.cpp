@@ -387,7 +387,7 @@ void AppendCell(std::string& text, const WaveformRecord& record, const CsvLines&
 bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
                               const CsvSink& sink, const DigitalColumns& shown) {
     std::optional<DigitalColumns> segment;
-    if (SegmentSettings.on && !shown.channels.empty()) segment = SegmentRows(shown);
+    if (SegmentStatSettings.on && !shown.channels.empty()) segment = SegmentRows(shown);
     const DigitalColumns& digital = segment ? *segment : shown;
     std::string& text = SaveTextBuffer();
     text = AllChannelHeader(columns, form, savedAt, digital);

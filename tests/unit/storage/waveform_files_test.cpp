@@ -687,7 +687,7 @@ TEST(AllChannelCsv, UnderSegmentedMemoryTheDigitalGroupHoldsOneSegment) {
     } cases[] = {{0, 3000}, {1, 1000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.segmented);
-        SegmentSettings.on = c.segmented;
+        SegmentStatSettings.on = c.segmented;
         std::string file;
         ASSERT_TRUE(Save_FormatAllChannelCsv(
             {}, CsvForm::Fast, "30-Dec-26 21:40:00",
@@ -696,7 +696,7 @@ TEST(AllChannelCsv, UnderSegmentedMemoryTheDigitalGroupHoldsOneSegment) {
                 return true;
             },
             digital));
-        SegmentSettings.on = 0;
+        SegmentStatSettings.on = 0;
         EXPECT_NE(file.find(Format("\r\nMemory Length,%zu,\r\n", c.rows)), std::string::npos);
         const std::size_t data = file.find("Waveform Data,,\r\n");
         ASSERT_NE(data, std::string::npos);
