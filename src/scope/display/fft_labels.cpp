@@ -74,7 +74,7 @@ std::string FrequencyText(float hertz, int width) {
 
 }  // namespace
 
-void Panel_DrawMathScaleLabels() {
+void Panel_PaintFftScaleLabels() {
     if (ViewCode != View::Scope || !Disp_IsMathFftShown() || DisplayModeState == DisplayMode::Xy) return;
     // The spectrum view notes its unit before its scale text is made; the math FFT after.
     const bool spectrumUnitChanged = IsSpectrumView() && TakeUnitChange();

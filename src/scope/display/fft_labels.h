@@ -1,5 +1,5 @@
 // The frequency and level labels on the FFT plot, and the box with its centre frequency.
 #pragma once
 
-void Panel_DrawMathScaleLabels();
+void Panel_PaintFftScaleLabels();
 void Panel_PaintFftCenterBox();

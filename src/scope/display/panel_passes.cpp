@@ -120,7 +120,7 @@ void PaintMeasBars() {
 }
 
 void PaintMath() {
-    Panel_DrawMathScaleLabels();
+    Panel_PaintFftScaleLabels();
     Panel_PaintMathBox();
     Fft_RefreshHorizontalItem();
 }

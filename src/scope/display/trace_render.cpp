@@ -142,7 +142,7 @@ void Disp_ClearWaveWindows() {
                            std::pair{RenderTarget::Split, ZoomTraceWindow}};
     for (const auto& [target, twin] : twins)
         Gui_FillBox(Disp_TracePixmap(target), SeeThroughColour, {0, 0, Columns, RowsOf(target)});
-    Panel_DrawMathScaleLabels();
+    Panel_PaintFftScaleLabels();
     for (const auto& [target, twin] : twins)
         GrCopyArea(twin, Gui_GcCopy, 0, 0, Columns, RowsOf(target), Disp_TracePixmap(target), 0, 0);
 }

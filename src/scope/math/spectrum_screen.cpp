@@ -121,7 +121,7 @@ void Spec_ServiceScreen() {
                          SpectrumTraceSelector + t, target);
     }
     // The scale labels stand over the traces, each on a see-through box of its own.
-    Panel_DrawMathScaleLabels();
+    Panel_PaintFftScaleLabels();
     GrCopyArea(target == RenderTarget::Split ? ZoomTraceWindow : MainTraceWindow, Gui_GcCopy, 0, 0, Columns, rows,
                pixmap, 0, 0);
 }

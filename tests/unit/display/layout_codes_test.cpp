@@ -193,9 +193,9 @@ TEST_F(LayoutCodes, TheLevelLabelsOfAnFftClearTheirBoxesOnTheTracePage) {
     MathSettings.type = MathType::Fft;
     Gui_ClearBadges();
     apply(static_cast<LayoutCode>(DisplayLayout::Single));
-    Panel_DrawMathScaleLabels();  // the first paint maps the window afresh
+    Panel_PaintFftScaleLabels();  // the first paint maps the window afresh
     Gui_FillBox(MainTraceWindow, Colour::Red, {0, 0, MainWaveBox.width, MainWaveBox.height});
-    Panel_DrawMathScaleLabels();
+    Panel_PaintFftScaleLabels();
 
     constexpr int DivisionRows = 50, BoxHeight = 20, BoxRight = 10 + 75 - 1;
     for (const int line : {1, 3, 5, 7}) {
