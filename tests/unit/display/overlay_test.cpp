@@ -521,6 +521,30 @@ TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelInTheWindowOfItsChannel) {
     EXPECT_NE(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << "the channel is off";
 }
 
+// The delay type's two stages may trigger on two channels. In the split layouts each stage's marker stands in the
+// window of its own channel, at that channel's level and position, not in the first stage's window.
+TEST_F(Overlays, TheSplitLayoutsShowEachDelayStageInTheWindowOfItsChannel) {
+    using enum TriggerSource;
+    constexpr GrPixel Cyan = ToPixel(Colour::Channel2);
+    Channels[1].display = 1;
+    Channels[0].position = Channels[1].position = 0;
+    Trigger.type = TriggerType::Delay;
+    Trigger.source = Ch1;
+    TriggerFirstStage.source = Ch2;
+    Trigger.level[0] = 0;                               // stage A of CH1 on the centre row
+    TriggerFirstStage.level[1] = 25;                    // stage B of CH2, 30 rows above it
+    TriggerFirstStage.level[0] = Trigger.level[1] = 0;  // what the first source's window would show for stage B
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    Ovl_RefreshSplitTriggerStrips();
+    Ovl_DrawTriggerLevelMarker();
+    EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
+    EXPECT_EQ(PixelAt(DualWaveWindow[1], 743, 90), Cyan);
+    for (int row = 80; row <= 125; ++row) EXPECT_NE(PixelAt(DualWaveWindow[0], 743, row), Cyan) << row;
+    Trigger.type = TriggerType::Edge;
+    TriggerFirstStage = {};
+}
+
 // A recalled setup may move the trigger to another channel and change the old one's level at once: the split strip
 // refresh takes the old marker away where it was drawn, not where the old channel's new level would put it.
 TEST_F(Overlays, ASplitWindowLosesTheOldMarkerWhenItsLevelChangedWithTheTriggerSource) {
