@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -213,45 +215,89 @@ TEST_F(Requests, ARollWindowThatShowsNoneOfItsDataReadsItsSegmentAsItStands) {
     AcqOverviewStream = savedBuffers[2];
 }
 
-// Channels acquired together are placed together: the first of them works out where the window's readout lies, and
-// the others take its readout and its window result as they stand, whatever their own records held before. Averages
-// are rebuilt from their saved copies, each from its own.
-TEST_F(Requests, ChannelsAcquiredTogetherTakeTheFirstOnesPlacement) {
-    constexpr int Column = 15, Held = 3000, Points = 10'000;
-    sim::Board board{MaxChannels};
-    platform::InstallBoard(board);
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const auto savedCopies = AcqSavedCopy;
-    Hw_CreateStreamObjects();
-    Hw_ResetStreamSegments(Column);
-    StreamObject& stream = Hw_GetStreamObject(Column);
-    stream.kind = StreamKind::Roll;
-    stream.recordLength = Acq_ColumnMemoryLength(Column);
-    const SegmentRecord stored{.step = 1, .length = Held, .readoutStart = stream.recordLength - Held};
-    Hw_SetStreamSegmentRange(Column, 0, 1, &stored);
-    AcqRecordPoints = Points;
+// Channels with records of column 15 on the screen, over one stored segment of that column; what the tests change is
+// put back after each.
+struct StoredRecords : Requests {
+    static constexpr int Column = 15;
 
-    std::vector<std::vector<Code>> samples(2, std::vector<Code>(Points)), copies(2, std::vector<Code>(Held));
-    copies[0].assign(Held, 10);
-    copies[1].assign(Held, 20);
-    for (auto& channel : AcqChannelState) channel.display = 0;
-    for (int channel : {0, 1}) {
+    void SetUp() override {
+        Requests::SetUp();
+        platform::InstallBoard(board_);
+        kept_ = {AcqDisplayRecords,     AcqChannelState,    AcqSavedCopy,
+                 AcqChannelWorkBuffers, AcqWindowTimebases, AcqMainTimebase};
+        Hw_CreateStreamObjects();
+        Hw_ResetStreamSegments(Column);
+        for (auto& channel : AcqChannelState) channel.display = 0;
+    }
+    void TearDown() override {
+        Acq_DropChannelCopies();
+        AcqDisplayRecords = kept_.records;
+        AcqChannelState = kept_.channels;
+        AcqSavedCopy = kept_.copies;
+        AcqChannelWorkBuffers = kept_.work;
+        AcqWindowTimebases = kept_.windows;
+        AcqMainTimebase = kept_.timebase;
+        AcqChannelRedisplay = 0;
+        Hw_ResetStreamSegments(Column);
+        Requests::TearDown();
+    }
+
+    // The column's stream of this kind, holding one segment, which `stored` makes for the stream's length.
+    static void StoreSegment(StreamKind kind, const std::function<SegmentRecord(int streamLength)>& stored) {
+        StreamObject& stream = Hw_GetStreamObject(Column);
+        stream.kind = kind;
+        stream.recordLength = Acq_ColumnMemoryLength(Column);
+        const SegmentRecord segment = stored(stream.recordLength);
+        Hw_SetStreamSegmentRange(Column, 0, 1, &segment);
+    }
+
+    // The channel shown with a record of this layout and length at timebase 24, over these samples, with its saved copy
+    // over `copy`.
+    static DisplayRecord& Show(int channel, AcqLayout layout, int recordLength, std::span<Code> samples,
+                               std::span<Code> copy) {
         DisplayRecord& record = AcqDisplayRecords[channel];
         record = {.source = ChannelSource(channel),
                   .updateCount = 1,
-                  .layoutCode = AcqLayout::Roll,
-                  .recordLength = Held,
+                  .layoutCode = layout,
+                  .recordLength = recordLength,
                   .column = Column,
                   .timebaseIndex = 24,
                   .preDecimation = 1,
                   .samplesPerPoint = Acq_SamplesPerPoint(Column, 24)};
-        record.samples = samples[channel];
+        record.samples = samples;
         AcqChannelState[channel].display = 1;
         AcqChannelState[channel].scaleIndex = record.scaleIndex;
-        AcqSavedCopy[channel] = copies[channel];
-        AcqSavedCopyLength[channel] = Held;
+        AcqSavedCopy[channel] = copy;
+        AcqSavedCopyLength[channel] = static_cast<int>(copy.size());
+        return record;
     }
+
+    static SegmentRecord WholeStream(int length) { return {.step = 1, .length = length, .triggerAddress = length / 2}; }
+
+private:
+    sim::Board board_{MaxChannels};
+    struct {
+        decltype(AcqDisplayRecords) records;
+        decltype(AcqChannelState) channels;
+        decltype(AcqSavedCopy) copies;
+        decltype(AcqChannelWorkBuffers) work;
+        decltype(AcqWindowTimebases) windows;
+        HorizontalSettings timebase;
+    } kept_{};
+};
+
+// Channels acquired together are placed together: the first of them works out where the window's readout lies, and
+// the others take its readout and its window result as they stand, whatever their own records held before. Averages
+// are rebuilt from their saved copies, each from its own.
+TEST_F(StoredRecords, ChannelsAcquiredTogetherTakeTheFirstOnesPlacement) {
+    constexpr int Held = 3000, Points = 10'000;
+    StoreSegment(StreamKind::Roll,
+                 [](int length) { return SegmentRecord{.step = 1, .length = Held, .readoutStart = length - Held}; });
+    AcqRecordPoints = Points;
+
+    std::vector<std::vector<Code>> samples(2, std::vector<Code>(Points));
+    std::vector<std::vector<Code>> copies{std::vector<Code>(Held, 10), std::vector<Code>(Held, 20)};
+    for (int channel : {0, 1}) Show(channel, AcqLayout::Roll, Held, samples[channel], copies[channel]);
     // Left by another placement, and taken at another position: only the first channel's record counts.
     AcqDisplayRecords[1].readout = {.step = 7, .length = 5, .readoutStart = 99};
     AcqDisplayRecords[1].result.overshoot = 1234;
@@ -271,51 +317,19 @@ TEST_F(Requests, ChannelsAcquiredTogetherTakeTheFirstOnesPlacement) {
     EXPECT_EQ(second.result.overlap, first.result.overlap);
     EXPECT_EQ(samples[0].back(), 10);
     EXPECT_EQ(samples[1].back(), 20);
-
-    Acq_DropChannelCopies();
-    AcqSavedCopy = savedCopies;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
-    AcqChannelRedisplay = 0;
-    Hw_ResetStreamSegments(Column);
 }
 
 // The split windows have a timebase each: each channel's record is placed by its own window, not by the first one's.
-TEST_F(Requests, EachSplitWindowPlacesItsOwnChannel) {
-    constexpr int Column = 15, Points = 1000;
-    sim::Board board{MaxChannels};
-    platform::InstallBoard(board);
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const auto savedCopies = AcqSavedCopy;
-    const auto savedTimebases = AcqWindowTimebases;
-    Hw_CreateStreamObjects();
-    Hw_ResetStreamSegments(Column);
-    StreamObject& stream = Hw_GetStreamObject(Column);
-    stream.kind = StreamKind::Normal;
-    stream.recordLength = Acq_ColumnMemoryLength(Column);
-    const SegmentRecord stored{.step = 1, .length = stream.recordLength, .triggerAddress = stream.recordLength / 2};
-    Hw_SetStreamSegmentRange(Column, 0, 1, &stored);
+TEST_F(StoredRecords, EachSplitWindowPlacesItsOwnChannel) {
+    constexpr int Points = 1000;
+    StoreSegment(StreamKind::Normal, WholeStream);
     AcqRecordPoints = Points;
     AcqMainTimebase.displayMode = DisplayMode::Split;
 
-    std::vector<std::vector<Code>> samples(2, std::vector<Code>(Points)), copies(2, std::vector<Code>(Points, 10));
-    for (auto& channel : AcqChannelState) channel.display = 0;
+    std::vector<std::vector<Code>> samples(2, std::vector<Code>(Points));
+    std::vector<Code> copy(Points, 10);
     for (int channel : {0, 1}) {
-        DisplayRecord& record = AcqDisplayRecords[channel];
-        record = {.source = ChannelSource(channel),
-                  .updateCount = 1,
-                  .layoutCode = AcqLayout::SplitWindows,
-                  .recordLength = Points,
-                  .column = Column,
-                  .timebaseIndex = 24,
-                  .preDecimation = 1,
-                  .samplesPerPoint = Acq_SamplesPerPoint(Column, 24)};
-        record.samples = samples[channel];
-        AcqChannelState[channel].display = 1;
-        AcqChannelState[channel].scaleIndex = record.scaleIndex;
-        AcqSavedCopy[channel] = copies[channel];
-        AcqSavedCopyLength[channel] = Points;
+        Show(channel, AcqLayout::SplitWindows, Points, samples[channel], copy);
         AcqWindowTimebases[channel] = {.index = 24, .position = channel == 0 ? 0 : 3000};
     }
     AcqChannelRedisplay = RedisplayFor(Redisplay::Main, 0b11);
@@ -328,54 +342,21 @@ TEST_F(Requests, EachSplitWindowPlacesItsOwnChannel) {
     EXPECT_GT(second.readout.step, 0);
     EXPECT_NE(std::tuple(second.readout.readoutStart, second.result.overshoot),
               std::tuple(first.readout.readoutStart, first.result.overshoot));
-
-    Acq_DropChannelCopies();
-    AcqSavedCopy = savedCopies;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
-    AcqWindowTimebases = savedTimebases;
-    AcqChannelRedisplay = 0;
-    Hw_ResetStreamSegments(Column);
 }
 
 // A record of fewer samples than points, redrawn at another vertical scale, has its samples fitted to that scale in
 // the channel's work buffer as well as its interpolated points: the published record and the mask test read them.
-TEST_F(Requests, ASparseRecordRedrawnAtAnotherScaleFitsItsSamplesToo) {
-    constexpr int Column = 15, Points = 1000, Above = 20;
-    sim::Board board{MaxChannels};
-    platform::InstallBoard(board);
-    const auto savedRecords = AcqDisplayRecords;
-    const auto savedChannels = AcqChannelState;
-    const auto savedCopies = AcqSavedCopy;
-    const auto savedWork = AcqChannelWorkBuffers;
-    const HorizontalSettings savedTimebase = AcqMainTimebase;
-    Hw_CreateStreamObjects();
-    Hw_ResetStreamSegments(Column);
-    StreamObject& stream = Hw_GetStreamObject(Column);
-    stream.kind = StreamKind::Normal;
-    stream.recordLength = Acq_ColumnMemoryLength(Column);
-    const SegmentRecord stored{.step = 1, .length = stream.recordLength, .triggerAddress = stream.recordLength / 2};
-    Hw_SetStreamSegmentRange(Column, 0, 1, &stored);
+TEST_F(StoredRecords, ASparseRecordRedrawnAtAnotherScaleFitsItsSamplesToo) {
+    constexpr int Points = 1000, Above = 20;
+    StoreSegment(StreamKind::Normal, WholeStream);
     AcqRecordPoints = Points;
     AcqMainTimebase.index = 18;
 
-    std::vector<Code> samples(Points), copy(Points, static_cast<Code>(GroundCode(0) + Above)), work(2 * Points, 7);
-    for (auto& channel : AcqChannelState) channel.display = 0;
-    DisplayRecord& record = AcqDisplayRecords[0];
-    record = {.source = ChannelSource(0),
-              .updateCount = 1,
-              .layoutCode = AcqLayout::Normal,
-              .recordLength = Points,
-              .column = Column,
-              .timebaseIndex = 24,
-              .preDecimation = 1,
-              .samplesPerPoint = Acq_SamplesPerPoint(Column, 24),
-              .scaleIndex = 5};
-    record.samples = samples;
-    AcqChannelState[0].display = 1;
+    std::vector<Code> samples(Points), work(2 * Points, 7);
+    std::vector<Code> copy(Points, static_cast<Code>(GroundCode(0) + Above));
+    DisplayRecord& record = Show(0, AcqLayout::Normal, Points, samples, copy);
+    record.scaleIndex = 5;
     AcqChannelState[0].scaleIndex = 4;
-    AcqSavedCopy[0] = copy;
-    AcqSavedCopyLength[0] = Points;
     AcqChannelWorkBuffers[0] = work;
     AcqChannelRedisplay = RedisplayFor(Redisplay::Main, 0b1) | RedisplayFor(Redisplay::Vertical, 0b1);
     AcqRereadRequest = Reread::Segment;
@@ -384,15 +365,6 @@ TEST_F(Requests, ASparseRecordRedrawnAtAnotherScaleFitsItsSamplesToo) {
     ASSERT_EQ(record.wholeRatio, 0) << "the record is sparse at this timebase";
     const float gain = Hw_VoltsPerDivFine(5, 0) / Hw_VoltsPerDivFine(4, 0);
     EXPECT_NEAR(work[Points - 1], GroundCode(0) + Above * gain, 1);
-
-    Acq_DropChannelCopies();
-    AcqSavedCopy = savedCopies;
-    AcqDisplayRecords = savedRecords;
-    AcqChannelState = savedChannels;
-    AcqChannelWorkBuffers = savedWork;
-    AcqMainTimebase = savedTimebase;
-    AcqChannelRedisplay = 0;
-    Hw_ResetStreamSegments(Column);
 }
 
 // A redraw of channels that hold no record leaves nothing for the display to take, and no request behind.
