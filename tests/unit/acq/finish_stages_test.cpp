@@ -60,6 +60,28 @@ protected:
         Hw_SetAcqCtrlImageBit(AcqControl::Stepped, true);
         AcqCtrlImages.commandState = CaptureCommandState::Armed;
     }
+    // The screen's pages and layers on, and CH1 kept under infinite persistence; its display word.
+    unsigned ShowWithInfinitePersistence() {
+        using namespace platform::display;
+        DispCtrlRegs.write(PagesEnable, 1);
+        DispCtrlRegs.write(ChannelEnable, 0xF);
+        DispCtrlRegs.write(LayerOrder, DefaultLayerOrder);
+        DispCtrlRegs.write(platform::display::WaveStyle, 1);
+        Hw_SetWaveIntensity(50);
+        const unsigned infinite = DisplayCtrlImages.channels | PersistenceInfinite;
+        Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::WholeWord, infinite);
+        Hw_ApplyDisplayCtrl(TraceSource::Ch1);
+        return infinite;
+    }
+
+    // The rows of the composed screen lit in its middle column.
+    int LitRows() {
+        const sim::Frame frame = display.compose();
+        int rows = 0;
+        for (int y = 0; y < ScreenHeight; ++y) rows += frame[y * ScreenWidth + 400] != 0;
+        return rows;
+    }
+
     ~FinishStages() override {
         Acq_EndFreeRun();
         for (int channel : {0, 1}) {
@@ -165,64 +187,36 @@ TEST_F(FinishStages, AViewWithoutItsWaveformAreaStepsAside) {
 // Under infinite persistence a later record is drawn over the earlier ones, but the first since a pass replaces them:
 // the stage draws it with persistence off and puts persistence back afterwards.
 TEST_F(FinishStages, TheFirstRecordSinceAPassReplacesWhatPersistenceKept) {
-    using namespace platform::display;
-    DispCtrlRegs.write(PagesEnable, 1);
-    DispCtrlRegs.write(ChannelEnable, 0xF);
-    DispCtrlRegs.write(LayerOrder, DefaultLayerOrder);
-    DispCtrlRegs.write(platform::display::WaveStyle, 1);
-    Hw_SetWaveIntensity(50);
     AcqChannelState[1].display = false;
-    const unsigned infinite = DisplayCtrlImages.channels | PersistenceInfinite;
-    Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::WholeWord, infinite);
-    Hw_ApplyDisplayCtrl(TraceSource::Ch1);
-    const auto litRows = [&] {
-        const sim::Frame frame = display.compose();
-        int rows = 0;
-        for (int y = 0; y < ScreenHeight; ++y) rows += frame[y * ScreenWidth + 400] != 0;
-        return rows;
-    };
+    const unsigned infinite = ShowWithInfinitePersistence();
 
     AcqGeometryPending = false;
     Acq_FinishDisplay(Fetched);
     std::ranges::fill(samples[0], 150);
     Acq_FinishDisplay(Fetched);
-    const int kept = litRows();
+    const int kept = LitRows();
     std::ranges::fill(samples[0], 200);
     AcqGeometryPending = true;
     Acq_FinishDisplay(Fetched);
-    EXPECT_LT(litRows(), kept);
+    EXPECT_LT(LitRows(), kept);
     EXPECT_EQ(DisplayCtrlImages.channels, infinite);
 }
 
 // Channels that complete one at a time each replace what persistence kept of their old settings with their own first
 // record, not only the lowest channel: CH2's first record under new settings is drawn with persistence off too.
 TEST_F(FinishStages, EachChannelsFirstTurnReplacesWhatPersistenceKept) {
-    using namespace platform::display;
-    DispCtrlRegs.write(PagesEnable, 1);
-    DispCtrlRegs.write(ChannelEnable, 0xF);
-    DispCtrlRegs.write(LayerOrder, DefaultLayerOrder);
-    DispCtrlRegs.write(platform::display::WaveStyle, 1);
-    Hw_SetWaveIntensity(50);
-    const unsigned infinite = DisplayCtrlImages.channels | PersistenceInfinite;
-    Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::WholeWord, infinite);
-    Hw_ApplyDisplayCtrl(TraceSource::Ch1);
-    const auto litRows = [&] {
-        const sim::Frame frame = display.compose();
-        int rows = 0;
-        for (int y = 0; y < ScreenHeight; ++y) rows += frame[y * ScreenWidth + 400] != 0;
-        return rows;
-    };
+    const unsigned infinite = ShowWithInfinitePersistence();
     AcqLayoutCode = AcqLayout::Alternate;
     AcqFetchedTurn = 1;
     AcqDisplayRecords[1].updateCount = 2;
     Acq_FinishChannelTurnDisplay(Fetched);
     std::ranges::fill(samples[1], 200);
     Acq_FinishChannelTurnDisplay(Fetched);
-    const int kept = litRows();
+    const int kept = LitRows();
     std::ranges::fill(samples[1], 60);
     AcqDisplayRecords[1].updateCount = 1;
     Acq_FinishChannelTurnDisplay(Fetched);
-    EXPECT_LT(litRows(), kept);
+    EXPECT_LT(LitRows(), kept);
     EXPECT_EQ(DisplayCtrlImages.channels, infinite);
 }
 

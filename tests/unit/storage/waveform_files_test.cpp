@@ -603,13 +603,18 @@ TEST(AllChannelCsv, AReferenceSpectrumStepsFromZeroByAHundredthOfItsScale) {
 
 namespace {
 
-std::string AllChannelCsvOf(const std::vector<ShownWaveform>& columns, CsvForm form) {
+// The file that the all-channel CSV writer makes; empty where it refuses.
+std::string AllChannelCsvOf(const std::vector<ShownWaveform>& columns, CsvForm form,
+                            const DigitalColumns& digital = {}) {
     std::string file;
-    Save_FormatAllChannelCsv(columns, form, "30-Dec-26 21:40:00", [&file](std::string_view text, int) {
-        file += text;
-        return true;
-    });
-    return file;
+    const bool written = Save_FormatAllChannelCsv(
+        columns, form, "30-Dec-26 21:40:00",
+        [&file](std::string_view text, int) {
+            file += text;
+            return true;
+        },
+        digital);
+    return written ? file : std::string{};
 }
 
 // The value of a header line's first column: "Vertical Scale,5.000E-01," gives "5.000E-01".
@@ -663,14 +668,8 @@ TEST(AllChannelCsv, TheDigitalGroupStatesHowItsRecordWasTaken) {
     digital.samplePeriod = 1e-6;
     digital.taken.timebaseIndex = 12;  // 10 us a division
     digital.taken.displayMode = DisplayMode::Zoom;
-    std::string file;
-    ASSERT_TRUE(Save_FormatAllChannelCsv(
-        {}, CsvForm::Fast, "30-Dec-26 21:40:00",
-        [&file](std::string_view text, int) {
-            file += text;
-            return true;
-        },
-        digital));
+    const std::string file = AllChannelCsvOf({}, CsvForm::Fast, digital);
+    ASSERT_FALSE(file.empty());
     EXPECT_NE(file.find("\r\nHorizontal Scale,1.000E-05,\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\nHorizontal Mode,Window Zoom,\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\nSource,D7,D3,\r\n"), std::string::npos);
@@ -688,15 +687,9 @@ TEST(AllChannelCsv, UnderSegmentedMemoryTheDigitalGroupHoldsOneSegment) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.segmented);
         SegmentStatSettings.on = c.segmented;
-        std::string file;
-        ASSERT_TRUE(Save_FormatAllChannelCsv(
-            {}, CsvForm::Fast, "30-Dec-26 21:40:00",
-            [&file](std::string_view text, int) {
-                file += text;
-                return true;
-            },
-            digital));
+        const std::string file = AllChannelCsvOf({}, CsvForm::Fast, digital);
         SegmentStatSettings.on = 0;
+        ASSERT_FALSE(file.empty());
         EXPECT_NE(file.find(Format("\r\nMemory Length,%zu,\r\n", c.rows)), std::string::npos);
         const std::size_t data = file.find("Waveform Data,,\r\n");
         ASSERT_NE(data, std::string::npos);
