@@ -1640,9 +1640,16 @@ TEST(SourceList, TheTriggerListKnobStepsOneEntryAndAnswersByMenu) {
 // list's entries are the codes alone.
 TEST(SourceList, ALongListHoldsPageMarkersThatTheKnobPassesOver) {
     const auto offering = [](int entries) {
-        return SourceList{.size = 29, .available = [entries](int code) { return code < entries; }};
+        return SourceList{.size = 40, .available = [entries](int code) { return code < entries; }};
     };
     EXPECT_EQ(Menu_CountSourceListEntries(offering(18)), 18);
+    // Each page ends with its down arrow and the next starts with its up arrow, so a list of a third page counts a
+    // second pair of markers: with one pair, the last two of 35 entries would lie beyond the rows the list has.
+    struct Count {
+        int entries, positions;
+    };
+    for (const Count c : {Count{19, 21}, Count{34, 36}, Count{35, 39}, Count{40, 44}})
+        EXPECT_EQ(Menu_CountSourceListEntries(offering(c.entries)), c.positions) << c.entries;
     const SourceList list = offering(19);
     const std::vector<int> positions = Menu_BuildSourceList(list);
     ASSERT_EQ(positions.size(), 21u);
