@@ -223,7 +223,7 @@ std::string Bus_CursorValueText(const BusDecodeResult& result, std::array<int, 2
     const auto names = PartNames(result.type);
     if (result.type == BusType::Parallel) {
         // A rolling record has no fixed sample under a cursor.
-        const auto element = sample && !MainTimebase.roll ? Bus_ElementText(result, 0, *sample) : std::nullopt;
+        const auto element = sample && !ChanRollMode() ? Bus_ElementText(result, 0, *sample) : std::nullopt;
         return Cut(element ? *element : std::string(NoParallelValue));
     }
     if (!names) {

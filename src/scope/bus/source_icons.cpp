@@ -2,6 +2,7 @@
 #include "scope/bus/source_icons.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/kit/image.h"
 #include "scope/display/interface_colours.h"
@@ -58,9 +59,29 @@ std::array<MWIMAGEHDR, PictureCount>& Pictures() {
 
 }  // namespace
 
-void Bus_DrawSourceIcon(DrawableId window, const SourceList& list, int position, int x, int y) {
-    if (position < 0 || position >= Menu_CountSourceListEntries(list)) return;
-    const int code = Menu_MapSourceListIndex(list, position, SourceListMap::CodeAtPosition);
+namespace {
+
+void DrawModePicture(DrawableId window, int code, int x, int y) {
     MWIMAGEHDR& picture = Pictures()[static_cast<std::size_t>(std::min(code, SharedPicture))];
     GrDrawImageBits(window, Gui_GcDraw, x, y, Disp_SetImageColor(picture, PaperIndex, ColourId::White));
+}
+
+// Where a row of the open list puts the picture of its mode: at the left, in the middle of the row's height, within
+// the room the list gives it.
+constexpr int RowPictureLeft = 8;
+constexpr int PictureWidth = 20, PictureHeight = 9;
+static_assert(RowPictureLeft + PictureWidth < DemoSignalPictureRoom);
+
+}  // namespace
+
+void Bus_DrawSourceIcon(DrawableId window, const SourceList& list, int position, int x, int y) {
+    if (position < 0 || position >= Menu_CountSourceListEntries(list)) return;
+    DrawModePicture(window, Menu_MapSourceListIndex(list, position, SourceListMap::CodeAtPosition), x, y);
+}
+
+void Bus_DrawDemoSignalEntry(const MenuCanvas& row, const SourceList& list, int entry) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(list);
+    if (entry < 0 || entry >= std::ssize(codes)) return;
+    DrawModePicture(row.drawable, codes[static_cast<std::size_t>(entry)], row.x + RowPictureLeft,
+                    row.y + (row.height - PictureHeight) / 2);
 }

@@ -47,9 +47,11 @@
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
 #include "scope/ui/help_viewer.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/ui/screen_redraw.h"
@@ -639,6 +641,30 @@ void Comp_DemoDrawInfo() {
 constexpr int ModePictureLeft = 44;
 constexpr int ModePictureBottom = 20;  // pixels from the key's bottom edge to the picture's top
 
+namespace {
+
+// The list of the categories: each row shows the picture of its mode beside its name.
+MenuList DemoSignalList(const SourceList& categories) {
+    MenuList list = SourceChoiceList(
+        categories, ChoiceOf(Category),
+        [](int code) { return std::string(Categories[static_cast<std::size_t>(code)].name); },
+        [](int code) {
+            Category = code;
+            RebuildInfo();
+        });
+    list.draw = [categories](const MenuCanvas& row, int entry) { Bus_DrawDemoSignalEntry(row, categories, entry); };
+    list.width = [categories] {
+        int widest = 0;
+        for (const int code : Menu_ListedSourceCodes(categories))
+            widest = std::max(widest, Menu_LineWidth(MenuFonts().front(),
+                                                     Translate(Categories[static_cast<std::size_t>(code)].name)));
+        return widest + 2 * DemoSignalPictureRoom;
+    };
+    return list;
+}
+
+}  // namespace
+
 void Comp_RegisterMenus() {
     // The list offers the categories that are available: the XY picture is not among them.
     const SourceList categories{.size = static_cast<int>(Categories.size()), .available = Comp_DemoIsCategoryAvailable};
@@ -656,13 +682,7 @@ void Comp_RegisterMenus() {
                                         key.x + ModePictureLeft, key.y + key.height - ModePictureBottom);
                  },
              .press = Comp_DemoListKey,
-             .list = SourceChoiceList(
-                 categories, ChoiceOf(Category),
-                 [](int code) { return std::string(Categories[static_cast<std::size_t>(code)].name); },
-                 [](int code) {
-                     Category = code;
-                     RebuildInfo();
-                 }),
+             .list = DemoSignalList(categories),
              // Select takes the category and shows its info window again, with the list closed.
              .select =
                  [] {

@@ -52,6 +52,8 @@ inline HorizontalSettings MainTimebase;
 inline HorizontalSettings ZoomTimebase;
 
 inline DisplayMode& DisplayModeState = MainTimebase.displayMode;
+// Whether roll mode is switched on (by Hw_SetRollMode), whether the trace runs or not.
+inline bool ChanRollMode() { return MainTimebase.roll != 0; }
 
 // The slowest timebase that the user may choose.
 inline int TbMaxIndex = TimebaseCount - 1;

@@ -73,7 +73,7 @@ std::mutex MeasPipelineLock;
 // takes it sees whole texts of one pass.
 struct PublishedSource {
     MeasItemTexts texts;
-    MeasResult scaled;  // in physical units
+    MeasScaledResult scaled;
     MeasResult raw;
     SourceScale scale;  // of the pass that the values come from
 };
@@ -499,7 +499,7 @@ PairResults PairValues() {
 // into the published results; none of a hidden source. The flicker items have no scaled form.
 void Meas_ScaleSourceResults(MeasSource source) {
     const SourceState& state = States[static_cast<std::size_t>(source)];
-    MeasResult scaled;
+    MeasScaledResult scaled;
     if (state.measured && state.scale.shown) {
         for (int i = 0; i < SingleSourceItemCount; ++i) {
             const auto item = static_cast<MeasItemId>(i);

@@ -68,15 +68,19 @@ struct MeasResult {
     const MeasValue& operator[](MeasItemId item) const { return items[static_cast<std::size_t>(item)]; }
 };
 
+// The same items of a source in physical units: volts or amperes, seconds, hertz and volt-seconds; shoots and duty in
+// percent, and the counts as they were counted. The measurement thread scales each source it measured into one.
+using MeasScaledResult = MeasResult;
+
 // An item of a result by its id, as the lists name it: none for an item that a pass of one source does not hold
 // (the delays, the phase and the digital channels' timing).
 inline MeasValue Meas_GetResultItem(MeasItemId item, const MeasResult& result) {
     return IsSingleSourceItem(item) ? result[item] : std::nullopt;
 }
 
-// Stores an item of a result by its id. The flicker items are only read from a pass: false for them, as for the items
-// a pass of one source does not hold.
-inline bool Meas_SetResultItem(MeasItemId item, MeasResult& result, MeasValue value) {
+// Stores an item of a scaled result by its id. The flicker items are only read from a pass: false for them, as for the
+// items a pass of one source does not hold.
+inline bool Meas_SetResultItem(MeasItemId item, MeasScaledResult& result, MeasValue value) {
     if (!IsSingleSourceItem(item) || IsFlickerItem(item)) return false;
     result[item] = value;
     return true;

@@ -72,12 +72,19 @@ SourceOnKey SearchSourceOnKey() {
     return {.name = Translate(Menu_SearchSourceName(source))};
 }
 
+// Where a source key draws its value from, on a side key and on a bottom key; a digital channel's box stands 46 px
+// right of it, whatever room the key's face gives its value.
+constexpr GrXy SideValueOrigin{10, 28}, BottomValueOrigin{0, 31};
+constexpr int DigitalBoxRight = 46;
+
 // The source's name on its field in the key's value colours, or a digital channel's box, white on a dimmed key.
 void DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at, const SourceOnKey& source,
-                     const ValueColours& colours) {
+                     const ValueColours& colours, GrXy origin) {
     const bool dimmed = !colours.painted;
     const int x = key.x + at.x, middle = key.y + at.middle;
-    if (source.digital) return Menu_DrawValueSourceBox(key, at, *source.digital, GreyedIf(dimmed));
+    if (source.digital)
+        return Gui_DrawSourceBox(key.drawable, *source.digital, key.x + origin.x + DigitalBoxRight, key.y + origin.y,
+                                 GreyedIf(dimmed));
     if (source.name.empty()) return;
     GrBox field = Menu_ValueFieldAt(at, source.name);
     field.x += key.x, field.y += key.y;
@@ -108,22 +115,23 @@ std::string Menu_SearchSourceName(SearchSource source) {
 }
 
 void Menu_DrawTriggerSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at) {
-    DrawSourceValue(key, at, TriggerSourceOnKey(), Menu_SetSideValueColours(key.greyed));
+    DrawSourceValue(key, at, TriggerSourceOnKey(), Menu_SetSideValueColours(key.greyed), SideValueOrigin);
 }
 
 // Black on light blue while it is the highlighted key.
 void Menu_DrawTriggerSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at) {
-    DrawSourceValue(key, at, TriggerSourceOnKey(), Menu_SetBottomValueColours(key.greyed, key.selected));
+    DrawSourceValue(key, at, TriggerSourceOnKey(), Menu_SetBottomValueColours(key.greyed, key.selected),
+                    BottomValueOrigin);
 }
 
 void Menu_DrawSearchSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at) {
-    DrawSourceValue(key, at, SearchSourceOnKey(), Menu_SetSideValueColours(key.greyed));
+    DrawSourceValue(key, at, SearchSourceOnKey(), Menu_SetSideValueColours(key.greyed), SideValueOrigin);
 }
 
 // Grey while search is off, whatever the key's state; otherwise as the trigger's.
 void Menu_DrawSearchSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at) {
     DrawSourceValue(key, at, SearchSourceOnKey(),
-                    Menu_SetBottomValueColours(key.greyed || !SearchSettings.on, key.selected));
+                    Menu_SetBottomValueColours(key.greyed || !SearchSettings.on, key.selected), BottomValueOrigin);
 }
 
 void Gui_DrawTriggerSourceItem(const MenuCanvas& key, const MenuValueSpot& at) {

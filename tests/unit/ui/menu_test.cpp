@@ -208,8 +208,8 @@ TEST(KeyFace, TheChoiceMarkShowsItsDotByTheKnobAndItsRingByTheGreying) {
 }
 
 // The trigger and search source keys paint their own value: a name exactly as the face would, a digital channel as
-// its notched source box, nothing for a source that the family has not got, and grey with no field while search is
-// off.
+// its notched source box 46 px right of the bottom key's value origin (0, 31), nothing for a source that the family
+// has not got, and grey with no field while search is off.
 TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
     Gui_CreateGraphicsContexts();
     constexpr int Width = 110, Height = 58;
@@ -256,11 +256,18 @@ TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
             switch (c.looks) {
             case Looks::AsTheFace:
             case Looks::Nothing: EXPECT_TRUE(painted == plain) << where; break;
-            case Looks::SourceBox:
+            case Looks::SourceBox: {
+                // The box's corner, one column left of x = 46 and two rows below y = 31.
+                constexpr int Left = 45, Top = 33;
+                const auto at = [&](int x, int y) { return painted[static_cast<std::size_t>(y * Width + x)]; };
+                EXPECT_EQ(at(Left, Top), ToPixel(Colour::Black)) << where;
+                EXPECT_NE(at(Left - 1, Top), ToPixel(Colour::Black)) << where;
+                EXPECT_NE(at(Left, Top - 1), ToPixel(Colour::Black)) << where;
                 EXPECT_TRUE(has(DigitalChannelColour(20 - 11))) << where;
                 EXPECT_TRUE(has(Colour::Black)) << where;
                 EXPECT_FALSE(has(selected ? Colour::SelectedValueBlue : Colour::ValueBlue)) << where;
                 break;
+            }
             case Looks::Dimmed:
                 EXPECT_TRUE(has(Colour::GreyedText)) << where;
                 EXPECT_FALSE(has(Colour::ValueBlue) || has(Colour::SelectedValueBlue)) << where;
@@ -1640,9 +1647,16 @@ TEST(SourceList, TheTriggerListKnobStepsOneEntryAndAnswersByMenu) {
 // list's entries are the codes alone.
 TEST(SourceList, ALongListHoldsPageMarkersThatTheKnobPassesOver) {
     const auto offering = [](int entries) {
-        return SourceList{.size = 29, .available = [entries](int code) { return code < entries; }};
+        return SourceList{.size = 40, .available = [entries](int code) { return code < entries; }};
     };
     EXPECT_EQ(Menu_CountSourceListEntries(offering(18)), 18);
+    // Each page ends with its down arrow and the next starts with its up arrow, so a list of a third page counts a
+    // second pair of markers: with one pair, the last two of 35 entries would lie beyond the rows the list has.
+    struct Count {
+        int entries, positions;
+    };
+    for (const Count c : {Count{19, 21}, Count{34, 36}, Count{35, 39}, Count{40, 44}})
+        EXPECT_EQ(Menu_CountSourceListEntries(offering(c.entries)), c.positions) << c.entries;
     const SourceList list = offering(19);
     const std::vector<int> positions = Menu_BuildSourceList(list);
     ASSERT_EQ(positions.size(), 21u);
