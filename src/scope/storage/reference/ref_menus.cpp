@@ -275,6 +275,7 @@ MenuItemRecord RefKey(int reference) {
 
 void Ref_DrawInfoWindow() {
     const WaveformRecord& record = RefRecords[InfoReference];
+    DialogOpenFlag = true;  // the value pop-ups stay hidden while the window is up
     if (!InfoWindow.exists()) InfoWindow.create(InfoBox);
     const DrawableId canvas = InfoWindow.canvas();
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, 0, InfoBox.width, InfoBox.height);
@@ -346,5 +347,7 @@ void Ref_ServeInfoOpen() {
 }
 
 void Ref_ServeInfoClose() {
-    if (RefInfoRequest.take(InfoRequest::Destroy)) InfoWindow.destroy();
+    if (!RefInfoRequest.take(InfoRequest::Destroy)) return;
+    InfoWindow.destroy();
+    DialogOpenFlag = false;
 }
