@@ -457,7 +457,7 @@ void Sys_SoundThread(const std::string& path) {
     platform::Device* device = platform::OpenDevice(platform::SoundDevice);
     if (!device) {
         // The board has no such node: said as the system would say it of the device.
-        platform::Trace("%.*s: %s", int(platform::SoundDevice.size()), platform::SoundDevice.data(), std::strerror(ENODEV));
+        platform::Trace("%s: %s", std::string(platform::SoundDevice).c_str(), std::strerror(ENODEV));
     } else if (const std::string error = Sys_SoundPlayThrough(*device, path); !error.empty()) {
         platform::Trace("%s: %s", path.c_str(), error.c_str());
     }

@@ -425,7 +425,8 @@ TEST(CursorReadout, TheFftZoomWindowsAxisIsMagnifiedByTheWholeTimebaseRatio) {
     const float perPoint = Cursor_GetFftHzPerPoint();
     ASSERT_GT(perPoint, 0);
     // Timebase indices 10, 11, 12: 2, 5 and 10 us a division.
-    for (const auto& [main, zoom, ratio] : {std::tuple{11, 10, 2.5}, std::tuple{12, 10, 5.0}, std::tuple{12, 11, 2.0}}) {
+    for (const auto& [main, zoom, ratio] :
+         {std::tuple{11, 10, 2.5}, std::tuple{12, 10, 5.0}, std::tuple{12, 11, 2.0}}) {
         MainTimebase.index = static_cast<std::int8_t>(main);
         ZoomTimebase.index = static_cast<std::int8_t>(zoom);
         const HorizontalScale scale = Cursor_GetConversionScale();
