@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -128,7 +129,7 @@ void Sys_SoundSilence(Playback& playback, std::size_t count) {
 // Reads behind what the buffer holds; the count read, or nothing after a read error.
 std::optional<std::size_t> ReadInto(Playback& playback, std::span<std::uint8_t> bytes) {
     const auto count = playback.file->read(bytes);
-    if (!count) playback.fail("cannot be read");
+    if (!count) playback.fail(std::strerror(errno));
     return count;
 }
 
@@ -428,7 +429,7 @@ void Sys_SoundPlayVoc(Playback& playback, int toSkip) {
 
 void Sys_SoundPlayFile(Playback& playback, const std::string& path) {
     auto file = platform::InputFile::open(path);
-    if (!file) return playback.fail("cannot be read");
+    if (!file) return playback.fail(std::strerror(errno));
     playback.file = &*file;
     const auto head = ReadInto(playback, std::span(playback.audio).first(VocHeaderSize));
     if (!head) return;
@@ -454,8 +455,12 @@ void Sys_SoundPlayFile(Playback& playback, const std::string& path) {
 
 void Sys_SoundThread(const std::string& path) {
     platform::Device* device = platform::OpenDevice(platform::SoundDevice);
-    const std::string error = device ? Sys_SoundPlayThrough(*device, path) : "there is no sound device";
-    if (!error.empty()) platform::Trace("%s: %s", path.c_str(), error.c_str());
+    if (!device) {
+        // The board has no such node: said as the system would say it of the device.
+        platform::Trace("%s: %s", std::string(platform::SoundDevice).c_str(), std::strerror(ENODEV));
+    } else if (const std::string error = Sys_SoundPlayThrough(*device, path); !error.empty()) {
+        platform::Trace("%s: %s", path.c_str(), error.c_str());
+    }
     PlayerIdle.release();
 }
 

@@ -119,6 +119,16 @@ TEST(SoundPlayer, ABadFileEndsOnlyThePlayback) {
     EXPECT_EQ(speaker.heard, "abc") << "half of the first block, and nothing after it";
 }
 
+// A file that cannot be opened ends the playback with the system's reason, as for any failed call on a path.
+TEST(SoundPlayer, AFileThatCannotBeOpenedGivesTheSystemsReason) {
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::MakeFolders("/sounds"));
+    Speaker speaker;
+    EXPECT_EQ(Sys_SoundPlayThrough(speaker, "/none.bin"), "No such file or directory");
+    EXPECT_EQ(Sys_SoundPlayThrough(speaker, "/sounds"), "Is a directory");
+    EXPECT_EQ(speaker.heard, "");
+}
+
 // The file is streamed a block at a time: a loop jumps back in the file, past what the buffer holds.
 TEST(SoundPlayer, StreamsLongFilesThroughTheBuffer) {
     const std::string samples(100, 's');

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <future>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "base/casts.h"
@@ -404,6 +405,40 @@ TEST(CursorReadout, ASpectrumReferenceReadsItsSavedScale) {
     ReferenceProperties[1] = savedProperties;
     RefRecords[1].kind = WaveformKind{};
     RefRecords[1].memoryLength = 0;
+}
+
+// The zoom window of an FFT magnifies the frequency axis by the whole ratio of the two timebases, also where that
+// ratio is no whole number (5 us over 2 us): a truncated 2 there would put a frequency at the wrong point.
+TEST(CursorReadout, TheFftZoomWindowsAxisIsMagnifiedByTheWholeTimebaseRatio) {
+    const MathSettingsRecord keptMath = MathSettings;
+    const HorizontalSettings keptMain = MainTimebase, keptZoom = ZoomTimebase;
+    const DisplayMode keptMode = DisplayModeState;
+    CursorSet* const keptActive = ActiveCursorSet;
+    const CursorSet keptLower = CursorSets.lower;
+    MathSettings.shown = true;
+    MathSettings.type = MathType::Fft;
+    DisplayModeState = DisplayMode::Zoom;
+    CursorSets.lower = Set(100, 200);
+    CursorSets.lower.source = CursorSource::Math;
+    CursorSets.lower.window = WindowKind::Lower;
+    ActiveCursorSet = &CursorSets.lower;
+    const float perPoint = Cursor_GetFftHzPerPoint();
+    ASSERT_GT(perPoint, 0);
+    // Timebase indices 10, 11, 12: 2, 5 and 10 us a division.
+    for (const auto& [main, zoom, ratio] :
+         {std::tuple{11, 10, 2.5}, std::tuple{12, 10, 5.0}, std::tuple{12, 11, 2.0}}) {
+        MainTimebase.index = static_cast<std::int8_t>(main);
+        ZoomTimebase.index = static_cast<std::int8_t>(zoom);
+        const HorizontalScale scale = Cursor_GetConversionScale();
+        EXPECT_TRUE(scale.spectrum);
+        EXPECT_NEAR(scale.step * ratio / perPoint, 1.0, 1e-6) << main << "/" << zoom;
+    }
+    ActiveCursorSet = keptActive;
+    CursorSets.lower = keptLower;
+    DisplayModeState = keptMode;
+    MainTimebase = keptMain;
+    ZoomTimebase = keptZoom;
+    MathSettings = keptMath;
 }
 
 // A saved spectrum of at most a screen reads through the main window's bounds, in the zoom window too; a reference

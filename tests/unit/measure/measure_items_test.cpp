@@ -180,6 +180,14 @@ TEST(MeasureItems, ADcLevelHasAmplitudeItemsButNoTimeItems) {
     EXPECT_EQ(m.result[Rms], 30.0f);
     EXPECT_EQ(m.result[Amplitude], 0.0f);
     EXPECT_FALSE(m.thresholds.has_value());
+    // Without thresholds both crossing lists are empty, and their counts say so.
+    for (const MeasEdgeList* list : {&m.crossings, &m.mid2Crossings}) {
+        EXPECT_EQ(list->count, 0);
+        for (const Crossing& slot : list->slots) {
+            EXPECT_EQ(slot.kind, MeasCrossingKind::Empty);
+            EXPECT_EQ(slot.position, EmptyCrossingPosition);
+        }
+    }
     for (const MeasItemId item : {Period, Frequency, RiseTime, DutyCycle, CycleMean, PositivePulses, PercentFlicker}) {
         EXPECT_FALSE(m.result[item].has_value()) << Index(item);
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/casts.h"
+#include "platform/board/display_registers.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/handshake.h"
@@ -30,12 +31,14 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/reference/ref_display.h"
+#include "scope/storage/reference/ref_menus.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_files.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
@@ -529,6 +532,29 @@ TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
         EXPECT_EQ(RefRecords[0].verticalScaleIndex, scale) << key;
         EXPECT_EQ(RefRecords[0].horizontalAdjustment, 0) << key;
     }
+    MenuState.side = SideMenu::None;
+}
+
+// While the information window of side key 4 is up, the value pop-ups stay hidden: drawing it raises the dialog flag,
+// and taking it down lowers the flag again.
+TEST_F(ReferenceSlotTest, TheInformationWindowHoldsBackTheValuePopups) {
+    static sim::Memory screen{platform::display::ScreenMemoryBytes};
+    board_.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, screen);
+    GrOpen();
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    Menu_RegisterAll();
+    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    MenuState.side = SideMenu::Ref1;
+    DialogOpenFlag = false;
+    Menu_KeyOf(SideMenu::Ref1, 4).press();
+    EXPECT_FALSE(DialogOpenFlag) << "raised by the drawing, not by the key";
+    Ref_ServeInfoOpen();
+    EXPECT_TRUE(DialogOpenFlag);
+    Ref_CloseInfoWindow();
+    EXPECT_TRUE(DialogOpenFlag) << "still up until the close service takes it down";
+    Ref_ServeInfoClose();
+    EXPECT_FALSE(DialogOpenFlag);
     MenuState.side = SideMenu::None;
 }
 

@@ -230,6 +230,11 @@ SideMenuDef ReferenceMenu(int reference) {
     // clang-format on
 }
 
+// The colours of one of a key's two values: on its field when the knob's target `target` is this value `value`.
+ValueColours Ref_SetTextHighlight(int target, int value, bool greyed) {
+    return Menu_SetValueHighlight(Menu_SetSideValueColours(greyed), target, value);
+}
+
 }  // namespace
 
 void Ref_DrawSideKeyText(const MenuCanvas& canvas, const MenuValueSpot& at, int key, int value) {
@@ -238,9 +243,8 @@ void Ref_DrawSideKeyText(const MenuCanvas& canvas, const MenuValueSpot& at, int 
     if (key != VerticalKey && key != HorizontalKey) return;
     if (value < 0 || value >= static_cast<int>(std::tuple_size_v<KnobKeyValues>)) return;
     const KnobKeyValues values = KnobKeyValuesOf(CurrentReference(), key);
-    const ValueColours colours =
-        Menu_SetValueHighlight(Menu_SetSideValueColours(canvas.greyed), KnobTargetOf(key), value);
-    Menu_DrawValueText(canvas, at, values[static_cast<std::size_t>(value)], colours);
+    Menu_DrawValueText(canvas, at, values[static_cast<std::size_t>(value)],
+                       Ref_SetTextHighlight(KnobTargetOf(key), value, canvas.greyed));
 }
 
 void Ref_DrawBottomKeyText(const MenuCanvas& key, const MenuValueSpot& at, int reference) {
@@ -271,6 +275,7 @@ MenuItemRecord RefKey(int reference) {
 
 void Ref_DrawInfoWindow() {
     const WaveformRecord& record = RefRecords[InfoReference];
+    DialogOpenFlag = true;  // the value pop-ups stay hidden while the window is up
     if (!InfoWindow.exists()) InfoWindow.create(InfoBox);
     const DrawableId canvas = InfoWindow.canvas();
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, 0, InfoBox.width, InfoBox.height);
@@ -342,5 +347,7 @@ void Ref_ServeInfoOpen() {
 }
 
 void Ref_ServeInfoClose() {
-    if (RefInfoRequest.take(InfoRequest::Destroy)) InfoWindow.destroy();
+    if (!RefInfoRequest.take(InfoRequest::Destroy)) return;
+    InfoWindow.destroy();
+    DialogOpenFlag = false;
 }
