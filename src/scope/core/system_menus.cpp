@@ -15,6 +15,8 @@
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/sampling_plan.h"
 #include "scope/remote/command_set.h"
 #include "scope/remote/lan_settings.h"
 #include "scope/storage/files/system_window.h"
@@ -102,7 +104,10 @@ constexpr std::array<const char*, BandwidthClassCount> BandwidthClassTexts{"  70
 
 void Menu_FactoryBandwidthKey() {
     BandwidthClass = static_cast<Bandwidth>((Index(BandwidthClass) + 1) % BandwidthClassCount);
-    // A limit chosen for the old class may not exist in the new one: every channel starts again at full bandwidth.
+    // The channels are sampled again for the new class; a limit chosen for the old class may not exist in the new
+    // one, so every channel starts again at full bandwidth.
+    Hor_PlanSampling(DisplayMode::Normal);
+    if (DisplayModeState == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) Chan_SetBandwidthLimit(channel, 0);
     Acq_RestartAndWait();
     Menu_RequestSideItemRedraw(2);
