@@ -16,6 +16,7 @@
 #include "scope/acq/stages.h"
 #include "scope/acq/wave_windows.h"
 #include "scope/core/model.h"
+#include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 
 namespace {
@@ -126,12 +127,15 @@ void PlanCapture() {
     AcqCtrlImages.appliedColumn = column;
     AcqMemoryLength = Acq_ColumnMemoryLength(column);
     AcqReadoutDecimation = Acq_PreDecimation(column, Timebase(), Timebase());
+    Acq_SetDecimation(AcqReadoutDecimation.index);
     Hw_SetImageSlot16(Acq_ColumnReadoutLength(column));
     Hw_SetCountImage(AcqRecordPoints);
 }
 
 void Acq_CalProgramCapture() {
     PlanCapture();
+    Hw_ApplyDecimationMode();
+    Hw_ApplyDecimationFactor();
     Fpga_WriteMemBlockSize();
     FpgaRegs.write(fpga::PreTrigger, CalSetup.triggerOffsetA);
     FpgaRegs.write(fpga::PostTrigger, CalSetup.triggerOffsetB);
@@ -172,7 +176,7 @@ void MeasureChannelLevel(int channel) {
     const auto samples = AcqMainStream.samples(channel);
     const auto [lowest, highest] = std::ranges::minmax(samples);
     CalChannelMean[channel ^ 1] = Mean(samples);
-    CalChannelSpan[channel ^ 1] = highest - lowest;
+    CalChannelSpan[channel ^ 1] = static_cast<std::int16_t>(highest - lowest);
     CalChannelLowest[channel ^ 1] = lowest;
     CalChannelHighest[channel ^ 1] = highest;
 }
@@ -194,7 +198,7 @@ void Acq_CalMeasurePeak(int channel) {
     const auto [lowest, highest] = std::ranges::minmax(AcqMainStream.samples(channel));
     CalPeakMax = highest;
     CalPeakMin = lowest;
-    CalPeakSpan = highest - lowest;
+    CalPeakSpan = static_cast<std::int16_t>(highest - lowest);
 }
 
 void Report(bool measured) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/board/registers.h"
 #include "platform/clock.h"
@@ -58,13 +59,13 @@ constexpr int CalRangeRate(int range) { return range - 1; }
 
 // The results, valid after Acq_WaitCalMeasure. A Level capture of channel n lands at n ^ 1, its converter core.
 inline std::array<float, MaxChannels> CalChannelMean{};
-inline std::array<int, MaxChannels> CalChannelSpan{};
+inline std::array<std::int16_t, MaxChannels> CalChannelSpan{};
 inline std::array<int, MaxChannels> CalChannelLowest{};  // the record's lowest and highest code
 inline std::array<int, MaxChannels> CalChannelHighest{};
 inline float CalWindowMean = 0;
-inline int CalPeakMax = 0;
-inline int CalPeakMin = 0;
-inline int CalPeakSpan = 0;
+inline std::int16_t CalPeakMax = 0;
+inline std::int16_t CalPeakMin = 0;
+inline std::int16_t CalPeakSpan = 0;
 
 // Brings the count of completed measurements to 0, so that a wait sees only the measurement asked for after it.
 void Acq_InitCalMeasureSem();

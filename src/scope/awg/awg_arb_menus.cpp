@@ -363,6 +363,11 @@ std::array<bool, AwgOutputCount> LoadCsv{};
 FileKind LoadFileKind() { return LoadCsv[static_cast<std::size_t>(OutputOfMenu())] ? FileKind::Csv : FileKind::Uaw; }
 
 bool LoadFromFile() { return Editor().loadFromFile != 0; }
+
+// An internal slot that no save has written holds no waveform of its own, whatever file may lie in its place.
+bool SlotNeverSaved(int source) {
+    return source < SlotCount && AwgSettingsBlock.coupling.arbSlotSaved[static_cast<std::size_t>(source)] == 0;
+}
 bool SaveToFile() { return Editor().saveToFile != 0; }
 
 }  // namespace
@@ -370,6 +375,10 @@ bool SaveToFile() { return Editor().saveToFile != 0; }
 int Recall_ArbWaveform() {
     const int output = OutputOfMenu();
     Awg_SelectChannel(output);
+    if (!LoadFromFile() && SlotNeverSaved(Editor().loadSource)) {
+        Msg_Show(Message::SaveNamedWaveformFirst, Format("Arb%d.UAW", Editor().loadSource + 1));
+        return ArbRecallRefused;
+    }
     bool loaded = false;
     {
         const SaveBusyScope busy;

@@ -584,6 +584,31 @@ TEST_F(LevelCapture, TakesTheColumnOfItsClockPresetOrKeepsTheUsers) {
     Acq_ReplanRecord();
 }
 
+// A capture samples at the decimation of its own record, whatever decimation the images were left with; the user's
+// plan writes its own back afterwards.
+TEST_F(LevelCapture, SamplesAtItsOwnDecimationNotTheOneLeftInTheImages) {
+    Hw_CreateStreamObjects();
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    const auto decimation = [] {
+        return std::pair{AcqCtrlImages.appliedDecimationMode, AcqCtrlImages.appliedDecimationFactor};
+    };
+    constexpr std::pair Undecimated{0, 1};
+    Acq_ReplanRecord();
+    const auto users = decimation();
+    Hw_SetDecimationModeImage(3);
+    Hw_SetDecimationFactorImage(100);
+    Hw_ApplyDecimationMode();
+    Hw_ApplyDecimationFactor();
+
+    Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = 2}));
+    Acq_SettingsPass();
+    EXPECT_EQ(decimation(), Undecimated);
+    Acq_RequestCalMeasure(0);
+    Acq_SettingsPass();
+    EXPECT_EQ(decimation(), users);
+}
+
 // A peak capture sets the sample clock up by the length of the user's record and takes the column of that set-up:
 // 10M records at the first 10M column, 1M at the first 1M column, 100k and 10k at the 10k column, 1k at the last 1k
 // group.

@@ -259,6 +259,22 @@ TEST_F(WaveFolderOnScreen, TheSaveAndLoadKeysGoThroughTheDispatchers) {
     EXPECT_EQ(Recall_Execute(RecallItem::ArbWaveform), ArbRecallRefused);
     EXPECT_TRUE(PanelPaintFlags.test(Panel::MessageBox));
     EXPECT_EQ(editor.pointCount, 300u);
+
+    // A slot goes by its saved flag: a file left in its place that no save of this setup wrote is not loaded.
+    editor.saveToFile = 0;
+    editor.saveSlot = 2;
+    platform::MakeFolders("/home/dso/AWG");
+    ASSERT_TRUE(Save_Execute(SaveItem::ArbWaveform));
+    ASSERT_TRUE(platform::Stat(Awg_SlotPath(2)));
+    editor.pointCount = 2;
+    auto& saved = AwgSettingsBlock.coupling.arbSlotSaved;
+    for (const auto& [flag, result, points] : {std::tuple{0, ArbRecallRefused, 2u}, {1, ArbRecalled, 300u}}) {
+        SCOPED_TRACE(flag);
+        saved[2] = static_cast<std::uint8_t>(flag);
+        EXPECT_EQ(Recall_Execute(RecallItem::ArbWaveform), result);
+        EXPECT_EQ(editor.pointCount, points);
+    }
+    saved = {};
 }
 
 TEST_F(ArbCsvOnScreen, AnOverlongFileIsRefusedWithAMessage) {
