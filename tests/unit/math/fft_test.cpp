@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <numbers>
 #include <tuple>
 #include <vector>
@@ -91,7 +92,7 @@ TEST_F(Fft, TheZoomPlansAgreeWithADirectTransformDividedByTheirLength) {
     std::uint32_t seed = 7;
     const auto next = [&seed](int range) {
         seed = seed * 1103515245u + 12345u;
-        return static_cast<int>(seed >> 8) % (2 * range + 1) - range;
+        return static_cast<int>(std::int64_t{seed} % (2 * std::int64_t{range} + 1) - range);
     };
     const auto direct = [](const auto& in, int bin, double sign) {
         std::complex<double> sum;
