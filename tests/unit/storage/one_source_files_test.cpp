@@ -2,10 +2,15 @@
 // and the refusals that the CSV writers leave in the file error flags instead of a result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/board/board.h"
+#include "platform/board/display_registers.h"
 #include "platform/files.h"
+#include "platform/kit/kit.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -15,9 +20,13 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_file.h"
+#include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_capture.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/message_box.h"
+#include "sim/board.h"
 #include "unit/temporary_root.h"
 
 namespace {
@@ -70,6 +79,35 @@ TEST_F(OneSourceFiles, AReferenceIsWrittenWithItsOwnLabelUnderTheCurrentFileName
 
     Save_WriteCsvDetail(RecordOrigin::Reference, Reference);
     EXPECT_NE(Written().find("\r\nMode,Detail,\r\nWaveform Data,\r\n-5.000000e-03,0.00e+00,\r\n"), std::string::npos);
+}
+
+// Timed saving keeps the progress boxes of its saves off the screen, but a Fast file shows its box all the same.
+TEST_F(OneSourceFiles, WhileTimedSavingRunsOnlyAFastFileShowsItsProgressBox) {
+    static sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
+    static sim::Board board{4};  // the box is drawn on its screen
+    board.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, screenMemory);
+    platform::InstallBoard(board);
+    GrOpen();
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    DlogRunning = true;
+    const struct {
+        WaveformFileType type;
+        bool boxShown;
+    } cases[] = {{WaveformFileType::FastCsv, true}, {WaveformFileType::DetailCsv, false}};
+    for (const auto& c : cases) {
+        SaveRecallSettings.waveformFileType = c.type;
+        Fm_UpdateDefaultFileName(SaveName::Csv);
+        GrTakeDrawnTexts();
+        EXPECT_TRUE(Save_SourceToFile(SaveSource::Ref3));
+        const std::vector<std::string> drawn = GrTakeDrawnTexts();
+        const bool boxShown = std::ranges::any_of(
+            drawn, [](const std::string& text) { return text.find("Waveform saved to") != std::string::npos; });
+        EXPECT_EQ(boxShown, c.boxShown) << static_cast<int>(c.type);
+        EXPECT_FALSE(Msg_IsBoxShown()) << "the box is closed once the file is written";
+    }
+    DlogRunning = false;
+    SaveRecallSettings = {};
 }
 
 TEST_F(OneSourceFiles, AReferenceIsWrittenAsLsfIntoItsOwnFileTheSlotOrTheCurrentFolder) {
