@@ -26,6 +26,7 @@
 #include "scope/storage/waveform_capture.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/message_box.h"
+#include "scope/vertical/channel_settings.h"
 #include "sim/board.h"
 #include "unit/temporary_root.h"
 
@@ -242,6 +243,36 @@ TEST_F(OneSourceFiles, TheFileOfEveryShownWaveformIsRefusedBeforeItIsMade) {
     Save_WriteAllChannelCsv(CsvForm::Detail);
     EXPECT_EQ(FileErrorFlags, Flags<FileError>(FileError::UsbFull));
     EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001.CSV")));
+}
+
+// A folder of one file each: a file that cannot be made leaves the others to be written; a full drive ends the set
+// before the next reference.
+TEST_F(OneSourceFiles, AFolderOfLsfFilesGoesOnPastAFileThatFailsButNotPastAFullDrive) {
+    Channels[0].display = 0;
+    for (const int reference : {0, Reference}) {
+        RefRecords[reference] = RefRecords[Reference];
+        SaveRecallSettings.refShown[reference] = SaveRecallSettings.refSaved[reference] = 1;
+    }
+    FolderSave set{"ALL0001"};
+    ASSERT_TRUE(set.create());
+    // A folder where REF1's file would go: it cannot be made.
+    ASSERT_TRUE(platform::MakeFolders(FmCurrentFolder.pathOf("ALL0001/Ref1.LSF")));
+    EXPECT_FALSE(Save_AllShownLsf(set));
+    EXPECT_TRUE(FileErrorFlags.test(FileError::Open));
+    EXPECT_TRUE(Written(FmCurrentFolder.pathOf("ALL0001/Ref3.LSF")).starts_with("Format,5.0K;"));
+
+    // A drive that an earlier part of the save found full takes no reference.
+    ASSERT_TRUE(platform::RemoveFile(FmCurrentFolder.pathOf("ALL0001/Ref3.LSF")));
+    ASSERT_TRUE(platform::RemoveTree(FmCurrentFolder.pathOf("ALL0001/Ref1.LSF")));
+    FileErrorFlags.clear();
+    FileErrorFlags.raise(FileError::UsbFull);
+    EXPECT_FALSE(Save_AllShownLsf(set));
+    EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001/Ref1.LSF")));
+    EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001/Ref3.LSF")));
+
+    Channels[0].display = 1;
+    SaveRecallSettings = {};
+    RefRecords[0] = {};
 }
 
 TEST_F(OneSourceFiles, TheFilesOfAFolderAreNamedByTheirSourceAndAReferenceIsWrittenIntoIt) {
