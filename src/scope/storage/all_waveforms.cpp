@@ -443,13 +443,17 @@ bool Save_AllShownLsf(FolderSave& set) {
     if (Fm_CheckFreeSpace(SaveReserveBytes)) return false;
     const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
     FmCurrentFileName = set.folder;
+    // A file that fails leaves the others to be tried; only a full drive ends the set, after a file and before a
+    // reference.
+    const auto full = [] { return FileErrorFlags.test(FileError::DiskFull | FileError::UsbFull); };
     bool written = true;
-    for (auto column = columns.begin(); written && column != columns.end(); ++column) {
-        const std::string stem =
-            QuickSaveActive ? std::string(QuickSaveLsfPrefix) + column->quickStem : column->fileStem;
+    for (const ShownWaveform& column : columns) {
+        if (column.number >= FirstFolderReference && full()) return false;
+        const std::string stem = QuickSaveActive ? std::string(QuickSaveLsfPrefix) + column.quickStem : column.fileStem;
         written = set.add(stem + ".LSF", [&column](const std::string&) {
-            return Save_WriteLsfFile(LsfMode::AllChannels, column->number) == 0;
-        });
+            return Save_WriteLsfFile(LsfMode::AllChannels, column.number) == 0;
+        }) && written;
+        if (full()) return false;
     }
     return written;
 }

@@ -102,8 +102,9 @@ void Save_WriteAllChannelCsv(CsvForm form);
 inline constexpr std::string_view QuickSaveLsfPrefix = "A0000";
 
 // Writes an LSF file of each shown waveform (Save_ShownWaveforms) into the set's folder, named by its stem ("CH1.LSF")
-// or, while QuickSaveActive is raised, by the prefix and its short stem ("A0000M.LSF"). False at the first file that
-// fails, with nothing written when the drive has less room than a save's reserve.
+// or, while QuickSaveActive is raised, by the prefix and its short stem ("A0000M.LSF"). False when a file failed; the
+// others are still written unless the drive is full. Nothing is written when the drive has less room than a save's
+// reserve.
 bool Save_AllShownLsf(FolderSave& set);
 
 // A record of 1M points or more as CSV text is too large for the internal disk: true, with the flag that says so

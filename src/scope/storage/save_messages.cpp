@@ -4,15 +4,21 @@
 
 bool DlogRunning = false;
 
-void Save_BeginProgress(Message id, std::string_view shownPath) {
-    if (DlogRunning) return;
+namespace {
+
+bool Hidden(ProgressShown shown) { return DlogRunning && shown == ProgressShown::UnlessTimedSaving; }
+
+}  // namespace
+
+void Save_BeginProgress(Message id, std::string_view shownPath, ProgressShown shown) {
+    if (Hidden(shown)) return;
     Msg_SetParam(1, shownPath);
     Msg_SetBoxText(id, BoxMode::Progress);
     Msg_DrawBox();
 }
 
-void Save_EndProgress() {
-    if (!DlogRunning) Msg_CloseBox();
+void Save_EndProgress(ProgressShown shown) {
+    if (!Hidden(shown)) Msg_CloseBox();
 }
 
 void Save_ShowSaved(Message id, std::string_view shown) {

@@ -399,9 +399,12 @@ bool Save_SourceToFile(SaveSource source) {
         if (csv) {
             const RecordOrigin origin = IsReferenceSource(source) ? RecordOrigin::Reference : RecordOrigin::Capture;
             const int index = IsReferenceSource(source) ? ReferenceOfSource(source) : static_cast<int>(source);
-            Save_BeginProgress(Message::WaveformSavedToFile, FmCurrentFolder.shownPathOf(name));
-            (type == WaveformFileType::FastCsv ? Save_WriteCsvFast : Save_WriteCsvDetail)(origin, index);
-            Save_EndProgress();
+            // A Fast file shows its box even while timed saving runs.
+            const bool fast = type == WaveformFileType::FastCsv;
+            const ProgressShown box = fast ? ProgressShown::Always : ProgressShown::UnlessTimedSaving;
+            Save_BeginProgress(Message::WaveformSavedToFile, FmCurrentFolder.shownPathOf(name), box);
+            (fast ? Save_WriteCsvFast : Save_WriteCsvDetail)(origin, index);
+            Save_EndProgress(box);
             written = !FileErrorFlags.any();
         } else {
             written = IsReferenceSource(source)

@@ -387,7 +387,8 @@ bool ReadScaleAndPosition(HeaderReader& in, WaveformHeader& header) {
         Assign(header.horizontalPositionText, positionText);
         header.horizontalPosition = 0;
     } else {
-        Assign(header.horizontalScale, SiText(scale) + "s");
+        // The lookups take a kilo in lower case, and so does the text that they were made with: "1ks".
+        Assign(header.horizontalScale, LowerKilo(SiText(scale) + "s"));
         header.timebaseIndex =
             static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::Timebase, header.horizontalScale.str(), header));
         header.horizontalBase = SaturateCast<std::int32_t>(position * PointsPerDivision / scale);
@@ -456,7 +457,7 @@ void ReadSampling(HeaderReader& in, WaveformHeader& header) {
         header.positionDifference = 0;
         Assign(header.horizontalOldPositionText, oldPositionText);
     } else {
-        Assign(header.horizontalOldScale, SiText(oldScale) + "s");
+        Assign(header.horizontalOldScale, LowerKilo(SiText(oldScale) + "s"));
         // The samples lie at the old scale's timebase; a scale that no timebase has leaves them at the shown one.
         const int captured = Recall_TextToIndex(IndexTable::Timebase, header.horizontalOldScale.str(), header);
         const bool named = std::abs(Hor_IndexToSecPerDiv(captured) - oldScale) <= oldScale * 1e-3;
@@ -506,7 +507,7 @@ ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style) {
     const std::string ratioText = in.value(Save_KeyText(HeaderKey::ProbeRatio));
     const double ratio = in.real(Save_KeyText(HeaderKey::ProbeRatio), true);
     if (!in.failed()) {
-        Assign(header.probeRatio, SiText(ratio));
+        Assign(header.probeRatio, LowerKilo(SiText(ratio)));
         header.probeRatioIndex =
             static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::ProbeRatio, header.probeRatio.str(), header));
     }

@@ -2,10 +2,15 @@
 // and the refusals that the CSV writers leave in the file error flags instead of a result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/board/board.h"
+#include "platform/board/display_registers.h"
 #include "platform/files.h"
+#include "platform/kit/kit.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -15,9 +20,14 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_file.h"
+#include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_capture.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/message_box.h"
+#include "scope/vertical/channel_settings.h"
+#include "sim/board.h"
 #include "unit/temporary_root.h"
 
 namespace {
@@ -70,6 +80,35 @@ TEST_F(OneSourceFiles, AReferenceIsWrittenWithItsOwnLabelUnderTheCurrentFileName
 
     Save_WriteCsvDetail(RecordOrigin::Reference, Reference);
     EXPECT_NE(Written().find("\r\nMode,Detail,\r\nWaveform Data,\r\n-5.000000e-03,0.00e+00,\r\n"), std::string::npos);
+}
+
+// Timed saving keeps the progress boxes of its saves off the screen, but a Fast file shows its box all the same.
+TEST_F(OneSourceFiles, WhileTimedSavingRunsOnlyAFastFileShowsItsProgressBox) {
+    static sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
+    static sim::Board board{4};  // the box is drawn on its screen
+    board.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, screenMemory);
+    platform::InstallBoard(board);
+    GrOpen();
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    DlogRunning = true;
+    const struct {
+        WaveformFileType type;
+        bool boxShown;
+    } cases[] = {{WaveformFileType::FastCsv, true}, {WaveformFileType::DetailCsv, false}};
+    for (const auto& c : cases) {
+        SaveRecallSettings.waveformFileType = c.type;
+        Fm_UpdateDefaultFileName(SaveName::Csv);
+        GrTakeDrawnTexts();
+        EXPECT_TRUE(Save_SourceToFile(SaveSource::Ref3));
+        const std::vector<std::string> drawn = GrTakeDrawnTexts();
+        const bool boxShown = std::ranges::any_of(
+            drawn, [](const std::string& text) { return text.find("Waveform saved to") != std::string::npos; });
+        EXPECT_EQ(boxShown, c.boxShown) << static_cast<int>(c.type);
+        EXPECT_FALSE(Msg_IsBoxShown()) << "the box is closed once the file is written";
+    }
+    DlogRunning = false;
+    SaveRecallSettings = {};
 }
 
 TEST_F(OneSourceFiles, AReferenceIsWrittenAsLsfIntoItsOwnFileTheSlotOrTheCurrentFolder) {
@@ -204,6 +243,36 @@ TEST_F(OneSourceFiles, TheFileOfEveryShownWaveformIsRefusedBeforeItIsMade) {
     Save_WriteAllChannelCsv(CsvForm::Detail);
     EXPECT_EQ(FileErrorFlags, Flags<FileError>(FileError::UsbFull));
     EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001.CSV")));
+}
+
+// A folder of one file each: a file that cannot be made leaves the others to be written; a full drive ends the set
+// before the next reference.
+TEST_F(OneSourceFiles, AFolderOfLsfFilesGoesOnPastAFileThatFailsButNotPastAFullDrive) {
+    Channels[0].display = 0;
+    for (const int reference : {0, Reference}) {
+        RefRecords[reference] = RefRecords[Reference];
+        SaveRecallSettings.refShown[reference] = SaveRecallSettings.refSaved[reference] = 1;
+    }
+    FolderSave set{"ALL0001"};
+    ASSERT_TRUE(set.create());
+    // A folder where REF1's file would go: it cannot be made.
+    ASSERT_TRUE(platform::MakeFolders(FmCurrentFolder.pathOf("ALL0001/Ref1.LSF")));
+    EXPECT_FALSE(Save_AllShownLsf(set));
+    EXPECT_TRUE(FileErrorFlags.test(FileError::Open));
+    EXPECT_TRUE(Written(FmCurrentFolder.pathOf("ALL0001/Ref3.LSF")).starts_with("Format,5.0K;"));
+
+    // A drive that an earlier part of the save found full takes no reference.
+    ASSERT_TRUE(platform::RemoveFile(FmCurrentFolder.pathOf("ALL0001/Ref3.LSF")));
+    ASSERT_TRUE(platform::RemoveTree(FmCurrentFolder.pathOf("ALL0001/Ref1.LSF")));
+    FileErrorFlags.clear();
+    FileErrorFlags.raise(FileError::UsbFull);
+    EXPECT_FALSE(Save_AllShownLsf(set));
+    EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001/Ref1.LSF")));
+    EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001/Ref3.LSF")));
+
+    Channels[0].display = 1;
+    SaveRecallSettings = {};
+    RefRecords[0] = {};
 }
 
 TEST_F(OneSourceFiles, TheFilesOfAFolderAreNamedByTheirSourceAndAReferenceIsWrittenIntoIt) {

@@ -184,6 +184,24 @@ TEST(LsfFile, PositionsComeBackAtTheScaleOfTheirFile) {
     EXPECT_EQ(back->verticalPosition, 25);
 }
 
+// The texts that a read looks up keep the lower-case kilo of the tables: a probe ratio of 1000 is "1k", a timebase of
+// 1000 s a division "1ks".
+TEST(LsfFile, AKiloComesBackInLowerCase) {
+    auto record = ChannelRecord(1000);
+    record->probeRatio = "1k";
+    record->probeRatioIndex = 18;
+    record->verticalScale = "100V";
+    record->horizontalScale = record->horizontalOldScale = "1ks";
+    record->displayStep = 1;
+    auto back = std::make_unique<WaveformRecord>();
+    ASSERT_EQ(Recall_DecodeLsf(Save_EncodeLsf(*record, {}), *back).fault, HeaderFault::None);
+    EXPECT_EQ(back->probeRatio.view(), "1k");
+    EXPECT_EQ(back->probeRatioIndex, 18);
+    EXPECT_EQ(back->horizontalScale.view(), "1ks");
+    EXPECT_EQ(back->horizontalOldScale.view(), "1ks");
+    EXPECT_EQ(back->timebaseIndex, 36);
+}
+
 TEST(LsfFile, SourcesOtherThanTheFixedNamesReadBackAsFormulas) {
     struct Case {
         WaveformKind kind;
