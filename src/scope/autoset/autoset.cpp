@@ -610,16 +610,18 @@ bool VerticalOnly() {
 // The screen was split before the run.
 bool RunFromSplitWindows() { return AutosetState.savedDisplayState == DisplayMode::Split; }
 
-// One look at an AC-coupled channel's last acquisition, and the scale it asks for. A judgement is made without the
-// vertical adjustment too, so that a channel without a signal is known as such; only nothing is changed then.
+}  // namespace
+
+// One look at an AC-coupled channel's last acquisition, and the scale it asks for. Without the vertical adjustment
+// only the levels are noted: the channel is not judged, and counts as fitting.
 VerdictWord Autoset_EvaluateAc(int ch) {
     const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
     NoteAcLevels(ch);
+    if (!AutosetOptions.test(AutosetOption::Vertical)) return NotJudged;
     const AcStep step = Autoset_JudgeAcLevels(scale, ExtremesOf(ch), LimitsOf(ch));
     const auto word = [&step](EvaluationChange change) {
         return Autoset_VerdictWord(step.judgement, ChangeBits(change));
     };
-    if (!AutosetOptions.test(AutosetOption::Vertical)) return word(EvaluationChange::None);
     if (step.judgement == LevelJudgement::Spans && FineScales() && AutosetState.fitMode == FitMode::AcPriority) {
         // Once a run; afterwards the fine scale stays.
         return word(FitFineAc(ch, ExtremesOf(ch)) ? EvaluationChange::Scale : EvaluationChange::None);
@@ -628,6 +630,8 @@ VerdictWord Autoset_EvaluateAc(int ch) {
     SetScale(ch, step.scale);
     return word(EvaluationChange::Scale);
 }
+
+namespace {
 
 using Evaluation = VerdictWord (*)(int ch);
 
@@ -781,17 +785,21 @@ unsigned ApplyDcStep(int ch, const DcStep& step) {
     return changes;
 }
 
+}  // namespace
+
 // One look at a DC-coupled channel's last acquisition, and the scale and position it asks for, so that the whole
-// signal and its DC level are in view.
+// signal and its DC level are in view. Without the vertical adjustment only the levels are noted, as for AC.
 VerdictWord Autoset_EvaluateDc(int ch) {
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     NoteDcLevels(ch);
+    if (!AutosetOptions.test(AutosetOption::Vertical)) return NotJudged;
     const ScaleLimits limits = LimitsOf(ch);
     const DcStep step = Autoset_JudgeDcLevels(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
                                               Chan_PositionLimit(settings));
-    if (!AutosetOptions.test(AutosetOption::Vertical)) return Autoset_VerdictWord(step.judgement, 0);
     return Autoset_VerdictWord(step.judgement, ApplyDcStep(ch, step));
 }
+
+namespace {
 
 bool IsTerminated(int ch) { return Channels[static_cast<std::size_t>(ch)].impedance == Impedance::Ohm50; }
 

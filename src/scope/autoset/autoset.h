@@ -55,6 +55,11 @@ void Autoset_NoteRangedLevels(int channel, ChannelExtremes extremes, int scale, 
 // A trigger level in codes from 0 V at the channel's present scale, inside the levels of its coupling.
 int Autoset_TriggerLevelFor(int channel);
 
+// One look at a channel's last extremes while the search runs: the levels it notes for its coupling, its judgement,
+// and, with the vertical adjustment, the scale (and for DC the position) that it sets.
+VerdictWord Autoset_EvaluateAc(int ch);
+VerdictWord Autoset_EvaluateDc(int ch);
+
 // What a setting that the user changed by hand conflicts with.
 enum class ManualChange { Horizontal = 1, Vertical = 2, Any = 3 };
 

@@ -25,6 +25,8 @@ inline constexpr VerdictWord NotEvaluated = 0xFFFF;
 constexpr VerdictWord Autoset_VerdictWord(LevelJudgement judgement, unsigned changes) {
     return static_cast<VerdictWord>((static_cast<unsigned>(judgement) << 8) | (changes & 0xFFu));
 }
+// A look that may not change the channel judges nothing: the signal counts as spanning the screen.
+inline constexpr VerdictWord NotJudged = Autoset_VerdictWord(LevelJudgement::Spans, 0);
 constexpr LevelJudgement Autoset_JudgementOf(VerdictWord word) { return static_cast<LevelJudgement>(word >> 8); }
 constexpr bool Autoset_ChangedSetting(VerdictWord word) { return (word & 0xFFu) != 0; }
 

@@ -147,9 +147,9 @@ bool SweepAtPhase(const Mode& mode, std::span<Lane> lanes, unsigned shown, int p
     Acq_SetSamplingPhase(mode.number, phase);
     ShowProgress(Format("phase(%s v,%d)", step, phase), "wait v");
     Chan_ApplyScale(mode.channelA);
-    spin = (spin + 1) % std::ssize(Spinner);
     ShowProgress(Format("phase(%s %s,%d)", fine ? "Search" : "STEP", mode.label, phase),
                  Format("wait %c ", Spinner[static_cast<std::size_t>(spin)]));
+    spin = (spin + 1) % std::ssize(Spinner);
     int span = 0;
     for (Lane& lane : lanes) {
         lane.dac = lane.upper;

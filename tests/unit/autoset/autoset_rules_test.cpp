@@ -37,6 +37,10 @@ TEST(AutosetRules, DcSearchBringsTheSignalIntoView) {
     const DcStep over = Autoset_JudgeDcLevels(8, 0, {OverRangeMark, OverRangeMark}, Limits, PositionLimit);
     EXPECT_EQ(over.position, -100);
     EXPECT_EQ(over.scale, 9);
+    // Above 0.2 V/div both clipped sides ask for the least sensitive scale that the channel takes: 1 V/div at 50 ohms.
+    constexpr ScaleLimits Terminated{.lowest = 2, .highest = 10};
+    EXPECT_EQ(Autoset_JudgeDcLevels(9, 0, {OverRangeMark, UnderRangeMark}, Terminated, PositionLimit).scale, 10);
+    EXPECT_EQ(Autoset_JudgeDcLevels(9, 0, {OverRangeMark, UnderRangeMark}, Limits, PositionLimit).scale, 13);
     // A small signal off centre is centred and wants more sensitive scales.
     const DcStep small = Autoset_JudgeDcLevels(7, 0, {60, 40}, Limits, PositionLimit);
     EXPECT_EQ(small.centreShift, -50);

@@ -321,6 +321,35 @@ TEST_F(LevelAction, LevelsSetByValueAreHeldToTheScreenAndEndTheFamilysPreset) {
     ChannelThresholdPresets[0] = ThresholdPreset::User;
 }
 
+// A logic family's threshold may lie off the screen, as far as the scale's threshold limit, where its text says the
+// limited value. The unit is that of the channel whose level it sets, whatever the trigger's source.
+TEST_F(LevelAction, AThresholdPresetTakesTheFamilysLevelUpToTheScalesLimit) {
+    struct Case {
+        int scaleIndex;
+        ProbeType probe;
+        ThresholdPreset preset;
+        int level;
+        const char* text;
+    };
+    for (const auto& [scaleIndex, probe, preset, level, text] :
+         {Case{4, ProbeType::Voltage, ThresholdPreset::Ttl, 2500, "1.00V"},  // 10 mV/div: 3500 pixels asked for
+          Case{10, ProbeType::Voltage, ThresholdPreset::Ttl, 35, "1.40V"},
+          Case{10, ProbeType::Current, ThresholdPreset::Ecl, -32, "-1.3A"},
+          Case{10, ProbeType::Voltage, ThresholdPreset::Pecl, 92, "3.7V"},
+          Case{10, ProbeType::Voltage, ThresholdPreset::Zero, 0, "0V"}}) {
+        for (const TriggerSource source : {Ch1, TriggerSource::Ext}) {
+            Trigger.source = source;
+            Channels[0].scaleIndex = static_cast<std::int8_t>(scaleIndex);
+            Channels[0].probeType = probe;
+            Trig_SetThresholdPreset(0, preset);
+            EXPECT_EQ(Trigger.level[0], level) << text;
+            EXPECT_EQ(Trig_LevelText(Ch1), text) << Index(source);
+            EXPECT_EQ(ChannelThresholdPresets[0], preset);
+        }
+    }
+    ChannelThresholdPresets[0] = ThresholdPreset::User;
+}
+
 TEST_F(LevelAction, TheExternalPresetCountsFiveMillivoltSteps) {
     Trigger.source = TriggerSource::Ext;
     Trigger.extProbeIndex = 9;  // 1X
