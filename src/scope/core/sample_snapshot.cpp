@@ -1,6 +1,7 @@
 #include "scope/core/sample_snapshot.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/casts.h"
 #include "platform/log.h"
@@ -57,6 +58,13 @@ bool CopySegments() {
 }  // namespace
 
 void Sys_AllocSampleBuffers() { ForBufferOwners(ShareNewBuffer); }
+
+void Sys_FreeSampleBuffers() {
+    ForBufferOwners([](SampleRecord& live, SampleRecord& snapshot) {
+        std::free(live.samples.data());
+        live.samples = snapshot.samples = {};
+    });
+}
 
 void Sys_CopySampleRecord(SampleRecord& destination, const SampleRecord& source) {
     const std::span<Code> own = destination.samples;

@@ -86,6 +86,8 @@ void Timer_Init() {
         platform::Fatal("no interval timer for the soft timers");
 }
 
+}  // namespace
+
 void Sys_AllocStartupBuffers() {
     Sys_OpenPhysMem();
     Hw_CreateReadoutBuffers();
@@ -97,6 +99,18 @@ void Sys_AllocStartupBuffers() {
     // The measurement thread's histogram is read by the UI thread, which starts first.
     Meas_InitSegmentHistogram();
 }
+
+void Sys_FreeStartupBuffers() {
+    Sys_FreeSampleBuffers();
+    Math_FreeWorkBuffers();
+    La_FreeBuffers();
+    Acq_FreeChannelBuffers();
+    // The zoom stream lies inside the main one, and goes first.
+    for (ReadoutBuffer* stream : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(stream);
+    Sys_ClosePhysMem();
+}
+
+namespace {
 
 void StartHardware() {
     Key_InitLeds();
