@@ -1,5 +1,7 @@
 #include "scope/core/startup.h"
 
+#include <utility>
+
 #include "base/soft_timer.h"
 #include "base/text.h"
 #include "platform/board/board.h"
@@ -103,6 +105,8 @@ void Sys_AllocStartupBuffers() {
 void Sys_FreeStartupBuffers() {
     Sys_FreeSampleBuffers();
     Math_FreeWorkBuffers();
+    Fft_FreeRealPlans();
+    delete[] std::exchange(MathRecordBuffer, nullptr);
     La_FreeBuffers();
     Acq_FreeChannelBuffers();
     // The zoom stream lies inside the main one, and goes first.
