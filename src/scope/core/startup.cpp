@@ -214,6 +214,9 @@ void LoadSettings() {
 
     const bool justUpdated = SysUtil_PostUpdateCleanup();
     if (heldKey != PowerOnKey::None) ReLoadDefaultSetup(static_cast<int>(heldKey));
+    App_LoadList();
+    Awg_CalLoad();
+    Psu_LoadCalibration();
     for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset}) {
         Cal_ReadWriteFile(file, CalFileAccess::Read);
     }
