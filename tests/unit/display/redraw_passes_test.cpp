@@ -166,13 +166,13 @@ TEST(RedrawPasses, TheMathBoxRedrawsTheFftSpanKeyOfTheOpenFftMenu) {
     };
     for (const auto& c : cases) {
         MenuState.side = c.side;
-        CalRunning = c.calibrating;
+        CalibrationBusy = c.calibrating;
         SideItemRedrawMask = 0;
         PanelPaintFlags.raise(Panel::Math);
         Disp_PaintPanels();
         EXPECT_EQ((SideItemRedrawMask & HorizontalKey) != 0, c.redrawn) << Index(c.side) << " " << c.calibrating;
     }
-    CalRunning = false;
+    CalibrationBusy = false;
     MenuState.side = SideMenu::None;
     SideItemRedrawMask = 0;
     MenuRequests.clear();
