@@ -10,6 +10,7 @@
 #include "scope/core/startup.h"
 #include "scope/hw/readout.h"
 #include "scope/la/la_record.h"
+#include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula_eval.h"
 #include "sim/board.h"
 #include "sim/physical_memory.h"
@@ -43,6 +44,7 @@ TEST_F(StartupBuffers, AreGivenBackOnceEachAndLeaveNothingBehind) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         Sys_AllocStartupBuffers();
+        Fft_FillSourceTable();  // as the FFT engine's start-up does
         for (const auto& [live, snapshot] : SharedRecords()) {
             ASSERT_FALSE(live->samples.empty());
             EXPECT_EQ(snapshot->samples.data(), live->samples.data());
@@ -51,6 +53,7 @@ TEST_F(StartupBuffers, AreGivenBackOnceEachAndLeaveNothingBehind) {
         ASSERT_FALSE(AcqDisplayRecords[0].samples.empty());
         ASSERT_FALSE(LaMainRecord.samples.empty());
         ASSERT_TRUE(MathWorkBuffers[0]);
+        ASSERT_FALSE(MathSourceSamples[0].empty());
 
         Sys_FreeStartupBuffers();
         for (const auto& [live, snapshot] : SharedRecords()) {
@@ -65,6 +68,7 @@ TEST_F(StartupBuffers, AreGivenBackOnceEachAndLeaveNothingBehind) {
             EXPECT_TRUE(AcqZoomDisplayRecords[source].samples.empty());
             EXPECT_TRUE(AcqDisplayRecords[source].raw.empty());
         }
+        for (const std::span<Code> samples : MathSourceSamples) EXPECT_TRUE(samples.empty());
         EXPECT_TRUE(LaMainRecord.samples.empty());
         for (const MathWorkBuffer& buffer : MathWorkBuffers) EXPECT_FALSE(buffer);
         // The physical memory is closed: nothing more is handed out.
