@@ -1,6 +1,7 @@
 #include "scope/acq/display_record.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/log.h"
@@ -53,6 +54,21 @@ void Acq_AllocChannelBuffers() {
         AcqZoomDisplayRecords[channel].raw = AcqZoomStream.data[channel];
     }
     for (auto& copy : AcqSavedCopy) copy = NewSampleBuffer<Code>();
+}
+
+void Acq_FreeChannelBuffers() {
+    const auto release = [](auto& buffer) {
+        std::free(buffer.data());
+        buffer = {};
+    };
+    for (auto& accumulator : AcqRecordAccumulators) release(accumulator);
+    for (auto& work : AcqChannelWorkBuffers) release(work);
+    for (int index = 0; index < std::ssize(AcqDisplayRecords); ++index) {
+        release(AcqDisplayRecords[index].samples);
+        AcqZoomDisplayRecords[index].samples = {};
+        AcqDisplayRecords[index].raw = AcqZoomDisplayRecords[index].raw = {};
+    }
+    for (auto& copy : AcqSavedCopy) release(copy);
 }
 
 std::span<Code> Acq_SamplesOf(const DisplayRecord& record) {

@@ -159,6 +159,9 @@ std::span<Code> Acq_SamplesOf(const DisplayRecord& record);
 
 // Allocates the buffers of all display records. Once, at start-up, after the readout buffers.
 void Acq_AllocChannelBuffers();
+// Gives those buffers back and leaves the records without samples; before the readout buffers go. Only while no thread
+// acquires or draws.
+void Acq_FreeChannelBuffers();
 
 // Whether the source is shown, and measured, through its display points; with zoom, those of its zoom record.
 bool Math_SourceUsesDisplayRecord(TraceSource source);

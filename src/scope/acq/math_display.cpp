@@ -591,7 +591,7 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
 }
 
 void Publish() {
-    std::scoped_lock lock(AcqSampleMutex);
+    std::scoped_lock lock(SampleSnapshotLock);
     AcqSnapshotRequest.raise(Snapshot::Math);
 }
 

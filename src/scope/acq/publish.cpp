@@ -136,7 +136,7 @@ void PublishChannel(int channel, bool redescribed) {
     const bool redrawn = HasChannel(AcqWorkBufferMask, channel);
     SampleRecord& record = AcqSampleRecords[channel];
 
-    std::scoped_lock lock(AcqSampleMutex);
+    std::scoped_lock lock(SampleSnapshotLock);
     Acq_DescribeAcquisition(record, source);
     if (redrawn) {
         DescribeVertical(record, settings.scaleIndex, settings.finePercent, settings.position);
@@ -260,7 +260,7 @@ void FinishPublish(Flags<Snapshot> request, void (*buildMathRecord)()) {
         buildMathRecord();
     }
     request.set(Snapshot::RestartStatistics, Meas_ResultHolder.flags.take(MeasStatFlag::RestartUpdate).any());
-    std::scoped_lock lock(AcqSampleMutex);
+    std::scoped_lock lock(SampleSnapshotLock);
     AcqSnapshotRequest.raise(request);
 }
 

@@ -165,7 +165,7 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
         const AcquiredScaling scaling(channels);
         SegmentCursor cursor{.channels = channels, .segment = state.statisticsSegment};
         const bool loaded = !Hw_SeekSegmentCursor(cursor, state);
-        std::scoped_lock lock(AcqSampleMutex);
+        std::scoped_lock lock(SampleSnapshotLock);
         // Each entry stands for its own channel, read or not.
         for (int channel = 0; channel < MaxChannels; ++channel) {
             AcqSegmentSampleRecords[channel].shown = false;
@@ -182,6 +182,6 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
         --state.statisticsRemaining;
         state.statistics.raise(SegmentStatistics::SegmentReady);
     }
-    std::scoped_lock lock(AcqSampleMutex);
+    std::scoped_lock lock(SampleSnapshotLock);
     AcqSnapshotRequest.raise(Snapshot::Segments);
 }

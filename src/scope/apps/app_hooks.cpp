@@ -32,7 +32,6 @@ void App_Start() {
     TimedSave_Init();
     Dlog_RegisterAxisPainters();
     Sweep_RegisterAxisPainters();
-    App_LoadList();
     Fra_InitBuffers();
     Imp_InitBuffers();
     Ovl_StartPlotCursors(DlogSettings.cursors);

@@ -12,7 +12,6 @@ void Awg_Start() {
     Awg_FgenDetect();
     Awg_FgenLoadAll();
     Awg_FgenApplyAll();
-    Awg_CalLoad();
     Awg_AllocWaveBuffers();
     Awg_RestoreSettings(false);
     if (HwPresence.generator) Awg_ResetBackend();

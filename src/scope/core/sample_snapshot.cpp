@@ -1,6 +1,7 @@
 #include "scope/core/sample_snapshot.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/casts.h"
 #include "platform/log.h"
@@ -58,6 +59,13 @@ bool CopySegments() {
 
 void Sys_AllocSampleBuffers() { ForBufferOwners(ShareNewBuffer); }
 
+void Sys_FreeSampleBuffers() {
+    ForBufferOwners([](SampleRecord& live, SampleRecord& snapshot) {
+        std::free(live.samples.data());
+        live.samples = snapshot.samples = {};
+    });
+}
+
 void Sys_CopySampleRecord(SampleRecord& destination, const SampleRecord& source) {
     const std::span<Code> own = destination.samples;
     if (own.data() != source.samples.data()) {
@@ -68,7 +76,7 @@ void Sys_CopySampleRecord(SampleRecord& destination, const SampleRecord& source)
 }
 
 SnapshotNews Sys_TakeSnapshot() {
-    const std::scoped_lock lock(AcqSampleMutex);
+    const std::scoped_lock lock(SampleSnapshotLock);
     SnapshotNews news{.served = AcqSnapshotRequest.load()};
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (CopyChannel(channel, news.served)) news.sources |= ChannelBit(channel);
@@ -83,7 +91,7 @@ SnapshotNews Sys_TakeSnapshot() {
 }
 
 void Sys_ReleaseSnapshot(const SnapshotNews& news) {
-    const std::scoped_lock lock(AcqSampleMutex);
+    const std::scoped_lock lock(SampleSnapshotLock);
     if (news.segments) AcqSegState.statistics.clear(SegmentStatistics::SegmentReady);
     AcqSnapshotRequest.clear(news.served);
 }

@@ -20,6 +20,9 @@ struct SnapshotNews {
 
 // Gives the live records and their snapshots their sample buffers. Once, before the threads start.
 void Sys_AllocSampleBuffers();
+// Gives those buffers back, once each, and leaves every record and snapshot without samples, so that nothing reads
+// a buffer that has gone. Only while neither the acquisition nor the measurement thread runs.
+void Sys_FreeSampleBuffers();
 
 // Copies a record; the destination keeps its own buffer.
 void Sys_CopySampleRecord(SampleRecord& destination, const SampleRecord& source);

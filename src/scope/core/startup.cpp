@@ -1,5 +1,7 @@
 #include "scope/core/startup.h"
 
+#include <utility>
+
 #include "base/soft_timer.h"
 #include "base/text.h"
 #include "platform/board/board.h"
@@ -86,6 +88,8 @@ void Timer_Init() {
         platform::Fatal("no interval timer for the soft timers");
 }
 
+}  // namespace
+
 void Sys_AllocStartupBuffers() {
     Sys_OpenPhysMem();
     Hw_CreateReadoutBuffers();
@@ -97,6 +101,21 @@ void Sys_AllocStartupBuffers() {
     // The measurement thread's histogram is read by the UI thread, which starts first.
     Meas_InitSegmentHistogram();
 }
+
+void Sys_FreeStartupBuffers() {
+    Sys_FreeSampleBuffers();
+    Math_FreeWorkBuffers();
+    Fft_FreeRealPlans();
+    delete[] std::exchange(MathRecordBuffer, nullptr);
+    La_FreeBuffers();
+    Acq_FreeChannelBuffers();
+    MathSourceSamples = {};  // math's view of the display records
+    // The zoom stream lies inside the main one, and goes first.
+    for (ReadoutBuffer* stream : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(stream);
+    Sys_ClosePhysMem();
+}
+
+namespace {
 
 void StartHardware() {
     Key_InitLeds();
@@ -196,6 +215,9 @@ void LoadSettings() {
 
     const bool justUpdated = SysUtil_PostUpdateCleanup();
     if (heldKey != PowerOnKey::None) ReLoadDefaultSetup(static_cast<int>(heldKey));
+    App_LoadList();
+    Awg_CalLoad();
+    Psu_LoadCalibration();
     for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset}) {
         Cal_ReadWriteFile(file, CalFileAccess::Read);
     }
@@ -245,7 +267,7 @@ constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms, ScriptSi
 // thread has taken the record before it, so while one waits the thread looks again at once.
 platform::Duration MeasurementPause() {
     if (AcqHoldFlags.test(HoldFlag::SinglePending)) return ScriptSinglePause;
-    return CalRunning || AutosetRunning || AutosetMeasuring || AutosetTracking || Seg_StatisticsRunning()
+    return CalibrationBusy || AutosetRunning || AutosetMeasuring || AutosetTracking || Seg_StatisticsRunning()
                ? HurriedPause
                : RestingPause;
 }
@@ -316,7 +338,7 @@ SoftTimer* NewPollTimer() {
     for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
         Timer_TickAll();
         Sys_CountAcquisitionWords(delay);
-        if (!CalRunning) {
+        if (!CalibrationBusy) {
             if (passesToRefresh > 0) {
                 --passesToRefresh;
             } else {

@@ -12,6 +12,12 @@
 // when keys and commands are taken.
 void Sys_Run(void (*onReady)());
 
+// The large buffers of the acquisition, the sample records, math and the logic analyzer, taken once at start-up.
+void Sys_AllocStartupBuffers();
+// Gives them all back and closes the physical memory, for a program that is about to replace itself: only once the
+// acquisition and measurement threads have stopped. The records are then without samples.
+void Sys_FreeStartupBuffers();
+
 // A thread of the instrument, or of an option, which starts its own where the option is fitted.
 struct ThreadStart {
     const char* name;

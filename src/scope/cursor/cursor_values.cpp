@@ -353,7 +353,7 @@ std::array<std::optional<Code>, 2> SpectrumTraceSamplesAtCursors(const CursorSet
 // under its data lock. A look-up holds the one its record is written under, so that it never combines the fields or
 // samples of two acquisitions.
 std::mutex& PublishedRecordMutex(TraceSource source) {
-    return source == TraceSource::Math ? MathDataMutex : AcqSampleMutex;
+    return source == TraceSource::Math ? MathDataMutex : SampleSnapshotLock;
 }
 
 SampleMapping MappingOf(const WindowResult& result) {

@@ -18,7 +18,6 @@
 #include "scope/storage/setup/option_settings.h"
 
 void Opt_Start() {
-    Psu_LoadCalibration();
     if (!HwPresence.multimeter) return;
     Dmm_LoadCalibration();
     Dmm_SetupThermocouple();

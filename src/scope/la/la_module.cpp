@@ -183,6 +183,13 @@ void La_AllocBuffers() {
     }
 }
 
+void La_FreeBuffers() {
+    for (auto* record : {&LaMainRecord, &LaZoomRecord}) {
+        record->samples.clear();
+        record->samples.shrink_to_fit();
+    }
+}
+
 void La_WriteParallelBitAssignment() {
     if (!HwPresence.laModule) return;
     const std::scoped_lock lock(LaModuleLock);

@@ -9,6 +9,8 @@
 #include "platform/board/panel.h"
 #include "scope/ui/menu_ids.h"
 
+// Reads the list of installed applications; before the settings are restored.
+void App_LoadList();
 void App_Start();
 // The end of the UI thread's start-up: what a stored application view needs before the first turn.
 void App_PrepareUi();

@@ -8,6 +8,8 @@
 // At start-up, once the options are known: programs the outputs from the stored settings.
 bool Awg_SelfTestFailed();  // the module's calibration could not be read
 void Awg_ServiceRequest();  // the acquisition thread's generator pass
+// Reads the generator's calibration file; before the settings are restored, whose levels it bounds.
+void Awg_CalLoad();
 void Awg_Start();
 // After a recall or a default setup, before the settings are applied: both outputs off unless "Preset alone" keeps
 // them, output 1 current.

@@ -65,6 +65,8 @@ void La_ShowModuleNeeded();
 
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
 void La_AllocBuffers();
+// Gives the digital records' samples back.
+void La_FreeBuffers();
 void La_InitModule();
 // The parallel bus trigger of bus `bus`, on the module's pattern trigger.
 void Fpga_ProgramModuleParallel(int bus);

@@ -15,7 +15,9 @@ inline constexpr int ExternalGenerator = 6;  // greyed here; the generator's com
 inline constexpr int FunctionGenerator = 7;  // the generator's function module
 }  // namespace OptionKey
 
-void Opt_Start();         // before the threads: calibration files and the meters' state
+// Reads the supply's calibration file; before the settings are restored.
+void Psu_LoadCalibration();
+void Opt_Start();         // before the threads: the meter's calibration and state
 bool Opt_StartThreads();  // false when a thread could not be started
 // The meters' services of a UI turn, in their order there.
 // Serves the meter's close request: leaves the calibration screen, or removes the window.

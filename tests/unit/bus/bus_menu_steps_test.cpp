@@ -31,6 +31,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "sim/board.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
@@ -285,13 +286,7 @@ TEST_F(SpiPatternEditor, DigitsRunThroughTheirValuesAndDontCare) {
 
 // The editor paints its digits in the colours of their states, at the fixed places of the list window.
 TEST_F(SpiPatternEditor, DigitsArePaintedInTheColoursOfTheirStates) {
-    static std::vector<GrPixel> screen(ScreenWidth * ScreenHeight * 4);
-    static const bool opened = [] {
-        GrOpen(screen);
-        Gui_CreateGraphicsContexts();
-        return true;
-    }();
-    ASSERT_TRUE(opened);
+    OpenScreenInMemory();
     const DrawableId pixmap = GrNewPixmap(620, 120);
     const MenuList list = Bus_PatternEditorList(false);
     ASSERT_TRUE(list.drawText);
@@ -321,13 +316,7 @@ TEST_F(SpiPatternEditor, DigitsArePaintedInTheColoursOfTheirStates) {
 
 // The headings, white, stand on the line of the digits' rows: "Binary" 5 px left of its column, 20 px down the list.
 TEST_F(SpiPatternEditor, HeadingsStandOnTheLineOfTheDigits) {
-    static std::vector<GrPixel> screen(ScreenWidth * ScreenHeight * 4);
-    static const bool opened = [] {
-        GrOpen(screen);
-        Gui_CreateGraphicsContexts();
-        return true;
-    }();
-    ASSERT_TRUE(opened);
+    OpenScreenInMemory();
     constexpr int Width = 100, Height = 30;
     const DrawableId drawn = GrNewPixmap(Width, Height), expected = GrNewPixmap(Width, Height);
     Bus_DrawTrigDataDigit({drawn, 5, 5, Width - 5, 20, false, false}, 0);

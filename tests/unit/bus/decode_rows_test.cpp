@@ -12,6 +12,7 @@
 #include "scope/search/screen_mapping.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/gui.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
@@ -24,14 +25,11 @@ constexpr GrPixel ErrorRed = ToPixel(Rgb(128, 0, 0));
 constexpr GrPixel Field = ToPixel(Rgb(153, 0, 153));  // a LIN checksum that matches
 constexpr GrPixel Cyan = ToPixel(Rgb(0, 255, 255));   // the row of an I2C bus with SDA on CH2
 
-std::vector<GrPixel> Screen(800 * 480 * 4);
+std::vector<GrPixel>& Screen = ScreenInMemory();
 
 class DecodeRows : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        GrOpen(Screen);
-        Gui_CreateGraphicsContexts();
-    }
+    static void SetUpTestSuite() { OpenScreenInMemory(); }
     void SetUp() override {
         passes_ = SearchScreenPasses;
         spans_ = BusTraceSpans;

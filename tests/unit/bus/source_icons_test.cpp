@@ -7,6 +7,7 @@
 
 #include "platform/kit/kit.h"
 #include "scope/ui/gui.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ std::vector<GrPixel> PixelsOf(DrawableId drawable) {
 // A row of the open list shows the picture of the mode the row lists, which is the one the key shows for that mode:
 // with a mode left out of the list, the rows after it show the pictures of the modes that follow.
 TEST(DemoSignalRows, EachRowShowsThePictureOfItsMode) {
-    static std::vector<GrPixel> screen(ScreenWidth * ScreenHeight * 4);
-    static const bool opened = [] {
-        GrOpen(screen);
-        Gui_CreateGraphicsContexts();
-        return true;
-    }();
-    ASSERT_TRUE(opened);
+    OpenScreenInMemory();
     const SourceList modes{.size = 7, .available = [](int code) { return code != 1; }};
     const auto row = [&](int entry) {
         const DrawableId drawn = GrNewPixmap(Width, Height);

@@ -16,17 +16,17 @@
 #include "scope/seams/awg_hooks.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+std::vector<GrPixel>& ScreenMemory = ScreenInMemory();
 
 constexpr std::string_view Readout = "-12.50us";
 
 struct CursorBarPaint : testing::Test {
     void SetUp() override {
-        GrOpen(ScreenMemory);
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory(3);
         Gui_CreateWindows();
         ViewCode = View::Scope;
         DisplayModeState = DisplayMode::Normal;

@@ -11,14 +11,14 @@
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/ui/gui.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+std::vector<GrPixel>& ScreenMemory = ScreenInMemory();
 
 TEST(CursorBarsInXy, AReadoutRefreshRedrawsTheValueTableAndTheBarRequestsWait) {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
+    OpenScreenInMemory(3);
     Gui_CreateWindows();
     ViewCode = View::Scope;
     DisplayModeState = DisplayMode::Xy;

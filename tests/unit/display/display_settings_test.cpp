@@ -19,6 +19,7 @@
 #include "sim/board.h"
 #include "sim/operating_system.h"
 #include "sim/panel.h"
+#include "unit/screen_in_memory.h"
 #include "unit/temporary_root.h"
 
 namespace {
@@ -131,9 +132,7 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
     sim::Board board{4};
     sim::OperatingSystem system{board};
     platform::InstallBoard(board);
-    static std::vector<GrPixel> screen(ScreenWidth * 3 * ScreenHeight);  // the kit keeps it
-    GrOpen(screen);
-    Gui_CreateGraphicsContexts();
+    OpenScreenInMemory(3);
     Gui_CreateWindows();
     Setup_UnpackDefaults();
     SystemSettings.dateShown = 1;
@@ -183,7 +182,7 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
         constexpr GrBox DateTimeBox{617, 1, 165, 15};
         std::vector<GrPixel> pixels;
         for (int y = DateTimeBox.y; y < DateTimeBox.y + DateTimeBox.height; ++y) {
-            const auto row = screen.begin() + y * ScreenWidth + DateTimeBox.x;
+            const auto row = ScreenInMemory().begin() + y * ScreenWidth + DateTimeBox.x;
             pixels.insert(pixels.end(), row, row + DateTimeBox.width);
         }
         return pixels;

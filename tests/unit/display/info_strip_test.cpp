@@ -20,16 +20,16 @@
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/channel_settings.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+std::vector<GrPixel>& ScreenMemory = ScreenInMemory();
 
 class InfoStrips : public testing::Test {
 protected:
     void SetUp() override {
-        GrOpen(ScreenMemory);
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory(3);
         Gui_CreateWindows();
         Setup_UnpackDefaults();
         ViewCode = View::Scope;

@@ -11,10 +11,11 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/ui/gui.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+std::vector<GrPixel>& ScreenMemory = ScreenInMemory();
 
 // The black and white pixels of the overlay page, which has nothing on it but the tag.
 std::optional<GrBox> RedrawnTag(void (*paint)() = Label_DrawChannelTags) {
@@ -31,8 +32,7 @@ std::optional<GrBox> RedrawnTag(void (*paint)() = Label_DrawChannelTags) {
 }
 
 TEST(LabelTags, TagFollowsItsTraceAndItsText) {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
+    OpenScreenInMemory(3);
     Gui_CreateWindows();
     Label_InitTags();
 
@@ -60,8 +60,7 @@ TEST(LabelTags, TagFollowsItsTraceAndItsText) {
 
 // The rows of a tag's white text: the caps keep a row of black above them, and the descenders reach the last row.
 TEST(LabelTags, TextFillsTheTagWithoutLosingItsDescenders) {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
+    OpenScreenInMemory(3);
     Gui_CreateWindows();
     Label_InitTags();
     SaveRecallSettings.labelShown[0] = 1;
@@ -91,8 +90,7 @@ TEST(LabelTags, TheXyPlotLeavesNoDigitalOrViewTagStanding) {
     LaSettingsBlock.viewLabelShown[0] = 1;
     AnalogViewLabelTable[0].assign("BUS");
     for (void (*paint)() : {Label_RefreshDigitalTags, Label_RefreshAnalogViewTags}) {
-        GrOpen(ScreenMemory);  // a page with one kind of tag on it
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory(3);  // a page with one kind of tag on it
         Gui_CreateWindows();
         Label_InitTags();
         ASSERT_TRUE(RedrawnTag(paint));
@@ -107,8 +105,7 @@ TEST(LabelTags, TheXyPlotLeavesNoDigitalOrViewTagStanding) {
 }
 
 void OpenTagPage() {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
+    OpenScreenInMemory(3);
     Gui_CreateWindows();
     Label_InitTags();
 }

@@ -15,10 +15,11 @@
 #include "scope/storage/setup_image.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> Screen(ScreenWidth* ScreenHeight * 4);
+std::vector<GrPixel>& Screen = ScreenInMemory();
 
 bool Mapped(DrawableId window) {
     const GrWindowInfo info = GrGetWindowInfo(window);
@@ -30,8 +31,7 @@ bool Exists(DrawableId window) { return GrGetWindowInfo(window).id != DrawableId
 class LayoutCodes : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        GrOpen(Screen);
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory();
         Gui_CreateWindows();
     }
     void SetUp() override {

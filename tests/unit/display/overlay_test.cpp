@@ -40,6 +40,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/draw_order.h"
+#include "unit/screen_in_memory.h"
 #include "unit/soft_tick.h"
 
 namespace {
@@ -58,7 +59,7 @@ struct Arrangement {
     DisplayLayout layout = DisplayLayout::Single;
 };
 
-std::vector<GrPixel> Screen(ScreenWidth* ScreenHeight * 4);
+std::vector<GrPixel>& Screen = ScreenInMemory();
 
 // The UI turn's services of the markers: the roll-mode watch, then the refresh.
 void Serve(Flags<OverlayRefresh> requests = {}) {
@@ -88,8 +89,7 @@ GrPixel PixelAt(DrawableId window, int x, int y) {
 class Overlays : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        GrOpen(Screen);
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory();
         Gui_CreateWindows();
         Ovl_AllocZoomMarker();
     }

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "scope/display/badge_row.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+std::vector<GrPixel>& ScreenMemory = ScreenInMemory();
 
 constexpr int Width = 16, Height = 12;
 
@@ -18,8 +19,7 @@ using MarkPainter = void (*)(DrawableId, int, int);
 
 // The mark drawn at (x, 0) of a black pixmap, as rows of '#' and '.'.
 std::vector<std::string> DrawnMark(int x, MarkPainter paint = Panel_DrawDownMarker) {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
+    OpenScreenInMemory(3);
     const DrawableId pixmap = GrNewPixmap(Width, Height);
     Gui_FillBox(pixmap, Colour::Black, {0, 0, Width, Height});
     GrSetGCForeground(Gui_GcDraw, Colour::White);

@@ -15,19 +15,19 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/ui/gui.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
 constexpr GrBox Bar{323, 0, 151, 15};
 constexpr int ViewBottomRow = 11;  // of the view rectangle; the trigger mark covers its top
 
-std::vector<GrPixel> Screen(ScreenWidth* ScreenHeight * 4);
+std::vector<GrPixel>& Screen = ScreenInMemory();
 
 class RecordBarPaint : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        GrOpen(Screen);
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory();
         Gui_CreateWindows();
     }
     void SetUp() override {

@@ -27,10 +27,11 @@
 #include "scope/vertical/channel.h"
 #include "scope/vertical/channel_settings.h"
 #include "sim/board.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+std::vector<GrPixel>& ScreenMemory = ScreenInMemory();
 
 // The sample rate in the top row.
 bool ShowsSampleRate() {
@@ -52,8 +53,7 @@ void Turn(void (*betweenThePasses)() = [] {}) {
 // The scope's screen with its windows, and no panel asked for: only the panels under test are, since the others,
 // such as the top row's clock, need a board.
 void OpenScopeScreen() {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
+    OpenScreenInMemory(3);
     Gui_CreateWindows();
     ViewCode = View::Scope;
     for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
@@ -166,13 +166,13 @@ TEST(RedrawPasses, TheMathBoxRedrawsTheFftSpanKeyOfTheOpenFftMenu) {
     };
     for (const auto& c : cases) {
         MenuState.side = c.side;
-        CalRunning = c.calibrating;
+        CalibrationBusy = c.calibrating;
         SideItemRedrawMask = 0;
         PanelPaintFlags.raise(Panel::Math);
         Disp_PaintPanels();
         EXPECT_EQ((SideItemRedrawMask & HorizontalKey) != 0, c.redrawn) << Index(c.side) << " " << c.calibrating;
     }
-    CalRunning = false;
+    CalibrationBusy = false;
     MenuState.side = SideMenu::None;
     SideItemRedrawMask = 0;
     MenuRequests.clear();

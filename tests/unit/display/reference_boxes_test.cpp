@@ -11,10 +11,11 @@
 #include "scope/storage/save_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+std::vector<GrPixel>& ScreenMemory = ScreenInMemory();
 
 constexpr int RowLeft = 24, RowWidth = 751, RowPitch = 186;
 constexpr GrBox BadgeArea{2, 2, 24, 16};  // of each place in the row
@@ -35,8 +36,7 @@ GrBox BadgeOf(int reference, int rowTop) {
 class ReferenceBoxes : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        GrOpen(ScreenMemory);
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory(3);
         Gui_CreateWindows();
     }
     void SetUp() override {

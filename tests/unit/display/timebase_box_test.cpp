@@ -8,10 +8,11 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/ui/gui.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+std::vector<GrPixel>& ScreenMemory = ScreenInMemory();
 
 long CountOf(GrBox area, GrColour colour) {
     long count = 0;
@@ -24,8 +25,7 @@ long CountOf(GrBox area, GrColour colour) {
 // Under a split FFT the wide tag of the main timebase stands on a dark plate, so nothing beneath shows through it;
 // the zoom window's tag lets the top row show through.
 TEST(TimebaseTag, WideTagIsOpaqueAndTheZoomTagSeeThrough) {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
+    OpenScreenInMemory(3);
     Gui_CreateWindows();
     Panel_ShowInfoStrips();
     ViewCode = View::Scope;
@@ -58,8 +58,7 @@ std::vector<GrPixel> PixelsOf(GrBox area) {
 // While the box shows the main timebase, the zoom tag keeps telling it too: it follows a change of the main
 // timebase rather than keeping the one of its last paint.
 TEST(TimebaseTag, TheZoomTagFollowsTheMainTimebaseWhateverTheFocus) {
-    GrOpen(ScreenMemory);
-    Gui_CreateGraphicsContexts();
+    OpenScreenInMemory(3);
     Gui_CreateWindows();
     Panel_ShowInfoStrips();
     ViewCode = View::Scope;

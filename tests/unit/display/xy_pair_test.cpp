@@ -12,6 +12,7 @@
 #include "scope/ui/gui.h"
 #include "scope/vertical/channel.h"
 #include "sim/board.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ class XyPairs : public testing::Test {
 protected:
     void SetUp() override {
         platform::InstallBoard(board_);
-        GrOpen(screen_);
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory(3);
         Gui_CreateWindows();
         for (ChannelSettings& channel : Channels) channel.display = 0;
         SaveRecallSettings.refShown = {};
@@ -35,7 +35,6 @@ protected:
 
 private:
     sim::Board board_{4};
-    std::vector<GrPixel> screen_ = std::vector<GrPixel>(ScreenWidth * 3 * ScreenHeight);
     decltype(Channels) channels_ = Channels;
     SaveRecallRecord saved_ = SaveRecallSettings;
     DisplaySettingsRecord display_ = DisplaySettings;

@@ -9,16 +9,16 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/ui/gui.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+std::vector<GrPixel>& ScreenMemory = ScreenInMemory();
 
 class XyPanel : public testing::Test {
 protected:
     void SetUp() override {
-        GrOpen(ScreenMemory);
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory(3);
         Gui_CreateWindows();
         DisplaySettings.xyPair = XyPair::None;
         // An existing panel is painted as it is: its pair is left alone.

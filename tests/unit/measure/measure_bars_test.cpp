@@ -12,16 +12,16 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> Screen(ScreenWidth* ScreenHeight * 4);
+std::vector<GrPixel>& Screen = ScreenInMemory();
 
 class MeasureBar : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        GrOpen(Screen);
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory();
         Gui_CreateWindows();
     }
     void SetUp() override {

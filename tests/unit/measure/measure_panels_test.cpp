@@ -11,18 +11,18 @@
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/channel_settings.h"
+#include "unit/screen_in_memory.h"
 
 namespace {
 
-std::vector<GrPixel> Screen(ScreenWidth* ScreenHeight * 4);
+std::vector<GrPixel>& Screen = ScreenInMemory();
 
 constexpr int PanelLeft = 25, RowHeight = 20, FirstRowTop = 35;
 
 class StatisticsPanel : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        GrOpen(Screen);
-        Gui_CreateGraphicsContexts();
+        OpenScreenInMemory();
         Gui_CreateWindows();
     }
     void SetUp() override {

@@ -1038,6 +1038,12 @@ void Math_AllocWorkBuffers() {
     MathAutoRangeArmed = true;
 }
 
+void Math_FreeWorkBuffers() {
+    for (MathWorkBuffer& buffer : MathWorkBuffers) buffer.reset();
+    for (std::unique_ptr<std::int32_t[]>& list : ZeroListCells) list.reset();
+    LatestZeros = {};
+}
+
 std::span<const std::int32_t> Math_ZeroList() {
     if (!LatestZeros.points) return {};
     return {LatestZeros.points, LatestZeros.count};

@@ -139,6 +139,8 @@ std::span<const std::int32_t> Math_ZeroList();
 
 // Takes the work buffers and the zero list for the longest record, so that nothing is allocated while evaluating.
 void Math_AllocWorkBuffers();
+// Gives them back; a formula is not evaluated again until they are taken anew.
+void Math_FreeWorkBuffers();
 
 struct FormulaOutcome {
     FormulaFailure failure = FormulaFailure::None;
