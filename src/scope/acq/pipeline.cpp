@@ -232,7 +232,7 @@ void Acq_InstallDefaultPipeline() {
 void Acq_SelectPipeline() {
     // The service menu has no setting that forces the processing.
     AcqNeedsProcessing = false;
-    if (CalibrationBusy) return;
+    if (CalRunning) return;
     Acq_SelectDisplayStages();
     Acq_SelectRefDisplayStage();
     if (Acq_SegmentViewed()) AcqNeedsProcessing = SegmentsGoThroughStages();

@@ -111,7 +111,7 @@ void RedisplayZoomedChannels(Flags<TimebaseChange> timebase) {
 }
 
 void Reconfigure(Flags<AcqJob> jobs) {
-    const bool halts = !jobs.test(AcqJob::CalMeasure) && !CalibrationBusy;
+    const bool halts = !jobs.test(AcqJob::CalMeasure) && !CalRunning;
     if (halts) {
         Fpga_StopAndWait();
         Acq_TakeLastRollSamples();

@@ -103,9 +103,9 @@ void TakeRecord() {
 }
 
 void RedrawStoredRecord() {
-    if (CalibrationBusy) AcqChannelRedisplay = 0;
+    if (CalRunning) AcqChannelRedisplay = 0;
     Sys_UpdateChannelRunMask();
-    if (!AcqChannelRedisplay || CalibrationBusy || !AcqArmEnable) return;
+    if (!AcqChannelRedisplay || CalRunning || !AcqArmEnable) return;
     // The board draws every record anew while it runs freely.
     if (AcqFreeRunning) {
         AcqChannelRedisplay = 0;
@@ -119,7 +119,7 @@ void RedrawStoredRecord() {
 }
 
 // The measurement side asks for the records again when its statistics start over; not while a calibration runs.
-bool RecordRefreshRequested() { return !CalibrationBusy && Meas_ResultHolder.flags.test(MeasStatFlag::RestartUpdate); }
+bool RecordRefreshRequested() { return !CalRunning && Meas_ResultHolder.flags.test(MeasStatFlag::RestartUpdate); }
 
 void PublishRecords(bool recordRefresh) {
     if (AcqHoldFlags.test(HoldFlag::Held)) {
@@ -149,7 +149,7 @@ void RunTurn() {
     Acq_RunMathStages();
     if (Sys_AcqPassPending()) return;
     AcqRefDisplayStage();
-    if (CalibrationBusy) return;
+    if (CalRunning) return;
     if (IsAcquiring()) Fft_MeasureTone();
     PublishRecords(recordRefresh);
 }

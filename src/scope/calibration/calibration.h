@@ -21,18 +21,18 @@ inline int CalServiceLevel = NormalLevel;
 inline bool CalExtendedService = false;
 
 // Set while a calibration drives the hardware: the acquisition serves only its requests, and nothing is auto-saved.
-inline std::atomic<bool> CalibrationBusy{false};
+inline std::atomic<bool> CalRunning{false};
 
 // A calibration runs: the screens it shows are repainted whole when it ends.
-inline bool Cal_InProgress() { return CalibrationBusy; }
+inline bool Cal_InProgress() { return CalRunning; }
 // A temperature calibration runs: the measurement thread's level checks take the channels' means too.
 inline std::atomic<bool> TempCalRunning{false};
 
 // Holds the flag for as long as it lives.
 class CalibrationRun {
 public:
-    CalibrationRun() { CalibrationBusy = true; }
-    ~CalibrationRun() { CalibrationBusy = false; }
+    CalibrationRun() { CalRunning = true; }
+    ~CalibrationRun() { CalRunning = false; }
     CalibrationRun(const CalibrationRun&) = delete;
     CalibrationRun& operator=(const CalibrationRun&) = delete;
 };

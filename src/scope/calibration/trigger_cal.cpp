@@ -73,7 +73,7 @@ const char* ImpedanceName(Impedance impedance) {
 // ends the measurement mode instead.
 int Cal_TrigMeasure(int kind) {
     if (kind < 0) {
-        CalibrationBusy = false;
+        CalRunning = false;
         Cal_AcquirePass(NoCalChannel);
         return 0;
     }
@@ -251,7 +251,7 @@ bool Cal_TrigCalPass(TriggerSource source, int scale, std::optional<SerialPort>&
             if (port) Cal_ShowStatus(text);
             Failures = 1;
             Cal_WriteTrigStepRecord(text, 0);
-            CalibrationBusy = true;
+            CalRunning = true;
             if (!Cal_TrigFindLevel(source)) return false;
             Cal_WriteTrigStepRecord(text, 1);
         }

@@ -267,7 +267,7 @@ constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms, ScriptSi
 // thread has taken the record before it, so while one waits the thread looks again at once.
 platform::Duration MeasurementPause() {
     if (AcqHoldFlags.test(HoldFlag::SinglePending)) return ScriptSinglePause;
-    return CalibrationBusy || AutosetRunning || AutosetMeasuring || AutosetTracking || Seg_StatisticsRunning()
+    return CalRunning || AutosetRunning || AutosetMeasuring || AutosetTracking || Seg_StatisticsRunning()
                ? HurriedPause
                : RestingPause;
 }
@@ -338,7 +338,7 @@ SoftTimer* NewPollTimer() {
     for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
         Timer_TickAll();
         Sys_CountAcquisitionWords(delay);
-        if (!CalibrationBusy) {
+        if (!CalRunning) {
             if (passesToRefresh > 0) {
                 --passesToRefresh;
             } else {

@@ -243,7 +243,7 @@ void TrackAutorange() {
 }
 
 void SaveChangedSettings() {
-    if (!CalibrationBusy && SettingsChanged.exchange(false)) BackupStatus();
+    if (!CalRunning && SettingsChanged.exchange(false)) BackupStatus();
 }
 
 AutoSaveCountdown AutoSave;
@@ -256,7 +256,7 @@ int TemperatureCountdown = TurnsToFirstTemperatureTick;
 std::uint8_t TemperatureTicks = 0;
 
 void ServiceAutoSave() {
-    if (Sys_AutoSaveTurn(AutoSave, SettingsChanged, CalibrationBusy)) SaveChangedSettings();
+    if (Sys_AutoSaveTurn(AutoSave, SettingsChanged, CalRunning)) SaveChangedSettings();
 }
 
 // The clock on the screen repaints on its own one-second timer (Disp_TickDateTime), not here.

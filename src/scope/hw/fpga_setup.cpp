@@ -157,7 +157,7 @@ void Hw_SetConverterClockMode(std::uint8_t mode) {
         WriteAdcField(converter, AdcWord::ClockMode, adc::ModeBit, mode == Interleaved);
     }
     AdcClockModeFlag = mode;
-    if (CalibrationBusy) return;
+    if (CalRunning) return;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         Hw_ApplyOffsetDacFine(channel);
         Hw_ApplyAdcTrims(channel);

@@ -166,13 +166,13 @@ TEST(RedrawPasses, TheMathBoxRedrawsTheFftSpanKeyOfTheOpenFftMenu) {
     };
     for (const auto& c : cases) {
         MenuState.side = c.side;
-        CalibrationBusy = c.calibrating;
+        CalRunning = c.calibrating;
         SideItemRedrawMask = 0;
         PanelPaintFlags.raise(Panel::Math);
         Disp_PaintPanels();
         EXPECT_EQ((SideItemRedrawMask & HorizontalKey) != 0, c.redrawn) << Index(c.side) << " " << c.calibrating;
     }
-    CalibrationBusy = false;
+    CalRunning = false;
     MenuState.side = SideMenu::None;
     SideItemRedrawMask = 0;
     MenuRequests.clear();

@@ -156,9 +156,9 @@ TEST_F(RegisterWindows, ConverterWordsChangeOnlyTheirOwnBits) {
 
     first.words.clear();
     second.words.clear();
-    CalibrationBusy = true;  // the channels' offsets and trims are not applied again
+    CalRunning = true;  // the channels' offsets and trims are not applied again
     for (const std::uint8_t mode : {1, 2, 0}) Hw_SetConverterClockMode(mode);
-    CalibrationBusy = false;
+    CalRunning = false;
     EXPECT_EQ(first.words, (std::vector<std::uint32_t>{0x1DFFFF, 0x1D7FFF, 0x1D7FFF}));
     EXPECT_EQ(second.words, first.words);
     EXPECT_EQ(AdcClockModeFlag, 0);

@@ -561,13 +561,13 @@ TEST_F(SignalPath, TheTriggerPassGivesTheModuleItsSweepDuringACalibrationToo) {
     board.attach(platform::PeriphRegs.base, platform::PeriphRegs.size,
                  board.add<sim::Memory>(platform::PeriphRegs.size));
     HwPresence.laModule = true;
-    CalibrationBusy = true;
+    CalRunning = true;
     for (const Sweep sweep : {Sweep::Auto, Sweep::Normal}) {
         Trig_WriteSweepMode(0, sweep);
         Acq_WriteTriggerRegisters();
         EXPECT_EQ(PeriphRegs.read(platform::periph::ModuleSweep), sweep == Sweep::Auto ? 1u : 0u);
     }
-    CalibrationBusy = false;
+    CalRunning = false;
     HwPresence.laModule = false;
 }
 

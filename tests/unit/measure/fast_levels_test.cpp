@@ -27,7 +27,7 @@ struct FastLevels_ : testing::Test {
         SampleSnapshot[0] = {};
         Channels[0].display = 1;
         MeasFastFreshCount[0] = 0;
-        CalibrationBusy = false;
+        CalRunning = false;
         TempCalRunning = false;
     }
 
@@ -73,7 +73,7 @@ TEST_F(FastLevels_, EveryCheckOfANewAcquisitionCountsUpToTwo) {
 }
 
 TEST_F(FastLevels_, NothingIsCountedWhileACalibrationRuns) {
-    CalibrationBusy = true;
+    CalRunning = true;
     Acquire(140, 100);
     EXPECT_TRUE(Meas_FastLevelCheck(0));
     EXPECT_EQ(MeasFastLevels[0].top, 12);

@@ -118,13 +118,13 @@ TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
         LaMeasurementSnapshot.zoomed = false;
     }
     for (const bool calibrating : {true, false}) {
-        CalibrationBusy = calibrating;
+        CalRunning = calibrating;
         const std::uint32_t decoded = BusResultGeneration[0];
         Turn(100, false);
         EXPECT_EQ(La_DigitalTimingValue(2, DigitalTimingKind::Period).has_value(), !calibrating) << calibrating;
         EXPECT_EQ(BusResultGeneration[0] != decoded, !calibrating) << calibrating;
     }
-    CalibrationBusy = false;
+    CalRunning = false;
     BusDecodeSettings = buses;
     La_ResetDigitalTiming();
     LaMeasurementSnapshot = {};
@@ -221,7 +221,7 @@ TEST_F(MeasurementTurn, ACalibrationsCapturesOnlyHaveTheirExtremesChecked) {
     Turn(100, true);
     const MeasValue measured = PeakToPeak();
     ASSERT_TRUE(measured.has_value());
-    CalibrationBusy = true;
+    CalRunning = true;
     AcqRequest.raise(AcqJob::Rearm);
     AcqSampleRecords[0].acquisition = MeasFastLevels[0].acquisition + 1;
     const int checkedTop = MeasFastLevels[0].top;
@@ -231,7 +231,7 @@ TEST_F(MeasurementTurn, ACalibrationsCapturesOnlyHaveTheirExtremesChecked) {
     Turn(40, true);
     EXPECT_EQ(PeakToPeak(), measured);
     EXPECT_NEAR(MeasFastLevels[0].top, 20, 2) << "the new record's extremes";
-    CalibrationBusy = false;
+    CalRunning = false;
     Turn(40, true);
     ASSERT_TRUE(PeakToPeak().has_value());
     EXPECT_NEAR(*PeakToPeak() / *measured, 0.4, 0.05);

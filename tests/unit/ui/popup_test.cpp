@@ -150,9 +150,9 @@ TEST_F(Popup, ClosingDuringAutosetOrCalibrationLeavesThePixels) {
         Msg_SetBoxText(Message::PleaseWait);
         Msg_DrawBox();
         MenuState.pendingBottom = autoset ? BottomMenu::Autoset : BottomMenu::None;
-        CalibrationBusy = !autoset;
+        CalRunning = !autoset;
         Msg_CloseBox();
-        CalibrationBusy = false;
+        CalRunning = false;
         MenuState = {};
         const GrPixel red = ToPixel(Colour::Red);
         EXPECT_LT(std::ranges::count(read(), red), std::ranges::count(before, red)) << autoset;
