@@ -165,6 +165,12 @@ SideMenuDef HardcopyPrintMenu() {
             .keys = {{HardcopyFunctionKeyDef(menu), HardcopyInkSaverKeyDef(menu, HardcopySettings.printInkSaver)}}};
 }
 
+// The meter's calibration pages have their screen beside them whenever the menu opens on one of them.
+void ReshowMeterCalibration() {
+    if (IsBetween(MenuKeyState[BottomMenu::Utility].side, SideMenu::DmmCal, SideMenu::DmmCalibratorRun))
+        Dmm_ReshowCalScreen();
+}
+
 BottomMenuDef UtilityMenu() {
     BottomMenuDef menu{
         .id = BottomMenu::Utility,
@@ -177,6 +183,7 @@ BottomMenuDef UtilityMenu() {
             {.label = N_("I/O"), .opens = SideMenu::InputOutput, .knobKey = 4},
             {.label = N_("Probe Comp."), .value = ProbeCompText, .opens = SideMenu::ProbeCompensation, .knobKey = 1},
         }},
+        .enter = ReshowMeterCalibration,
         .helpTopic = "UTIL"};
     for (MenuItemRecord& key : menu.keys)
         key.greyed = [page = key.opens] { return Dmm_IsCalibrating() || !Menu_IsRegistered(page()); };

@@ -49,6 +49,12 @@ void Opt_SwitchMetersOff() {
 
 bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning() || Dmm_HandCalRunning(); }
 
+void Dmm_ReshowCalScreen() {
+    if (!HwPresence.multimeter) return;
+    if (DmmState.calScreen) return DmmState.requests.raise(DmmRequest::RepaintCalPage);
+    (void)Dmm_EnterCalibration();
+}
+
 // The meter's own strap also offers the thermocouple input.
 void Dmm_ResetState() { DmmState.tempAvailable = true; }
 

@@ -30,6 +30,9 @@ void Opt_SwitchMetersOff();
 bool Dmm_IsOn();            // the meter's readout is on
 bool Dmm_IsReadoutShown();  // it is on, and shows as a strip in the badge stack: the cursors are on, or XY
 bool Dmm_IsCalibrating();
+// The utility menu opens on one of the meter's calibration pages: their screen shows again, first drawn when it was
+// gone in the meantime.
+void Dmm_ReshowCalScreen();
 void Dmm_ResetState();  // once the straps say that the meter is fitted
 // True when the key belongs to the meter's calibration run, which takes it.
 bool Dmm_RefuseKeyDuringCalibration(Key key);

@@ -14,6 +14,8 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "sim/board.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -162,6 +164,43 @@ TEST(DmmHandTuneKeys, GoBackOnACalibrationPageAsksForTheScreensRepaint) {
     MenuCloseRequests.clear();
     MenuState = {};
     AppPanelEraseFlags.clear();
+    HwPresence.multimeter = false;
+}
+
+// The utility menu opening on a calibration page shows its screen again: drawn anew when it was gone, repainted when
+// it stayed. On another page the screen is left as it is.
+TEST(DmmHandTuneKeys, TheUtilityMenuOpeningOnACalibrationPageShowsItsScreen) {
+    static sim::Board board{4};  // it outlives the test, since the board stays installed
+    const TemporaryRoot root;    // where the pass marker is looked for
+    platform::InstallBoard(board);
+    HwPresence.multimeter = true;
+    Menu_RegisterAll();
+    struct Case {
+        SideMenu remembered;
+        bool shownBefore;
+        bool shownAfter;
+        DmmRequest request;  // raised by the opening
+    };
+    for (const Case c : {Case{SideMenu::DmmCal, false, true, DmmRequest::Paint},
+                         {SideMenu::DmmCalibratorRun, true, true, DmmRequest::RepaintCalPage},
+                         {SideMenu::SystemPage5, false, false, DmmRequest{}}}) {
+        MenuState = {};
+        MenuKeyState[BottomMenu::Utility] = {.selectedKey = 2, .side = c.remembered};
+        DmmState.calScreen = c.shownBefore;
+        DmmState.requests.clear();
+        Menu_Open(BottomMenu::Utility);
+        EXPECT_EQ(DmmState.calScreen, c.shownAfter) << int(c.remembered);
+        EXPECT_EQ(DmmState.requests.test(DmmRequest::Paint | DmmRequest::RepaintCalPage), c.request != DmmRequest{})
+            << int(c.remembered);
+        if (c.request != DmmRequest{}) {
+            EXPECT_TRUE(DmmState.requests.test(c.request)) << int(c.remembered);
+        }
+    }
+    DmmState.calScreen = false;
+    DmmState.requests.clear();
+    MenuKeyState[BottomMenu::Utility] = {};
+    Menu_CancelRequests();
+    MenuState = {};
     HwPresence.multimeter = false;
 }
 

@@ -19,6 +19,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/handshake.h"
 #include "scope/acq/ref_stages.h"
+#include "scope/acq/requests.h"
 #include "scope/acq/status.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor_settings.h"
@@ -27,6 +28,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/backup.h"
+#include "scope/math/math_settings.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -592,6 +594,41 @@ TEST_F(ReferenceSlotTest, TheKnobStepsTheReferenceInTheDirectionOfItsTarget) {
     }
     RefVertKnobTarget = {};
     RefHorKnobTarget = {};
+    MenuState.side = SideMenu::None;
+}
+
+// A new scale of REF1 has the math computed again when math other than an FFT takes REF1 as its first source; a
+// position step, another first source, an FFT or math that is off ask for nothing.
+TEST_F(ReferenceSlotTest, AScaleStepRecomputesTheMathTakenFromTheReference) {
+    Acq_BecomeServer();
+    Menu_RegisterAll();
+    MenuState.side = SideMenu::Ref1;
+    struct Case {
+        RefVerticalTarget target;
+        MathType type;
+        TraceSource first;
+        std::uint8_t shown;
+        bool recomputed;
+    };
+    constexpr auto Scale = RefVerticalTarget::Scale, Position = RefVerticalTarget::Position;
+    for (const Case c : {Case{Scale, MathType::Dual, TraceSource::Ref1, 1, true},
+                         {Position, MathType::Dual, TraceSource::Ref1, 1, false},
+                         {Scale, MathType::Dual, TraceSource::Ref2, 1, false},
+                         {Scale, MathType::Dual, TraceSource::Ref1, 0, false},
+                         {Scale, MathType::Fft, TraceSource::Ref1, 1, false}}) {
+        ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+        MathSettings = {};
+        MathSettings.type = c.type;
+        MathSettings.shown = c.shown;
+        MathSettings.dualSource1 = MathSettings.fftSource = c.first;
+        RefVertKnobTarget = c.target;
+        AcqRequest.take();
+        Menu_KeyOf(SideMenu::Ref1, 1).knob(1);
+        EXPECT_EQ(AcqRequest.take().test(AcqJob::MathRecompute), c.recomputed)
+            << "type " << int(c.type) << " source " << int(c.first) << " shown " << int(c.shown);
+    }
+    MathSettings = {};
+    RefVertKnobTarget = {};
     MenuState.side = SideMenu::None;
 }
 

@@ -10,6 +10,7 @@
 #include "base/casts.h"
 #include "base/flags.h"
 #include "base/number_format.h"
+#include "scope/acq/requests.h"
 #include "scope/core/key_state.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
@@ -17,6 +18,7 @@
 #include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_settings.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/reference/ref_scale.h"
@@ -169,12 +171,20 @@ void Ref_KnobTargetKey(int reference, int key) {
     Menu_RequestSideItemRedraw(HorizontalKey);
 }
 
+// Math other than an FFT whose first source is the reference is computed again after the reference's scale changed.
+void RecomputeMathTakenFrom(int reference) {
+    if (MathSettings.shown != 1 || Math_IsFftKind() || Math_GetPrimarySource() != ReferenceSource(reference)) return;
+    Acq_PlainPassAndWait(AcqJob::MathRecompute);
+}
+
 // The knob leaves a spectrum as it was taken. The scales step once an event and against the count, the vertical
 // position takes the count as it comes and the horizontal one its accelerated step, against the count.
 void TurnVertical(int count) {
-    if (IsSpectrumRef(CurrentReference())) return;
-    Ref_VerticalKnob(CurrentReference(),
-                     RefVertKnobTarget == RefVerticalTarget::Scale ? -Key_LimitCount(count) : count);
+    const int reference = CurrentReference();
+    if (IsSpectrumRef(reference)) return;
+    const bool scale = RefVertKnobTarget == RefVerticalTarget::Scale;
+    Ref_VerticalKnob(reference, scale ? -Key_LimitCount(count) : count);
+    if (scale) RecomputeMathTakenFrom(reference);
 }
 
 void TurnHorizontal(int count) {
