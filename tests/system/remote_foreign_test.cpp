@@ -192,6 +192,11 @@ TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     client.set("SELect:BUS1 ON");
     EXPECT_EQ(client.query("BUS1:STATe?"), "ON");
     EXPECT_EQ(client.query("TRIGger:ALTernate?"), "OFF");
+    // The switch takes one parameter: none, or more than one, is a parameter error that changes nothing.
+    for (const char* wrong : {"SELect:BUS1", "SELect:BUS1 OFF,OFF", "SELect:BUS1 OFF,1,\"x\""}) {
+        EXPECT_EQ(client.errorOf(wrong), -220) << wrong;
+        EXPECT_EQ(client.query("BUS1:STATe?"), "ON") << wrong;
+    }
 }
 
 // A unit is a keyword, matched as keywords are, or a unit text as the readouts write it, matched exactly.

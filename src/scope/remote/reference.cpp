@@ -20,7 +20,8 @@ std::string Describe(const ScpiParamDescriptor& param) {
     for (const auto& [type, name] : TypeNames) {
         if (param.types.test(type)) Append(text, " \\| ", name);
     }
-    return param.optional ? "[" + text + "]" : text;
+    if (param.optional) text = "[" + text + "]";
+    return param.repeats ? text + " ..." : text;
 }
 
 std::string Row(const ScpiCommandDef& command) {
