@@ -247,6 +247,13 @@ void SetBothThresholds(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
+// The runt and the slew-rate forms are two commands of the same effect.
+ScpiCommandDef BothThresholds(ScpiCommandDef row) {
+    row.takes = {ChoiceParam({{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})};
+    row.set = SetBothThresholds;
+    return AlternativeCommand(std::move(row));
+}
+
 // The trace turns over, and with it the channel's trigger levels, as under the channel menu's key: a level left as
 // it was would stand at the mirror image of the edge it triggered on. A setting already in force changes nothing,
 // since the levels must change sign only with the trace.
@@ -424,11 +431,12 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                                     Scpi_Reply(remote, Scpi_Keyword(Names.at(static_cast<std::size_t>(Trigger.type)),
                                                                     ChoiceForm()));
                                 }}),
-        AlternativeCommand({.path = "TRIGger:A:PULse:RUNt:THReshold:BOTh|TRIGger:A:PULse:SLEWRate:THReshold:BOTh",
-                            .id = 762,
-                            .summary = "Both levels of runt and rise/fall to TTL or ECL",
-                            .takes = {ChoiceParam({{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})},
-                            .set = SetBothThresholds}),
+        BothThresholds({.path = "TRIGger:A:PULse:RUNt:THReshold:BOTh",
+                        .id = 762,
+                        .summary = "Both levels of runt and rise/fall to TTL or ECL"}),
+        BothThresholds({.path = "TRIGger:A:PULse:SLEWRate:THReshold:BOTh",
+                        .id = 768,
+                        .summary = "Both levels of runt and rise/fall to TTL or ECL"}),
         AlternativeCommand({.path = "TRIGger:B:LEVel",
                             .id = 793,
                             .summary = "Trigger level in volts, or TTL or ECL",
