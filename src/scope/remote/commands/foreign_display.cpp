@@ -247,10 +247,11 @@ void SetBothThresholds(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
-// The runt and the slew-rate forms are two commands of the same effect.
+// The runt and the slew-rate forms are two commands of the same effect. Their query does nothing.
 ScpiCommandDef BothThresholds(ScpiCommandDef row) {
     row.takes = {ChoiceParam({{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})};
     row.set = SetBothThresholds;
+    row.query = DoNothing;
     return AlternativeCommand(std::move(row));
 }
 
