@@ -259,11 +259,12 @@ void SelectBus(RemoteInterface& remote) {
 
 // The alternative sets' switch of the bus.
 ScpiCommandDef SelectBusCommand() {
-    ScpiCommandDef row = AlternativeCommand({.path = "SELect:BUS<1-1>",
-                                             .id = 785,
-                                             .summary = "Decodes the bus; the query replies 1 or 0",
-                                             .takes = CountedParams(SwitchParam),
-                                             .guard = RefuseBesideApplicationStrip});
+    ScpiCommandDef row = AlternativeCommand(
+        {.path = "SELect:BUS<1-1>",
+         .id = 785,
+         .summary = "Decodes the bus; the query replies 1 or 0. One switch: any other count is an error",
+         .takes = CountedParams(SwitchParam),
+         .guard = RefuseBesideApplicationStrip});
     row.set = SelectBus;
     row.query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, Bus_IsOn(ScpiCmd_Index(remote)) ? 1 : 0); };
     return row;

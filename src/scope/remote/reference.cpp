@@ -20,8 +20,7 @@ std::string Describe(const ScpiParamDescriptor& param) {
     for (const auto& [type, name] : TypeNames) {
         if (param.types.test(type)) Append(text, " \\| ", name);
     }
-    if (param.optional) text = "[" + text + "]";
-    return param.repeats ? text + " ..." : text;
+    return param.optional ? "[" + text + "]" : text;
 }
 
 std::string Row(const ScpiCommandDef& command) {
