@@ -181,6 +181,11 @@ TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     EXPECT_EQ(client.query("TRIGger:HLEVel?") + " " + client.query("TRIGger:LLEVel?"), "2.000E+00 8.000E-01");
     client.set("TRIGger:A:PULse:SLEWRate:THReshold:BOTh ECL");
     EXPECT_EQ(client.query("TRIGger:HLEVel?") + " " + client.query("TRIGger:LLEVel?"), "-1.100E+00 -1.500E+00");
+    // Their query forms exist and change nothing; having nothing to reply, they say so in the error queue.
+    for (const char* query : {"TRIGger:A:PULse:RUNt:THReshold:BOTh?", "TRIGger:A:PULse:SLEWRate:THReshold:BOTh?"}) {
+        EXPECT_EQ(client.errorOf(query), -221) << query;
+        EXPECT_EQ(client.query("TRIGger:HLEVel?"), "-1.100E+00") << query;
+    }
     // Headers: their channel is "CH1", and the statistics of a slot name no slot.
     client.set("HEADer ON");
     EXPECT_EQ(client.query("CHannel1:VOLts?"), "CH1:VOLTS 1.000E+00");
@@ -192,6 +197,11 @@ TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     client.set("SELect:BUS1 ON");
     EXPECT_EQ(client.query("BUS1:STATe?"), "ON");
     EXPECT_EQ(client.query("TRIGger:ALTernate?"), "OFF");
+    // The switch takes one parameter: none, or more than one, is a parameter error that changes nothing.
+    for (const char* wrong : {"SELect:BUS1", "SELect:BUS1 OFF,OFF", "SELect:BUS1 OFF,1,\"x\""}) {
+        EXPECT_EQ(client.errorOf(wrong), -220) << wrong;
+        EXPECT_EQ(client.query("BUS1:STATe?"), "ON") << wrong;
+    }
 }
 
 // A unit is a keyword, matched as keywords are, or a unit text as the readouts write it, matched exactly.
@@ -297,11 +307,11 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     ScpiClient& client = scope.scpi();
     client.set("SYSTem:MODe ALT1;:HEADer OFF;:ACQuire:MODe AVERage;AVERage 16;:STOP;:ACQuire:STOPAfter SEQuence");
     client.set("CHANnel1:SCALe 0.5;PROBe:RATio 10;:CHANnel1:INVert ON");
-    // The single record that the sequence takes ends the run.
-    EXPECT_TRUE(Eventually([&] { return client.query("ACQuire?") == "SEQUENCE;0;AVERAGE;16"; }));
+    // The single record that the sequence takes ends the run, and STATE reads 1 while stopped.
+    EXPECT_TRUE(Eventually([&] { return client.query("ACQuire?") == "SEQUENCE;1;AVERAGE;16"; }));
     EXPECT_EQ(client.query("CHannel1?"), "5.000E+00;0.000E+00;DC;FULL;0.000E+00;MEG;1.000E+01;\"V\";1");
     client.set("HEADer ON;:VERBose OFF");
-    EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16");
+    EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 1;MOD AVER;NUMAV 16");
     EXPECT_EQ(client.query("CHannel1?"),
               ":CH1:SCA 5.000E+00;POS 0.000E+00;COUP DC;BAN FUL;DESK 0.000E+00;IMP MEG;PRO "
               "1.000E+01;YUN \"V\";INV 1");
@@ -310,7 +320,7 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     // Their set forms are accepted and do nothing.
     for (const char* set : {"ACQuire", "CHannel1", "CHannel1:IMPedance", "SA:LIST"}) {
         EXPECT_EQ(client.errorOf(set), 0) << set;
-        EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16") << set;
+        EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 1;MOD AVER;NUMAV 16") << set;
     }
 }
 

@@ -238,6 +238,11 @@ ScpiError RefuseBesideApplicationStrip(const RemoteInterface&) {
 // while its menu is asked for. Decoding reads the channels of one capture, so ON also ends triggering each on its own.
 void SelectBus(RemoteInterface& remote) {
     const int bus = ScpiCmd_Index(remote);
+    // One switch and no more; the menus close on a refusal too.
+    if (Scpi_GetParamCount(remote) != 1) {
+        Scpi_SetError(remote, ScpiError::Parameter);
+        return Menu_CloseAll();
+    }
     if (Scpi_GetSwitchParam(remote)) {
         MenuState.pendingBottom = Bus_MenuOf(bus);
         MenuState.keyToHighlight = MenuKeyState[MenuState.pendingBottom].selectedKey;
@@ -254,11 +259,12 @@ void SelectBus(RemoteInterface& remote) {
 
 // The alternative sets' switch of the bus.
 ScpiCommandDef SelectBusCommand() {
-    ScpiCommandDef row = AlternativeCommand({.path = "SELect:BUS<1-1>",
-                                             .id = 785,
-                                             .summary = "Decodes the bus; the query replies 1 or 0",
-                                             .takes = {SwitchParam},
-                                             .guard = RefuseBesideApplicationStrip});
+    ScpiCommandDef row = AlternativeCommand(
+        {.path = "SELect:BUS<1-1>",
+         .id = 785,
+         .summary = "Decodes the bus; the query replies 1 or 0. One switch: any other count is an error",
+         .takes = CountedParams(SwitchParam),
+         .guard = RefuseBesideApplicationStrip});
     row.set = SelectBus;
     row.query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, Bus_IsOn(ScpiCmd_Index(remote)) ? 1 : 0); };
     return row;

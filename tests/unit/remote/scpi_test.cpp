@@ -37,6 +37,7 @@ const ScpiCommandTree& SmallTree() {
     add(9, "MEASurement", {});
     add(10, "MEASuring", {});
     add(11, "POINt", {IntegerOrRealParam});
+    add(12, "SELect", CountedParams(SwitchParam));
     return tree;
 }
 
@@ -84,9 +85,20 @@ TEST(ScpiParser, Messages) {
         {"DATA #15abc", "-161"},
         {"CHAN1::POS", "-102"},
         {"\x80\xff", "-101"},
+        // A command that counts its own parameters gets them all, of any kind, up to the most a line may give.
+        {"SEL ON", "12 1"},
+        {"SEL", "12"},
+        {"SEL ON,2,x", "12 1 2 x"},
+        {"SEL ON,\"a\",#11b", "12 1 a b"},
+        {"SEL maybe", "-224"},
     };
     for (const auto& [message, parsed] : cases) EXPECT_EQ(Parse(message), parsed) << message;
     EXPECT_EQ(Parse("CHANNEL1:POS?;:CHAN1:POS?", CommandFamily::Alternative), "3?[1];2?[1]");
+    // Thirty-two parameters are the most; one more is refused.
+    std::string counted = "SEL ON", parsed = "12 1";
+    for (int n = 1; n < 32; ++n) counted += ",1", parsed += " 1";
+    EXPECT_EQ(Parse(counted), parsed);
+    EXPECT_EQ(Parse(counted + ",1"), "-108");
 }
 
 // A parameter that takes either kind of number is an integer only as long as it is written as one.

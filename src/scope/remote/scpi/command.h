@@ -33,6 +33,7 @@ struct ScpiParamDescriptor {
     Flags<ScpiType> types;
     ScpiChoices choices;
     bool optional = false;
+    bool repeats = false;  // the last descriptor: it takes every further parameter too
     // A unit that may follow a number, as the query writes it ("-0.40 DIV"), so that its reply can be sent back.
     std::string_view unit = {};
 };
@@ -53,6 +54,15 @@ inline ScpiParamDescriptor RealOrChoiceParam(ScpiChoices choices) {
 inline ScpiParamDescriptor OptionalParam(ScpiParamDescriptor param) {
     param.optional = true;
     return param;
+}
+
+// The parameters of a set that counts its own: `first`, optional, and then any others, of any type, which its
+// handler refuses.
+inline std::vector<ScpiParamDescriptor> CountedParams(ScpiParamDescriptor first) {
+    return {OptionalParam(std::move(first)),
+            {.types = ScpiType::Integer | ScpiType::Real | ScpiType::Text | ScpiType::Block,
+             .optional = true,
+             .repeats = true}};
 }
 
 // Decides between two rows that both claim a path; either stays reachable by any path that is its alone.

@@ -80,11 +80,13 @@ ScpiError WhyNotConverted(const ScpiToken& token, const ScpiParamDescriptor& wan
 
 ScpiError Scpi_BindParams(std::span<const ScpiToken> tokens, ScpiCommand& command) {
     const auto& wanted = command.isQuery ? command.def->queryTakes : command.def->takes;
-    if (tokens.size() > wanted.size()) return ScpiError::ParameterNotAllowed;
+    const bool repeats = !wanted.empty() && wanted.back().repeats;
+    if (tokens.size() > wanted.size() && !repeats) return ScpiError::ParameterNotAllowed;
     if (tokens.size() < wanted.size() && !wanted[tokens.size()].optional) return ScpiError::MissingParameter;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        auto param = Convert(tokens[i], wanted[i]);
-        if (!param) return WhyNotConverted(tokens[i], wanted[i]);
+        const ScpiParamDescriptor& descriptor = wanted[std::min(i, wanted.size() - 1)];
+        auto param = Convert(tokens[i], descriptor);
+        if (!param) return WhyNotConverted(tokens[i], descriptor);
         command.params.push_back(std::move(*param));
     }
     return ScpiError::None;
