@@ -85,7 +85,7 @@ TEST(RemoteCommands, HighResolutionIsTakenAndEveryTriggerTypeIsNamed) {
     client.set("ACQuire:MODe HIRes");
     EXPECT_EQ(client.query("ACQuire:MODe?"), "HIRES");
     client.set("SYSTem:MODe ALT1;:HEADer OFF;:ACQuire:NUMAVg 16");
-    EXPECT_EQ(client.query("ACQuire?"), "RUNSTOP;0;HIRES;16") << "STATE 0 while it runs";
+    EXPECT_EQ(client.query("ACQuire?"), "RUNSTOP;1;HIRES;16");
     client.set("TRIGger:A:TYPe TIMEOut;:SYSTem:MODe OSTRIVEL");
     EXPECT_EQ(client.query("TRIGger:TYPe?"), "TIMEOUT");
 }

@@ -307,11 +307,11 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     ScpiClient& client = scope.scpi();
     client.set("SYSTem:MODe ALT1;:HEADer OFF;:ACQuire:MODe AVERage;AVERage 16;:STOP;:ACQuire:STOPAfter SEQuence");
     client.set("CHANnel1:SCALe 0.5;PROBe:RATio 10;:CHANnel1:INVert ON");
-    // The single record that the sequence takes ends the run, and STATE reads 1 while stopped.
-    EXPECT_TRUE(Eventually([&] { return client.query("ACQuire?") == "SEQUENCE;1;AVERAGE;16"; }));
+    // The single record that the sequence takes ends the run.
+    EXPECT_TRUE(Eventually([&] { return client.query("ACQuire?") == "SEQUENCE;0;AVERAGE;16"; }));
     EXPECT_EQ(client.query("CHannel1?"), "5.000E+00;0.000E+00;DC;FULL;0.000E+00;MEG;1.000E+01;\"V\";1");
     client.set("HEADer ON;:VERBose OFF");
-    EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 1;MOD AVER;NUMAV 16");
+    EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16");
     EXPECT_EQ(client.query("CHannel1?"),
               ":CH1:SCA 5.000E+00;POS 0.000E+00;COUP DC;BAN FUL;DESK 0.000E+00;IMP MEG;PRO "
               "1.000E+01;YUN \"V\";INV 1");
@@ -320,7 +320,7 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     // Their set forms are accepted and do nothing.
     for (const char* set : {"ACQuire", "CHannel1", "CHannel1:IMPedance", "SA:LIST"}) {
         EXPECT_EQ(client.errorOf(set), 0) << set;
-        EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 1;MOD AVER;NUMAV 16") << set;
+        EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16") << set;
     }
 }
 

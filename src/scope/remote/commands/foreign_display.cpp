@@ -175,14 +175,14 @@ void ReplyAcquisition(RemoteInterface& remote) {
     constexpr std::array ModeNames{"SAMPle", "PDETect", "HIRes", "AVERage"};
     const std::string stopAfter = Name(StopAfterNames[SequenceArmed() ? 1 : 0]);
     const std::string mode = Name(ModeNames.at(static_cast<std::size_t>(Acquire.mode)));
-    // STATE is 1 while the acquisition stands stopped and 0 while it runs.
-    const int stopped = Hor_IsRunning() ? 0 : 1;
+    // STATE is their acquisition state: 1 while the instrument acquires, as their programs read it.
+    const int running = Hor_IsRunning() ? 1 : 0;
     const int averages = Acquire.averageIndex > 0 ? 1 << Acquire.averageIndex : 1;
     if (!KeyedLearnString())
-        return Scpi_Reply(remote, Format("%s;%d;%s;%d", stopAfter.c_str(), stopped, mode.c_str(), averages));
+        return Scpi_Reply(remote, Format("%s;%d;%s;%d", stopAfter.c_str(), running, mode.c_str(), averages));
     const char* form =
         LongNames() ? ":ACQUIRE:STOPAFTER %s;STATE %d;MODE %s;NUMAVG %d" : ":ACQ:STOPA %s;STATE %d;MOD %s;NUMAV %d";
-    Scpi_Reply(remote, Format(form, stopAfter.c_str(), stopped, mode.c_str(), averages));
+    Scpi_Reply(remote, Format(form, stopAfter.c_str(), running, mode.c_str(), averages));
 }
 
 void ReplyChannel(RemoteInterface& remote) {
@@ -450,7 +450,7 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                             .set = [](RemoteInterface&) { ScpiCmd_EmulateKey(Key::Level50); }}),
         {.path = "ACQuire[<1-4>]",
          .id = 795,
-         .summary = "Stop-after, STATE 1 while stopped and 0 while it acquires, mode and averages",
+         .summary = "Stop-after, STATE 1 while it acquires and 0 while stopped, mode and averages",
          .family = CommandFamily::Alternative,
          .set = DoNothing,
          .query = ReplyAcquisition},
