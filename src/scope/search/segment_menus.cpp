@@ -378,8 +378,11 @@ void Save_SegmentSourceKnob(int count) {
     if (Menu_StepListValue(count, position)) SetSegmentSaveSource(Save_SegmentPositionToSource(position));
 }
 
-// The bound whose key has the knob on the range page; turning the knob forward lowers the segment number.
+// The bound whose key has the knob on the range page; turning the knob forward lowers the segment number. The bound's
+// key shows the new value.
 void Save_SegmentRangeKnob(int count) {
-    if (const std::optional<SaveBound> bound = Seg_KnobSaveBound())
-        Seg_StepSaveBound(*bound, count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
+    const std::optional<SaveBound> bound = Seg_KnobSaveBound();
+    if (!bound) return;
+    Seg_StepSaveBound(*bound, count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
+    Menu_RequestSideItemRedraw(static_cast<int>(*bound));
 }

@@ -471,8 +471,10 @@ TEST(SearchMenus, TheKnobMovesTheSaveBoundThatWasPicked) {
     EXPECT_EQ(SaveRecallSettings.segmentSaveStart, 4);
     EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 9);
     Seg_SelectSaveBound(SaveBound::End);
+    SideItemRedrawMask = 0;
     Menu_DispatchKnob(+1);
     EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 8);
+    EXPECT_EQ(SideItemRedrawMask, 1u << 1) << "the end key shows its new value";
     // The presets move the bound with the knob too.
     Menu_SideKeyAction(SideMenu::SaveSegmentsRange, 4);
     EXPECT_EQ(SaveRecallSettings.segmentSaveEnd, 10);
