@@ -2,6 +2,7 @@
 // all segments (the plot) or the values of every measurement per segment (the table), and the side menu that works it.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,7 @@
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_menus.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/segment_histogram.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_stats.h"
@@ -38,6 +40,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/source_list.h"
+#include "scope/ui/source_tags.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -101,6 +104,22 @@ std::optional<MeasListEntry> SelectedEntry() {
     return entry ? std::optional(*entry) : std::nullopt;
 }
 
+// The table shows a channel 0..3 or a digital channel D0..D15 as 4..19.
+constexpr int DigitalTableChannels = 16;
+
+// The segmented memory that captured what a view shows, and the view's channel in it: the digital channels' for a
+// digital source of the plot or a digital channel of the table, else the analog channels'.
+struct ViewCapture {
+    const SegmentedState* state;
+    unsigned channel;
+    bool digital;
+};
+ViewCapture CaptureOf(bool table, int source) {
+    const int firstDigital = table ? MaxChannels : static_cast<int>(MeasSource::D0);
+    if (source >= firstDigital) return {&AcqDigitalSegState, static_cast<unsigned>(source - firstDigital), true};
+    return {&AcqSegState, static_cast<unsigned>(std::max(source, 0)), false};
+}
+
 // The colour of a source's name in the plot's title: a channel's or math's own, the references' blue, and the
 // resistor-code colours of the digital channels, which repeat from D8.
 GrColour SourceNameColour(MeasSource source) {
@@ -143,8 +162,12 @@ void DrawFrame(std::span<const int> rules) {
 
 void Meas_DrawSegmentTableTitle() {
     const int channel = SegmentStatSettings.tableSource;
-    Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), TableTag.x, TableTag.y,
-                   SourceColour(static_cast<TraceSource>(channel)));
+    if (channel >= MaxChannels + DigitalTableChannels) return;
+    if (channel >= MaxChannels)
+        Gui_DrawSourceTag(Pixmap, channel - MaxChannels, TableTag.x, TableTag.y);
+    else
+        Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), TableTag.x, TableTag.y,
+                       SourceColour(static_cast<TraceSource>(channel)));
     PatchedText(TitleX, TitleY, Translate(N_("Segment Summary")), TitleColour);
     Text(15, 45, Translate(N_("View and examine measurement results for acquired segments.")), Colour::White);
 }
@@ -339,14 +362,21 @@ bool BodyFoundItsData() {
 void Meas_DrawSegmentStatusLine() {
     static int spinner = 0;
     constexpr const char* Spinner[] = {"/", "\\", "|"};
+    const std::optional<MeasListEntry> entry = SelectedEntry();
+    if (!IsTable() && !entry) return;
+    const ViewCapture capture =
+        CaptureOf(IsTable(), IsTable() ? int{SegmentStatSettings.tableSource} : static_cast<int>(entry->source));
+    const bool anyOn = capture.digital ? La_AnyDigitalChannelOn() : Seg_AnyChannelOn();
+    // The analog statistics are done once every segment has been measured; the digital ones once captured.
+    const bool complete = capture.digital ? capture.state->statisticsRemaining == 0 : Complete;
     Fill(Back, {5, 375, 610, 16});
-    if (!Seg_AnyChannelOn() || Segments() == 0) {
+    if (!anyOn || Segments() == 0) {
         return Text(5, 387, Translate(N_("No segment is available. Start segmented acquisition first!")), NoteColour);
     }
-    if (Seg_CountMeasItems() == 0 || (Complete && !BodyFoundItsData())) {
+    if (Seg_CountMeasItems() == 0 || (complete && !BodyFoundItsData())) {
         return Text(5, 387, Translate(N_("No valid measurement exists!")), NoteColour);
     }
-    if (Complete) return;
+    if (complete) return;
     const char* turn = Spinner[spinner];
     spinner = (spinner + 1) % 3;
     const int total = AcqSegState.statisticsCount;
@@ -407,8 +437,11 @@ void Compose(const SegmentViewSteps& view, void (*body)(DrawableId), bool raise)
 
 // The body has its data once every segment has been measured, and only for a channel that the capture took.
 bool ViewCaptureComplete(const MeasListEntry& selected) {
-    const int channel = IsTable() ? int{SegmentStatSettings.tableSource} : static_cast<int>(selected.source);
-    return Complete && channel >= 0 && channel < MaxChannels && (AcqSegState.channelMask & (1U << channel)) != 0;
+    const ViewCapture capture =
+        CaptureOf(IsTable(), IsTable() ? int{SegmentStatSettings.tableSource} : static_cast<int>(selected.source));
+    const bool done = capture.digital ? capture.state->statisticsRemaining == 0 : Complete;
+    return done && capture.channel < std::numeric_limits<unsigned>::digits &&
+           (capture.state->channelMask & (1U << capture.channel)) != 0;
 }
 
 // The window stays while the segment menu is shown with the statistics on, unless another of its side menus is open.
