@@ -172,18 +172,28 @@ void Meas_DrawSegmentTableTitle() {
     Text(15, 45, Translate(N_("View and examine measurement results for acquired segments.")), Colour::White);
 }
 
+// The plotted measurement's source tag and item name, then the title. A selected measurement of a source that
+// segments do not keep (neither a channel nor a digital channel) draws no title at all.
 void Meas_DrawSegmentPlotTitle() {
     const std::string title = Translate(N_("Segment Plot:"));
-    PatchedText(TitleX, TitleY, title, TitleColour);
-    if (const std::optional<MeasListEntry> entry = SelectedEntry()) {
-        const int channel = static_cast<int>(entry->source);
-        const auto source = static_cast<TraceSource>(channel);
+    if (Seg_CountMeasItems() > 0) {
+        const std::optional<MeasListEntry> entry = SelectedEntry();
+        if (!entry) return;
+        const MeasSource source = entry->source;
         // A long title pushes the tag and the item along, so that neither covers it.
         const int tagX = std::max(PlotTag.x, TitleX + CellWidth * GrTextCells(title) + PlotTagGap);
-        Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), tagX, PlotTag.y, SourceColour(source));
-        PatchedText(tagX + PlotItemAfterTag, TitleY, Translate(Meas_ItemName(entry->item)),
-                    SourceNameColour(entry->source));
+        if (source <= MeasSource::Ch4) {
+            const int channel = static_cast<int>(source);
+            Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), tagX, PlotTag.y,
+                           SourceColour(static_cast<TraceSource>(channel)));
+        } else if (source >= MeasSource::D0 && source <= MeasSource::D15) {
+            Gui_DrawSourceTag(Pixmap, static_cast<int>(source) - static_cast<int>(MeasSource::D0), tagX, PlotTag.y);
+        } else {
+            return;
+        }
+        PatchedText(tagX + PlotItemAfterTag, TitleY, Translate(Meas_ItemName(entry->item)), SourceNameColour(source));
     }
+    PatchedText(TitleX, TitleY, title, TitleColour);
     Text(15, 45, Translate(N_("Summary plot of measurement results for acquired segments.")), Colour::White);
 }
 
