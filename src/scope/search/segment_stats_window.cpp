@@ -411,20 +411,40 @@ void Meas_DrawSegmentTableFrame() {
 // The body of a view while the capture is still being measured.
 void Meas_SegmentViewNoOp(DrawableId /*target*/) {}
 
-// The four steps that draw a view, in their order. The body tells the status line through the histogram's status
-// whether it found its data.
+// One operation of both views: the plot's and the table's.
+template <class Operation>
+struct SegmentViewPair {
+    Operation plot;
+    Operation table;
+    constexpr Operation of(bool isTable) const { return isTable ? table : plot; }
+};
+
+// The eight view operations in four pairs, in the order that a view is drawn. The body tells the status line through
+// the histogram's status whether it found its data.
+struct SegmentStatViewTable {
+    SegmentViewPair<void (*)()> frame;
+    SegmentViewPair<void (*)()> title;
+    SegmentViewPair<void (*)(DrawableId target)> body;
+    SegmentViewPair<void (*)()> status;
+};
+constexpr SegmentStatViewTable SegmentStatViews{
+    .frame = {Meas_DrawSegmentPlotFrame, Meas_DrawSegmentTableFrame},
+    .title = {Meas_DrawSegmentPlotTitle, Meas_DrawSegmentTableTitle},
+    .body = {Meas_DrawSegmentPlotBars, Meas_DrawSegmentTableRows},
+    .status = {Meas_DrawSegmentStatusLine, Meas_DrawSegmentStatusLine},
+};
+
+// The four steps of one view, taken from the table.
 struct SegmentViewSteps {
     void (*frame)();
     void (*title)();
     void (*body)(DrawableId target);
     void (*status)();
 };
-
-// By SegmentView.
-constexpr std::array<SegmentViewSteps, 2> SegmentStatViews{{
-    {Meas_DrawSegmentPlotFrame, Meas_DrawSegmentPlotTitle, Meas_DrawSegmentPlotBars, Meas_DrawSegmentStatusLine},
-    {Meas_DrawSegmentTableFrame, Meas_DrawSegmentTableTitle, Meas_DrawSegmentTableRows, Meas_DrawSegmentStatusLine},
-}};
+constexpr SegmentViewSteps StepsOf(bool isTable) {
+    const SegmentStatViewTable& v = SegmentStatViews;
+    return {v.frame.of(isTable), v.title.of(isTable), v.body.of(isTable), v.status.of(isTable)};
+}
 
 // The window is composed off screen, in a pixmap made the first time it is needed and kept.
 void MakePixmaps() {
@@ -759,7 +779,7 @@ void Meas_ServiceSegmentStatistics() {
     }
     const auto taken = SegmentStatRedrawFlags.take(Served);
     const bool table = IsTable();
-    const SegmentViewSteps& view = SegmentStatViews[table ? 1 : 0];
+    const SegmentViewSteps view = StepsOf(table);
     void (*const body)(DrawableId) = complete ? view.body : Meas_SegmentViewNoOp;
     const bool bodyMoved = taken.test(SegmentStatRedraw::Body);
     if (taken.test(SegmentStatRedraw::DrawAll) || taken.test(SegmentStatRedraw::NewData) || (bodyMoved && !table)) {
