@@ -14,6 +14,7 @@
 #include "platform/kit/font.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
+#include "scope/core/physical_memory.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
@@ -446,13 +447,24 @@ constexpr SegmentViewSteps StepsOf(bool isTable) {
     return {v.frame.of(isTable), v.title.of(isTable), v.body.of(isTable), v.status.of(isTable)};
 }
 
-// The window is composed off screen, in a pixmap made the first time it is needed and kept.
-void MakePixmaps() {
-    if (Gui_WindowExists(Pixmap)) return;
-    Pixmap = GrNewPixmap(Place.width, Place.height);
+// The window is composed off screen, in a pixmap made the first time it is needed, on pixels allocated then and kept
+// for the run. An allocation that fails is not tried again: the window is then never composed.
+constexpr std::size_t PixmapPixels = static_cast<std::size_t>(Place.width) * static_cast<std::size_t>(Place.height);
+GrPixel* PixmapMemory = nullptr;
+bool PixmapMemoryRefused = false;
+
+bool MakePixmaps() {
+    if (Gui_WindowExists(Pixmap)) return true;
+    if (!PixmapMemory && !PixmapMemoryRefused) {
+        PixmapMemory = static_cast<GrPixel*>(Sys_AlignedAlloc(PixmapPixels * sizeof(GrPixel)));
+        PixmapMemoryRefused = PixmapMemory == nullptr;
+    }
+    if (!PixmapMemory) return false;
+    Pixmap = GrNewPixmap(Place.width, Place.height, std::span(PixmapMemory, PixmapPixels));
     Gc = GrNewGC();
     GrSetGCBackground(Gc, Back);
     GrSetGCUseBackground(Gc, false);
+    return true;
 }
 
 // The whole view into the pixmap. `raise`: the window comes over the bars and panels drawn since it opened.
@@ -783,7 +795,7 @@ void Meas_ServiceSegmentStatistics() {
     void (*const body)(DrawableId) = complete ? view.body : Meas_SegmentViewNoOp;
     const bool bodyMoved = taken.test(SegmentStatRedraw::Body);
     if (taken.test(SegmentStatRedraw::DrawAll) || taken.test(SegmentStatRedraw::NewData) || (bodyMoved && !table)) {
-        MakePixmaps();
+        if (!MakePixmaps()) return;
         if (taken.test(SegmentStatRedraw::DrawAll)) {
             Compose(view, body, true);
             SegmentViewDrawn = true;
@@ -797,8 +809,7 @@ void Meas_ServiceSegmentStatistics() {
         if (Gui_WindowExists(Window)) GrCopyArea(Window, Gc, 0, 0, Place.width, Place.height, Pixmap, 0, 0);
     }
     // The table's rows go straight into the window, over what the pixmap last brought there.
-    if (bodyMoved && table && Gui_WindowExists(Window)) {
-        MakePixmaps();
+    if (bodyMoved && table && Gui_WindowExists(Window) && MakePixmaps()) {
         body(Window);
     }
 }
