@@ -571,10 +571,12 @@ SideMenuDef FrequencyMenu() {
 int RbwKnobKey() { return Settings.rbwManual ? RbwKey : RatioKey; }
 
 // Automatic and manual RBW in turn; the knob goes to the key of the new mode.
+constexpr int RbwModeKey = 1;
 void Spec_MenuRbwModeKey() {
+    if (Menu_IsSideItemGreyed(RbwModeKey)) return;
     Spec_SetRbwMode(Settings, !Settings.rbwManual);
     ApplyChange();
-    for (int key : {1, RbwKey, RatioKey}) Menu_RequestSideItemRedraw(key);
+    for (int key : {RbwModeKey, RbwKey, RatioKey}) Menu_RequestSideItemRedraw(key);
     Menu_RequestListClose();
     Menu_SetKnobKey(RbwKnobKey());
 }

@@ -711,6 +711,13 @@ void Math_FftStage() {
     // Stopped, the stored record is transformed again for a restart too: a probe changed while stopped changes what
     // its samples mean, which the held levels cannot follow.
     if (!Hor_IsRunning() && !MathRequestWord.test(MathReqFftRecompute | MathReqFftRestart)) return;
+    // A record taken at another rate than the grid was planned for lies on another frequency axis: it waits for the
+    // acquisition to follow the plan.
+    if (display.sampleRate != state.sampleRateNow) {
+        MathErrorBits.raise(MathError::PrimaryMissing);
+        MathDataValid = false;
+        return;
+    }
     state.remapped = 0;
     state.flags &= static_cast<std::uint8_t>(~SpecPassComplete);
     Acq_SamplesOf(display);  // the channel's samples in MathSourceSamples are those of its record

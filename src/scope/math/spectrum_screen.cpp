@@ -36,6 +36,7 @@ bool SpecClearRequest = false;
 
 // In the top bar, which the spectrum view leaves free between the maker's name and the trigger state.
 constexpr GrBox LabelPlace{160, 0, 120, 16};
+constexpr GrXy LabelText{60, 14};  // the middle of the text, and its baseline
 constexpr GrColour LabelBackground = Colour::ScreenBackground;
 DrawableId SpecLabelWindow;
 
@@ -83,10 +84,11 @@ bool Spec_IsViewShown() {
            std::ranges::any_of(SpectrumSettings.traceShown, [](std::uint8_t shown) { return shown != 0; });
 }
 
+// The order follows the edited state, which takes a trace key at once; the live state follows it at the next pass.
 int Spec_PaintOrder(std::array<std::uint8_t, SpectrumTraceCount>& order) {
     order = {};
-    if (!SpecLiveState) return 0;
-    const SpectrumState& state = *SpecLiveState;
+    if (!SpecEditState) return 0;
+    const SpectrumState& state = *SpecEditState;
     const std::span<const std::uint8_t> shown = Spec_ShownTraces(state);
     const int count = static_cast<int>(std::min(shown.size(), order.size()));
     std::copy_n(shown.begin(), count, order.begin());
@@ -120,7 +122,8 @@ void Spec_ServiceScreen() {
         Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), Spec_TraceGeometry(copy.first), 0,
                          SpectrumTraceSelector + t, target);
     }
-    // The scale labels stand over the traces, each on a see-through box of its own.
+    // The scale labels stand over the traces, each on a see-through box of its own: drawn first, a trace would run
+    // through them.
     Panel_PaintFftScaleLabels();
     GrCopyArea(target == RenderTarget::Split ? ZoomTraceWindow : MainTraceWindow, Gui_GcCopy, 0, 0, Columns, rows,
                pixmap, 0, 0);
@@ -133,7 +136,7 @@ void Spec_DrawChannelLabel() {
     const PanelCanvas canvas(LabelPlace.width, LabelPlace.height, LabelBackground);
     const std::string text = Format("CH%d %s%s/Div", channel + 1, Chan_FormatScaleValue(ChannelSource(channel)).c_str(),
                                     settings.probeType == ProbeType::Current ? "A" : "V");
-    canvas.text(LabelPlace.width / 2, 13, text, Colour::White);
+    canvas.text(LabelText.x, LabelText.y, text, Colour::White);
     ShowPanelWindow(SpecLabelWindow, LabelPlace, LabelBackground);
     canvas.showIn(SpecLabelWindow);
 }

@@ -91,8 +91,9 @@ enum class FreshPassWaiter { Script, CompatibilitySet, Other };
 bool Meas_WaitForFreshPass(double seconds, FreshPassWaiter waiter = FreshPassWaiter::Other);
 
 // Whether the source of a snapshot slot is shown: a channel of the model whose display is on, the math trace, or the
-// segment record of such a channel (slots 9..12). The references and any other slot are never shown.
-bool Meas_IsSourceShown(int slot);
+// segment record of such a channel (slots 9..12). The references and any other slot are never shown. Non-zero when
+// shown: a channel's display byte itself, 1 for math.
+std::uint8_t Meas_IsSourceShown(int slot);
 
 // Whether a digital channel, as a first (D0..D15) or second (SecondD0..SecondD15) source, is on; false for any other.
 bool Meas_IsDigitalSourceOn(MeasSource source);

@@ -998,14 +998,14 @@ bool Meas_WaitForFreshPass(double seconds, FreshPassWaiter waiter) {
     return true;
 }
 
-bool Meas_IsSourceShown(int slot) {
-    const auto channelShown = [](int channel) {
-        return channel >= 0 && channel < Sys_AnalogChannelCount &&
-               Channels[static_cast<std::size_t>(channel)].display != 0;
+std::uint8_t Meas_IsSourceShown(int slot) {
+    const auto channelDisplay = [](int channel) -> std::uint8_t {
+        if (channel < 0 || channel >= Sys_AnalogChannelCount) return 0;
+        return Channels[static_cast<std::size_t>(channel)].display;
     };
-    if (slot == static_cast<int>(TraceSource::Math)) return MathSettings.shown == MathShown;
-    if (slot >= FirstSegmentSnapshot) return channelShown(slot - FirstSegmentSnapshot);
-    return slot < MaxChannels && channelShown(slot);
+    if (slot == static_cast<int>(TraceSource::Math)) return MathSettings.shown == MathShown ? 1 : 0;
+    if (slot >= FirstSegmentSnapshot) return channelDisplay(slot - FirstSegmentSnapshot);
+    return slot < MaxChannels ? channelDisplay(slot) : 0;
 }
 
 bool Meas_IsDigitalSourceOn(MeasSource source) {

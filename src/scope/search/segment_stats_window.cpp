@@ -2,6 +2,7 @@
 // all segments (the plot) or the values of every measurement per segment (the table), and the side menu that works it.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/kit/font.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
+#include "scope/core/physical_memory.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
@@ -21,6 +23,7 @@
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_menus.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/segment_histogram.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_stats.h"
@@ -38,6 +41,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/source_list.h"
+#include "scope/ui/source_tags.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -101,6 +105,22 @@ std::optional<MeasListEntry> SelectedEntry() {
     return entry ? std::optional(*entry) : std::nullopt;
 }
 
+// The table shows a channel 0..3 or a digital channel D0..D15 as 4..19.
+constexpr int DigitalTableChannels = 16;
+
+// The segmented memory that captured what a view shows, and the view's channel in it: the digital channels' for a
+// digital source of the plot or a digital channel of the table, else the analog channels'.
+struct ViewCapture {
+    const SegmentedState* state;
+    unsigned channel;
+    bool digital;
+};
+ViewCapture CaptureOf(bool table, int source) {
+    const int firstDigital = table ? MaxChannels : static_cast<int>(MeasSource::D0);
+    if (source >= firstDigital) return {&AcqDigitalSegState, static_cast<unsigned>(source - firstDigital), true};
+    return {&AcqSegState, static_cast<unsigned>(std::max(source, 0)), false};
+}
+
 // The colour of a source's name in the plot's title: a channel's or math's own, the references' blue, and the
 // resistor-code colours of the digital channels, which repeat from D8.
 GrColour SourceNameColour(MeasSource source) {
@@ -143,24 +163,38 @@ void DrawFrame(std::span<const int> rules) {
 
 void Meas_DrawSegmentTableTitle() {
     const int channel = SegmentStatSettings.tableSource;
-    Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), TableTag.x, TableTag.y,
-                   SourceColour(static_cast<TraceSource>(channel)));
+    if (channel >= MaxChannels + DigitalTableChannels) return;
+    if (channel >= MaxChannels)
+        Gui_DrawSourceTag(Pixmap, channel - MaxChannels, TableTag.x, TableTag.y);
+    else
+        Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), TableTag.x, TableTag.y,
+                       SourceColour(static_cast<TraceSource>(channel)));
     PatchedText(TitleX, TitleY, Translate(N_("Segment Summary")), TitleColour);
     Text(15, 45, Translate(N_("View and examine measurement results for acquired segments.")), Colour::White);
 }
 
+// The plotted measurement's source tag and item name, then the title. A selected measurement of a source that
+// segments do not keep (neither a channel nor a digital channel) draws no title at all.
 void Meas_DrawSegmentPlotTitle() {
     const std::string title = Translate(N_("Segment Plot:"));
-    PatchedText(TitleX, TitleY, title, TitleColour);
-    if (const std::optional<MeasListEntry> entry = SelectedEntry()) {
-        const int channel = static_cast<int>(entry->source);
-        const auto source = static_cast<TraceSource>(channel);
+    if (Seg_CountMeasItems() > 0) {
+        const std::optional<MeasListEntry> entry = SelectedEntry();
+        if (!entry) return;
+        const MeasSource source = entry->source;
         // A long title pushes the tag and the item along, so that neither covers it.
         const int tagX = std::max(PlotTag.x, TitleX + CellWidth * GrTextCells(title) + PlotTagGap);
-        Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), tagX, PlotTag.y, SourceColour(source));
-        PatchedText(tagX + PlotItemAfterTag, TitleY, Translate(Meas_ItemName(entry->item)),
-                    SourceNameColour(entry->source));
+        if (source <= MeasSource::Ch4) {
+            const int channel = static_cast<int>(source);
+            Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), tagX, PlotTag.y,
+                           SourceColour(static_cast<TraceSource>(channel)));
+        } else if (source >= MeasSource::D0 && source <= MeasSource::D15) {
+            Gui_DrawSourceTag(Pixmap, static_cast<int>(source) - static_cast<int>(MeasSource::D0), tagX, PlotTag.y);
+        } else {
+            return;
+        }
+        PatchedText(tagX + PlotItemAfterTag, TitleY, Translate(Meas_ItemName(entry->item)), SourceNameColour(source));
     }
+    PatchedText(TitleX, TitleY, title, TitleColour);
     Text(15, 45, Translate(N_("Summary plot of measurement results for acquired segments.")), Colour::White);
 }
 
@@ -339,14 +373,21 @@ bool BodyFoundItsData() {
 void Meas_DrawSegmentStatusLine() {
     static int spinner = 0;
     constexpr const char* Spinner[] = {"/", "\\", "|"};
+    const std::optional<MeasListEntry> entry = SelectedEntry();
+    if (!IsTable() && !entry) return;
+    const ViewCapture capture =
+        CaptureOf(IsTable(), IsTable() ? int{SegmentStatSettings.tableSource} : static_cast<int>(entry->source));
+    const bool anyOn = capture.digital ? La_AnyDigitalChannelOn() : Seg_AnyChannelOn();
+    // The analog statistics are done once every segment has been measured; the digital ones once captured.
+    const bool complete = capture.digital ? capture.state->statisticsRemaining == 0 : Complete;
     Fill(Back, {5, 375, 610, 16});
-    if (!Seg_AnyChannelOn() || Segments() == 0) {
+    if (!anyOn || Segments() == 0) {
         return Text(5, 387, Translate(N_("No segment is available. Start segmented acquisition first!")), NoteColour);
     }
-    if (Seg_CountMeasItems() == 0 || (Complete && !BodyFoundItsData())) {
+    if (Seg_CountMeasItems() == 0 || (complete && !BodyFoundItsData())) {
         return Text(5, 387, Translate(N_("No valid measurement exists!")), NoteColour);
     }
-    if (Complete) return;
+    if (complete) return;
     const char* turn = Spinner[spinner];
     spinner = (spinner + 1) % 3;
     const int total = AcqSegState.statisticsCount;
@@ -371,28 +412,59 @@ void Meas_DrawSegmentTableFrame() {
 // The body of a view while the capture is still being measured.
 void Meas_SegmentViewNoOp(DrawableId /*target*/) {}
 
-// The four steps that draw a view, in their order. The body tells the status line through the histogram's status
-// whether it found its data.
+// One operation of both views: the plot's and the table's.
+template <class Operation>
+struct SegmentViewPair {
+    Operation plot;
+    Operation table;
+    constexpr Operation of(bool isTable) const { return isTable ? table : plot; }
+};
+
+// The eight view operations in four pairs, in the order that a view is drawn. The body tells the status line through
+// the histogram's status whether it found its data.
+struct SegmentStatViewTable {
+    SegmentViewPair<void (*)()> frame;
+    SegmentViewPair<void (*)()> title;
+    SegmentViewPair<void (*)(DrawableId target)> body;
+    SegmentViewPair<void (*)()> status;
+};
+constexpr SegmentStatViewTable SegmentStatViews{
+    .frame = {Meas_DrawSegmentPlotFrame, Meas_DrawSegmentTableFrame},
+    .title = {Meas_DrawSegmentPlotTitle, Meas_DrawSegmentTableTitle},
+    .body = {Meas_DrawSegmentPlotBars, Meas_DrawSegmentTableRows},
+    .status = {Meas_DrawSegmentStatusLine, Meas_DrawSegmentStatusLine},
+};
+
+// The four steps of one view, taken from the table.
 struct SegmentViewSteps {
     void (*frame)();
     void (*title)();
     void (*body)(DrawableId target);
     void (*status)();
 };
+constexpr SegmentViewSteps StepsOf(bool isTable) {
+    const SegmentStatViewTable& v = SegmentStatViews;
+    return {v.frame.of(isTable), v.title.of(isTable), v.body.of(isTable), v.status.of(isTable)};
+}
 
-// By SegmentView.
-constexpr std::array<SegmentViewSteps, 2> SegmentStatViews{{
-    {Meas_DrawSegmentPlotFrame, Meas_DrawSegmentPlotTitle, Meas_DrawSegmentPlotBars, Meas_DrawSegmentStatusLine},
-    {Meas_DrawSegmentTableFrame, Meas_DrawSegmentTableTitle, Meas_DrawSegmentTableRows, Meas_DrawSegmentStatusLine},
-}};
+// The window is composed off screen, in a pixmap made the first time it is needed, on pixels allocated then and kept
+// for the run. An allocation that fails is not tried again: the window is then never composed.
+constexpr std::size_t PixmapPixels = static_cast<std::size_t>(Place.width) * static_cast<std::size_t>(Place.height);
+GrPixel* PixmapMemory = nullptr;
+bool PixmapMemoryRefused = false;
 
-// The window is composed off screen, in a pixmap made the first time it is needed and kept.
-void MakePixmaps() {
-    if (Gui_WindowExists(Pixmap)) return;
-    Pixmap = GrNewPixmap(Place.width, Place.height);
+bool MakePixmaps() {
+    if (Gui_WindowExists(Pixmap)) return true;
+    if (!PixmapMemory && !PixmapMemoryRefused) {
+        PixmapMemory = static_cast<GrPixel*>(Sys_AlignedAlloc(PixmapPixels * sizeof(GrPixel)));
+        PixmapMemoryRefused = PixmapMemory == nullptr;
+    }
+    if (!PixmapMemory) return false;
+    Pixmap = GrNewPixmap(Place.width, Place.height, std::span(PixmapMemory, PixmapPixels));
     Gc = GrNewGC();
     GrSetGCBackground(Gc, Back);
     GrSetGCUseBackground(Gc, false);
+    return true;
 }
 
 // The whole view into the pixmap. `raise`: the window comes over the bars and panels drawn since it opened.
@@ -407,8 +479,11 @@ void Compose(const SegmentViewSteps& view, void (*body)(DrawableId), bool raise)
 
 // The body has its data once every segment has been measured, and only for a channel that the capture took.
 bool ViewCaptureComplete(const MeasListEntry& selected) {
-    const int channel = IsTable() ? int{SegmentStatSettings.tableSource} : static_cast<int>(selected.source);
-    return Complete && channel >= 0 && channel < MaxChannels && (AcqSegState.channelMask & (1U << channel)) != 0;
+    const ViewCapture capture =
+        CaptureOf(IsTable(), IsTable() ? int{SegmentStatSettings.tableSource} : static_cast<int>(selected.source));
+    const bool done = capture.digital ? capture.state->statisticsRemaining == 0 : Complete;
+    return done && capture.channel < std::numeric_limits<unsigned>::digits &&
+           (capture.state->channelMask & (1U << capture.channel)) != 0;
 }
 
 // The window stays while the segment menu is shown with the statistics on, unless another of its side menus is open.
@@ -716,11 +791,11 @@ void Meas_ServiceSegmentStatistics() {
     }
     const auto taken = SegmentStatRedrawFlags.take(Served);
     const bool table = IsTable();
-    const SegmentViewSteps& view = SegmentStatViews[table ? 1 : 0];
+    const SegmentViewSteps view = StepsOf(table);
     void (*const body)(DrawableId) = complete ? view.body : Meas_SegmentViewNoOp;
     const bool bodyMoved = taken.test(SegmentStatRedraw::Body);
     if (taken.test(SegmentStatRedraw::DrawAll) || taken.test(SegmentStatRedraw::NewData) || (bodyMoved && !table)) {
-        MakePixmaps();
+        if (!MakePixmaps()) return;
         if (taken.test(SegmentStatRedraw::DrawAll)) {
             Compose(view, body, true);
             SegmentViewDrawn = true;
@@ -734,8 +809,7 @@ void Meas_ServiceSegmentStatistics() {
         if (Gui_WindowExists(Window)) GrCopyArea(Window, Gc, 0, 0, Place.width, Place.height, Pixmap, 0, 0);
     }
     // The table's rows go straight into the window, over what the pixmap last brought there.
-    if (bodyMoved && table && Gui_WindowExists(Window)) {
-        MakePixmaps();
+    if (bodyMoved && table && Gui_WindowExists(Window) && MakePixmaps()) {
         body(Window);
     }
 }

@@ -244,12 +244,14 @@ TEST_F(SpectrumPass, ATonesLevelDoesNotDependOnThePassLength) {
 
 // The spectrum view's stage transforms an analog channel that is on and holds a record, and takes it as the math
 // source; any other source byte is no time record, and a channel without a record is missing. Either failure blanks
-// the traces.
+// the traces. A record taken at another rate than the grid's waits, with the traces kept, for one that follows the
+// plan.
 TEST_F(SpectrumPass, TheStageTakesOnlyAnAnalogChannelWithARecord) {
     struct Case {
         std::uint8_t source;
         bool on, acquired;
         std::optional<MathError> error;
+        bool otherRate = false;
     };
     SpectrumState& live = *SpecLiveState;
     const SpectrumState kept = live;
@@ -262,11 +264,13 @@ TEST_F(SpectrumPass, TheStageTakesOnlyAnAnalogChannelWithARecord) {
              Case{1, false, true, MathError::PrimaryMissing},
              Case{1, true, false, MathError::PrimaryMissing},
              Case{1, true, true, std::nullopt},
+             Case{1, true, true, MathError::PrimaryMissing, true},
          }) {
         live.source = c.source;
         Channels[1].display = c.on;
         AcqDisplayRecords[1] = {};
         AcqDisplayRecords[1].updateCount = c.acquired ? 1 : 0;
+        AcqDisplayRecords[1].sampleRate = c.otherRate ? 2 * live.sampleRateNow : live.sampleRateNow;
         Fft_FillSourceTable();
         live.traces[0]->sweeps = 3;
         MathErrorBits.clear();
@@ -277,7 +281,7 @@ TEST_F(SpectrumPass, TheStageTakesOnlyAnAnalogChannelWithARecord) {
         if (c.error) {
             EXPECT_TRUE(MathErrorBits.test(*c.error)) << source;
             EXPECT_FALSE(MathDataValid) << source;
-            EXPECT_EQ(live.traces[0]->sweeps, 0) << source;
+            EXPECT_EQ(live.traces[0]->sweeps, c.otherRate ? 3 : 0) << source;
         } else {
             EXPECT_FALSE(MathErrorBits.any()) << source;
             EXPECT_EQ(MathSource, TraceSource::Ch2);
@@ -303,6 +307,7 @@ TEST_F(SpectrumPass, APassThatDrawsNothingKeepsTheRestartForTheNextOne) {
     Channels[1].display = true;
     AcqDisplayRecords[1] = {};
     AcqDisplayRecords[1].updateCount = 1;  // a record, but no samples to transform
+    AcqDisplayRecords[1].sampleRate = live.sampleRateNow;
     Fft_FillSourceTable();
     live.flags |= SpecRestartTraces;
     MathDataValid = true;

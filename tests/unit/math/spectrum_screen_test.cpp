@@ -7,18 +7,25 @@
 
 namespace {
 
+// The order is that of the edited state, which a trace key changes at once; the live state only follows at the
+// acquisition's next settings pass.
 TEST(SpectrumScreen, TheSelectedTraceIsPaintedLast) {
+    SpecEditState = Spec_CreateState(SpecAllTraces, 1e9f, 1000, 0);
     SpecLiveState = Spec_CreateState(SpecAllTraces, 1e9f, 1000, 0);
-    for (std::uint32_t trace : {0u, 1u, 3u}) Spec_SetTraceShownMask(*SpecLiveState, trace, true);
+    Spec_SetTraceShownMask(*SpecLiveState, 2, true);
+    SpecLiveState->selectedTrace = 2;
+    for (std::uint32_t trace : {0u, 1u, 3u}) Spec_SetTraceShownMask(*SpecEditState, trace, true);
     std::array<std::uint8_t, SpectrumTraceCount> order{};
-    SpecLiveState->selectedTrace = 0;
+    SpecEditState->selectedTrace = 0;
     ASSERT_EQ(Spec_PaintOrder(order), 3);
     EXPECT_EQ(order, (std::array<std::uint8_t, 4>{3, 1, 0, 0}));
-    SpecLiveState->selectedTrace = 2;  // hidden: the order stays ascending
+    SpecEditState->selectedTrace = 2;  // hidden: the order stays ascending
     ASSERT_EQ(Spec_PaintOrder(order), 3);
     EXPECT_EQ(order, (std::array<std::uint8_t, 4>{0, 1, 3, 0}));
-    for (std::uint32_t trace = 0; trace < 4; ++trace) Spec_SetTraceShownMask(*SpecLiveState, trace, false);
+    for (std::uint32_t trace = 0; trace < 4; ++trace) Spec_SetTraceShownMask(*SpecEditState, trace, false);
     EXPECT_EQ(Spec_PaintOrder(order), 0);
+    SpecEditState.reset();
+    EXPECT_EQ(Spec_PaintOrder(order), 0) << "no edited state, nothing to paint";
     SpecLiveState.reset();
 }
 

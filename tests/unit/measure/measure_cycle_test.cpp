@@ -361,12 +361,12 @@ TEST(MeasureSources, ASlotIsShownByItsDisplayByte) {
     const std::uint8_t math = MathSettings.shown;
     const int model = Sys_AnalogChannelCount;
     for (auto& channel : Channels) channel.display = 0;
-    Channels[1].display = 1;
+    Channels[1].display = 2;  // a display byte other than 1 comes back as it is
     Channels[3].display = 1;
     MathSettings.shown = 1;
     Sys_AnalogChannelCount = 2;
-    const std::pair<int, bool> cases[] = {{0, false}, {1, true},  {3, false}, {4, false},  {7, false},
-                                          {8, true},  {9, false}, {10, true}, {12, false}, {13, false}};
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 2}, {3, 0},  {4, 0},  {7, 0},
+                                         {8, 1}, {9, 0}, {10, 2}, {12, 0}, {13, 0}};
     for (const auto& [slot, shown] : cases) EXPECT_EQ(Meas_IsSourceShown(slot), shown) << slot;
     MathSettings.shown = 2;
     EXPECT_FALSE(Meas_IsSourceShown(8));

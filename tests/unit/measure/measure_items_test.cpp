@@ -288,6 +288,11 @@ TEST(MeasureItems, ClippedExtremesReportTheSideTheyLeft) {
     EXPECT_EQ(clipped.min, 3.0f - TestZero);
     EXPECT_EQ(clipped.peakToPeak, 255.0f);
     EXPECT_FALSE(Meas_ComputeMaxMin(both, TestZero, ClipRule::Refuse).max);
+    // A window without a sample has no extremes at all, not the clip levels, under either rule.
+    for (const ClipRule rule : {ClipRule::Clamp, ClipRule::Refuse}) {
+        const MeasLevels none = Meas_ComputeMaxMin({}, TestZero, rule);
+        EXPECT_FALSE(none.max || none.min || none.peakToPeak);
+    }
 }
 
 TEST(MeasureItems, UnderTheStrictRuleAClippedSideHasNoLevel) {
