@@ -55,55 +55,6 @@ std::vector<std::int16_t> StoredWindow(std::uint16_t window, std::uint32_t n) {
 
 // ---- Plans
 std::array<kiss_fftr_cfg, 3> RealPlans{};  // 10000, 100000 and 1000000 points
-
-// The radix order of each real plan's inner complex transform of n/2 points, as (radix, remaining length) pairs: four
-// first, then the fives, so that every transform keeps to radices 2, 4 and 5 in this order, whatever the library
-// would choose.
-constexpr int Factors5000[] = {4, 1250, 5, 250, 5, 50, 5, 10, 5, 2, 2, 1};
-constexpr int Factors50000[] = {4, 12500, 5, 2500, 5, 500, 5, 100, 5, 20, 5, 4, 4, 1};
-constexpr int Factors500000[] = {4, 125000, 4, 31250, 2, 15625, 5, 3125, 5, 625, 5, 125, 5, 25, 5, 5, 5, 1};
-constexpr std::array<std::span<const int>, 3> RealPlanFactors{Factors5000, Factors50000, Factors500000};
-
-// The library keeps its plan records to itself. These are their leading fields in its 131 series: the real plan
-// starts with its inner complex plan, which starts with its length, its direction and its factor list.
-constexpr int KissMaxFactors = 32;
-struct KissComplexPlanHead {
-    int nfft;
-    int inverse;
-    std::array<int, 2 * KissMaxFactors> factors;
-};
-struct KissRealPlanHead {
-    KissComplexPlanHead* substate;
-};
-
-KissComplexPlanHead* InnerPlan(kiss_fftr_cfg plan) {
-    return plan ? reinterpret_cast<KissRealPlanHead*>(plan)->substate : nullptr;
-}
-
-// A factor list describes a transform of n points when its radices multiply to n, each remaining length is the one
-// before divided by the radix, and it ends at 1.
-bool DescribesLength(std::span<const int> factors, int n) {
-    int remaining = n;
-    for (std::size_t i = 0; i + 1 < factors.size(); i += 2) {
-        const int radix = factors[i];
-        if (radix < 2 || remaining % radix != 0 || factors[i + 1] != remaining / radix) return false;
-        remaining /= radix;
-        if (remaining == 1) return true;
-    }
-    return false;
-}
-
-// Writes the engine's radix order into a real plan of `points`. The plan is left as the library made it unless its
-// inner plan is the forward transform of points/2 with a well-formed factor list, so that a library of another layout
-// is never written into.
-void WriteRealPlanFactors(kiss_fftr_cfg plan, int points, std::span<const int> factors) {
-    KissComplexPlanHead* inner = InnerPlan(plan);
-    const int n = points / 2;
-    if (!inner || inner->nfft != n || inner->inverse != 0 || !DescribesLength(inner->factors, n) ||
-        !DescribesLength(factors, n))
-        return;
-    std::ranges::copy(factors, inner->factors.begin());
-}
 Q15Plan Plan16Fwd2000;
 Q31Plan Plan32Inv2000;
 kiss_fft_cfg ComplexForward2000 = nullptr;  // in float, for Fft_ComplexForward
@@ -281,23 +232,10 @@ void Fft_CreatePlans() {
     for (std::size_t plan = 0; plan < RealPlans.size(); ++plan) {
         if (RealPlans[plan]) continue;
         RealPlans[plan] = kiss_fftr_alloc(RealLengths[plan], 0, nullptr, nullptr);
-        WriteRealPlanFactors(RealPlans[plan], RealLengths[plan], RealPlanFactors[plan]);
     }
     if (Plan16Fwd2000.nfft == 0) Plan16Fwd2000 = Fft_MakeQ15Plan(ZoomPlanPoints, false, ZoomPlanFactors);
     if (Plan32Inv2000.nfft == 0) Plan32Inv2000 = Fft_MakeQ31Plan(ZoomPlanPoints, true, ZoomPlanFactors);
     if (!ComplexForward2000) ComplexForward2000 = kiss_fft_alloc(ZoomPlanPoints, 0, nullptr, nullptr);
-}
-
-std::vector<int> Fft_RealPlanFactors(std::uint16_t lengthMode) {
-    if (lengthMode < FftMode10k || lengthMode > FftMode1M) return {};
-    const KissComplexPlanHead* inner = InnerPlan(RealPlans[static_cast<std::size_t>(lengthMode - FftMode10k)]);
-    if (!inner || !DescribesLength(inner->factors, inner->nfft)) return {};
-    std::vector<int> factors;
-    for (std::size_t i = 0; i + 1 < inner->factors.size(); i += 2) {
-        factors.insert(factors.end(), {inner->factors[i], inner->factors[i + 1]});
-        if (inner->factors[i + 1] == 1) break;
-    }
-    return factors;
 }
 
 void Fft_FreeRealPlans() {

@@ -131,9 +131,6 @@ void vCpxDataMemInit();
 // The three real plans, each with the engine's own radix order, and the two 2000-point plans of the zoom transform.
 void Fft_CreatePlans();
 void Fft_FreeRealPlans();
-// The (radix, remaining length) pairs of the inner complex transform of the real plan of a length mode 6..8, as the
-// plan holds them; empty for another mode or a plan that is not there.
-std::vector<int> Fft_RealPlanFactors(std::uint16_t lengthMode);
 FftObject* Fft_CreateObject(std::uint8_t dataType, FftInput inputKind, std::uint16_t lengthMode);
 int Fft_SetLength(FftObject& object, std::uint32_t lengthMode, std::uint32_t dataLengthMode);
 std::uint32_t Fft_GetPoints(std::uint32_t lengthMode);

@@ -84,19 +84,6 @@ TEST_F(Fft, RealPlansAgreeWithADirectTransform) {
     }
 }
 
-// The inner complex transform of each real plan runs in the engine's radix order, four first and then the fives,
-// not in the one the library picks for itself (which takes a two right after the first four); the test above shows
-// the transforms still right.
-TEST_F(Fft, RealPlansRunInTheEnginesRadixOrder) {
-    const std::vector<std::pair<std::uint16_t, std::vector<int>>> expected{
-        {FftMode10k, {4, 1250, 5, 250, 5, 50, 5, 10, 5, 2, 2, 1}},
-        {FftMode100k, {4, 12500, 5, 2500, 5, 500, 5, 100, 5, 20, 5, 4, 4, 1}},
-        {FftMode1M, {4, 125000, 4, 31250, 2, 15625, 5, 3125, 5, 625, 5, 125, 5, 25, 5, 5, 5, 1}},
-    };
-    for (const auto& [mode, factors] : expected) EXPECT_EQ(Fft_RealPlanFactors(mode), factors) << mode;
-    EXPECT_TRUE(Fft_RealPlanFactors(FftMode1000).empty());
-}
-
 // The fixed-point plans of the zoom transform give the discrete Fourier transform divided by 2000, within the
 // rounding of their five stages: a few steps of their format, and a gain a little short of 1, since each stage divides
 // by the largest sample over its radix.
