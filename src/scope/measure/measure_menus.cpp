@@ -329,6 +329,7 @@ int RemoveWindow = 0;
 int EditedCount(int window);
 std::optional<MeasListEntry> EditedEntry(int window, int row);
 void RemoveEntryAt(int window, int position);
+bool AnyMeasurementSelected();
 void RemoveAllOf(int window);
 
 // 128 pixels, or as wide as the longest row needs in the language in use.
@@ -673,7 +674,7 @@ std::uint8_t& StatisticsStateOfLayout() {
 
 // Statistics start from nothing, and take the summary's place on the screen: the summary's list goes with it.
 void ToggleStatistics() {
-    if (!MeasOptions.statisticsOn && MeasSelection.main.count == 0) return Msg_Show(Message::NoMeasurement);
+    if (!MeasOptions.statisticsOn && !AnyMeasurementSelected()) return Msg_Show(Message::NoMeasurement);
     MeasOptions.statisticsOn = !MeasOptions.statisticsOn;
     StatisticsStateOfLayout() = MeasOptions.statisticsOn;
     if (MeasOptions.statisticsOn) {
@@ -860,6 +861,18 @@ EditedList ListOfWindow(int window) {
 
 EditedList ListInForce() { return ListOfWindow(SelectedWaveWindow()); }
 
+// Whether any measurement is selected: in the single window's list, or, in the split layouts, in the list of a
+// window's channel.
+bool AnyMeasurementSelected() {
+    if (MeasSelection.main.count > 0) return true;
+    if (!Disp_IsSplitLayout()) return false;
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
+        const EditedList edited = ListOfWindow(window);
+        if (edited.list && edited.list->count > 0) return true;
+    }
+    return false;
+}
+
 // The boxes that stand on the measurement bars move with a bar that comes or goes.
 void MarkListUse() {
     const auto before = MeasListFlags.load();
@@ -951,7 +964,7 @@ void RemoveEntryAt(int window, int position) {
         if (edited.list == &MeasSelection.main) Dlog_OnMeasurementRemoved(position);
         MeasList_RemoveAt(*edited.list, position);
         MarkListUse();
-        if (MeasSelection.main.count == 0)
+        if (!AnyMeasurementSelected())
             MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = MeasOptions.statisticsOnSplit = 0;
     }
     Refresh();

@@ -241,6 +241,28 @@ TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
     EXPECT_FALSE(MeasOptions.statisticsOn);
 }
 
+// In the split layouts the windows' channels keep the measurements: one of them is enough to switch statistics on,
+// and without any the switch is refused.
+TEST_F(Views, StatisticsGoOnInTheSplitLayoutsByAWindowsMeasurement) {
+    ShowChannelsBelow(2);
+    MeasList_Clear(MeasSelection.main);
+    for (MeasList& list : MeasSelection.channels) MeasList_Clear(list);
+    MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = MeasOptions.statisticsOnSplit = 0;
+    Menu_EnterSplitWindows(false);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
+
+    Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Switch);
+    EXPECT_FALSE(MeasOptions.statisticsOn) << "nothing is measured";
+
+    ASSERT_TRUE(MeasList_Add(MeasSelection.channels[0], MeasListEntry{}));
+    Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Switch);
+    EXPECT_TRUE(MeasOptions.statisticsOn);
+    EXPECT_TRUE(MeasOptions.statisticsOnSplit);
+
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
+    PressFullScreen();
+}
+
 // A change made through a menu reaches the picked window's slot only in what that menu edits; the levels reach every
 // slot whatever the menu.
 TEST_F(Views, APickedWindowKeepsOnlyWhatTheMenuOfTheChangeEdits) {
