@@ -486,6 +486,7 @@ void Acq_PostProcessRecords() {
 }
 
 void Acq_RefreshChannelDisplays() {
+    if (Acq_DisplaySuspended()) return;
     if (IsAnalysisView()) return Acq_RefreshAppViewDisplays();
     const unsigned channels = RedisplayedChannels(std::exchange(AcqChannelRedisplay, 0));
     if (!channels) return;
@@ -506,6 +507,7 @@ void Acq_RefreshChannelDisplays() {
 }
 
 void Acq_RefreshAppViewDisplays() {
+    if (Acq_DisplaySuspended()) return;
     const unsigned channels = RedisplayedChannels(std::exchange(AcqChannelRedisplay, 0));
     // Without the waveform area the requests are only taken.
     if (!channels || !AcqViewShowsWaveform) return;

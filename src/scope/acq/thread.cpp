@@ -127,7 +127,7 @@ void PublishRecords(bool recordRefresh) {
     } else if ((AcqNewData || recordRefresh) && !AcqSnapshotRequest.any()) {
         Acq_ProcessChannelRecords();
     }
-    if (AcqSegState.viewFlag && !IsAcquiring() && !AcqSnapshotRequest.any()) Acq_ReadSegmentStatistics(AcqSegState);
+    if (Acq_SegmentStatisticsDue(AcqSegState)) Acq_ReadSegmentStatistics(AcqSegState);
 }
 
 void RunTurn() {
