@@ -423,10 +423,8 @@ bool Acq_TakeRereadRequests(const ReadoutBuffer& readout, unsigned& channels) {
     // Behind the averages, which are taken first.
     if (requests.take(Reread::RecordLength)) asked = true;
     if (zoomed) return true;
-    // A stored record of another record length than the one applied is judged by its own.
-    const auto first = ChannelsIn(channels);
-    const bool recordDecimated = first.begin() != first.end() && IsDecimated(AcqDisplayRecords[*first.begin()]);
-    return asked || AcqMemoryLength > AcqRecordPoints || recordDecimated;
+    // A stored record of another record length than the one applied is judged by its own decimation when it is placed.
+    return asked || AcqMemoryLength > AcqRecordPoints;
 }
 
 void Acq_RereadChannelWindows() {
