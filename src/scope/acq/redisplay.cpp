@@ -460,8 +460,9 @@ void Acq_RereadChannelWindows() {
     }
 }
 
-void Acq_PostProcessRecords() {
-    if (!AcqChannelRedisplay) return;
+int Acq_PostProcessRecords() {
+    constexpr int Processed = 1;
+    if (!AcqChannelRedisplay) return Processed;
     Math_PostUpdate(MathUpdate::Recompute);
     AcqChannelRedisplay &= AllRedisplaysOf(Acq_ChannelsWithData());
     Acq_RereadChannelWindows();
@@ -481,6 +482,7 @@ void Acq_PostProcessRecords() {
     RecordBarFlags.raise(RecordBar::PickBasis);
     Panel_PickRecordBarBasis();
     if (requests & RedisplayFor(Redisplay::Vertical)) Disp_UpdateTriggerStatus();
+    return Processed;
 }
 
 void Acq_RefreshChannelDisplays() {

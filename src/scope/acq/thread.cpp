@@ -111,8 +111,7 @@ void RedrawStoredRecord() {
         AcqChannelRedisplay = 0;
         return;
     }
-    Acq_PostProcessRecords();
-    Acq_RefreshChannelDisplays();
+    if (Acq_PostProcessRecords()) Acq_RefreshChannelDisplays();
     La_RedrawStoredRecord();
     SearchHoldFlag = true;
     if (!IsAcquiring() || AcqStopFlags) Sys_RequestSearchUpdate(SearchUpdate::Both);
