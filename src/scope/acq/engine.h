@@ -1,6 +1,7 @@
 // The life of the acquisition engine.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -15,6 +16,12 @@ void AcqThread();
 
 // Wipes the channels' traces off the screen.
 void Acq_ClearChannelDisplays();
+
+// The four words in which the calibration code hands a range over: its start, an empty word, the start again and its
+// end.
+constexpr std::array<std::uint32_t, 4> Acq_MakeRangeWords(std::uint32_t start, std::uint32_t end) {
+    return {start, 0, start, end};
+}
 
 // Drives the rear-panel output, at the polarity that the user chose. Any thread may call it.
 void Acq_SetPassFailOutput(bool active);

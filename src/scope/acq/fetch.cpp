@@ -36,7 +36,9 @@ void CentreReadout(SegmentRecord& record, const StreamObject& stream, Decimation
     record.step = static_cast<std::uint16_t>(decimation.factor);
     record.length = AcqRecordPoints;
     const std::int64_t start = record.triggerAddress + offset - std::int64_t{record.step} * (record.length / 2) + 1;
-    record.readoutStart = Hw_WrapAddress(stream, static_cast<int>(start % stream.recordLength));
+    // Before a record is planned the stream has no memory, and the readout starts at its beginning.
+    record.readoutStart =
+        stream.recordLength > 0 ? Hw_WrapAddress(stream, static_cast<int>(start % stream.recordLength)) : 0;
 }
 
 // Records made under new settings are new to search and decoding, whatever segment they fill.
@@ -48,7 +50,7 @@ SegmentRecord NewestSegmentOf(const StreamObject& stream) {
     SegmentRecord record{.base = FpgaRegs.read(fpga::NewestSegmentBase)};
     // The next capture goes to the segment after this one.
     Hw_WriteWithTwin(fpga::SegmentSelect, record.base);
-    const int segment = record.base / AcqCtrlImages.appliedBlocks;
+    const int segment = Acq_SegmentOfBase(record.base);
     std::uint32_t trigger = 0;
     Acq_ReadSegmentHeader(stream.column, segment, SegmentHeaderField::TriggerAddress, trigger);
     Acq_ReadSegmentHeader(stream.column, segment, SegmentHeaderField::Interval, record.interval);
@@ -123,12 +125,16 @@ StreamObject& Acq_CurrentStream(StreamKind kind) {
     return stream;
 }
 
+int Acq_SegmentOfBase(std::int32_t base) {
+    const int blocks = AcqCtrlImages.appliedBlocks;
+    return blocks > 0 ? base / blocks : 0;
+}
+
 SegmentRecord Acq_LatchNewestSegment() {
     StreamObject& stream = Acq_CurrentStream(StreamKind::Normal);
     const SegmentRecord record = NewestSegmentOf(stream);
     stream.records.front() = record;  // the template from which the records of the other segments are made
-    Hw_SetStreamSegmentRange(stream.column, record.base / AcqCtrlImages.appliedBlocks,
-                             FpgaRegs.read(fpga::SegmentsHeld), &record);
+    Hw_SetStreamSegmentRange(stream.column, Acq_SegmentOfBase(record.base), FpgaRegs.read(fpga::SegmentsHeld), &record);
     return record;
 }
 
@@ -264,7 +270,7 @@ FetchResult Acq_FetchSegmented() {
         const AcqMemoryHold hold;
         StreamObject& stream = Acq_CurrentStream(StreamKind::Alternate);
         const SegmentRecord record = NewestSegmentOf(stream);
-        stream.newest = record.base / AcqCtrlImages.appliedBlocks;
+        stream.newest = Acq_SegmentOfBase(record.base);
         Hw_PushSlotRecord(&stream.slots[channel], record);
         ReadMainWindow(record, ChannelBit(channel));
     }

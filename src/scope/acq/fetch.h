@@ -10,6 +10,9 @@
 // The stream of the record length in force, set up for records of this kind.
 StreamObject& Acq_CurrentStream(StreamKind kind);
 
+// The segment whose memory starts at `base`, in blocks; 0 while no record has been planned and no block is applied.
+int Acq_SegmentOfBase(std::int32_t base);
+
 // Notes in the stream which segment the board has finished last, and returns its record.
 SegmentRecord Acq_LatchNewestSegment();
 

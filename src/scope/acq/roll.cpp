@@ -77,6 +77,8 @@ RollTake Acq_RollSamplesToTake(int waiting, int room, bool dataSeen) {
 }
 
 FetchResult Acq_FetchRoll() {
+    // Before a record is planned there is no ring to roll the samples into.
+    if (AcqRecordPoints < 1) return NothingFetched;
     StreamObject& stream = Acq_CurrentStream(StreamKind::Roll);
     if (std::exchange(AcqRollRestart, false)) AcqRollTakenUpTo = 0;
     const int step = AcqReadoutDecimation.factor;

@@ -96,7 +96,7 @@ FetchResult Acq_FetchSegmentProcessed() {
             Acq_ClearSourceStamps();
         }
         const SegmentRecord newest = Acq_LatchNewestSegment();
-        segment = newest.base / AcqCtrlImages.appliedBlocks;
+        segment = Acq_SegmentOfBase(newest.base);
         // Only the segment on screen goes through the stages; the first one makes the display records.
         if (segment == 0 || segment == AcqSegState.currentSegment) Acq_ProcessSegment(newest);
     }

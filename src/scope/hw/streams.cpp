@@ -128,6 +128,8 @@ SegmentRing* Hw_PushSlotRecord(SegmentRing* slot, const SegmentRecord& record) {
 }
 
 void Acq_PushSegmentRecord(SegmentRing& slot, const SegmentRecord& record) {
+    // A ring without records, as before the streams are made, has no slot to take the record.
+    if (slot.capacity() == 0) return;
     slot.newest = (slot.newest + 1) % slot.capacity();
     slot.count = std::min(slot.count + 1, slot.capacity());
     slot.records[slot.newest] = record;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/display_mode.h"
+#include "scope/acq/engine_state.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
@@ -15,6 +16,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "sim/board.h"
 
 namespace {
 
@@ -163,6 +165,20 @@ TEST(RollFetch, TakesWhatIsWaitingOrSaysWhyItTookNothing) {
         EXPECT_EQ(take.samples, c.samples) << c.waiting << " waiting";
         EXPECT_EQ(take.result, c.result) << c.waiting << " waiting";
     }
+}
+
+// Before any record is planned the rings have no room: a roll fetch of what the board has written takes nothing and
+// counts nothing round them, where a count taken round rings of no samples would stop the instrument.
+TEST(RollFetch, TakesNothingBeforeARecordIsPlanned) {
+    sim::Board board{MaxChannels};
+    platform::InstallBoard(board);
+    const int savedPoints = AcqRecordPoints, savedCount = AcqRollCount;
+    AcqRecordPoints = 0;
+    platform::FpgaRegs.write(platform::fpga::WritePosition, 10);
+    EXPECT_EQ(Acq_FetchRoll(), NothingFetched);
+    EXPECT_EQ(AcqRollCount, savedCount);
+    AcqRecordPoints = savedPoints;
+    AcqRollCount = savedCount;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/segmented_state.h"
@@ -257,3 +258,16 @@ TEST_F(SegmentFetch, TheStatisticsReadASegmentOnlyFromAStoppedCaptureOfAColumnTh
 }
 
 }  // namespace
+
+// Before any record is planned no block is applied: latching the newest segment finds segment 0 at the start of a
+// stream without memory, where a division by the blocks of a segment would stop the instrument.
+TEST_F(SegmentFetch, LatchingASegmentBeforeAnyRecordIsPlannedFindsTheFirstSegment) {
+    AcqCtrlImages.appliedBlocks = 0;
+    write(fpga::NewestSegmentBase, Blocks);
+    const SegmentRecord record = Acq_LatchNewestSegment();
+    EXPECT_EQ(record.readoutStart, 0);
+    EXPECT_EQ(Hw_GetStreamObject(Column).newest, 0);
+    EXPECT_EQ(Acq_SegmentOfBase(Blocks), 0);
+    AcqCtrlImages.appliedBlocks = Blocks;
+    EXPECT_EQ(Acq_SegmentOfBase(2 * Blocks), 2);
+}

@@ -169,6 +169,12 @@ TEST(SegmentRing, ANewRingFillsFromItsFirstSlotAndThenOverwritesTheOldest) {
     Acq_PushSegmentRecord(ring, SegmentRecord{.triggerAddress = 900});
     EXPECT_EQ(Acq_SegmentPosition(ring, 1, 150), 50);
     EXPECT_EQ(Acq_SegmentPosition(ring, 1, -950), 950);
+
+    // A ring without records takes none, and stays empty.
+    SegmentRing none = Acq_CreateSegmentRing(1024, {});
+    Acq_PushSegmentRecord(none, SegmentRecord{.interval = 6});
+    EXPECT_EQ(Acq_NewestSegmentSlot(none), NoSegment);
+    EXPECT_EQ(none.count, 0);
 }
 
 // A capture of a set number stops once the ring holds them; one that overwrites the ring goes on for ever.

@@ -459,6 +459,40 @@ TEST_F(WfrmDraw, ASeriesOfRequestsEndsAtTheFirstRefusedOne) {
     EXPECT_EQ(devSwCtrlSetPersist({}, TraceSource::Ch1), WfrmOk);
 }
 
+// Keeps each 16-bit store to the display controller, in the order of the stores.
+struct HalfWordStores : sim::AddressRange {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stores;  // offset, value
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t offset, int width, std::uint32_t value) override {
+        if (width == 2) stores.emplace_back(offset, value);
+    }
+};
+
+// The intensity sets both pairs of offset and gain, each offset before its gain: bright traces spread the rest of the
+// range, middling ones a fixed gain, and faint ones lower the second pair's offset and both gains together.
+TEST(WaveIntensity, SetsBothPairsByTheBandOfThePercentage) {
+    sim::Board board{MaxChannels};
+    HalfWordStores display;
+    board.attach(DispCtrlRegs.base, DispCtrlRegs.size, display);
+    platform::InstallBoard(board);
+    const struct {
+        int percent;
+        std::uint32_t offset1, offset2, gain;
+    } cases[]{
+        {0, 50, 30, 261},    {29, 79, 1, 493},    {30, 80, 80, 501},    {50, 100, 100, 501},
+        {79, 129, 129, 501}, {80, 130, 130, 501}, {100, 150, 150, 421},
+    };
+    for (const auto& c : cases) {
+        display.stores.clear();
+        Hw_SetWaveIntensity(c.percent);
+        const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{{IntensityOffset[0].offset, c.offset1},
+                                                                            {IntensityGain[0].offset, c.gain},
+                                                                            {IntensityOffset[1].offset, c.offset2},
+                                                                            {IntensityGain[1].offset, c.gain}};
+        EXPECT_EQ(display.stores, expected) << c.percent << " %";
+    }
+}
+
 // A buffer holds (count + 1) KiB, so every count of samples must fit; the driver takes no count below 0.
 TEST(WfrmSegmentCount, IsTheSmallestBufferThatHoldsTheSamples) {
     constexpr std::pair<std::uint32_t, int> Cases[]{{0, 0},    {999, 0},         {1000, 0},
