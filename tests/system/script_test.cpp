@@ -466,9 +466,16 @@ TEST_F(ScriptTest, AnEndlessLoopEndsOnTheSecondLeaveAndAtPowerOff) {
     EXPECT_TRUE(Eventually([&] { return !Runs(scope_); }));
     EXPECT_EQ(scope_.scpi().errorOf("SCRipt:STOP ON"), -284);
 
+    // A single acquisition that waits without a time-out for a trigger that never comes ends with the script too.
     WriteScript(scope_, "wait", "wait", "while true do dsodevice.acquiresingle(0) end\n");
     scope_.sim("signal CH1 off");
     scope_.scpi().set("TRIGger:MODe NORMAL");
+    scope_.scpi().set("SCRipt:NAME wait");
+    ASSERT_TRUE(Eventually([&] { return Runs(scope_); }));
+    scope_.scpi().set("SCRipt:STOP ON");
+    scope_.scpi().set("SCRipt:STOP ON");
+    EXPECT_TRUE(Eventually([&] { return !Runs(scope_); }));
+
     scope_.scpi().set("SCRipt:NAME wait");
     ASSERT_TRUE(Eventually([&] { return Runs(scope_); }));
     EXPECT_EQ(scope_.stop(), 0);

@@ -54,6 +54,7 @@ StageWord Finished(bool firstSincePass, bool wrote, StageWord fetched) {
 }  // namespace
 
 StageWord Acq_FinishDisplay(StageWord fetched) {
+    if (Acq_DisplaySuspended()) return fetched;
     const bool first = TakeGeometryPending();
     const auto drawMode = ForceDrawMode(first);
     const WindowTraces traces = RecordTraces(FreshChannels(), false);
@@ -62,11 +63,13 @@ StageWord Acq_FinishDisplay(StageWord fetched) {
 }
 
 StageWord Acq_FinishInterpolatedDisplay(StageWord fetched) {
+    if (Acq_DisplaySuspended()) return fetched;
     const bool wrote = Acq_ShowMainWindow(Acq_PointTraces(FreshChannels(), false), TakeWipe());
     return Finished(false, wrote, fetched);
 }
 
 StageWord Acq_FinishAppViewDisplay(StageWord fetched) {
+    if (Acq_DisplaySuspended()) return fetched;
     const bool first = TakeGeometryPending();
     const auto drawMode = ForceDrawMode(first);
     if (AcqViewShowsWaveform)
@@ -79,6 +82,7 @@ StageWord Acq_FinishAppViewDisplay(StageWord fetched) {
 }
 
 StageWord Acq_FinishAppViewInterpolated(StageWord fetched) {
+    if (Acq_DisplaySuspended()) return fetched;
     // Without the waveform window the display points are not wanted, and there is no picture to wipe: nothing is left
     // for the stage to do until the view changes.
     if (!AcqViewShowsWaveform) {
@@ -92,6 +96,7 @@ StageWord Acq_FinishAppViewInterpolated(StageWord fetched) {
 }
 
 StageWord Acq_FinishZoomDisplay(StageWord fetched) {
+    if (Acq_DisplaySuspended()) return fetched;
     const bool first = TakeGeometryPending();
     const auto drawMode = ForceDrawMode(first);
     const bool wrote =
@@ -100,6 +105,7 @@ StageWord Acq_FinishZoomDisplay(StageWord fetched) {
 }
 
 StageWord Acq_FinishChannelTurnDisplay(StageWord fetched) {
+    if (Acq_DisplaySuspended()) return fetched;
     // The fetch has already passed the turn on: this is the record that it brought.
     const int channel = AcqFetchedTurn;
     const unsigned turn = FreshChannels() & ChannelBit(channel);

@@ -124,7 +124,7 @@ int WindowTriggerChannel(int channel) {
     return IsChannel(source) ? ChannelOf(source) : channel;
 }
 
-// A capture under new settings yields the planned readout.
+// A capture under new settings yields the planned readout, and so does a stopped record that they are applied to.
 void TakePlannedPoints() {
     if (AcqRecordPoints != AcqPlannedPoints()) Hw_SetImageSlot16(AcqPlannedPoints());
 }
@@ -141,8 +141,10 @@ void Acq_RearmStep(bool enteredTurns) {
     if (FreqEstimatorShared) Hw_StartFreqEstimate(*FreqEstimatorShared, *FreqRequestShared);
     Fpga_WriteAuxChannelMask(0);
 
+    // A stopped run is only halted; its records take the planned readout length all the same.
     if (!IsAcquiring()) {
         Acq_StopCapture();
+        TakePlannedPoints();
         return;
     }
     Acq_RestartCapture();

@@ -423,10 +423,8 @@ bool Acq_TakeRereadRequests(const ReadoutBuffer& readout, unsigned& channels) {
     // Behind the averages, which are taken first.
     if (requests.take(Reread::RecordLength)) asked = true;
     if (zoomed) return true;
-    // A stored record of another record length than the one applied is judged by its own.
-    const auto first = ChannelsIn(channels);
-    const bool recordDecimated = first.begin() != first.end() && IsDecimated(AcqDisplayRecords[*first.begin()]);
-    return asked || AcqMemoryLength > AcqRecordPoints || recordDecimated;
+    // A stored record of another record length than the one applied is judged by its own decimation when it is placed.
+    return asked || AcqMemoryLength > AcqRecordPoints;
 }
 
 void Acq_RereadChannelWindows() {
@@ -462,8 +460,9 @@ void Acq_RereadChannelWindows() {
     }
 }
 
-void Acq_PostProcessRecords() {
-    if (!AcqChannelRedisplay) return;
+int Acq_PostProcessRecords() {
+    constexpr int Processed = 1;
+    if (!AcqChannelRedisplay) return Processed;
     Math_PostUpdate(MathUpdate::Recompute);
     AcqChannelRedisplay &= AllRedisplaysOf(Acq_ChannelsWithData());
     Acq_RereadChannelWindows();
@@ -483,9 +482,11 @@ void Acq_PostProcessRecords() {
     RecordBarFlags.raise(RecordBar::PickBasis);
     Panel_PickRecordBarBasis();
     if (requests & RedisplayFor(Redisplay::Vertical)) Disp_UpdateTriggerStatus();
+    return Processed;
 }
 
 void Acq_RefreshChannelDisplays() {
+    if (Acq_DisplaySuspended()) return;
     if (IsAnalysisView()) return Acq_RefreshAppViewDisplays();
     const unsigned channels = RedisplayedChannels(std::exchange(AcqChannelRedisplay, 0));
     if (!channels) return;
@@ -506,6 +507,7 @@ void Acq_RefreshChannelDisplays() {
 }
 
 void Acq_RefreshAppViewDisplays() {
+    if (Acq_DisplaySuspended()) return;
     const unsigned channels = RedisplayedChannels(std::exchange(AcqChannelRedisplay, 0));
     // Without the waveform area the requests are only taken.
     if (!channels || !AcqViewShowsWaveform) return;

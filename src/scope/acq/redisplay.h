@@ -10,8 +10,9 @@
 #include "scope/hw/readout.h"
 
 // Reads what the windows need of the channels in AcqChannelRedisplay, and fits it to the settings in force. The
-// channels whose records are left redrawn keep their requests, for the refresh to hand to the display.
-void Acq_PostProcessRecords();
+// channels whose records are left redrawn keep their requests, for the refresh to hand to the display. Returns 1: the
+// refresh runs on it.
+int Acq_PostProcessRecords();
 
 // The re-read step of it: reads again what each window of those channels needs of its stored record, and drops the
 // channels whose record is no longer stored.

@@ -210,6 +210,7 @@ RollTraces ReadRings() {
 
 // A roll record is always new to the screen, so the requests of the pass are served by it whether it is drawn or not.
 StageWord Acq_FinishRollDisplay(StageWord fetched) {
+    if (Acq_DisplaySuspended()) return fetched;
     const RollTraces roll = ReadRings();
     AcqGeometryPending = false;
     AcqChannelRedisplay = 0;
@@ -219,6 +220,7 @@ StageWord Acq_FinishRollDisplay(StageWord fetched) {
 }
 
 StageWord Acq_FinishAppViewRoll(StageWord fetched) {
+    if (Acq_DisplaySuspended()) return fetched;
     const RollTraces roll = ReadRings();
     AcqGeometryPending = false;
     AcqChannelRedisplay = 0;

@@ -150,6 +150,11 @@ void Acq_LoadRequestedSegment() {
     Hw_SeekSegmentCursor(AcqSegmentLoadRecord, AcqSegState);
 }
 
+bool Acq_SegmentStatisticsDue(const SegmentedState& state) {
+    return state.stream && AcqCurrentStream() < RecordColumnCount && state.viewFlag && !IsAcquiring() &&
+           !AcqSnapshotRequest.any();
+}
+
 void Acq_ReadSegmentStatistics(SegmentedState& state) {
     if (state.statistics.take(SegmentStatistics::Start)) {
         state.statisticsRemaining = state.statisticsCount = std::min(HeldSegments(state), MaxStatisticsSegments);

@@ -13,3 +13,6 @@ void Acq_CloseSegmentCapture();
 
 // Hands the next stored segment to the measurement thread, while the segment statistics are being taken.
 void Acq_ReadSegmentStatistics(SegmentedState& state);
+// Whether a turn may read a segment for the statistics: the stopped capture has a stream, in a record column that
+// stores segments, and the measurement thread has taken the last hand-over.
+bool Acq_SegmentStatisticsDue(const SegmentedState& state);

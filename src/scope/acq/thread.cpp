@@ -111,8 +111,7 @@ void RedrawStoredRecord() {
         AcqChannelRedisplay = 0;
         return;
     }
-    Acq_PostProcessRecords();
-    Acq_RefreshChannelDisplays();
+    if (Acq_PostProcessRecords()) Acq_RefreshChannelDisplays();
     La_RedrawStoredRecord();
     SearchHoldFlag = true;
     if (!IsAcquiring() || AcqStopFlags) Sys_RequestSearchUpdate(SearchUpdate::Both);
@@ -127,7 +126,7 @@ void PublishRecords(bool recordRefresh) {
     } else if ((AcqNewData || recordRefresh) && !AcqSnapshotRequest.any()) {
         Acq_ProcessChannelRecords();
     }
-    if (AcqSegState.viewFlag && !IsAcquiring() && !AcqSnapshotRequest.any()) Acq_ReadSegmentStatistics(AcqSegState);
+    if (Acq_SegmentStatisticsDue(AcqSegState)) Acq_ReadSegmentStatistics(AcqSegState);
 }
 
 void RunTurn() {

@@ -20,9 +20,6 @@ constexpr double ColumnsPerPoint = 0.75;
 // Of the main window, and of the zoom window.
 std::array<std::array<std::array<Code, WindowPoints>, MaxChannels>, 2> AcqInterpPoints;
 
-// The self calibration suspends the display; the temperature calibration lets it show what it measures.
-bool DisplaySuspended() { return AcqDisplaySuspended && !TempCalRunning; }
-
 // The zoom window reads through the zoom readout, the others through the main one.
 AcqWindowRecord StartRecord(WaveWindow window) {
     return {.window = window, .stream = window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream};
@@ -119,8 +116,10 @@ void Acq_EndFreeRun() {
 
 bool Acq_TransfersSamples() { return !AcqFreeRunning; }
 
+bool Acq_DisplaySuspended() { return AcqDisplaySuspended && !TempCalRunning; }
+
 bool Acq_ShowMainWindow(const WindowTraces& traces, Wipe wipe, TraceSource source) {
-    if (DisplaySuspended() || !traces.channels) return false;
+    if (Acq_DisplaySuspended() || !traces.channels) return false;
     if (IsAnalysisView()) return Acq_ShowAppViewWindows(traces, wipe, source);
     return Program(AcqWindowState() == DisplayMode::Xy ? WaveWindow::Xy : WaveWindow::Full, traces, wipe, source);
 }
@@ -134,7 +133,7 @@ bool Acq_ShowAppViewWindows(const WindowTraces& traces, Wipe wipe, TraceSource s
 }
 
 bool Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wipe wipe, TraceSource source) {
-    if (DisplaySuspended() || !main.channels) return false;
+    if (Acq_DisplaySuspended() || !main.channels) return false;
     // Both are drawn with the second.
     const bool wroteMain = Program(WaveWindow::Overview, main, Wipe::No, source);
     return Program(WaveWindow::Zoom, zoom, wipe, source) || wroteMain;

@@ -34,6 +34,10 @@ struct WindowTraces {
     }
 };
 
+// The self calibration suspends the display; the temperature calibration lets it show what it measures. While it is
+// suspended the finishing stages leave their requests for the first record after it.
+bool Acq_DisplaySuspended();
+
 // Whether the picture that persistence has built up goes.
 enum class Wipe { No, Yes };
 

@@ -56,9 +56,10 @@ void CloseAndUncover() {
     close();
 }
 
-// A message takes the place of the value pop-ups.
+// A message takes the place of the value pop-up, whichever value it shows (either of its bits closes it), and of the
+// beeper level pop-up.
 void MakeRoomForMessage() {
-    if (PanelPaintFlags.test(Panel::MessageBox)) Disp_RequestPopupsHide();
+    if (PanelPaintFlags.test(Panel::MessageBox)) PanelEraseFlags.raise(Panel::TriggerLevelPopup | Panel::BeeperPopup);
 }
 
 void CloseOwnPopups() {

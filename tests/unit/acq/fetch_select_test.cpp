@@ -157,6 +157,31 @@ TEST_F(FetchSelect, ARearmDropsTheRecordsThatTheTurnsTakeAgain) {
     }
 }
 
+// New settings that reach a stopped run only halt the capture: nothing is armed and the stored segments stay as they
+// are, but the record takes the planned readout length, as a running one does.
+TEST_F(FetchSelect, AStoppedRearmTakesThePlannedPointsAndArmsNothing) {
+    TemporaryRoot root;
+    sim::OperatingSystem system{board};  // the clock that dates the first segment of a running capture
+    Hw_CreateStreamObjects();
+    const int savedPoints = AcqRecordPoints;
+    const int savedPlanned = std::exchange(AcqCtrlImages.plannedPoints, 2000);
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running);
+        AcqIndependentMask = running ? AcqRunning : 0;
+        AcqRecordPoints = 1000;
+        AcqSegmentResult = SegmentResult::None;
+        AcqSegState.viewFlag = true;
+        Acq_RearmStep(false);
+        EXPECT_EQ(AcqRecordPoints, 2000);
+        EXPECT_EQ(AcqFetchSelect != 0, running);
+        EXPECT_EQ(AcqSegmentResult == SegmentResult::SwitchedOnWhileStopped, running);
+    }
+    AcqSegState.viewFlag = false;
+    AcqSegmentResult = SegmentResult::None;
+    AcqCtrlImages.plannedPoints = savedPlanned;
+    AcqRecordPoints = savedPoints;
+}
+
 // A re-arm with stored segments on view starts the ring again from its first segment, and says so in the segment
 // result; without segments on view it leaves the result alone.
 TEST_F(FetchSelect, ARearmStartsTheSegmentRingAgainWhileSegmentsAreOnView) {

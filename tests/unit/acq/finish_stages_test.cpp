@@ -7,6 +7,7 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/redisplay.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/status.h"
 #include "scope/acq/wave_windows.h"
@@ -276,11 +277,22 @@ TEST_F(FinishStages, TheFirstXyRecordSetsTheSecondRegistersToTheFiguresColumns) 
     EXPECT_EQ(DispCtrlRegs.read(ZoomWindowRegs.lastColumn), 7u);
 }
 
-// The self calibration hides the records; the temperature calibration shows them.
+// The self calibration hides the records; the temperature calibration shows them. While the display is suspended
+// every finishing stage leaves the pass's requests for the first record after it.
 TEST_F(FinishStages, ASuspendedDisplayShowsNothingUnlessTheTemperatureCalibrationRuns) {
-    AcqGeometryPending = false;
     AcqDisplaySuspended = true;
-    EXPECT_EQ(Acq_FinishDisplay(Fetched), Fetched);
+    const unsigned requests = AcqChannelRedisplay;
+    for (const FinishStage stage :
+         {Acq_FinishDisplay, Acq_FinishInterpolatedDisplay, Acq_FinishZoomDisplay, Acq_FinishChannelTurnDisplay,
+          Acq_FinishRollDisplay, Acq_FinishAppViewDisplay, Acq_FinishAppViewInterpolated, Acq_FinishAppViewRoll}) {
+        EXPECT_EQ(stage(Fetched), Fetched);
+        EXPECT_TRUE(AcqGeometryPending);
+        EXPECT_EQ(AcqChannelRedisplay, requests);
+        EXPECT_NE(AcqFinishStage, &Acq_MakeWord64) << "the stage keeps its slot";
+    }
+    Acq_RefreshChannelDisplays();
+    EXPECT_EQ(AcqChannelRedisplay, requests);
+    AcqGeometryPending = false;
     TempCalRunning = true;
     EXPECT_EQ(Acq_FinishDisplay(Fetched), RecordWritten);
     TempCalRunning = false;

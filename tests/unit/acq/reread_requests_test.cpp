@@ -87,15 +87,21 @@ TEST_F(Requests, ZoomedEveryWindowIsReadAndChannelRequestsWait) {
     EXPECT_EQ(channels, 0b0001u);
 }
 
-TEST_F(Requests, ADecimatedRecordIsAlwaysReadAgain) {
-    AcqRecordPoints = 1;
-    unsigned channels = 0b0001;
-    EXPECT_TRUE(Acq_TakeRereadRequests(AcqMainStream, channels));
+// A readout that is decimated under the record length in force is always read again.
+TEST_F(Requests, ADecimatedReadoutIsAlwaysReadAgain) {
+    const int savedLength = AcqMemoryLength;
+    AcqRecordPoints = 1000;
+    for (const int memory : {1000, 1001}) {
+        AcqMemoryLength = memory;
+        unsigned channels = 0b0001;
+        EXPECT_EQ(Acq_TakeRereadRequests(AcqMainStream, channels), memory > AcqRecordPoints) << memory;
+    }
+    AcqMemoryLength = savedLength;
 }
 
-// A stopped record taken decimated under another record length is read again, though the record length in force
-// needs no decimation: the samples that it holds are not the window's.
-TEST_F(Requests, ARecordTakenDecimatedIsReadAgainUnderAnotherRecordLength) {
+// The requests answer by the record length in force: a stopped record taken decimated under another record length
+// asks for no re-read here, and is read again when it is placed, by its own decimation.
+TEST_F(Requests, TheRequestsAnswerByTheRecordLengthInForce) {
     constexpr int Column = 15;
     const DisplayRecord savedRecord = AcqDisplayRecords[0];
     const int savedLength = AcqMemoryLength;
@@ -103,7 +109,8 @@ TEST_F(Requests, ARecordTakenDecimatedIsReadAgainUnderAnotherRecordLength) {
     AcqDisplayRecords[0].column = Column;
     ASSERT_GT(Acq_ColumnMemoryLength(Column), AcqRecordPoints);
     unsigned channels = 0b0001;
-    EXPECT_TRUE(Acq_TakeRereadRequests(AcqMainStream, channels));
+    EXPECT_FALSE(Acq_TakeRereadRequests(AcqMainStream, channels));
+    EXPECT_EQ(channels, 0b0001u);
     AcqDisplayRecords[0] = savedRecord;
     AcqMemoryLength = savedLength;
 }

@@ -235,6 +235,28 @@ TEST_F(SegmentFetch, TheStatisticsDescribeEachSegmentInTheRecordOfItsOwnChannel)
     AcqSegState.statisticsRemaining = 0;
 }
 
+// A turn reads a segment for the statistics only from a stopped capture whose stream stores segments, and only once
+// the measurements have taken the last one.
+TEST_F(SegmentFetch, TheStatisticsReadASegmentOnlyFromAStoppedCaptureOfAColumnThatStoresSegments) {
+    struct Case {
+        const char* name;
+        int column;
+        bool withStream, stopped, measuring, due;
+    };
+    for (const Case test :
+         {Case{"stopped", Column, true, true, false, true}, Case{"running", Column, true, false, false, false},
+          Case{"measuring", Column, true, true, true, false}, Case{"no stream", Column, false, true, false, false},
+          Case{"roll column", RecordColumnCount, true, true, false, false}}) {
+        SCOPED_TRACE(test.name);
+        AcqCtrlImages.appliedColumn = test.column;
+        AcqSegState.stream = test.withStream ? &Hw_GetStreamObject(Column) : nullptr;
+        AcqIndependentMask = test.stopped ? 0 : AcqRunning;
+        AcqSnapshotRequest.store(test.measuring ? Flags<Snapshot>(Snapshot::Segments) : Flags<Snapshot>{});
+        EXPECT_EQ(Acq_SegmentStatisticsDue(AcqSegState), test.due);
+    }
+    AcqSnapshotRequest.store({});
+}
+
 }  // namespace
 
 // Before any record is planned no block is applied: latching the newest segment finds segment 0 at the start of a

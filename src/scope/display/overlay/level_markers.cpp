@@ -103,8 +103,11 @@ void CaptureMarkerGrid(AreaRecord& block, AreaRecord& line, DrawableId window, G
 // The tip of marker n where it was last drawn.
 GrXy DrawnTip(int n) { return {ClampedAt(LevelMarkerState.drawnColumn, n), ClampedAt(LevelMarkerState.drawnRow, n)}; }
 
-// Both markers leave the places where they were last drawn; those of a trigger of no channel were drawn nowhere.
+// Both markers leave the places where they were last drawn. The external input and the mains have no marker of their
+// own in the split windows, and leave nothing.
 void EraseOldLevelMarkers() {
+    const TriggerSource remembered = DrawnTriggerSettings.source;
+    if (remembered == TriggerSource::Ext || remembered == TriggerSource::Line) return;
     for (const int which : Markers) {
         Ovl_CaptureErasedLevelGrid(which);
         Ovl_RestoreErasedLevelMarker(which);

@@ -50,7 +50,7 @@ inline DrawnTriggerRecord DrawnTriggerSettings;
 // Records the trigger's type and source, and its second source when asked.
 void Ovl_RememberDrawnTrigger(bool withSecondSource);
 
-// The level of trigger marker A (0) or B (1), in pixels above its channel's ground. Two markers stand for the two
+// The level of trigger marker A (0) or B (1), in codes above its channel's ground. Two markers stand for the two
 // levels of the runt and rise/fall types and for the two stages of the delay type; a source without a level gives 0.
 int Ovl_GetTriggerLevel(int which);
 // Whether the trigger has a level marker: its source is a channel that is on, or any channel in the single window.
