@@ -292,7 +292,7 @@ int Sys_StartThreads(void (*onReady)()) {
         {.name = "DmmThread", .startOption = Opt_StartThreads},
         {"UiThread", [=] { Sys_UiThread(onReady); }, {.roundRobinPriority = 6, .stackBytes = SmallStack}},
         {"AutoThread", AutoThread, {.roundRobinPriority = 5, .stackBytes = LargeStack}},
-        {"AcqThread", AcqThread, {.nice = 10, .stackBytes = LargeStack}},
+        {"AcqThread", AcqThread, {.stackBytes = LargeStack}},  // lowers its own priority
         {.name = "LuaThread", .startOption = Lua_StartThread},
         {"BusThread", BusThread, {.stackBytes = LargeStack}},
         {.name = "the script runner", .startOption = App_PyStartRunner},
