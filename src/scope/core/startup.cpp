@@ -110,8 +110,6 @@ void Sys_FreeStartupBuffers() {
     La_FreeBuffers();
     Acq_FreeChannelBuffers();
     MathSourceSamples = {};  // math's view of the display records
-    // The zoom stream lies inside the main one, and goes first.
-    for (ReadoutBuffer* stream : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(stream);
     Sys_ClosePhysMem();
 }
 
