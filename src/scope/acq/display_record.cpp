@@ -57,6 +57,8 @@ void Acq_AllocChannelBuffers() {
 }
 
 void Acq_FreeChannelBuffers() {
+    // The readout streams first; the zoom stream lies inside the main one, and goes before it.
+    for (ReadoutBuffer* stream : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(stream);
     const auto release = [](auto& buffer) {
         std::free(buffer.data());
         buffer = {};

@@ -179,7 +179,12 @@ inline std::span<Code> ReadoutOf(const DisplayRecord& record) {
     return samples.first(std::min<std::size_t>(AcqRecordPoints, samples.size()));
 }
 
-inline bool IsAlternating() { return AcqLayoutCode == AcqLayout::Alternate; }
+// The layouts whose channels trigger and capture in turn: the alternate trigger's, and the split windows', whose
+// windows differ in timebase and trigger.
+constexpr bool TakesTurns(AcqLayout layout) {
+    return layout == AcqLayout::Alternate || layout == AcqLayout::SplitWindows;
+}
+inline bool IsAlternating() { return TakesTurns(AcqLayoutCode); }
 inline bool IsZoomed() { return AcqWindowState() == DisplayMode::Zoom; }
 inline bool IsAnalysisView() {
     return AcqWindowState() == DisplayMode::Spectrum || AcqWindowState() == DisplayMode::Fft;

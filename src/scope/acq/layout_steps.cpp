@@ -42,7 +42,7 @@ void DiscardRecord() {
 // The run state is coded differently where the channels take turns.
 void EnterLayout(AcqLayout layout, DisplayCtrlMode mode) {
     const bool acquiring = IsAcquiring();
-    if (acquiring && IsAlternating() != (layout == AcqLayout::Alternate)) DiscardRecord();
+    if (acquiring && IsAlternating() != TakesTurns(layout)) DiscardRecord();
     AcqLayoutCode = layout;
     AcqIndependentMask = Acq_RunMask(acquiring);
     AcqDisplayCtrlMode = mode;
@@ -207,7 +207,7 @@ bool Acq_ApplyWindowMode() {
     case AcqLayout::Fft: EnterAnalysisView(layout); break;
     case AcqLayout::SplitWindows:
         // The windows differ in timebase and trigger, so their channels are captured in turn.
-        EnterLayout(AcqLayout::Alternate, DisplayCtrlMode::Split);
+        EnterLayout(layout, DisplayCtrlMode::Split);
         AcqIndependentMask = AllChannelsMask & ~unsigned{WindowRunBits};
         Disp_WriteSplitWindows();
         break;

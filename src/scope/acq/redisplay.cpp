@@ -319,9 +319,7 @@ namespace {
 // Whether each channel's record is placed by itself: the split windows have a timebase each, and the channels of an
 // alternate acquisition were captured each at a time of its own. The other layouts capture the channels together, and
 // their records share one placement.
-bool IsPlacedAlone(const DisplayRecord& record) {
-    return record.layoutCode == AcqLayout::SplitWindows || record.layoutCode == AcqLayout::Alternate;
-}
+bool IsPlacedAlone(const DisplayRecord& record) { return TakesTurns(record.layoutCode); }
 
 // Reads a window's part of the stored records of `channels`, which share one placement. False when their segment is
 // gone.
@@ -337,7 +335,7 @@ bool RereadWindows(unsigned channels, Window window, unsigned requested) {
     // The main window's samples are filtered as the channel stages filter them; those of the zoom window, which its
     // stages do not filter, are not, nor are those of channels taken in turn. Samples that were not read again were
     // filtered when they were taken.
-    if (!window.zoom && first.layoutCode != AcqLayout::Alternate) Acq_ApplyDisplayFilters(*read, samples);
+    if (!window.zoom && !TakesTurns(first.layoutCode)) Acq_ApplyDisplayFilters(*read, samples);
     return true;
 }
 

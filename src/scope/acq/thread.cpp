@@ -3,6 +3,7 @@
 
 #include "platform/board/panel.h"
 #include "platform/clock.h"
+#include "platform/threads.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/fetch.h"
@@ -175,6 +176,9 @@ void Acq_RunMathStages() {
 }
 
 void AcqThread() {
+    // The acquisition gives way to the threads that serve the user; the request is the system's to grant.
+    constexpr int AcqThreadNice = 10;
+    platform::ScheduleThisThread({.nice = AcqThreadNice});
     Acq_InstallDefaultPipeline();
     AcqRequest.raise(AcqJob::RateDivider);
 

@@ -282,7 +282,8 @@ unsigned Cal_AdcPhaseRun() {
     PresetChannels();
     Msg_SetParam(1, " ");
     Msg_SetParam(2, " ");
-    Msg_SetBoxText(Message::CalibrationStatus);
+    // The status box is shown briefly; each step of the run draws it again with its own text.
+    Msg_Show(Message::CalibrationStatus, MessageTime::Brief);
     Msg_DrawBox();
     SetTimebase();
 
@@ -313,8 +314,9 @@ unsigned Cal_AdcPhaseRun() {
             Msg_SetParam(1, Format("fail(%s),press F5 continue.", letters.c_str()));
             Msg_DrawBox();
         });
-        // What the box covered is painted again once it goes.
-        Disp_RequestFullRepaint();
+        // The box goes with the next redraw, and what it covered comes back.
+        PanelEraseFlags.raise(Panel::MessageBox);
+        PanelPaintFlags.clear(Panel::MessageBox);
     }
     Msg_CloseBox();
     running.reset();

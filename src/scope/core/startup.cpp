@@ -110,8 +110,6 @@ void Sys_FreeStartupBuffers() {
     La_FreeBuffers();
     Acq_FreeChannelBuffers();
     MathSourceSamples = {};  // math's view of the display records
-    // The zoom stream lies inside the main one, and goes first.
-    for (ReadoutBuffer* stream : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(stream);
     Sys_ClosePhysMem();
 }
 
@@ -292,7 +290,7 @@ int Sys_StartThreads(void (*onReady)()) {
         {.name = "DmmThread", .startOption = Opt_StartThreads},
         {"UiThread", [=] { Sys_UiThread(onReady); }, {.roundRobinPriority = 6, .stackBytes = SmallStack}},
         {"AutoThread", AutoThread, {.roundRobinPriority = 5, .stackBytes = LargeStack}},
-        {"AcqThread", AcqThread, {.nice = 10, .stackBytes = LargeStack}},
+        {"AcqThread", AcqThread, {.stackBytes = LargeStack}},  // lowers its own priority
         {.name = "LuaThread", .startOption = Lua_StartThread},
         {"BusThread", BusThread, {.stackBytes = LargeStack}},
         {.name = "the script runner", .startOption = App_PyStartRunner},

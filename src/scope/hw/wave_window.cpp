@@ -1,6 +1,7 @@
 #include "scope/hw/wave_window.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "base/casts.h"
@@ -77,6 +78,23 @@ void PlaceSamples(const AcqWindowRecord& window, unsigned sources, std::uint32_t
     });
 }
 
+// A math, reference or zoom window resized buffers that the channels' main window reads through: the first open
+// channel gets a main buffer for the whole record again, as the destination of its samples.
+void RebuildMainDestination(ReadoutBuffer& stream) {
+    const unsigned open = Hw_OpenChannelDevices(AllChannelsMask);
+    if (open == 0) return;
+    const int channel = std::countr_zero(open);
+    std::span<std::uint8_t> mapping;
+    const auto count = static_cast<std::uint32_t>(std::max(AcqRecordPoints, 0));
+    if (devSwCtrlSetSegInfo(0, SegmentCountFor(count), &mapping, ChannelSource(channel)) == SegInfoResult::Ok)
+        Hw_SetReadoutDest(stream, mapping, channel);
+}
+
+bool RebuildsMainDestination(const AcqWindowRecord& window) {
+    if (window.source == TraceSource::None) return false;
+    return !IsChannel(window.source) || window.window == WaveWindow::Zoom;
+}
+
 }  // namespace
 
 unsigned Hw_OpenChannelDevices(unsigned channels) {
@@ -142,6 +160,7 @@ void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& sa
     }
     // Math and the references only borrow the first channel's place in the readout buffer.
     if (!IsChannel(window.source)) window.stream->destination = destinations;
+    if (sources != 0 && RebuildsMainDestination(window)) RebuildMainDestination(*window.stream);
 }
 
 void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* geometry, std::uint32_t count) {

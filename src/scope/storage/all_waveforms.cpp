@@ -392,7 +392,7 @@ bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm
     std::string& text = SaveTextBuffer();
     text = AllChannelHeader(columns, form, savedAt, digital);
     const bool withDigital = !digital.channels.empty();
-    if (!sink(text, 0)) return false;
+    if (!sink(text, NoProgress)) return false;
 
     std::vector<CsvLines> lines;
     int rows = 0;
@@ -410,16 +410,27 @@ bool Save_FormatAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm
     }
     if (withDigital) rows = std::max(rows, static_cast<int>(digital.length));
     std::vector<int> decades(columns.size() + 1, 0);
+    const auto appendRow = [&](int row) {
+        for (std::size_t index = 0; index < columns.size(); ++index)
+            AppendCell(text, *columns[index].record, lines[index], form, row, decades[index]);
+        if (withDigital) AppendDigitalCells(text, digital, form, row, decades.back());
+        text += "\r\n";
+    };
+    // The first row of every thousand goes alone, with its progress, so that the room is asked for all that is written
+    // up to it; the last row, when it is not such a row, shows the bar full.
     for (int start = 0; start < rows; start += CsvChunkPoints) {
         text.clear();
+        appendRow(start);
+        if (!sink(text, static_cast<int>(1000LL * start / rows))) return false;
         const int end = std::min(rows, start + CsvChunkPoints);
-        for (int row = start; row < end; ++row) {
-            for (std::size_t index = 0; index < columns.size(); ++index)
-                AppendCell(text, *columns[index].record, lines[index], form, row, decades[index]);
-            if (withDigital) AppendDigitalCells(text, digital, form, row, decades.back());
-            text += "\r\n";
-        }
-        if (!sink(text, Save_RowsProgress(start, end, rows))) return false;
+        const int last = end == rows && end - 1 > start ? end - 1 : end;
+        text.clear();
+        for (int row = start + 1; row < last; ++row) appendRow(row);
+        if (!text.empty() && !sink(text, NoProgress)) return false;
+        if (last == end) continue;
+        text.clear();
+        appendRow(last);
+        if (!sink(text, AllChannelCsvDone)) return false;
     }
     return true;
 }
@@ -468,9 +479,13 @@ void Save_WriteAllChannelCsv(CsvForm form) {
     const bool complete = Save_FormatAllChannelCsv(
         Save_CapturedWaveforms(), form, Hw_HeaderClockText(),
         [&save](std::string_view text, int permille) {
-            if (!Save_AppendWithRoom(save, text)) return false;
+            if (permille == NoProgress) return Save_Append(save, text);
+            if (permille != AllChannelCsvDone && Fm_CheckFreeSpace(save.length + text.size())) {
+                save.file.reset();
+                return false;
+            }
             Msg_ShowProgress(permille);
-            return true;
+            return Save_Append(save, text);
         },
         digital);
     Fm_NoteWriteResult(complete && Save_Commit(save));

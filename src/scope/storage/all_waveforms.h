@@ -86,6 +86,10 @@ DigitalColumns Save_ShownDigitalColumns();
 // "Horizontal Mode," of a digital record: taken in roll mode, or the display mode it was taken in.
 std::string_view Save_DigitalModeText(bool roll, DisplayMode taken);
 
+// The progress with which the all-channel writer hands on its last row, when that row starts no thousand: the bar is
+// full, and no room is asked for. At the first row of every thousand it hands on the permille, and room is asked for.
+inline constexpr int AllChannelCsvDone = 1000;
+
 // The CSV text of the sources side by side: a key and a value for each column, then a line for each point, each piece
 // built in SaveTextBuffer from its start. The digital group comes last, its header values given once. `savedAt` is the
 // "Time," of every column: the time of the save, as the clock gives it once for the whole file.

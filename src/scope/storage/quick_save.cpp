@@ -245,7 +245,8 @@ bool QuickSaveAssignment() {
         }
     }
     if (!saved && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
-    Fm_RefreshDefaultFileNames();  // the new folder takes its number
+    // The new folder takes its number; an open file manager refreshes its list, and the names with it.
+    if (!Fm_IsBrowserOpen()) Fm_RefreshDefaultFileNames();
     return tried;
 }
 

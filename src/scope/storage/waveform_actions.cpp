@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/overview.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/status.h"
 #include "scope/display/label_names.h"
@@ -370,9 +371,12 @@ bool Save_LongMemoryCsv(SaveSource source) {
     const std::string name = FmCurrentFileName = Fm_SuggestedName(SaveName::Csv);
     const CsvForm form =
         SaveRecallSettings.waveformFileType == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
+    // A record of 1M points keeps the messages of a plain save.
+    const bool million = Acquire.recordLength == RecordLength::Points1M;
     {
         SaveBusyScope busy;
-        Save_BeginProgress(Message::LongWaveformSaved, FmCurrentFolder.shownPathOf(name));
+        Save_BeginProgress(million ? Message::WaveformSavedToFile : Message::LongWaveformSaved,
+                           FmCurrentFolder.shownPathOf(name));
         Save_WriteCsvLongMemory(form, static_cast<int>(source));
         Save_EndProgress();
     }
@@ -381,7 +385,11 @@ bool Save_LongMemoryCsv(SaveSource source) {
         return false;
     }
     Menu_RequestSideItemRedraw(3);
-    Save_ShowSaved(Message::LongWaveformSavedDone, FmCurrentFolder.shownPathOf(name));
+    // The progress box makes way for the message, drawn as a box of its own at once.
+    Msg_CloseBox();
+    Save_ShowSaved(million ? Message::WaveformSaved : Message::LongWaveformSavedDone,
+                   FmCurrentFolder.shownPathOf(name));
+    if (!DlogRunning) Msg_DrawBox();
     Fm_UpdateDefaultFileName(SaveName::Csv);
     Fm_RecallName(FileKind::Csv) = name;
     return true;
@@ -549,10 +557,13 @@ bool Save_WaveformAction() {
     case StoragePlace::Slot: return Save_ToWaveSlot(source);
     case StoragePlace::File: break;
     }
-    // Up to 1M points a record is captured whole; a longer one is read from capture memory.
-    const bool longRecord = IsChannelSource(source) && SaveRecallSettings.waveformFileType != WaveformFileType::Lsf &&
-                            Acquire.recordLength > RecordLength::Points1M;
-    return longRecord ? Save_LongMemoryCsv(source) : Save_SourceToFile(source);
+    // Up to 1M points a record is captured whole; a longer one is read from capture memory, and so is a record of 1M
+    // while the acquisition's state has only its stage selection following the math type.
+    const bool csv = SaveRecallSettings.waveformFileType != WaveformFileType::Lsf;
+    const bool fromMemory =
+        Acquire.recordLength > RecordLength::Points1M ||
+        (Acquire.recordLength == RecordLength::Points1M && AcqStateWord.load() == AcqStateBit::StageFollowsMathType);
+    return IsChannelSource(source) && csv && fromMemory ? Save_LongMemoryCsv(source) : Save_SourceToFile(source);
 }
 
 void Recall_ShowOpenError(std::string_view shown) { ShowRefusal(Message::CannotOpen, shown); }

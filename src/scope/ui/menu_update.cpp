@@ -36,7 +36,6 @@ SideMenu SideOnScreen = SideMenu::None;
 
 bool ChangeNoted = false;
 platform::Duration LastCheck{};
-std::optional<platform::Duration> FlashEnd;
 bool EditLedLit = false;
 
 void Run(const MenuAction& action) {
@@ -128,11 +127,11 @@ void ServeCalWindowRequests() {
     if (page) Cal_ShowCalWindow(page.test(MenuRequest::ShowCalWindow) ? CalWindowMode::Show : CalWindowMode::Draw);
 }
 
-// The flash runs on its own clock, so that the turns in between go on serving keys and remote commands.
+// A flashed key, drawn highlighted by this turn, stays so for a moment while the UI thread waits, and then loses its
+// highlight.
 void ServeKeyFlash() {
-    if (MenuRequests.take(MenuRequest::FlashKey)) FlashEnd = platform::Now() + KeyFlashTime;
-    if (FlashEnd && platform::Now() >= *FlashEnd) {
-        FlashEnd.reset();
+    if (MenuRequests.take(MenuRequest::FlashKey)) {
+        platform::Sleep(KeyFlashTime);
         MenuRequests.raise(MenuRequest::DropKeyHighlight);
     }
     if (!MenuRequests.take(MenuRequest::DropKeyHighlight)) return;
@@ -262,7 +261,6 @@ void Menu_Update() {
         Menu_NoteChange();
         if (MenuState.bottom == BottomMenu::Acquire) Menu_RequestBottomItemRedraw(AcquireRateKey);
     }
-    ServeKeyFlash();
     if (IsCheckDue()) {
         if (!Help_IsOpen()) {
             ServeOpenRequests();
@@ -274,6 +272,7 @@ void Menu_Update() {
         }
         UpdateEditLed();
     }
+    ServeKeyFlash();
     // Last, so that the page of a side menu and the marker of a list opened in this turn are drawn in it.
     ServeCalWindowRequests();
     if (MenuRequests.take(MenuRequest::DrawListMarker)) Menu_DrawListMarker();

@@ -92,6 +92,8 @@ TEST_F(SettingsPass, ASegmentChangeStartsTheSpectrumAverageAgain) {
 
 // Each layout tells the display controller how to lay its windows out. The XY figure keeps the mode it found, and has
 // the controller draw it from its pair of channels.
+// Each layout is entered under its own code, the split windows' too, though their channels take turns as the
+// alternate trigger's do.
 TEST_F(SettingsPass, EachLayoutSetsTheDisplayModeThatTheControllerLaysItsWindowsOutBy) {
     const struct {
         AcqLayout request;
@@ -113,6 +115,8 @@ TEST_F(SettingsPass, EachLayoutSetsTheDisplayModeThatTheControllerLaysItsWindows
         Acq_SettingsPass();
         EXPECT_EQ(AcqDisplayCtrlMode, c.mode);
         EXPECT_TRUE(display.wrote(display::Layout, c.code));
+        EXPECT_EQ(AcqLayoutCode, c.request);
+        EXPECT_EQ(IsAlternating(), TakesTurns(c.request));
     }
     AcqLayoutCode = AcqLayout::Normal;
 }

@@ -10,6 +10,7 @@
 
 #include "base/casts.h"
 #include "platform/clock.h"
+#include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/wave_window.h"
@@ -296,6 +297,43 @@ TEST_F(WfrmDraw, AReferenceWindowGoesOnlyThroughItsOwnDevice) {
     EXPECT_EQ(Hw_GetSegBuffer(TraceSource::Ref2)[999], 200);
     EXPECT_THAT(log.draws, ElementsAre(SourceBit(TraceSource::Ref2)));
     Hw_CloseWfrmSource(TraceSource::Ref2);
+}
+
+// After a reference, math or zoom window, the first open channel's main buffer holds the whole record again and is
+// its destination; a channel's own main window leaves it to the next fetch.
+TEST_F(WfrmDraw, AWindowOfAnotherKindGivesTheFirstOpenChannelItsWholeRecordBack) {
+    struct Case {
+        WaveWindow window;
+        TraceSource source;
+        bool rebuilt;  // the main buffer sized for the whole record, not for the window
+    };
+    ASSERT_EQ(Hw_OpenWfrmSource(TraceSource::Ch2), OpenResult::Ok);
+    ASSERT_EQ(Hw_OpenWfrmSource(TraceSource::Ch3), OpenResult::Ok);
+    AgreeingDevice mathMain{"main", 8, requests, filters}, mathZoom{"zoom", 8, requests, filters};
+    board.attach(std::string(MainWaveDevicePrefix).append(WaveSourceNames[8]), mathMain);
+    board.attach(std::string(ZoomWaveDevicePrefix).append(WaveSourceNames[8]), mathZoom);
+    ASSERT_EQ(Hw_OpenWfrmSource(TraceSource::Math), OpenResult::Ok);
+    std::vector<std::uint8_t> memory(1000);
+    readout.data[0] = memory;
+    readout.data[1] = memory;
+    const std::vector<std::int16_t> samples(1000, 150);
+    const WindowGeometry geometry{0, 999, 1, 0, 0, 749};
+    Hw_SetImageSlot16(5000);
+    main[2].segmentRequests.clear();
+    for (const Case& test :
+         {Case{WaveWindow::Full, TraceSource::Ch2, false}, Case{WaveWindow::Full, TraceSource::Math, true},
+          Case{WaveWindow::Full, TraceSource::Ch2, false}, Case{WaveWindow::Zoom, TraceSource::Ch2, true}}) {
+        SCOPED_TRACE(testing::Message() << Index(test.source) << " in window " << int(test.window));
+        readout.destination[1] = {};
+        Hw_ProgramWaveWindow({test.window, 0b0010, test.source, {}, &readout}, {samples.data(), samples.data()},
+                             &geometry, 1000);
+        const int segments = test.rebuilt ? SegmentCountFor(5000) : SegmentCountFor(1000);
+        EXPECT_EQ(Hw_GetSegBuffer(TraceSource::Ch2).size(), (segments + 1) * 1024u);
+        EXPECT_EQ(readout.destination[1].data(), Hw_GetSegBuffer(TraceSource::Ch2).data());
+    }
+    EXPECT_TRUE(main[2].segmentRequests.empty());
+    Hw_SetImageSlot16(0);
+    Hw_CloseWfrmSource(TraceSource::Math);
 }
 
 // The display controller draws the channels by itself from its register sets, which other sources leave alone.

@@ -645,6 +645,45 @@ std::string FirstValue(const std::string& file, std::string_view key) {
 
 }  // namespace
 
+// The header goes as one piece; the first row of every thousand goes alone with its progress, at which the writer
+// asks for room, and a last row that starts no thousand shows the bar full.
+TEST(AllChannelCsv, HandsOnTheFirstRowOfEveryThousandAloneWithItsProgress) {
+    struct Piece {
+        int rows;
+        int permille;
+        bool operator==(const Piece&) const = default;
+    };
+    struct Case {
+        int points;
+        std::vector<Piece> pieces;
+    };
+    for (const Case& test :
+         {Case{2500,
+               {{0, NoProgress},
+                {1, 0},
+                {999, NoProgress},
+                {1, 400},
+                {999, NoProgress},
+                {1, 800},
+                {498, NoProgress},
+                {1, AllChannelCsvDone}}},
+          Case{1001, {{0, NoProgress}, {1, 0}, {999, NoProgress}, {1, 999}}}, Case{1, {{0, NoProgress}, {1, 0}}}}) {
+        SCOPED_TRACE(test.points);
+        const auto channel = ChannelRecord(test.points);
+        std::vector<Piece> pieces;
+        bool headerWhole = false;
+        ASSERT_TRUE(Save_FormatAllChannelCsv(
+            {{channel.get(), {}, "CH1", "CH1", "CH1"}}, CsvForm::Fast, "", [&](std::string_view text, int permille) {
+                if (pieces.empty()) headerWhole = text.ends_with("Waveform Data,,\r\n");
+                const auto lines = std::ranges::count(text, '\n');
+                pieces.push_back({pieces.empty() ? 0 : static_cast<int>(lines), permille});
+                return true;
+            }));
+        EXPECT_TRUE(headerWhole);
+        EXPECT_EQ(pieces, test.pieces);
+    }
+}
+
 // A fine-adjusted channel states its fine scale in the header, and its volts are worked out at that scale.
 TEST(AllChannelCsv, AFineAdjustedChannelIsWrittenAtTheScaleItsHeaderStates) {
     auto channel = ChannelRecord(1000);

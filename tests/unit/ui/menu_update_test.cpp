@@ -747,17 +747,17 @@ TEST_F(MenuUpdate, OpeningAListMovesItsKeyAndOnlyItsOwnKeyClosesIt) {
     Menu_Register(SideMenuDef{.id = Unused});
 }
 
-// A flashed key keeps its highlight for 200 ms while the turns go on; a drop request takes it off at once.
+// A flashed key keeps its highlight for 200 ms, the turn waiting with it, and loses it in the same turn; a drop
+// request takes it off at once.
 TEST_F(MenuUpdate, AFlashedKeyLosesItsHighlightAfterTwoHundredMilliseconds) {
     auto& keys = Menu_CurrentKeyState();
     keys.selectedKey = 2;
     MenuRequests.raise(MenuRequest::FlashKey);
+    const platform::Duration start = platform::Now();
     turn();
-    EXPECT_EQ(keys.selectedKey, 2);
-    EXPECT_FALSE(MenuRequests.test(MenuRequest::FlashKey | MenuRequest::DropKeyHighlight));
-    platform::Sleep(210ms);
-    turn();
+    EXPECT_GE(platform::Now() - start, 200ms);
     EXPECT_EQ(keys.selectedKey, 0);
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::FlashKey | MenuRequest::DropKeyHighlight));
 
     keys.selectedKey = 3;
     MenuRequests.raise(MenuRequest::DropKeyHighlight);
@@ -775,8 +775,6 @@ TEST_F(MenuUpdate, AFlashEndingOverAnOpenSideMenuLeavesItsKeyHighlighted) {
     Menu_Open(BottomMenu::Measure);
     turn();
     ASSERT_EQ(MenuState.side, Unused);
-    platform::Sleep(210ms);
-    turn();
     EXPECT_EQ(MenuKeyState[BottomMenu::Measure].selectedKey, 2);
     EXPECT_FALSE(MenuRequests.test(MenuRequest::DropKeyHighlight));
     Menu_CloseAll();
