@@ -686,7 +686,8 @@ void MeasureNewSegment() {
         SegmentStatRedrawFlags.raise(SegmentViewDrawn ? SegmentStatRedraw::NewData : SegmentStatRedraw::DrawAll);
 }
 
-// The readouts are painted again every half second, whether or not a turn brought new values.
+// Every half second the thread has the acquisition-state badges painted again, whether or not a turn brought new
+// values: they follow the trigger and run state, which change without a measurement.
 constexpr int MeasRefreshTicks = TicksPerSecond / 2;
 SoftTimer MeasRefreshTimer;
 
@@ -801,8 +802,7 @@ void RunTurn() {
         turn = MeasureSnapshot(*news, control);
         Sys_ReleaseSnapshot(*news);
     }
-    // The readouts are painted again every half second, whether or not a turn brought new values.
-    if (Timer_Start(MeasRefreshTimer, MeasRefreshTicks)) PanelPaintFlags.raise(Panel::MeasBars);
+    if (Timer_Start(MeasRefreshTimer, MeasRefreshTicks)) PanelPaintFlags.raise(Panel::AcqStateAll);
     FormatTurnTexts(turn, news.has_value());
 }
 

@@ -14,6 +14,7 @@
 #include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
+#include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
@@ -31,6 +32,7 @@
 #include "scope/storage/setup/option_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "unit/measure/measure_signals.h"
+#include "unit/soft_tick.h"
 
 namespace {
 
@@ -273,6 +275,21 @@ TEST_F(MeasurementTurn, ATurnWithoutNewsStillTakesTheStatisticsSwitch) {
         EXPECT_EQ(Meas_StatControl().flags.test(MeasStatFlag::StatisticsOn), on != 0);
     }
     MeasOptions.statisticsOn = statisticsOn;
+}
+
+// Every half second a turn has the acquisition-state badges painted again; the measurement bars only when their
+// texts were written anew.
+TEST_F(MeasurementTurn, EveryHalfSecondATurnRepaintsTheAcquisitionStateBadges) {
+    const auto turnPaints = [] {
+        PanelPaintFlags.clear(Panel::AcqStateAll | Panel::MeasBars);
+        Meas_RunCycle();
+        return PanelPaintFlags.load() & (Panel::AcqStateAll | Panel::MeasBars);
+    };
+    Meas_RunCycle();  // the first turn writes the texts of the shown channel and starts the timer
+    EXPECT_EQ(turnPaints(), Flags<Panel>{});
+    for (int tick = 0; tick < TicksPerSecond / 2; ++tick) TickTimersOnce();
+    EXPECT_EQ(turnPaints(), Flags<Panel>(Panel::AcqStateAll));
+    EXPECT_EQ(turnPaints(), Flags<Panel>{});
 }
 
 TEST_F(MeasurementTurn, OnlyTheNewsOfAChannelRecordMeasuresTheChannel) {
