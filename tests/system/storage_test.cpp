@@ -81,6 +81,32 @@ TEST(SaveRecall, SetupsInSlotsAndFilesComeBackAfterARestart) {
     EXPECT_TRUE(scope.shows("10us"));
 }
 
+// A setup file keeps a channel record for each of four channels; the two-channel model switches off the channels that
+// it lacks, so that a setup it saves afterwards has them off.
+TEST(SaveRecall, AFourChannelSetupLeavesTheMissingChannelsOffOnTheTwoChannelModel) {
+    constexpr std::size_t HeaderBytes = 12, ChannelRecordBytes = 36;  // the display flag leads each channel record
+    std::string saved;
+    {
+        Instrument four;
+        four.scpi().set(":CHANnel3:DISPlay ON");
+        four.scpi().set(":CHANnel4:DISPlay ON");
+        four.scpi().set("SAVe:SETUp \"Disk:/four.SET\"");
+        saved = Contents(four.path(Disk) + "/four.SET");
+    }
+    ASSERT_EQ(saved.size(), 13'268u);
+    ASSERT_EQ(saved[HeaderBytes + 2 * ChannelRecordBytes], 1);
+
+    Instrument two({.channels = 2});
+    std::filesystem::create_directories(two.path(Disk));
+    std::ofstream(two.path(Disk) + "/four.SET", std::ios::binary) << saved;
+    two.scpi().set("RECAll:SETUp \"Disk:/four.SET\"");
+    EXPECT_EQ(two.scpi().query(":CHANnel1:DISPlay?"), "ON");
+    two.scpi().set("SAVe:SETUp \"Disk:/two.SET\"");
+    const std::string resaved = Contents(two.path(Disk) + "/two.SET");
+    ASSERT_EQ(resaved.size(), 13'268u);
+    for (const int channel : {2, 3}) EXPECT_EQ(resaved[HeaderBytes + channel * ChannelRecordBytes], 0) << channel;
+}
+
 TEST(SaveRecall, RefusedSetupFilesChangeNothing) {
     Instrument scope;
     scope.scpi().set("SAVe:SETUp \"Disk:/good.SET\"");

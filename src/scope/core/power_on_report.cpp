@@ -43,6 +43,16 @@ void Sys_AppendStatusText(Message id) {
 
 }  // namespace
 
+void Sys_AppendModuleInstalled(std::string_view name) {
+    // The message's own line mark and end mark are left out: the line is formed here, with the name in front.
+    constexpr std::size_t MarkLength = 3;
+    const std::string text = Translate(Msg_Text(Message::ModuleInstalledLine));
+    const std::string_view words =
+        text.size() >= 2 * MarkLength ? std::string_view(text).substr(MarkLength, text.size() - 2 * MarkLength) : "";
+    StatusTextBuffer += Format("<L>%.*s %.*s", static_cast<int>(name.size()), name.data(),
+                               static_cast<int>(words.size()), words.data());
+}
+
 bool Sys_FlagTimeoutError(PowerOnTest test, const SoftTimer* timer) {
     if (!timer || !Timer_Expired(*timer)) return true;
     PowerOnTestErrors |= static_cast<std::uint16_t>(1 << Index(test));
@@ -50,21 +60,26 @@ bool Sys_FlagTimeoutError(PowerOnTest test, const SoftTimer* timer) {
 }
 
 void Sys_ComposePowerOnReport() {
+    // What was appended before, the lines of the installed modules, stays in front.
     const unsigned errors = PowerOnTestErrors;
-    StatusTextBuffer.clear();
+    // A damaged calibration file is no pass either, though the tests passed.
+    if (errors == 0 && Cal_RefusedFiles().empty()) Sys_AppendStatusText(Message::PowerOnTestPassed);
     for (std::size_t test = 0; test < FailureMessages.size(); ++test) {
         if (errors >> test & 1) Sys_AppendStatusText(FailureMessages[test]);
     }
     if (errors != 0) Sys_AppendStatusText(Message::PowerCycleAfterError);
+    // Its two lines are the texts that the check of the records left in "<S1>" and "<S2>".
+    if (StartupFailureRecordFlag) Sys_AppendStatusText(Message::TwoErrorLines);
     Sys_AppendRefusedFiles();
-    if (errors == 0 && Cal_RefusedFiles().empty()) Sys_AppendStatusText(Message::PowerOnTestPassed);
 
-    const bool failed = errors != 0 || !Cal_RefusedFiles().empty() || Awg_SelfTestFailed();
+    const bool failed = errors != 0 || StartupFailureRecordFlag || !Cal_RefusedFiles().empty() || Awg_SelfTestFailed();
     StatusTextTime = failed ? MessageTime::UntilClosed : MessageTime::Normal;
     StatusTextPending = true;
     StatusTextBuffer += EndMark;
     StatusTextPtr = StatusTextBuffer;
 }
+
+std::string_view Sys_StatusText() { return StatusTextPtr; }
 
 void Sys_ShowPendingStatusText() {
     if (std::exchange(StatusTextPending, false)) Msg_ShowMarkup(StatusTextPtr, StatusTextTime);

@@ -158,6 +158,7 @@ enum class Message : std::uint16_t {
     AdcTestFailed = 175,
     InterpolationTestFailed = 176,
     PowerCycleAfterError = 177,
+    ModuleInstalledLine = 178,  // the tail of a start-up report line that names a module
     NewFirmwareAvailable = 179,
     BusNotInRollMode = 180,
     SearchNotInRollMode = 181,

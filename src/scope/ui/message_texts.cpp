@@ -167,6 +167,7 @@ constexpr MessageText MessageTextTable[] = {
     {Message::AdcTestFailed, N_("<L><C9>AD test fail!<C0><E>")},
     {Message::InterpolationTestFailed, N_("<L><C9>Interpolation test fail!<C0><E>")},
     {Message::PowerCycleAfterError, N_("<L><C9>Please turn-off the oscilloscope and turn-on again!<C0><E>")},
+    {Message::ModuleInstalledLine, N_("<L>module installed.<E>")},
     {Message::NewFirmwareAvailable, N_("<L><C9>New firmware available!!<C0><L><C9>Please contact your dealer for upgrade details!!<C0><E>")},
     {Message::BusNotInRollMode, N_("<L>Bus decode is NOT supported under the roll mode!<E>")},
     {Message::SearchNotInRollMode, N_("<L>Search is NOT supported under the roll mode!<E>")},
