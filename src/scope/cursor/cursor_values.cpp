@@ -563,11 +563,10 @@ char RecordUnitLetter(const DisplayRecord& record) {
 
 char ProbeUnitLetter(int channel) { return Channels[channel].probeType == ProbeType::Current ? 'A' : 'V'; }
 
-// A channel reads in the unit of the record it shows, which was taken with the probe of that moment; before its first
-// record, in that of its probe now.
+// A channel reads in the unit of the record that the last acquisition delivered; while its record is drawn again from
+// store, in that of its probe now.
 char ChannelUnitLetter(int channel) {
-    const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
-    if (record.hasData()) return RecordUnitLetter(record);
+    if (Acq_IsRecordReady(channel)) return RecordUnitLetter(AcqDisplayRecords[static_cast<std::size_t>(channel)]);
     return ProbeUnitLetter(channel);
 }
 
