@@ -1855,6 +1855,51 @@ TEST_F(MenuCatalogue, SearchThresholdKeysShowTheirLevelsInTheSystemFont) {
     Gui_DestroyWindow(pixmap);
 }
 
+// The levels of the search's threshold side menus stand in the system's fixed font: the one level of the edge and
+// pulse searches only in the single window and for an analog source, the two levels of the runt and rise-and-fall
+// searches always.
+TEST_F(MenuCatalogue, SearchThresholdSideItemsShowTheirLevelsInTheSystemFont) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    using Pixels = std::array<GrPixel, Width * Height>;
+    Pixels pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto paint = [&](SideMenu menu, int key, bool facesOwn) {
+        const SideMenuDef& definition = Menu_Definition(menu);
+        MenuItemRecord painted = definition.keys[static_cast<std::size_t>(key - 1)];
+        if (facesOwn) painted.drawValue = {};
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(definition, key, false), painted);
+        return pixels;
+    };
+    struct Case {
+        SideMenu menu;
+        int key;
+        SearchSource source;
+        DisplayLayout layout;
+        bool systemFont;
+    };
+    const Case cases[]{
+        {SideMenu::SearchThreshold, 1, SearchSource::Ch1, DisplayLayout::Single, true},
+        {SideMenu::SearchThreshold, 1, SearchSource::Ch1, DisplayLayout::TwoWindows, false},
+        {SideMenu::SearchThreshold, 1, SearchSource::D0, DisplayLayout::Single, false},
+        {SideMenu::SearchTwoThresholds, 1, SearchSource::Ch1, DisplayLayout::Single, true},
+        {SideMenu::SearchTwoThresholds, 2, SearchSource::Ch2, DisplayLayout::FourWindows, true},
+    };
+    const auto display = DisplaySettings;
+    const auto search = SearchSettings;
+    SearchSettings.on = 1;
+    for (const Case& c : cases) {
+        SearchSettings.source = c.source;
+        DisplaySettings.displayLayout = c.layout;
+        EXPECT_EQ(paint(c.menu, c.key, false) != paint(c.menu, c.key, true), c.systemFont)
+            << Index(c.menu) << " key " << c.key << " source " << Index(c.source) << " layout " << Index(c.layout);
+    }
+    DisplaySettings = display;
+    SearchSettings = search;
+    Gui_DestroyWindow(pixmap);
+}
+
 // The formula's unit per division stands in the system's fixed font, unlike the face's own painting of the text; dual
 // math's scale keeps the face's font.
 TEST_F(MenuCatalogue, TheFormulasUnitShowsInTheSystemFont) {
