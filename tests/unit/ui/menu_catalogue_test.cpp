@@ -1855,6 +1855,30 @@ TEST_F(MenuCatalogue, SearchThresholdKeysShowTheirLevelsInTheSystemFont) {
     Gui_DestroyWindow(pixmap);
 }
 
+// In the spectrum view the average count stands on the upper half of its key, with its ring beside it, and the key
+// that centres the picked peak shows its picture in green, with no value.
+TEST_F(MenuCatalogue, TheSpectrumSideItemsStandWhereTheirPicturesGo) {
+    const std::optional<KeyPlace> average = Menu_SideKeyPlace(SideMenu::SpectrumTraces, 4);
+    ASSERT_TRUE(average);
+    EXPECT_EQ(average->lines[0], 43);
+    EXPECT_EQ(average->markLine, 41);
+
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const SideMenuDef& definition = Menu_Definition(SideMenu::SpectrumFrequency);
+    const KeyFace face = Menu_SideFaceOf(definition, 5, false);
+    EXPECT_TRUE(face.value.empty());
+    Menu_PaintFace(pixmap, Width, Height, face, definition.keys[4]);
+    const GrPixel green = ToPixel(Disp_InterfaceColour(ColourId::Green));
+    int inkAbove = 0;
+    for (int y = 0; y < 22; ++y)
+        for (int x = 55; x < 72; ++x) inkAbove += pixels[static_cast<std::size_t>(y * Width + x)] == green;
+    EXPECT_GT(inkAbove, 20);
+    Gui_DestroyWindow(pixmap);
+}
+
 // The levels of the search's threshold side menus stand in the system's fixed font: the one level of the edge and
 // pulse searches only in the single window and for an analog source, the two levels of the runt and rise-and-fall
 // searches always.
