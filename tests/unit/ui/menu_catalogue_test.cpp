@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1853,6 +1854,27 @@ TEST_F(MenuCatalogue, SearchThresholdKeysShowTheirLevelsInTheSystemFont) {
     EXPECT_NE(paint(BottomMenu::SearchRiseFall, 6, false), single);
     DisplaySettings = display;
     Gui_DestroyWindow(pixmap);
+}
+
+// The numbers set digit by digit are the trigger's and the search's times and counts and the spectrum view's
+// frequencies; no other key offers the digit editor (the FFT's centre frequency has a number but no key).
+TEST_F(MenuCatalogue, OnlyTheTimesCountsAndSpectrumFrequenciesAreValueKeys) {
+    using enum SideMenu;
+    const std::set<std::pair<SideMenu, int>> valueKeys{
+        {TriggerDelay, 1},      {TriggerDelay, 2},      {TriggerWhen, 2},       {TriggerHoldoff, 1},
+        {TimeoutTimer, 1},      {SearchWhen, 2},        {SpectrumBandwidth, 2}, {TriggerModeHoldoff, 3},
+        {SpectrumFrequency, 1}, {SpectrumFrequency, 2}, {SpectrumFrequency, 3}, {SpectrumFrequency, 4},
+    };
+    constexpr int HighestMenuId = 1000;
+    for (int id = 0; id <= HighestMenuId; ++id) {
+        const auto menu = static_cast<SideMenu>(id);
+        if (!Menu_IsRegistered(menu)) continue;
+        for (int key = 1; key <= SideKeyCount; ++key) {
+            if (Menu_KeyOf(menu, key).entry()) {
+                EXPECT_TRUE(valueKeys.contains({menu, key})) << "side menu " << id << " key " << key;
+            }
+        }
+    }
 }
 
 // In the spectrum view the average count stands on the upper half of its key, with its ring beside it, and the key
