@@ -144,7 +144,6 @@ const PlaceRow Places[]{
     {SelectSegments, SelectSegments, 1, 2, At(Value, Value)},
     Row(SelectSegments, 3, At(Value)),
     {SpectrumDetection, SpectrumDetection, 2, 5, At(Lower)},
-    Row(SpectrumTraces, 4, At(43, Upper)),
     {SpectrumFrequency, SpectrumFrequency, 1, 4, Beside(Value)},
     Row(SpectrumBandwidth, 2, At(Value, Value)),
     Row(SpectrumBandwidth, 3, At(Value, Lower)),

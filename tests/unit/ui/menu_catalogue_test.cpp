@@ -1877,14 +1877,8 @@ TEST_F(MenuCatalogue, OnlyTheTimesCountsAndSpectrumFrequenciesAreValueKeys) {
     }
 }
 
-// In the spectrum view the average count stands on the upper half of its key, with its ring beside it, and the key
-// that centres the picked peak shows its picture in green, with no value.
-TEST_F(MenuCatalogue, TheSpectrumSideItemsStandWhereTheirPicturesGo) {
-    const std::optional<KeyPlace> average = Menu_SideKeyPlace(SideMenu::SpectrumTraces, 4);
-    ASSERT_TRUE(average);
-    EXPECT_EQ(average->lines[0], 43);
-    EXPECT_EQ(average->markLine, 41);
-
+// In the spectrum view the key that centres the picked peak shows its picture in green, with no value.
+TEST_F(MenuCatalogue, TheSpectrumCentreKeyShowsItsPicture) {
     Gui_CreateGraphicsContexts();
     constexpr int Width = 126, Height = 75;
     std::array<GrPixel, Width * Height> pixels{};
