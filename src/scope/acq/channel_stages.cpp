@@ -192,20 +192,24 @@ void Acq_FilterChannelPoints(int channel, std::span<Code> samples, float sampleR
     const ChannelFilter filter = AcqDisplayFilter[channel];
     if (!filter.enabled || !(sampleRate > 0)) return;
     const auto normalised = [sampleRate](double hertz) { return static_cast<float>(hertz) / sampleRate; };
+    FilterCoefficients& coefs = AcqFilterCoefs[static_cast<std::size_t>(channel)];
     switch (filter.type) {
     case FilterType::LowPass:
+        coefs = {.first = Hw_FilterCoefFromFreq(normalised(filter.upperFreq))};
         // The record's ends are continued by their point reflection, which may leave the code range: clamped too.
-        Acq_OffsetClampSamples(Hw_LowPassZeroPhase(samples, Hw_FilterCoefFromFreq(normalised(filter.upperFreq))), 0);
+        Acq_OffsetClampSamples(Hw_LowPassZeroPhase(samples, coefs.first), 0);
         break;
     case FilterType::HighPass:
-        Acq_FilterOffsetClamp(samples, Hw_HighPassCoefFromFreq(normalised(filter.lowerFreq)), ground);
+        coefs = {.first = Hw_HighPassCoefFromFreq(normalised(filter.lowerFreq))};
+        Acq_FilterOffsetClamp(samples, coefs.first, ground);
         break;
-    case FilterType::BandPass:
-        Acq_FilterBandOffsetClamp(samples,
-                                  Hw_BandPassCoefs(normalised((filter.upperFreq + filter.lowerFreq) / 2),
-                                                   normalised(filter.upperFreq - filter.lowerFreq)),
-                                  ground);
+    case FilterType::BandPass: {
+        const BandPassCoefs band = Hw_BandPassCoefs(normalised((filter.upperFreq + filter.lowerFreq) / 2),
+                                                    normalised(filter.upperFreq - filter.lowerFreq));
+        coefs = {.first = band.bandwidth, .second = band.centre};
+        Acq_FilterBandOffsetClamp(samples, {.bandwidth = coefs.first, .centre = coefs.second}, ground);
         break;
+    }
     case FilterType::BandReject: break;
     }
 }

@@ -42,6 +42,15 @@ inline std::uint16_t AcqTriggerFraction = 0;
 // The fetch sets it before the channel stages run: to 0 where the trigger is taken on a whole sample.
 inline void Acq_SetTriggerFraction(std::uint16_t fraction) { AcqTriggerFraction = fraction; }
 
+// The two coefficients of each channel's display filter, as its last filtering made them from the filter's
+// frequencies at the rate of the points: the low-pass's smoothing or the high-pass's feedback first; the band-pass's
+// bandwidth first and the cosine of its centre second. Acquisition thread only.
+struct FilterCoefficients {
+    float first = 0;
+    float second = 0;
+};
+inline std::array<FilterCoefficients, MaxChannels> AcqFilterCoefs{};
+
 // Runs the channel's display filter over samples taken at `sampleRate`, if it is on. `ground` is the code that a
 // filter without DC swings around.
 void Acq_FilterChannelPoints(int channel, std::span<Code> samples, float sampleRate, int ground);

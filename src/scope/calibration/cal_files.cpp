@@ -143,11 +143,21 @@ void Fill(const CalFile& file, std::span<const std::uint8_t> bytes) {
     }
 }
 
+// A file that cannot be opened is tried twice more before the call gives up.
+constexpr int OpenAttempts = 3;
+
+template <class Access>
+auto WithRetries(Access access) {
+    auto result = access();
+    for (int attempt = 1; attempt < OpenAttempts && !result; ++attempt) result = access();
+    return result;
+}
+
 // The records keep what they held unless the whole file is sound.
 bool Read(CalFileId id, const CalFile& file) {
     if (!platform::IsFile(file.path)) return true;
     const std::size_t size = SizeOf(file);
-    const auto bytes = platform::ReadFile(file.path, size);
+    const auto bytes = WithRetries([&] { return platform::ReadFile(file.path, size); });
     if (!bytes || bytes->size() != size) {
         Refuse(id);
         return false;
@@ -164,7 +174,7 @@ bool Read(CalFileId id, const CalFile& file) {
 bool Write(const CalFile& file) {
     std::vector<std::uint8_t> bytes;
     for (const CalFileBlock block : file.blocks) bytes.insert(bytes.end(), block.begin(), block.end());
-    return platform::WriteFile(file.path, bytes);
+    return WithRetries([&] { return platform::WriteFile(file.path, bytes); });
 }
 
 }  // namespace

@@ -131,13 +131,15 @@ bool Cursor_ReadsRollData(Overlap overlap) {
     return group != Overlap::None && group != Overlap::WindowOverStart && group != Overlap::WindowOverEnd;
 }
 
+// The horizontal units, from the shared table of unit texts: seconds, hertz, percent and degrees.
 const char* Cursor_HorizontalUnitText(CursorTimeUnit unit) {
-    switch (unit) {
-    case CursorTimeUnit::Hertz: return "Hz";
-    case CursorTimeUnit::Ratio: return "%";
-    case CursorTimeUnit::Phase: return "°";
-    default: return "s";
-    }
+    constexpr int UnitsPrefix = 4;  // "s" in the row that starts at picoseconds
+    constexpr int PlainPrefix = 2;  // "Hz" in the row that starts at microhertz
+    static const std::array<std::string, 4> Units{UnitText(UnitRow::Picoseconds, UnitsPrefix),
+                                                  UnitText(UnitRow::Microhertz, PlainPrefix),
+                                                  UnitText(UnitRow::Percent), UnitText(UnitRow::Degrees)};
+    const auto index = static_cast<std::size_t>(unit);
+    return (index < Units.size() ? Units[index] : Units.front()).c_str();
 }
 
 HorizontalTexts Cursor_FormatHorizontal(const CursorSet& set, HorizontalScale time, const char* unit) {

@@ -8,6 +8,7 @@
 #include "base/casts.h"
 #include "base/number_format.h"
 #include "base/time_format.h"
+#include "base/unit_text.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/math_display.h"
@@ -552,22 +553,25 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     return WindowSamplesAtCursors(set, sub);
 }
 
-// The letter of a display record's unit: "V", "A", or "?" for any other.
-char RecordUnitLetter(const DisplayRecord& record) {
-    switch (record.unitIndex) {
-    case static_cast<int>(ProbeType::Voltage): return 'V';
-    case static_cast<int>(ProbeType::Current): return 'A';
-    default: return '?';
-    }
+// The base unit of a unit kind, from the shared table of unit texts: "V", "A", or "?" for any other kind.
+char UnitLetterOfKind(int kind) {
+    constexpr int PlainPrefix = 2;  // the unit itself in the rows that start at its micro form
+    static const std::array<char, 3> Letters{UnitText(UnitRow::Microvolts, PlainPrefix).front(),
+                                             UnitText(UnitRow::Microamps, PlainPrefix).front(),
+                                             UnitText(UnitRow::MicroUnknown, PlainPrefix).front()};
+    static_assert(static_cast<int>(ProbeType::Voltage) == 0 && static_cast<int>(ProbeType::Current) == 1);
+    return kind >= 0 && kind < 2 ? Letters[static_cast<std::size_t>(kind)] : Letters.back();
 }
 
-char ProbeUnitLetter(int channel) { return Channels[channel].probeType == ProbeType::Current ? 'A' : 'V'; }
+// The letter of a display record's unit.
+char RecordUnitLetter(const DisplayRecord& record) { return UnitLetterOfKind(record.unitIndex); }
 
-// A channel reads in the unit of the record it shows, which was taken with the probe of that moment; before its first
-// record, in that of its probe now.
+char ProbeUnitLetter(int channel) { return UnitLetterOfKind(static_cast<int>(Channels[channel].probeType)); }
+
+// A channel reads in the unit of the record that the last acquisition delivered; while its record is drawn again from
+// store, in that of its probe now.
 char ChannelUnitLetter(int channel) {
-    const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
-    if (record.hasData()) return RecordUnitLetter(record);
+    if (Acq_IsRecordReady(channel)) return RecordUnitLetter(AcqDisplayRecords[static_cast<std::size_t>(channel)]);
     return ProbeUnitLetter(channel);
 }
 

@@ -1,6 +1,7 @@
 #include "scope/la/digital_timing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "base/text.h"
@@ -140,12 +141,12 @@ SampleRange GatedRange(const DigitalRecord& record, MeasGatingMode gating, const
     return range;
 }
 
-// The first edges of every shown channel in the range; none for the others.
+// The first edges of every shown and measured channel in the range; none for the others.
 std::array<DigitalEdges, MaxDigitalChannels> La_FindEdges(const DigitalRecord& record, SampleRange range) {
     std::array<DigitalEdges, MaxDigitalChannels> edges{};
     const auto samples = std::span(record.samples).first(static_cast<std::size_t>(record.length));
     for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
-        if (!La_IsChannelShown(channel)) continue;
+        if (!La_IsChannelShown(channel) || !La_IsChannelMeasured(channel)) continue;
         const int bit = La_RecordBitOfChannel(channel, record);
         edges[static_cast<std::size_t>(channel)] =
             La_FindChannelEdges(samples, bit < 0 ? channel : bit, range.from, range.to);
@@ -153,7 +154,28 @@ std::array<DigitalEdges, MaxDigitalChannels> La_FindEdges(const DigitalRecord& r
     return edges;
 }
 
+MeasSource SourceOfChannel(int channel) { return static_cast<MeasSource>(static_cast<int>(MeasSource::D0) + channel); }
+
+bool IsDigitalSource(MeasSource source) { return source >= MeasSource::D0 && source <= MeasSource::D15; }
+
+// One bit a measurement source, written by the UI thread and read by the measurement thread.
+std::atomic<std::uint32_t> MeasuredSources{0};
+
 }  // namespace
+
+void La_MarkMeasuredDigitalChannels() {
+    std::uint32_t measured = 0;
+    for (const MeasListEntry& entry : MeasSelection.main.used())
+        if (entry.source != MeasSource::None && entry.secondSource == MeasSource::None)
+            measured |= 1u << static_cast<unsigned>(entry.source);
+    MeasuredSources = measured;
+}
+
+bool La_IsChannelMeasured(int channel) {
+    const MeasSource source = SourceOfChannel(channel);
+    return (MeasuredSources.load() >> static_cast<unsigned>(source) & 1) != 0 ||
+           MeasSelection.summarySource == source || IsDigitalSource(MeasSourceChoice.source);
+}
 
 void La_FormatDigitalTiming() {
     std::array<DigitalTiming, MaxDigitalChannels> results;

@@ -73,6 +73,8 @@ void SetProbeText(RemoteInterface& remote) {
     La_ProbeReadPodCal();
     const bool summed = La_ProbeWriteChecksums();
     La_LoadProbeCalibration();
+    // The threshold file that the load wrote anew is read back, as at every change of the probe's calibration.
+    Cal_ReadWriteFile(CalFileId::LaThreshold, CalFileAccess::Read);
     La_ApplyPodThresholds();
     if (!written || !summed) Scpi_SetError(remote, ScpiError::Hardware);
 }

@@ -598,22 +598,29 @@ SideMenuDef DualMenu() {
             }}};
 }
 
-// The centre frequency, typed in digit by digit while the Horizontal key has the knob.
+// The FFT's centre frequency as a number of the digit editor. It follows its setting with the other numbers, but no
+// key sets it digit by digit: the Horizontal key moves it with the knob alone.
 ValueEntryRecord FftCentreEntry;
 
-bool Math_FftValueEntryAllowed() {
-    return MenuState.side == SideMenu::Fft && MenuKeyState[MenuState.bottom].knobKey == FftHorizontalKey;
+ValueEntryRecord HorizontalPositionEntry() {
+    return {.name = N_("Horizontal Position"),
+            .unit = "Hz",
+            .lowestPlace = 10,
+            .highestPlace = 21,
+            .listEntries = 13,
+            .highestDigit = 12,
+            .flags = ValueEntryFlag::NoDefault | ValueEntryFlag::KeepsMinimumText,
+            .get = [] { return static_cast<double>(Fft_GetCentreFrequency()); },
+            .apply = [](double hertz) { Fft_SetCentreFrequency(static_cast<float>(hertz)); },
+            .fetchedAtOpening = true};
 }
 
 SideMenuDef FftMenu() {
-    FftCentreEntry = FrequencyEntry(
-        N_("Center"), [] { return static_cast<double>(Fft_GetCentreFrequency()); },
-        [](double hertz) { Fft_SetCentreFrequency(static_cast<float>(hertz)); });
+    FftCentreEntry = HorizontalPositionEntry();
     Menu_AddValueEntry(FftCentreEntry);
     MenuItemRecord horizontal = KnobToggleKey(
         N_("Horizontal"), MathSettings.fftHorizontalKnob, FftHorizontalKey, SpanText,
         [] { return Fft_UpdateTexts(), FftCentreText; }, Fft_StepHorizontal);
-    horizontal.entry = &FftCentreEntry;
     // A spectrum of a reference that is not shown has no frequency axis to move.
     horizontal.greyed = [] {
         return !IsChannel(MathSettings.fftSource) && !Math_SourceAvailable(MathSettings.fftSource);
@@ -646,10 +653,7 @@ SideMenuDef FftMenu() {
                 vertical,
                 horizontal,
             }},
-            .select = [] {
-                if (Math_FftValueEntryAllowed()) Menu_OpenValueEntry();
-                Menu_RequestListClose();
-            }};
+            .select = [] { Menu_RequestListClose(); }};
 }
 
 BottomMenuDef MathMenu() {

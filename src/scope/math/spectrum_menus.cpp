@@ -16,6 +16,8 @@
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/overlay/spectrum_marker.h"
 #include "scope/display/redraw.h"
@@ -549,6 +551,26 @@ void Spec_KnobFrequency(int count, int key) {
 
 namespace {
 
+// Two arrows that point at the centre line: the key that moves the picked peak to the centre.
+constexpr Glyph CentreImage(R"(
+    ........#........
+    ........#........
+    ##......#......##
+    .##.....#.....##.
+    ..##....#....##..
+    ###########.#####
+    ..##....#....##..
+    .##.....#.....##.
+    ##......#......##
+    ........#........
+    ........#........)");
+constexpr int CentreImageX = 55, CentreImageY = 11;
+
+void DrawCentreImage(const MenuCanvas& key) {
+    Disp_DrawGlyph(key.drawable, CentreImage, key.x + CentreImageX, key.y + CentreImageY,
+                   Disp_InterfaceColour(ColourId::Green));
+}
+
 SideMenuDef FrequencyMenu() {
     CreateFrequencyEntries();
     SideMenuDef menu{.id = SideMenu::SpectrumFrequency, .title = N_("Freq & Span"), .select = Menu_OpenValueEntry};
@@ -561,7 +583,7 @@ SideMenuDef FrequencyMenu() {
             .entry = &FrequencyEntries[static_cast<std::size_t>(key - 1)]};
     }
     menu.keys[4] = {.label = N_("Marker"),
-                    .value = [] { return SpecMarkerFrequency > 0 ? Hertz(SpecMarkerFrequency) : std::string("---"); },
+                    .draw = DrawCentreImage,
                     .greyed = [] { return !(SpecMarkerFrequency > 0); },
                     .press = [] { Spec_CenterOnFrequency(); }};
     return menu;

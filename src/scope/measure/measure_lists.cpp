@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_result.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void MarkListFlags() {
         }
     }
     Menu_UpdateSplitReadoutRows();
+    La_MarkMeasuredDigitalChannels();
 }
 
 bool IsKnownSource(MeasSource source, bool second) {
@@ -165,14 +167,18 @@ void Meas_StoreOptionsInSetup(MeasSetupRecord& record) {
                       .statisticsOnSplit = MeasOptions.statisticsOnSplit};
 }
 
+// The lists change only through their setup copies, so the digital channels to measure are noted with them.
 void Meas_StoreSelectionInSetup() {
-    const std::scoped_lock lock(MeasListMutex);
-    MeasList_CopyToArray(MeasSelection.main, MeasMainSetup);
-    Meas_StoreOptionsInSetup(MeasMainSetup);
-    for (int channel = 0; channel < MaxChannels; ++channel) {
-        const auto c = static_cast<std::size_t>(channel);
-        MeasList_CopyToArray(MeasSelection.channels[c], MeasChannelSetups[c]);
+    {
+        const std::scoped_lock lock(MeasListMutex);
+        MeasList_CopyToArray(MeasSelection.main, MeasMainSetup);
+        Meas_StoreOptionsInSetup(MeasMainSetup);
+        for (int channel = 0; channel < MaxChannels; ++channel) {
+            const auto c = static_cast<std::size_t>(channel);
+            MeasList_CopyToArray(MeasSelection.channels[c], MeasChannelSetups[c]);
+        }
     }
+    La_MarkMeasuredDigitalChannels();
 }
 
 void Meas_ResetMeasLists() {

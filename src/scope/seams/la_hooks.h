@@ -155,8 +155,14 @@ std::optional<std::vector<float>> La_FindLogicMarks();
 enum class DigitalTimingKind : std::uint8_t { Frequency, Period, PositiveWidth, NegativeWidth, Duty };
 inline constexpr int DigitalTimingKindCount = 5;
 
-// Measures every shown channel on the last digital record, over the range of the measurements' gating. True when
-// there was a record holding a capture to measure.
+// Notes the digital channels that the selected measurements take, whenever the selection changes: the first eight
+// entries of the measurement list with one source.
+void La_MarkMeasuredDigitalChannels();
+// A channel is measured when an entry takes it, when the summary panel shows it, or while the measurement menus'
+// first source is any digital channel.
+bool La_IsChannelMeasured(int channel);
+// Measures every shown and measured channel on the last digital record, over the range of the measurements' gating.
+// True when there was a record holding a capture to measure.
 bool La_MeasureDigitalTiming();
 // The texts of every channel's values of the last pass, written whole.
 void La_FormatDigitalTiming();
@@ -165,7 +171,8 @@ void La_ResetDigitalTiming();
 // Whether the digital record that the measurements take was read with other thresholds, timebase, position or display
 // mode than the record before it: the statistics of its channels start over.
 bool La_DigitalRecordRestarted();
-// Of the last pass, in hertz, seconds or a fraction; none when the channel is off or there was no such value.
+// Of the last pass, in hertz, seconds or a fraction; none when the channel is off, not measured or there was no such
+// value.
 std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind);
 // "Ch Off" for a channel that is not shown, "?" for no value.
 std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropUnit = false);

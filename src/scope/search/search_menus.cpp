@@ -73,10 +73,31 @@ MenuItemRecord LevelKey(const char* label, LevelKind kind) {
             .knob = [kind](int count) { StepLevel(count, kind); }};
 }
 
-// The one level of the threshold menu, shown as the bottom menu's threshold key shows it.
+void DrawInSystemFont(const MenuCanvas& canvas, const MenuValueSpot& at, std::string_view text) {
+    Menu_DrawValueTextInFont(canvas, at, text, Menu_SystemFont());
+}
+
+// The one level of the threshold menu, shown as the bottom menu's threshold key shows it: a search level in the
+// system's fixed font, except in a split layout and for a digital channel's logic threshold.
 MenuItemRecord ThresholdLevelKey() {
     MenuItemRecord key = LevelKey(N_("Level"), LevelKind::Main);
     key.value = [] { return LevelValue(LevelKind::Main); };
+    key.drawValue = [](const MenuCanvas& canvas, const MenuValueSpot& at) {
+        const std::string text = LevelValue(LevelKind::Main);
+        if (Disp_IsSplitLayout() || SearchSettings.source >= SearchSource::D0)
+            Menu_DrawValueText(canvas, at, text);
+        else
+            DrawInSystemFont(canvas, at, text);
+    };
+    return key;
+}
+
+// The high and low levels of the two-level menu, always in the system's fixed font.
+MenuItemRecord TwoLevelKey(const char* label, LevelKind kind) {
+    MenuItemRecord key = LevelKey(label, kind);
+    key.drawValue = [kind](const MenuCanvas& canvas, const MenuValueSpot& at) {
+        DrawInSystemFont(canvas, at, Search_FormatLevelText(SearchSettings.source, kind));
+    };
     return key;
 }
 
@@ -253,7 +274,7 @@ SideMenuDef ThresholdMenu() {
 SideMenuDef TwoThresholdsMenu() {
     return {.id = SideMenu::SearchTwoThresholds,
             .title = N_("Threshold"),
-            .keys = {{LevelKey(N_("High Level"), LevelKind::Main), LevelKey(N_("Low Level"), LevelKind::Low),
+            .keys = {{TwoLevelKey(N_("High Level"), LevelKind::Main), TwoLevelKey(N_("Low Level"), LevelKind::Low),
                       PresetKey(SearchLevelPreset::Ttl, true), PresetKey(SearchLevelPreset::Ecl, true)}}};
 }
 

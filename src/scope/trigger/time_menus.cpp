@@ -98,7 +98,8 @@ void Trig_DelayByMenuKey(int key) {
         return;
     }
     Trig_SetDelayBy(static_cast<DelayBy>(key - 1));
-    Menu_ValueKeyAction(key);
+    // The knob keeps the digit it had: the delay's keys only open their presets.
+    Menu_SelectValueKey(key);
 }
 
 void Trig_WhenMenuKey() { Trig_SetWhen(Menu_NextKeyValue(Trigger.when, TimeCondition::NotEqual)); }

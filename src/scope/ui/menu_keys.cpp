@@ -53,7 +53,11 @@ void OpenSideMenuOf(BottomMenu menu, int key, SideMenu side, int knobKey) {
 // What a side key does when its table gives it no action.
 void PressPlainSideKey(const MenuItemRecord& definition, int key) {
     if (Menu_IsValueKey(key)) {
-        Menu_ValueKeyAction(key);
+        // The RBW's key only opens its presets; the knob keeps its digit.
+        if (MenuState.side == SideMenu::SpectrumBandwidth)
+            Menu_SelectValueKey(key);
+        else
+            Menu_ValueKeyAction(key);
     } else if (definition.list.count) {
         Menu_ToggleSideList(key);
         Menu_AssignKnobForListKey(key);

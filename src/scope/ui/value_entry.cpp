@@ -213,7 +213,12 @@ void Menu_ValueKeyAction(int key) {
 }
 
 double Menu_StepEntryValue(int& steps, int key, double value) {
-    if (!Menu_IsValueKey(key) || steps == 0 || (Menu_ListKey() != 0 && Menu_ListKey() != key)) return value;
+    if (!Menu_IsValueKey(key) || steps == 0) return value;
+    // The list of another key takes the knob's steps, which move nothing here.
+    if (Menu_ListKey() != 0 && Menu_ListKey() != key) {
+        steps = 0;
+        return value;
+    }
     ValueEntryRecord& entry = *Menu_PrepareValueEntry(key);
     const int count = std::exchange(steps, 0);
     // The number reached, or the old one after a refusal, is what the digit editor starts from.

@@ -112,20 +112,26 @@ TEST(CursorUnits, TheLevelLinesOfAReferenceReadInItsOwnUnit) {
     Cursor_InitLines();
 }
 
-// A channel reads in the unit of the record it shows; before its first record, in that of its probe.
-TEST(CursorUnits, AChannelReadsInTheUnitOfItsRecord) {
+// A channel reads in the unit of the record that the last acquisition delivered; while its record is drawn again from
+// store, in that of its probe.
+TEST(CursorUnits, AChannelReadsInTheUnitOfItsRecordWhileItIsReady) {
     const DisplayRecord saved = AcqDisplayRecords[0];
+    const ChannelSettings savedChannel = Channels[0];
     DisplayModeState = DisplayMode::Normal;
     Cursor_InitLines();
     ActiveCursorSet->mode = CursorMode::TimeAndLevel;
     ActiveCursorSet->source = CursorSource::Ch1;
-    for (const auto& [count, unit, ending] : {std::tuple{1, 1, "A"}, {1, 2, "?"}, {0, 2, "V"}}) {
-        AcqDisplayRecords[0].updateCount = count;
+    AcqDisplayRecords[0].updateCount = 1;
+    Channels[0].probeType = ProbeType::Current;
+    for (const auto& [ready, unit, ending] : {std::tuple{true, 0, "V"}, {true, 2, "?"}, {false, 0, "A"}}) {
+        AcqRecordReadyWord = ready ? AllSourcesReady : AllSourcesReady & ~1u;
         AcqDisplayRecords[0].unitIndex = unit;
         Cursor_UpdateReadouts();
         EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(ending)) << CursorReadoutTexts[0].valueA;
     }
+    AcqRecordReadyWord = AllSourcesReady;
     AcqDisplayRecords[0] = saved;
+    Channels[0] = savedChannel;
     Cursor_InitLines();
 }
 
@@ -222,7 +228,7 @@ TEST(CursorUnits, TheMathWaveformReadsInTheUnitOfItsOperation) {
     Cursor_InitLines();
     ActiveCursorSet->mode = CursorMode::TimeAndLevel;
     ActiveCursorSet->source = CursorSource::Math;
-    AcqDisplayRecords[0].updateCount = AcqDisplayRecords[1].updateCount = 0;
+    AcqRecordReadyWord = AllSourcesReady & ~0x3u;  // the channels read in the units of their probes
     Channels[1].probeType = ProbeType::Current;
     MathSettings.dualSource1 = TraceSource::Ch1;
     MathSettings.dualSource2 = TraceSource::Ch2;
@@ -254,6 +260,7 @@ TEST(CursorUnits, TheMathWaveformReadsInTheUnitOfItsOperation) {
     ActiveCursorSet->mode = CursorMode::Time;
     Cursor_UpdateReadouts();
     EXPECT_EQ(CursorReadoutTexts[0].valueA, " --- dB");
+    AcqRecordReadyWord = AllSourcesReady;
     MathSettings = savedMath;
     AcqDisplayRecords[0] = savedRecords[0];
     AcqDisplayRecords[1] = savedRecords[1];

@@ -92,23 +92,43 @@ TEST(DigitalTiming, ValuesAreFormattedWithCutDigits) {
     for (const Case& c : cases) EXPECT_EQ(La_FormatTimingValue(c.kind, c.value, c.dropUnit), c.text) << c.value;
 }
 
-// The measurement reset forgets the last pass's values and texts of every channel.
-TEST(DigitalTiming, TheResetForgetsThePassBefore) {
-    const LaSettingsRecord settings = LaSettingsBlock;
-    const MeasGatingMode gating = MeasOptions.gating;
-    HwPresence.laModule = true;
-    LaChannelCount = 8;
-    LaSettingsBlock.channels[2].on = true;
-    MeasOptions.gating = MeasGatingMode::Off;
-    const HorizontalRecord horizontal = AcqSourceHorizontal[0];
-    AcqSourceHorizontal[0].sampleRate = 1e6f;
-    {
+// A module with D2 on and a square wave on bit 2 in the measurement snapshot, measured over the whole record.
+class DigitalRecordOnD2 : public testing::Test {
+protected:
+    DigitalRecordOnD2() {
+        HwPresence.laModule = true;
+        LaChannelCount = 8;
+        LaSettingsBlock.channels[2].on = true;
+        MeasOptions.gating = MeasGatingMode::Off;
+        AcqSourceHorizontal[0].sampleRate = 1e6f;
+        MeasSourceChoice.source = MeasSource::D0;  // the menus' first source measures every digital channel
         const std::scoped_lock lock(LaSnapshotMutex);
         LaMeasurementSnapshot.main.samples = Square(200, 30, 70, false, 10);
         LaMeasurementSnapshot.main.length = 200;
         LaMeasurementSnapshot.main.sequence = 1;
         LaMeasurementSnapshot.zoomed = false;
     }
+    ~DigitalRecordOnD2() override {
+        LaMeasurementSnapshot = {};
+        HwPresence.laModule = false;
+        LaChannelCount = 0;
+        LaSettingsBlock = settings;
+        MeasOptions = options;
+        AcqSourceHorizontal[0] = horizontal;
+        MeasSourceChoice = choice;
+        MeasSelection = selection;
+        La_MarkMeasuredDigitalChannels();
+    }
+
+    const LaSettingsRecord settings = LaSettingsBlock;
+    const MeasLiveOptions options = MeasOptions;
+    const HorizontalRecord horizontal = AcqSourceHorizontal[0];
+    const MeasSourceChoiceRecord choice = MeasSourceChoice;
+    const MeasSelectionLists selection = MeasSelection;
+};
+
+// The measurement reset forgets the last pass's values and texts of every channel.
+TEST_F(DigitalRecordOnD2, TheResetForgetsThePassBefore) {
     // The values come with the measurement, the texts only once they are formatted.
     La_MeasureDigitalTiming();
     EXPECT_TRUE(La_DigitalTimingValue(2, Duty));
@@ -119,13 +139,37 @@ TEST(DigitalTiming, TheResetForgetsThePassBefore) {
     La_ResetDigitalTiming();
     EXPECT_FALSE(La_DigitalTimingValue(2, Duty));
     EXPECT_EQ(La_DigitalTimingText(2, Duty), "?");
+}
 
-    LaMeasurementSnapshot = {};
-    HwPresence.laModule = false;
-    LaChannelCount = 0;
-    LaSettingsBlock = settings;
-    MeasOptions.gating = gating;
-    AcqSourceHorizontal[0] = horizontal;
+// Only the channels that a measurement takes are timed: a one-source entry of the list (of its first eight), the
+// summary panel's source, or any digital first source of the menus.
+TEST_F(DigitalRecordOnD2, OnlyMeasuredChannelsAreTimed) {
+    struct Case {
+        const char* what;
+        MeasSource entrySource;
+        MeasSource entrySecond;
+        MeasSource summary;
+        MeasSource firstSource;
+        bool timed;
+    };
+    using enum MeasSource;
+    constexpr auto D2 = static_cast<MeasSource>(static_cast<int>(D0) + 2);
+    constexpr auto D3 = static_cast<MeasSource>(static_cast<int>(D0) + 3);
+    const Case cases[] = {
+        {"nothing takes D2", D3, None, None, Ch1, false},      {"an entry on D2", D2, None, None, Ch1, true},
+        {"a two-source entry", D2, Ch1, None, Ch1, false},     {"the summary of D2", Ch1, None, D2, Ch1, true},
+        {"a digital first source", D3, None, None, D15, true},
+    };
+    for (const Case& c : cases) {
+        MeasSelection.main = {.capacity = MeasSlotCount};
+        MeasSelection.main.entries[0] = {.source = c.entrySource, .secondSource = c.entrySecond};
+        MeasSelection.main.count = 1;
+        MeasSelection.summarySource = c.summary;
+        MeasSourceChoice.source = c.firstSource;
+        La_MarkMeasuredDigitalChannels();
+        La_MeasureDigitalTiming();
+        EXPECT_EQ(La_DigitalTimingValue(2, Duty).has_value(), c.timed) << c.what;
+    }
 }
 
 }  // namespace

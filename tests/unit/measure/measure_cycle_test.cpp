@@ -110,6 +110,13 @@ TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
     LaChannelCount = 8;
     LaSettingsBlock.channels[2].on = true;
     AcqSourceHorizontal[0].sampleRate = 1e6f;
+    const MeasList main = MeasSelection.main;
+    MeasSelection.main = {.capacity = MeasSlotCount};
+    MeasSelection.main.entries[0] = {.source = static_cast<MeasSource>(static_cast<int>(MeasSource::D0) + 2),
+                                     .secondSource = MeasSource::None,
+                                     .item = MeasItemId::DigitalPeriod};
+    MeasSelection.main.count = 1;
+    La_MarkMeasuredDigitalChannels();
     std::vector<std::uint16_t> square(200);
     for (std::size_t k = 0; k < square.size(); ++k) square[k] = k % 100 < 30 ? 0x4 : 0x0;
     {
@@ -128,6 +135,8 @@ TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
     }
     CalRunning = false;
     BusDecodeSettings = buses;
+    MeasSelection.main = main;
+    La_MarkMeasuredDigitalChannels();
     La_ResetDigitalTiming();
     LaMeasurementSnapshot = {};
     HwPresence.laModule = false;
@@ -150,8 +159,10 @@ TEST_F(MeasurementTurn, ADigitalRecordOfNewSettingsRestartsTheStatisticsOfItsCha
     MeasOptions.statisticsOn = 1;
     MeasSelection.main = {.capacity = MeasSlotCount};
     MeasSelection.main.entries[0] = {.source = static_cast<MeasSource>(static_cast<int>(MeasSource::D0) + 2),
+                                     .secondSource = MeasSource::None,
                                      .item = MeasItemId::DigitalFrequency};
     MeasSelection.main.count = 1;
+    La_MarkMeasuredDigitalChannels();
     // A record of a square wave on D2 of `period` samples, read at the timebase `timebase`.
     const auto read = [&](int period, int timebase) {
         const std::scoped_lock lock(LaRecordLock);
@@ -174,6 +185,7 @@ TEST_F(MeasurementTurn, ADigitalRecordOfNewSettingsRestartsTheStatisticsOfItsCha
     EXPECT_EQ(turn(100, 6), std::pair(10e3f, 10e3f)) << "a new timebase starts them over";
 
     MeasSelection.main = main;
+    La_MarkMeasuredDigitalChannels();
     MeasOptions.statisticsOn = statisticsOn;
     La_ResetDigitalTiming();
     LaMeasurementSnapshot = {};

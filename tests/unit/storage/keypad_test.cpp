@@ -91,4 +91,32 @@ TEST_F(KeypadMenu, ATypedLabelLeavesItsDisplayChoiceAlone) {
     AnalogLabelTable = {};
 }
 
+// The label keypad takes fifteen characters and no more, and an emptied label is not taken: the old one stays.
+TEST_F(KeypadMenu, ALabelHoldsFifteenCharactersAndIsNeverEmpty) {
+    Menu_CloseAll();
+    turn();
+    SaveRecallSettings.labelTarget = LabelTarget::Ref2;
+    const auto type = [](std::string_view typed) {
+        MenuState.side = SideMenu::EditFileLabel;
+        Save_LabelMenuKey(SideMenu::EditFileLabel, 3);
+        turn();
+        turn();
+        ASSERT_TRUE(Fm_IsKeypadOpen());
+        for (int i = 0; i < 20; ++i) Fm_KeypadType('\b');
+        for (const char c : typed) Fm_KeypadType(c);
+        Fm_KeypadType('\n');
+        turn();
+        turn();
+    };
+    type("ABCDEFGHIJKLMNOPQ");
+    EXPECT_EQ(AnalogLabelTable[5].text(), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(AnalogLabelTable[5].length, 15);
+    type("");
+    EXPECT_EQ(AnalogLabelTable[5].text(), "ABCDEFGHIJKLMNO");
+    Menu_CloseAll();
+    turn();
+    SaveRecallSettings = {};
+    AnalogLabelTable = {};
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1852,6 +1853,90 @@ TEST_F(MenuCatalogue, SearchThresholdKeysShowTheirLevelsInTheSystemFont) {
     DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     EXPECT_NE(paint(BottomMenu::SearchRiseFall, 6, false), single);
     DisplaySettings = display;
+    Gui_DestroyWindow(pixmap);
+}
+
+// The numbers set digit by digit are the trigger's and the search's times and counts and the spectrum view's
+// frequencies; no other key offers the digit editor (the FFT's centre frequency has a number but no key).
+TEST_F(MenuCatalogue, OnlyTheTimesCountsAndSpectrumFrequenciesAreValueKeys) {
+    using enum SideMenu;
+    const std::set<std::pair<SideMenu, int>> valueKeys{
+        {TriggerDelay, 1},      {TriggerDelay, 2},      {TriggerWhen, 2},       {TriggerHoldoff, 1},
+        {TimeoutTimer, 1},      {SearchWhen, 2},        {SpectrumBandwidth, 2}, {TriggerModeHoldoff, 3},
+        {SpectrumFrequency, 1}, {SpectrumFrequency, 2}, {SpectrumFrequency, 3}, {SpectrumFrequency, 4},
+    };
+    constexpr int HighestMenuId = 1000;
+    for (int id = 0; id <= HighestMenuId; ++id) {
+        const auto menu = static_cast<SideMenu>(id);
+        if (!Menu_IsRegistered(menu)) continue;
+        for (int key = 1; key <= SideKeyCount; ++key) {
+            if (Menu_KeyOf(menu, key).entry()) {
+                EXPECT_TRUE(valueKeys.contains({menu, key})) << "side menu " << id << " key " << key;
+            }
+        }
+    }
+}
+
+// In the spectrum view the key that centres the picked peak shows its picture in green, with no value.
+TEST_F(MenuCatalogue, TheSpectrumCentreKeyShowsItsPicture) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const SideMenuDef& definition = Menu_Definition(SideMenu::SpectrumFrequency);
+    const KeyFace face = Menu_SideFaceOf(definition, 5, false);
+    EXPECT_TRUE(face.value.empty());
+    Menu_PaintFace(pixmap, Width, Height, face, definition.keys[4]);
+    const GrPixel green = ToPixel(Disp_InterfaceColour(ColourId::Green));
+    int inkAbove = 0;
+    for (int y = 0; y < 22; ++y)
+        for (int x = 55; x < 72; ++x) inkAbove += pixels[static_cast<std::size_t>(y * Width + x)] == green;
+    EXPECT_GT(inkAbove, 20);
+    Gui_DestroyWindow(pixmap);
+}
+
+// The levels of the search's threshold side menus stand in the system's fixed font: the one level of the edge and
+// pulse searches only in the single window and for an analog source, the two levels of the runt and rise-and-fall
+// searches always.
+TEST_F(MenuCatalogue, SearchThresholdSideItemsShowTheirLevelsInTheSystemFont) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    using Pixels = std::array<GrPixel, Width * Height>;
+    Pixels pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto paint = [&](SideMenu menu, int key, bool facesOwn) {
+        const SideMenuDef& definition = Menu_Definition(menu);
+        MenuItemRecord painted = definition.keys[static_cast<std::size_t>(key - 1)];
+        if (facesOwn) painted.drawValue = {};
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(definition, key, false), painted);
+        return pixels;
+    };
+    struct Case {
+        SideMenu menu;
+        int key;
+        SearchSource source;
+        DisplayLayout layout;
+        bool systemFont;
+    };
+    const Case cases[]{
+        {SideMenu::SearchThreshold, 1, SearchSource::Ch1, DisplayLayout::Single, true},
+        {SideMenu::SearchThreshold, 1, SearchSource::Ch1, DisplayLayout::TwoWindows, false},
+        {SideMenu::SearchThreshold, 1, SearchSource::D0, DisplayLayout::Single, false},
+        {SideMenu::SearchTwoThresholds, 1, SearchSource::Ch1, DisplayLayout::Single, true},
+        {SideMenu::SearchTwoThresholds, 2, SearchSource::Ch2, DisplayLayout::FourWindows, true},
+    };
+    const auto display = DisplaySettings;
+    const auto search = SearchSettings;
+    SearchSettings.on = 1;
+    for (const Case& c : cases) {
+        SearchSettings.source = c.source;
+        DisplaySettings.displayLayout = c.layout;
+        EXPECT_EQ(paint(c.menu, c.key, false) != paint(c.menu, c.key, true), c.systemFont)
+            << Index(c.menu) << " key " << c.key << " source " << Index(c.source) << " layout " << Index(c.layout);
+    }
+    DisplaySettings = display;
+    SearchSettings = search;
     Gui_DestroyWindow(pixmap);
 }
 

@@ -92,8 +92,9 @@ TEST_F(ValueKey, PresetsSetTheValueAndTheDigitThatTheKnobThenSteps) {
     EXPECT_EQ(StepValue(+2, 1, 104), 104) << "below the minimum";
 }
 
-// The steps that the entry takes are gone for the owner's knob; while another key's list is open it takes none.
-TEST_F(ValueKey, TheEntryConsumesTheStepsThatItTakes) {
+// The steps that the entry takes are gone for the owner's knob; while another key's list is open they are gone too,
+// and the number stays.
+TEST_F(ValueKey, TheEntryConsumesTheSteps) {
     int steps = -3;
     EXPECT_EQ(Menu_StepEntryValue(steps, 1, 104), 107);
     EXPECT_EQ(steps, 0);
@@ -101,7 +102,22 @@ TEST_F(ValueKey, TheEntryConsumesTheStepsThatItTakes) {
     Menu_CurrentKeyState().listKey = 2;
     steps = -3;
     EXPECT_EQ(Menu_StepEntryValue(steps, 1, 104), 104);
-    EXPECT_EQ(steps, -3);
+    EXPECT_EQ(steps, 0);
+}
+
+// The delay's keys and the RBW's key only open their presets: the digit that the knob steps stays, where the other
+// value keys take the digit of the preset chosen last.
+TEST_F(ValueKey, OnlyThePlainValueKeysTakeTheDigitOfTheirPreset) {
+    entry.listPosition = 4;
+    entry.digitPosition = 1;
+    Menu_CurrentKeyState().listKey = 1;
+    Menu_SelectValueKey(1);  // closes the presets
+    EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_EQ(entry.digitPosition, 1);
+    Menu_CurrentKeyState().listKey = 1;
+    Menu_ValueKeyAction(1);
+    EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_EQ(entry.digitPosition, 4);
 }
 
 // The number that a knob step reaches, or the one kept when the step is refused, is where the digit editor starts.

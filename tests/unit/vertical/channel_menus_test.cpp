@@ -6,6 +6,7 @@
 #include "base/casts.h"
 #include "scope/acq/handshake.h"
 #include "scope/autoset/autoset.h"
+#include "scope/autoset/autoset_feed.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -122,8 +123,8 @@ TEST(ChannelMenus, TheCouplingKeyCyclesTheMenusChannelAndSkipsAcBelowOneMegohm) 
 namespace {
 
 // The expand key, unlike the other keys of a channel's menu, drops the undo of the last autoset: the scales it chose
-// went with the way of expanding that the key changes.
-TEST(ChannelMenus, TheExpandKeyDropsTheAutosetUndo) {
+// went with the way of expanding that the key changes. Autoranging stays on, since no scale changed.
+TEST(ChannelMenus, TheExpandKeyDropsTheAutosetUndoAndLeavesAutorangingOn) {
     sim::Board board{4};
     platform::InstallBoard(board);
     Acq_BecomeServer();
@@ -136,7 +137,10 @@ TEST(ChannelMenus, TheExpandKeyDropsTheAutosetUndo) {
         Channels[1].scaleIndex = 3;
         Autoset_SaveUndo();
         Channels[1].scaleIndex = 7;
+        AutosetTracking = true;
         if (c.expand) Chan_KeyExpand(Chan_MenuOf(1), ChannelKey::Expand);
+        EXPECT_TRUE(AutosetTracking);
+        AutosetTracking = false;
         Autoset_Undo();
         EXPECT_EQ(Channels[1].scaleIndex, c.afterUndo) << (c.expand ? "after the expand key" : "straight");
     }

@@ -196,8 +196,13 @@ void Ovl_CaptureEventStrips() {
     InLowerStripPass([] { Ovl_CaptureEventStrip(EventStrip::Lower); });
 }
 
+// The strip's buffer is written into the overlay's target, the lower window's strip into its lower half.
 void Ovl_RestoreEventStrip(EventStrip strip) {
-    Ovl_RestoreBlockInto(BufferOf(strip), OverlayTarget, {0, strip == EventStrip::Lower ? LowerHalfTop : 0});
+    AreaRecord& buffer = BufferOf(strip);
+    buffer.window = OverlayTarget;
+    buffer.box.x = 0;
+    buffer.box.y = strip == EventStrip::Lower ? LowerHalfTop : 0;
+    Ovl_RestoreBlock(buffer);
 }
 
 void Ovl_EraseEventMarks() {

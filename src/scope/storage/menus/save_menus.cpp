@@ -38,7 +38,8 @@ constexpr int SourceKey = 1;
 constexpr int TargetKey = 2;
 constexpr int FileKey = 3;
 constexpr int LabelTargetCount = static_cast<int>(LabelTarget::Math) + 1;
-constexpr std::size_t LongestLabel = 8;
+// The keypad of the label menu takes up to 15 characters; the remote commands allow 8.
+constexpr std::size_t LongestLabel = 15;
 
 // The save sources of the list, in its order: the channels, math, the references, the digital channels of the logic
 // module and all shown waveforms.
@@ -721,8 +722,8 @@ Flags<OverlayRefresh> LabelTagsOf(LabelTarget target) {
     return {};
 }
 
-// A label typed on the keypad. Whether it is drawn stays the Label Display key's choice; an empty label removes the
-// label, and with it its tag.
+// A label typed on the keypad, never empty. Whether it is drawn stays the Label Display key's choice; a tag that is
+// drawn shows the new text at once.
 void SetLabel(std::string_view text) {
     const LabelTarget target = SaveRecallSettings.labelTarget;
     Label_WriteAnalog(LabelIndexOfTarget(target), text);
@@ -1314,7 +1315,6 @@ void Save_LabelMenuKey(SideMenu menu, int key) {
                        .text = std::string(label.empty() ? std::string_view{} : label.text()),
                        .longest = LongestLabel,
                        .characters = KeypadCharacters::Name,
-                       .mayBeEmpty = true,
                        .accept = [](const std::string& text) { SetLabel(text); }});
         break;
     }
