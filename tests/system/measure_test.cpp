@@ -89,6 +89,22 @@ TEST(Measure, AChannelSwitchedOffAfterTheLastAcquisitionSaysSo) {
     EXPECT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:MAXimum?") == "Ch Off"; }));
 }
 
+// A source that is off is answered in the interface language, the single items and the pairs alike.
+TEST(Measure, AnOffChannelIsAnsweredInTheInterfaceLanguage) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2"}});
+    scope.press("utility bmenu1");
+    ASSERT_TRUE(scope.shows("English"));
+    scope.press("rmenu1");
+    for (int row = 0; row < 9; ++row) scope.turn("variable", -1);  // nine rows below English
+    scope.texts();
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Sprache"));
+    scope.scpi().set(":MEASure:SOURce1 CH2;:MEASure:SOURce2 CH1");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:FREQuency?") == "Kanal aus"; }));
+    EXPECT_EQ(scope.scpi().query(":MEASure:FRRDelay?"), "Kanal aus");
+    EXPECT_EQ(scope.scpi().query(":MEASure:PHAse?"), "Kanal aus");
+}
+
 // A grounded channel reads 0 V wherever it stands, also when its stopped trace is moved: its record is filled at the
 // new ground level, not kept at the old one. CH2, moved with it, shows when the stopped record has been redrawn.
 TEST(Measure, AGroundedChannelReadsZeroAfterItsStoppedTraceIsMoved) {
@@ -289,7 +305,9 @@ TEST(Measure, TheStatisticsRowsStandOnThePanelsColumns) {
 
 TEST(Measure, TheSummaryCutsALongTranslationShortOfItsValue) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
-    scope.press("utility bmenu1 rmenu1");
+    scope.press("utility bmenu1");
+    ASSERT_TRUE(scope.shows("English"));
+    scope.press("rmenu1");
     for (int row = 0; row < 6; ++row) scope.turn("variable", -1);  // Francais
     scope.press("select");
     scope.texts();

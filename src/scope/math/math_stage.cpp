@@ -468,15 +468,17 @@ void RunFft(TraceSource primary, int length) {
     }
     // Counted once the spans are synced: a new transform length gives as many points as its own bins.
     const int count = FftOutputPoints();
-    RefreshSearchAfterReplan();
     const int needed = static_cast<int>(UsesZoomTransform() ? ZoomInputPoints : FftMainObject->points);
-    // A roll record is transformed from its start, once it holds the points of a whole transform.
+    // A roll record is transformed from its start, once it holds the points of a whole transform; a new plan waits
+    // for that first whole record. The zoom transform plans nothing of its own.
     const bool rolling = Math_SourceIsRollRecord(primary);
+    if (!rolling && !UsesZoomTransform()) RefreshSearchAfterReplan();
     const int acquired = rolling ? RecordOf(primary, false).recordLength : length;
     if (length < needed || acquired < needed) {
         Fail(MathError::RecordTooShort);
         return;
     }
+    if (rolling) RefreshSearchAfterReplan();
     const int first = rolling               ? 0
                       : UsesZoomTransform() ? (length <= 999 ? 0 : Half(length - ZoomInputPoints))
                                             : Half(length - needed);

@@ -723,18 +723,28 @@ void Math_FftStage() {
     Acq_SamplesOf(display);  // the channel's samples in MathSourceSamples are those of its record
     const std::span<Code> samples = MathSourceSamples[static_cast<std::size_t>(channel)];
     Spec_ProcessAcquisition(samples.first(std::min<std::size_t>(AcqRecordPoints, samples.size())));
-    MathDataValid = Spec_PassDrew(state);
-    if (MathDataValid) {
+    const bool drew = Spec_PassDrew(state);
+    if (state.flags & SpecRestartTraces) {
+        // A restart waits for a pass that draws: until then the traces are of the settings before, no result. Cleared
+        // after a pass without points, it would let the holds go on from those traces.
+        if (!drew) {
+            MathDataValid = false;
+            return;
+        }
         // The first pass after a restart has replaced the traces, on the grid that the stopped image keeps; the next
         // ones combine with them.
-        if (state.flags & SpecRestartTraces) TakeStoppedImage(*SpecStoppedState, state);
+        TakeStoppedImage(*SpecStoppedState, state);
         state.flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
-        // A pass while stopped is what the stopped display shows from now on, also on a grid that changes later.
+    }
+    // A pass while stopped is what the stopped display shows from now on, also on a grid that changes later. One that
+    // drew nothing leaves the traces of the pass before, which stay the result.
+    if (drew) {
         if (Hor_IsRunning())
             HeldTracesShown = false;
         else
             HoldShownTraces(state);
     }
+    MathDataValid = true;
 }
 
 std::span<const std::uint16_t> Spec_SelectedScreen() {

@@ -54,6 +54,21 @@ void TakeNewCodes(SpectrumTrace& trace, ScreenCopy& copy) {
     trace.flags = static_cast<std::uint8_t>(trace.flags & ~TraceNewCodes);
 }
 
+// A trace that is drawn: it has run at least one sweep and has codes on the screen.
+bool IsDrawable(SpectrumState& state, std::uint8_t t) {
+    const SpectrumTrace* trace = Spec_GetTrace(state, t);
+    return trace && trace->sweeps != 0 && SpecScreenCopy[t].count != 0;
+}
+
+// Takes the new codes of the traces to be painted; whether the window has any codes to draw.
+bool TakeShownTraces(SpectrumState& state, std::span<const std::uint8_t> painted) {
+    for (const std::uint8_t t : painted) {
+        SpectrumTrace* trace = Spec_GetTrace(state, t);
+        if (trace && trace->sweeps != 0) TakeNewCodes(*trace, SpecScreenCopy[t]);
+    }
+    return std::ranges::any_of(SpecScreenCopy, [](const ScreenCopy& copy) { return copy.count != 0; });
+}
+
 }  // namespace
 
 void Spec_SetPaletteEntry(std::uint32_t slot, GrColour colour) {
@@ -106,19 +121,23 @@ void Spec_ServiceScreen() {
     }
     if (!SpecLiveState || (SpecLiveState->config & SpecFftDisplayConfig) || !Spec_IsViewShown()) return;
     std::array<std::uint8_t, SpectrumTraceCount> order{};
-    const int count = Spec_PaintOrder(order);
-    if (count == 0) return;
+    const std::span<const std::uint8_t> painted =
+        std::span(order).first(static_cast<std::size_t>(Spec_PaintOrder(order)));
+    // Until a pass has given a shown trace its first codes there is nothing to draw, not even the level labels: the
+    // windows are cleared instead.
+    if (!TakeShownTraces(*SpecLiveState, painted)) {
+        Disp_ClearWaveWindows();
+        return;
+    }
+    if (painted.empty()) return;
 
     const RenderTarget target = SpectrumSettings.splitView ? RenderTarget::Split : RenderTarget::Full;
     const DrawableId pixmap = Disp_TracePixmap(target);
     const int rows = target == RenderTarget::Split ? ZoomWaveBox.height : MainWaveBox.height;
     Gui_FillBox(pixmap, SeeThroughColour, {0, 0, Columns, rows});
-    for (const std::uint8_t t : std::span(order).first(static_cast<std::size_t>(count))) {
-        SpectrumTrace* trace = Spec_GetTrace(*SpecLiveState, t);
-        if (!trace || trace->sweeps == 0) continue;
-        ScreenCopy& copy = SpecScreenCopy[t];
-        TakeNewCodes(*trace, copy);
-        if (copy.count == 0) continue;
+    for (const std::uint8_t t : painted) {
+        if (!IsDrawable(*SpecLiveState, t)) continue;
+        const ScreenCopy& copy = SpecScreenCopy[t];
         Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), Spec_TraceGeometry(copy.first), 0,
                          SpectrumTraceSelector + t, target);
     }

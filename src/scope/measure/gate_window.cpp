@@ -130,15 +130,13 @@ bool ZoomCursorsOnWindow(const CursorSet& cursors) {
 
 GateArray ArrayOf(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
     if (OverviewGatesRecord(record, mode, inputs)) return GateArray::Record;
-    // With the zoom window's cursors off its points a channel's cursor gate falls back to its record, and to the main
-    // window's time base; a math record has nothing but its points.
-    if (IsZoomLayout(record) && mode == MeasGatingMode::Cursor && record.source != TraceSource::Math &&
-        !ZoomCursorsOnWindow(inputs.cursors))
+    // With the zoom window's cursors off its points a cursor gate falls back to the record, and to the main window's
+    // time base.
+    if (IsZoomLayout(record) && mode == MeasGatingMode::Cursor && !ZoomCursorsOnWindow(inputs.cursors))
         return GateArray::Record;
-    // A math record has nothing but its points; a channel whose display interpolates shows its points, while the
-    // whole record is still its samples.
-    if (record.flags.test(SampleFlag::UsesPoints) && (IsWindowed(mode) || record.source == TraceSource::Math))
-        return GateArray::Points;
+    // A record shown through interpolated display points, math or a channel, is gated on those points in the windowed
+    // modes; the whole record is still its samples.
+    if (record.flags.test(SampleFlag::UsesPoints) && IsWindowed(mode)) return GateArray::Points;
     if (IsZoomLayout(record) && record.flags.test(SampleFlag::ZoomFollows) && IsWindowed(mode))
         return GateArray::ZoomRecord;
     return mode == MeasGatingMode::TrimmedRecord ? GateArray::Trimmed : GateArray::Record;
@@ -263,9 +261,17 @@ MeasGateWindow Meas_GetZoomGateWindow(const SampleRecord& record, MeasGatingMode
         return WindowOf(zoom, BetweenCursors(zoom, Acq_ZoomView(record), inputs.cursors));
     }
     case GateArray::Record:
-        // Without samples of its own the zoom window shows the main record's samples under the zoom box; a
-        // spectrum's zoom window shows a frequency range of its own, which that box does not give.
-        if (inputs.overview && !Meas_IsSpectrumRecord(record)) {
+        // A spectrum's zoom window shows a frequency range of its own, the bins its zoom view names; the zoom box
+        // does not give it.
+        if (Meas_IsSpectrumRecord(record)) {
+            if (mode == MeasGatingMode::Screen && record.viewPoints > 0 && record.zoomSpan > 0) {
+                const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
+                return WindowOf(data, Within(data, record.zoomStart, record.zoomSpan));
+            }
+            break;
+        }
+        // Without samples of its own the zoom window shows the main record's samples under the zoom box.
+        if (inputs.overview) {
             if (mode == MeasGatingMode::Screen) {
                 const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
                 const CursorSet box{.timePosA = inputs.overview->zoom.left, .timePosB = inputs.overview->zoom.right};

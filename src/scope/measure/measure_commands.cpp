@@ -11,6 +11,7 @@
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_menus.h"
 #include "scope/remote/commands/families.h"
+#include "scope/ui/language.h"
 
 namespace {
 
@@ -64,12 +65,15 @@ constexpr ItemQuery ItemQueries[] = {
     {"MEASure:PHAse", MeasItemId::Phase, "Phase of source 2 against source 1"},
 };
 
+// A source that is off is answered in the interface language, as the readouts name it.
+std::string InLanguage(std::string text) { return text == NoSourceText ? Translate(NoSourceText) : text; }
+
 // The counts, the delays and the phase are measured for the query by the measurement thread at its next turn; the
 // other items are answered from the last one.
 std::string ItemReply(MeasItemId item) {
     const bool served = Meas_RequestRemoteValue(item, RemoteSources[0], RemoteSources[1]);
-    if (IsSingleSourceItem(item)) return Meas_ItemText(RemoteSources[0], item);
-    return served ? Meas_PairText(item, RemoteSources[0], RemoteSources[1]) : std::string(InvalidText);
+    if (IsSingleSourceItem(item)) return InLanguage(Meas_ItemText(RemoteSources[0], item));
+    return served ? InLanguage(Meas_PairText(item, RemoteSources[0], RemoteSources[1])) : std::string(InvalidText);
 }
 
 ScpiCommandDef ItemCommand(const ItemQuery& query) {

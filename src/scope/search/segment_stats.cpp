@@ -286,7 +286,8 @@ void Meas_ComputeSegmentHistogram(int channel, int column, SegmentHistogram& his
     static std::array<std::optional<float>, MaxStatSegments> values;  // the UI thread's
     histogram.status = SegmentHistogramStatus::NoResult;
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
-    const int segments = std::min<int>(AcqSegState.statisticsCount, MaxStatSegments);
+    // Over the segments that the capture was set to take: those it did not take count as unmeasured.
+    const int segments = std::min<int>(SegmentStatSettings.total, MaxStatSegments);
     if (!first || segments == 0 || column < 0 || static_cast<std::uint32_t>(column) >= first->count) return;
     Meas_HistogramOfValues(
         Meas_SegmentColumnValues(channel, column, std::span(values).first(static_cast<std::size_t>(segments))),

@@ -12,11 +12,13 @@
 
 #include "scope/acq/applied.h"
 #include "scope/acq/code.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/placement.h"
 #include "scope/acq/sinx.h"
 #include "scope/acq/status.h"
 #include "scope/hw/acq_images.h"
 #include "scope/math/fft_engine.h"
+#include "scope/math/fft_span.h"
 #include "scope/math/math_converters.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
@@ -355,6 +357,33 @@ struct StaleDualMath : SourceParams {
     const MathSettingsRecord savedSettings = MathSettings;
     const decltype(Channels) savedChannels = Channels;
 };
+
+// A new plan of the transform is for the first record that fills it: a roll record still filling leaves the notice
+// pending, while a record of fixed length takes it at once, short or not.
+TEST_F(StaleDualMath, AFillingRollRecordLeavesTheNewPlanForTheFirstWholeOne) {
+    FftObject transform;
+    transform.points = 2 * Samples;  // more than any record here holds
+    FftObject* const savedObject = FftMainObject;
+    const FftSpan savedSpan = FftSpanMainCopy;
+    const DisplayRecord savedRecord = AcqDisplayRecords[0];
+    FftMainObject = &transform;
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftSource = TraceSource::Ch1;
+    FftSpanMainCopy.spanIndex = static_cast<std::uint8_t>(MathSettings.fftSpanIndex);
+    FftSpanMainCopy.position = MathSettings.fftHorizontalPosition;
+    transform.lengthMode = MathSettings.fftLengthMode;
+    for (const bool rolling : {true, false}) {
+        AcqDisplayRecords[0].layoutCode = rolling ? AcqLayout::Roll : savedRecord.layoutCode;
+        AcqDisplayRecords[0].recordLength = Samples / 2;
+        MathRequestWord.raise(MathReqFftReplan);
+        Math_Stage();
+        EXPECT_TRUE(MathErrorBits.load().test(MathError::RecordTooShort)) << rolling;
+        EXPECT_EQ(MathRequestWord.test(MathReqFftReplan), rolling) << rolling;
+    }
+    AcqDisplayRecords[0] = savedRecord;
+    FftSpanMainCopy = savedSpan;
+    FftMainObject = savedObject;
+}
 
 TEST_F(StaleDualMath, TheTraceOfAStaleSourceFollowsItsWindow) {
     AcqRecordReadyWord = 0;

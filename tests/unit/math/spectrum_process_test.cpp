@@ -295,8 +295,9 @@ TEST_F(SpectrumPass, TheStageTakesOnlyAnAnalogChannelWithARecord) {
     live = kept;
 }
 
-// A pass that draws no point leaves no result: the math is not valid, and the restart of the traces waits for the
-// pass that draws, so that the holds do not go on from the traces of before it.
+// A pass that draws no point after a restart leaves no result: the math is not valid, and the restart of the traces
+// waits for the pass that draws, so that the holds do not go on from the traces of before it. Without a restart the
+// traces of the pass before stay the result.
 TEST_F(SpectrumPass, APassThatDrawsNothingKeepsTheRestartForTheNextOne) {
     SpectrumState& live = *SpecLiveState;
     const SpectrumState kept = live;
@@ -309,12 +310,15 @@ TEST_F(SpectrumPass, APassThatDrawsNothingKeepsTheRestartForTheNextOne) {
     AcqDisplayRecords[1].updateCount = 1;  // a record, but no samples to transform
     AcqDisplayRecords[1].sampleRate = live.sampleRateNow;
     Fft_FillSourceTable();
-    live.flags |= SpecRestartTraces;
-    MathDataValid = true;
-    Math_FftStage();
-    EXPECT_FALSE(MathErrorBits.any());
-    EXPECT_FALSE(MathDataValid) << "no point, no result";
-    EXPECT_TRUE(live.flags & SpecRestartTraces) << "the restart waits for a pass that draws";
+    for (const bool restart : {true, false}) {
+        live.flags =
+            static_cast<std::uint8_t>(restart ? live.flags | SpecRestartTraces : live.flags & ~SpecRestartTraces);
+        MathDataValid = restart;  // the opposite of what the pass leaves
+        Math_FftStage();
+        EXPECT_FALSE(MathErrorBits.any()) << restart;
+        EXPECT_EQ(MathDataValid, !restart) << "a result only without a restart pending";
+        EXPECT_EQ(bool(live.flags & SpecRestartTraces), restart) << "the restart waits for a pass that draws";
+    }
     Channels[1].display = false;
     AcqDisplayRecords[1] = {};
     Fft_FillSourceTable();

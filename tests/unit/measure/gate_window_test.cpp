@@ -234,6 +234,51 @@ TEST(MeasureGate, OnDisplayPointsTheGateCountsAHundredADivision) {
     EXPECT_EQ(Meas_GetSourcePointsPerDiv(record, MeasGatingMode::Off, Inputs(all)), 1000.0f);
 }
 
+// A math result shown through its display points still holds its samples: the whole record and the trimmed record
+// measure those, at the record's own division, and so does a zoom window's pair that leaves the window's points.
+TEST(MeasureGate, AMathRecordOnDisplayPointsMeasuresItsSamplesWithoutAWindow) {
+    RecordFixture math(3000);
+    math.record.source = TraceSource::Math;
+    math.record.flags.raise(SampleFlag::UsesPoints);
+    math.record.count = WindowPoints;
+    const CursorSet all{.timePosA = 1, .timePosB = 1000};
+    struct Case {
+        MeasGatingMode mode;
+        long first, count;
+    };
+    for (const auto& [mode, first, count] :
+         {Case{MeasGatingMode::Off, 0, 3000}, Case{MeasGatingMode::TrimmedRecord, 100, 2800}}) {
+        const std::span<const Code> gate = Gated(math.record, mode, all);
+        EXPECT_EQ(gate.data(), math.codes.data() + first) << static_cast<int>(mode);
+        EXPECT_EQ(static_cast<long>(gate.size()), count) << static_cast<int>(mode);
+        EXPECT_EQ(Meas_GetSourcePointsPerDiv(math.record, mode, Inputs(all)), 50.0f) << static_cast<int>(mode);
+    }
+    EXPECT_EQ(Gated(math.record, MeasGatingMode::Screen, all).data(), math.record.points.data());
+    math.record.windowState = DisplayMode::Zoom;
+    const CursorSet off{.timePosA = 0, .timePosB = 751};
+    EXPECT_EQ(Meas_GetSourceSamples(math.record, MeasGatingMode::Cursor, Inputs(off)).data(), math.codes.data());
+    EXPECT_EQ(Meas_GetSourceSamples(math.record, MeasGatingMode::Cursor, Inputs(all)).data(),
+              math.record.points.data());
+}
+
+// In the zoom layout a spectrum's screen is the range of bins that its zoom window shows, not the main window's.
+TEST(MeasureGate, TheZoomWindowsScreenOfASpectrumIsItsOwnRangeOfBins) {
+    RecordFixture fft(2000);
+    fft.record.source = TraceSource::Math;
+    fft.record.sourceKind = static_cast<std::uint8_t>(MathOperation::Fft);
+    fft.record.windowState = DisplayMode::Zoom;
+    Acq_SetZoomView(fft.record, {.start = 700, .span = 250, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.25f});
+    const CursorSet all{.timePosA = 1, .timePosB = 1000};
+    const MeasZoomOverview overview{.cursors = all, .zoom = {.left = 100, .right = 199}};
+    for (const MeasZoomOverview* given : {static_cast<const MeasZoomOverview*>(nullptr), &overview}) {
+        const std::span<const Code> gate = Gated(fft.record, MeasGatingMode::Screen, all, 0, given);
+        EXPECT_EQ(gate.data(), fft.codes.data() + 700);
+        EXPECT_EQ(gate.size(), 250u);
+    }
+    fft.record.viewPoints = 0;  // off the screen: as the main window has it
+    EXPECT_TRUE(Gated(fft.record, MeasGatingMode::Screen, all).empty());
+}
+
 TEST(MeasureGate, EachDisplayStateGatesItsRecordsWithTheCursorsOfItsWindow) {
     MeasCursorGates gates;
     gates.main.timePosA = 1;

@@ -121,18 +121,22 @@ TEST_F(SegmentStats, RowsHoldTheChannelItemsOfEachMeasuredSegment) {
     EXPECT_TRUE(periods[0] && !periods[1] && periods[2]);
 
     // The histogram of a column over the segments of the run; none for a column that row 0 does not reach.
+    // The segments counted are those the capture was set to take: two it never took count as unmeasured.
     SegmentHistogram histogram = *Meas_NewHistogram(MaxHistogramBins);
-    AcqSegState.statisticsCount = 3;
-    Meas_ComputeSegmentHistogram(0, 1, histogram);
-    ASSERT_EQ(histogram.status, SegmentHistogramStatus::Computed);
-    EXPECT_EQ(histogram.measured, 2);
-    EXPECT_EQ(histogram.unmeasured, 1);
-    EXPECT_EQ(histogram.segmentOfMax, 2);
+    for (const auto& [total, unmeasured] : {std::pair{3, 1}, std::pair{5, 3}}) {
+        SegmentStatSettings.total = static_cast<std::uint16_t>(total);
+        Meas_ComputeSegmentHistogram(0, 1, histogram);
+        ASSERT_EQ(histogram.status, SegmentHistogramStatus::Computed) << total;
+        EXPECT_EQ(histogram.measured, 2) << total;
+        EXPECT_EQ(histogram.unmeasured, unmeasured) << total;
+        EXPECT_EQ(histogram.segmentOfMax, 2) << total;
+    }
     Meas_ComputeSegmentHistogram(0, 3, histogram);
     EXPECT_EQ(histogram.status, SegmentHistogramStatus::NoResult);
-    AcqSegState.statisticsCount = 0;
+    SegmentStatSettings.total = 0;
     Meas_ComputeSegmentHistogram(0, 1, histogram);
     EXPECT_EQ(histogram.status, SegmentHistogramStatus::NoResult);
+    SegmentStatSettings.total = SegmentStatSettingsRecord{}.total;
 }
 
 // Each item kept per segment is measured by its own step, and reads what the whole pass over the same record reads;
