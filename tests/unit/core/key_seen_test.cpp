@@ -3,6 +3,8 @@
 
 #include "scope/core/key_handler.h"
 #include "scope/core/key_state.h"
+#include "scope/core/panel_reader.h"
+#include "scope/core/ui_thread.h"
 #include "scope/script_apps/py_runner.h"
 
 namespace {
@@ -25,6 +27,15 @@ TEST(KeySeen, OnlyAKeyTakenFromThePanelStopsAScript) {
     }));
     EXPECT_FALSE(KeySeenFlag);
     EXPECT_FALSE(KeyStopsScript([] { Key_Process(Key::None, 0, KeyOrigin::Emulated); }));
+}
+
+// A USB keyboard's key or a deferred key reaches the turn as a panel event does, and stops the script like one.
+TEST(KeySeen, AnInjectedKeyStopsAScript) {
+    EXPECT_TRUE(KeyStopsScript([] {
+        Hor_InjectKeyEvent(Key::None);
+        ServeOneKey();
+    }));
+    EXPECT_FALSE(KeySeenFlag);
 }
 
 // The key of a person that went to a script application must not make the next emulated key look like one.
