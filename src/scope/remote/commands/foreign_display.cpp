@@ -255,11 +255,12 @@ ScpiCommandDef BothThresholds(ScpiCommandDef row) {
     return AlternativeCommand(std::move(row));
 }
 
-// The trace turns over, and with it the channel's trigger levels, as under the channel menu's key: a level left as
-// it was would stand at the mirror image of the edge it triggered on. A setting already in force changes nothing,
-// since the levels must change sign only with the trace.
+// The trace turns over; the trigger levels stay where they stand on the screen.
 void SetInvert(int ch, bool on) {
-    if ((Channels[ch].invert != 0) != on) Chan_KeyInvert(Chan_MenuOf(ch), ChannelKey::Invert);
+    Channels[ch].invert = on;
+    Chan_ApplyInvert(ch);
+    PanelPaintFlags.raise(Panel::Channels);
+    Acq_RestartAndWait();
 }
 
 // A choice whose query takes the keyword form of VERBose, as their replies do.
