@@ -302,7 +302,6 @@ int Sys_StartThreads(void (*onReady)()) {
 
 // ---- The main loop
 
-// Not while the port switches: its state then tells of the function that is going.
 void PollUsbDeviceState() {
     UsbDeviceStateWord = Read_USB_devstate();
     if (Sys_UsbTmcSelected()) {
@@ -311,13 +310,17 @@ void PollUsbDeviceState() {
     }
 }
 
+}  // namespace
+
 void PollOncePerSecond() {
     Fm_PollUsbDisk();
     if (!GoNoGo_IsRunning()) Cal_PassFailHeartbeat();  // a running test drives the output itself
     if (InstalledModules[FunctionModule::UsbKeyboard]) Key_UsbDetect();
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
-    if (!Sys_UsbPollHeldOff()) PollUsbDeviceState();
+    PollUsbDeviceState();
 }
+
+namespace {
 
 // The logic probe's plug is looked at once a second, on a timer of its own, which exists where the logic module is
 // fitted.
