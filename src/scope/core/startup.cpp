@@ -260,17 +260,10 @@ int Sys_CreateLocks() {
     return 0;
 }
 
-constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms, ScriptSinglePause = 2ms;
+constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms;
 
-// The measurement thread. It hurries while a calibration, the autoranging or the segment statistics wait for its
-// results: the statistics take one stored segment a turn. A script's single capture is published only once the
-// thread has taken the record before it, so while one waits the thread looks again at once.
-platform::Duration MeasurementPause() {
-    if (AcqHoldFlags.test(HoldFlag::SinglePending)) return ScriptSinglePause;
-    return CalRunning || AutosetRunning || AutosetMeasuring || AutosetTracking || Seg_StatisticsRunning()
-               ? HurriedPause
-               : RestingPause;
-}
+// The measurement thread hurries while a calibration or the autoranging waits for its results.
+platform::Duration MeasurementPause() { return CalRunning || AutosetTracking ? HurriedPause : RestingPause; }
 
 [[noreturn]] void AutoThread() {
     Sys_AutoThreadInit();
