@@ -350,6 +350,24 @@ TEST(RemoteForeignCommands, TheOthersKeyFollowsTheTypeThatTheySet) {
     EXPECT_EQ(client.query("TRIGger:A:TYPe?"), "RUNT");
 }
 
+// Their type change is not the menu's: the alternate trigger stays on, and the delayed type follows any type, whose
+// record comes back when the delay is left.
+TEST(RemoteForeignCommands, TheirTypeChangeLeavesTheAlternateTrigger) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("TRIGger:ALTernate ON;:SYSTem:MODe ALT2;:HEADer OFF");
+    for (const auto& [set, type] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"TRIGger:A:TYPe TIMEOut", "TIMEOUT"},
+                                                                    {"TRIGger:A:TYPe PULSe", "PULSE"},
+                                                                    {"TRIGger:B:STATE ON", "DELAY"},
+                                                                    {"TRIGger:A:TYPe RUNT", "RUNT"}}) {
+        client.set(set);
+        EXPECT_EQ(client.query("TRIGger:A:TYPe?"), type) << set;
+    }
+    client.set("SYSTem:MODe OSTRIVEL");
+    EXPECT_EQ(client.query("TRIGger:ALTernate?"), "ON");
+}
+
 // DISPlay:XY knows only the XY display, and the XY readouts have no set form.
 TEST(RemoteForeignCommands, DisplayXyOffLeavesOnlyTheXyDisplay) {
     Instrument scope;

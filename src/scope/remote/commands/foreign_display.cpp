@@ -150,9 +150,7 @@ ScpiError RefuseType(TriggerType type) {
 void ChangeType(RemoteInterface& remote, TriggerType type, bool inForce) {
     if (const ScpiError error = RefuseType(type); error != ScpiError::None) return Scpi_SetError(remote, error);
     if (inForce) return;
-    // The delayed trigger builds on an edge trigger, which any other type becomes first.
-    if (type == TriggerType::Delay && Trigger.type != TriggerType::Edge) Trig_SetType(TriggerType::Edge);
-    if (!Trig_SetType(type)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
+    Trig_SetTypeAsCommanded(type);
     Menu_SyncTypeListSelection();  // the Others key stands for the type it lists, or starts again from the top
     ScpiCmd_Finish(remote, ScpiError::None);
 }
