@@ -106,6 +106,7 @@ void Sys_FreeStartupBuffers() {
     Sys_FreeSampleBuffers();
     Math_FreeWorkBuffers();
     Fft_FreeRealPlans();
+    Fft_FreeEngineBuffers();
     delete[] std::exchange(MathRecordBuffer, nullptr);
     La_FreeBuffers();
     Acq_FreeChannelBuffers();
