@@ -286,7 +286,7 @@ void ServeOneKey() {
     // An injected key (a USB keyboard's, a deferred key) is taken as a panel event, so it too stops a running script.
     if (const std::optional<KeyEvent> event = Key_TakeInjectedEvent()) {
         KeySeenFlag = true;
-        return Key_Process(event->key, event->value, KeyOrigin::Injected);
+        return Key_Process(event->key, event->value, KeyOrigin::Panel);
     }
     Key_UsbServeStroke();
 }
