@@ -324,19 +324,17 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     }
 }
 
-// Their INVert turns the channel's trigger level over with the trace, and an invert already in force leaves it.
-TEST(RemoteForeignCommands, InvertTakesTheTriggerLevelAlong) {
+// Their INVert turns the trace over and leaves the channel's trigger level as it was, unlike the channel menu's key.
+TEST(RemoteForeignCommands, InvertLeavesTheTriggerLevel) {
     Instrument scope;
     ScpiClient& client = scope.scpi();
     client.set("SYSTem:MODe ALT2;:HEADer OFF;:CHANnel1:SCALe 1;:TRIGger:B:LEVel 0.5");
-    for (const auto& [set, level] :
-         std::initializer_list<std::pair<const char*, const char*>>{{"CHannel1:INVert ON", "-5.000E-01"},
-                                                                    {"CHannel1:INVert ON", "-5.000E-01"},
-                                                                    {"CHannel1:INVert OFF", "5.000E-01"}}) {
+    for (const auto& [set, level] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"CHannel1:INVert ON", "1"}, {"CHannel1:INVert ON", "1"}, {"CHannel1:INVert OFF", "0"}}) {
         client.set(set);
-        EXPECT_EQ(client.query("TRIGger:B:LEVel?"), level) << set;
+        EXPECT_EQ(client.query("CHannel1:INVert?"), level) << set;
+        EXPECT_EQ(client.query("TRIGger:B:LEVel?"), "5.000E-01") << set;
     }
-    EXPECT_EQ(client.query("CHannel1:INVert?"), "0");
 }
 
 // A type they set is where the Others key starts: the edge type takes it back to the top of its list.
@@ -350,6 +348,24 @@ TEST(RemoteForeignCommands, TheOthersKeyFollowsTheTypeThatTheySet) {
     client.set("TRIGger:A:TYPe EDGe");
     scope.press("trigger bmenu1 rmenu5");
     EXPECT_EQ(client.query("TRIGger:A:TYPe?"), "RUNT");
+}
+
+// Their type change is not the menu's: the alternate trigger stays on, and the delayed type follows any type, whose
+// record comes back when the delay is left.
+TEST(RemoteForeignCommands, TheirTypeChangeLeavesTheAlternateTrigger) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("TRIGger:ALTernate ON;:SYSTem:MODe ALT2;:HEADer OFF");
+    for (const auto& [set, type] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"TRIGger:A:TYPe TIMEOut", "TIMEOUT"},
+                                                                    {"TRIGger:A:TYPe PULSe", "PULSE"},
+                                                                    {"TRIGger:B:STATE ON", "DELAY"},
+                                                                    {"TRIGger:A:TYPe RUNT", "RUNT"}}) {
+        client.set(set);
+        EXPECT_EQ(client.query("TRIGger:A:TYPe?"), type) << set;
+    }
+    client.set("SYSTem:MODe OSTRIVEL");
+    EXPECT_EQ(client.query("TRIGger:ALTernate?"), "ON");
 }
 
 // DISPlay:XY knows only the XY display, and the XY readouts have no set form.

@@ -262,8 +262,17 @@ ScriptKeyAction Key_ScriptKeyAction(Key key, int value) {
     }
 }
 
+namespace {
+
+void NoteKeyActivity() {
+    ScreenSaverTimer.count = Disp_ScreenSaverTicks();
+    KeyActivityFlag = true;
+}
+
+}  // namespace
+
 void Key_Process(Key code, int value, KeyOrigin origin) {
-    Disp_NoteKeyActivity();
+    NoteKeyActivity();
     if (std::exchange(KeySeenFlag, false)) App_StopScriptOnPanelKey();
 
     // The filters, a script application and the key test see the key as the panel sent it; its action is that of the
@@ -282,7 +291,7 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
 }
 
 bool Key_ProcessScriptAppKey(Key code, int value, KeyOrigin /*origin*/) {
-    Disp_NoteKeyActivity();
+    NoteKeyActivity();
     // The application has the key; a key that its script emulates later is no key of a person's.
     KeySeenFlag = false;
     // Keys that arrive while files are written are dropped.

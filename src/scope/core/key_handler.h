@@ -3,10 +3,11 @@
 
 #include "platform/board/panel.h"
 
-enum class KeyOrigin {
-    Panel,     // the front panel
-    Injected,  // the USB keyboard, or a deferred action
-    Emulated,  // a remote command or a script
+// The emulated flag of a key: 0 for a key of a person (the front panel, the USB keyboard, a deferred key), 1 for one
+// that a remote command or a script emulates.
+enum class KeyOrigin : bool {
+    Panel = false,
+    Emulated = true,
 };
 
 // `value` is a knob's signed count as the panel delivers it, 0 for a key.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/soft_timer.h"
 #include "platform/board/panel.h"
 
 // The key or knob being handled. Code that acts on behalf of a knob sets it for the duration.
@@ -14,6 +15,11 @@ inline std::atomic<Key> LastKeyCode{Key::None};
 // Set by the UI turn when it takes a front-panel event, and taken by the key handler, for which it means that a person
 // pressed the key: that stops a running script. A key that goes to a script application clears it unseen.
 inline bool KeySeenFlag = false;
+
+// Every key and knob event the handler takes starts the screen saver's countdown again (its minutes of ticks) and marks
+// the key for the screen saver, which lights a dark screen on it.
+inline SoftTimer ScreenSaverTimer;
+inline bool KeyActivityFlag = false;
 
 // The remote lock: keys do nothing while PanelLocked is set. RemoteLockArmed is what the user asked for, so that a
 // command that emulates a key can lift the lock for its own call.

@@ -106,6 +106,7 @@ void Sys_FreeStartupBuffers() {
     Sys_FreeSampleBuffers();
     Math_FreeWorkBuffers();
     Fft_FreeRealPlans();
+    Fft_FreeEngineBuffers();
     delete[] std::exchange(MathRecordBuffer, nullptr);
     La_FreeBuffers();
     Acq_FreeChannelBuffers();
@@ -258,17 +259,10 @@ int Sys_CreateLocks() {
     return 0;
 }
 
-constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms, ScriptSinglePause = 2ms;
+constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms;
 
-// The measurement thread. It hurries while a calibration, the autoranging or the segment statistics wait for its
-// results: the statistics take one stored segment a turn. A script's single capture is published only once the
-// thread has taken the record before it, so while one waits the thread looks again at once.
-platform::Duration MeasurementPause() {
-    if (AcqHoldFlags.test(HoldFlag::SinglePending)) return ScriptSinglePause;
-    return CalRunning || AutosetRunning || AutosetMeasuring || AutosetTracking || Seg_StatisticsRunning()
-               ? HurriedPause
-               : RestingPause;
-}
+// The measurement thread hurries while a calibration or the autoranging waits for its results.
+platform::Duration MeasurementPause() { return CalRunning || AutosetTracking ? HurriedPause : RestingPause; }
 
 [[noreturn]] void AutoThread() {
     Sys_AutoThreadInit();
@@ -300,7 +294,6 @@ int Sys_StartThreads(void (*onReady)()) {
 
 // ---- The main loop
 
-// Not while the port switches: its state then tells of the function that is going.
 void PollUsbDeviceState() {
     UsbDeviceStateWord = Read_USB_devstate();
     if (Sys_UsbTmcSelected()) {
@@ -309,13 +302,17 @@ void PollUsbDeviceState() {
     }
 }
 
+}  // namespace
+
 void PollOncePerSecond() {
     Fm_PollUsbDisk();
     if (!GoNoGo_IsRunning()) Cal_PassFailHeartbeat();  // a running test drives the output itself
     if (InstalledModules[FunctionModule::UsbKeyboard]) Key_UsbDetect();
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
-    if (!Sys_UsbPollHeldOff()) PollUsbDeviceState();
+    PollUsbDeviceState();
 }
+
+namespace {
 
 // The logic probe's plug is looked at once a second, on a timer of its own, which exists where the logic module is
 // fitted.

@@ -47,3 +47,7 @@ struct AcqDelayCount {
 // One turn's count of the acquisition's delay word, restart request and timeout counter. It goes on while a
 // calibration runs, when the loop's other countdowns stand still.
 void Sys_CountAcquisitionWords(AcqDelayCount& delay);
+
+// The main loop's polls once a second: the USB disk, the pass/fail heartbeat, the input devices, the companion poll
+// and the state of the USB device port, which is read also while a switch of the port is held off.
+void PollOncePerSecond();

@@ -272,6 +272,8 @@ platform::Semaphore UiWork;
 std::atomic<bool> PowerOffRequested{false};
 platform::Semaphore ReadyForPowerOff;
 
+}  // namespace
+
 void ServeOneKey() {
     if (const std::optional<KeyEvent> event = Key_TakeEvent()) {
         KeySeenFlag = true;
@@ -281,11 +283,15 @@ void ServeOneKey() {
         }
         return Key_Process(event->key, event->value, KeyOrigin::Panel);
     }
+    // An injected key (a USB keyboard's, a deferred key) is taken as a panel event, so it too stops a running script.
     if (const std::optional<KeyEvent> event = Key_TakeInjectedEvent()) {
-        return Key_Process(event->key, event->value, KeyOrigin::Injected);
+        KeySeenFlag = true;
+        return Key_Process(event->key, event->value, KeyOrigin::Panel);
     }
     Key_UsbServeStroke();
 }
+
+namespace {
 
 void RunTurn() {
     const bool poweringOff = PowerOffRequested.exchange(false);

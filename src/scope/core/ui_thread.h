@@ -21,6 +21,9 @@ bool Sys_OnUiThread();
 // Starts the next turn without a pause. For whoever has just queued a key or a command.
 void Sys_WakeUiThread();
 
+// The key step of a turn: the waiting panel event, else the next injected key, else a USB keyboard stroke.
+void ServeOneKey();
+
 // Counts down the delays of the UI thread's periodic jobs. The main loop calls it every 10 ms.
 void Sys_TickUiCountdowns();
 // After a default setup: the readouts are refreshed in the next turn, and the probes are sensed a full period later.

@@ -10,9 +10,8 @@
 #include "scope/core/ui_timers.h"
 #include "scope/storage/printing.h"
 
-// The menus start UsbSwitchTimer with every change of the port mode or the device class. While it runs the port's state
-// is not polled, as the function under it may be on its way, and a requested change of the device class waits, so
-// that only the last choice of a quick series is loaded.
+// The menus start UsbSwitchTimer with every change of the port mode or the device class. While it runs a requested
+// change of the device class waits, so that only the last choice of a quick series is loaded.
 inline constexpr int UsbSwitchDelayTicks = 30;
 
 // Set once the port has been set up, and clear while it is set up anew: the menus change the port only while it holds.
@@ -23,10 +22,10 @@ inline std::atomic<bool> UsbDeviceReady{false};
 // another function.
 inline std::atomic<bool> UsbSwitchPending{false};
 
-// Starts UsbSwitchTimer, under the port's lock: the poll and the switch wait for it.
+// Starts UsbSwitchTimer, under the port's lock: the switch waits for it.
 void Sys_HoldOffUsbPoll();
 
-// Whether UsbSwitchTimer holds off the poll of the port's state just now.
+// Whether UsbSwitchTimer holds off the switch of the port just now.
 bool Sys_UsbPollHeldOff();
 
 // The port mode or the device class is being changed in the settings: the port takes the change once the hold-off

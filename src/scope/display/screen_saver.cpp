@@ -5,33 +5,26 @@
 #include <utility>
 
 #include "base/soft_timer.h"
+#include "scope/core/key_state.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/display_settings.h"
 
 namespace {
 
-// Minutes of 50 ms ticks until the screen goes dark; every key starts it again.
-SoftTimer ScreenSaverTimer;
 bool Dark = false;
-bool KeyActivityFlag = false;  // a key came since the last service, which lights a dark screen again
-
-int CountdownTicks() { return std::max<int>(DisplaySettings.screenSaverMinutes, 1) * TicksPerMinute; }
 
 }  // namespace
 
-void Disp_RestartScreenSaver() { ScreenSaverTimer.count = CountdownTicks(); }
+int Disp_ScreenSaverTicks() { return std::max<int>(DisplaySettings.screenSaverMinutes, 1) * TicksPerMinute; }
 
-void Disp_NoteKeyActivity() {
-    Disp_RestartScreenSaver();
-    KeyActivityFlag = true;
-}
+void Disp_RestartScreenSaver() { ScreenSaverTimer.count = Disp_ScreenSaverTicks(); }
 
 void Disp_ServiceScreenSaver() {
     const bool keySeen = std::exchange(KeyActivityFlag, false);
     if (Dark && keySeen) {
         Dark = false;
         Disp_SetBacklightPercent(DisplaySettings.backlight);
-    } else if (!Dark && Timer_Start(ScreenSaverTimer, CountdownTicks()) && DisplaySettings.screenSaverOn) {
+    } else if (!Dark && Timer_Start(ScreenSaverTimer, Disp_ScreenSaverTicks()) && DisplaySettings.screenSaverOn) {
         Dark = true;
         Disp_SetBacklightPercent(0);
     }

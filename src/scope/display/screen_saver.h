@@ -1,8 +1,8 @@
 // Dims the backlight after the set time without a key, and lights it again on the next one.
 #pragma once
 
-// Every key and knob event: restarts the countdown and wakes the display.
-void Disp_NoteKeyActivity();
+// The countdown of the set minutes (one at least), in timer ticks.
+int Disp_ScreenSaverTicks();
 
 // Restarts the countdown from the screen-saver time: at start, and when that time changes.
 void Disp_RestartScreenSaver();

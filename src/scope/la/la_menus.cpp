@@ -396,12 +396,11 @@ SideMenuDef AnalogViewMenu() {
             .title = N_("Analog Waveform"),
             .keys = {{
                 // The list of the two views, whose knob goes back to the view's scale or position when it closes.
-                // An eight-channel probe has only A1.
                 {.label = N_("Select"),
                  .choices = "A1|A2",
                  .choice = view,
                  .note = [] { return La().selectedView ? "(D15-D8)" : "(D7-D0)"; },
-                 .list = {.count = [] { return LaChannelCount == MaxDigitalChannels ? 2 : 1; },
+                 .list = {.count = [] { return AnalogViewCount; },
                           .index = view,
                           .text = [](int row) { return std::string(row == 0 ? "A1" : "A2"); },
                           .choose = [](int row) { La().selectedView = static_cast<std::uint8_t>(row); }},

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "base/casts.h"
@@ -243,6 +244,13 @@ void Fft_FreeRealPlans() {
         kiss_fftr_free(plan);
         plan = nullptr;
     }
+}
+
+void Fft_FreeEngineBuffers() {
+    delete std::exchange(FftMainObject, nullptr);
+    delete[] std::exchange(FftInputBuffer, nullptr);
+    delete[] std::exchange(FftOutputBuffer, nullptr);
+    delete[] std::exchange(Scratch, nullptr);
 }
 
 FftObject* Fft_CreateObject(std::uint8_t dataType, FftInput inputKind, std::uint16_t lengthMode) {

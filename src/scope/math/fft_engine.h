@@ -131,6 +131,9 @@ void vCpxDataMemInit();
 // The three real plans, each with the engine's own radix order, and the two 2000-point plans of the zoom transform.
 void Fft_CreatePlans();
 void Fft_FreeRealPlans();
+// Gives back the shared buffers, the scratch memory and the main object of Fft_InitEngineBuffers. Only once no thread
+// transforms any more.
+void Fft_FreeEngineBuffers();
 FftObject* Fft_CreateObject(std::uint8_t dataType, FftInput inputKind, std::uint16_t lengthMode);
 int Fft_SetLength(FftObject& object, std::uint32_t lengthMode, std::uint32_t dataLengthMode);
 std::uint32_t Fft_GetPoints(std::uint32_t lengthMode);

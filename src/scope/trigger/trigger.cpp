@@ -112,6 +112,14 @@ bool Trig_SetType(TriggerType type) {
     return true;
 }
 
+void Trig_SetTypeAsCommanded(TriggerType type) {
+    if (type == Trigger.type) return;
+    const Sweep oldSweep = Trigger.sweep;
+    ChangeType(type);
+    if (type == TriggerType::Bus) Bus_PrepareTrigger();
+    ApplyNewType(oldSweep);
+}
+
 void Trig_CopyExternalInput(const TriggerSettings& from, TriggerSettings& to) {
     to.extLevel = from.extLevel;
     to.extProbeType = from.extProbeType;

@@ -37,6 +37,9 @@ bool Trig_SendIoCtrl(std::uint32_t word);
 
 // Complete changes, as the menus make them: they store, apply, wait and redraw, with or without a menu on the screen.
 bool Trig_SetType(TriggerType type);  // false when delay is asked for from another type than edge
+// The alternative command sets' change of type: stored, its source fixed, applied and waited for, from any type, with
+// none of the menu's side effects (the autoranging, the alternate trigger and the bottom menu are left as they are).
+void Trig_SetTypeAsCommanded(TriggerType type);
 // Brings the type in force to the hardware again, as a change to it would, with its level line.
 void Trig_ReapplyType();
 // Leaves any type for the edge trigger, the delay for its first stage, without a change of bottom menu.

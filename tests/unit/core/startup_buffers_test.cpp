@@ -44,6 +44,7 @@ TEST_F(StartupBuffers, AreGivenBackOnceEachAndLeaveNothingBehind) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         Sys_AllocStartupBuffers();
+        Fft_InitEngineBuffers();
         Fft_FillSourceTable();  // as the FFT engine's start-up does
         for (const auto& [live, snapshot] : SharedRecords()) {
             ASSERT_FALSE(live->samples.empty());
@@ -71,6 +72,9 @@ TEST_F(StartupBuffers, AreGivenBackOnceEachAndLeaveNothingBehind) {
         for (const std::span<Code> samples : MathSourceSamples) EXPECT_TRUE(samples.empty());
         EXPECT_TRUE(LaMainRecord.samples.empty());
         for (const MathWorkBuffer& buffer : MathWorkBuffers) EXPECT_FALSE(buffer);
+        EXPECT_EQ(FftInputBuffer, nullptr);
+        EXPECT_EQ(FftOutputBuffer, nullptr);
+        EXPECT_EQ(FftMainObject, nullptr);
         // The physical memory is closed: nothing more is handed out.
         testing::internal::CaptureStderr();
         EXPECT_EQ(Sys_PhysAlloc(4096), nullptr);

@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "scope/core/model.h"
+#include "scope/core/startup.h"
 #include "scope/core/system_settings.h"
 #include "scope/storage/printing.h"
 #include "scope/storage/system_info.h"
@@ -40,8 +41,12 @@ public:
     }
 
     std::vector<Load> loads;
-    std::vector<platform::RemotePort> opened;  // the ports that a command thread asked for
-    bool refuseLoads = false;                  // a function the kernel would not load
+    std::vector<platform::RemotePort> opened;            // the ports that a command thread asked for
+    bool refuseLoads = false;                            // a function the kernel would not load
+    std::optional<platform::UsbDeviceState> stateShown;  // what the controller says, when not the simulation's own
+    platform::UsbDeviceState usbDeviceState() override {
+        return stateShown ? *stateShown : OperatingSystem::usbDeviceState();
+    }
 };
 
 class UsbPort : public testing::Test {
@@ -241,8 +246,7 @@ TEST_F(UsbPort, ThePrintClientIsPolledOnlyWhileItServesThePort) {
 }
 
 // The keys change the port only once it is set up, and the port takes a change once the hold-off that they start has
-// run out, so that a quick series of presses loads only its last choice. While the hold-off runs the port's state is
-// not polled.
+// run out, so that a quick series of presses loads only its last choice.
 TEST_F(UsbPort, TheMenusChangeThePortOnceItIsReadyAndAfterTheHoldOff) {
     Menu_RegisterAll();
     const auto press = [](SideMenu menu, int key) { Menu_DispatchKey(MenuKind::Side, Index(menu), key); };
@@ -294,6 +298,22 @@ TEST_F(UsbPort, TheMenusChangeThePortOnceItIsReadyAndAfterTheHoldOff) {
 
     Choose(UsbPortMode::Computer);
     Sys_SwitchUsbDevicePort();
+}
+
+}  // namespace
+
+namespace {
+
+// The state of the port is read every second, also while the hold-off of a switch runs.
+TEST_F(UsbPort, TheOnceASecondPollReadsThePortStateDuringTheHoldOff) {
+    Sys_SetupUsbDevicePort();
+    Sys_HoldOffUsbPoll();
+    ASSERT_TRUE(Sys_UsbPollHeldOff());
+    for (const auto state : {platform::UsbDeviceState::Configured, platform::UsbDeviceState::Powered}) {
+        system_.stateShown = state;
+        PollOncePerSecond();
+        EXPECT_EQ(UsbDeviceStateWord.load(), state);
+    }
 }
 
 }  // namespace

@@ -318,16 +318,16 @@ TEST_F(MenuCatalogue, TheAnalogViewKeyNamesTheChannelsOfTheChosenView) {
     LaSettingsBlock = saved;
 }
 
-// The view is chosen in a list of the views the probe has; the knob steps the list while it is open and goes back to
-// the view's scale or position when it closes.
+// The view is chosen in a list of both views, whatever the probe; the knob steps the list while it is open and goes
+// back to the view's scale or position when it closes.
 TEST_F(MenuCatalogue, TheAnalogViewIsChosenInAListThatHandsTheKnobBack) {
     const auto saved = LaSettingsBlock;
     constexpr int SelectKey = 1, VerticalKey = 3;
     MenuState.side = MenuState.pendingSide = SideMenu::DigitalAnalogView;
-    LaChannelCount = 8;
-    EXPECT_EQ(Menu_GetListCount(SelectKey), 1);
-    LaChannelCount = 16;
-    EXPECT_EQ(Menu_GetListCount(SelectKey), 2);
+    for (const int channels : {8, 16}) {
+        LaChannelCount = channels;
+        EXPECT_EQ(Menu_GetListCount(SelectKey), 2) << channels;
+    }
 
     LaSettingsBlock.selectedView = 0;
     Menu_SetKnobKey(VerticalKey);

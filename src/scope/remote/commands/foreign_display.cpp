@@ -150,9 +150,7 @@ ScpiError RefuseType(TriggerType type) {
 void ChangeType(RemoteInterface& remote, TriggerType type, bool inForce) {
     if (const ScpiError error = RefuseType(type); error != ScpiError::None) return Scpi_SetError(remote, error);
     if (inForce) return;
-    // The delayed trigger builds on an edge trigger, which any other type becomes first.
-    if (type == TriggerType::Delay && Trigger.type != TriggerType::Edge) Trig_SetType(TriggerType::Edge);
-    if (!Trig_SetType(type)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
+    Trig_SetTypeAsCommanded(type);
     Menu_SyncTypeListSelection();  // the Others key stands for the type it lists, or starts again from the top
     ScpiCmd_Finish(remote, ScpiError::None);
 }
@@ -255,11 +253,12 @@ ScpiCommandDef BothThresholds(ScpiCommandDef row) {
     return AlternativeCommand(std::move(row));
 }
 
-// The trace turns over, and with it the channel's trigger levels, as under the channel menu's key: a level left as
-// it was would stand at the mirror image of the edge it triggered on. A setting already in force changes nothing,
-// since the levels must change sign only with the trace.
+// The trace turns over; the trigger levels stay where they stand on the screen.
 void SetInvert(int ch, bool on) {
-    if ((Channels[ch].invert != 0) != on) Chan_KeyInvert(Chan_MenuOf(ch), ChannelKey::Invert);
+    Channels[ch].invert = on;
+    Chan_ApplyInvert(ch);
+    PanelPaintFlags.raise(Panel::Channels);
+    Acq_RestartAndWait();
 }
 
 // A choice whose query takes the keyword form of VERBose, as their replies do.
