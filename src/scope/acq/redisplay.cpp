@@ -16,6 +16,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/sinx.h"
 #include "scope/acq/wave_windows.h"
+#include "scope/calibration/calibration.h"
 #include "scope/display/acq_badges.h"
 #include "scope/display/record_bar.h"
 #include "scope/display/redraw.h"
@@ -456,6 +457,11 @@ void Acq_RereadChannelWindows() {
         }
         if (IsZoomed()) RereadWindows(group, ZoomWindow, zoomReread ? zoomChannels : 0);
     }
+}
+
+bool Acq_RedisplayDue() {
+    return (AcqChannelRedisplay & AllRedisplaysOf(AllChannelsMask)) != 0 && !CalRunning && AcqArmEnable &&
+           !AcqFreeRunning;
 }
 
 int Acq_PostProcessRecords() {

@@ -104,14 +104,8 @@ void TakeRecord() {
 }
 
 void RedrawStoredRecord() {
-    if (CalRunning) AcqChannelRedisplay = 0;
     Sys_UpdateChannelRunMask();
-    if (!AcqChannelRedisplay || CalRunning || !AcqArmEnable) return;
-    // The board draws every record anew while it runs freely.
-    if (AcqFreeRunning) {
-        AcqChannelRedisplay = 0;
-        return;
-    }
+    if (!Acq_RedisplayDue()) return;
     if (Acq_PostProcessRecords()) Acq_RefreshChannelDisplays();
     La_RedrawStoredRecord();
     SearchHoldFlag = true;

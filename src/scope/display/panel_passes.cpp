@@ -26,6 +26,7 @@
 #include "scope/seams/sweep_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
+#include "scope/storage/system_info.h"
 #include "scope/ui/gui_text.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -119,6 +120,11 @@ void PaintMeasBars() {
     }
 }
 
+// The maker's logo is shown by an instrument of its own brand only; the request is served either way.
+void PaintLogo() {
+    if (SystemInfoRecord.manufacturer == OwnBrand) Disp_PaintLogo();
+}
+
 void PaintMath() {
     Panel_PaintFftScaleLabels();
     Panel_PaintMathBox();
@@ -193,7 +199,7 @@ constexpr Step PaintSteps[] = {
     {Panel::AcqModeAll, Panel_PaintAcqModeBox},
     {Panel::AcqState, Panel_PaintAcqStateBadges},
     {RefreshAcqStateBadges},
-    {Panel::Logo, Disp_PaintLogo},
+    {Panel::Logo, PaintLogo},
     {PaintRecordBar},
     {Panel::DateTime, Disp_PaintDateTime},
     {Panel::SegmentCounter, Disp_PaintSegmentPanel},  // again: the steps above may have asked for it

@@ -56,6 +56,16 @@ void CloseAndUncover() {
     close();
 }
 
+// For a dialog whose own service closes it once its close bit is up.
+template <bool (*mustClose)(), Service raiseCloseBit, Service service>
+void CloseThroughService() {
+    if (!mustClose()) return;
+    raiseCloseBit();
+    Disp_RequestPanelsRepaint();
+    Disp_RequestPopupsHide();
+    service();
+}
+
 // A message takes the place of the value pop-up, whichever value it shows (either of its bits closes it), and of the
 // beeper level pop-up.
 void MakeRoomForMessage() {
@@ -111,8 +121,8 @@ constexpr Service ClosePass[] = {
     Bus_DecodeWindowService,
     Bus_CloseEventTable,
     Search_CloseEventTable,
-    CloseAndUncover<Meas_AllValuesPanelMustClose, Meas_CloseSummaryPanel>,
-    CloseAndUncover<Meas_StatisticsPanelMustClose, Meas_CloseStatisticsTable>,
+    CloseThroughService<Meas_AllValuesPanelMustClose, Meas_RequestSummaryClose, Meas_ServiceAllValuesPanel>,
+    CloseThroughService<Meas_StatisticsPanelMustClose, Meas_RequestStatisticsTableClose, Meas_ServiceStatisticsPanel>,
     CloseAndUncover<Awg_FgenNumPadMustClose, Awg_FgenNumPadService>,
     CloseAndUncover<Awg_NumPadMustClose, Awg_NumPadService>,
     CloseAndUncover<Awg_PanelMustClose, Awg_ClosePanel>,

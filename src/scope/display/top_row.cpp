@@ -20,7 +20,6 @@
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/rtc.h"
-#include "scope/storage/system_info.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/language.h"
@@ -139,7 +138,7 @@ void NotePainted(const std::tm& time) {
 }  // namespace
 
 void Disp_PaintLogo() {
-    if (SystemInfoRecord.manufacturer != OwnBrand || AppView_IsDataLogView()) return;
+    if (AppView_IsDataLogView()) return;
     const PanelCanvas canvas(LogoBox.width, LogoBox.height, SeeThroughColour);
     canvas.glyph(0, 0, Logo, Colour::White);
     Gui_FillBox(canvas.drawable(), Colour::FrameOrange, {13, 10, 13, 3});

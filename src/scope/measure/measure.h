@@ -136,11 +136,9 @@ bool Meas_StatisticsPanelMustClose();
 bool Meas_IsStatisticsWindowShown();
 // Takes the statistics table down, if it is there, so that its service builds it anew on a later turn.
 void Meas_CloseStatisticsPanel();
-// The close pass's close of the statistics table: the request and its service at once.
-void Meas_CloseStatisticsTable();
+// Raise the close bit of the statistics table and of the summary: their services then take them down.
+void Meas_RequestStatisticsTableClose();
 void Meas_RequestSummaryClose();
-// The close pass's close of the summary: the request and its service at once.
-void Meas_CloseSummaryPanel();
 // Asks for the whole summary of the source in force, or its close when there is none.
 void Meas_RequestSummaryPanel();
 // After a change of the summary source: its tag and values, or the close.

@@ -420,15 +420,8 @@ void Meas_ServiceStatisticsPanel() {
 // Leaving the measurement menu, the statistics or an empty source close the summary, and end a request that finds
 // it unwanted.
 bool Meas_AllValuesPanelMustClose() { return MeasSummaryFlags.any() && !SummaryWanted(); }
-void Meas_CloseSummaryPanel() {
-    MeasSummaryFlags.raise(MeasSummary::Close);
-    Meas_ServiceAllValuesPanel();
-}
 bool Meas_StatisticsPanelMustClose() { return MeasStatPanelFlags.any() && !StatisticsWanted(); }
-void Meas_CloseStatisticsTable() {
-    MeasStatPanelFlags.raise(MeasStatPanel::Close);
-    Meas_ServiceStatisticsPanel();
-}
+void Meas_RequestStatisticsTableClose() { MeasStatPanelFlags.raise(MeasStatPanel::Close); }
 bool Meas_IsStatisticsWindowShown() { return Gui_WindowExists(StatWindow); }
 void Meas_CloseStatisticsPanel() {
     if (!Gui_WindowExists(StatWindow)) return;

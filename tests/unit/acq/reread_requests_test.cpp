@@ -13,6 +13,7 @@
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/redisplay.h"
 #include "scope/acq/saved_copies.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/physical_memory.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
@@ -382,6 +383,36 @@ TEST_F(Requests, ARedrawOfChannelsWithoutARecordLeavesNothingToShow) {
     Acq_PostProcessRecords();
     EXPECT_EQ(AcqChannelRedisplay, 0u);
     AcqDisplayRecords = savedRecords;
+}
+
+// The stored record is drawn again only in a turn that allows it; a calibration or a freely running board leaves the
+// requests for a later turn instead of dropping them.
+TEST(RedisplayTurn, RequestsWaitForATurnThatServesThem) {
+    struct Case {
+        const char* name;
+        unsigned requests;
+        bool calibrating, armed, freeRunning, due;
+    };
+    const Case cases[] = {
+        {"a main request", RedisplayFor(Redisplay::Main, 0b1), false, true, false, true},
+        {"a vertical change", RedisplayFor(Redisplay::Vertical, 0b10), false, true, false, true},
+        {"a zoom request", RedisplayFor(Redisplay::Zoom, 0b1000), false, true, false, true},
+        {"none", 0, false, true, false, false},
+        {"while calibrating", RedisplayFor(Redisplay::Main), true, true, false, false},
+        {"disarmed", RedisplayFor(Redisplay::Main), false, false, false, false},
+        {"running freely", RedisplayFor(Redisplay::Main), false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        AcqChannelRedisplay = c.requests;
+        CalRunning = c.calibrating;
+        AcqArmEnable = c.armed;
+        AcqFreeRunning = c.freeRunning;
+        EXPECT_EQ(Acq_RedisplayDue(), c.due) << c.name;
+        EXPECT_EQ(AcqChannelRedisplay, c.requests) << c.name;
+    }
+    CalRunning = AcqFreeRunning = false;
+    AcqArmEnable = true;
+    AcqChannelRedisplay = 0;
 }
 
 // The saved copies' tests change the records, the channels and the copies; each is put back as it was, the copies

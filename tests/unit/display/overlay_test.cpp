@@ -1053,6 +1053,20 @@ TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
     EXPECT_TRUE(Screen == before);
 }
 
+// A change of the level while the source shows no marker leaves the line's five seconds to the first marker drawn.
+TEST_F(Overlays, ALevelLineStartsItsTimeWithTheFirstMarkerDrawn) {
+    arrange(DisplayMode::Normal);
+    Trigger.source = TriggerSource::Ext;
+    Ovl_ShowTriggerLevel();
+    Serve();
+    LetLinesTimeOut();
+
+    Trigger.source = TriggerSource::Ch1;
+    Serve(OverlayRefresh::TriggerLevel);
+    Turn();
+    EXPECT_EQ(PixelAt(MainWaveWindow, 100, 200), Yellow);
+}
+
 // The erase places the markers for the layout in force, but takes the old line away at the width it was drawn with:
 // a switch from one window to four leaves no half of it.
 TEST_F(Overlays, ALevelLineGoesWholeWhenTheLayoutNarrowsTheLines) {

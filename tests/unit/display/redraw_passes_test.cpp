@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/casts.h"
@@ -20,6 +22,7 @@
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/system_info.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
@@ -78,6 +81,28 @@ TEST(RedrawPasses, ARebuildAskedForBetweenThePassesLeavesThePanelShown) {
     AppPanelEraseFlags.raise(AppPanel::SampleRate);
     Turn();
     EXPECT_FALSE(ShowsSampleRate());
+}
+
+// The maker's logo in the top row is the instrument's own brand's alone; the request is served for any other too.
+TEST(RedrawPasses, OnlyTheOwnBrandShowsTheLogo) {
+    const auto savedMaker = SystemInfoRecord.manufacturer;
+    for (const char* maker : {"Ostrivel", "Other"}) {
+        OpenScopeScreen();
+        SystemInfoRecord.manufacturer = maker;
+        PanelPaintFlags.raise(Panel::Logo);
+        Disp_PaintPanels();
+        const GrBox logo{24, 1, 90, 13};
+        long white = 0;
+        for (int y = logo.y; y < logo.y + logo.height; ++y) {
+            const auto row = ScreenMemory.begin() + y * ScreenWidth + logo.x;
+            white += std::count(row, row + logo.width, ToPixel(Colour::White));
+        }
+        EXPECT_EQ(white > 0, std::string_view(maker) == "Ostrivel") << maker;
+        EXPECT_FALSE(PanelPaintFlags.test(Panel::Logo)) << maker;
+        PanelEraseFlags.raise(Panel::Logo);
+        Disp_ErasePanels();
+    }
+    SystemInfoRecord.manufacturer = savedMaker;
 }
 
 // The picture of the 250 x 20 panel at (24, y) of the screen.

@@ -5,6 +5,7 @@
 
 #include "scope/core/sample_snapshot.h"
 #include "scope/display/interface_colours.h"
+#include "scope/display/redraw.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_settings.h"
@@ -14,6 +15,16 @@
 #include "unit/screen_in_memory.h"
 
 namespace {
+
+// What the close pass does with a panel whose menu was left: its close bit, then its service.
+void CloseStatisticsTable() {
+    Meas_RequestStatisticsTableClose();
+    Meas_ServiceStatisticsPanel();
+}
+void CloseSummary() {
+    Meas_RequestSummaryClose();
+    Meas_ServiceAllValuesPanel();
+}
 
 std::vector<GrPixel>& Screen = ScreenInMemory();
 
@@ -35,8 +46,8 @@ protected:
     }
     void TearDown() override {
         MeasOptions = {};
-        Meas_CloseStatisticsTable();
-        Meas_CloseSummaryPanel();
+        CloseStatisticsTable();
+        CloseSummary();
         MeasSelection = {};
         Meas_ResetAll();
         MenuState = {};
@@ -127,9 +138,10 @@ TEST_F(StatisticsPanel, RequestsDrawOnceAndKeepOnlyTheValues) {
     EXPECT_TRUE(Meas_IsStatisticsWindowShown());
     EXPECT_EQ(MeasStatPanelFlags, MeasStatPanel::Values);
 
+    // Leaving the menu: the close pass raises the close bit and the table's own service takes it down.
     MenuState.bottom = BottomMenu::Ch1;
     EXPECT_TRUE(Meas_StatisticsPanelMustClose());
-    Meas_CloseStatisticsTable();
+    Disp_ClosePopups();
     EXPECT_FALSE(Meas_IsStatisticsWindowShown());
     EXPECT_FALSE(MeasStatPanelFlags.any());
 }
@@ -168,7 +180,7 @@ TEST_F(StatisticsPanel, TheSummaryTitleNeedsASourceWithATag) {
             for (int x = WindowX + TitleLeft; x < WindowX + TitleRight; ++x)
                 titlePixels += At(x, y) == ToPixel(Colour::Selection);
         EXPECT_EQ(titlePixels > 0, source == MeasSource::Ch1) << static_cast<int>(source);
-        Meas_CloseSummaryPanel();
+        CloseSummary();
     }
 }
 

@@ -30,8 +30,8 @@ constexpr int OverviewShrink = 4;
 // How long each level line stays after the last change of its level, from the first drawing after it.
 SoftTimer TriggerLineTimer, SearchLineTimer;
 
-// For the trigger-level painter: a change starts the line's show time. The line goes with every drawing of the marker
-// until the close pass finds that time run out.
+// For the trigger-level painter: a change starts the line's show time when a marker is first painted after it. The
+// line goes with every drawing of the marker until the close pass finds that time run out.
 bool IsTriggerLineDue() {
     if (MarkerFlags.take(MarkerFlag::TriggerLevelChanged)) {
         MarkerFlags.raise(MarkerFlag::TriggerLineShown);
@@ -464,9 +464,7 @@ void Ovl_PaintTriggerLevelMarkerB() {
 }
 
 void Ovl_DrawTriggerLevelMarkers() {
-    if (!Ovl_MayPaintTriggerLevelMarkers()) return;
-    if (Ovl_IsTriggerLevelMarkerShown()) return Ovl_PaintTriggerLevelMarkers();
-    IsTriggerLineDue();  // a change that shows no marker still starts the line's time
+    if (Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown()) Ovl_PaintTriggerLevelMarkers();
 }
 
 // The places are brought up to date first; the markers and their lines go from where they were drawn, at the width
