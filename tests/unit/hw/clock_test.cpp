@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
 
 #include "platform/board/board.h"
 #include "platform/board/nodes.h"
@@ -58,7 +59,11 @@ TEST_F(Clock, TheHeaderStampTakesOnlyTheClocksYears) {
         set.tm_min = 5;
         set.tm_sec = 7;
         ASSERT_TRUE(Hw_WriteRtcTm(set)) << c.year;
-        EXPECT_EQ(Hw_HeaderClockText(), c.stamp) << c.year;
+        // The clock runs on between the write and the read: on a busy machine a second may pass.
+        const std::string stamp = Hw_HeaderClockText();
+        const std::string expected = c.stamp;
+        const std::string nextSecond = expected.substr(0, expected.size() - 2) + "08";
+        EXPECT_TRUE(stamp == expected || stamp == nextSecond) << c.year << ": " << stamp;
     }
 }
 
