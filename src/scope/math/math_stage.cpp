@@ -134,6 +134,21 @@ void SyncMainSpan() {
     }
 }
 
+// In the zoom display mode the zoom window's spectrum view is worked out again from the main view whenever its span or
+// position moved, so that it shows what the horizontal zoom window covers on the main spectrum.
+void SyncZoomWindowSpan() {
+    if (!IsZoomed()) return;
+    const bool moved = FftSpanZoomCopy.zoom != FftSpanZoom.zoom || FftSpanZoomCopy.position != FftSpanZoom.position ||
+                       FftSpanZoomCopy.spanIndex != MathSettings.fftSpanIndex;
+    if (!moved) return;
+    FftSpanMain = FftSpanMainCopy;
+    FftSpanZoomCopy = FftSpanMainCopy;
+    Fft_SetObjectPosition(FftSpanZoomCopy, AcqZoomTimebase.position, true);
+    Fft_FollowZoomWindow(FftSpanMainCopy, FftSpanZoomCopy, 1 / FftSpanZoom.zoom, AcqMainTimebase.position);
+    FftSpanZoom = FftSpanZoomCopy;
+    Math_PostUpdate(MathUpdate::FftReplan);
+}
+
 int Half(int value) { return value >> 1; }
 
 // A change of the math sources, position or scale asks the search to follow the math waveform.
@@ -466,6 +481,7 @@ void RunFft(TraceSource primary, int length) {
             FftMainObject->flags |= Index(FftObjectFlag::NewSamples);
         SyncMainSpan();
     }
+    SyncZoomWindowSpan();
     // Counted once the spans are synced: a new transform length gives as many points as its own bins.
     const int count = FftOutputPoints();
     const int needed = static_cast<int>(UsesZoomTransform() ? ZoomInputPoints : FftMainObject->points);

@@ -157,6 +157,7 @@ TEST(RollFetch, TakesWhatIsWaitingOrSaysWhyItTookNothing) {
         {0, Screen, true, 0, NoNewRollSamples},                // the trace stands
         {1, Screen, true, 0, RollSamplesPending},              // left for the next fetch, which takes it with its own
         {2, Screen, true, 2, NothingFetched},                  // the next fetch: the pending sample and a new one
+        {3, Screen, true, 3, NothingFetched},                  // never more than written: the rest is not there yet
         {5'000, 300, true, 300, NothingFetched},               // a single shot takes no more than its screenful
         {1'100'000, Screen, true, 1'024'000, NothingFetched},  // one fetch takes at most 1,024,000
     };

@@ -385,6 +385,54 @@ TEST_F(StaleDualMath, AFillingRollRecordLeavesTheNewPlanForTheFirstWholeOne) {
     FftMainObject = savedObject;
 }
 
+// The zoom window's spectrum view is worked out afresh from the main view once its span has moved, and only in the zoom
+// display: its copy then matches, and the next stage leaves it alone.
+TEST_F(StaleDualMath, TheZoomWindowsSpectrumFollowsAMovedZoomSpan) {
+    FftObject transform;
+    transform.points = 2 * Samples;  // too short a record: the stage ends once the spans are synced
+    FftObject* const savedObject = FftMainObject;
+    const FftSpan saved[] = {FftSpanMain, FftSpanZoom, FftSpanMainCopy, FftSpanZoomCopy};
+    const DisplayRecord savedRecord = AcqDisplayRecords[0];
+    FftMainObject = &transform;
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftSource = TraceSource::Ch1;
+    MathSettings.fftLengthMode = FftMode10k;
+    MathSettings.fftSpanIndex = 1;
+    MathSettings.fftHorizontalPosition = 0;
+    transform.lengthMode = FftMode10k;
+    // A roll record keeps the new-plan notice, which a whole record would take at once.
+    AcqDisplayRecords[0].layoutCode = AcqLayout::Roll;
+    AcqDisplayRecords[0].recordLength = Samples / 2;
+    AcqZoomTimebase.position = 40;
+    for (const bool zoomed : {false, true}) {
+        AcqMainTimebase.displayMode = zoomed ? DisplayMode::Zoom : DisplayMode::Normal;
+        Fft_InitSpan(FftSpanMainCopy, 1, 0, FftMode10k);
+        FftSpanMain = FftSpanZoomCopy = FftSpanZoom = FftSpanMainCopy;
+        FftSpanZoom.zoom = 4;  // the horizontal zoom window covers a quarter of the main one
+        MathRequestWord.take();
+        Math_Stage();
+        EXPECT_EQ(MathRequestWord.test(MathReqFftReplan), zoomed) << zoomed;
+        if (!zoomed) {
+            EXPECT_EQ(FftSpanZoomCopy.zoom, FftSpanMainCopy.zoom) << "out of the zoom display the copy stays";
+            continue;
+        }
+        EXPECT_EQ(FftSpanZoom.zoom, 4);
+        // A quarter of the main view's bins on a point, at the main view's own span.
+        EXPECT_FLOAT_EQ(FftSpanZoom.binsPerPoint, FftSpanMainCopy.halfK / 4 / FftSpanMainCopy.zoom);
+        EXPECT_EQ(FftSpanZoom.position, FftSpanZoomCopy.position);
+        EXPECT_EQ(FftSpanZoomCopy.zoom, FftSpanZoom.zoom);
+        MathRequestWord.take();
+        Math_Stage();
+        EXPECT_FALSE(MathRequestWord.test(MathReqFftReplan)) << "nothing moved since";
+    }
+    AcqDisplayRecords[0] = savedRecord;
+    FftSpanMain = saved[0];
+    FftSpanZoom = saved[1];
+    FftSpanMainCopy = saved[2];
+    FftSpanZoomCopy = saved[3];
+    FftMainObject = savedObject;
+}
+
 TEST_F(StaleDualMath, TheTraceOfAStaleSourceFollowsItsWindow) {
     AcqRecordReadyWord = 0;
     MathRequestWord.raise(MathReqRecompute);
