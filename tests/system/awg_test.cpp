@@ -643,4 +643,18 @@ TEST(Generator, ACsvWaveformTooLongForTheTableIsRefusedWithAMessage) {
     EXPECT_EQ(scope.scpi().query("AWG1:ARB:EDIT:NUMP?"), "1024");
 }
 
+// A waveform file of the other form loaded from afar says where it came from, as the menu's load does.
+TEST(Generator, ACsvWaveformLoadedRemotelySaysItWasRecalled) {
+    Instrument scope;
+    {
+        std::ofstream file(scope.path("/home/dso/Disk/FOUR.CSV"), std::ios::binary);
+        file << "Start:,0,\r\nLength:,4,\r\nSample Rate:,4000,\r\n0,\r\n32767,\r\n0,\r\n-32764,\r\n";
+    }
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AWG1:FUNC ARB;:AWG1:ARB:LOAD:WAVE \"Disk:/FOUR.CSV\"");
+    EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
+    EXPECT_EQ(scpi.query("AWG1:ARB:EDIT:NUMP?"), "4");
+    EXPECT_TRUE(scope.shows("Waveform recalled from Disk:/FOUR.CSV"));
+}
+
 }  // namespace

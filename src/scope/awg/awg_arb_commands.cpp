@@ -13,8 +13,10 @@
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_wave_files.h"
 #include "scope/remote/commands/command_table.h"
+#include "scope/storage/files/drives.h"
 #include "scope/storage/storage_names.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
 
 namespace {
 
@@ -77,12 +79,18 @@ bool HasWaveSuffix(std::string_view name, bool load) {
 
 // A file of a drive, its name checked as every remote file name is (its kind first, then its drive); an error when
 // it is refused.
-std::variant<std::string, ScpiError> WaveFilePath(std::string_view argument, bool load) {
+// A remote file: where it lies, and how the messages name it.
+struct WaveFile {
+    std::string path, shown;
+};
+
+std::variant<WaveFile, ScpiError> WaveFilePath(std::string_view argument, bool load) {
     if (argument.size() < ShortestFileName || argument.size() > LongestFileName) return ScpiError::FileName;
     if (!HasWaveSuffix(argument, load)) return ScpiError::FileNameNotFound;
     const RemoteFileName mapped = ScpiCmd_MapDrivePrefix(argument, false);
     if (!mapped.name) return mapped.error != ScpiError::None ? mapped.error : ScpiError::FileName;
-    return std::string(Fm_DriveFolder(mapped.drive)) + "/" + *mapped.name;
+    return WaveFile{std::string(Fm_DriveFolder(mapped.drive)) + "/" + *mapped.name,
+                    FileLocation{mapped.drive}.shownPathOf(*mapped.name)};
 }
 
 const ScpiChoices SlotChoices{{"ARB1", 0}, {"ARB2", 1}, {"ARB3", 2}, {"ARB4", 3}};
@@ -104,7 +112,7 @@ void SaveWave(RemoteInterface& remote) {
     }
     const auto path = WaveFilePath(Scpi_GetStringParam(remote), false);
     if (const auto* error = std::get_if<ScpiError>(&path)) return Scpi_SetError(remote, *error);
-    if (!Awg_SaveArbWave(output, std::get<std::string>(path))) {
+    if (!Awg_SaveArbWave(output, std::get<WaveFile>(path).path)) {
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
     }
     Menu_CloseAll();
@@ -120,7 +128,7 @@ void PlayLoadedWave(int output) {
 void LoadWave(RemoteInterface& remote) {
     const int output = Awg_OutputOf(remote);
     Awg_SelectChannel(output);
-    std::string path;
+    std::string path, shown;
     if (Scpi_IsChoiceParam(remote)) {
         const int source = Scpi_GetChoiceParam<int>(remote);
         // A channel the model does not have is refused as it stands.
@@ -134,11 +142,14 @@ void LoadWave(RemoteInterface& remote) {
     } else {
         const auto file = WaveFilePath(Scpi_GetStringParam(remote), true);
         if (const auto* error = std::get_if<ScpiError>(&file)) return Scpi_SetError(remote, *error);
-        path = std::get<std::string>(file);
+        path = std::get<WaveFile>(file).path;
+        shown = std::get<WaveFile>(file).shown;
     }
-    const bool loaded =
-        EndsWith(path, TextSuffix) ? Recall_ReadArbCsvFile(output, path) : Awg_LoadWaveFile(output, path);
-    if (!loaded) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    const bool csv = EndsWith(path, TextSuffix);
+    if (!(csv ? Recall_ReadArbCsvFile(output, path) : Awg_LoadWaveFile(output, path)))
+        return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    // A text file says where it came from, as the menu's load of it does.
+    if (csv) Msg_Show(Message::WaveformRecalled, shown);
     PlayLoadedWave(output);
 }
 

@@ -108,12 +108,12 @@ void InputKeyOf(const PatternUser& user, int key) {
 }
 
 LogicFunction FunctionOf(const PatternUser& user) {
-    return &user == &TriggerUser ? Trigger.logicFunction : static_cast<LogicFunction>(user.pattern.clockEdgeChoice % 4);
+    return &user == &TriggerUser ? Trigger.logicFunction : static_cast<LogicFunction>(user.pattern.logicFunction % 4);
 }
 
 void FunctionKeyOf(const PatternUser& user, int key) {
     const auto function = static_cast<LogicFunction>(std::clamp(key - 1, 0, 3));
-    user.pattern.clockEdgeChoice = static_cast<std::uint8_t>(function);
+    user.pattern.logicFunction = static_cast<std::uint8_t>(function);
     if (&user == &TriggerUser) Trigger.logicFunction = function;
     user.changed();
 }
@@ -301,7 +301,8 @@ std::int64_t La_StepPatternTime(std::int64_t limit, int count) {
 void La_TriggerInputKey(int key) { InputKeyOf(TriggerUser, key); }
 void La_SearchInputKey(int key) { InputKeyOf(SearchUser, key); }
 void La_TriggerClockEdgeKey(int key) { FunctionKeyOf(TriggerUser, key); }
-void La_SearchClockEdgeKey(int key) { FunctionKeyOf(SearchUser, key); }
+void La_SearchLogicFunctionKey(int key) { FunctionKeyOf(SearchUser, key); }
+void La_SearchClockEdgeKey(int key) { La_SearchLogicFunctionKey(key); }
 void La_TriggerWhenKey(int key) { WhenKeyOf(TriggerUser, key); }
 void La_SearchWhenKey(int key) { WhenKeyOf(SearchUser, key); }
 

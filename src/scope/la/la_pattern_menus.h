@@ -17,6 +17,8 @@ void La_SearchInputKey(int key);
 // Logic: keys 1-4 choose AND, OR, NAND, NOR.
 void La_TriggerClockEdgeKey(int key);
 void La_SearchClockEdgeKey(int key);
+// The search's own function key, as the menu key and the remote command press it.
+void La_SearchLogicFunctionKey(int key);
 // When: 1 goes true or false, 2-5 true longer, shorter, equal or unequal to the limit.
 void La_TriggerWhenKey(int key);
 void La_SearchWhenKey(int key);

@@ -18,7 +18,7 @@ std::optional<std::vector<float>> La_FindLogicMarks() {
     if (record.sequence == 0 || record.length <= 0 || rate <= 0) return std::nullopt;
     // The plan's rate is that of memory; the readout takes every factor-th sample of it.
     const double sampleTime = AcqReadoutDecimation.factor / static_cast<double>(rate);
-    const auto function = static_cast<LogicFunction>(LaSearchPattern.clockEdgeChoice % 4);
+    const auto function = static_cast<LogicFunction>(LaSearchPattern.logicFunction % 4);
     const auto samples = std::span(record.samples).first(record.length);
     const auto events = La_FindLogicEvents(samples, La_LogicQueryOf(LaSearchPattern, function), bits, sampleTime);
 

@@ -12,7 +12,6 @@
 #include "scope/la/la_probe.h"
 #include "scope/remote/commands/families.h"
 #include "scope/seams/la_hooks.h"
-#include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -52,7 +51,6 @@ struct PatternUser {
 void ApplySearch() {
     Menu_CloseAll();
     Acq_RestartAndWait();
-    if (SearchSettings.on) Search_Restart();
 }
 
 // The module takes the new pattern before the next capture begins.
@@ -64,8 +62,8 @@ void ApplyTrigger() {
 
 const std::array Users{
     PatternUser{"SEARCH:TRIGger:LOGic", &LaSearchPattern, ApplySearch,
-                [] { return static_cast<LogicFunction>(LaSearchPattern.clockEdgeChoice % 4); }, BottomMenu::SearchLogic,
-                SideMenu::LogicSearchFunction, La_SearchClockEdgeKey, La_SearchPatternTimeStep,
+                [] { return static_cast<LogicFunction>(LaSearchPattern.logicFunction % 4); }, BottomMenu::SearchLogic,
+                SideMenu::LogicSearchFunction, La_SearchLogicFunctionKey, La_SearchPatternTimeStep,
                 PatternIds{351, 352, 353, 354, 355, 356, 492}},
     PatternUser{"TRIGger:LOGic", &LogicTriggerPattern, ApplyTrigger, [] { return Trigger.logicFunction; },
                 BottomMenu::TriggerLogic, SideMenu::LogicTriggerFunction, La_TriggerClockEdgeKey,

@@ -34,8 +34,6 @@ double NumberOf(std::string_view text) { return std::strtod(std::string(text).c_
 
 bool IsTimeDomain(const WaveformHeader& header) { return !IsSpectrum(header.kind); }
 
-bool HasOwnScale(WaveformKind kind) { return kind <= WaveformKind::Ch4 || kind == WaveformKind::Template; }
-
 // A formula as it stands: an empty one leaves the field to its number, as every empty field.
 std::string SourceName(const WaveformHeader& header, const HeaderExtras& extras) {
     if (header.kind == WaveformKind::AdvancedMath) return extras.formula;

@@ -12,6 +12,8 @@ enum class WaveformTimeMode : std::int8_t { Main, Scan, Zoom, Roll, Xy, Split };
 enum class WaveformProbeType : std::uint16_t { Voltage, Current, Other };
 
 constexpr bool IsSpectrum(WaveformKind kind) { return kind == WaveformKind::Fft || kind == WaveformKind::FftRms; }
+// The channels and templates, whose scale is a channel step.
+constexpr bool HasOwnScale(WaveformKind kind) { return kind <= WaveformKind::Ch4 || kind == WaveformKind::Template; }
 
 inline constexpr int MaxWaveformPoints = 1'000'000;
 

@@ -1812,6 +1812,19 @@ TEST_F(Overlays, TheTopEdgeMarkersGoWhereTheyWereKept) {
         EXPECT_NE(PixelAt(MainWaveWindow, pixel.x, pixel.y), Orange) << pixel.x << "," << pixel.y;
 }
 
+// In one window the centre mark is painted over in black where it stands, whatever was drawn there since.
+TEST_F(Overlays, TheCentreMarkIsPaintedOverInBlackInOneWindow) {
+    MainTimebase.position = 100;  // the trigger position's triangle away from the centre
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 375, 8), Orange);
+    GrSetGCForeground(Gui_GcDraw, Colour::Channel1);
+    GrFillRect(MainWaveWindow, Gui_GcDraw, 360, 0, 30, 12);
+    Ovl_Erase(OverlayId::TriggerPosition);
+    for (const GrXy pixel : {GrXy{375, 8}, GrXy{368, 1}, GrXy{382, 1}, GrXy{371, 4}})
+        EXPECT_EQ(PixelAt(MainWaveWindow, pixel.x, pixel.y), ToPixel(Colour::Black)) << pixel.x << "," << pixel.y;
+    EXPECT_EQ(PixelAt(MainWaveWindow, 375, 1), Yellow);  // inside the V: not the mark's
+}
+
 // With the search on, the strip of search marks takes the top edge: the top-edge markers are not erased by their
 // own handler but go as the strip is composed anew under them. A split layout has no such strip, so there the
 // handler still takes them away.

@@ -486,8 +486,13 @@ TEST_F(ReferenceSlotTest, AShortRecordIsDrawnAsItsDataWasMade) {
 // What the reference offers math as a source: its kind, its samples and, of a spectrum, the hertz a division at which
 // it was taken.
 TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
-    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    auto captured = Capture();
+    captured->mathOperation = 3;  // as a file may state it of a channel: no operation of a channel's
+    ASSERT_TRUE(Ref_CommitRecord(0, *captured));
     const ReferencePropertyRecord& channel = Chan_SourceProperties(ReferenceSource(0));
+    std::int32_t operation = -1;
+    ASSERT_TRUE(Chan_GetSourceProperty(ReferenceSource(0), Index(ReferenceProperty::MathOperation), operation));
+    EXPECT_EQ(operation, 0);
     EXPECT_FALSE(channel.spectrum);
     EXPECT_EQ(channel.recordLength, 10'000);
     EXPECT_EQ(channel.hertzPerDiv, 0u);

@@ -19,9 +19,10 @@ namespace {
 constexpr GrColour DashColour = Colour::White;
 constexpr GrColour HandleColour = Colour::Black;
 constexpr GrColour SelectedColour = Rgb(0, 255, 0);
-constexpr GrColour TwoRowOtherColour = Rgb(150, 150, 150);  // the outline and number of a Bode handle not selected
-constexpr int TwoRowTextX = 3, TwoRowTextY = 7;             // the number's place, left of and above the point
-constexpr int DashLength = 5;                               // both end points are drawn: 6 pixels
+constexpr GrColour TwoRowOtherColour = Rgb(150, 150, 150);      // the outline and number of a Bode handle not selected
+constexpr GrColour TwoRowOtherLineColour = Rgb(112, 112, 112);  // a Bode cursor not selected, as it is taken
+constexpr int TwoRowTextX = 3, TwoRowTextY = 7;                 // the number's place, left of and above the point
+constexpr int DashLength = 5;                                   // both end points are drawn: 6 pixels
 constexpr int DashPeriod = 10;
 constexpr int LastRow = 319;
 
@@ -179,6 +180,8 @@ void Ovl_DrawPlotCursor(CursorLine line, int cursor) {
     const auto c = static_cast<std::size_t>(cursor);
     const CursorPixel at = marks.at[c];
     const bool selected = marks.selected == cursor + 1;
+    if (marks.style == CursorStyle::TwoRows)
+        GrSetGCForeground(Gui_GcDraw, selected ? SelectedColour : TwoRowOtherLineColour);
     if (line == CursorLine::Down) {
         PlotCursorX[c] = at.x;
     } else {

@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "scope/core/model.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/footprint.h"
 #include "scope/display/overlay/pen.h"
@@ -295,10 +296,15 @@ void Ovl_DrawTopMarkers() {
     Ovl_PaintTopMarker(TopMarker::TriggerPosition);
 }
 
-// The centre mark goes with the grid kept under it, as the other marks do: it is not painted over in black, which
-// would stay on the screen where no draw follows, as while the trace rolls.
+// In one window the centre mark is painted over in black, in the window of the trigger position; in the split
+// layouts it goes with the grid kept under it.
 void Ovl_EraseTopMarkers() {
-    for (const TopMarker entry : OneWindowEntries) Ovl_RestoreTopMarker(entry);
+    for (const TopMarker entry : OneWindowEntries)
+        if (entry != TopMarker::CentreMark) Ovl_RestoreTopMarker(entry);
+    if (!Disp_IsSplitLayout()) {
+        OverlayTarget = Ovl_HasOverview() ? OverviewWindow : MainWaveWindow;
+        PaintOpenV(OverlayTarget, CentreColumn(), Colour::Black);
+    }
     RestoreSplitWindows();
 }
 

@@ -182,7 +182,7 @@ void PublishProperties(int reference) {
     set(ReferenceProperty::ScaleIndex, record.verticalScaleIndex);
     set(ReferenceProperty::FinePercent, record.verticalFineNumber);
     set(ReferenceProperty::ProbeIndex, record.probeRatioIndex);
-    set(ReferenceProperty::MathOperation, record.mathOperation);
+    set(ReferenceProperty::MathOperation, HasOwnScale(record.kind) ? 0 : record.mathOperation);  // none of a channel
     set(ReferenceProperty::Unit, record.verticalUnitCode);
     set(ReferenceProperty::Spectrum, spectrum ? 1 : 0);
     // The timebase of the samples as they were taken, which the record's own timebase may have left since.

@@ -31,7 +31,7 @@ struct LogicPatternSettings {
     std::uint8_t clockChannel = 0;
     LogicCondition condition = LogicCondition::GoesTrue;
     std::array<DigitalInput, MaxDigitalChannels> inputs = OnAllDigitalChannels(DigitalInput::DontCare);
-    std::uint8_t clockEdgeChoice = 0;
+    std::uint8_t logicFunction = 0;  // AND, OR, NAND, NOR
     std::array<std::uint8_t, 3> reserved2{};
 };
 
