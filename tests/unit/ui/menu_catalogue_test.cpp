@@ -1895,23 +1895,41 @@ TEST_F(MenuCatalogue, TheSpectrumCentreKeyShowsItsPicture) {
     Gui_DestroyWindow(pixmap);
 }
 
+// A side item painted on a key-sized pixmap, by its own value painter or by the face's painting of the value text:
+// the two differ where the painter sets the value in another font.
+class SideItemPainter {
+public:
+    static constexpr int Width = 126, Height = 75;
+    using Pixels = std::array<GrPixel, Width * Height>;
+
+    SideItemPainter() {
+        Gui_CreateGraphicsContexts();
+        pixmap_ = GrNewPixmap(Width, Height, pixels_);
+    }
+    ~SideItemPainter() { Gui_DestroyWindow(pixmap_); }
+    SideItemPainter(const SideItemPainter&) = delete;
+    SideItemPainter& operator=(const SideItemPainter&) = delete;
+
+    Pixels paint(SideMenu menu, int key, bool facesOwn) {
+        const SideMenuDef& definition = Menu_Definition(menu);
+        MenuItemRecord painted = definition.keys[static_cast<std::size_t>(key - 1)];
+        if (facesOwn) painted.drawValue = {};
+        pixels_.fill(0);
+        Menu_PaintFace(pixmap_, Width, Height, Menu_SideFaceOf(definition, key, false), painted);
+        return pixels_;
+    }
+    bool paintsItsOwnFont(SideMenu menu, int key) { return paint(menu, key, false) != paint(menu, key, true); }
+
+private:
+    Pixels pixels_{};
+    DrawableId pixmap_{};
+};
+
 // The levels of the search's threshold side menus stand in the system's fixed font: the one level of the edge and
 // pulse searches only in the single window and for an analog source, the two levels of the runt and rise-and-fall
 // searches always.
 TEST_F(MenuCatalogue, SearchThresholdSideItemsShowTheirLevelsInTheSystemFont) {
-    Gui_CreateGraphicsContexts();
-    constexpr int Width = 126, Height = 75;
-    using Pixels = std::array<GrPixel, Width * Height>;
-    Pixels pixels{};
-    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
-    const auto paint = [&](SideMenu menu, int key, bool facesOwn) {
-        const SideMenuDef& definition = Menu_Definition(menu);
-        MenuItemRecord painted = definition.keys[static_cast<std::size_t>(key - 1)];
-        if (facesOwn) painted.drawValue = {};
-        pixels.fill(0);
-        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(definition, key, false), painted);
-        return pixels;
-    };
+    SideItemPainter painter;
     struct Case {
         SideMenu menu;
         int key;
@@ -1932,30 +1950,17 @@ TEST_F(MenuCatalogue, SearchThresholdSideItemsShowTheirLevelsInTheSystemFont) {
     for (const Case& c : cases) {
         SearchSettings.source = c.source;
         DisplaySettings.displayLayout = c.layout;
-        EXPECT_EQ(paint(c.menu, c.key, false) != paint(c.menu, c.key, true), c.systemFont)
+        EXPECT_EQ(painter.paintsItsOwnFont(c.menu, c.key), c.systemFont)
             << Index(c.menu) << " key " << c.key << " source " << Index(c.source) << " layout " << Index(c.layout);
     }
     DisplaySettings = display;
     SearchSettings = search;
-    Gui_DestroyWindow(pixmap);
 }
 
 // The formula's unit per division stands in the system's fixed font, unlike the face's own painting of the text; dual
 // math's scale keeps the face's font.
 TEST_F(MenuCatalogue, TheFormulasUnitShowsInTheSystemFont) {
-    Gui_CreateGraphicsContexts();
-    constexpr int Width = 126, Height = 75;
-    using Pixels = std::array<GrPixel, Width * Height>;
-    Pixels pixels{};
-    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
-    const auto paint = [&](SideMenu menu, int key, bool facesOwn) {
-        const SideMenuDef& definition = Menu_Definition(menu);
-        MenuItemRecord painted = definition.keys[static_cast<std::size_t>(key - 1)];
-        if (facesOwn) painted.drawValue = {};
-        pixels.fill(0);
-        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(definition, key, false), painted);
-        return pixels;
-    };
+    SideItemPainter painter;
     const MathSettingsRecord math = MathSettings;
     MathScaleText = "2V/div";  // without a formula the text stays as it is
     struct Case {
@@ -1966,13 +1971,11 @@ TEST_F(MenuCatalogue, TheFormulasUnitShowsInTheSystemFont) {
     for (const Case& c :
          {Case{MathType::Advanced, SideMenu::MathExpression, true}, Case{MathType::Dual, SideMenu::Math, false}}) {
         MathSettings.type = c.type;
-        const Pixels painted = paint(c.menu, 5, false);
-        EXPECT_GT(std::ranges::count(painted, ToPixel(Colour::ValueBlue)), 0) << Index(c.type);
-        EXPECT_EQ(painted != paint(c.menu, 5, true), c.systemFont) << Index(c.type);
+        EXPECT_GT(std::ranges::count(painter.paint(c.menu, 5, false), ToPixel(Colour::ValueBlue)), 0) << Index(c.type);
+        EXPECT_EQ(painter.paintsItsOwnFont(c.menu, 5), c.systemFont) << Index(c.type);
     }
     MathSettings = math;
     MathScaleText.clear();
-    Gui_DestroyWindow(pixmap);
 }
 
 // The rows of the owners' lists are drawn by the owners' painters, and each shows the text that the key's list gives
