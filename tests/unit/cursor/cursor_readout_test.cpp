@@ -422,13 +422,14 @@ TEST(CursorReadout, TheFftZoomWindowsAxisIsMagnifiedByTheWholeTimebaseRatio) {
     CursorSets.lower.source = CursorSource::Math;
     CursorSets.lower.window = WindowKind::Lower;
     ActiveCursorSet = &CursorSets.lower;
-    const float perPoint = Cursor_GetFftHzPerPoint();
-    ASSERT_GT(perPoint, 0);
     // Timebase indices 10, 11, 12: 2, 5 and 10 us a division.
     for (const auto& [main, zoom, ratio] :
          {std::tuple{11, 10, 2.5}, std::tuple{12, 10, 5.0}, std::tuple{12, 11, 2.0}}) {
         MainTimebase.index = static_cast<std::int8_t>(main);
         ZoomTimebase.index = static_cast<std::int8_t>(zoom);
+        // The main window's axis, at the main timebase: the rate it is read at may follow the timebase.
+        const float perPoint = Cursor_GetFftHzPerPoint();
+        ASSERT_GT(perPoint, 0);
         const HorizontalScale scale = Cursor_GetConversionScale();
         EXPECT_TRUE(scale.spectrum);
         EXPECT_NEAR(scale.step * ratio / perPoint, 1.0, 1e-6) << main << "/" << zoom;

@@ -366,6 +366,8 @@ TEST_F(StaleDualMath, AFillingRollRecordLeavesTheNewPlanForTheFirstWholeOne) {
     FftObject* const savedObject = FftMainObject;
     const FftSpan savedSpan = FftSpanMainCopy;
     const DisplayRecord savedRecord = AcqDisplayRecords[0];
+    const bool savedZoomTransform = FftZoomActive;
+    FftZoomActive = false;  // the main transform's plan, which the 1000-point zoom transform does not have
     FftMainObject = &transform;
     MathSettings.type = MathType::Fft;
     MathSettings.fftSource = TraceSource::Ch1;
@@ -383,6 +385,7 @@ TEST_F(StaleDualMath, AFillingRollRecordLeavesTheNewPlanForTheFirstWholeOne) {
     AcqDisplayRecords[0] = savedRecord;
     FftSpanMainCopy = savedSpan;
     FftMainObject = savedObject;
+    FftZoomActive = savedZoomTransform;
 }
 
 // The zoom window's spectrum view is worked out afresh from the main view once its span has moved, and only in the zoom

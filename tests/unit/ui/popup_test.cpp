@@ -84,6 +84,11 @@ TEST_F(Popup, ABoxThatClosesHasTheDataLogWindowsUnderItDrawnAgain) {
     Dlog_ServiceOverviewWindow();
     EXPECT_FALSE(Dlog_HideAuxWindow2()) << "the statistics table was asked to redraw";
     EXPECT_FALSE(Dlog_HideAuxWindow1()) << "the overview panel was asked to redraw";
+    // Away from the data log the services keep what was asked for; it is dropped here, as a menu change would.
+    Dlog_RequestStatsWindow(DlogTableRequest::Destroy);
+    Dlog_RequestOverviewWindow(DlogTableRequest::Destroy);
+    Dlog_ServiceStatsWindow();
+    Dlog_ServiceOverviewWindow();
 }
 
 TEST_F(Popup, AMessageStaysForItsTimeOrUntilItIsClosed) {

@@ -29,6 +29,8 @@ protected:
         Gui_CreateWindows();
         Menu_RegisterAll();
         MenuState = {};
+        MenuRequests.clear();  // a switch asked for elsewhere would close the menu this test opens
+        MenuCloseRequests.clear();
         Menu_ResetAllMenuStates();
         Menu_AddValueEntry(holdoff);  // as its owner does
         Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &holdoff}}}, .select = Menu_OpenValueEntry});
