@@ -34,7 +34,7 @@ void Menu_LanguageListKey() {
 
 void ApplyChosenLanguage() {
     Menu_RequestListClose();
-    Menu_ChangeLanguage(Menu_LanguageFromListPos(LanguageRow));
+    Menu_ChangeLanguage(Menu_GetEnabledLanguage(LanguageRow));
 }
 
 SideMenuDef LanguageMenu() {
@@ -46,7 +46,7 @@ SideMenuDef LanguageMenu() {
                  .press = Menu_LanguageListKey,
                  .list = {.count = Menu_CountEnabledLanguages,
                           .index = ChoiceOf(LanguageRow),
-                          .text = [](int row) { return LanguageName(Menu_LanguageFromListPos(row)); },
+                          .text = [](int row) { return LanguageName(Menu_GetEnabledLanguage(row)); },
                           .choose = [](int row) { LanguageRow = row; }}},
                 {.note = N_("Press Select to apply"), .hidden = [] { return Menu_ListKey() == 0; }},
             }},
@@ -193,7 +193,7 @@ BottomMenuDef UtilityMenu() {
 }  // namespace
 
 void Menu_HardcopyMenuKey(SideMenu menu, int key) {
-    if (menu != SideMenu::HardcopySave && menu != SideMenu::HardcopyPrint) return;
+    if (!IsBetween(menu, SideMenu::HardcopySave, SideMenu::HardcopyPrinter)) return;
     const bool saving = HardcopySettings.mode == HardcopyMode::Save;
     switch (key) {
     case HardcopyFunctionKey:

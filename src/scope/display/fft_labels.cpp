@@ -47,7 +47,7 @@ void DrawLabel(std::string_view text, int x, int y, GrColour colour, LabelBox bo
     GrSetGCBackground(Gui_GcDraw2, SeeThroughColour);
     GrSetGCUseBackground(Gui_GcDraw2, box == LabelBox::SeeThrough);
     if (IsSpectrumView()) {
-        Gui_DrawTextAuxFont(split ? SplitTracePixmap : FullTracePixmap, Gui_GcDraw2, text, x, y);
+        Gui_DrawTextAuxFont(split ? Gui_PixmapWave750x321 : Gui_PixmapWave750x401, Gui_GcDraw2, text, x, y);
     } else {
         const PanelCanvas canvas(75, PanelHeight, SeeThroughColour);
         Gui_DrawTextAuxFont(canvas.drawable(), Gui_GcDraw2, text, 0, inset);

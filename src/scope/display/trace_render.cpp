@@ -123,8 +123,8 @@ void RasteriseTrace(std::span<GrPixel> pixels, RenderTarget target, std::span<co
 }
 
 DrawableId Disp_TracePixmap(RenderTarget target) {
-    if (target == RenderTarget::Overview) return OverviewTracePixmap;
-    return target == RenderTarget::Split ? SplitTracePixmap : FullTracePixmap;
+    if (target == RenderTarget::Overview) return Gui_PixmapWave750x80;
+    return target == RenderTarget::Split ? Gui_PixmapWave750x321 : Gui_PixmapWave750x401;
 }
 
 void Disp_RenderTrace(std::span<const std::int16_t> samples, const WindowGeometry& window, int offset,

@@ -325,14 +325,11 @@ constexpr std::array<const char*, 7> Rs232BaudRates{"2400", "4800", "9600", "192
 constexpr int ParityCount = 3;
 Rs232Record Rs232Edit, Rs232Active;
 
-// The keys of the serial port's page: the baud rate takes the knob (and shows its list), the stop bits and the parity
-// step, and Apply gives the port the settings being edited.
+// The keys of the serial port's page: the baud rate takes the knob, which walks its list, the stop bits and the
+// parity step, and Apply gives the port the settings being edited.
 void Menu_Rs232Key(int key) {
     switch (key) {
-    case 1:
-        Menu_ToggleSideList(key);
-        Menu_SetKnobKey(key);
-        break;
+    case 1: Menu_SetKnobKey(key); break;
     case 2: Rs232Edit.stopBits ^= 1; break;
     case 3: Rs232Edit.parity = (Rs232Edit.parity + 1) % ParityCount; break;
     case 4:

@@ -67,9 +67,9 @@ const PixmapDef Pixmaps[] = {
     {Gui_Pixmap415x18, 415, 18},
     {MarkerStripPixmap, 20, 506},
     {QuadMarkerStripPixmap, 36, 506},
-    {EventStripPixmap, 751, 12},
-    {ZoomEventStripPixmap, 751, 24},
-    {XyEventStripPixmap, 751, 12},
+    {Gui_Pixmap751x12a, 751, 12},
+    {Gui_Pixmap751x24, 751, 24},
+    {Gui_Pixmap751x12b, 751, 12},
     {Gui_Pixmap26x582a, 26, 582},
     {Gui_Pixmap500x120, 500, 120},
     {Gui_Pixmap751x20, 751, 20},
@@ -87,9 +87,9 @@ const PixmapDef Pixmaps[] = {
     {Gui_Pixmap300x100, 300, 100},
     {Gui_Pixmap750x100, 750, 100},
     {Gui_Pixmap516x284, 516, 284},
-    {SplitTracePixmap, TraceWidth, SplitTraceHeight, SplitTraceMemory},
-    {OverviewTracePixmap, TraceWidth, OverviewTraceHeight, OverviewTraceMemory},
-    {FullTracePixmap, TraceWidth, FullTraceHeight, FullTraceMemory},
+    {Gui_PixmapWave750x321, TraceWidth, SplitTraceHeight, SplitTraceMemory},
+    {Gui_PixmapWave750x80, TraceWidth, OverviewTraceHeight, OverviewTraceMemory},
+    {Gui_PixmapWave750x401, TraceWidth, FullTraceHeight, FullTraceMemory},
 };
 
 constexpr int BottomKeyPitch = 112;
@@ -127,9 +127,9 @@ void Gui_CreateGraphicsContexts() {
 
 std::span<GrPixel> Gui_TracePixels(DrawableId pixmap) {
     if (pixmap == DrawableId::None) return {};
-    if (pixmap == FullTracePixmap) return FullTraceMemory;
-    if (pixmap == SplitTracePixmap) return SplitTraceMemory;
-    if (pixmap == OverviewTracePixmap) return OverviewTraceMemory;
+    if (pixmap == Gui_PixmapWave750x401) return FullTraceMemory;
+    if (pixmap == Gui_PixmapWave750x321) return SplitTraceMemory;
+    if (pixmap == Gui_PixmapWave750x80) return OverviewTraceMemory;
     return {};
 }
 

@@ -45,7 +45,7 @@ public:
 };
 inline DrawableId Gui_Pixmap415x18;                          // a row of the measurement statistics
 inline DrawableId MarkerStripPixmap, QuadMarkerStripPixmap;  // position marker strips; the second for four windows
-inline DrawableId EventStripPixmap;                          // the top rows of a waveform window, with the search marks
+inline DrawableId Gui_Pixmap751x12a;                         // the top rows of a waveform window, with the search marks
 inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;      // event tables: bus, search
 inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;      // function generator
 inline DrawableId Gui_Pixmap751x20;                          // the bottom rows of the grid under the information strip
@@ -55,12 +55,12 @@ inline DrawableId ImpedancePlotPixmap;
 inline std::array<DrawableId, 8> Gui_PixmapPlot;         // 751 x 321 each
 inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;  // backgrounds of the cursor and measurement bars
 // The traces of the waveform area: a window of a split layout, the overview of the zoom display, the full window.
-inline DrawableId SplitTracePixmap, OverviewTracePixmap, FullTracePixmap;
+inline DrawableId Gui_PixmapWave750x321, Gui_PixmapWave750x80, Gui_PixmapWave750x401;
 // The pixels of one of those three, which the trace rasteriser writes directly: 750 a row, the top row first. Empty
 // for any other drawable.
 std::span<GrPixel> Gui_TracePixels(DrawableId pixmap);
 // The strips of search marks of the zoom display (the overview's 12 rows above the lower window's) and the XY view.
-inline DrawableId ZoomEventStripPixmap, XyEventStripPixmap;
+inline DrawableId Gui_Pixmap751x24, Gui_Pixmap751x12b;
 
 // ---- Fixed windows. The arrays count from 0.
 

@@ -82,7 +82,7 @@ int Menu_GetLanguagePosition() {
     return static_cast<int>(std::count(LanguageAvailable.begin(), LanguageAvailable.begin() + upTo, true)) - 1;
 }
 
-Language Menu_LanguageFromListPos(int n) {
+Language Menu_GetEnabledLanguage(int n) {
     for (int language = 0; language < LanguageCount; ++language)
         if (LanguageAvailable[language] && n-- == 0) return static_cast<Language>(language);
     return Language::English;

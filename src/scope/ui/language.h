@@ -17,7 +17,7 @@ inline std::array<bool, LanguageCount> LanguageAvailable{true, true, true, true,
 int Menu_CountEnabledLanguages();
 // The position of UiLanguage among them, counted over the languages up to it: -1 when none of those is offered.
 int Menu_GetLanguagePosition();
-Language Menu_LanguageFromListPos(int n);  // the n-th offered, from 0; English when there is none
+Language Menu_GetEnabledLanguage(int n);  // the n-th offered, from 0; English when there is none
 
 // The name of a language in that language.
 const char* LanguageName(Language language);

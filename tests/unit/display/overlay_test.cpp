@@ -1745,9 +1745,9 @@ TEST_F(Overlays, TheZoomDisplaysStripsAreComposedOneAboveTheOther) {
     EXPECT_NE(PixelAt(OverviewWindow, 450, Tip), White);
     EXPECT_EQ(PixelAt(ZoomWaveWindow, 450, Tip), White);
     EXPECT_NE(PixelAt(ZoomWaveWindow, 300, Tip), White);
-    EXPECT_EQ(PixelAt(ZoomEventStripPixmap, 375, Tip), Green);
-    EXPECT_EQ(PixelAt(ZoomEventStripPixmap, 450, 12 + Tip), White);
-    EXPECT_NE(PixelAt(ZoomEventStripPixmap, 450, Tip), White);
+    EXPECT_EQ(PixelAt(Gui_Pixmap751x24, 375, Tip), Green);
+    EXPECT_EQ(PixelAt(Gui_Pixmap751x24, 450, 12 + Tip), White);
+    EXPECT_NE(PixelAt(Gui_Pixmap751x24, 450, Tip), White);
 
     SearchState.currentMark = 0;
     Serve(OverlayRefresh::SearchMarks);

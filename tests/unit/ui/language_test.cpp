@@ -119,9 +119,9 @@ TEST(LanguageList, PositionsCountOnlyTheOfferedLanguages) {
         UiLanguage = static_cast<Language>(current);
         EXPECT_EQ(Menu_GetLanguagePosition(), position) << current;
     }
-    EXPECT_EQ(Menu_LanguageFromListPos(0), Language{1});
-    EXPECT_EQ(Menu_LanguageFromListPos(1), Language{3});
-    EXPECT_EQ(Menu_LanguageFromListPos(LanguageCount - 2), Language::English) << "past the last";
+    EXPECT_EQ(Menu_GetEnabledLanguage(0), Language{1});
+    EXPECT_EQ(Menu_GetEnabledLanguage(1), Language{3});
+    EXPECT_EQ(Menu_GetEnabledLanguage(LanguageCount - 2), Language::English) << "past the last";
     LanguageAvailable = available;
     UiLanguage = language;
 }

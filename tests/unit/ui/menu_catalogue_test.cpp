@@ -32,6 +32,7 @@
 #include "scope/calibration/vertical_cal.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/usb_port.h"
+#include "scope/core/utility_menus.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
@@ -1321,12 +1322,12 @@ TEST_F(MenuCatalogue, TheBaudRateStepsAgainstTheKnobAndStopsAtTheSlowest) {
     EXPECT_EQ(rate(), "4800");
     Menu_DispatchKnob(-1);
 
-    // A press on the key gives it the knob back and opens its list.
+    // A press on the key gives it the knob back; the knob alone walks the rates, so no list opens.
     Menu_CancelRequests();
     Menu_SetKnobKey(3);
     Menu_SideKeyAction(SideMenu::Rs232, 1);
     EXPECT_EQ(Menu_KnobKey(), 1);
-    EXPECT_TRUE(MenuRequests.test(MenuRequest::OpenList));
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenList));
 }
 
 // Each field of the date is a choice of its key that the knob steps one a turn: the day has the days of the month being
@@ -2238,6 +2239,58 @@ TEST(MenuKeyStates, ARecallLeavesTheHardcopyKeyOnThePageOfItsFunction) {
     }
     Menu_ResetAllMenuStates();
     HardcopySettings = hardcopy;
+}
+
+// The function key of each hardcopy page switches between print and save and shows the other page, the second
+// variant page as well; the ink saver belongs to the function in force, and a save of waveforms or of the setup has no
+// image to save ink on, nor a file format to choose.
+TEST_F(MenuCatalogue, TheHardcopyKeysActOnTheFunctionInForce) {
+    const HardcopySettingsRecord hardcopy = HardcopySettings;
+    const SaveRecallRecord saveRecall = SaveRecallSettings;
+    Show(BottomMenu::Utility);
+    struct Turn {
+        SideMenu page;
+        HardcopyMode before, after;
+        SideMenu next;
+    };
+    for (const Turn t :
+         {Turn{SideMenu::HardcopySave, HardcopyMode::Save, HardcopyMode::Print, SideMenu::HardcopyPrint},
+          Turn{SideMenu::HardcopyPrint, HardcopyMode::Print, HardcopyMode::Save, SideMenu::HardcopySave},
+          Turn{SideMenu::HardcopyPrinter, HardcopyMode::Save, HardcopyMode::Print, SideMenu::HardcopyPrint}}) {
+        HardcopySettings.mode = t.before;
+        MenuState.side = MenuState.pendingSide = t.page;
+        Menu_HardcopyMenuKey(t.page, 1);
+        EXPECT_EQ(HardcopySettings.mode, t.after) << Index(t.page);
+        EXPECT_EQ(MenuState.pendingSide, t.next) << Index(t.page);
+    }
+
+    struct Case {
+        HardcopyMode mode;
+        HardcopyAssignment assignment;
+        std::uint8_t print, image;  // the two ink savers after key 2
+        bool listOpens;             // on key 3
+    };
+    for (const Case c : {Case{HardcopyMode::Print, HardcopyAssignment::Image, 1, 0, false},
+                         Case{HardcopyMode::Save, HardcopyAssignment::Image, 0, 1, true},
+                         Case{HardcopyMode::Save, HardcopyAssignment::All, 0, 1, true},
+                         Case{HardcopyMode::Save, HardcopyAssignment::Waveform, 0, 0, false},
+                         Case{HardcopyMode::Save, HardcopyAssignment::Setup, 0, 0, false}}) {
+        const SideMenu page = c.mode == HardcopyMode::Save ? SideMenu::HardcopySave : SideMenu::HardcopyPrint;
+        Reset();
+        Show(BottomMenu::Utility);
+        MenuState.side = MenuState.pendingSide = page;
+        HardcopySettings.mode = c.mode;
+        HardcopySettings.printInkSaver = 0;
+        SaveRecallSettings.imageInkSaver = 0;
+        SaveRecallSettings.hardcopyAssignment = c.assignment;
+        Menu_HardcopyMenuKey(page, 2);
+        EXPECT_EQ(HardcopySettings.printInkSaver, c.print) << Index(c.assignment);
+        EXPECT_EQ(SaveRecallSettings.imageInkSaver, c.image) << Index(c.assignment);
+        Menu_HardcopyMenuKey(page, 3);
+        EXPECT_EQ(MenuRequests.test(MenuRequest::OpenList), c.listOpens) << Index(c.assignment);
+    }
+    HardcopySettings = hardcopy;
+    SaveRecallSettings = saveRecall;
 }
 
 }  // namespace

@@ -92,11 +92,11 @@ struct StripTarget {
 StripTarget TargetOf(EventStripPart where) {
     switch (where) {
     case EventStripPart::Overview:
-        return {CurrentStripView() == StripView::Xy ? XyEventStripPixmap : ZoomEventStripPixmap, OverviewWindow};
-    case EventStripPart::Lower: return {ZoomEventStripPixmap, ZoomWaveWindow};
+        return {CurrentStripView() == StripView::Xy ? Gui_Pixmap751x12b : Gui_Pixmap751x24, OverviewWindow};
+    case EventStripPart::Lower: return {Gui_Pixmap751x24, ZoomWaveWindow};
     case EventStripPart::Main: break;
     }
-    return {EventStripPixmap, MainWaveWindow};
+    return {Gui_Pixmap751x12a, MainWaveWindow};
 }
 
 // One list of marks of the view.
@@ -151,14 +151,14 @@ struct StripCopy {
 };
 
 std::vector<StripCopy> CopiesOf(StripView view) {
-    const StripCopy lower{ZoomEventStripPixmap, LowerHalfTop, ZoomWaveWindow, EventStrip::Lower};
+    const StripCopy lower{Gui_Pixmap751x24, LowerHalfTop, ZoomWaveWindow, EventStrip::Lower};
     switch (view) {
-    case StripView::Xy: return {{XyEventStripPixmap, 0, OverviewWindow, EventStrip::Xy}};
-    case StripView::Zoom: return {{ZoomEventStripPixmap, 0, OverviewWindow, EventStrip::ZoomOverview}, lower};
+    case StripView::Xy: return {{Gui_Pixmap751x12b, 0, OverviewWindow, EventStrip::Xy}};
+    case StripView::Zoom: return {{Gui_Pixmap751x24, 0, OverviewWindow, EventStrip::ZoomOverview}, lower};
     case StripView::LowerOnly: return {lower};
     case StripView::Single: break;
     }
-    return {{EventStripPixmap, 0, MainWaveWindow, EventStrip::Single}};
+    return {{Gui_Pixmap751x12a, 0, MainWaveWindow, EventStrip::Single}};
 }
 
 // A strip whose window never had a grid has no background to copy yet.
@@ -211,15 +211,15 @@ void Ovl_EraseEventMarks() {
         Ovl_RestoreEventStrip(strip);
     };
     switch (CurrentStripView()) {
-    case StripView::Xy: return restore(XyEventStripPixmap, EventStrip::Xy);
+    case StripView::Xy: return restore(Gui_Pixmap751x12b, EventStrip::Xy);
     case StripView::Zoom: {
         const bool lower = MarkerFlags.test(MarkerFlag::LowerStripPass);
-        return restore(ZoomEventStripPixmap, lower ? EventStrip::Lower : EventStrip::ZoomOverview);
+        return restore(Gui_Pixmap751x24, lower ? EventStrip::Lower : EventStrip::ZoomOverview);
     }
-    case StripView::LowerOnly: return restore(ZoomEventStripPixmap, EventStrip::Lower);
+    case StripView::LowerOnly: return restore(Gui_Pixmap751x24, EventStrip::Lower);
     case StripView::Single: break;
     }
-    restore(EventStripPixmap, EventStrip::Single);
+    restore(Gui_Pixmap751x12a, EventStrip::Single);
 }
 
 // Lines run from right to left and stop at column 0; of a mark's sides only those right of column 0 are painted.
