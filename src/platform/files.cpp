@@ -195,6 +195,10 @@ bool WriteFile(std::string_view path, std::span<const std::uint8_t> bytes, FileA
     return file && file->write(bytes) && file->commit();
 }
 
+int Sys_WriteFileSynced(std::string_view path, std::span<const std::uint8_t> bytes) {
+    return WriteFile(path, bytes) ? 0 : -1;
+}
+
 bool AppendFile(std::string_view path, std::span<const std::uint8_t> bytes) {
     const auto place = Locate(path);
     if (!place || !TakeVolumeRoom(place->path, bytes.size())) return false;

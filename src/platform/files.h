@@ -54,6 +54,9 @@ std::optional<std::vector<std::uint8_t>> ReadFile(std::string_view path, std::ui
 [[nodiscard]] bool WriteFile(std::string_view path, std::span<const std::uint8_t> bytes,
                              FileAccess access = FileAccess::Everyone);
 bool AppendFile(std::string_view path, std::span<const std::uint8_t> bytes);
+// WriteFile in the form the instrument's code knows: 0 once the bytes are on the storage, -1 when they are not, for
+// whatever reason (the file could not be made, the volume is full, the write failed).
+int Sys_WriteFileSynced(std::string_view path, std::span<const std::uint8_t> bytes);
 
 // A stdio stream on a file, for an interpreter's own file library, in the modes of fopen ("r", "w+", "ab", ...).
 // Writes go straight to the file, not aside. Null when refused.

@@ -438,5 +438,5 @@ void Key_NotesWriteFile(std::string_view imagePath) {
     const std::string path = std::string(imagePath.substr(0, extension)) + ".txt";
     // The image is saved already; a notes file that could not be written is said, so that no one takes the image
     // for one with its notes beside it.
-    if (!platform::WriteFile(path, AsBytes(text))) Msg_Show(Message::WriteFileError);
+    if (platform::Sys_WriteFileSynced(path, AsBytes(text)) < 0) Msg_Show(Message::WriteFileError);
 }

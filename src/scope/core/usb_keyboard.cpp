@@ -2,6 +2,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <mutex>
@@ -38,8 +39,7 @@ struct Stroke {
 using KeyCallback = void (*)(const Stroke&);
 
 struct Keyboard {
-    std::string_view node;  // empty while none is attached
-    platform::Device* device = nullptr;
+    platform::Device* device = nullptr;  // null while none is attached
     HeldKeys held;
     bool swallowEsc = false;            // some keyboards follow Caps Lock with an Esc of their own
     char typedCharacter = 0;            // of the last key that types, as Shift and Caps Lock made it
@@ -318,8 +318,8 @@ void SetKeyboardLed(std::uint16_t led, bool on) {
 void Key_UsbOnEvent(const Stroke& stroke);
 
 // A keyboard starts with no modifier held and both lock lights dark. Under InputDevLock.
-void Key_UsbInit(std::string_view node, platform::Device* device) {
-    UsbKbdState = {.node = node, .device = device, .keyCallback = Key_UsbOnEvent};
+void Key_UsbInit(platform::Device* device) {
+    UsbKbdState = {.device = device, .keyCallback = Key_UsbOnEvent};
     SetKeyboardLed(LED_NUML, false);
     SetKeyboardLed(LED_CAPSL, false);
 }
@@ -384,16 +384,23 @@ void Key_UsbOnEvent(const Stroke& stroke) {
     Key_UsbPlainKey(code);
 }
 
+// How many input nodes are there: a keyboard is let go of only once none is left.
+int Key_UsbCountInputs() {
+    return static_cast<int>(std::ranges::count_if(
+        platform::InputDevices, [](std::string_view node) { return platform::OpenDevice(node) != nullptr; }));
+}
+
 }  // namespace
 
 void Key_UsbDetect() {
     const std::scoped_lock lock(InputDevLock);
-    if (UsbKbdState.device && platform::OpenDevice(UsbKbdState.node)) return;
-    UsbKbdState = {};
+    if (Key_UsbCountInputs() <= 0) {
+        UsbKbdState = {};
+        return;
+    }
+    if (UsbKbdState.device) return;
     for (const std::string_view node : platform::InputDevices) {
-        platform::Device* device = platform::OpenDevice(node);
-        if (!device) continue;
-        return Key_UsbInit(node, device);
+        if (platform::Device* device = platform::OpenDevice(node)) return Key_UsbInit(device);
     }
 }
 
