@@ -69,6 +69,14 @@ bool OperatingSystem::setTime(std::time_t time) {
     return true;
 }
 
+bool OperatingSystem::setTimeZone(int minutesWest) {
+    // The kernel takes a zone within a day of Greenwich.
+    constexpr int MinutesPerDay = 24 * 60;
+    if (minutesWest <= -MinutesPerDay || minutesWest >= MinutesPerDay) return false;
+    minutesWest_ = minutesWest;
+    return true;
+}
+
 int OperatingSystem::request(std::uint32_t code, std::span<std::uint8_t> argument) {
     if (code == platform::WatchdogRequest) return 0;
     RtcTime rtc = ToRtcTime(time());

@@ -18,6 +18,8 @@ public:
 
     std::time_t time() override;
     bool setTime(std::time_t time) override;
+    bool setTimeZone(int minutesWest) override;
+    int timeZone() override { return minutesWest_; }
     // The PC's memory policy is not the instrument's to change.
     bool allowMemoryOvercommit() override { return false; }
     std::optional<std::string> kernelRelease() override;
@@ -56,6 +58,7 @@ private:
     std::mutex hostLock_;
     std::function<std::vector<platform::UsbHostDevice>()> hostDevices_;
     std::atomic<std::time_t> clockOffset_ = 0;  // from the PC's clock, in seconds
+    std::atomic<int> minutesWest_ = 0;          // the kernel's time zone; the PC's stays as it is
     std::atomic<platform::UsbFunction> usbFunction_ = platform::UsbFunction::None;
     std::atomic<bool> stickPresent_ = false;
     std::atomic<bool> hostAttached_ = true;  // the PC at the device port, which configures any function loaded

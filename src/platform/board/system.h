@@ -55,6 +55,10 @@ public:
     // Calendar time. Setting it moves the instrument's clock only.
     virtual std::time_t time() = 0;
     virtual bool setTime(std::time_t time) = 0;
+    // The kernel's time zone, in minutes west of Greenwich, which it stamps file times with on disks that keep local
+    // time. It moves no clock. A system that has no say declines.
+    virtual bool setTimeZone(int /*minutesWest*/) { return false; }
+    virtual int timeZone() { return 0; }
 
     // Lets allocations reserve more memory than is free, as the instrument's large record buffers assume; true when
     // granted. A system that has no say declines.

@@ -11,10 +11,12 @@ namespace periph = platform::periph;
 void Hw_DetectModules() {
     HwPresence.network = true;
     // Without the peripheral block nothing can be fitted, and none of its registers answers.
-    if (Sys_HasPeripheralBlock)
+    if (Sys_HasPeripheralBlock) {
         Hw_ReadOptionStraps();
-    else
+    } else {
         HwPresence.laModule = HwPresence.generator = HwPresence.multimeter = HwPresence.powerSupply = false;
+        HwPresence.fourthOption = false;
+    }
     if (HwPresence.laModule) Hw_ProbeLaModule();
     Key_SetLed(false, Led::Ch1);
 }
@@ -47,5 +49,6 @@ void Hw_ProbeLaModule() {
 }
 
 bool Hw_AnyModulePresent() {
-    return HwPresence.laModule || HwPresence.generator || HwPresence.multimeter || HwPresence.powerSupply;
+    return HwPresence.laModule || HwPresence.generator || HwPresence.multimeter || HwPresence.powerSupply ||
+           HwPresence.fourthOption;
 }

@@ -14,6 +14,7 @@ struct HardwarePresence {
     bool generator = false;
     bool multimeter = false;
     bool powerSupply = false;
+    bool fourthOption = false;  // a strap that this board does not have: detection clears it and nothing sets it
 };
 
 inline HardwarePresence HwPresence;

@@ -58,7 +58,23 @@ bool Hw_WriteRtcTime(std::time_t time, bool asUtc) {
 
 bool Hw_SyncRtcFromSystemTime(bool asUtc) { return Hw_WriteRtcTime(platform::TheSystem().time(), asUtc); }
 
+namespace {
+
+// The C library's zone, as the kernel takes it: minutes west of Greenwich, an hour less while summer time is kept.
+int LocalMinutesWest() {
+    constexpr int SecondsPerMinute = 60, MinutesPerHour = 60;
+    tzset();
+    return static_cast<int>(timezone / SecondsPerMinute) - (daylight ? MinutesPerHour : 0);
+}
+
+}  // namespace
+
 bool Hw_SyncSystemTimeFromRtc() {
     auto time = ReadClock();
-    return time && platform::TheSystem().setTime(std::mktime(&*time));
+    if (!time) return false;
+    platform::System& system = platform::TheSystem();
+    if (!system.setTime(std::mktime(&*time))) return false;
+    // The zone only stamps file times; a system that declines it has its clock set all the same.
+    system.setTimeZone(LocalMinutesWest());
+    return true;
 }

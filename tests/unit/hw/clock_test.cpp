@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "platform/board/board.h"
@@ -83,6 +85,30 @@ TEST_F(Clock, WritingAClockThatIsNotThereFails) {
     EXPECT_FALSE(Hw_WriteRtcTm(now));
     EXPECT_FALSE(Hw_WriteRtcTime(system.time(), true));
     EXPECT_FALSE(Hw_SyncRtcFromSystemTime());
+}
+
+// The kernel is given the C library's zone with the clock: minutes west, one hour less for a zone that keeps summer
+// time, whatever the season. The PC's own zone is put back afterwards.
+TEST_F(Clock, TheKernelTakesTheLocalZoneWithTheClock) {
+    const char* pcZone = std::getenv("TZ");
+    const std::optional<std::string> saved = pcZone ? std::optional<std::string>(pcZone) : std::nullopt;
+    const struct {
+        const char* zone;
+        int minutesWest;
+    } cases[] = {{"UTC0", 0}, {"EST5EDT", 240}, {"JST-9", -540}, {"IST-5:30", -330}};
+    for (const auto& c : cases) {
+        setenv("TZ", c.zone, 1);
+        ASSERT_TRUE(Hw_SyncSystemTimeFromRtc()) << c.zone;
+        EXPECT_EQ(system.timeZone(), c.minutesWest) << c.zone;
+    }
+    if (saved) {
+        setenv("TZ", saved->c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    EXPECT_FALSE(system.setTimeZone(24 * 60));
+    EXPECT_EQ(system.timeZone(), -330);
 }
 
 }  // namespace

@@ -60,6 +60,21 @@ TEST(Ratio, BecomesPointsPerSample) {
     }
 }
 
+// The fixed-point step of the hardware: sixteenths truncated, the whole part kept to its 26 bits.
+TEST(Ratio, BecomesWholeAndSixteenths) {
+    const struct {
+        float ratio;
+        std::uint32_t whole, sixteenths;
+        float back;
+    } cases[] = {{2.5f, 2, 8, 2.5f}, {0.07f, 0, 1, 0.0625f}, {10.0f, 10, 0, 10.0f}, {67108872.0f, 8, 0, 8.0f}};
+    for (const auto& c : cases) {
+        const Q4 step = Hw_RatioToQ4(c.ratio);
+        EXPECT_EQ(step.whole, c.whole) << c.ratio;
+        EXPECT_EQ(step.sixteenths, c.sixteenths) << c.ratio;
+        EXPECT_FLOAT_EQ(Hw_FromQ4(step.whole, step.sixteenths), c.back) << c.ratio;
+    }
+}
+
 // Minus the bits of memory that one capture spans: each channel's segment, for each window that shares the memory;
 // the first board counts the channels once more.
 TEST(MemorySpan, CountsTheWindowsAndOnTheFirstBoardTheChannelsTwice) {

@@ -36,7 +36,7 @@ protected:
     }
     ~Presence() override {
         HwPresence.laModule = HwPresence.generator = HwPresence.multimeter = HwPresence.powerSupply = false;
-        HwPresence.network = false;
+        HwPresence.network = HwPresence.fourthOption = false;
         LaChannelCount = 0;
         Sys_HasPeripheralBlock = false;
     }
@@ -49,12 +49,14 @@ protected:
 // module's channel count stays as it was.
 TEST_F(Presence, WithoutThePeripheralBlockNothingIsFittedAndNothingIsRead) {
     HwPresence.laModule = HwPresence.generator = HwPresence.multimeter = HwPresence.powerSupply = true;
+    HwPresence.fourthOption = true;
     LaChannelCount = 8;
     Sys_HasPeripheralBlock = false;
     Hw_DetectModules();
     EXPECT_EQ(regs.reads, 0);
     EXPECT_TRUE(HwPresence.network);
-    EXPECT_FALSE(HwPresence.laModule || HwPresence.generator || HwPresence.multimeter || HwPresence.powerSupply);
+    EXPECT_FALSE(HwPresence.laModule || HwPresence.generator || HwPresence.multimeter || HwPresence.powerSupply ||
+                 HwPresence.fourthOption);
     EXPECT_FALSE(Hw_AnyModulePresent());
     EXPECT_EQ(LaChannelCount, 8);
 }
