@@ -18,6 +18,8 @@
 #include "scope/core/model.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/streams.h"
+#include "scope/search/segment_settings.h"
 
 namespace {
 
@@ -134,6 +136,11 @@ void PlanCapture() {
 
 void Acq_CalProgramCapture() {
     PlanCapture();
+    Hw_ClearImageB9();
+    // The capture is laid out in memory as its own record column says.
+    const int column = AcqCtrlImages.appliedColumn;
+    Fpga_WriteMemoryModeFlag(Hw_GetStreamObject(column).memoryMode);
+    Hw_SetSegmentedFlagImage(column < RecordColumnCount && SegmentStatSettings.on);
     Hw_ApplyDecimationMode();
     Hw_ApplyDecimationFactor();
     Fpga_WriteMemBlockSize();
