@@ -280,10 +280,10 @@ StageWord Acq_CalFinishStage(StageWord fetched) {
     return fetched;
 }
 
-// Each set-up halts the acquisition and starts it again with nothing to fetch, before the capture is programmed.
+// Each set-up starts the acquisition again with nothing to fetch, before the capture is programmed. The restart halts
+// a free-running board first.
 void RestartWithoutFetching() {
     AcqFetchSelect = 0;
-    Fpga_StopAndWait();
     Fpga_RestartAcquisition();
 }
 
