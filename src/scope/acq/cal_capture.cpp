@@ -18,6 +18,8 @@
 #include "scope/core/model.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/streams.h"
+#include "scope/search/segment_settings.h"
 
 namespace {
 
@@ -134,6 +136,11 @@ void PlanCapture() {
 
 void Acq_CalProgramCapture() {
     PlanCapture();
+    Hw_ClearImageB9();
+    // The capture is laid out in memory as its own record column says.
+    const int column = AcqCtrlImages.appliedColumn;
+    Fpga_WriteMemoryModeFlag(Hw_GetStreamObject(column).memoryMode);
+    Hw_SetSegmentedFlagImage(column < RecordColumnCount && SegmentStatSettings.on);
     Hw_ApplyDecimationMode();
     Hw_ApplyDecimationFactor();
     Fpga_WriteMemBlockSize();
@@ -273,10 +280,10 @@ StageWord Acq_CalFinishStage(StageWord fetched) {
     return fetched;
 }
 
-// Each set-up halts the acquisition and starts it again with nothing to fetch, before the capture is programmed.
+// Each set-up starts the acquisition again with nothing to fetch, before the capture is programmed. The restart halts
+// a free-running board first.
 void RestartWithoutFetching() {
     AcqFetchSelect = 0;
-    Fpga_StopAndWait();
     Fpga_RestartAcquisition();
 }
 

@@ -38,8 +38,10 @@ void Hw_SetupSampleClock(int column) {
     Images.plannedBlocks = Images.plannedDepth / RecordSamplesPerBlock;
 }
 
-void Hw_SetChannelEnableImageBit(int bit, bool on) {
-    if (bit >= 0 && bit <= DigitalChannelsBit) platform::BitField{bit, 1}.set(Images.channelEnable, on);
+void Hw_SetChannelEnableImageBit(int bit, unsigned value) {
+    constexpr unsigned WordBits = AllChannelsMask | ChannelBit(DigitalChannelsBit);
+    if (bit == ChannelEnableWord) Images.channelEnable = value & WordBits;
+    if (bit >= 0 && bit <= DigitalChannelsBit) platform::BitField{bit, 1}.set(Images.channelEnable, value != 0);
 }
 
 void Hw_SetClockModeImage(int select, bool interleave) {

@@ -124,8 +124,10 @@ void Hw_SetupSampleClock(int column);
 // ---- Setters
 
 inline void Hw_SetAcqCtrlImageBit(AcqControl bit, bool on) { AcqCtrlImages.control.set(bit, on); }
-// `bit` is a channel or DigitalChannelsBit.
-void Hw_SetChannelEnableImageBit(int bit, bool on);
+// `bit` is a channel or DigitalChannelsBit, which is on for a value other than 0; or ChannelEnableWord, for which the
+// value is the whole word. Any other bit is ignored.
+inline constexpr int ChannelEnableWord = DigitalChannelsBit + 1;
+void Hw_SetChannelEnableImageBit(int bit, unsigned value);
 inline void Hw_SetMemBlockSizeImage(int blocks) { AcqCtrlImages.plannedBlocks = blocks; }
 inline void Hw_SetTrigOffsetImageA(std::int32_t offset) { AcqCtrlImages.trigOffsetA = offset; }
 inline void Hw_SetTrigOffsetImageB(std::int32_t offset) { AcqCtrlImages.trigOffsetB = offset; }

@@ -119,7 +119,11 @@ void Hw_WriteChannelOffset(int channel, int offset) {
 
 void Hw_SetChannelDisplayOffset(int channel, int position) { Hw_WriteChannelOffset(channel, position); }
 
-void Hw_SetInvertMaskBit(int channel, bool inverted) { BitField{channel, 1}.set(InvertMaskImage, inverted); }
+void Hw_SetInvertMaskBit(int bit, unsigned value) {
+    constexpr std::uint32_t MaskBits = 0x1F;
+    if (bit == InvertMaskWord) InvertMaskImage = value & MaskBits;
+    if (IsChannelIndex(bit)) BitField{bit, 1}.set(InvertMaskImage, value != 0);
+}
 
 void Hw_WriteInvertMask() { DispCtrlRegs.write(readout::InvertMask, InvertMaskImage); }
 

@@ -35,7 +35,10 @@ void Hw_WriteChannelOffset(int channel, int offset);
 void Hw_WriteChannelGain(int channel, std::uint32_t gain);
 // A gain in the register's form, with 14 fraction bits: truncated, and held within 32 unsigned bits.
 std::uint32_t Hw_ToQ14(float x);
-void Hw_SetInvertMaskBit(int channel, bool inverted);
+// A channel is inverted for a value other than 0; for InvertMaskWord the value is the whole mask, of which the register
+// takes five bits. Any other bit is ignored.
+inline constexpr int InvertMaskWord = MaxChannels + 1;
+void Hw_SetInvertMaskBit(int bit, unsigned value);
 void Hw_WriteInvertMask();
 // A channel outside 0..3 leaves the value as it is.
 std::int32_t Hw_DivideByGainRatio(std::int32_t value, int channel);

@@ -12,6 +12,7 @@
 #include "scope/core/physical_memory.h"
 #include "scope/display/ref_substitution.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/seams/la_hooks.h"
 
@@ -232,11 +233,14 @@ SegmentRecord* Hw_ReadSegment(int column, int segment, ReadoutBuffer* destinatio
     return record;
 }
 
+// Only the module reads here: its memory alone is held, and the analog capture goes on storing.
 SegmentRecord* Hw_LoadSegmentForDigital(int column, int segment, const ReadoutBuffer* destination, int slot) {
     SegmentRecord* record = Hw_LoadSegmentInfo(column, segment, slot);
     if (record && destination) {
-        const AcqMemoryHold hold;
+        const bool module = HwPresence.laModule;
+        if (module) PeriphRegs.write(fpga::MemoryHold, 1);
         PlaceDigitalReadout(*record, *destination, false);
+        if (module) PeriphRegs.write(fpga::MemoryHold, 0);
     }
     return record;
 }

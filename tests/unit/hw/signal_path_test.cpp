@@ -412,6 +412,43 @@ TEST_F(SignalPath, SegmentCountsAndTheDisplayedCountStayWithinWhatTheBoardTakes)
     AcqCtrlImages.displayPoints = kept;
 }
 
+// The channel-enable and invert images take one bit at a time, or their whole word in five bits; a bit number of
+// neither leaves them. Each reaches its register by its writer.
+TEST_F(SignalPath, TheChannelEnableAndInvertImagesTakeABitOrTheirWholeWord) {
+    struct Step {
+        int bit;
+        unsigned value;
+        std::uint32_t image;
+    };
+    const Step enableSteps[] = {
+        {ChannelEnableWord, 0xFF, 0x1F},  {2, 0, 0x1B},  {DigitalChannelsBit, 0, 0x0B},  {0, 7, 0x0B},
+        {ChannelEnableWord + 1, 1, 0x0B}, {-1, 1, 0x0B}, {ChannelEnableWord, 0x24, 0x04}};
+    for (const Step& step : enableSteps) {
+        SCOPED_TRACE(step.bit);
+        Hw_SetChannelEnableImageBit(step.bit, step.value);
+        Fpga_WriteAcqMode();
+        EXPECT_EQ(read(fpga::ChannelEnable), step.image);
+    }
+    // Bit 4 is no channel here.
+    const Step invertSteps[] = {{InvertMaskWord, 0xFF, 0x1F},
+                                {2, 0, 0x1B},
+                                {4, 0, 0x1B},
+                                {0, 7, 0x1B},
+                                {InvertMaskWord + 1, 1, 0x1B},
+                                {-1, 1, 0x1B},
+                                {InvertMaskWord, 0x24, 0x04}};
+    for (const Step& step : invertSteps) {
+        SCOPED_TRACE(step.bit);
+        Hw_SetInvertMaskBit(step.bit, step.value);
+        Hw_WriteInvertMask();
+        EXPECT_EQ(read(platform::readout::InvertMask, DispCtrlRegs), step.image);
+    }
+    Hw_SetChannelEnableImageBit(ChannelEnableWord, 0);
+    Fpga_WriteAcqMode();
+    Hw_SetInvertMaskBit(InvertMaskWord, 0);
+    Hw_WriteInvertMask();
+}
+
 // The display offset keeps to its 10 bits, a gain beyond the register's reach is not sent, and a channel beyond the
 // fourth touches neither register nor image.
 TEST_F(SignalPath, TheDisplayGainAndOffsetKeepToTheirRegisters) {

@@ -11,6 +11,7 @@
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
 #include "sim/board.h"
 
@@ -175,6 +176,36 @@ TEST_F(SegmentHeaders, ASegmentIsSelectedWithTheSizeOfItsOwnStream) {
     ASSERT_NE(Hw_LoadSegmentInfo(ShortestColumn, 7), nullptr);
     EXPECT_EQ(capture.writes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{SegmentSelect.offset, 7}}));
     AcqCtrlImages.appliedBlocks = AcqCtrlImages.plannedBlocks = 0;
+}
+
+// Placing the digital channels' readout at a segment holds the module's memory alone, and only where there is one.
+TEST_F(SegmentHeaders, ADigitalPlacementHoldsOnlyTheModulesMemory) {
+    using platform::fpga::MemoryHold;
+    CaptureWrites capture, module;
+    board.attach(platform::FpgaRegs.base, platform::FpgaRegs.size, capture);
+    board.attach(platform::PeriphRegs.base, platform::PeriphRegs.size, module);
+    Hw_CreateStreamObjects();
+    const auto holds = [](const CaptureWrites& writes) {
+        std::vector<std::uint32_t> values;
+        for (const auto& [offset, value] : writes.writes)
+            if (offset == MemoryHold.offset) values.push_back(value);
+        return values;
+    };
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present);
+        capture.writes.clear();
+        module.writes.clear();
+        HwPresence.laModule = present;
+        ASSERT_NE(Hw_LoadSegmentForDigital(ShortestColumn, 7, &AcqMainStream), nullptr);
+        EXPECT_EQ(holds(capture), std::vector<std::uint32_t>{});
+        EXPECT_EQ(holds(module), present ? (std::vector<std::uint32_t>{1, 0}) : std::vector<std::uint32_t>{});
+    }
+    // Without a destination nothing is placed, and nothing held.
+    HwPresence.laModule = true;
+    module.writes.clear();
+    ASSERT_NE(Hw_LoadSegmentForDigital(ShortestColumn, 7, nullptr), nullptr);
+    EXPECT_EQ(holds(module), std::vector<std::uint32_t>{});
+    HwPresence.laModule = false;
 }
 
 }  // namespace
