@@ -177,7 +177,8 @@ void Trig_SetSourceLevels(std::initializer_list<LevelValue> levels) {
     FinishLevelChange(source, LevelPreset::None);
 }
 
-// Runt and rise/fall have a low level beside the main one; the other types have the main level only.
+// Runt and rise/fall have a low level beside the main one; the other types have the main level only. A remote
+// command takes its preset whichever menu the screen shows.
 void Trig_SetLevelPreset(LevelPreset preset, LevelKind kind) {
     if (Trigger.type == TriggerType::Video) return;
     SetPreset(Trig_EditedLevelSource(), preset, HasTwoLevels(Trigger.type) ? kind : LevelKind::Main);

@@ -155,6 +155,8 @@ void Trig_RebuildDerived() {
         ReloadLevel(TriggerSourceOf(channel), LevelKind::Low, Trigger.lowLevel[channel]);
     }
     ReloadLevel(TriggerSource::Ext, LevelKind::Main, Trigger.extLevel);
+    // The external input is one, whichever window's record is in force.
+    for (TriggerSettings& window : TriggerChannelRecords) window.extLevel = Trigger.extLevel;
 }
 
 void Trig_ApplyEdgeSetup(int slot, const TriggerSettings& record) {

@@ -13,7 +13,7 @@ struct ReferencePropertyRecord {
     std::uint8_t probeIndex = 0;
     std::uint8_t mathOperation = 0;
     std::uint8_t unit = 0;
-    bool spectrum = false;
+    std::uint8_t spectrum = 0;  // 1: the waveform is a spectrum
     std::int8_t timebaseIndex = 0;
     std::uint8_t spareByte = 0;  // carried for the header, which gives it no meaning here
     std::int16_t position = 0;   // pixels

@@ -52,6 +52,22 @@ TEST_F(Level, TheExternalLevelSpeedsUpFarOutAndHasLessRangeWithAcCoupling) {
     EXPECT_EQ(Trigger.extLevel, -499);
 }
 
+// A recalled setup gives the levels back from the record; the external input, which every window of the split
+// layouts shares, gives its level to each window's record too.
+TEST_F(Level, RebuildingTakesTheRecordsLevelsAndSharesTheExternalOne) {
+    const auto savedWindows = TriggerChannelRecords;
+    Trigger.level[1] = -40;
+    Trigger.lowLevel[1] = 12;
+    Trigger.extLevel = 280;
+    TriggerChannelRecords[2].extLevel = -7;
+    Trig_RebuildDerived();
+    EXPECT_FLOAT_EQ(TriggerLevelTable[1], -40);
+    EXPECT_FLOAT_EQ(TriggerLowLevelTable[1], 12);
+    EXPECT_FLOAT_EQ(TriggerLevelTable[Index(TriggerSource::Ext)], 280);
+    for (const TriggerSettings& window : TriggerChannelRecords) EXPECT_EQ(window.extLevel, 280);
+    TriggerChannelRecords = savedWindows;
+}
+
 // The source lists show the main levels from their own table, which follows every change of a level text.
 TEST_F(Level, TheSourceListsSeeEachNewMainLevelAndNotTheLowOne) {
     Trig_StepLevel(3, Ch1);
@@ -295,6 +311,23 @@ TEST_F(LevelAction, PresetsTakeTheFamilysThresholdOrTheEndOfTheScreen) {
         EXPECT_EQ(Trigger.levelPreset, preset);
     }
     EXPECT_FLOAT_EQ(TriggerLevelTable[0], -100);
+}
+
+// A remote preset of runt's or rise/fall's low level is taken also while their own menu is shown, which has no
+// preset keys: the command is neither refused nor dropped by what the screen shows.
+TEST_F(LevelAction, ATwoLevelTypeTakesAPresetWhileItsMenuIsShown) {
+    Channels[0].scaleIndex = 10;  // 1 V/div: TTL is 35 pixels, ECL -32
+    for (const auto& [type, menu] : {std::pair{TriggerType::Runt, BottomMenu::TriggerRunt},
+                                     std::pair{TriggerType::RiseFall, BottomMenu::TriggerRiseFall}}) {
+        Trigger.type = type;
+        MenuState.bottom = menu;
+        Trig_SetLevelPreset(LevelPreset::Ttl);
+        Trig_SetLevelPreset(LevelPreset::Ecl, LevelKind::Low);
+        EXPECT_EQ(Trigger.level[0], 35) << Index(type);
+        EXPECT_EQ(Trigger.lowLevel[0], -32) << Index(type);
+        EXPECT_EQ(Trigger.levelPreset, LevelPreset::Ecl);
+    }
+    MenuState.bottom = {};
 }
 
 // The preset's text is that of the level that took it; a second level keeps its own.

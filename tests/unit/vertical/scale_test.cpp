@@ -173,8 +173,9 @@ TEST(ReferenceProperties, EveryKeyOfTheWaveformHeaderReachesItsField) {
     std::int32_t value = 0;
     ASSERT_TRUE(Chan_GetSourceProperty(ref4, Index(ReferenceProperty::HorizontalPosition), value));
     EXPECT_EQ(value, -70'000);
-    // The two keys that no setting reads still keep what the header carries, at their widths.
-    for (const auto& [spare, stored, read] : {std::tuple{8, 0x1FF, 0xFF}, {13, -123'456, -123'456}}) {
+    // Every key keeps what the header carries, at its width: a byte, 16 bits or 32 bits.
+    for (const auto& [spare, stored, read] :
+         {std::tuple{8, 0x1FF, 0xFF}, {13, -123'456, -123'456}, {6, 2, 2}, {9, 70'000, 4'464}, {2, -300, -300}}) {
         EXPECT_TRUE(Chan_SetSourceProperty(ref4, spare, stored)) << spare;
         EXPECT_TRUE(Chan_GetSourceProperty(ref4, spare, value)) << spare;
         EXPECT_EQ(value, read) << spare;
