@@ -598,8 +598,8 @@ SideMenuDef DualMenu() {
             }}};
 }
 
-// The FFT's centre frequency as a number of the digit editor. It follows its setting with the other numbers, but no
-// key sets it digit by digit: the Horizontal key moves it with the knob alone.
+// The FFT's centre frequency as a number of the digit editor. It follows its setting with the other numbers; the
+// Horizontal key moves it with the knob, and the Select key types it in while that key has the knob.
 ValueEntryRecord FftCentreEntry;
 
 ValueEntryRecord HorizontalPositionEntry() {
@@ -614,6 +614,14 @@ ValueEntryRecord HorizontalPositionEntry() {
             .apply = [](double hertz) { Fft_SetCentreFrequency(static_cast<float>(hertz)); },
             .fetchedAtOpening = true};
 }
+
+}  // namespace
+
+bool Math_FftValueEntryAllowed() {
+    return MenuState.side == SideMenu::Fft && MenuKeyState[MenuState.bottom].knobKey == FftHorizontalKey;
+}
+
+namespace {
 
 SideMenuDef FftMenu() {
     FftCentreEntry = HorizontalPositionEntry();
@@ -653,10 +661,16 @@ SideMenuDef FftMenu() {
                 vertical,
                 horizontal,
             }},
-            .select = [] { Menu_RequestListClose(); }};
+            .select = [] {
+                Menu_RequestListClose();
+                if (Math_FftValueEntryAllowed()) Menu_OpenValueEntryFor(FftCentreEntry);
+            }};
 }
 
 BottomMenuDef MathMenu() {
+    // Each math page opens with the knob on its fourth key: the position of the dual and the advanced math, the
+    // vertical of the FFT.
+    constexpr int MathKnobKey = 4;
     const auto typeKey = [](const char* label, MathType type, SideMenu opens) {
         return MenuItemRecord{.label = label,
                               .chosen = WhenEquals(MathSettings.type, type),
@@ -666,7 +680,8 @@ BottomMenuDef MathMenu() {
                                       // The formula in the settings becomes the program, with the unit of its result.
                                       if (type == MathType::Advanced) Expr_CompileStoredFormula();
                                   },
-                              .opens = opens};
+                              .opens = opens,
+                              .knobKey = MathKnobKey};
     };
     return {.id = BottomMenu::Math,
             .keys = {{
