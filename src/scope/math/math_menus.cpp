@@ -19,6 +19,7 @@
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -667,6 +668,14 @@ SideMenuDef FftMenu() {
             }};
 }
 
+// After a math key: the cursors stay on the zoom view's screen, and a search of the math waveform shows its levels
+// in the units of the new math.
+void FollowMathType() {
+    if (DisplayModeState == DisplayMode::Zoom && ActiveCursorSet->mode != CursorMode::Off) Cursor_KeepOnScreen();
+    if (!SearchSettings.on || SearchSettings.source != SearchSource::Math) return;
+    for (const LevelKind kind : {LevelKind::Main, LevelKind::Low}) Trig_StepSearchLevel(0, SearchSource::Math, kind);
+}
+
 BottomMenuDef MathMenu() {
     // Each math page opens with the knob on its fourth key: the position of the dual and the advanced math, the
     // vertical of the FFT.
@@ -679,6 +688,7 @@ BottomMenuDef MathMenu() {
                                       Math_SetType(Index(type));
                                       // The formula in the settings becomes the program, with the unit of its result.
                                       if (type == MathType::Advanced) Expr_CompileStoredFormula();
+                                      FollowMathType();
                                   },
                               .opens = opens,
                               .knobKey = MathKnobKey};
