@@ -762,7 +762,7 @@ TEST(Fft, KnobKeysShowScaleAndPositionTogether) {
     scope.press("math bmenu2");
     for (const char* text : {"20dB", "0.00Div", "MHz/div", "+25.00MHz"}) EXPECT_TRUE(scope.shows(text)) << text;
     scope.texts();
-    scope.press("rmenu4 rmenu4");  // takes the knob, then turns it to the position
+    scope.press("rmenu4 rmenu4");  // the key has the knob: it turns it to the position and back
     for (const char* text : {"20dB", "0.00Div"}) EXPECT_TRUE(scope.shows(text)) << text;
 }
 
@@ -792,11 +792,12 @@ TEST(Fft, KnobKeysTurnScaleThenPosition) {
         const char* press;
         const char* scale;
         const char* position;
+        bool hasKnob;  // the page opens with the knob on its fourth key, the Vertical key
     };
-    for (const Key& key :
-         {Key{"rmenu4", "MATH:FFT:SCAL?", "MATH:FFT:POS?"}, Key{"rmenu5", "MATH:FFT:HOR:SCAL?", "MATH:FFT:HOR:POS?"}}) {
+    for (const Key& key : {Key{"rmenu4", "MATH:FFT:SCAL?", "MATH:FFT:POS?", true},
+                           Key{"rmenu5", "MATH:FFT:HOR:SCAL?", "MATH:FFT:HOR:POS?", false}}) {
         const double scale = scpi.number(key.scale);
-        scope.press(key.press);
+        if (!key.hasKnob) scope.press(key.press);
         scope.turn("variable", -1);
         ASSERT_TRUE(Eventually([&] { return scpi.number(key.scale) != scale; }, 10s)) << key.press;
         // A new span may move the centre with it; the scale stays while the position turns.

@@ -537,10 +537,10 @@ BottomMenuDef EditorMenu(int output) {
     return {.id = output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2,
             .keys = {{{.label = N_("Edit Existing"), .opens = S::GeneratorArbEditExisting},
                       {.label = N_("Create New"), .opens = S::GeneratorArbCreate, .knobKey = 1},
-                      {.label = N_("Load Waveform"), .opens = S::GeneratorArbLoad},
+                      {.label = N_("Load Waveform"), .press = Fm_RefreshDefaultFileNames, .opens = S::GeneratorArbLoad},
                       {},
                       {},
-                      {.label = N_("Save Waveform"), .opens = S::GeneratorArbSave},
+                      {.label = N_("Save Waveform"), .press = Fm_RefreshDefaultFileNames, .opens = S::GeneratorArbSave},
                       {.label = N_("Go Back"),
                        .press =
                            [output] {

@@ -539,6 +539,11 @@ MenuItemRecord OpensWhen(const char* label, SideMenu menu, std::function<bool()>
             .knobKey = knobKey};
 }
 
+// A side menu that a key opens only while `holds`; otherwise the press opens nothing.
+Dynamic<SideMenu> OnlyWhen(std::function<bool()> holds, SideMenu menu) {
+    return [holds = std::move(holds), menu] { return holds() ? menu : SideMenu::None; };
+}
+
 template <class Condition, std::size_t N>
 MenuItemRecord ConditionKey(const Role& role, PerBus<Condition>& conditions, const std::array<const char*, N>& names,
                             SideMenu menu) {
@@ -574,13 +579,18 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
     const auto RegisterBottom = [&role](BottomMenu id, std::array<MenuItemRecord, BottomKeyCount> keys) {
         Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys), .helpTopic = HelpTopicOf(role, id)});
     };
-    // The I2C keys stay usable under every condition; only the direction is greyed, while the address gives it.
+    // The address and the direction belong to the conditions with an address, the data to those with data: under
+    // another condition a press opens nothing, though the keys stay usable. Only the direction is greyed, while the
+    // decoded address carries the read/write bit, which then gives it.
+    const auto hasAddress = Is(role, common.i2c, {I2cCondition::Address, I2cCondition::AddressAndData});
+    const auto hasData = Is(role, common.i2c, {I2cCondition::Data, I2cCondition::AddressAndData});
     RegisterBottom(ids.i2c, keys(ConditionKey(role, common.i2c, I2cNames, ids.i2cOn),
-                                 {.label = N_("Address"), .opens = ids.i2cAddress},
-                                 {.label = N_("Data"), .opens = ids.i2cData, .knobKey = 1},
+                                 {.label = N_("Address"), .opens = OnlyWhen(hasAddress, ids.i2cAddress)},
+                                 {.label = N_("Data"), .opens = OnlyWhen(hasData, ids.i2cData), .knobKey = 1},
                                  BusBottomValue(role, ids.i2c, DirectionKeyNumber(role),
-                                                OpensWhen(N_("Direction"), ids.i2cDirection,
-                                                          [&role] { return !AddressCarriesDirection(role); }))));
+                                                {.label = N_("Direction"),
+                                                 .greyed = [&role] { return AddressCarriesDirection(role); },
+                                                 .opens = OnlyWhen(hasAddress, ids.i2cDirection)})));
     RegisterBottom(
         ids.spi,
         keys(

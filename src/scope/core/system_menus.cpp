@@ -88,10 +88,12 @@ void RegisterSystemRing() {
                     [] { return HasServicePages() ? SideMenu::SystemPage4 : SideMenu::SystemPage1; }),
         }}});
 
-    // The fourth page also names the colour-bar check, which has no action on this instrument.
-    Menu_Register(SideMenuDef{.id = SideMenu::SystemPage4,
-                              .title = N_("System"),
-                              .keys = {{{}, {.label = "Color Bar"}, {}, {}, MoreKey(4, 5, SideMenu::SystemPage5)}}});
+    // The fourth page also names the colour-bar check and the self-controlled calibration, which have no action on
+    // this instrument.
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::SystemPage4,
+        .title = N_("System"),
+        .keys = {{{}, {.label = "Color Bar"}, {}, {.label = "Self Ctrl Cal"}, MoreKey(4, 5, SideMenu::SystemPage5)}}});
     Menu_Register(SideMenuDef{.id = SideMenu::SystemPage5,
                               .title = N_("System"),
                               .keys = {{{}, {}, {}, {}, MoreKey(5, 5, SideMenu::SystemPage1)}}});

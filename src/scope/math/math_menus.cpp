@@ -19,6 +19,7 @@
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -598,8 +599,8 @@ SideMenuDef DualMenu() {
             }}};
 }
 
-// The FFT's centre frequency as a number of the digit editor. It follows its setting with the other numbers, but no
-// key sets it digit by digit: the Horizontal key moves it with the knob alone.
+// The FFT's centre frequency as a number of the digit editor. It follows its setting with the other numbers; the
+// Horizontal key moves it with the knob, and the Select key types it in while that key has the knob.
 ValueEntryRecord FftCentreEntry;
 
 ValueEntryRecord HorizontalPositionEntry() {
@@ -614,6 +615,14 @@ ValueEntryRecord HorizontalPositionEntry() {
             .apply = [](double hertz) { Fft_SetCentreFrequency(static_cast<float>(hertz)); },
             .fetchedAtOpening = true};
 }
+
+}  // namespace
+
+bool Math_FftValueEntryAllowed() {
+    return MenuState.side == SideMenu::Fft && MenuKeyState[MenuState.bottom].knobKey == FftHorizontalKey;
+}
+
+namespace {
 
 SideMenuDef FftMenu() {
     FftCentreEntry = HorizontalPositionEntry();
@@ -653,10 +662,24 @@ SideMenuDef FftMenu() {
                 vertical,
                 horizontal,
             }},
-            .select = [] { Menu_RequestListClose(); }};
+            .select = [] {
+                Menu_RequestListClose();
+                if (Math_FftValueEntryAllowed()) Menu_OpenValueEntryFor(FftCentreEntry);
+            }};
+}
+
+// After a math key: the cursors stay on the zoom view's screen, and a search of the math waveform shows its levels
+// in the units of the new math.
+void FollowMathType() {
+    if (DisplayModeState == DisplayMode::Zoom && ActiveCursorSet->mode != CursorMode::Off) Cursor_KeepOnScreen();
+    if (!SearchSettings.on || SearchSettings.source != SearchSource::Math) return;
+    for (const LevelKind kind : {LevelKind::Main, LevelKind::Low}) Trig_StepSearchLevel(0, SearchSource::Math, kind);
 }
 
 BottomMenuDef MathMenu() {
+    // Each math page opens with the knob on its fourth key: the position of the dual and the advanced math, the
+    // vertical of the FFT.
+    constexpr int MathKnobKey = 4;
     const auto typeKey = [](const char* label, MathType type, SideMenu opens) {
         return MenuItemRecord{.label = label,
                               .chosen = WhenEquals(MathSettings.type, type),
@@ -665,8 +688,10 @@ BottomMenuDef MathMenu() {
                                       Math_SetType(Index(type));
                                       // The formula in the settings becomes the program, with the unit of its result.
                                       if (type == MathType::Advanced) Expr_CompileStoredFormula();
+                                      FollowMathType();
                                   },
-                              .opens = opens};
+                              .opens = opens,
+                              .knobKey = MathKnobKey};
     };
     return {.id = BottomMenu::Math,
             .keys = {{

@@ -25,6 +25,9 @@ void Fft_StepHorizontal(int count);
 
 // Whether the knob of the current menu moves the FFT along the frequency axis.
 bool Fft_HorizontalKnobIsPosition();
+// Whether the Select key of the FFT menu types in a number: its centre frequency, while the Horizontal key has the
+// knob.
+bool Math_FftValueEntryAllowed();
 // The FFT menu's Horizontal key shows the span and centre of the transform last planned, which a new record length or
 // sample rate changes as well as the knob: drawn again with the math box, while that menu is open and no calibration
 // drives the inputs.

@@ -1,5 +1,6 @@
 
 #include "scope/bus/bus_decode.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/search/search.h"
@@ -22,7 +23,7 @@ void StartSpectrumAnalyzer() {
     MenuKeyState[BottomMenu::Math] = {};
     MenuKeyState[BottomMenu::SaveRecall] = {};
     Ref_HideAll();
-    Bus_AllBusesOff();
+    for (int bus = 0; bus < BusCount; ++bus) Bus_TurnOff(bus);
     La_AllDigitalOff();
     Opt_SwitchMetersOff();
     if (SegmentStatSettings.on) Seg_LeaveSegmentedMode();

@@ -33,6 +33,8 @@ void Bus_RefreshDecodeLayout();
 void Bus_SetZoomLayout(bool zoom);
 void Bus_DecodeWindowService();
 void Bus_AllBusesOff();
+// Switches the decoding of bus `bus` (0 or 1) off and takes its rows away.
+void Bus_TurnOff(int bus);
 // The logic module's one bit assignment serves the parallel bus that is decoded, B1's first; without one each bit
 // has the channel of its own number.
 void Bus_LoadDecodedParallelAssignment();

@@ -13,8 +13,10 @@
 #include "scope/seams/la_hooks.h"
 #include "scope/search/segment_save.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segment_stats.h"
 #include "scope/search/segment_views.h"
 #include "scope/search/segments.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_dispatch.h"
 #include "scope/storage/save_settings.h"
@@ -36,6 +38,7 @@ namespace {
 
 // The key of the selection menu that has the knob when it opens; the presets work on whichever key has it.
 constexpr int CurrentKey = 1, TotalKey = 2;
+constexpr int AnalyzeKnobKey = 1;  // of the analysis menu
 
 bool IsOff() { return !SegmentStatSettings.on; }
 bool IsCapturing() { return SegmentStatSettings.on && Hor_IsRunning(); }
@@ -347,8 +350,17 @@ BottomMenuDef SegmentsMenu() {
              .greyed = IsCapturing,
              .opens = SideMenu::SelectSegments,
              .knobKey = TotalKey},
-            {.label = N_("Analyze Segments"), .greyed = IsOffOrCapturing, .opens = SideMenu::AnalyzeSegments},
-            {.label = N_("Save Segments"), .greyed = IsOffOrCapturing, .opens = SideMenu::SaveSegments},
+            // The analysis measures the items of the measurement list as it is now; its first key has the knob.
+            {.label = N_("Analyze Segments"),
+             .greyed = IsOffOrCapturing,
+             .press = Seg_SyncMeasList,
+             .opens = SideMenu::AnalyzeSegments,
+             .knobKey = AnalyzeKnobKey},
+            // The file name offered is the next free one of the folder as it is now.
+            {.label = N_("Save Segments"),
+             .greyed = IsOffOrCapturing,
+             .press = Fm_RefreshDefaultFileNames,
+             .opens = SideMenu::SaveSegments},
             {},
             {.label = N_("Go Back"), .press = BackToAcquire},
         }},

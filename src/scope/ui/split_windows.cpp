@@ -70,15 +70,17 @@ void Menu_SaveSingleWindow() {
     BusDecodeSettings.savedOn = std::exchange(BusDecodeSettings.on, {});
 }
 
-// The single window takes over the settings of one slot.
-void AdoptSlot(int slot) {
+// The single window takes over the settings of one slot, and in the normal view its cursors too.
+void AdoptSlot(int slot, DisplayMode next) {
     MainTimebase = WindowTimebases[slot];
     Acquire = WindowAcquire[slot];
     Trigger = TriggerChannelRecords[slot];
 
     // The level lines keep their place in divisions; a split window is 240 rows high and the single one 400.
-    CursorSets.main = CursorSets.split[slot];
-    for (std::int16_t* row : {&CursorSets.main.levelPosA, &CursorSets.main.levelPosB}) *row = *row * 400 / 240;
+    if (next == DisplayMode::Normal) {
+        CursorSets.main = CursorSets.split[slot];
+        for (std::int16_t* row : {&CursorSets.main.levelPosA, &CursorSets.main.levelPosB}) *row = *row * 400 / 240;
+    }
     ShowRunState(Hor_IsWindowStopped(slot));
     Hw_SetRunState(RunState, RunState.load());
     Disp_RaiseSelectedSource();
@@ -117,7 +119,7 @@ void Menu_RestoreWindowSettings(DisplayMode next) {
     // The slot is taken over before the slots give up their single shots.
     if (fromSlot >= 0) {
         DisplaySettings.selectedTrace = FullScreenRequest.source;
-        AdoptSlot(fromSlot);
+        AdoptSlot(fromSlot, next);
     }
     for (TriggerSettings& record : TriggerChannelRecords) DisarmSingleShot(record);
     DisplaySettings.displayLayout = DisplayLayout::Single;

@@ -215,7 +215,10 @@ void Menu_OpenValueEntry() {
         if (first == keys.end()) return;
         key = &*first;
     }
-    ValueEntryRecord& entry = *key->entry();
+    Menu_OpenValueEntryFor(*key->entry());
+}
+
+void Menu_OpenValueEntryFor(ValueEntryRecord& entry) {
     Menu_SetDigitFromList(entry);
     entry.listPosition = 0;
     Menu_FetchEntryValue(entry);

@@ -126,6 +126,9 @@ void Menu_RegisterValueEditor();
 // The Select key of the menus whose number it enters: the digit editor for the knob's key, else the first key that
 // has a number, of the side menu shown. A menu without such a key stays as it is.
 void Menu_OpenValueEntry();
+// The digit editor for `entry`, a number of the side menu shown that its keys need not hold. The caller closes the
+// open list first.
+void Menu_OpenValueEntryFor(ValueEntryRecord& entry);
 
 // The editor's side keys: the cursor a digit left or right, or back to the default; each asks the pop-up to follow.
 void Menu_ValueEntryKeyAction(int key);

@@ -173,6 +173,11 @@ bool RefuseXy() {
     return true;
 }
 
+// The XY view and the spectrum analyzer show no decoded buses.
+void TurnBusesOff() {
+    for (int bus = 0; bus < BusCount; ++bus) Bus_TurnOff(bus);
+}
+
 void CompleteXyPairs() {
     for (const int first : {0, 2})
         if (Channels[first].display || Channels[first + 1].display)
@@ -223,7 +228,7 @@ void Menu_EnterXYView(SideMenu /*menuId*/, int key) {
     Menu_DropSplitWindows(DisplayMode::Xy);
 
     UseEdgeForBusTrigger();
-    if (byItsKey) Bus_AllBusesOff();
+    if (byItsKey) TurnBusesOff();
     if (MathSettings.shown) Menu_ShowMath(false);
     Menu_LeaveAlternateTrigger(DisplayMode::Xy);
     Hw_SetDisplayMode(ViewKind::Xy);

@@ -1149,8 +1149,8 @@ TEST_F(MenuCatalogue, SelectOnTheAnalogSourceListMovesTheKnobOnlyUnderSetupAndHo
     Trigger = trigger;
 }
 
-// The service pages leave blank the calibration keys of the modules that the model lacks, and the fourth page's fourth
-// key always.
+// The service pages leave blank the calibration keys of the modules that the model lacks; the fourth page's fourth
+// key always names the self-controlled calibration.
 TEST_F(MenuCatalogue, ServicePageKeysOfMissingModulesAreBlank) {
     const bool module = HwPresence.laModule, generator = HwPresence.generator;
     const auto hidden = [](SideMenu side, int key) { return Menu_KeyOf(side, key).hidden(); };
@@ -1158,7 +1158,7 @@ TEST_F(MenuCatalogue, ServicePageKeysOfMissingModulesAreBlank) {
         HwPresence.laModule = HwPresence.generator = fitted;
         EXPECT_EQ(hidden(SideMenu::SystemPage4, 1), !fitted) << "LA Cal";
         EXPECT_EQ(hidden(SideMenu::SystemPage5, 1), !fitted) << "AWG Cal";
-        EXPECT_TRUE(Menu_SideFaceOf(Menu_Definition(SideMenu::SystemPage4), 4, false).empty);
+        EXPECT_EQ(Menu_KeyOf(SideMenu::SystemPage4, 4).label(), "Self Ctrl Cal");
         EXPECT_FALSE(hidden(SideMenu::SystemPage4, 2)) << "Color Bar";
     }
     HwPresence.laModule = module;

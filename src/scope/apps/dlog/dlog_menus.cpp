@@ -827,7 +827,7 @@ void RegisterBottomMenus() {
             {.label = N_("XY\nSetup"), .opens = SideMenu::DataLogXySetup},
             {.label = N_("Hist\nSetup"), .opens = SideMenu::DataLogHistSetup, .knobKey = HistogramBinsKey},
             {.label = N_("Built-in\nSetup"), .opens = SideMenu::DataLogBuiltIn},
-            {.label = N_("File\nLocation"), .opens = SideMenu::FileUtilities},
+            {.label = N_("File\nLocation"), .press = Fm_PrepareFileUtilities, .opens = SideMenu::FileUtilities},
             {.label = N_("Back"), .press = LeaveSetupMenu},
         }},
         .enter = ReshowShownWindows,

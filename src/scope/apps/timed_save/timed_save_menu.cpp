@@ -12,6 +12,7 @@
 #include "scope/script_apps/launcher.h"
 #include "scope/seams/script_hooks.h"
 #include "scope/seams/timed_save_hooks.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/dlog_settings.h"
@@ -298,20 +299,22 @@ void TimedSave_KnobHook(int count) {
 }
 
 void TimedSave_RegisterMenus() {
-    Menu_Register(
-        BottomMenuDef{.id = BottomMenu::DataLogging,
-                      .keys = {{
-                          {.label = N_("Data Logging"),
-                           .choices = N_("Off|On"),
-                           .choice = [] { return IsActive() ? 1 : 0; },
-                           .press = TimedSave_KeyAction},
-                          {.label = N_("Setup"), .greyed = IsActive, .opens = SideMenu::DataLoggingSetup},
-                          {},
-                          {.label = N_("File\nLocation"), .greyed = IsActive, .opens = SideMenu::FileUtilities},
-                          {},
-                          {},
-                          {.label = N_("Return"), .greyed = IsActive, .press = ReturnToApplications},
-                      }}});
+    Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogging,
+                                .keys = {{
+                                    {.label = N_("Data Logging"),
+                                     .choices = N_("Off|On"),
+                                     .choice = [] { return IsActive() ? 1 : 0; },
+                                     .press = TimedSave_KeyAction},
+                                    {.label = N_("Setup"), .greyed = IsActive, .opens = SideMenu::DataLoggingSetup},
+                                    {},
+                                    {.label = N_("File\nLocation"),
+                                     .greyed = IsActive,
+                                     .press = Fm_PrepareFileUtilities,
+                                     .opens = SideMenu::FileUtilities},
+                                    {},
+                                    {},
+                                    {.label = N_("Return"), .greyed = IsActive, .press = ReturnToApplications},
+                                }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLoggingSetup,
         .title = N_("Setup"),

@@ -14,6 +14,7 @@
 #include "scope/seams/script_hooks.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/storage/files/files_service.h"
 #include "scope/storage/files/keypad.h"
 #include "scope/ui/backed_window.h"
@@ -455,7 +456,10 @@ void Fm_OpenBrowser(BrowserRequest request) {
     Menu_GoToSideMenu(SideMenu::FileUtilities);
 }
 
-void Fm_PrepareFileUtilities() { OpenWith({}, SideMenu::None); }
+void Fm_PrepareFileUtilities() {
+    OpenWith({}, SideMenu::None);
+    Fm_RefreshDefaultFileNames();
+}
 
 bool Fm_IsBrowserOpen() { return Browser.has_value(); }
 
