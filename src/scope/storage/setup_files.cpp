@@ -199,6 +199,9 @@ int Recall_SetupAction() {
     case SetupLoad::Applied: break;
     }
     Setup_PutBackSlotState(kept);
+    // The menus show where this setup came from, and the next Recall Now reads from there again, whatever source the
+    // recalled settings had chosen.
+    SaveRecallSettings.recallSetupFrom = fromFile ? StoragePlace::File : StoragePlace::Slot;
     Save_SyncPlaceKeys();
     Recall_SelectDisplayMode();
     Disp_ApplyAllSettings();
