@@ -1100,6 +1100,24 @@ TEST(SaveRecall, ARecalledSetupSaysWhichReferenceCouldNotBeReadBack) {
         drawn, [](const std::string& text) { return text.find("Setup recalled") != std::string::npos; }));
 }
 
+// The Recall Setup menu keeps the source that the last recall read, whichever source the recalled settings had chosen:
+// the file for a setup saved while the menu read a slot, and the slot for one saved while it read the file.
+TEST(SaveRecall, TheRecallSetupMenuKeepsTheSourceJustRecalledFrom) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:SETUp \"Disk:/mine.SET\"");
+    scpi.set("RECAll:SETUp \"Disk:/mine.SET\"");
+    scope.texts();
+    scope.press("saverecall bmenu5 rmenu4");  // Recall Now
+    EXPECT_TRUE(scope.shows("Setup recalled from Disk:/mine.SET"));
+
+    scpi.set("*SAV 2");
+    scpi.set("*RCL 2");
+    scope.texts();
+    scope.press("saverecall bmenu5 rmenu4");
+    EXPECT_TRUE(scope.shows("Setup recalled from Set2"));
+}
+
 // A setup file picked in File Utilities, opened from Recall Setup, is recalled at once.
 TEST(SaveRecall, ASetupPickedInFileUtilitiesIsRecalled) {
     Instrument scope;

@@ -23,6 +23,8 @@
 #include "scope/la/la_snapshot.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/all_waveforms.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
 #include "scope/storage/system_info.h"
 #include "scope/storage/waveform_files.h"
 #include "scope/storage/waveform_keys.h"
@@ -213,6 +215,11 @@ bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sin
 // The newest record in capture memory, read whole at the rate it was taken, from the module in blocks. The record is
 // centred on its trigger as the analog channels' long record is.
 bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
+    // Ten million lines have no room on the internal disk, whichever form they take.
+    if (Fm_OnInternalDisk(FmCurrentFolder)) {
+        FileErrorFlags.raise(FileError::NeedsOtherDrive);
+        return false;
+    }
     const int points = RecordPoints(RecordLength::Points10M);
     std::optional<LongDigitalRecord> record = La_NewestLongRecord(points);
     if (!record) return false;

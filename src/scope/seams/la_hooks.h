@@ -191,7 +191,8 @@ using DigitalCsvSink = std::function<bool(std::string_view text, int permille)>;
 bool Save_WriteDigitalCsvDetail(int channel, const DigitalCsvSink& sink);
 bool Save_WriteDigitalCsvFast(const DigitalCsvSink& sink);
 // The same for the 10M record, read in blocks straight from the module's memory: the newest record of capture memory,
-// every sample of it. False when there is none.
+// every sample of it. False when there is none, and, with the flag that asks for another drive, when the current
+// folder is on the internal disk.
 bool Save_WriteDigitalCsvDetailLong(int channel, const DigitalCsvSink& sink);
 bool Save_WriteDigitalCsvFastLong(const DigitalCsvSink& sink);
 

@@ -1,5 +1,6 @@
 #include "scope/storage/save_dispatch.h"
 
+#include "scope/acq/overview.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/search/segment_save.h"
@@ -22,17 +23,13 @@ void ShowBox(Message message) {
     Msg_DrawBox();
 }
 
-// What a waveform save says first. A long record can only go whole into a CSV file of an analog source: a
-// reference, a slot, an LSF file and a digital CSV file hold 1M points at most. Any other save but a CSV file asks
-// to wait, except on the screens that timed saving keeps.
-void AnnounceWaveformSave() {
-    const bool toCsvFile = SaveRecallSettings.saveWaveformTo == StoragePlace::File &&
-                           SaveRecallSettings.waveformFileType != WaveformFileType::Lsf;
-    if (Acquire.recordLength > RecordLength::Points1M) {
-        if (!toCsvFile || SaveRecallSettings.saveSource == SaveSource::D0) ShowBox(Message::Only1MRecord);
-    } else if (!toCsvFile && !DlogRunning) {
-        ShowBox(Message::PleaseWait);
-    }
+WaveformSaveAnnouncement AnnouncementNow() {
+    return {.length = Acquire.recordLength,
+            .to = SaveRecallSettings.saveWaveformTo,
+            .type = SaveRecallSettings.waveformFileType,
+            .source = SaveRecallSettings.saveSource,
+            .stageFollowsMathTypeOnly = AcqStateWord.load() == AcqStateBit::StageFollowsMathType,
+            .timedSaving = DlogRunning};
 }
 
 AppRecord AppOf(SaveItem item) {
@@ -66,12 +63,26 @@ bool UsesFolder(RecallItem item) {
 
 }  // namespace
 
+// A long record can only go whole into a CSV file of an analog source: a reference, a slot, an LSF file and a digital
+// CSV file hold 1M points at most, and say so, unless the acquisition's state has only its stage selection following
+// the math type, when the save of a long record asks to wait as the others do. A CSV file into the current folder
+// asks for nothing; timed saving runs without boxes.
+std::optional<Message> Save_WaveformAnnouncement(const WaveformSaveAnnouncement& save) {
+    const bool toCsvFile = save.to == StoragePlace::File && save.type != WaveformFileType::Lsf;
+    if (save.length > RecordLength::Points1M) {
+        if (toCsvFile && save.source != SaveSource::D0) return std::nullopt;
+        return save.stageFollowsMathTypeOnly ? Message::PleaseWait : Message::Only1MRecord;
+    }
+    if (toCsvFile || save.timedSaving) return std::nullopt;
+    return Message::PleaseWait;
+}
+
 bool Save_Execute(SaveItem item, DispatchCaller /*caller*/) {
     if (UsesFolder(item) && Fm_RefuseProtectedFolder()) return false;
     switch (item) {
     case SaveItem::Image: Save_ImageFile(); break;
     case SaveItem::Waveform:
-        AnnounceWaveformSave();
+        if (const std::optional<Message> box = Save_WaveformAnnouncement(AnnouncementNow())) ShowBox(*box);
         Save_WaveformAction();
         break;
     case SaveItem::Setup: Save_SetupAction(); break;

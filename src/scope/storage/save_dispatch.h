@@ -2,6 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/message_ids.h"
 
 enum class SaveItem : std::uint16_t {
     Image = 40,
@@ -26,3 +31,14 @@ bool Save_Execute(SaveItem item, DispatchCaller caller = DispatchCaller::SoftKey
 // 0, except for the arbitrary waveform, which gives what Recall_ArbWaveform gave (ArbRecalled or ArbRecallRefused).
 // A recall that a browser pick started forgets the pick afterwards, whatever came of it.
 int Recall_Execute(RecallItem item, DispatchCaller caller = DispatchCaller::SoftKey);
+
+// What a waveform save says first, in a message box, by the record it saves and where it goes.
+struct WaveformSaveAnnouncement {
+    RecordLength length = RecordLength::Points10k;
+    StoragePlace to = StoragePlace::Reference;
+    WaveformFileType type = WaveformFileType::Lsf;
+    SaveSource source = SaveSource::Ch1;
+    bool stageFollowsMathTypeOnly = false;  // the acquisition's state word holds that bit alone
+    bool timedSaving = false;
+};
+std::optional<Message> Save_WaveformAnnouncement(const WaveformSaveAnnouncement& save);

@@ -199,6 +199,9 @@ int Recall_SetupAction() {
     case SetupLoad::Applied: break;
     }
     Setup_PutBackSlotState(kept);
+    // The menus show where this setup came from, and the next Recall Now reads from there again, whatever source the
+    // recalled settings had chosen.
+    SaveRecallSettings.recallSetupFrom = fromFile ? StoragePlace::File : StoragePlace::Slot;
     Save_SyncPlaceKeys();
     Recall_SelectDisplayMode();
     Disp_ApplyAllSettings();
@@ -206,8 +209,12 @@ int Recall_SetupAction() {
     Search_RefreshSettingTexts();
     const bool referencesBack = ReloadReferences();
     Acq_RestartAndWait();
-    // A recall that the browser started hands its menu back, and the menus then close with the others.
-    if (std::exchange(RecallPickedByBrowser, false)) Menu_RequestSideMenuOpen();
+    // A recall that the browser started is no longer waited for, whatever the recalled settings say, and hands its
+    // menu back; the menus then close with the others.
+    if (std::exchange(RecallPickedByBrowser, false)) {
+        SaveRecallSettings.fileManagerPending = 0;
+        Menu_RequestSideMenuOpen();
+    }
     // The screen is laid out anew for the recalled view: an XY setup recalled in the main view needs the XY layout.
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     Disp_RequestFullRepaint();

@@ -107,13 +107,17 @@ void Setup_ClampVideoLine(TriggerSettings& trigger) {
     Clamp(trigger.videoLine1, 1, std::max(Trig_VideoLineCount(trigger.videoStandard, VideoField::Odd), 1));
 }
 
-// The line of the second field. A standard of one field has none: its second line is 0, and a trigger on the second
-// field takes the first.
+// The line of the second field. A standard of one field has none: its second line is 0.
 void Setup_ClampVideoLine2(TriggerSettings& trigger) {
     const int lines = Trig_VideoLineCount(trigger.videoStandard, VideoField::Even);
     if (lines > 0) return Clamp(trigger.videoLine2, 1, lines);
     trigger.videoLine2 = Counted(trigger.videoLine2, 0);
-    if (trigger.videoField == VideoField::Even) trigger.videoField = Counted(trigger.videoField, VideoField::Odd);
+}
+
+// The working record triggers on the first field where its standard has no second one.
+void KeepVideoFieldOfStandard(TriggerSettings& trigger) {
+    if (Trig_VideoLineCount(trigger.videoStandard, VideoField::Even) == 0 && trigger.videoField == VideoField::Even)
+        trigger.videoField = Counted(trigger.videoField, VideoField::Odd);
 }
 
 void ValidateTriggerValues(TriggerSettings& trigger) {
@@ -753,11 +757,15 @@ void Setup_ValidateTrigger() {
         Setup_ValidateTriggerRecord(trigger);
     for (TriggerSettings* trigger : {&TriggerFirstStage, &TriggerDelayStage, &TriggerMainRecord, &Trigger})
         Setup_ValidateTriggerRecord(*trigger);
+    KeepVideoFieldOfStandard(Trigger);
 }
 
-// The split layouts' acquisition records are not recalled; entering one fills them anew.
+// The split layouts' acquisition records of the model's channels are not recalled, and neither is the stored copy
+// that follows them; entering a layout fills them anew.
 void Setup_ResetAcquisitionSlots() {
-    WindowAcquire.fill({});
+    const auto windows =
+        std::min<std::size_t>(static_cast<std::size_t>(Sys_AnalogChannelCount) + 1, WindowAcquire.size());
+    std::fill_n(WindowAcquire.begin(), windows, AcquireSettings{});
     SavedAcquire = {};
     ValidateAcquisition(Acquire);
 }

@@ -322,14 +322,15 @@ bool Save_DigitalCsv(SaveSource source) {
         ShowRefusal(Message::OpenSourceAndSaveAgain, Format("D%d", channel));
         return false;
     }
-    if (Acquire.recordLength == RecordLength::Points10M && Fm_OnInternalDisk(FmCurrentFolder)) {
+    // The 10M record is a long-memory save, with its own messages. Its writers refuse the internal disk themselves;
+    // asked first, the refusal leaves the acquisition running.
+    const bool longRecord = Acquire.recordLength > RecordLength::Points1M;
+    if (longRecord && Fm_OnInternalDisk(FmCurrentFolder)) {
         FileErrorFlags.raise(FileError::NeedsOtherDrive);
         ShowFailure();
         return false;
     }
     const std::string name = FmCurrentFileName = Fm_SuggestedName(SaveName::Csv);
-    // The 10M record is a long-memory save, with its own messages; a roll keeps its points in the digital record.
-    const bool longRecord = Acquire.recordLength > RecordLength::Points1M && !MainTimebase.roll;
     bool written = false;
     {
         SaveBusyScope busy;

@@ -9,6 +9,8 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_record.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
 #include "scope/storage/waveform_files.h"
 #include "sim/board.h"
 
@@ -110,6 +112,25 @@ TEST_F(DigitalCsv, TimesCountBySinglePrecisionPeriod) {
     std::size_t line = data + 16;
     for (int k = 0; k < 4702; ++k) line = text.find("\r\n", line) + 2;
     EXPECT_EQ(text.substr(line, text.find("\r\n", line) - line), "-9.933338e-05,1,");
+}
+
+// The writers of the 10M record refuse the internal disk by themselves, before they read or write a line, and raise
+// the flag that asks for another drive; the short ones write there.
+TEST_F(DigitalCsv, TheLongWritersRefuseTheInternalDisk) {
+    FmCurrentFolder = {};
+    ASSERT_TRUE(Fm_OnInternalDisk(FmCurrentFolder));
+    FileErrorFlags.clear();
+    int pieces = 0;
+    const auto count = [&pieces](std::string_view, int) { return ++pieces > 0; };
+    EXPECT_FALSE(Save_WriteDigitalCsvDetailLong(0, count));
+    EXPECT_FALSE(Save_WriteDigitalCsvFastLong(count));
+    EXPECT_EQ(pieces, 0);
+    EXPECT_TRUE(FileErrorFlags.test(FileError::NeedsOtherDrive));
+    FileErrorFlags.clear();
+    Record(100);
+    EXPECT_TRUE(Save_WriteDigitalCsvFast(count));
+    EXPECT_GT(pieces, 0);
+    EXPECT_FALSE(FileErrorFlags.any());
 }
 
 }  // namespace

@@ -79,4 +79,35 @@ TEST_F(SaveDispatch, AGreyedExportKeyWritesNoRecord) {
     FraRun = ImpRun = {};
 }
 
+// What a waveform save announces in its box: a long record that cannot go whole where it is saved says so, unless
+// the acquisition's state word holds only the stage bit, when it asks to wait like a short one; a CSV file of an
+// analog source asks for nothing, and timed saving shows no box for a short record.
+TEST_F(SaveDispatch, AWaveformSaveAnnouncesWhatItCanHold) {
+    using enum StoragePlace;
+    using enum WaveformFileType;
+    constexpr auto Long = RecordLength::Points10M, Million = RecordLength::Points1M;
+    const std::optional<Message> wait = Message::PleaseWait, only1M = Message::Only1MRecord, none;
+    struct Case {
+        WaveformSaveAnnouncement save;
+        std::optional<Message> shown;
+    };
+    for (const auto& [save, shown] : {
+             Case{{.length = Long, .to = Reference}, only1M},
+             Case{{.length = Long, .to = File, .type = Lsf}, only1M},
+             Case{{.length = Long, .to = File, .type = FastCsv}, none},
+             Case{{.length = Long, .to = File, .type = DetailCsv, .source = SaveSource::D0}, only1M},
+             Case{{.length = Long, .to = Slot, .stageFollowsMathTypeOnly = true}, wait},
+             Case{{.length = Long, .to = File, .type = FastCsv, .stageFollowsMathTypeOnly = true}, none},
+             Case{{.length = Million, .to = Slot}, wait},
+             Case{{.length = Million, .to = File, .type = Lsf}, wait},
+             Case{{.length = Million, .to = File, .type = DetailCsv}, none},
+             Case{{.length = Million, .to = Reference, .type = DetailCsv}, wait},
+             Case{{.length = Million, .to = Slot, .timedSaving = true}, none},
+         }) {
+        EXPECT_EQ(Save_WaveformAnnouncement(save), shown)
+            << static_cast<int>(save.length) << " to " << static_cast<int>(save.to) << " type "
+            << static_cast<int>(save.type) << " source " << static_cast<int>(save.source);
+    }
+}
+
 }  // namespace

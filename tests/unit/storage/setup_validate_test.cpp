@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "scope/calibration/temp_comp.h"
+#include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -88,10 +89,20 @@ TEST_F(SetupValidation, TriggerValuesOutOfRangeFallBackToTheirSmallest) {
         Setup_ValidateTriggerRecord(trigger);
         EXPECT_EQ(trigger.videoLine2, kept) << standard;
     }
-    // A trigger on the second field of a standard that has one field only takes the first.
-    trigger = {.videoField = VideoField::Even, .videoStandard = VideoStandard{3}};
-    Setup_ValidateTriggerRecord(trigger);
-    EXPECT_EQ(trigger.videoField, VideoField::Odd);
+}
+
+// The working record's trigger on the second field of a standard that has one field only takes the first; the stored
+// stages keep their field, as they keep their other video choices.
+TEST_F(SetupValidation, OnlyTheWorkingTriggerLeavesASecondFieldThatItsStandardLacks) {
+    for (TriggerSettings* trigger : {&Trigger, &TriggerDelayStage})
+        *trigger = {.videoField = VideoField::Even, .videoStandard = VideoStandard::Edtv480p};
+    Setup_ValidateRecords();
+    EXPECT_EQ(Trigger.videoField, VideoField::Odd);
+    EXPECT_EQ(TriggerDelayStage.videoField, VideoField::Even);
+    // A standard of two fields keeps the second.
+    Trigger = {.videoField = VideoField::Even, .videoStandard = VideoStandard::Pal};
+    Setup_ValidateRecords();
+    EXPECT_EQ(Trigger.videoField, VideoField::Even);
 }
 
 TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
@@ -165,6 +176,17 @@ TEST_F(SetupValidation, SplitWindowRecordsStartFromTheirDefaults) {
     for (const AcquireSettings& acquire : WindowAcquire) EXPECT_EQ(acquire.mode, AcquireSettings{}.mode);
     EXPECT_EQ(SavedAcquire.mode, AcquireSettings{}.mode);
     EXPECT_EQ(Acquire.mode, AcquireMode::Average) << "the working record is recalled";
+}
+
+// A two-channel model resets the windows of its channels and the one after them; the last stays as recalled.
+TEST_F(SetupValidation, ATwoChannelModelResetsTheAcquisitionWindowsOfItsChannels) {
+    const int channels = Sys_AnalogChannelCount;
+    Sys_AnalogChannelCount = 2;
+    for (AcquireSettings& acquire : WindowAcquire) acquire.mode = AcquireMode::Average;
+    Setup_ValidateRecords();
+    Sys_AnalogChannelCount = channels;
+    for (int window = 0; window < 3; ++window) EXPECT_EQ(WindowAcquire[window].mode, AcquireSettings{}.mode) << window;
+    EXPECT_EQ(WindowAcquire[3].mode, AcquireMode::Average);
 }
 
 // A setup comes back in the single layout with the XY view off, whatever its display record says; a graticule beyond
