@@ -71,7 +71,7 @@ void Acq_UpdateMeasGate() {
     const int weighting = MeasSelection.statisticsWeighting;
     if (weighting != 0 && request.weighting != static_cast<std::uint32_t>(weighting)) {
         // The measurement thread reads the weighting under the same lock when it takes the restart.
-        const std::scoped_lock lock(SampleSnapshotLock);
+        const std::scoped_lock lock(AcqSampleMutex);
         Meas_SetRequestItems(request, weighting);
         request.flags.raise(MeasStatFlag::RestartUpdate);
     }

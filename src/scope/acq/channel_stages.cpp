@@ -112,7 +112,7 @@ void Acq_NoteRecordSettings(DisplayRecord& record, int channel, const Horizontal
 void Acq_NoteHeaderRefreshed(int channel, float samplesPerPoint) {
     AcqHeaderRefreshed |= ChannelBit(channel);
     // The published record takes the new horizontal scale at once; the next publish describes the rest.
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     AcqSampleRecords[channel].samplesPerDiv = PointsPerDivision * samplesPerPoint;
 }
 

@@ -591,7 +591,7 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
 }
 
 void Publish() {
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     AcqSnapshotRequest.raise(Snapshot::Math);
 }
 

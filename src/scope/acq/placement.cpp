@@ -42,10 +42,11 @@ double TimeRatio(const WindowPlan& window, const DisplayRecord& record) {
 }
 
 // Samples of a readout with this step for each display point: as many as a readout holds at most, since more could
-// not be read for one point. A record without a ratio is taken as one sample a point.
-double ReadRatio(const WindowPlan& window, const DisplayRecord& record, int step) {
-    const double ratio =
-        ToSixDigits(double{record.samplesPerPoint} * record.preDecimation * TimeRatio(window, record) / step);
+// not be read for one point. A record without a ratio is taken as one sample a point. `leastPerPoint` is the fewest
+// samples a point that the record is taken to have been acquired with.
+double ReadRatio(const WindowPlan& window, const DisplayRecord& record, int step, float leastPerPoint = 0) {
+    const double acquired = std::max(record.samplesPerPoint, leastPerPoint);
+    const double ratio = ToSixDigits(acquired * record.preDecimation * TimeRatio(window, record) / step);
     return ratio > 0 ? std::min<double>(ratio, window.readoutLength) : 1;
 }
 
@@ -531,7 +532,9 @@ ReadoutPlacement Acq_PlanReadout(const WindowPlan& window, const DisplayRecord& 
 ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
     const Decimation decimation = ReadDecimation(window, record);
     const int step = decimation.factor;
-    const double ratio = ReadRatio(window, record, step);
+    // A roll record holds a sample for every point of its screen at the least: it is never interpolated.
+    constexpr float RollSamplesPerPoint = 1;
+    const double ratio = ReadRatio(window, record, step, RollSamplesPerPoint);
     const RollAxes axes = RollAxesOf(window, record, heldSamples, step, ratio);
     Overlap overlap = ClassifyRoll(axes.data, axes.window, axes.wide);
     if (ratio < 1) {

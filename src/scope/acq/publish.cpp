@@ -61,13 +61,15 @@ void FillPoints(SampleRecord& record, const DisplayRecord& source) {
 }
 
 // What the main window shows of a channel's record, in display points. A redrawn record lies where its readout was
-// placed, moved by the window offset.
+// placed, moved by the window offset. The zoom screen's main window stands for the whole record, whose display points
+// are the zoom window's.
 ChannelWindow PlaceInMainWindow(const DisplayRecord& source, bool redrawn) {
     const int length = AcqRecordPoints;
+    const bool throughPoints = IsZoomed() ? source.wholeRatio == 0 : Math_SourceUsesDisplayRecord(source.source);
     return Acq_PlaceChannelWindow({.length = length,
                                    .held = std::min(source.recordLength, length),
                                    .ratio = source.shownRatio,
-                                   .throughPoints = source.wholeRatio == 0,
+                                   .throughPoints = throughPoints,
                                    .tail = Math_SourceIsTailRecord(source.source),
                                    .redrawn = redrawn,
                                    .nothingRead = source.readout.length == 0,
@@ -80,7 +82,7 @@ ChannelWindow PlaceInMainWindow(const DisplayRecord& source, bool redrawn) {
 RecordView PlaceInZoomWindow(const DisplayRecord& zoom, bool redrawn) {
     return Acq_PlaceZoomWindow({.length = AcqRecordPoints,
                                 .ratio = zoom.shownRatio,
-                                .throughPoints = zoom.wholeRatio == 0,
+                                .throughPoints = Math_SourceUsesDisplayRecord(zoom.source),
                                 .redrawn = redrawn,
                                 .result = zoom.result,
                                 .geometry = zoom.window,
@@ -105,7 +107,7 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
     }
     const ChannelWindow placed = PlaceInMainWindow(source, redrawn);
     Acq_SetMainView(record, placed.view);
-    if (source.wholeRatio > 0) return;
+    if (!Math_SourceUsesDisplayRecord(source.source)) return;
     FillPoints(record, source);
     record.count = placed.count;
     record.flags.raise(SampleFlag::UsesPoints);
@@ -115,7 +117,7 @@ void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redraw
     Acq_SetZoomView(record, PlaceInZoomWindow(zoom, redrawn));
     record.zoomSamplesPerPoint = std::max(record.zoomSamplesPerPoint, 1.0f);
     record.zoomSamplesPerDiv = PointsPerDivision * record.zoomSamplesPerPoint;
-    if (zoom.wholeRatio == 0) {
+    if (Math_SourceUsesDisplayRecord(zoom.source)) {
         // Points only, however many of the window's its geometry covers: no zoom samples follow the record, and a
         // reader sent there would read samples that were never written.
         FillPoints(record, zoom);
@@ -136,7 +138,7 @@ void PublishChannel(int channel, bool redescribed) {
     const bool redrawn = HasChannel(AcqWorkBufferMask, channel);
     SampleRecord& record = AcqSampleRecords[channel];
 
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     Acq_DescribeAcquisition(record, source);
     if (redrawn) {
         DescribeVertical(record, settings.scaleIndex, settings.finePercent, settings.position);
@@ -260,7 +262,7 @@ void FinishPublish(Flags<Snapshot> request, void (*buildMathRecord)()) {
         buildMathRecord();
     }
     request.set(Snapshot::RestartStatistics, Meas_ResultHolder.flags.take(MeasStatFlag::RestartUpdate).any());
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     AcqSnapshotRequest.raise(request);
 }
 

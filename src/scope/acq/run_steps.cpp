@@ -141,7 +141,7 @@ void Acq_ApplyChannelRunState() {
     La_ResetCapture();
     La_LoadDisplayTable();
     La_UpdateAnalogViewSlots();
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     for (int channel = 0; channel < MaxChannels; ++channel) AcqSampleRecords[channel].sequence = 0;
 }
 

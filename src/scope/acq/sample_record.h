@@ -103,7 +103,7 @@ enum class Snapshot : std::uint16_t {
 
 // Guards the descriptions. The samples are shared with the snapshots, so nothing is published while a request stands;
 // the measurement thread clears the word when it has finished measuring.
-inline std::mutex SampleSnapshotLock;
+inline std::mutex AcqSampleMutex;
 inline FlagWord<Snapshot> AcqSnapshotRequest;
 
 // The main loop raises this about five times a second to have the newest acquisition published.

@@ -170,7 +170,7 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
         const AcquiredScaling scaling(channels);
         SegmentCursor cursor{.channels = channels, .segment = state.statisticsSegment};
         const bool loaded = !Hw_SeekSegmentCursor(cursor, state);
-        std::scoped_lock lock(SampleSnapshotLock);
+        std::scoped_lock lock(AcqSampleMutex);
         // Each entry stands for its own channel, read or not.
         for (int channel = 0; channel < MaxChannels; ++channel) {
             AcqSegmentSampleRecords[channel].shown = false;
@@ -187,6 +187,6 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
         --state.statisticsRemaining;
         state.statistics.raise(SegmentStatistics::SegmentReady);
     }
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     AcqSnapshotRequest.raise(Snapshot::Segments);
 }

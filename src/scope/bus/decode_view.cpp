@@ -114,7 +114,7 @@ std::optional<BusTraceSpan> SpanOfView(const RecordView& view) {
 }
 
 std::optional<BusTraceSpan> AnalogSpan(bool zoom) {
-    const std::scoped_lock lock(SampleSnapshotLock);
+    const std::scoped_lock lock(AcqSampleMutex);
     for (std::size_t c = 0; c < Channels.size(); ++c) {
         if (!Channels[c].display) continue;
         const SampleRecord& record = AcqSampleRecords[c];
@@ -156,7 +156,7 @@ void Bus_UpdateTraceSpans(BusSourceKind kind) {
 std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zoom) {
     if (std::none_of(Channels.begin(), Channels.end(), [](const ChannelSettings& c) { return c.display != 0; }))
         return DigitalScreenMap(result, zoom);
-    const std::scoped_lock lock(SampleSnapshotLock);
+    const std::scoped_lock lock(AcqSampleMutex);
     for (std::size_t c = 0; c < Channels.size(); ++c) {
         const SampleRecord& record = AcqSampleRecords[c];
         if (!Channels[c].display || record.sequence == 0 || record.recordLength <= 0) continue;

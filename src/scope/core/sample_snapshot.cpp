@@ -76,7 +76,7 @@ void Sys_CopySampleRecord(SampleRecord& destination, const SampleRecord& source)
 }
 
 SnapshotNews Sys_TakeSnapshot() {
-    const std::scoped_lock lock(SampleSnapshotLock);
+    const std::scoped_lock lock(AcqSampleMutex);
     SnapshotNews news{.served = AcqSnapshotRequest.load()};
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (CopyChannel(channel, news.served)) news.sources |= ChannelBit(channel);
@@ -91,7 +91,7 @@ SnapshotNews Sys_TakeSnapshot() {
 }
 
 void Sys_ReleaseSnapshot(const SnapshotNews& news) {
-    const std::scoped_lock lock(SampleSnapshotLock);
+    const std::scoped_lock lock(AcqSampleMutex);
     if (news.segments) AcqSegState.statistics.clear(SegmentStatistics::SegmentReady);
     AcqSnapshotRequest.clear(news.served);
 }

@@ -354,7 +354,7 @@ std::array<std::optional<Code>, 2> SpectrumTraceSamplesAtCursors(const CursorSet
 // under its data lock. A look-up holds the one its record is written under, so that it never combines the fields or
 // samples of two acquisitions.
 std::mutex& PublishedRecordMutex(TraceSource source) {
-    return source == TraceSource::Math ? MathDataMutex : SampleSnapshotLock;
+    return source == TraceSource::Math ? MathDataMutex : AcqSampleMutex;
 }
 
 SampleMapping MappingOf(const WindowResult& result) {

@@ -155,7 +155,7 @@ Findings RunBus() {
     // The conditions may have changed since the last decode; the matching is quick. Before the acquisition's lock,
     // which the bus locks never wait for.
     Bus_UpdateSearchMarks();
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord* record = Search_BusRecord();
     if (record == nullptr) return found;
     found.place.sequence = record->sequence;
@@ -180,7 +180,7 @@ Findings Run() {
     }
     const SampleRecord* record = SourceRecord();
     if (record == nullptr) return found;
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     found.place.sequence = record->sequence;
     if (!record->shown || record->sequence == 0) return found;
     if (SearchSettings.type == SearchType::FftPeak) {
@@ -356,7 +356,7 @@ bool AtMarkCentre(float mainPosition) {
 bool RecordMoved() {
     const SampleRecord* record = SourceRecord();
     if (record == nullptr) return false;
-    std::unique_lock lock(SampleSnapshotLock, std::try_to_lock);
+    std::unique_lock lock(AcqSampleMutex, std::try_to_lock);
     return lock && record->sequence != 0 && !LastPlace.describes(*record);
 }
 

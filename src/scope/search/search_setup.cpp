@@ -43,7 +43,7 @@ void LevelChanged(SearchSource source, LevelKind kind) {
 // The middle of the swing of the source's last record, in codes above its ground.
 std::optional<int> MiddleOfSwing(SearchSource source) {
     const SampleRecord& record = AcqSampleRecords[Index(source)];
-    std::scoped_lock lock(SampleSnapshotLock);
+    std::scoped_lock lock(AcqSampleMutex);
     if (record.sequence == 0 || record.recordLength <= 0) return std::nullopt;
     const auto samples = std::span<const Code>(record.samples).first(record.recordLength);
     const auto [low, high] = std::ranges::minmax(samples);

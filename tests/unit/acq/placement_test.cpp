@@ -134,6 +134,22 @@ TEST(Placement, ARollPlacementNotesHowTheWindowLiesOverTheData) {
     }
 }
 
+// A roll record is read at a sample a point at the least, whatever ratio its header carries: one below that places
+// its readout as one of a sample a point would, and one above it does not.
+TEST(Placement, ARollRecordIsReadAtASampleAPointAtTheLeast) {
+    const WindowPlan window{{11, 300}, 10'000};
+    const auto placeAt = [&window](float samplesPerPoint) {
+        DisplayRecord record = Acquired(15, 12, 0, AcqLayout::Roll);
+        record.samplesPerPoint = samplesPerPoint;
+        return Acq_PlanReadoutKind16(window, record, 3000);
+    };
+    const auto readout = [](const ReadoutPlacement& p) {
+        return std::tuple(p.length, p.first, p.result.overlap, p.result.dataFirst, p.result.spanPoints);
+    };
+    EXPECT_EQ(readout(placeAt(0.25f)), readout(placeAt(1)));
+    EXPECT_NE(readout(placeAt(2)), readout(placeAt(1)));
+}
+
 // A window that shows nothing of the record reads nothing: its geometry is the first sample at the first pixel,
 // wherever the samples read lie, and a roll record whose readout is still empty shows nothing wherever the window is.
 TEST(Placement, AWindowThatMissesTheDataShowsNothing) {

@@ -393,6 +393,7 @@ TEST(RecordHeader, AZoomWindowOfDisplayPointsIsPublishedAsPointsOnly) {
     AcqDisplayRecords[0].wholeRatio = 1;
     AcqZoomDisplayRecords[0].wholeRatio = 0;
     AcqZoomDisplayRecords[0].shownRatio = 0.5f;
+    AcqZoomDisplayRecords[0].expansion = 2;  // two display points a sample
     AcqZoomDisplayRecords[0].window = {.firstSample = 250, .lastSample = 749, .firstPixel = 0, .lastPixel = 749};
     AcqSampleRecords[0].samples = published;
     AcqDisplayRecords[0].updateCount = AcqSampleRecords[0].sequence + 1;

@@ -213,7 +213,7 @@ TEST_F(RunStateMask, ASingleShotStartsTheRecordsAfreshOnlyWhileTheCaptureRuns) {
         AcqDisplayRecords[0].updateCount = 5;
         AcqDisplayRecords[0].flags = RecordFlag::HoldsData;
         {
-            std::scoped_lock lock(SampleSnapshotLock);
+            std::scoped_lock lock(AcqSampleMutex);
             AcqSampleRecords[0].sequence = 3;
         }
         Acq_ApplyChannelRunState();

@@ -578,7 +578,7 @@ TEST(CursorReadout, AReadoutWaitsUntilItsRecordIsWrittenWhole) {
     const struct {
         CursorSource source;
         std::mutex& writer;
-    } cases[] = {{CursorSource::Ch1, SampleSnapshotLock}, {CursorSource::Math, MathDataMutex}};
+    } cases[] = {{CursorSource::Ch1, AcqSampleMutex}, {CursorSource::Math, MathDataMutex}};
     for (const auto& c : cases) {
         *ActiveCursorSet = Set(300, 700);
         ActiveCursorSet->source = c.source;

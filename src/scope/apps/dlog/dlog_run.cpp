@@ -86,7 +86,7 @@ Flags<RunBit> TakeableBits() {
 }
 
 DlogReading Dlog_ReadChannel(int channel) {
-    const std::scoped_lock lock(SampleSnapshotLock);
+    const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(channel)];
     if (!Channels[static_cast<std::size_t>(channel)].display || record.sequence == 0 || record.samples.empty())
         return {};
@@ -98,7 +98,7 @@ DlogReading Dlog_ReadChannel(int channel) {
 
 // The math trace's first point, in the unit of the math scale.
 DlogReading ReadMathRecord() {
-    const std::scoped_lock lock(SampleSnapshotLock);
+    const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords.back();
     if (!record.shown || record.sequence == 0 || record.samples.empty()) return {};
     const double divisions =

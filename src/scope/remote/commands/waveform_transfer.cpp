@@ -110,7 +110,7 @@ void AwaitPublication(int channel) {
     const int taken = AcqDisplayRecords[channel].updateCount;
     platform::WaitFor("the published record", Limit, [&] {
         AcqNewData = true;
-        const std::scoped_lock lock(SampleSnapshotLock);
+        const std::scoped_lock lock(AcqSampleMutex);
         const SampleRecord& record = AcqSampleRecords[channel];
         return record.recordLength > 0 && record.sequence != 0 && record.sequence - taken >= 0;
     });
@@ -118,7 +118,7 @@ void AwaitPublication(int channel) {
 
 void SendPublished(RemoteInterface& remote, int channel) {
     AwaitPublication(channel);
-    const std::scoped_lock lock(SampleSnapshotLock);
+    const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[channel];
     if (record.sequence == 0 || record.recordLength <= 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     TransferHeader header = DescribePublished(channel, record, AcqDisplayRecords[channel]);
