@@ -12,6 +12,7 @@
 #include "base/soft_timer.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_hardware.h"
 #include "scope/display/display_menus.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
@@ -1203,6 +1204,7 @@ TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
 TEST_F(Overlays, TheGraticuleIntensityKnobRecoloursTheGridAtOnce) {
     for (const DisplayLayout layout : {DisplayLayout::Single, DisplayLayout::FourWindows}) {
         SCOPED_TRACE(static_cast<int>(layout));
+        Disp_UpdateGraticuleColour();  // the grey of the intensity in force
         arrange(layout == DisplayLayout::Single ? DisplayMode::Normal : DisplayMode::Split, layout);
         // the split layouts' windows are made again
         const auto window = [layout] { return layout == DisplayLayout::Single ? MainWaveWindow : QuadWaveWindow[0]; };
