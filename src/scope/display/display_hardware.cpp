@@ -65,7 +65,7 @@ void WriteBank3Registers() {
 }
 
 void Disp_InitDisplayHardware() {
-    SetUpPages();
+    if (DisplayMapped) SetUpPages();
     Disp_UpdateGraticuleColour();
     Disp_ApplyAllSettings();
     La_LoadDisplayTable();
@@ -129,9 +129,11 @@ std::span<std::uint8_t> Disp_MapPhysical(platform::PhysicalAddress address, std:
 }
 
 void Disp_MapDisplayMemory() {
-    if (Disp_MapPhysical(display::ScreenMemoryBase, display::ScreenMemoryBytes).empty() ||
-        !platform::TheBoard().decodes(DispCtrlRegs.base, DispCtrlRegs.size))
-        platform::Fatal("cannot map the display");
+    const bool screen = !Disp_MapPhysical(display::ScreenMemoryBase, display::ScreenMemoryBytes).empty();
+    const bool controller = platform::TheBoard().decodes(DispCtrlRegs.base, DispCtrlRegs.size);
+    DisplayMapped = screen && controller;
+    if (!screen) platform::Trace("[Disp_MapDisplayMemory] the screen memory cannot be mapped");
+    if (!controller) platform::Trace("[Disp_MapDisplayMemory] the display controller cannot be mapped");
 }
 
 void Disp_InitDisplay() {
@@ -150,7 +152,7 @@ void Disp_ApplyAllSettings() {
 
     Disp_RequestIntensityUpdate();
     Disp_RequestPersistenceUpdate();
-    DispCtrlRegs.write(display::PersistenceHold, 0);
+    if (DisplayMapped) DispCtrlRegs.write(display::PersistenceHold, 0);
     Disp_RequestWaveStyleUpdate();
     Disp_SetBacklightPercent(DisplaySettings.backlight);
     Chan_UpdateTraceOrder();

@@ -7,9 +7,13 @@
 
 #include "platform/board/board.h"
 
-// Maps the screen memory and the display controller. Early in the start-up; without them the instrument stops with
-// one line, since every picture goes through them.
+// Maps the screen memory and the display controller. Early in the start-up. A part that cannot be mapped is said on
+// the console and start-up goes on; nothing of the display controller is written then, and the window kit, which
+// draws into the screen memory, refuses to open without it.
 void Disp_MapDisplayMemory();
+
+// Both the screen memory and the display controller's registers are there.
+inline bool DisplayMapped = false;
 
 // The board's memory at a physical address, `length` bytes from it; empty when nothing is there.
 std::span<std::uint8_t> Disp_MapPhysical(platform::PhysicalAddress address, std::size_t length);

@@ -6,7 +6,10 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/requests.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_hardware.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/overlay.h"
 #include "scope/display/redraw.h"
 #include "scope/display/screen_saver.h"
 #include "scope/hw/display_images.h"
@@ -34,6 +37,20 @@ void StorePersistence(std::int8_t persistence) {
 void ApplyPersistence() {
     Disp_RequestPersistenceUpdate();
     Acq_PlainPassAndWait();
+}
+
+void StoreGraticuleIntensity(int percent) {
+    DisplaySettings.graticuleIntensity = Limited(percent, 10, 100);
+    Disp_UpdateGraticuleColour();
+}
+
+// With the same type the grids keep their pixels and only take the new grey; the cursors and the trigger level
+// marker drawn over them come back, and the record bar's frame follows.
+void RedrawGridsInNewGrey() {
+    Disp_RedrawGrids(DisplaySettings.displayLayout);
+    Cursor_ReloadWindowSets();
+    Ovl_DrawTriggerLevelMarker();
+    RecordBarFlags.raise(RecordBar::Refresh);
 }
 
 void ApplyWaveIntensity() {
@@ -228,8 +245,9 @@ void Disp_DisplayMenuKnob(int count) {
         Menu_RequestSideItemRedraw(key);
         return ApplyWaveIntensity();
     case DisplayMenuKey::GraticuleIntensity:
-        Disp_SetGraticuleIntensity(display.graticuleIntensity - 10 * Direction(count));
-        break;
+        StoreGraticuleIntensity(display.graticuleIntensity - 10 * Direction(count));
+        Menu_RequestSideItemRedraw(key);
+        return RedrawGridsInNewGrey();
     case DisplayMenuKey::Backlight: Disp_SetBacklight(display.backlight - 2 * Direction(count)); break;
     case DisplayMenuKey::SaverMinutes:
         if (!display.screenSaverOn) return;
@@ -254,8 +272,7 @@ void Disp_SetWaveIntensity(int percent) {
 }
 
 void Disp_SetGraticuleIntensity(int percent) {
-    DisplaySettings.graticuleIntensity = Limited(percent, 10, 100);
-    Disp_UpdateGraticuleColour();
+    StoreGraticuleIntensity(percent);
     LayoutRequestFlags.raise(LayoutRequest::Grids);
     RecordBarFlags.raise(RecordBar::Refresh);
 }

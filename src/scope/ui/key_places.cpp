@@ -40,6 +40,12 @@ constexpr PlaceRow Row(SideMenu menu, int key, KeyPlace place) { return {menu, m
 // The first row that matches a key gives its place; rows for one language or one bottom menu come before the general
 // row of their key.
 const PlaceRow Places[]{
+    // Display: the percentages under their two-line labels (the German backlight label takes a third line), the
+    // times under their one-line ones
+    Row(Persistence, 1, At(Value)),
+    {Intensity, Intensity, 3, 3, At(68), ::Language::German},
+    {Intensity, Intensity, 1, 3, At(Lower)},
+    Row(Intensity, 5, At(Value)),
     // Channels, acquisition, measurements
     {Ch1Probe, Ch4Probe, 2, 2, {.lines = {40, 54, 68}, .singleLine = 55, .markLine = 59}},
     Row(AcquireMode, 3, At(Value)),

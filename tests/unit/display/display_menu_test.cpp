@@ -5,6 +5,7 @@
 #include "scope/acq/handshake.h"
 #include "scope/display/display_menus.h"
 #include "scope/display/redraw.h"
+#include "scope/ui/key_places.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 
@@ -152,6 +153,30 @@ TEST_F(DisplayMenu, TheStyleKeySwitchesEveryWindowAndBecomesTheSelectedKey) {
     EXPECT_EQ(MenuKeyState[BottomMenu::Display].selectedKey, DisplayBottomKey::WaveStyle);
     Acquire = saved;
     for (AcquireSettings& window : WindowAcquire) window.waveStyle = saved.waveStyle;
+}
+
+// The percentages stand under their two-line labels, the German backlight one a line lower under its longer label,
+// and the times under their one-line labels.
+TEST(DisplayMenuPlaces, TheValuesStandOnTheLinesOfTheirLabels) {
+    struct Case {
+        Language language;
+        SideMenu menu;
+        int key, line;
+    };
+    const Language saved = UiLanguage;
+    for (const Case c : {Case{Language::English, SideMenu::Intensity, DisplayMenuKey::WaveIntensity, 63},
+                         Case{Language::English, SideMenu::Intensity, DisplayMenuKey::Backlight, 63},
+                         Case{Language::German, SideMenu::Intensity, DisplayMenuKey::Backlight, 68},
+                         Case{Language::German, SideMenu::Intensity, DisplayMenuKey::GraticuleIntensity, 63},
+                         Case{Language::English, SideMenu::Intensity, DisplayMenuKey::SaverMinutes, 57},
+                         Case{Language::English, SideMenu::Persistence, PersistenceTimeKey, 57}}) {
+        UiLanguage = c.language;
+        const std::optional<KeyPlace> place = Menu_SideKeyPlace(c.menu, c.key);
+        ASSERT_TRUE(place) << c.key;
+        EXPECT_EQ(place->lines[0], c.line) << static_cast<int>(c.language) << " key " << c.key;
+        EXPECT_EQ(place->x, SideKeyCentre);
+    }
+    UiLanguage = saved;
 }
 
 }  // namespace

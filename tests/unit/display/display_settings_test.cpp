@@ -8,6 +8,7 @@
 
 #include "platform/board/display_registers.h"
 #include "platform/board/lcd_bank3.h"
+#include "platform/kit/kit.h"
 #include "platform/kit/types.h"
 #include "scope/acq/status.h"
 #include "scope/core/system_settings.h"
@@ -99,17 +100,18 @@ TEST(DisplayMemory, IsMappedWhereTheBoardHasItAndNowhereElse) {
     EXPECT_TRUE(Disp_MapPhysical(0x1000, 64).empty());
 }
 
-// Without the screen memory the first picture would write through nothing: start-up stops with one clear line.
-TEST(DisplayMemoryDeathTest, StartUpStopsWhenTheScreenMemoryIsNotThere) {
+// Without the screen memory and the controller's registers start-up goes on with a line on the console and writes
+// nothing of the display; the window kit, which would draw into that memory, then refuses to open.
+TEST(DisplayMemoryDeathTest, StartUpGoesOnWithoutTheDisplayAndTheKitStaysShut) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             sim::Board board{4};
             platform::InstallBoard(board);
             Disp_MapDisplayMemory();
-            std::exit(0);
+            std::exit(!DisplayMapped && !GrOpen() ? 0 : 1);
         },
-        testing::ExitedWithCode(EXIT_FAILURE), "cannot map the display");
+        testing::ExitedWithCode(0), "screen memory cannot be mapped");
 }
 
 TEST(TopRow, ReadoutsArePaddedToEightCharacters) {

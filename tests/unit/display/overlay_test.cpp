@@ -12,7 +12,10 @@
 #include "base/soft_timer.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_hardware.h"
+#include "scope/display/display_menus.h"
 #include "scope/display/glyphs.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/event_marks.h"
 #include "scope/display/overlay/footprint.h"
@@ -23,6 +26,7 @@
 #include "scope/display/overlay/top_markers.h"
 #include "scope/display/overlay/xy_markers.h"
 #include "scope/display/overlay/zoom_marker.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_move.h"
@@ -1193,6 +1197,51 @@ TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     RunState = RunMode::Stopped;
     Serve();
     EXPECT_TRUE(Screen == before);
+}
+
+// A graticule-intensity step takes the grid to its new grey at once, without waiting for a re-layout, and the trigger
+// level marker stands over it again.
+TEST_F(Overlays, TheGraticuleIntensityKnobRecoloursTheGridAtOnce) {
+    for (const DisplayLayout layout : {DisplayLayout::Single, DisplayLayout::FourWindows}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        Disp_UpdateGraticuleColour();  // the grey of the intensity in force
+        arrange(layout == DisplayLayout::Single ? DisplayMode::Normal : DisplayMode::Split, layout);
+        // the split layouts' windows are made again
+        const auto window = [layout] { return layout == DisplayLayout::Single ? MainWaveWindow : QuadWaveWindow[0]; };
+        const GrPixel oldGrey = PixelAt(window(), 0, 0);
+        const int before = DisplaySettings.graticuleIntensity;
+        MenuState.bottom = MenuState.pendingBottom = BottomMenu::Display;
+        MenuState.side = MenuState.pendingSide = SideMenu::Intensity;
+        Menu_SetKnobKey(DisplayMenuKey::GraticuleIntensity);
+        LayoutRequestFlags.clear(LayoutRequest::Grids);
+
+        Disp_DisplayMenuKnob(-1);
+        EXPECT_EQ(DisplaySettings.graticuleIntensity, before + 10);
+        EXPECT_NE(PixelAt(window(), 0, 0), oldGrey);
+        EXPECT_EQ(PixelAt(window(), 0, 0), ToPixel(GraticuleColour));
+        EXPECT_FALSE(LayoutRequestFlags.test(LayoutRequest::Grids));
+        if (layout == DisplayLayout::Single) {
+            EXPECT_EQ(PixelAt(MainWaveWindow, 746, 199), Yellow);
+        }
+    }
+}
+
+// While the trace rolls, the one-window layout's draw after a change of layout leaves the top edge without a trigger
+// position, as the overlay object does; the split layouts mark each window's trigger position all the same.
+TEST_F(Overlays, OnlyTheOneWindowDrawLeavesOutTheTriggerPositionWhileRolling) {
+    constexpr int InsideTriangle = 4;
+    MainTimebase.roll = 1;
+    arrange(DisplayMode::Normal);
+    EXPECT_NE(PixelAt(MainWaveWindow, 374, 3), Orange);
+    Ovl_DrawTriggerLevelMarker();
+    EXPECT_NE(PixelAt(MainWaveWindow, 374, 3), Orange);
+
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    Ovl_DrawTriggerLevelMarker();
+    EXPECT_EQ(PixelAt(DualWaveWindow[0], 375, InsideTriangle), Orange);
+    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+    Ovl_DrawTriggerLevelMarker();
+    EXPECT_EQ(PixelAt(QuadWaveWindow[0], 187, InsideTriangle), Orange);
 }
 
 // The refresh itself does nothing while no redraw is asked for, even as rolling starts: the roll-mode watch of the

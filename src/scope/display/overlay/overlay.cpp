@@ -146,6 +146,7 @@ void DrawTopEdge() {
     if (ShowsTriggerPositions()) TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>();
 }
 
+// Nothing while rolling, nor while a spectrum or an FFT fills the screen.
 void DrawTriggerPosition() {
     if (!IsRollHold() && !Disp_IsFullSpectrum()) DrawTopEdge();
 }
@@ -298,8 +299,6 @@ void PaintWindowTriggerPosition(DrawableId window, TraceSource source, int centr
     Ovl_PaintTopMarker(TopMarker::TriggerPosition);
 }
 
-bool TopEdgeShown() { return !IsRollHold() && !Disp_IsFullSpectrum(); }
-
 // The two-window layout notes which window the level marker went into: the one that shows the trigger's channel.
 void NoteDualMarkerWindow() {
     const TraceSource trigger = TriggerTrace();
@@ -314,7 +313,7 @@ void NoteDualMarkerWindow() {
 // The one-window layouts: the markers on the top edge, then the trigger level at the scale of the window it stands
 // in. The bus trigger's threshold marker is left to the overlay object's own draw, which follows the bus menus.
 void Ovl_DrawTriggerLevelMarkerSingle() {
-    DrawTopEdge();
+    DrawTriggerPosition();
     if (!Ovl_MayPaintTriggerLevelMarkers()) return;
     if (!Ovl_IsTriggerLevelMarkerShown() || Trigger.type == TriggerType::Bus) return;
     // Under an overview the marker stands in two windows at two scales: every edge marker is placed anew first.
@@ -332,7 +331,7 @@ void Ovl_DrawTriggerLevelMarkerDual() {
     for (int window = 0; window < DualWindowCount; ++window) {
         const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
         ClampedAt(SplitMarkerSource, window) = source;
-        if (source == TraceSource::None || !TopEdgeShown()) continue;
+        if (source == TraceSource::None) continue;
         PaintWindowTriggerPosition(ClampedAt(DualWaveWindow, window), source, DualCentreColumn);
     }
     if (ShowsSplitTriggerLevel()) {
@@ -348,8 +347,7 @@ void Ovl_DrawTriggerLevelMarkerDual() {
 void Ovl_DrawTriggerLevelMarkerQuad() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (!ClampedAt(Channels, channel).display) continue;
-        if (TopEdgeShown())
-            PaintWindowTriggerPosition(ClampedAt(QuadWaveWindow, channel), ChannelSource(channel), QuadCentreColumn);
+        PaintWindowTriggerPosition(ClampedAt(QuadWaveWindow, channel), ChannelSource(channel), QuadCentreColumn);
         ClampedAt(QuadEntryFlags.channelShown, channel) = true;
     }
     if (ShowsSplitTriggerLevel()) {
