@@ -29,14 +29,17 @@ Factor OperatorFactor(int op, const MathOperands& operands) {
     switch (op) {
     case Times: return {op, va * vb / (Math_ScaleValue(s) * 25)};
     case Quotient: return {op, vb != 0 ? va * 25 / (vb * Math_ScaleValue(s)) : 0};
-    default: return {op, 1 / double{Math_VoltsScale(s)}};
+    default: return {op, 1 / Math_VoltsScale(s)};  // the reciprocal of the volts scale, in single precision
     }
 }
 
 double Apply(const Factor& factor, int dA, int dB, const MathOperands& operands) {
+    // A sum or difference is scaled in single precision, as the vector unit does it.
+    const auto volts = [](int d, float voltsPerDiv) { return static_cast<float>(d) * voltsPerDiv; };
+    const auto perVolt = static_cast<float>(factor.value);
     switch (factor.op) {
-    case Plus: return (dA * double{operands.a.voltsPerDiv} + dB * double{operands.b.voltsPerDiv}) * factor.value;
-    case Minus: return (dA * double{operands.a.voltsPerDiv} - dB * double{operands.b.voltsPerDiv}) * factor.value;
+    case Plus: return (volts(dA, operands.a.voltsPerDiv) + volts(dB, operands.b.voltsPerDiv)) * perVolt;
+    case Minus: return (volts(dA, operands.a.voltsPerDiv) - volts(dB, operands.b.voltsPerDiv)) * perVolt;
     case Times: return double(dA) * dB * factor.value;
     default:
         if (dB == 0) return (dA == 0 ? 1 : dA) * factor.value;
@@ -56,19 +59,18 @@ void Convert(int op, std::span<const Code> a, std::span<const Code> b, std::span
         return Apply(factor, a[i] - operands.a.zero, b[i] - operands.b.zero, operands);
     };
     const std::size_t grouped = count / 4 * 4;
-    // The remainder rounds to nearest, below zero too (a half added and truncated toward zero would move an exact
-    // negative value up a code); the groups of four truncate toward zero.
+    // The remainder, done first, adds a half and truncates toward zero; the groups of four only truncate.
     for (std::size_t i = grouped; i < count; ++i)
-        out[i] = static_cast<std::uint16_t>(Limit(
-            SaturateCast<std::int32_t>(std::floor(value(i) + 0.5)) + std::int64_t{operands.out.offset}, operands.out));
+        out[i] = static_cast<std::uint16_t>(
+            Limit(SaturateCast<std::int32_t>(value(i) + 0.5) + std::int64_t{operands.out.offset}, operands.out));
     for (std::size_t i = 0; i < grouped; ++i)
         out[i] = static_cast<std::uint16_t>(
             Limit(SaturateCast<std::int32_t>(value(i)) + std::int64_t{operands.out.offset}, operands.out));
 }
 
-// A value in output codes, rounded to nearest in 64 bits (below zero too), then placed at the offset.
+// A value in output codes: a half added and truncated toward zero in 64 bits, then placed at the offset.
 std::uint16_t RoundedCode(double value, const MathOutput& out) {
-    return static_cast<std::uint16_t>(Limit(SaturateCast<std::int64_t>(std::floor(value + 0.5)) + out.offset, out));
+    return static_cast<std::uint16_t>(Limit(SaturateCast<std::int64_t>(value + 0.5) + out.offset, out));
 }
 
 }  // namespace
@@ -112,7 +114,7 @@ void Math_Integrate(std::span<const Code> a, std::span<const Code> /*b*/, std::s
                     const MathOperands& operands) {
     const std::size_t count = std::min(a.size(), out.size());
     // Without a sample rate there is no time to integrate over: the result stays at the offset.
-    const double k = operands.sampleRate > 0 ? double{operands.a.voltsPerDiv} / operands.sampleRate /
+    const double k = operands.sampleRate > 0 ? double{operands.a.voltsPerDiv} * (1 / double{operands.sampleRate}) /
                                                    double{Math_ScaleValue(operands.out.scaleIndex)}
                                              : 0;
     std::int32_t sum = 0;

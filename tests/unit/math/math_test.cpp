@@ -15,6 +15,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/fft_settings.h"
+#include "scope/math/fft_span.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/fixed_point.h"
 #include "scope/math/formula/formula_program.h"
@@ -56,10 +57,13 @@ TEST(MathConverters, GroupsTruncateTheRestRounds) {
     std::vector<std::uint16_t> out(6);
     Math_AddFloat(a, b, out, Operands(8, 1.3f, 1.3f));
     EXPECT_EQ(out, (std::vector<std::uint16_t>{130, 130, 130, 130, 131, 131}));
-    // Below zero the rest rounds to nearest too: -2.6 codes become -2 in the groups and -3.
+    // Below zero the rest adds a half and truncates toward zero as well: -2.6 codes become -2 in the groups and in
+    // the rest, and -3.4 codes -3 in the groups and -2 in the rest.
     const std::vector<Code> zero(6, CentreCode);
     Math_SubtractFloat(zero, a, out, Operands(8, 1, 2.6f));
-    EXPECT_EQ(out, (std::vector<std::uint16_t>{126, 126, 126, 126, 125, 125}));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>(6, 126)));
+    Math_SubtractFloat(zero, a, out, Operands(8, 1, 3.4f));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>{125, 125, 125, 125, 126, 126}));
 }
 
 // The converters of a formula on one source, over a record whose time between samples the sample rate gives.
@@ -76,6 +80,13 @@ TEST(MathConverters, DerivativeAndIntegralOverTime) {
     // A code a sample at 1 kS/s is 1000 V/s: one code at 1000 a division; the last point repeats its neighbour.
     Math_Differentiate(ramp, ramp, out, operands(Thousand, 1000));
     EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode + 1)));
+    // A falling slope of 0.7 codes a sample gets a half added and is truncated toward zero: it stays at the offset,
+    // where one of 1.7 codes falls a code.
+    std::vector<Code> fall(ramp.rbegin(), ramp.rend());
+    Math_Differentiate(fall, fall, out, operands(Thousand, 700));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode)));
+    Math_Differentiate(fall, fall, out, operands(Thousand, 1700));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode - 1)));
     const std::vector<Code> flat(4, 90);
     out.assign(4, 0);
     Math_Differentiate(flat, flat, out, operands(Thousand, 1000));
@@ -103,12 +114,12 @@ TEST(MathConverters, OperatorsAgainstTheirValues) {
     };
     for (const Case& c : {
              Case{Math_AddFloat, 8, 10, 15, 25},        // 0.4 + 0.6 V at 1 V/div: one division
-             Case{Math_SubtractFloat, 8, 10, 15, -5},   // a negative value is not moved up a code
+             Case{Math_SubtractFloat, 8, 10, 15, -4},   // -5 codes, plus a half, truncated toward zero
              Case{Math_MultiplyFloat, 35, 25, 50, 50},  // 1 V x 2 V at 1 VV/div
              Case{Math_DivideFloat, 35, 50, 25, 50},    // 2 V / 1 V at 1 V/V a division
              Case{Math_DivideFloat, 35, 0, 0, 25},      // 0 / 0 counts as 1
              Case{Math_DivideFloat, 35, 3, 0, 75},      // x / 0 counts as x
-             Case{Math_DivideFloat, 35, -6, 3, -50},
+             Case{Math_DivideFloat, 35, -6, 3, -49},    // -2 x 25 codes, rounded as any single sample
          }) {
         const std::vector<Code> a{static_cast<Code>(CentreCode + c.dA)}, b{static_cast<Code>(CentreCode + c.dB)};
         std::vector<std::uint16_t> out(1);
@@ -831,6 +842,16 @@ TEST(FftTexts, TheBandsEdgesLieHalfASpanEitherSideOfItsCentre) {
     Fft_UpdateTexts();
     EXPECT_NEAR(FftStopFrequency - FftStartFrequency, 100 * perPoint, perPoint / 100);
     EXPECT_NEAR(FftStartFrequency, 450 * perPoint, perPoint / 100);
+    // The zoom window sits about the main span's centre, which without a span table is point 500 whatever the span
+    // factor of the 1000-point transform.
+    const FftSpan keptSpan = FftSpanMain;
+    Fft_InitSpan(FftSpanMain, 1, 0, FftMode1000);
+    MathSettings.fftSpanIndex = 2;
+    Fft_UpdateTexts();
+    const float zoomedPerPoint = Cursor_GetFftHzPerPoint();
+    EXPECT_NEAR(FftStartFrequency, 450 * zoomedPerPoint, zoomedPerPoint / 100);
+    FftSpanMain = keptSpan;
+    MathSettings.fftSpanIndex = 0;
     // The zoom window, ten times faster, spreads a tenth of the hertz over each of its divisions.
     Math_UpdateScaleText();
     EXPECT_EQ(FftHzPerDivText, mainPerDivision);
@@ -852,6 +873,8 @@ TEST(FftTexts, TheSpectrumViewLabelsItsGridInItsUnit) {
     SpectrumSettings.source = 0;
     SpectrumSettings.centre = 25e6f;
     SpectrumSettings.span = 10e6f;
+    SpectrumSettings.start = 20e6f;
+    SpectrumSettings.stop = 30e6f;
     Channels[0].probeType = ProbeType::Current;
     for (const auto& [unit, text] : {std::pair{SpectrumUnit::DbV, "dBV"}, std::pair{SpectrumUnit::DbM, "dBm"},
                                      std::pair{SpectrumUnit::VoltsRms, "A"}}) {
@@ -859,9 +882,13 @@ TEST(FftTexts, TheSpectrumViewLabelsItsGridInItsUnit) {
         Fft_UpdateTexts();
         for (const std::string& label : FftGridLabels) EXPECT_TRUE(label.ends_with(text)) << label;
     }
-    EXPECT_EQ(FftStartText, "20.00MHz");
-    EXPECT_EQ(FftStopText, "30.00MHz");
+    // The band's edges are the settings' own, written like the centre: signed, with five digits.
+    EXPECT_EQ(FftStartText, "+20.000MHz");
+    EXPECT_EQ(FftStopText, "+30.000MHz");
     EXPECT_EQ(FftCentreText, "+25.000MHz");
+    SpectrumSettings.start = 0;
+    Fft_UpdateTexts();
+    EXPECT_EQ(FftStartText, "0.0000Hz");
     SpectrumSettings = kept;
     DisplayModeState = keptState;
     Channels[0].probeType = keptProbe;
