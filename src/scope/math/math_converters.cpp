@@ -59,18 +59,19 @@ void Convert(int op, std::span<const Code> a, std::span<const Code> b, std::span
         return Apply(factor, a[i] - operands.a.zero, b[i] - operands.b.zero, operands);
     };
     const std::size_t grouped = count / 4 * 4;
-    // The remainder, done first, adds a half and truncates toward zero; the groups of four only truncate.
+    // The remainder, done first, rounds to nearest, below zero too (a half added and truncated toward zero would move
+    // an exact negative value up a code); the groups of four truncate toward zero.
     for (std::size_t i = grouped; i < count; ++i)
-        out[i] = static_cast<std::uint16_t>(
-            Limit(SaturateCast<std::int32_t>(value(i) + 0.5) + std::int64_t{operands.out.offset}, operands.out));
+        out[i] = static_cast<std::uint16_t>(Limit(
+            SaturateCast<std::int32_t>(std::floor(value(i) + 0.5)) + std::int64_t{operands.out.offset}, operands.out));
     for (std::size_t i = 0; i < grouped; ++i)
         out[i] = static_cast<std::uint16_t>(
             Limit(SaturateCast<std::int32_t>(value(i)) + std::int64_t{operands.out.offset}, operands.out));
 }
 
-// A value in output codes: a half added and truncated toward zero in 64 bits, then placed at the offset.
+// A value in output codes, rounded to nearest in 64 bits (below zero too), then placed at the offset.
 std::uint16_t RoundedCode(double value, const MathOutput& out) {
-    return static_cast<std::uint16_t>(Limit(SaturateCast<std::int64_t>(value + 0.5) + out.offset, out));
+    return static_cast<std::uint16_t>(Limit(SaturateCast<std::int64_t>(std::floor(value + 0.5)) + out.offset, out));
 }
 
 }  // namespace

@@ -57,13 +57,10 @@ TEST(MathConverters, GroupsTruncateTheRestRounds) {
     std::vector<std::uint16_t> out(6);
     Math_AddFloat(a, b, out, Operands(8, 1.3f, 1.3f));
     EXPECT_EQ(out, (std::vector<std::uint16_t>{130, 130, 130, 130, 131, 131}));
-    // Below zero the rest adds a half and truncates toward zero as well: -2.6 codes become -2 in the groups and in
-    // the rest, and -3.4 codes -3 in the groups and -2 in the rest.
+    // Below zero the rest rounds to nearest too: -2.6 codes become -2 in the groups and -3.
     const std::vector<Code> zero(6, CentreCode);
     Math_SubtractFloat(zero, a, out, Operands(8, 1, 2.6f));
-    EXPECT_EQ(out, (std::vector<std::uint16_t>(6, 126)));
-    Math_SubtractFloat(zero, a, out, Operands(8, 1, 3.4f));
-    EXPECT_EQ(out, (std::vector<std::uint16_t>{125, 125, 125, 125, 126, 126}));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>{126, 126, 126, 126, 125, 125}));
 }
 
 // The converters of a formula on one source, over a record whose time between samples the sample rate gives.
@@ -80,13 +77,12 @@ TEST(MathConverters, DerivativeAndIntegralOverTime) {
     // A code a sample at 1 kS/s is 1000 V/s: one code at 1000 a division; the last point repeats its neighbour.
     Math_Differentiate(ramp, ramp, out, operands(Thousand, 1000));
     EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode + 1)));
-    // A falling slope of 0.7 codes a sample gets a half added and is truncated toward zero: it stays at the offset,
-    // where one of 1.7 codes falls a code.
+    // A falling slope rounds to nearest as a rising one does: 0.7 codes a sample fall a code, 0.3 none.
     std::vector<Code> fall(ramp.rbegin(), ramp.rend());
     Math_Differentiate(fall, fall, out, operands(Thousand, 700));
-    EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode)));
-    Math_Differentiate(fall, fall, out, operands(Thousand, 1700));
     EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode - 1)));
+    Math_Differentiate(fall, fall, out, operands(Thousand, 300));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode)));
     const std::vector<Code> flat(4, 90);
     out.assign(4, 0);
     Math_Differentiate(flat, flat, out, operands(Thousand, 1000));
@@ -114,12 +110,12 @@ TEST(MathConverters, OperatorsAgainstTheirValues) {
     };
     for (const Case& c : {
              Case{Math_AddFloat, 8, 10, 15, 25},        // 0.4 + 0.6 V at 1 V/div: one division
-             Case{Math_SubtractFloat, 8, 10, 15, -4},   // -5 codes, plus a half, truncated toward zero
+             Case{Math_SubtractFloat, 8, 10, 15, -5},   // a negative value is not moved up a code
              Case{Math_MultiplyFloat, 35, 25, 50, 50},  // 1 V x 2 V at 1 VV/div
              Case{Math_DivideFloat, 35, 50, 25, 50},    // 2 V / 1 V at 1 V/V a division
              Case{Math_DivideFloat, 35, 0, 0, 25},      // 0 / 0 counts as 1
              Case{Math_DivideFloat, 35, 3, 0, 75},      // x / 0 counts as x
-             Case{Math_DivideFloat, 35, -6, 3, -49},    // -2 x 25 codes, rounded as any single sample
+             Case{Math_DivideFloat, 35, -6, 3, -50},
          }) {
         const std::vector<Code> a{static_cast<Code>(CentreCode + c.dA)}, b{static_cast<Code>(CentreCode + c.dB)};
         std::vector<std::uint16_t> out(1);
