@@ -17,33 +17,34 @@ double SeriesValue(int row, int firstDecade) {
 
 enum Operator { Plus, Minus, Times, Quotient };
 
-// What one pair of differences becomes, in units of the output scale.
+// What one pair of differences becomes, in units of the output scale. The operators scale in single precision, as
+// the vector unit does.
 struct Factor {
     int op;
-    double value;
+    float value;
 };
 
 Factor OperatorFactor(int op, const MathOperands& operands) {
-    const double va = operands.a.voltsPerDiv, vb = operands.b.voltsPerDiv;
+    const float va = operands.a.voltsPerDiv, vb = operands.b.voltsPerDiv;
     const int s = operands.out.scaleIndex;
     switch (op) {
     case Times: return {op, va * vb / (Math_ScaleValue(s) * 25)};
     case Quotient: return {op, vb != 0 ? va * 25 / (vb * Math_ScaleValue(s)) : 0};
-    default: return {op, 1 / Math_VoltsScale(s)};  // the reciprocal of the volts scale, in single precision
+    default: return {op, 1 / Math_VoltsScale(s)};  // the reciprocal of the volts scale
     }
 }
 
+// The quotient is exact: the board's reciprocal estimate leaves exact quotients a hair low, so that 2 V / 1 V truncated
+// would show a code short of two divisions.
 double Apply(const Factor& factor, int dA, int dB, const MathOperands& operands) {
-    // A sum or difference is scaled in single precision, as the vector unit does it.
     const auto volts = [](int d, float voltsPerDiv) { return static_cast<float>(d) * voltsPerDiv; };
-    const auto perVolt = static_cast<float>(factor.value);
     switch (factor.op) {
-    case Plus: return (volts(dA, operands.a.voltsPerDiv) + volts(dB, operands.b.voltsPerDiv)) * perVolt;
-    case Minus: return (volts(dA, operands.a.voltsPerDiv) - volts(dB, operands.b.voltsPerDiv)) * perVolt;
-    case Times: return double(dA) * dB * factor.value;
+    case Plus: return (volts(dA, operands.a.voltsPerDiv) + volts(dB, operands.b.voltsPerDiv)) * factor.value;
+    case Minus: return (volts(dA, operands.a.voltsPerDiv) - volts(dB, operands.b.voltsPerDiv)) * factor.value;
+    case Times: return static_cast<float>(dA * dB) * factor.value;
     default:
-        if (dB == 0) return (dA == 0 ? 1 : dA) * factor.value;
-        return double(dA) / dB * factor.value;
+        if (dB == 0) return static_cast<float>(dA == 0 ? 1 : dA) * factor.value;
+        return static_cast<float>(dA) / static_cast<float>(dB) * factor.value;
     }
 }
 
