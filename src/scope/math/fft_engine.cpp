@@ -102,6 +102,41 @@ void WindowTableInto(const Code* samples, const std::int16_t* table, Out* destin
         destination[k] = static_cast<Out>(std::int32_t{table[n - k]} * (samples[k] - centre));
 }
 
+// The float windowing works in steps of four points, as the vector unit takes them: the stored lengths are multiples
+// of four, and a length that is not has its last points done one by one.
+constexpr std::uint32_t FloatStep = 4;
+
+void WindowConstFloatInto(const Code* samples, std::int16_t w, float* destination, std::uint32_t n, int offset) {
+    const int centre = offset + CentreCode;
+    const std::uint32_t stepped = n / FloatStep * FloatStep;
+    for (std::uint32_t k = 0; k < stepped; k += FloatStep)
+        for (std::uint32_t lane = 0; lane < FloatStep; ++lane)
+            destination[k + lane] = static_cast<float>(std::int32_t{w} * (samples[k + lane] - centre));
+    for (std::uint32_t k = stepped; k < n; ++k)
+        destination[k] = static_cast<float>(std::int32_t{w} * (samples[k] - centre));
+}
+
+// Both halves in steps of four: the first reads the table forwards from 0, the second backwards from n/2.
+void WindowTableFloatInto(const Code* samples, const std::int16_t* table, float* destination, std::uint32_t n,
+                          int offset) {
+    const int centre = offset + CentreCode;
+    const std::uint32_t half = n / 2;
+    const auto point = [&](std::uint32_t k) {
+        const std::int16_t w = k <= half ? table[k] : table[n - k];
+        destination[k] = static_cast<float>(std::int32_t{w} * (samples[k] - centre));
+    };
+    const std::uint32_t firstStepped = half / FloatStep * FloatStep;
+    for (std::uint32_t k = 0; k < firstStepped; k += FloatStep)
+        for (std::uint32_t lane = 0; lane < FloatStep; ++lane)
+            destination[k + lane] = static_cast<float>(std::int32_t{table[k + lane]} * (samples[k + lane] - centre));
+    for (std::uint32_t k = firstStepped; k < std::min(half, n); ++k) point(k);
+    const std::uint32_t second = std::min(half, n);
+    const std::uint32_t secondStepped = second + (n - second) / FloatStep * FloatStep;
+    for (std::uint32_t k = second; k < secondStepped; k += FloatStep)
+        for (std::uint32_t lane = 0; lane < FloatStep; ++lane) point(k + lane);
+    for (std::uint32_t k = secondStepped; k < n; ++k) point(k);
+}
+
 }  // namespace
 
 // ---- Windows
@@ -135,11 +170,11 @@ void Fft_WindowTableInt(const Code* samples, const std::int16_t* table, void* de
 }
 void Fft_WindowConstFloat(const Code* samples, const std::int16_t* table, void* destination, std::uint32_t n,
                           int offset) {
-    WindowInto(samples, static_cast<float*>(destination), n, offset, [w = *table](std::uint32_t) { return w; });
+    WindowConstFloatInto(samples, *table, static_cast<float*>(destination), n, offset);
 }
 void Fft_WindowTableFloat(const Code* samples, const std::int16_t* table, void* destination, std::uint32_t n,
                           int offset) {
-    WindowTableInto(samples, table, static_cast<float*>(destination), n, offset);
+    WindowTableFloatInto(samples, table, static_cast<float*>(destination), n, offset);
 }
 void Fft_WindowConstComplex(const Code* samples, const std::int16_t* table, void* destination, std::uint32_t n,
                             int offset) {

@@ -146,12 +146,19 @@ void Fft_LevelDbMain(std::span<const FftBin> bins, std::span<std::uint16_t> out,
     const int limitedPos = std::clamp(pos, -PositionLimit, PositionLimit);
     const FftBin* bin = bins.data();
     std::uint16_t* codes = out.data();
-    for (std::uint32_t k = 1; k <= m; ++k) {
+    const auto convert = [&](std::uint32_t k) {
         const float y = Power(bin[k]) * powerFactor;
         const int code = static_cast<int>(scale * (FastLog10(y) + mid)) + limitedPos;
         // A bin of no power has no logarithm: it lies at the bottom.
         codes[k] = y > 0 ? static_cast<std::uint16_t>(std::clamp(code, 0, MaxCode)) : std::uint16_t{0};
-    }
+    };
+    // Four bins a step, as the vector unit converts them; every caller's m is a multiple of four, and the points of a
+    // shorter last step are done one by one.
+    constexpr std::uint32_t Step = 4;
+    const std::uint32_t stepped = m / Step * Step;
+    for (std::uint32_t k = 1; k <= stepped; k += Step)
+        for (std::uint32_t lane = 0; lane < Step; ++lane) convert(k + lane);
+    for (std::uint32_t k = stepped + 1; k <= m; ++k) convert(k);
     if (count >= bins.size() && out.size() >= bins.size())
         out[bins.size() - 1] = EdgeDbCode(bins.back().real(), level.voltsPerDiv, FftLevelDbNyq[ci], level);
 }
@@ -322,7 +329,12 @@ void Fft_LevelDbMathZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t>
 
 void Fft_PowerSpectrum(std::span<float> out, std::span<const FftBin> bins) {
     const std::size_t n = std::min(out.size(), bins.size());
-    for (std::size_t k = 0; k < n; ++k) out[k] = Power(bins[k]);
+    // Four at a time, then the rest one at a time.
+    constexpr std::size_t Step = 4;
+    const std::size_t stepped = n / Step * Step;
+    for (std::size_t k = 0; k < stepped; k += Step)
+        for (std::size_t lane = 0; lane < Step; ++lane) out[k + lane] = Power(bins[k + lane]);
+    for (std::size_t k = stepped; k < n; ++k) out[k] = Power(bins[k]);
 }
 
 void Fft_PowerOfOutput(std::span<const FftBin> bins, std::span<float> out) {

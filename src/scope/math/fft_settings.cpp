@@ -104,8 +104,9 @@ void Fft_SetLengthMode(int mode) {
     FftZoomActive = mode == FftMode1000;
     if (mode == FftMode1000) {
         Fft_InitSpan(FftSpanMain, static_cast<std::uint32_t>(SpanIndex()), MathSettings.fftHorizontalPosition, mode);
+        // A span index of the long records beyond the zoom transform's five leaves its state as it was.
         if (FftMathZoom)
-            Fft_SetZoomIndex(FftMathZoom->zoom, static_cast<std::uint8_t>(std::min(SpanIndex(), FftZoomSpanCount - 1)),
+            Fft_SetZoomIndex(FftMathZoom->zoom, static_cast<std::uint8_t>(SpanIndex()),
                              MathSettings.fftHorizontalPosition);
         TakeBackFromZoom();
         RecordBarFlags.raise(RecordBar::FromFft);
@@ -175,11 +176,9 @@ void Fft_SetHorizontalPosition(int position) {
 }
 
 void Fft_StepPosition(int count) {
-    constexpr std::array<int, 33> Steps{-100, -100, -80, -80, -70, -70, -60, -60, -50, -40, -30,
-                                        -20,  -10,  -5,  -3,  -1,  0,   1,   3,   5,   10,  20,
-                                        30,   40,   50,  60,  60,  70,  70,  80,  80,  100, 100};
     if (MathSettings.fftSpanIndex == NoFftSpan) return;
-    Fft_SetHorizontalPosition(MathSettings.fftHorizontalPosition + ClampedAt(Steps, count + 16));
+    Fft_SetHorizontalPosition(MathSettings.fftHorizontalPosition +
+                              ClampedAt(FftPositionKnobSteps, count + FftKnobStepCentre));
 }
 
 void Fft_LimitSpanIndex() {
@@ -231,14 +230,19 @@ void Fft_UpdateTexts() {
         return;
     }
     FftPositionText = Math_PositionText(MathSettings.fftPosition);
-    // The point before the view's centre; the band's edges lie half a span either side of the point after it.
+    // The centre point X; the band's edges lie half a span either side of the point after it.
     float ratio = 1;
     float point = CentrePoint() - 2;
-    float centre = point + 1;  // where the centre frequency of the value entry lies
-    // The zoom window magnifies the band under its box in the main view, of either transform.
+    // Outside the zoom window the centre readout is the band's middle, the frequency that the centre's value entry
+    // shows and sets; at X it would read one point below a centre just entered.
+    float centre = point + 1;
+    // The zoom window magnifies the band under its box in the main view: about the main span's centre, or 500
+    // points when it has no span table.
     if (DisplayModeState == DisplayMode::Zoom) {
         ratio = Cursor_GetZoomRatio(false);
-        point = static_cast<float>(ZoomTimebase.position) / ratio + CentrePoint() -
+        const float spanCentre = (FftSpanMain.table.empty() ? 500.0f : Fft_CentreOffset()) +
+                                 static_cast<float>(MathSettings.fftHorizontalPosition);
+        point = static_cast<float>(ZoomTimebase.position) / ratio + spanCentre -
                 static_cast<float>(MainTimebase.position) - 2;
         centre = point;
     }

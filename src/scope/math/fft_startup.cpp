@@ -9,11 +9,13 @@
 #include "scope/math/math_rescale.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/vertical/reference_properties.h"
+#include "scope/vertical/scale_arithmetic.h"
 
 void Fft_EngineStartup() {
     Fft_FillSourceTable();
     Spec_InitCaches();
     Chan_AllocReferenceProperties();
+    Tbl_VertInputParam_Init();
     vFFT_Engine_Init();
     if (!MathRecordBuffer) {
         MathRecordBuffer = new (std::nothrow) std::uint16_t[MathRecordCells]();

@@ -17,30 +17,34 @@ double SeriesValue(int row, int firstDecade) {
 
 enum Operator { Plus, Minus, Times, Quotient };
 
-// What one pair of differences becomes, in units of the output scale.
+// What one pair of differences becomes, in units of the output scale. The operators scale in single precision, as
+// the vector unit does.
 struct Factor {
     int op;
-    double value;
+    float value;
 };
 
 Factor OperatorFactor(int op, const MathOperands& operands) {
-    const double va = operands.a.voltsPerDiv, vb = operands.b.voltsPerDiv;
+    const float va = operands.a.voltsPerDiv, vb = operands.b.voltsPerDiv;
     const int s = operands.out.scaleIndex;
     switch (op) {
     case Times: return {op, va * vb / (Math_ScaleValue(s) * 25)};
     case Quotient: return {op, vb != 0 ? va * 25 / (vb * Math_ScaleValue(s)) : 0};
-    default: return {op, 1 / double{Math_VoltsScale(s)}};
+    default: return {op, 1 / Math_VoltsScale(s)};  // the reciprocal of the volts scale
     }
 }
 
+// The quotient is exact: the board's reciprocal estimate leaves exact quotients a hair low, so that 2 V / 1 V truncated
+// would show a code short of two divisions.
 double Apply(const Factor& factor, int dA, int dB, const MathOperands& operands) {
+    const auto volts = [](int d, float voltsPerDiv) { return static_cast<float>(d) * voltsPerDiv; };
     switch (factor.op) {
-    case Plus: return (dA * double{operands.a.voltsPerDiv} + dB * double{operands.b.voltsPerDiv}) * factor.value;
-    case Minus: return (dA * double{operands.a.voltsPerDiv} - dB * double{operands.b.voltsPerDiv}) * factor.value;
-    case Times: return double(dA) * dB * factor.value;
+    case Plus: return (volts(dA, operands.a.voltsPerDiv) + volts(dB, operands.b.voltsPerDiv)) * factor.value;
+    case Minus: return (volts(dA, operands.a.voltsPerDiv) - volts(dB, operands.b.voltsPerDiv)) * factor.value;
+    case Times: return static_cast<float>(dA * dB) * factor.value;
     default:
-        if (dB == 0) return (dA == 0 ? 1 : dA) * factor.value;
-        return double(dA) / dB * factor.value;
+        if (dB == 0) return static_cast<float>(dA == 0 ? 1 : dA) * factor.value;
+        return static_cast<float>(dA) / static_cast<float>(dB) * factor.value;
     }
 }
 
@@ -56,8 +60,8 @@ void Convert(int op, std::span<const Code> a, std::span<const Code> b, std::span
         return Apply(factor, a[i] - operands.a.zero, b[i] - operands.b.zero, operands);
     };
     const std::size_t grouped = count / 4 * 4;
-    // The remainder rounds to nearest, below zero too (a half added and truncated toward zero would move an exact
-    // negative value up a code); the groups of four truncate toward zero.
+    // The remainder, done first, rounds to nearest, below zero too (a half added and truncated toward zero would move
+    // an exact negative value up a code); the groups of four truncate toward zero.
     for (std::size_t i = grouped; i < count; ++i)
         out[i] = static_cast<std::uint16_t>(Limit(
             SaturateCast<std::int32_t>(std::floor(value(i) + 0.5)) + std::int64_t{operands.out.offset}, operands.out));
@@ -112,7 +116,7 @@ void Math_Integrate(std::span<const Code> a, std::span<const Code> /*b*/, std::s
                     const MathOperands& operands) {
     const std::size_t count = std::min(a.size(), out.size());
     // Without a sample rate there is no time to integrate over: the result stays at the offset.
-    const double k = operands.sampleRate > 0 ? double{operands.a.voltsPerDiv} / operands.sampleRate /
+    const double k = operands.sampleRate > 0 ? double{operands.a.voltsPerDiv} * (1 / double{operands.sampleRate}) /
                                                    double{Math_ScaleValue(operands.out.scaleIndex)}
                                              : 0;
     std::int32_t sum = 0;

@@ -22,6 +22,12 @@ void Math_StepPosition(int count);
 int Math_StepScale(int count);
 void Fft_StepVertical(int count);
 void Fft_StepHorizontal(int count);
+// Knob step tables, by the signed knob count -16..16 at index count + FftKnobStepCentre. The FFT horizontal position's
+// steps are display points added to the position.
+inline constexpr int FftKnobStepCentre = 16;
+inline constexpr std::array<int, 33> FftPositionKnobSteps{-100, -100, -80, -80, -70, -70, -60, -60, -50, -40, -30,
+                                                          -20,  -10,  -5,  -3,  -1,  0,   1,   3,   5,   10,  20,
+                                                          30,   40,   50,  60,  60,  70,  70,  80,  80,  100, 100};
 
 // Whether the knob of the current menu moves the FFT along the frequency axis.
 bool Fft_HorizontalKnobIsPosition();

@@ -123,10 +123,8 @@ void Fft_UpdateSpectrumTexts() {
     }
     constexpr int FrequencyDigits = 5;
     FftCentreText = signedText(s.centre, "Hz", FrequencyDigits);
-    // The band's edges stand in the plot's top corners, where a sign and a fifth digit would run past its right edge.
-    constexpr int EdgeDigits = 4;
-    FftStartText = Fmt_SiValue(s.centre - s.span / 2, "Hz", EdgeDigits);
-    FftStopText = Fmt_SiValue(s.centre + s.span / 2, "Hz", EdgeDigits);
+    FftStartText = signedText(s.start, "Hz", FrequencyDigits);
+    FftStopText = signedText(s.stop, "Hz", FrequencyDigits);
 }
 
 void Spec_CloseInfoBar() {

@@ -1,5 +1,7 @@
 #include "scope/vertical/scale_arithmetic.h"
 
+#include <mutex>
+
 #include "scope/vertical/scale_tables.h"
 
 namespace {
@@ -49,21 +51,28 @@ DecimalValue Chan_ScaleQuotientFine(int dividend, int divisor) {
     return Quotient(ScaleValue(dividend), ScaleValue(divisor));
 }
 
-VertInputParamTable Tbl_VertInputParam_Init() {
-    VertInputParamTable table{};
+namespace {
+
+VertInputParamTable VertInputParams{};
+std::once_flag VertInputParamsBuilt;
+
+void BuildVertInputParams() {
     for (int scale = 0; scale < ScaleIndexCount; ++scale) {
         for (int probe = 0; probe < ProbeIndexCount; ++probe) {
             const int shift = FractionBits(scale + probe);
             const float volts = NominalVoltsPerDiv[scale] * ProbeFactor[probe];
             const float value = shift == 0 ? volts : static_cast<float>((1 << shift) - 1) * volts;
-            table[scale][probe] = {static_cast<std::uint16_t>(value), static_cast<std::int16_t>(shift)};
+            VertInputParams[scale][probe] = {static_cast<std::uint16_t>(value), static_cast<std::int16_t>(shift)};
         }
     }
-    return table;
 }
 
+}  // namespace
+
+void Tbl_VertInputParam_Init() { std::call_once(VertInputParamsBuilt, BuildVertInputParams); }
+
 std::optional<VertInputParam> Chan_LookupVertInputParam(int scaleIndex, int probeIndex) {
-    static const VertInputParamTable Table = Tbl_VertInputParam_Init();  // the first lookup builds it
+    Tbl_VertInputParam_Init();  // built at start-up; a lookup before it builds it
     if (scaleIndex < 0 || scaleIndex >= ScaleIndexCount || probeIndex < 0 || probeIndex >= ProbeIndexCount) return {};
-    return Table[scaleIndex][probeIndex];
+    return VertInputParams[scaleIndex][probeIndex];
 }

@@ -29,9 +29,9 @@ struct VertInputParam {
     std::int16_t shift = 0;
 };
 
-// The parameter of every pair of scale and probe index, built once, by scale index and then probe index.
+// The parameter of every pair of scale and probe index, by scale index and then probe index; built once, at start-up.
 using VertInputParamTable = std::array<std::array<VertInputParam, ProbeIndexCount>, ScaleIndexCount>;
-VertInputParamTable Tbl_VertInputParam_Init();
+void Tbl_VertInputParam_Init();
 
 // Empty when an index is out of range.
 std::optional<VertInputParam> Chan_LookupVertInputParam(int scaleIndex, int probeIndex);

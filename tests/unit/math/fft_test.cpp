@@ -9,6 +9,7 @@
 
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_levels.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
 #include "scope/math/math_converters.h"
@@ -144,6 +145,25 @@ TEST_F(Fft, StoredAndGeneratedWindows) {
     EXPECT_EQ(Fft_FillWindowTable(table, WindowHanning, 0), 1);
     delete[] table->values;  // the engine's own tables live for the whole run
     delete[] table;
+}
+
+// The float windowing steps four points at a time; every point, also of a last short step and of the half read
+// backwards, is the coefficient times the centred sample.
+TEST_F(Fft, FloatWindowingCoversEveryPoint) {
+    const std::int16_t* hanning = FftWindowMatrix[WindowHanning][FftMode1000];
+    for (std::uint32_t n : {1000u, 998u, 7u}) {
+        std::vector<Code> samples(n);
+        for (std::uint32_t k = 0; k < n; ++k) samples[k] = static_cast<Code>(k * 37 % 256);
+        constexpr int Offset = -20;
+        std::vector<float> windowed(n, -1), constant(n, -1);
+        Fft_WindowTableFloat(samples.data(), hanning, windowed.data(), n, Offset);
+        Fft_WindowConstFloat(samples.data(), &hanning[500], constant.data(), n, Offset);
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const int centred = samples[k] - (Offset + CentreCode);
+            ASSERT_EQ(windowed[k], static_cast<float>(Fft_WindowCoefficient(hanning, n, k) * centred)) << n << " " << k;
+            ASSERT_EQ(constant[k], static_cast<float>(WindowFull * centred)) << n << " " << k;
+        }
+    }
 }
 
 TEST_F(Fft, NothingRunsWithoutATableOrATransform) {
@@ -340,6 +360,25 @@ TEST(FftZoomState, StartAndCountFollowPosition) {
 }
 
 // The zoom transform of the 1000-point record puts a 1 V rms sine near 0 dB at its grid point, in every window.
+// Only the standard length mode raises the zoom-transform flag; a long record's span index beyond the zoom
+// transform's five leaves the zoom state's index, which the settings then take back.
+TEST_F(Fft, LengthModeSetsTheZoomFlagAndTakesBackTheSpan) {
+    const MathSettingsRecord kept = MathSettings;
+    Fft_SetZoomIndex(FftMathZoom->zoom, 2, 0);
+    MathSettings.fftSpanIndex = 7;
+    MathSettings.fftHorizontalPosition = 0;
+    Fft_SetLengthMode(FftMode1000);
+    EXPECT_TRUE(FftZoomActive);
+    EXPECT_EQ(MathSettings.fftSpanIndex, 2);
+    Fft_SetLengthMode(FftMode10k);
+    EXPECT_FALSE(FftZoomActive);
+    EXPECT_EQ(MathSettings.fftLengthMode, FftMode10k);
+    Fft_SetLengthMode(10);
+    EXPECT_EQ(MathSettings.fftLengthMode, FftMode10k);
+    Fft_SetLengthMode(FftMode1000);
+    MathSettings = kept;
+}
+
 TEST_F(Fft, ZoomTransformFindsTheTone) {
     FftZoomUnit& unit = *FftMathZoom;
     const std::vector<Code> samples = Sine(1000, 100, 1, 1);

@@ -15,6 +15,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/fft_settings.h"
+#include "scope/math/fft_span.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/fixed_point.h"
 #include "scope/math/formula/formula_program.h"
@@ -76,6 +77,12 @@ TEST(MathConverters, DerivativeAndIntegralOverTime) {
     // A code a sample at 1 kS/s is 1000 V/s: one code at 1000 a division; the last point repeats its neighbour.
     Math_Differentiate(ramp, ramp, out, operands(Thousand, 1000));
     EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode + 1)));
+    // A falling slope rounds to nearest as a rising one does: 0.7 codes a sample fall a code, 0.3 none.
+    std::vector<Code> fall(ramp.rbegin(), ramp.rend());
+    Math_Differentiate(fall, fall, out, operands(Thousand, 700));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode - 1)));
+    Math_Differentiate(fall, fall, out, operands(Thousand, 300));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode)));
     const std::vector<Code> flat(4, 90);
     out.assign(4, 0);
     Math_Differentiate(flat, flat, out, operands(Thousand, 1000));
@@ -831,6 +838,16 @@ TEST(FftTexts, TheBandsEdgesLieHalfASpanEitherSideOfItsCentre) {
     Fft_UpdateTexts();
     EXPECT_NEAR(FftStopFrequency - FftStartFrequency, 100 * perPoint, perPoint / 100);
     EXPECT_NEAR(FftStartFrequency, 450 * perPoint, perPoint / 100);
+    // The zoom window sits about the main span's centre, which without a span table is point 500 whatever the span
+    // factor of the 1000-point transform.
+    const FftSpan keptSpan = FftSpanMain;
+    Fft_InitSpan(FftSpanMain, 1, 0, FftMode1000);
+    MathSettings.fftSpanIndex = 2;
+    Fft_UpdateTexts();
+    const float zoomedPerPoint = Cursor_GetFftHzPerPoint();
+    EXPECT_NEAR(FftStartFrequency, 450 * zoomedPerPoint, zoomedPerPoint / 100);
+    FftSpanMain = keptSpan;
+    MathSettings.fftSpanIndex = 0;
     // The zoom window, ten times faster, spreads a tenth of the hertz over each of its divisions.
     Math_UpdateScaleText();
     EXPECT_EQ(FftHzPerDivText, mainPerDivision);
@@ -852,6 +869,8 @@ TEST(FftTexts, TheSpectrumViewLabelsItsGridInItsUnit) {
     SpectrumSettings.source = 0;
     SpectrumSettings.centre = 25e6f;
     SpectrumSettings.span = 10e6f;
+    SpectrumSettings.start = 20e6f;
+    SpectrumSettings.stop = 30e6f;
     Channels[0].probeType = ProbeType::Current;
     for (const auto& [unit, text] : {std::pair{SpectrumUnit::DbV, "dBV"}, std::pair{SpectrumUnit::DbM, "dBm"},
                                      std::pair{SpectrumUnit::VoltsRms, "A"}}) {
@@ -859,9 +878,13 @@ TEST(FftTexts, TheSpectrumViewLabelsItsGridInItsUnit) {
         Fft_UpdateTexts();
         for (const std::string& label : FftGridLabels) EXPECT_TRUE(label.ends_with(text)) << label;
     }
-    EXPECT_EQ(FftStartText, "20.00MHz");
-    EXPECT_EQ(FftStopText, "30.00MHz");
+    // The band's edges are the settings' own, written like the centre: signed, with five digits.
+    EXPECT_EQ(FftStartText, "+20.000MHz");
+    EXPECT_EQ(FftStopText, "+30.000MHz");
     EXPECT_EQ(FftCentreText, "+25.000MHz");
+    SpectrumSettings.start = 0;
+    Fft_UpdateTexts();
+    EXPECT_EQ(FftStartText, "0.0000Hz");
     SpectrumSettings = kept;
     DisplayModeState = keptState;
     Channels[0].probeType = keptProbe;

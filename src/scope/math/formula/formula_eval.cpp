@@ -731,7 +731,9 @@ const float* ArrayOperations::Math_ApplyFunction(const float* valuesA, ExprEvalS
         // The slope of the last point is the one before it.
         const bool last = function == Token::Diff && j == n - 1 && n > 1;
         const double x = value(last ? j - 1 : j);
-        if (missingMeasurement(scalar, x) || Expr_FunctionOutsideDomain(function, x)) {
+        // A reference cell of exactly 0.0 has no sample (a loaded code of 0 is never an exact zero).
+        const bool noSample = state.kindA == OperandKind::Reference && valuesA[last ? j - 1 : j] == 0.0f;
+        if (noSample || missingMeasurement(scalar, x) || Expr_FunctionOutsideDomain(function, x)) {
             storeInvalid(j);
             continue;
         }
