@@ -95,7 +95,10 @@ void Panel_PaintFftScaleLabels() {
     const GrColour corners = IsSpectrumView() ? Disp_InterfaceColour(ColourId::Amber) : Colour::Math;
     if (IsSpectrumView()) Fft_UpdateTexts();
     DrawLabel(FftStartText, 10, 1, corners);
-    DrawLabel(FftStopText, 685, 1, corners);
+    // The stop frequency starts at its column, or further left where its text would run past the wave area's edge.
+    constexpr int StopLabelX = 685, RightMargin = 2;
+    const int stopEnd = wave.width - RightMargin;
+    DrawLabel(FftStopText, std::min(StopLabelX, stopEnd - Gui_TextWidthAuxFont(FftStopText)), 1, corners);
     const int divisionHeight = wave.height / static_cast<int>(FftGridLabels.size());
     for (int line = 1; line < std::ssize(FftGridLabels); line += 2) {
         DrawLabel(FftGridLabels[static_cast<std::size_t>(line)], 10,

@@ -121,6 +121,8 @@ void Gui_DrawTextAuxFont(DrawableId drawable, GcId gc, std::string_view text, in
     DrawInFont(drawable, gc, PanelTextFont, x, y, text);
 }
 
+int Gui_TextWidthAuxFont(std::string_view text) { return GrTextWidth(PanelTextFont, text); }
+
 void Gui_DrawTextAuxFontAligned(DrawableId drawable, GcId gc, std::string_view text, int x, int y, TextMode mode) {
     const PlacedText placed = Place(drawable, x, text, mode == TextMode::Right ? TextMode::Uncut : mode);
     DrawInFont(drawable, gc, PanelTextFont, placed.x, y, placed.text);

@@ -43,6 +43,8 @@ void Gui_DrawText(DrawableId drawable, GcId gc, int x, int y, std::string_view t
 // TrueType text of 12 pixels; y is the top of the line. These leave the context with the language font.
 void Gui_OpenTrueTypeFonts();
 void Gui_DrawTextAuxFont(DrawableId drawable, GcId gc, std::string_view text, int x, int y);
+// The width in pixels that Gui_DrawTextAuxFont gives the text.
+int Gui_TextWidthAuxFont(std::string_view text);
 // This one has no right alignment: TextMode::Right starts at x.
 void Gui_DrawTextAuxFontAligned(DrawableId drawable, GcId gc, std::string_view text, int x, int y, TextMode mode);
 // 900 reads downwards and -900 upwards.
