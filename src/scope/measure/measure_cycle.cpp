@@ -644,11 +644,12 @@ bool CarriesChannelRecords(const SnapshotNews& news) {
     return news.served.test(Snapshot::AcquiredChannels | Snapshot::AllChannels | Snapshot::ChangedChannels);
 }
 
+// Whether a trace that the measurements read is shown: an analog channel, math, or a digital channel.
 bool AnyShown() {
     for (int code = 0; code < MeasuredSourceCount; ++code) {
         if (IsShown(static_cast<MeasSource>(code))) return true;
     }
-    return false;
+    return La_AnyDigitalChannelOn();
 }
 
 bool ShownLastTurn = false;

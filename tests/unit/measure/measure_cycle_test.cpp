@@ -134,6 +134,20 @@ TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
         EXPECT_EQ(BusResultGeneration[0] != decoded, !calibrating) << calibrating;
     }
     CalRunning = false;
+    // With every analog trace off a digital channel that is on still has its entry's value text written every turn.
+    Channels[0].display = 0;
+    Turn(100, false);
+    Turn(100, false);
+    const std::string before = Meas_EntryValueText(0);
+    for (std::size_t k = 0; k < square.size(); ++k) square[k] = k % 50 < 15 ? 0x4 : 0x0;
+    {
+        const std::scoped_lock lock(LaSnapshotMutex);
+        LaMeasurementSnapshot.main.samples = square;
+        LaMeasurementSnapshot.main.sequence = 2;
+    }
+    Turn(100, false);
+    EXPECT_NE(Meas_EntryValueText(0), before) << before;
+    Channels[0].display = 1;
     BusDecodeSettings = buses;
     MeasSelection.main = main;
     La_MarkMeasuredDigitalChannels();
