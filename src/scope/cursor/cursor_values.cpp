@@ -210,10 +210,10 @@ std::optional<CursorSource> TimedSourceOf(CursorSource source) {
     return source;
 }
 
-// A reference keeps a timebase and a position of its own, and math on a reference the reference's; in the zoom
-// display both follow the zoom window.
+// A reference keeps a timebase and a position of its own, in every layout, and math on a reference the reference's;
+// in the zoom display both follow the zoom window.
 std::optional<int> ReferenceOfTime(CursorSource cursorSource) {
-    if (DisplayModeState == DisplayMode::Zoom || Disp_IsSplitLayout()) return std::nullopt;
+    if (DisplayModeState == DisplayMode::Zoom) return std::nullopt;
     TraceSource source = TraceOf(cursorSource);
     if (source == TraceSource::Math && !Math_IsFftKind()) source = MathSource;
     if (!IsReference(source)) return std::nullopt;

@@ -644,11 +644,12 @@ bool CarriesChannelRecords(const SnapshotNews& news) {
     return news.served.test(Snapshot::AcquiredChannels | Snapshot::AllChannels | Snapshot::ChangedChannels);
 }
 
+// Whether a trace that the measurements read is shown: an analog channel, math, or a digital channel.
 bool AnyShown() {
     for (int code = 0; code < MeasuredSourceCount; ++code) {
         if (IsShown(static_cast<MeasSource>(code))) return true;
     }
-    return false;
+    return La_AnyDigitalChannelOn();
 }
 
 bool ShownLastTurn = false;
@@ -692,9 +693,13 @@ constexpr int MeasRefreshTicks = TicksPerSecond / 2;
 SoftTimer MeasRefreshTimer;
 
 // A calibration drives the inputs with its own levels: its captures are no measurement, and every source keeps the
-// values of its last pass. Only the extremes of a record taken with no acquisition change pending are looked at.
+// values of its last pass. Only the extremes of a shown channel's first acquisition after a settings pass, with no
+// further change pending, are looked at: later ones would only repeat it.
+constexpr int FirstAcquisition = 1;
 void CheckLevelsWhileCalibrating(int channel) {
-    if (!AcqRequest.any()) Meas_FastLevelCheck(channel);
+    const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(channel)];
+    if (AcqRequest.any() || record.sequence != FirstAcquisition || !Meas_IsSourceShown(channel)) return;
+    Meas_FastLevelCheck(channel);
 }
 
 void DecodeBusesThatAreOn() {

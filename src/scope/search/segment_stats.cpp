@@ -222,6 +222,10 @@ SourceScale Meas_SegmentScale(int channel) {
     return Tables[static_cast<std::size_t>(channel)].scale;
 }
 
+ProbeType Meas_SegmentUnitCode(int channel) {
+    return Meas_SegmentScale(channel).unit == MeasUnit::Amperes ? ProbeType::Current : ProbeType::Voltage;
+}
+
 bool Meas_SegmentStatTablesAllocated() {
     const std::scoped_lock lock(TableMutex);
     return std::ranges::any_of(Tables, [](const SegmentStatTable& table) { return !table.rows.empty(); });
@@ -407,8 +411,6 @@ std::string IdentificationLine() {
                   part(3).c_str());
 }
 
-ProbeType ProbeUnit(int channel) { return Channels[static_cast<std::size_t>(channel)].probeType; }
-
 }  // namespace
 
 std::string Meas_BuildSegmentSummaryCsv(int channel) {
@@ -428,7 +430,7 @@ std::string Meas_BuildSegmentSummaryCsv(int channel) {
     for (const SegmentStatItem& item : first->used()) {
         const std::optional<SegmentItemLabel> label = Meas_GetSegmentItemLabels(item.item);
         if (!label) continue;
-        const std::optional<int> unit = Meas_GetSegmentItemUnit(item.item, ProbeUnit(channel));
+        const std::optional<int> unit = Meas_GetSegmentItemUnit(item.item, Meas_SegmentUnitCode(channel));
         Fmt_CsvAddField(
             csv, unit ? Format("%s %s(%s)", label->first.c_str(), label->second.c_str(), Meas_UnitText(*unit).c_str())
                       : Format("%s %s", label->first.c_str(), label->second.c_str()));

@@ -128,6 +128,9 @@ std::string Meas_BuildSegmentSummaryCsv(int channel);
 
 // The scale with which a channel's segment values were measured, for their texts.
 SourceScale Meas_SegmentScale(int channel);
+// The amplitude unit code of the channel's description when its segments were taken, which names the unit of their
+// amplitude columns: a current probe's amperes, else volts.
+ProbeType Meas_SegmentUnitCode(int channel);
 
 // The copy of the selected measurements that segments measure: single-source items of the channels.
 void Seg_SyncMeasList();

@@ -202,7 +202,7 @@ void Meas_DrawSegmentTableColumns(int channel) {
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
     if (!first || first->count == 0) return;
     PatchedText(ColumnLeft, TableHeaderY, "  Seg.", Colour::White);
-    const ProbeType probe = Channels[static_cast<std::size_t>(channel)].probeType;
+    const ProbeType probe = Meas_SegmentUnitCode(channel);
     int x = ColumnLeft;
     for (const SegmentStatItem& item : first->used()) {
         x += ColumnWidth;

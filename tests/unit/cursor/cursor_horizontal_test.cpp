@@ -16,6 +16,7 @@
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_traces.h"
 #include "scope/storage/waveform_record.h"
+#include "scope/vertical/reference_properties.h"
 
 namespace {
 
@@ -78,6 +79,31 @@ TEST_F(CursorHorizontal, AnXyPairReadsTheTimeBaseOfItsXTrace) {
         EXPECT_EQ(XyValueTexts[1], c.b) << Index(c.source);
     }
     RefRecords[0] = kept;
+}
+
+// A reference keeps its own time base and position in the two-window layout as in the single one: its window shows
+// it there by them, and its time cursors read them.
+TEST_F(CursorHorizontal, AReferenceInASplitWindowReadsItsOwnTimeBase) {
+    const WaveformRecord kept = RefRecords[0];
+    const ReferencePropertyRecord keptProperties = Chan_SourceProperties(TraceSource::Ref1);
+    RefRecords[0].timebaseIndex = 15;  // 100 us/div, where the main time base is at 10 us/div
+    RefRecords[0].horizontalBase = 100;
+    RefRecords[0].horizontalAdjustment = 0;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
+    DisplaySettings.splitWindowSource = {TraceSource::Ref1, TraceSource::Ch2};
+    CursorSet& set = CursorSets.split[0];
+    set.window = WindowKind::Dual;
+    set.source = CursorSource::Ref1;
+    set.mode = CursorMode::Time;
+    set.horizontalUnit = CursorTimeUnit::Seconds;
+    set.timePosA = 400;
+    set.timePosB = 600;
+    Cursor_UpdateAllReadouts();
+    EXPECT_EQ(CursorTimeTextA[0], "0.00s");  // the reference's trigger, 100 points right of the centre
+    EXPECT_EQ(CursorTimeTextB[0], "200us");
+    EXPECT_EQ(CursorTimeTextDelta[0], "200us");
+    RefRecords[0] = kept;
+    Chan_SourceProperties(TraceSource::Ref1) = keptProperties;
 }
 
 // A trace of the spectrum view reads the frequency that it keeps for the point, where its detector found the level;

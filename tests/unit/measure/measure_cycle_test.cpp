@@ -134,6 +134,20 @@ TEST_F(MeasurementTurn, TheDigitalRecordIsMeasuredOnItsOwnOutsideACalibration) {
         EXPECT_EQ(BusResultGeneration[0] != decoded, !calibrating) << calibrating;
     }
     CalRunning = false;
+    // With every analog trace off a digital channel that is on still has its entry's value text written every turn.
+    Channels[0].display = 0;
+    Turn(100, false);
+    Turn(100, false);
+    const std::string before = Meas_EntryValueText(0);
+    for (std::size_t k = 0; k < square.size(); ++k) square[k] = k % 50 < 15 ? 0x4 : 0x0;
+    {
+        const std::scoped_lock lock(LaSnapshotMutex);
+        LaMeasurementSnapshot.main.samples = square;
+        LaMeasurementSnapshot.main.sequence = 2;
+    }
+    Turn(100, false);
+    EXPECT_NE(Meas_EntryValueText(0), before) << before;
+    Channels[0].display = 1;
     BusDecodeSettings = buses;
     MeasSelection.main = main;
     La_MarkMeasuredDigitalChannels();
@@ -230,18 +244,27 @@ TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
 }
 
 // While a calibration drives the inputs its captures measure nothing: the channel keeps the values of its last pass,
-// and only the extremes of a new record are taken, unless an acquisition change is still pending.
+// and only the extremes of the first acquisition after a settings pass are taken, unless an acquisition change is
+// still pending.
 TEST_F(MeasurementTurn, ACalibrationsCapturesOnlyHaveTheirExtremesChecked) {
     Turn(100, true);
     const MeasValue measured = PeakToPeak();
     ASSERT_TRUE(measured.has_value());
     CalRunning = true;
+    const auto firstAfterSettings = [](std::uint32_t acquisition) {
+        AcqSampleRecords[0].sequence = 0;  // the settings pass restarts the count; the turn takes the first
+        AcqSampleRecords[0].acquisition = acquisition;
+    };
     AcqRequest.raise(AcqJob::Rearm);
-    AcqSampleRecords[0].acquisition = MeasFastLevels[0].acquisition + 1;
+    firstAfterSettings(MeasFastLevels[0].acquisition + 1);
     const int checkedTop = MeasFastLevels[0].top;
     Turn(40, true);
     EXPECT_EQ(MeasFastLevels[0].top, checkedTop) << "an acquisition change is pending";
     AcqRequest.take();
+    AcqSampleRecords[0].acquisition = MeasFastLevels[0].acquisition + 1;
+    Turn(40, true);
+    EXPECT_EQ(MeasFastLevels[0].top, checkedTop) << "a second acquisition of the same settings";
+    firstAfterSettings(MeasFastLevels[0].acquisition + 1);
     Turn(40, true);
     EXPECT_EQ(PeakToPeak(), measured);
     EXPECT_NEAR(MeasFastLevels[0].top, 20, 2) << "the new record's extremes";

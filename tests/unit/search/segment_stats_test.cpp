@@ -222,6 +222,28 @@ TEST_F(SegmentStats, TheSummaryHasAHeaderAndALineForEveryMeasuredSegment) {
     EXPECT_EQ(Split(Meas_BuildSegmentSummaryCsv(0), '\n').size(), static_cast<std::size_t>(many + 4));
 }
 
+// The amplitude columns are named in the unit that the segments were taken in, as their values are, whatever the
+// channel's probe has been set to since.
+TEST_F(SegmentStats, TheAmplitudeColumnsReadTheUnitOfTheCapture) {
+    PulseRecord current(100);
+    current.record.unitIndex = static_cast<std::uint8_t>(ProbeType::Current);
+    Channels[0].probeType = ProbeType::Voltage;
+    run(0, 1, &current.record);
+    EXPECT_EQ(Meas_SegmentUnitCode(0), ProbeType::Current);
+    std::vector<std::string_view> lines = Split(Meas_BuildSegmentSummaryCsv(0), '\n');
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "  Seg.,Time,Pk-Pk  (A),Period  (s),Pk-Pk  (A),\r");
+
+    const PulseRecord voltage(100);
+    Channels[0].probeType = ProbeType::Current;
+    run(0, 1, &voltage.record);
+    const std::string csv = Meas_BuildSegmentSummaryCsv(0);
+    Channels[0].probeType = ProbeType::Voltage;
+    lines = Split(csv, '\n');
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "  Seg.,Time,Pk-Pk  (V),Period  (s),Pk-Pk  (V),\r");
+}
+
 // The file reads the same in every language of the interface, except the item labels, which follow it.
 TEST_F(SegmentStats, TheSummaryTitleStaysEnglishWhileTheLabelsAreTranslated) {
     const TemporaryRoot root;
