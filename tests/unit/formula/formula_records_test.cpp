@@ -522,6 +522,51 @@ TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayOutsideTheMathData) {
     MathRecordBuffer = nullptr;
 }
 
+// A source that cannot take part ends the evaluation before anything is asked for: no trace request, no wait for the
+// delay of the formula, only the error of the source.
+TEST_F(Records, AnUnavailableSourceEndsTheEvaluationBeforeItWaitsOrAsks) {
+    std::vector<std::uint16_t> buffer(MathRecordCells, Untouched);
+    MathRecordBuffer = buffer.data();
+    ASSERT_EQ(Expr_ApplyFormula("CH1+FRR(CH1,CH2)"), FormulaApplyError::None);
+    Channels[0].display = 0;
+    MathRequestWord.clear();
+    MathErrorBits.clear();
+    MathDataValid = true;
+    const std::chrono::milliseconds cycleWait = MeasurementCycleWait;
+    MeasurementCycleWait = std::chrono::seconds(30);  // a wait would hold the test up
+    const auto began = std::chrono::steady_clock::now();
+    Math_EvaluateAdvanced();
+    MeasurementCycleWait = cycleWait;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_FALSE(MathMeasurementRequests.any()) << "no delay was asked for";
+    EXPECT_FALSE(MathRequestWord.any()) << "no trace was asked for";
+    EXPECT_TRUE(MathErrorBits.test(MathError::PrimaryMissing));
+    EXPECT_FALSE(MathDataValid);
+    EXPECT_EQ(buffer[0], Untouched);
+    MathErrorBits.clear();
+    MathRecordBuffer = nullptr;
+}
+
+// The compiled program is put in place under the math data lock, which the evaluation holds: a compile waits for an
+// evaluation in progress and never changes the program under it.
+TEST_F(Records, ACompileWaitsForTheMathDataLock) {
+    ASSERT_EQ(Expr_ApplyFormula("CH1+CH2"), FormulaApplyError::None);
+    std::atomic<bool> compiled{false};
+    std::thread compile;
+    {
+        const std::scoped_lock data(MathDataMutex);
+        compile = std::thread([&] {
+            EXPECT_EQ(Expr_ApplyFormula("CH1*CH2"), FormulaApplyError::None);
+            compiled = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(compiled);
+        EXPECT_EQ(AdvancedMathProgram.codes[2], Token::Plus) << "the program stays while the lock is held";
+    }
+    compile.join();
+    EXPECT_EQ(AdvancedMathProgram.codes[2], Token::Times);
+}
+
 // Compiling a row evaluates it once: a delay it reads is asked for at once, and the compile waits for that cycle.
 TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
     const std::chrono::milliseconds cycleWait = MeasurementCycleWait;

@@ -19,11 +19,10 @@
 #include "scope/math/formula/formula_unit.h"
 #include "scope/math/formula_settings.h"
 
-// Taken by whoever reads or replaces the applied program: the acquisition thread while it evaluates, the UI thread
-// while it compiles.
-inline std::mutex MathExprLock;
+// The applied program. It is read and replaced under MathDataMutex: the acquisition thread holds that lock while it
+// evaluates, the UI thread while it puts a compiled program in place.
 inline ExprProgram AdvancedMathProgram;
-// Compiles the formula into `program`, the advanced-math program (replaced under MathExprLock), which the math kind of
+// Compiles the formula into `program`, the advanced-math program (replaced under MathDataMutex), which the math kind of
 // the formula and a new auto-range follow. A formula that does not compile, or an empty one, leaves the program as it
 // was.
 CompileResult Expr_ToPostfix(const FormulaEdit& edit, ExprProgram& program);
@@ -102,7 +101,7 @@ void Math_ServiceAutoRangeEnd();
 void Expr_StepAdvScaleIndex(int step);
 
 // Runs the applied formula on the current records into screen codes: the main window's, and in the zoom display
-// mode the zoom window's too.
+// mode the zoom window's too. The caller holds MathDataMutex.
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
 
 // The two expressions of the data log, rows 0 and 1, and their value now (600 and invalid when it has none). A row is
