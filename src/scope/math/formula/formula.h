@@ -74,17 +74,12 @@ struct AdvancedMathResult {
 // and the math traces made from it.
 void Math_EvaluateAdvanced();
 
-// A delay or a phase in a formula is read once the measurement thread has ended its next cycle: the evaluator raises
-// the request of its kind and waits on the evaluator's semaphore, which the end of the cycle posts once a request.
-enum class MeasurementWait : std::uint8_t {
-    Delay = 0x04,  // one of the eight edge delays
-    Phase = 0x08,
-};
-inline FlagWord<MeasurementWait> MathMeasurementRequests;
+// The waits of a delay or a phase (MeasurementWait): advanced math asks on the request word of its program and waits
+// on its semaphore; each data-log row asks on its own program's word, and the rows share one semaphore.
 inline platform::Semaphore MathMeasurementSemaphore;
-// Each data-log row asks for itself; the rows share one semaphore.
-inline std::array<FlagWord<MeasurementWait>, 2> DlogMeasurementRequests;
 inline platform::Semaphore DlogMeasurementSemaphore;
+// The request word of data-log row 0 or 1.
+FlagWord<MeasurementWait>& Expr_LogRequestFlags(int row);
 // How long a waiter waits for the end of a cycle (one lasts 100 ms at most): one not served in two withdraws its
 // request and reads on.
 inline std::chrono::milliseconds MeasurementCycleWait{200};

@@ -206,10 +206,10 @@ void Expr_ReloadStoredFormula() {
         Expr_ApplyFormula(Expr_StoredText(DefaultFormula));
 }
 
-void Math_ReleaseMeasurementWait() { Release(MathMeasurementRequests, MathMeasurementSemaphore); }
+void Math_ReleaseMeasurementWait() { Release(AdvancedMathProgram.requestFlags.word, MathMeasurementSemaphore); }
 
 void Dlog_ReleaseMeasurementWait() {
-    for (FlagWord<MeasurementWait>& requests : DlogMeasurementRequests) Release(requests, DlogMeasurementSemaphore);
+    for (const int row : {0, 1}) Release(Expr_LogRequestFlags(row), DlogMeasurementSemaphore);
 }
 
 namespace {
@@ -269,7 +269,7 @@ void Math_EvaluateAdvanced() {
     // The program's own reset of the source comes first, so that the trace is asked for on the source it computes on.
     MathSource = static_cast<TraceSource>(Expr_InitialMathSource(program));
     RequestTrace(MathSource);
-    WaitForTwoSourceMeasurements(program, CycleWaitOn(MathMeasurementRequests, MathMeasurementSemaphore));
+    WaitForTwoSourceMeasurements(program, CycleWaitOn(AdvancedMathProgram.requestFlags.word, MathMeasurementSemaphore));
     const std::scoped_lock lock(MathDataMutex);
     const AdvancedMathResult result =
         Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
@@ -385,6 +385,10 @@ bool LogSourcesReady(const ExprProgram& program, const FormulaInputs& inputs) {
 
 }  // namespace
 
+FlagWord<MeasurementWait>& Expr_LogRequestFlags(int row) {
+    return LogPrograms[static_cast<std::size_t>(row)].requestFlags.word;
+}
+
 FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row) {
     const CompileResult compiled = Expr_CompileTokens(tokens);
     if (!compiled.program) {
@@ -410,7 +414,7 @@ LogValue Expr_EvaluateLogExpression(int row) {
     if (program.length == 0) return {LogInvalidValue, true};
     FormulaInputs& inputs = LogInputs[slot];
     inputs = InputsOf(DlogExpressions.variables);
-    inputs.awaitCycle = CycleWaitOn(DlogMeasurementRequests[slot], DlogMeasurementSemaphore);
+    inputs.awaitCycle = CycleWaitOn(Expr_LogRequestFlags(row), DlogMeasurementSemaphore);
     if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
     return Expr_EvaluateScalarProgram(row);
 }
