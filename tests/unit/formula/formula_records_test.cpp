@@ -468,26 +468,29 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     });
     const auto awaitRequest = [](MeasurementWait kind) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!DlogMeasurementRequests[0].test(kind) && std::chrono::steady_clock::now() < deadline)
+        while (!Expr_LogRequestFlags(0).test(kind) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        return DlogMeasurementRequests[0].test(kind);
+        return Expr_LogRequestFlags(0).test(kind);
     };
     EXPECT_TRUE(awaitRequest(MeasurementWait::Delay));
     EXPECT_FALSE(done);
     Math_ReleaseMeasurementWait();
-    EXPECT_TRUE(DlogMeasurementRequests[0].test(MeasurementWait::Delay)) << "advanced math's release";
+    EXPECT_TRUE(Expr_LogRequestFlags(0).test(MeasurementWait::Delay)) << "advanced math's release";
     Dlog_ReleaseMeasurementWait();
     EXPECT_TRUE(awaitRequest(MeasurementWait::Phase));
     Dlog_ReleaseMeasurementWait();
     evaluation.join();
     MeasurementCycleWait = cycleWait;
-    EXPECT_FALSE(DlogMeasurementRequests[0].test(MeasurementWait::Delay | MeasurementWait::Phase));
+    EXPECT_FALSE(Expr_LogRequestFlags(0).test(MeasurementWait::Delay | MeasurementWait::Phase));
 
-    MathMeasurementRequests.raise(MeasurementWait::Delay);
+    AdvancedMathProgram.requestFlags.word.raise(MeasurementWait::Delay);
     Dlog_ReleaseMeasurementWait();
-    EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
+    EXPECT_TRUE(AdvancedMathProgram.requestFlags.word.test(MeasurementWait::Delay));
+    // A formula compiled meanwhile takes the place of the program, not its request word: the waiter is still let go.
+    ASSERT_EQ(Expr_ApplyFormula("CH1*CH2"), FormulaApplyError::None);
+    EXPECT_TRUE(AdvancedMathProgram.requestFlags.word.test(MeasurementWait::Delay));
     Math_ReleaseMeasurementWait();
-    EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
+    EXPECT_FALSE(AdvancedMathProgram.requestFlags.word.test(MeasurementWait::Delay));
     EXPECT_TRUE(MathMeasurementSemaphore.waitFor({})) << "posted once for its request";
 }
 
@@ -505,9 +508,10 @@ TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayOutsideTheMathData) {
         done = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!MathMeasurementRequests.test(MeasurementWait::Delay) && std::chrono::steady_clock::now() < deadline)
+    while (!AdvancedMathProgram.requestFlags.word.test(MeasurementWait::Delay) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
+    EXPECT_TRUE(AdvancedMathProgram.requestFlags.word.test(MeasurementWait::Delay));
     EXPECT_FALSE(done);
     {
         std::unique_lock data(MathDataMutex, std::try_to_lock);
@@ -518,8 +522,53 @@ TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayOutsideTheMathData) {
     evaluation.join();
     MeasurementCycleWait = cycleWait;
     EXPECT_TRUE(done);
-    EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
+    EXPECT_FALSE(AdvancedMathProgram.requestFlags.word.test(MeasurementWait::Delay));
     MathRecordBuffer = nullptr;
+}
+
+// A source that cannot take part ends the evaluation before anything is asked for: no trace request, no wait for the
+// delay of the formula, only the error of the source.
+TEST_F(Records, AnUnavailableSourceEndsTheEvaluationBeforeItWaitsOrAsks) {
+    std::vector<std::uint16_t> buffer(MathRecordCells, Untouched);
+    MathRecordBuffer = buffer.data();
+    ASSERT_EQ(Expr_ApplyFormula("CH1+FRR(CH1,CH2)"), FormulaApplyError::None);
+    Channels[0].display = 0;
+    MathRequestWord.clear();
+    MathErrorBits.clear();
+    MathDataValid = true;
+    const std::chrono::milliseconds cycleWait = MeasurementCycleWait;
+    MeasurementCycleWait = std::chrono::seconds(30);  // a wait would hold the test up
+    const auto began = std::chrono::steady_clock::now();
+    Math_EvaluateAdvanced();
+    MeasurementCycleWait = cycleWait;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_FALSE(AdvancedMathProgram.requestFlags.word.any()) << "no delay was asked for";
+    EXPECT_FALSE(MathRequestWord.any()) << "no trace was asked for";
+    EXPECT_TRUE(MathErrorBits.test(MathError::PrimaryMissing));
+    EXPECT_FALSE(MathDataValid);
+    EXPECT_EQ(buffer[0], Untouched);
+    MathErrorBits.clear();
+    MathRecordBuffer = nullptr;
+}
+
+// The compiled program is put in place under the math data lock, which the evaluation holds: a compile waits for an
+// evaluation in progress and never changes the program under it.
+TEST_F(Records, ACompileWaitsForTheMathDataLock) {
+    ASSERT_EQ(Expr_ApplyFormula("CH1+CH2"), FormulaApplyError::None);
+    std::atomic<bool> compiled{false};
+    std::thread compile;
+    {
+        const std::scoped_lock data(MathDataMutex);
+        compile = std::thread([&] {
+            EXPECT_EQ(Expr_ApplyFormula("CH1*CH2"), FormulaApplyError::None);
+            compiled = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(compiled);
+        EXPECT_EQ(AdvancedMathProgram.codes[2], Token::Plus) << "the program stays while the lock is held";
+    }
+    compile.join();
+    EXPECT_EQ(AdvancedMathProgram.codes[2], Token::Times);
 }
 
 // Compiling a row evaluates it once: a delay it reads is asked for at once, and the compile waits for that cycle.
@@ -532,9 +581,9 @@ TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
         compiled = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!DlogMeasurementRequests[1].test(MeasurementWait::Delay) && std::chrono::steady_clock::now() < deadline)
+    while (!Expr_LogRequestFlags(1).test(MeasurementWait::Delay) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    EXPECT_TRUE(DlogMeasurementRequests[1].test(MeasurementWait::Delay));
+    EXPECT_TRUE(Expr_LogRequestFlags(1).test(MeasurementWait::Delay));
     EXPECT_FALSE(compiled) << "the compile waits for the measurement cycle";
     EXPECT_FALSE(DlogExprMutex.try_lock()) << "with the rows locked, so that the sampler does not evaluate meanwhile";
     Dlog_ReleaseMeasurementWait();
@@ -543,7 +592,7 @@ TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
     EXPECT_TRUE(compiled);
     ASSERT_TRUE(DlogExprMutex.try_lock()) << "and unlocked once the evaluation ends";
     DlogExprMutex.unlock();
-    EXPECT_FALSE(DlogMeasurementRequests[1].test(MeasurementWait::Delay));
+    EXPECT_FALSE(Expr_LogRequestFlags(1).test(MeasurementWait::Delay));
 }
 
 }  // namespace

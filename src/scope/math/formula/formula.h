@@ -19,11 +19,10 @@
 #include "scope/math/formula/formula_unit.h"
 #include "scope/math/formula_settings.h"
 
-// Taken by whoever reads or replaces the applied program: the acquisition thread while it evaluates, the UI thread
-// while it compiles.
-inline std::mutex MathExprLock;
+// The applied program. It is read and replaced under MathDataMutex: the acquisition thread holds that lock while it
+// evaluates, the UI thread while it puts a compiled program in place.
 inline ExprProgram AdvancedMathProgram;
-// Compiles the formula into `program`, the advanced-math program (replaced under MathExprLock), which the math kind of
+// Compiles the formula into `program`, the advanced-math program (replaced under MathDataMutex), which the math kind of
 // the formula and a new auto-range follow. A formula that does not compile, or an empty one, leaves the program as it
 // was.
 CompileResult Expr_ToPostfix(const FormulaEdit& edit, ExprProgram& program);
@@ -75,17 +74,12 @@ struct AdvancedMathResult {
 // and the math traces made from it.
 void Math_EvaluateAdvanced();
 
-// A delay or a phase in a formula is read once the measurement thread has ended its next cycle: the evaluator raises
-// the request of its kind and waits on the evaluator's semaphore, which the end of the cycle posts once a request.
-enum class MeasurementWait : std::uint8_t {
-    Delay = 0x04,  // one of the eight edge delays
-    Phase = 0x08,
-};
-inline FlagWord<MeasurementWait> MathMeasurementRequests;
+// The waits of a delay or a phase (MeasurementWait): advanced math asks on the request word of its program and waits
+// on its semaphore; each data-log row asks on its own program's word, and the rows share one semaphore.
 inline platform::Semaphore MathMeasurementSemaphore;
-// Each data-log row asks for itself; the rows share one semaphore.
-inline std::array<FlagWord<MeasurementWait>, 2> DlogMeasurementRequests;
 inline platform::Semaphore DlogMeasurementSemaphore;
+// The request word of data-log row 0 or 1.
+FlagWord<MeasurementWait>& Expr_LogRequestFlags(int row);
 // How long a waiter waits for the end of a cycle (one lasts 100 ms at most): one not served in two withdraws its
 // request and reads on.
 inline std::chrono::milliseconds MeasurementCycleWait{200};
@@ -102,7 +96,7 @@ void Math_ServiceAutoRangeEnd();
 void Expr_StepAdvScaleIndex(int step);
 
 // Runs the applied formula on the current records into screen codes: the main window's, and in the zoom display
-// mode the zoom window's too.
+// mode the zoom window's too. The caller holds MathDataMutex.
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
 
 // The two expressions of the data log, rows 0 and 1, and their value now (600 and invalid when it has none). A row is

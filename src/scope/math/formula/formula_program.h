@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "base/flags.h"
 #include "scope/math/formula/formula_edit.h"
 
 inline constexpr int MaxProgramCodes = 150;
@@ -37,6 +38,23 @@ struct ExprEvaluatorScratch {
     std::array<std::int16_t, EvaluatorStackCells> stack{};
 };
 
+// A delay or a phase in a formula is read once the measurement thread has ended its next cycle: the evaluator raises
+// the request of its kind and waits on its semaphore, which the end of the cycle posts once a request.
+enum class MeasurementWait : std::uint8_t {
+    Delay = 0x04,  // one of the eight edge delays
+    Phase = 0x08,
+};
+// The request word of a program, which its evaluator and the measurement thread share. It belongs to the program's
+// place (advanced math, a data-log row) and not to what was compiled into it: a program copied or compiled into the
+// place keeps the word that stands there, with a request that waits on it.
+struct ExprRequestFlags {
+    FlagWord<MeasurementWait> word;
+
+    ExprRequestFlags() = default;
+    ExprRequestFlags(const ExprRequestFlags&) {}
+    ExprRequestFlags& operator=(const ExprRequestFlags&) { return *this; }
+};
+
 struct ExprProgram {
     std::array<TokenCode, MaxProgramCodes> codes{};
     int length = 0;
@@ -45,6 +63,7 @@ struct ExprProgram {
     ExprEvaluatorScratch evaluatorScratch;
     std::array<double, MaxProgramCodes> constants{};  // in the order of their codes
     int constantCount = 0;
+    ExprRequestFlags requestFlags;
     int depth = 0;  // the most values it holds at once
     std::uint8_t kind = FormulaKind::SingleOperand;
     bool hasScalarOperand = false;  // a number, a variable or a measurement

@@ -156,7 +156,7 @@ CompileResult Expr_ToPostfix(const FormulaEdit& edit, ExprProgram& program) {
     if (compiled.program && compiled.program->length == 0) compiled = {std::nullopt, CompileError::Syntax};
     if (!compiled.program) return compiled;
     {
-        const std::scoped_lock lock(MathExprLock);
+        const std::scoped_lock lock(MathDataMutex);
         AdvancedMathSettings.lockLeftMark = 0;
         program = *compiled.program;
         Expr_ArmAutoRange();
@@ -206,10 +206,10 @@ void Expr_ReloadStoredFormula() {
         Expr_ApplyFormula(Expr_StoredText(DefaultFormula));
 }
 
-void Math_ReleaseMeasurementWait() { Release(MathMeasurementRequests, MathMeasurementSemaphore); }
+void Math_ReleaseMeasurementWait() { Release(AdvancedMathProgram.requestFlags.word, MathMeasurementSemaphore); }
 
 void Dlog_ReleaseMeasurementWait() {
-    for (FlagWord<MeasurementWait>& requests : DlogMeasurementRequests) Release(requests, DlogMeasurementSemaphore);
+    for (const int row : {0, 1}) Release(Expr_LogRequestFlags(row), DlogMeasurementSemaphore);
 }
 
 namespace {
@@ -236,23 +236,9 @@ void RequestTrace(TraceSource source) {
     MathRequestWord.raise(fresh ? MathReqRecompute : MathReqTraceInterpolate);
 }
 
-}  // namespace
-
-void Math_EvaluateAdvanced() {
-    ExprProgram program;
-    {
-        const std::scoped_lock lock(MathExprLock);
-        program = AdvancedMathProgram;
-    }
-    WithdrawStaleRecompute(program);
-    // The program's own reset of the source comes first, so that the trace is asked for on the source it computes on.
-    MathSource = static_cast<TraceSource>(Expr_InitialMathSource(program));
-    RequestTrace(MathSource);
-    WaitForTwoSourceMeasurements(program, CycleWaitOn(MathMeasurementRequests, MathMeasurementSemaphore));
-    const std::scoped_lock lock(MathDataMutex);
-    const AdvancedMathResult result =
-        Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
-    switch (result.failure) {
+// The error bit of a source that the formula cannot take.
+void RaiseSourceError(FormulaFailure failure) {
+    switch (failure) {
     case FormulaFailure::FirstSourceUnavailable: MathErrorBits.raise(MathError::PrimaryMissing); break;
     case FormulaFailure::SecondSourceUnavailable: MathErrorBits.raise(MathError::SecondaryMissing); break;
     case FormulaFailure::FirstSourceNotTimeRecord: MathErrorBits.raise(MathError::PrimaryNotTimeRecord); break;
@@ -261,6 +247,33 @@ void Math_EvaluateAdvanced() {
     case FormulaFailure::Unrunnable:
     case FormulaFailure::None: break;
     }
+}
+
+}  // namespace
+
+void Math_EvaluateAdvanced() {
+    ExprProgram program;
+    FormulaInputs inputs;
+    {
+        const std::scoped_lock lock(MathDataMutex);
+        program = AdvancedMathProgram;
+        inputs = InputsOf(AdvancedMathSettings.variables);
+    }
+    // A source that cannot take part ends the evaluation before it asks for anything or waits for a measurement.
+    if (FormulaFailure unusable = FormulaFailure::None; !Expr_SourcesAvailable(program, inputs, unusable)) {
+        RaiseSourceError(unusable);
+        MathDataValid = false;
+        return;
+    }
+    WithdrawStaleRecompute(program);
+    // The program's own reset of the source comes first, so that the trace is asked for on the source it computes on.
+    MathSource = static_cast<TraceSource>(Expr_InitialMathSource(program));
+    RequestTrace(MathSource);
+    WaitForTwoSourceMeasurements(program, CycleWaitOn(AdvancedMathProgram.requestFlags.word, MathMeasurementSemaphore));
+    const std::scoped_lock lock(MathDataMutex);
+    const AdvancedMathResult result =
+        Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
+    RaiseSourceError(result.failure);
     if (result.failure != FormulaFailure::None) {
         MathDataValid = false;
         return;
@@ -315,7 +328,7 @@ void Expr_ArmAutoRange() {
 }
 
 FormulaUnit Expr_ResultUnit() {
-    const std::scoped_lock lock(MathExprLock);
+    const std::scoped_lock lock(MathDataMutex);
     return Expr_ResolveUnit(AdvancedMathProgram, SourceUnit);
 }
 
@@ -334,13 +347,9 @@ std::optional<std::string> Expr_BoxText() {
 }
 
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
-    ExprProgram program;
-    FormulaInputs inputs;
-    {
-        const std::scoped_lock lock(MathExprLock);
-        program = AdvancedMathProgram;
-        inputs = InputsOf(AdvancedMathSettings.variables);
-    }
+    // The caller holds MathDataMutex, under which the program is replaced.
+    const ExprProgram& program = AdvancedMathProgram;
+    const FormulaInputs inputs = InputsOf(AdvancedMathSettings.variables);
     const int passes = IsZoomed() ? 2 : 1;  // as the acquisition lays the records out
     const FormulaOutcome outcome = Expr_EvaluateWaveProgram(program, inputs, AdvancedMathState, passes, main, zoom);
     // The math box shows a new scale in the next UI turn: a stopped instrument may evaluate no further pass.
@@ -376,6 +385,10 @@ bool LogSourcesReady(const ExprProgram& program, const FormulaInputs& inputs) {
 
 }  // namespace
 
+FlagWord<MeasurementWait>& Expr_LogRequestFlags(int row) {
+    return LogPrograms[static_cast<std::size_t>(row)].requestFlags.word;
+}
+
 FormulaApplyError Expr_CompileLogExpression(const FormulaEdit& tokens, int row) {
     const CompileResult compiled = Expr_CompileTokens(tokens);
     if (!compiled.program) {
@@ -401,7 +414,7 @@ LogValue Expr_EvaluateLogExpression(int row) {
     if (program.length == 0) return {LogInvalidValue, true};
     FormulaInputs& inputs = LogInputs[slot];
     inputs = InputsOf(DlogExpressions.variables);
-    inputs.awaitCycle = CycleWaitOn(DlogMeasurementRequests[slot], DlogMeasurementSemaphore);
+    inputs.awaitCycle = CycleWaitOn(Expr_LogRequestFlags(row), DlogMeasurementSemaphore);
     if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
     return Expr_EvaluateScalarProgram(row);
 }
