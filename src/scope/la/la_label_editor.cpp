@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "platform/kit/font.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
@@ -209,11 +210,11 @@ void Label_DrawEditor() {
     Label_CreateEditorWindows();
     Label_DrawListStripes();
     for (int column = 0; column < 2; ++column) {
-        Text(HeaderRow.x + (column ? 320 : 8), HeaderRow.y + TextY - 5, Translate(N_("FileName")), HeaderInk);
-        Text(HeaderRow.x + LabelColumns[static_cast<std::size_t>(column)], HeaderRow.y + TextY - 5,
+        Text(HeaderRow.x + (column ? 320 : 8), HeaderRow.y + TextY, Translate(N_("FileName")), HeaderInk);
+        Text(HeaderRow.x + LabelColumns[static_cast<std::size_t>(column)], HeaderRow.y + TextY,
              Translate(N_("Label Name:")), HeaderInk);
     }
-    Text(HeaderRow.x + 304, HeaderRow.y + TextY - 5, "|", HeaderInk);
+    Text(HeaderRow.x + 304, HeaderRow.y + TextY, "|", HeaderInk);
     // The files are the labels' record; what was copied onto them since is listed too.
     Label_ReadDigitalWaveLabels();
     Label_ReadDigitalLabels();
@@ -222,8 +223,12 @@ void Label_DrawEditor() {
     for (std::size_t p = 0; p < places.size(); ++p) {
         const int top = list.y + RowPitch * static_cast<int>(p / 2);
         const int y = top + TextRise;
-        const bool target = static_cast<int>(p) == TargetPlace();
-        if (target) Fill({list.x + LabelColumns[p % 2] - 2, y - 12, 8 * MostEntry + 4, 15}, Highlight);
+        // The target's text stands on orange; without a text, three blanks do.
+        if (static_cast<int>(p) == TargetPlace()) {
+            constexpr int BlankCells = 3;
+            const int cells = places[p].label->empty() ? BlankCells : GrTextCells(places[p].label->text());
+            Fill({list.x + LabelColumns[p % 2], top, CellWidth * cells, RowPitch}, Highlight);
+        }
         places[p].badge(EditorWindow.canvas(), list.x + NameColumns[p % 2], top + BadgeDrop);
         Text(list.x + LabelColumns[p % 2], y, places[p].label->text(), Ink);
     }
@@ -365,6 +370,8 @@ void ToggleShown(bool views) {
     (views ? La().viewLabelShownKey : La().labelShownKey) = ShownFlag(views);
     Panel_RequestCursorBarRebuild();
     if (Menu_IsListShown()) Menu_RequestListRedraw();
+    if (!views) Menu_RequestSideItemRedraw(LabelKey::Target);
+    Menu_RequestSideItemRedraw(LabelKey::Display);
 }
 
 // The target of the digital label menu shows its label, if it has one, under its mark: the bus's arrow or the
@@ -504,8 +511,8 @@ void Label_EditorMenuKey(SideMenu menu, int key) {
 
 void Label_StepCharacter(int steps) {
     if (steps == 0) return;
-    // The knob's count comes inverted: a turn back moves the highlight on to the next character.
-    const int step = steps > 0 ? 1 : -1;
+    // A turn back moves the highlight on to the next character, a turn forward back to the one before; one a turn.
+    const int step = steps > 0 ? -1 : 1;
     Editor.highlighted = (Editor.highlighted + step + PadCharacters) % PadCharacters;
     if (Editor.highlighted == Editor.previous || !EditorWindow.exists()) return;
     PaintPadCharacter(Editor.previous, false);
