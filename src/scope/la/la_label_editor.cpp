@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/text.h"
@@ -45,21 +46,42 @@ struct LabelEditorGeometry {
 };
 LabelEditorGeometry EditorGeometry;
 
-// The editor: the title frame with the entry row above the body frame with the header row, the list and the pad.
-// Places are in the editor's window, which lies at EditorPlace on the screen.
-constexpr GrXy EditorPlace{25, 4};
-constexpr int TitleHeight = 33, BodyTop = 39, ListTop = 74, PadLine = 88;
-constexpr GrBox EntryRow{5, 5, 480, 24}, HeaderRow{5, 44, 619, 23}, ListFrame{5, 69, 619, 251};
-constexpr int ListLeft = 11, ListWindowWidth = 608, PadLeft = 5, PadWidth = 248, PadHeight = 53;
+// The editor's windows: the title frame with the entry row, above the body frame with the header row, the list in its
+// frame and the character pad. Each child lies at its place in its parent.
+enum class Part : std::uint8_t { TitleFrame, EntryRow, BodyFrame, ListFrame, HeaderRow, List, Pad };
+constexpr int PartCount = 7;
+constexpr int PadWidth = 248, PadHeight = 53;
 constexpr int RowPitch = 16, TextRise = 13, BadgeDrop = 2, ListRows = 15;
 
-GrBox EditorBox() {
-    return {EditorPlace.x, EditorPlace.y, EditorGeometry.frameWidth, BodyTop + EditorGeometry.frameHeight};
+struct PartDef {
+    std::optional<Part> parent;  // the root when none
+    GrColour bevel;              // the raised box over the whole window; none for the list, which is striped
+    bool bevelled = true;
+};
+constexpr std::array<PartDef, PartCount> PartDefs{{
+    {std::nullopt, Colour::Grey},
+    {Part::TitleFrame, Colour::DarkGrey},
+    {std::nullopt, Colour::Grey},
+    {Part::BodyFrame, Colour::DarkGrey},
+    {Part::BodyFrame, Colour::DarkGrey},
+    {Part::ListFrame, Colour::Grey, false},
+    {Part::BodyFrame, Colour::PanelDark},
+}};
+
+GrBox PartBox(Part part) {
+    const LabelEditorGeometry& g = EditorGeometry;
+    switch (part) {
+    case Part::TitleFrame: return {25, 4, g.frameWidth, 33};
+    case Part::EntryRow: return {5, 5, 480, 24};
+    case Part::BodyFrame: return {25, 43, g.frameWidth, g.frameHeight};
+    case Part::ListFrame: return {5, 30, 619, 251};
+    case Part::HeaderRow: return {5, 5, 619, 23};
+    case Part::List: return {6, 5, 608, g.listHeight};
+    case Part::Pad: return {5, g.listHeight + 45, PadWidth, PadHeight};
+    }
+    return {};
 }
-GrBox TitleFrame() { return {0, 0, EditorGeometry.frameWidth, TitleHeight}; }
-GrBox BodyFrame() { return {0, BodyTop, EditorGeometry.frameWidth, EditorGeometry.frameHeight}; }
-GrBox List() { return {ListLeft, ListTop, ListWindowWidth, EditorGeometry.listHeight}; }
-GrBox Pad() { return {PadLeft, RowPitch * EditorGeometry.padRow + PadLine - EditorPlace.y, PadWidth, PadHeight}; }
+
 constexpr std::array<int, 2> NameColumns{24, 336}, LabelColumns{136, 448};
 constexpr int EntryTextX = 56, EntryHeadX = 8, TextY = 17;
 
@@ -94,7 +116,10 @@ struct LabelEditorState {
     SideMenu savedSide = SideMenu::None;
 };
 LabelEditorState Editor;
-BackedWindow EditorWindow;
+std::array<BackedWindow, PartCount> EditorParts;
+
+BackedWindow& PartWindow(Part part) { return EditorParts[static_cast<std::size_t>(part)]; }
+bool EditorShown() { return PartWindow(Part::TitleFrame).exists(); }
 
 LaSettingsRecord& La() { return LaSettingsBlock; }
 
@@ -123,15 +148,25 @@ void RaiseTags(bool views) {
 
 // ---- Painting
 
-void Fill(GrBox box, GrColour colour) { Gui_FillBox(EditorWindow.canvas(), colour, box); }
-void Text(int x, int y, std::string_view text, GrColour colour) {
+void Fill(Part part, GrBox box, GrColour colour) { Gui_FillBox(PartWindow(part).canvas(), colour, box); }
+void Text(Part part, int x, int y, std::string_view text, GrColour colour) {
     GrSetGCForeground(Gui_GcDraw2, colour);
-    Gui_DrawText(EditorWindow.canvas(), Gui_GcDraw2, x, y, text, TextMode::Uncut);
+    Gui_DrawText(PartWindow(part).canvas(), Gui_GcDraw2, x, y, text, TextMode::Uncut);
 }
-// Each part of the editor is a raised box of its own colour, filled over its whole area, so that nothing of the
-// screen beneath shows through its frames.
-void Bevel(GrBox box, GrColour colour) {
-    Gui_DrawBevelBox(EditorWindow.canvas(), colour, box.x, box.y, box.width, box.height);
+void Show(Part part) { PartWindow(part).show(); }
+
+// A window of the editor with its raised box, or the list with its ground, when it is missing.
+void MakePart(Part part) {
+    BackedWindow& window = PartWindow(part);
+    if (window.exists()) return;
+    const PartDef& def = PartDefs[static_cast<std::size_t>(part)];
+    const GrBox box = PartBox(part);
+    window.create(box, def.parent ? PartWindow(*def.parent).window() : DrawableId::Root);
+    if (def.bevelled)
+        Gui_DrawBevelBox(window.canvas(), def.bevel, 0, 0, box.width, box.height);
+    else
+        Gui_FillBox(window.canvas(), def.bevel, {0, 0, box.width, box.height});
+    window.show();
 }
 
 // The list's places: two to a row, the digital channels first, then the bus, A1 and A2, each named by its badge.
@@ -160,49 +195,58 @@ int TargetPlace() {
     return DigitalTarget();
 }
 
+// Column c (from 1) of row r of the pad.
 GrXy PadPlace(int index) {
     int row = 0;
     while (row < 2 && index >= PadRowLengths[static_cast<std::size_t>(row)]) index -= PadRowLengths[row++];
-    const GrBox pad = Pad();
-    return {pad.x + 9 * (index + 1) - 1, pad.y + RowPitch * (row + 1)};
+    return {9 * (index + 1) - 1, RowPitch * (row + 1)};
 }
 
+// One character on its cell of the pad's ground or of the highlight.
 void PaintPadCharacter(int index, bool highlighted) {
     const GrXy at = PadPlace(index);
-    Fill({at.x - 1, at.y - 12, 9, 15}, highlighted ? Highlight : PadColour);
-    Text(at.x, at.y, LabelCharacterSet.substr(static_cast<std::size_t>(index), 1), Ink);
+    Fill(Part::Pad, {at.x, at.y - TextRise, CellWidth, RowPitch}, highlighted ? Highlight : PadColour);
+    Text(Part::Pad, at.x, at.y, LabelCharacterSet.substr(static_cast<std::size_t>(index), 1), Ink);
+}
+
+// The entry row's cells from x 8 on, blank: 58 of them.
+void BlankEntryRow() {
+    constexpr int EntryCells = 58;
+    Fill(Part::EntryRow, {EntryHeadX, TextY - TextRise, EntryCells * CellWidth, RowPitch}, InsetColour);
+}
+
+// The cursor block in the cell after the entry.
+void PaintEntryCursor() {
+    const int cursor = (static_cast<int>(Editor.entry.size()) + 7) * CellWidth;
+    Fill(Part::EntryRow, {cursor, TextY - TextRise, CellWidth, RowPitch}, Highlight);
 }
 
 // The head, the text entered so far and the cursor block after it.
 void PaintEntryRow() {
-    Bevel(EntryRow, InsetColour);
-    Text(EntryRow.x + EntryHeadX, TextY, Translate(N_("Name:")), EntryInk);
-    Text(EntryRow.x + EntryTextX, TextY, Editor.entry, EntryInk);
-    const int cursor = EntryRow.x + (static_cast<int>(Editor.entry.size()) + 7) * 8;
-    Fill({cursor, EntryRow.y + 4, 8, 16}, Highlight);
+    BlankEntryRow();
+    Text(Part::EntryRow, EntryHeadX, TextY, Translate(N_("Name:")), EntryInk);
+    Text(Part::EntryRow, EntryTextX, TextY, Editor.entry, EntryInk);
+    PaintEntryCursor();
 }
 
-// The editor's window with its frames, when it is missing.
+// The windows of the editor that are missing, but the pad; the list while an entry menu is open.
 void Label_CreateEditorWindows() {
-    if (EditorWindow.exists()) return;
-    EditorWindow.create(EditorBox());
-    Bevel(TitleFrame(), FrameColour);
-    Bevel(EntryRow, InsetColour);
-    Bevel(BodyFrame(), FrameColour);
-    Bevel(HeaderRow, InsetColour);
-    Bevel(ListFrame, InsetColour);
+    for (const Part part : {Part::TitleFrame, Part::EntryRow, Part::BodyFrame, Part::ListFrame, Part::HeaderRow})
+        MakePart(part);
+    if (Editor.open) MakePart(Part::List);
 }
 
 void Label_DrawListStripes() {
-    const GrBox list = List();
+    if (!PartWindow(Part::List).exists()) return;
+    const GrBox list = PartBox(Part::List);
     for (int row = 0; row < ListRows; ++row)
-        Fill({list.x, list.y + RowPitch * row, list.width, RowPitch}, row % 2 ? OddRow : EvenRow);
+        Fill(Part::List, {0, RowPitch * row, list.width, RowPitch}, row % 2 ? OddRow : EvenRow);
 }
 
 void Label_ClearEntryRow() {
     Label_CreateEditorWindows();
-    Bevel(EntryRow, InsetColour);
-    EditorWindow.show();
+    BlankEntryRow();
+    Show(Part::EntryRow);
 }
 
 // The list of every label, the target's marked, under the column heads; the pad follows.
@@ -210,46 +254,48 @@ void Label_DrawEditor() {
     Label_CreateEditorWindows();
     Label_DrawListStripes();
     for (int column = 0; column < 2; ++column) {
-        Text(HeaderRow.x + (column ? 320 : 8), HeaderRow.y + TextY, Translate(N_("FileName")), HeaderInk);
-        Text(HeaderRow.x + LabelColumns[static_cast<std::size_t>(column)], HeaderRow.y + TextY,
-             Translate(N_("Label Name:")), HeaderInk);
+        Text(Part::HeaderRow, column ? 320 : 8, TextY, Translate(N_("FileName")), HeaderInk);
+        Text(Part::HeaderRow, LabelColumns[static_cast<std::size_t>(column)], TextY, Translate(N_("Label Name:")),
+             HeaderInk);
     }
-    Text(HeaderRow.x + 304, HeaderRow.y + TextY, "|", HeaderInk);
+    Text(Part::HeaderRow, 304, TextY, "|", HeaderInk);
+    Show(Part::HeaderRow);
     // The files are the labels' record; what was copied onto them since is listed too.
     Label_ReadDigitalWaveLabels();
     Label_ReadDigitalLabels();
+    if (!PartWindow(Part::List).exists()) return;
     const std::vector<Place> places = Places();
-    const GrBox list = List();
     for (std::size_t p = 0; p < places.size(); ++p) {
-        const int top = list.y + RowPitch * static_cast<int>(p / 2);
-        const int y = top + TextRise;
+        const int top = RowPitch * static_cast<int>(p / 2);
+        const int x = LabelColumns[p % 2];
         // The target's text stands on orange; without a text, three blanks do.
         if (static_cast<int>(p) == TargetPlace()) {
             constexpr int BlankCells = 3;
             const int cells = places[p].label->empty() ? BlankCells : GrTextCells(places[p].label->text());
-            Fill({list.x + LabelColumns[p % 2], top, CellWidth * cells, RowPitch}, Highlight);
+            Fill(Part::List, {x, top, CellWidth * cells, RowPitch}, Highlight);
         }
-        places[p].badge(EditorWindow.canvas(), list.x + NameColumns[p % 2], top + BadgeDrop);
-        Text(list.x + LabelColumns[p % 2], y, places[p].label->text(), Ink);
+        places[p].badge(PartWindow(Part::List).canvas(), NameColumns[p % 2], top + BadgeDrop);
+        Text(Part::List, x, top + TextRise, places[p].label->text(), Ink);
     }
-    EditorWindow.show();
+    Show(Part::List);
     Editor.requests.raise(LabelRequest::PaintPad);
 }
 
 // The entry row and the pad, with its first character highlighted.
 void Label_DrawCharacterPad() {
     Label_CreateEditorWindows();
+    MakePart(Part::Pad);
     PaintEntryRow();
-    Bevel(Pad(), PadColour);
+    Show(Part::EntryRow);
     for (int i = 0; i < PadCharacters; ++i) PaintPadCharacter(i, i == 0);
     Editor.highlighted = Editor.previous = 0;
-    EditorWindow.show();
+    Show(Part::Pad);
 }
 
 void RepaintEntryRow() {
-    if (!EditorWindow.exists()) return;
+    if (!PartWindow(Part::EntryRow).exists()) return;
     PaintEntryRow();
-    EditorWindow.show();
+    Show(Part::EntryRow);
 }
 
 // The keys of the label menu and of the keypad menu.
@@ -514,11 +560,11 @@ void Label_StepCharacter(int steps) {
     // A turn back moves the highlight on to the next character, a turn forward back to the one before; one a turn.
     const int step = steps > 0 ? -1 : 1;
     Editor.highlighted = (Editor.highlighted + step + PadCharacters) % PadCharacters;
-    if (Editor.highlighted == Editor.previous || !EditorWindow.exists()) return;
+    if (Editor.highlighted == Editor.previous || !PartWindow(Part::Pad).exists()) return;
     PaintPadCharacter(Editor.previous, false);
     PaintPadCharacter(Editor.highlighted, true);
     Editor.previous = Editor.highlighted;
-    EditorWindow.show();
+    Show(Part::Pad);
 }
 
 void Label_InitEditorGeometry() {
@@ -543,7 +589,7 @@ bool IsLabelContext(BottomMenu menu) { return menu == BottomMenu::LogicAnalyzer 
 // An editor on the screen also ends with another side menu than its own, unless the menus are only being given back
 // as they were: its keys would be gone. The disk service may have ended its open flag in this turn already.
 bool HasLeftOwnSideMenus() {
-    const bool shown = Editor.open || EditorWindow.exists();
+    const bool shown = Editor.open || EditorShown();
     if (!shown || MenuRequests.test(MenuRequest::OpenBottom)) return false;
     constexpr std::array LabelMenus{SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad,
                                     SideMenu::AnalogViewEditLabel, SideMenu::AnalogViewLabelKeypad};
@@ -612,8 +658,11 @@ void Label_CloseEditorWindows() {
     DialogOpenFlag = false;
     // The cursor bars that the editor covered are painted again.
     WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
-    if (!EditorWindow.exists()) return;
-    EditorWindow.destroy();
+    if (!EditorShown()) return;
+    // The children before their parents.
+    for (const Part part :
+         {Part::Pad, Part::List, Part::HeaderRow, Part::ListFrame, Part::BodyFrame, Part::EntryRow, Part::TitleFrame})
+        PartWindow(part).destroy();
     Disp_RequestPopupsHide();
     Gui_RequestScreenRedraw(ScreenRedraw::Everything);
 }
