@@ -292,9 +292,9 @@ void PlaceMainBar() {
         GrSetBackgroundPixmap(BarWindow, MeasBarPixmap);
         GrMapWindow(BarWindow);
         Gui_DrawStyleBox(BarWindow, BoxStyle::BlackWhiteEdge, 0, 0, BarWidth, BarHeight);
-        return;
+    } else {
+        ShowPanelWindow(BarWindow, place);
     }
-    ShowPanelWindow(BarWindow, place);
     const BoxStyle style = std::exchange(MeasBarRefillFlag, false) ? BoxStyle::BlackWhiteEdge : BoxStyle::WhiteOutline;
     Gui_DrawStyleBox(BarWindow, style, 0, 0, BarWidth, BarHeight);
 }
