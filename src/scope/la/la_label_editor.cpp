@@ -48,36 +48,36 @@ LabelEditorGeometry EditorGeometry;
 
 // The editor's windows: the title frame with the entry row, above the body frame with the header row, the list in its
 // frame and the character pad. Each child lies at its place in its parent.
-enum class Part : std::uint8_t { TitleFrame, EntryRow, BodyFrame, ListFrame, HeaderRow, List, Pad };
-constexpr int PartCount = 7;
+enum class Pane : std::uint8_t { TitleFrame, EntryRow, BodyFrame, ListFrame, HeaderRow, List, Pad };
+constexpr int PaneCount = 7;
 constexpr int PadWidth = 248, PadHeight = 53;
 constexpr int RowPitch = 16, TextRise = 13, BadgeDrop = 2, ListRows = 15;
 
-struct PartDef {
-    std::optional<Part> parent;  // the root when none
-    GrColour bevel;              // the raised box over the whole window; none for the list, which is striped
+struct PaneDef {
+    std::optional<Pane> parent;  // the root when none
+    GrColour bevel;              // of the raised box over the whole window, or of the plain ground of one without
     bool bevelled = true;
 };
-constexpr std::array<PartDef, PartCount> PartDefs{{
+constexpr std::array<PaneDef, PaneCount> PaneDefs{{
     {std::nullopt, Colour::Grey},
-    {Part::TitleFrame, Colour::DarkGrey},
+    {Pane::TitleFrame, Colour::DarkGrey},
     {std::nullopt, Colour::Grey},
-    {Part::BodyFrame, Colour::DarkGrey},
-    {Part::BodyFrame, Colour::DarkGrey},
-    {Part::ListFrame, Colour::Grey, false},
-    {Part::BodyFrame, Colour::PanelDark},
+    {Pane::BodyFrame, Colour::DarkGrey},
+    {Pane::BodyFrame, Colour::DarkGrey},
+    {Pane::ListFrame, Colour::Grey, false},
+    {Pane::BodyFrame, Colour::PanelDark},
 }};
 
-GrBox PartBox(Part part) {
+GrBox PaneBox(Pane pane) {
     const LabelEditorGeometry& g = EditorGeometry;
-    switch (part) {
-    case Part::TitleFrame: return {25, 4, g.frameWidth, 33};
-    case Part::EntryRow: return {5, 5, 480, 24};
-    case Part::BodyFrame: return {25, 43, g.frameWidth, g.frameHeight};
-    case Part::ListFrame: return {5, 30, 619, 251};
-    case Part::HeaderRow: return {5, 5, 619, 23};
-    case Part::List: return {6, 5, 608, g.listHeight};
-    case Part::Pad: return {5, g.listHeight + 45, PadWidth, PadHeight};
+    switch (pane) {
+    case Pane::TitleFrame: return {25, 4, g.frameWidth, 33};
+    case Pane::EntryRow: return {5, 5, 480, 24};
+    case Pane::BodyFrame: return {25, 43, g.frameWidth, g.frameHeight};
+    case Pane::ListFrame: return {5, 30, 619, 251};
+    case Pane::HeaderRow: return {5, 5, 619, 23};
+    case Pane::List: return {6, 5, 608, g.listHeight};
+    case Pane::Pad: return {5, g.listHeight + 45, PadWidth, PadHeight};
     }
     return {};
 }
@@ -116,10 +116,10 @@ struct LabelEditorState {
     SideMenu savedSide = SideMenu::None;
 };
 LabelEditorState Editor;
-std::array<BackedWindow, PartCount> EditorParts;
+std::array<BackedWindow, PaneCount> EditorPanes;
 
-BackedWindow& PartWindow(Part part) { return EditorParts[static_cast<std::size_t>(part)]; }
-bool EditorShown() { return PartWindow(Part::TitleFrame).exists(); }
+BackedWindow& PaneWindow(Pane pane) { return EditorPanes[static_cast<std::size_t>(pane)]; }
+bool EditorShown() { return PaneWindow(Pane::TitleFrame).exists(); }
 
 LaSettingsRecord& La() { return LaSettingsBlock; }
 
@@ -148,20 +148,20 @@ void RaiseTags(bool views) {
 
 // ---- Painting
 
-void Fill(Part part, GrBox box, GrColour colour) { Gui_FillBox(PartWindow(part).canvas(), colour, box); }
-void Text(Part part, int x, int y, std::string_view text, GrColour colour) {
+void Fill(Pane pane, GrBox box, GrColour colour) { Gui_FillBox(PaneWindow(pane).canvas(), colour, box); }
+void Text(Pane pane, int x, int y, std::string_view text, GrColour colour) {
     GrSetGCForeground(Gui_GcDraw2, colour);
-    Gui_DrawText(PartWindow(part).canvas(), Gui_GcDraw2, x, y, text, TextMode::Uncut);
+    Gui_DrawText(PaneWindow(pane).canvas(), Gui_GcDraw2, x, y, text, TextMode::Uncut);
 }
-void Show(Part part) { PartWindow(part).show(); }
+void Show(Pane pane) { PaneWindow(pane).show(); }
 
 // A window of the editor with its raised box, or the list with its ground, when it is missing.
-void MakePart(Part part) {
-    BackedWindow& window = PartWindow(part);
+void MakePane(Pane pane) {
+    BackedWindow& window = PaneWindow(pane);
     if (window.exists()) return;
-    const PartDef& def = PartDefs[static_cast<std::size_t>(part)];
-    const GrBox box = PartBox(part);
-    window.create(box, def.parent ? PartWindow(*def.parent).window() : DrawableId::Root);
+    const PaneDef& def = PaneDefs[static_cast<std::size_t>(pane)];
+    const GrBox box = PaneBox(pane);
+    window.create(box, def.parent ? PaneWindow(*def.parent).window() : DrawableId::Root);
     if (def.bevelled)
         Gui_DrawBevelBox(window.canvas(), def.bevel, 0, 0, box.width, box.height);
     else
@@ -205,48 +205,48 @@ GrXy PadPlace(int index) {
 // One character on its cell of the pad's ground or of the highlight.
 void PaintPadCharacter(int index, bool highlighted) {
     const GrXy at = PadPlace(index);
-    Fill(Part::Pad, {at.x, at.y - TextRise, CellWidth, RowPitch}, highlighted ? Highlight : PadColour);
-    Text(Part::Pad, at.x, at.y, LabelCharacterSet.substr(static_cast<std::size_t>(index), 1), Ink);
+    Fill(Pane::Pad, {at.x, at.y - TextRise, CellWidth, RowPitch}, highlighted ? Highlight : PadColour);
+    Text(Pane::Pad, at.x, at.y, LabelCharacterSet.substr(static_cast<std::size_t>(index), 1), Ink);
 }
 
 // The entry row's cells from x 8 on, blank: 58 of them.
 void BlankEntryRow() {
     constexpr int EntryCells = 58;
-    Fill(Part::EntryRow, {EntryHeadX, TextY - TextRise, EntryCells * CellWidth, RowPitch}, InsetColour);
+    Fill(Pane::EntryRow, {EntryHeadX, TextY - TextRise, EntryCells * CellWidth, RowPitch}, InsetColour);
 }
 
 // The cursor block in the cell after the entry.
 void PaintEntryCursor() {
     const int cursor = (static_cast<int>(Editor.entry.size()) + 7) * CellWidth;
-    Fill(Part::EntryRow, {cursor, TextY - TextRise, CellWidth, RowPitch}, Highlight);
+    Fill(Pane::EntryRow, {cursor, TextY - TextRise, CellWidth, RowPitch}, Highlight);
 }
 
 // The head, the text entered so far and the cursor block after it.
 void PaintEntryRow() {
     BlankEntryRow();
-    Text(Part::EntryRow, EntryHeadX, TextY, Translate(N_("Name:")), EntryInk);
-    Text(Part::EntryRow, EntryTextX, TextY, Editor.entry, EntryInk);
+    Text(Pane::EntryRow, EntryHeadX, TextY, Translate(N_("Name:")), EntryInk);
+    Text(Pane::EntryRow, EntryTextX, TextY, Editor.entry, EntryInk);
     PaintEntryCursor();
 }
 
 // The windows of the editor that are missing, but the pad; the list while an entry menu is open.
 void Label_CreateEditorWindows() {
-    for (const Part part : {Part::TitleFrame, Part::EntryRow, Part::BodyFrame, Part::ListFrame, Part::HeaderRow})
-        MakePart(part);
-    if (Editor.open) MakePart(Part::List);
+    for (const Pane pane : {Pane::TitleFrame, Pane::EntryRow, Pane::BodyFrame, Pane::ListFrame, Pane::HeaderRow})
+        MakePane(pane);
+    if (Editor.open) MakePane(Pane::List);
 }
 
 void Label_DrawListStripes() {
-    if (!PartWindow(Part::List).exists()) return;
-    const GrBox list = PartBox(Part::List);
+    if (!PaneWindow(Pane::List).exists()) return;
+    const GrBox list = PaneBox(Pane::List);
     for (int row = 0; row < ListRows; ++row)
-        Fill(Part::List, {0, RowPitch * row, list.width, RowPitch}, row % 2 ? OddRow : EvenRow);
+        Fill(Pane::List, {0, RowPitch * row, list.width, RowPitch}, row % 2 ? OddRow : EvenRow);
 }
 
 void Label_ClearEntryRow() {
     Label_CreateEditorWindows();
     BlankEntryRow();
-    Show(Part::EntryRow);
+    Show(Pane::EntryRow);
 }
 
 // The list of every label, the target's marked, under the column heads; the pad follows.
@@ -254,16 +254,16 @@ void Label_DrawEditor() {
     Label_CreateEditorWindows();
     Label_DrawListStripes();
     for (int column = 0; column < 2; ++column) {
-        Text(Part::HeaderRow, column ? 320 : 8, TextY, Translate(N_("FileName")), HeaderInk);
-        Text(Part::HeaderRow, LabelColumns[static_cast<std::size_t>(column)], TextY, Translate(N_("Label Name:")),
+        Text(Pane::HeaderRow, column ? 320 : 8, TextY, Translate(N_("FileName")), HeaderInk);
+        Text(Pane::HeaderRow, LabelColumns[static_cast<std::size_t>(column)], TextY, Translate(N_("Label Name:")),
              HeaderInk);
     }
-    Text(Part::HeaderRow, 304, TextY, "|", HeaderInk);
-    Show(Part::HeaderRow);
+    Text(Pane::HeaderRow, 304, TextY, "|", HeaderInk);
+    Show(Pane::HeaderRow);
     // The files are the labels' record; what was copied onto them since is listed too.
     Label_ReadDigitalWaveLabels();
     Label_ReadDigitalLabels();
-    if (!PartWindow(Part::List).exists()) return;
+    if (!PaneWindow(Pane::List).exists()) return;
     const std::vector<Place> places = Places();
     for (std::size_t p = 0; p < places.size(); ++p) {
         const int top = RowPitch * static_cast<int>(p / 2);
@@ -272,30 +272,30 @@ void Label_DrawEditor() {
         if (static_cast<int>(p) == TargetPlace()) {
             constexpr int BlankCells = 3;
             const int cells = places[p].label->empty() ? BlankCells : GrTextCells(places[p].label->text());
-            Fill(Part::List, {x, top, CellWidth * cells, RowPitch}, Highlight);
+            Fill(Pane::List, {x, top, CellWidth * cells, RowPitch}, Highlight);
         }
-        places[p].badge(PartWindow(Part::List).canvas(), NameColumns[p % 2], top + BadgeDrop);
-        Text(Part::List, x, top + TextRise, places[p].label->text(), Ink);
+        places[p].badge(PaneWindow(Pane::List).canvas(), NameColumns[p % 2], top + BadgeDrop);
+        Text(Pane::List, x, top + TextRise, places[p].label->text(), Ink);
     }
-    Show(Part::List);
+    Show(Pane::List);
     Editor.requests.raise(LabelRequest::PaintPad);
 }
 
 // The entry row and the pad, with its first character highlighted.
 void Label_DrawCharacterPad() {
     Label_CreateEditorWindows();
-    MakePart(Part::Pad);
+    MakePane(Pane::Pad);
     PaintEntryRow();
-    Show(Part::EntryRow);
+    Show(Pane::EntryRow);
     for (int i = 0; i < PadCharacters; ++i) PaintPadCharacter(i, i == 0);
     Editor.highlighted = Editor.previous = 0;
-    Show(Part::Pad);
+    Show(Pane::Pad);
 }
 
 void RepaintEntryRow() {
-    if (!PartWindow(Part::EntryRow).exists()) return;
+    if (!PaneWindow(Pane::EntryRow).exists()) return;
     PaintEntryRow();
-    Show(Part::EntryRow);
+    Show(Pane::EntryRow);
 }
 
 // The keys of the label menu and of the keypad menu.
@@ -560,11 +560,11 @@ void Label_StepCharacter(int steps) {
     // A turn back moves the highlight on to the next character, a turn forward back to the one before; one a turn.
     const int step = steps > 0 ? -1 : 1;
     Editor.highlighted = (Editor.highlighted + step + PadCharacters) % PadCharacters;
-    if (Editor.highlighted == Editor.previous || !PartWindow(Part::Pad).exists()) return;
+    if (Editor.highlighted == Editor.previous || !PaneWindow(Pane::Pad).exists()) return;
     PaintPadCharacter(Editor.previous, false);
     PaintPadCharacter(Editor.highlighted, true);
     Editor.previous = Editor.highlighted;
-    Show(Part::Pad);
+    Show(Pane::Pad);
 }
 
 void Label_InitEditorGeometry() {
@@ -660,9 +660,9 @@ void Label_CloseEditorWindows() {
     WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
     if (!EditorShown()) return;
     // The children before their parents.
-    for (const Part part :
-         {Part::Pad, Part::List, Part::HeaderRow, Part::ListFrame, Part::BodyFrame, Part::EntryRow, Part::TitleFrame})
-        PartWindow(part).destroy();
+    for (const Pane pane :
+         {Pane::Pad, Pane::List, Pane::HeaderRow, Pane::ListFrame, Pane::BodyFrame, Pane::EntryRow, Pane::TitleFrame})
+        PaneWindow(pane).destroy();
     Disp_RequestPopupsHide();
     Gui_RequestScreenRedraw(ScreenRedraw::Everything);
 }
