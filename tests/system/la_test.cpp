@@ -1358,7 +1358,7 @@ TEST(LogicAnalyzer, TheLabelEditorStoresAChannelsLabelOfAtMostEightCharacters) {
     EXPECT_TRUE(scope.shows("Please edit file name first."));
     // "A" six times after "ACK": the entry stops at eight.
     scope.press("rmenu2 rmenu2 rmenu2");
-    scope.sim("turn variable -1");  // the pad's highlight from "A" on to "B"
+    scope.sim("turn variable 1");  // clockwise: the pad's highlight from "A" on to "B"
     scope.press("rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1");
     scope.texts();
     scope.press("rmenu4");

@@ -61,8 +61,9 @@ TEST(Languages, EachTranslatesTheMenusAndEnglishComesBackExactly) {
     }
 }
 
-// The clock keeps its English month in every language, in its box of 165 pixels.
-TEST(Languages, TheSegmentCounterAndTheHelpFooterAreTranslatedAndTheClockKeepsItsMonth) {
+// The clock keeps its English month in every language, in its box of 165 pixels, and the segment counter its English
+// words, as every readout.
+TEST(Languages, TheHelpFooterIsTranslatedAndTheClockAndTheSegmentCounterKeepTheirWords) {
     constexpr int JapaneseRow = 4;
     Instrument scope;
     scope.press("utility bmenu1");
@@ -72,7 +73,7 @@ TEST(Languages, TheSegmentCounterAndTheHelpFooterAreTranslatedAndTheClockKeepsIt
                                                 "[0-9]{2}:[0-9]{2}:[0-9]{2}"));
     EXPECT_TRUE(Eventually([&] { return clock.Matches(scope.texts()); }));  // "28 Dec 2026 10:15:00"
     scope.press("acquire bmenu6 bmenu1");
-    EXPECT_TRUE(scope.shows("セグメント: 1/"));
+    EXPECT_TRUE(scope.shows("Segments: 1/"));
     scope.press("help");
     EXPECT_TRUE(scope.shows("ヘルプメニューの項目は二つだけです"));
 }

@@ -834,13 +834,13 @@ TEST(Measure, ADigitalChannelInTheBarHasItsTagAndItsColour) {
 
 namespace {
 
-// Math's badge in the measurement bar is wider than a channel's: the item's name starts after it, not under it.
-TEST(MeasurementBar, AnItemOfMathStartsItsNameAfterTheWiderBadge) {
+// Math's tag in the measurement bar has a channel tag's size: the item's name starts 16 pixels into the slot, after it.
+TEST(MeasurementBar, AnItemOfMathStartsItsNameAfterItsTag) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     scope.scpi().set("MATH:DISP ON");
     scope.scpi().set("MEASUrement:MEAS1:SOUrce MATH;:MEASUrement:MEAS1:TYPe RMS;:MEASUrement:MEAS1:STATe ON");
-    // The first slot of the bar without a menu: the badge at x 27 to 50, rows 444 to 459.
-    constexpr int BadgeLeft = 27, BadgeRight = 50, Top = 444, Bottom = 459;
+    // The first slot of the bar without a menu: the tag at x 27 to 40, rows 444 to 459, the name from x 43.
+    constexpr int TagLeft = 27, TagRight = 40, NameLeft = 43, Top = 444, Bottom = 459;
     const auto redIn = [&](const Picture& screen, int x0, int x1) {
         int count = 0;
         for (int y = Top; y <= Bottom; ++y)
@@ -849,9 +849,9 @@ TEST(MeasurementBar, AnItemOfMathStartsItsNameAfterTheWiderBadge) {
     };
     ASSERT_TRUE(Eventually([&] {
         const Picture screen = scope.screenshot();
-        return redIn(screen, BadgeLeft, BadgeRight) > 200 && redIn(screen, BadgeRight + 3, BadgeRight + 20) > 10;
-    })) << "no badge and name in the first slot";
-    EXPECT_EQ(redIn(scope.screenshot(), BadgeRight + 1, BadgeRight + 2), 0) << "the name runs under the badge";
+        return redIn(screen, TagLeft, TagRight) > 120 && redIn(screen, NameLeft, NameLeft + 20) > 10;
+    })) << "no tag and name in the first slot";
+    EXPECT_EQ(redIn(scope.screenshot(), TagRight + 1, NameLeft - 1), 0) << "the name runs under the tag";
 }
 
 // The spectrum view's math is measured on its shown trace; with every trace hidden the view has no result, and the

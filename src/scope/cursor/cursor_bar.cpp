@@ -178,7 +178,8 @@ void MakeBarWindow(int bar, GrBox box) {
         if (info.width != box.width || info.height != box.height) GrResizeWindow(window, box.width, box.height);
         return;
     }
-    window = GrNewWindowEx(OverlayPageWindow, box, bar == 0 ? SeeThroughColour : Colour::Black);
+    // A child of the root, as the label tags: it stands over the pages.
+    window = GrNewWindowEx(DrawableId::Root, box, bar == 0 ? SeeThroughColour : Colour::Black);
     GrMapWindow(window);
     if (bar == 0) GrSetBackgroundPixmap(window, CursorBarPixmap);
 }

@@ -163,8 +163,8 @@ void Disp_PaintSegmentPanel() {
     if (!place) return;
 
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
-    canvas.text(10, PanelBaseline,
-                Translate(N_("Segments")) + Format(": %d/%d", SegmentStatSettings.current, SegmentStatSettings.total),
+    // A readout, in the same words in every language.
+    canvas.text(10, PanelBaseline, Format("Segments: %d/%d", SegmentStatSettings.current, SegmentStatSettings.total),
                 Colour::White, TextMode::Left);
     ShowPanelWindow(SegmentWindow, *place);
     canvas.showIn(SegmentWindow);

@@ -8,14 +8,15 @@
 #include "base/time_format.h"
 #include "base/unit_text.h"
 #include "scope/cursor/cursor.h"
-#include "scope/display/badge_row.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/grid_band.h"
 #include "scope/display/info_strip.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/fft_engine.h"
 #include "scope/math/fft_settings.h"
+#include "scope/math/fft_span.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_menus.h"
@@ -56,20 +57,19 @@ void DrawLabel(std::string_view text, int x, int y, GrColour colour, LabelBox bo
     GrSetGCUseBackground(Gui_GcDraw2, false);
 }
 
-// The first row of the wave window that the panels stacked over the foot of the grid cover.
-int FirstCoveredRow(GrBox window) {
-    int top = window.height;
-    for (const Badge kind : {Badge::Math, Badge::Voltmeter, Badge::Generator, Badge::Segments, Badge::Search,
-                             Badge::DataLog, Badge::Multimeter, Badge::PowerSupply}) {
-        if (const auto place = Panel_BadgePlace(kind)) top = std::min(top, place->y - window.y);
-    }
-    return top;
-}
-
 std::string FrequencyText(float hertz, int width) {
     constexpr int HertzPrefix = 2;
     const auto [mantissa, prefix] = Hor_FormatMantissa(hertz, width, HertzPrefix);
     return mantissa + UnitText(UnitRow::Microhertz, prefix);
+}
+
+// The frequency of the centre point, which the box tells in whole points: the centre of the band less one, cut to its
+// point; 0 before the transform length gives a band.
+float CentreFrequency() {
+    const bool band = MathSettings.fftLengthMode == FftMode1000 || !FftSpanMain.table.empty();
+    if (!band) return 0;
+    const int point = static_cast<int>(Fft_CentreOffset() + static_cast<float>(MathSettings.fftHorizontalPosition)) - 1;
+    return static_cast<float>(point) * Cursor_GetFftHzPerPoint();
 }
 
 }  // namespace
@@ -84,12 +84,9 @@ void Panel_PaintFftScaleLabels() {
     const bool split = Disp_IsSplitView();
     const DrawableId target = split ? ZoomTraceWindow : MainTraceWindow;
     const GrBox wave = split ? ZoomWaveBox : MainWaveBox;
-    // A label that the panels would cover stands higher, clear of them, and leaves its old place when they move.
-    constexpr int LabelHeight = 16, AboveLine = 7;
-    const int lowest = FirstCoveredRow(wave) - LabelHeight;
-    static int lastLowest = 0;
+    constexpr int AboveLine = 7;  // a level label's baseline above its grid line
     GrUnmapWindow(split ? MainTraceWindow : ZoomTraceWindow);
-    if (unitChanged || std::exchange(lastLowest, lowest) != lowest) GrUnmapWindow(target);
+    if (unitChanged) GrUnmapWindow(target);
     GrMapWindow(target);
 
     const GrColour corners = IsSpectrumView() ? Disp_InterfaceColour(ColourId::Amber) : Colour::Math;
@@ -101,8 +98,8 @@ void Panel_PaintFftScaleLabels() {
     DrawLabel(FftStopText, std::min(StopLabelX, stopEnd - Gui_TextWidthAuxFont(FftStopText)), 1, corners);
     const int divisionHeight = wave.height / static_cast<int>(FftGridLabels.size());
     for (int line = 1; line < std::ssize(FftGridLabels); line += 2) {
-        DrawLabel(FftGridLabels[static_cast<std::size_t>(line)], 10,
-                  std::min(divisionHeight * line - AboveLine, lowest), Colour::White, LabelBox::SeeThrough);
+        DrawLabel(FftGridLabels[static_cast<std::size_t>(line)], 10, divisionHeight * line - AboveLine, Colour::White,
+                  LabelBox::SeeThrough);
     }
 
     Panel_PaintFftCenterBox();
@@ -113,7 +110,7 @@ void Panel_PaintFftCenterBox() {
     const PanelCanvas canvas = PanelCanvas::framed(TimebaseBoxPlace.width, 39, Colour::ScreenBackground);
     canvas.glyph(21, 3, Glyphs::HorizontalBadge, Colour::White);
     canvas.text(41, 16, FrequencyText(PointsPerDivision * Cursor_GetFftHzPerPoint(), 4), Colour::White, TextMode::Left);
-    canvas.text(21, 33, "CF:" + FrequencyText(Fft_GetCentreFrequency(), 5), Colour::White, TextMode::Left);
+    canvas.text(21, 33, "CF:" + FrequencyText(CentreFrequency(), 5), Colour::White, TextMode::Left);
     canvas.showIn(InfoStripWindow, TimebaseBoxPlace.x, TimebaseBoxPlace.y);
     Disp_DrawStripSeparators();
 }

@@ -41,14 +41,15 @@ DrawableId& BarWindow(int waveWindow) {
 int StripY = InfoStripLowY;
 int PreviousStripY = InfoStripLowY;
 
-// A script application that holds the screen keeps the strip raised, also when the strip is made anew.
-int StripTop() {
-    const bool raised = MeasSelection.main.count > 0 || IsBottomMenuShown() || App_IsScriptRunning();
+// Raised over the grid's last rows for the measurements or a bottom menu; a script application that holds the screen
+// keeps a strip that is already there raised too.
+int StripTop(bool stripExists) {
+    const bool raised = MeasSelection.main.count > 0 || IsBottomMenuShown() || (stripExists && App_IsScriptRunning());
     return raised ? InfoStripRaisedY : InfoStripLowY;
 }
 
 void ShowStrip() {
-    StripY = StripTop();
+    StripY = StripTop(Gui_WindowExists(InfoStripWindow));
     const GrBox box{23, StripY, 753, 40};
     if (EnsureWindow(InfoStripWindow, LayoutPageWindow, box, Colour::ScreenBackground)) {
         LayoutRefreshFlag = true;

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int TagX = 25;
 constexpr int TagHeight = 13;
-constexpr int TagBaseline = 11;  // the lowest at which the descenders stay inside the tag
+constexpr int TagBaseline = 12;
 constexpr int TagMargin = 3;
 constexpr int TagPixmapWidth = 120;  // a longer label is cut at its right edge
 constexpr int TagCount = MaxChannels + MaxReferences + 1 + MaxDigitalChannels + 1 + AnalogViewCount;
@@ -86,13 +86,6 @@ void UnmapTag(std::size_t slot) {
     if (Tags[slot].window != DrawableId::None) GrUnmapWindow(Tags[slot].window);
 }
 
-// Whether the trace is drawn at its rows of the waveform area. The spectrum view draws spectra there, and the math FFT
-// view the FFT of math; their waveform window above shows a channel at another scale, without tags.
-bool TraceAtItsRows(TraceSource source) {
-    if (DisplayModeState == DisplayMode::Spectrum) return false;
-    return DisplayModeState != DisplayMode::Fft || source == TraceSource::Math;
-}
-
 bool IsLabelShown(int label) { return LabelShownFlags(label) == 1; }
 bool IsLabelShown(TraceSource source) { return IsLabelShown(ShownLabel::OfTrace(source)); }
 
@@ -113,17 +106,12 @@ void ShowOrDestroy(std::size_t slot, bool shown, const LabelRecord& label, Place
 }
 
 void DrawTraceTag(TraceSource source, bool shown, void (*place)(int n, int x, int y), int n) {
-    ShowOrDestroy(TraceSlot(source), shown && TraceAtItsRows(source), TraceLabel(source),
-                  [&] { place(n, 0, Ovl_PositionRow(source)); });
+    ShowOrDestroy(TraceSlot(source), shown, TraceLabel(source), [&] { place(n, 0, Ovl_PositionRow(source)); });
 }
 
 int BusTagRow() {
     const int row = BusDecodeSettings.rows[0].main + (BusDecodeSettings.protocol[0].rowCount == 2 ? 14 : 0);
     return DisplayModeState == DisplayMode::Zoom ? std::clamp(row, 107, 388) : std::clamp(row, 26, 387);
-}
-
-void UnmapTags(std::size_t first, std::size_t count) {
-    for (std::size_t slot = first; slot < first + count; ++slot) UnmapTag(slot);
 }
 
 }  // namespace
@@ -191,8 +179,7 @@ void Label_DrawRefTags() {
 void Label_DrawMathTag() {
     UnmapTag(TraceSlot(TraceSource::Math));
     if (IsXy()) return;
-    ShowOrDestroy(TraceSlot(TraceSource::Math),
-                  MathSettings.shown && IsLabelShown(TraceSource::Math) && TraceAtItsRows(TraceSource::Math),
+    ShowOrDestroy(TraceSlot(TraceSource::Math), MathSettings.shown && IsLabelShown(TraceSource::Math),
                   TraceLabel(TraceSource::Math), [] { Label_PlaceMathTag(0, Ovl_PositionRow(TraceSource::Math)); });
 }
 
@@ -223,14 +210,11 @@ void Label_DrawAnalogViewTags() {
     }
 }
 
-// The XY plot has no row of a digital channel or of an analog view: their tags are taken off it, as the other
-// groups' are.
+// The XY plot has no row of a digital channel or of an analog view: their tags are left as they are there.
 void Label_RefreshDigitalTags() {
-    if (IsXy()) return UnmapTags(DigitalSlot, MaxDigitalChannels);
-    Label_DrawDigitalTags();
+    if (!IsXy()) Label_DrawDigitalTags();
 }
 
 void Label_RefreshAnalogViewTags() {
-    if (IsXy()) return UnmapTags(AnalogViewSlot, AnalogViewCount);
-    Label_DrawAnalogViewTags();
+    if (!IsXy()) Label_DrawAnalogViewTags();
 }

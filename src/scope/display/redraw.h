@@ -54,7 +54,7 @@ enum class AppPanel : std::uint32_t {
     DlogPlot = 0x100,
     ImpAxisLabels = 0x200,
     ImpReadouts = 0x400,
-    FraComplexReadout = 0x800,  // the cursor table of the complex-plane view
+    FraPlotArea = 0x800,  // the frequency-response plot area: the cursor table beside the complex plane
     ImpPlot = 0x1000,
     SpectrumInfo = 0x2000,
     Multimeter = 0x4000,
@@ -127,14 +127,14 @@ inline constexpr Flags<Panel> AllPanels = InfoBoxes | Panel::InfoStrip | Panel::
                                           Panel::Logo | Panel::DateTime | Panel::Spare | Panel::SegmentInfo |
                                           Panel::SearchResult | Panel::SegmentCounter | Panel::DlogPoints;
 
-inline constexpr Flags<AppPanel> AppReadouts = AppPanel::DlogReadout | AppPanel::DlogStats | AppPanel::FraReadouts |
-                                               AppPanel::FraComplexReadout | AppPanel::ImpReadouts;
+inline constexpr Flags<AppPanel> AppReadouts =
+    AppPanel::DlogReadout | AppPanel::DlogStats | AppPanel::FraReadouts | AppPanel::ImpReadouts;
 
 // Every application panel: all bits but StripCheck.
-inline constexpr Flags<AppPanel> AllAppPanels = AppReadouts | AppPanel::SampleRate | AppPanel::RecordLength |
-                                                AppPanel::DlogRunIndicator | AppPanel::FraAxisLabels |
-                                                AppPanel::DlogPlot | AppPanel::ImpAxisLabels | AppPanel::ImpPlot |
-                                                AppPanel::SpectrumInfo | AppPanel::Multimeter | AppPanel::PowerSupply;
+inline constexpr Flags<AppPanel> AllAppPanels =
+    AppReadouts | AppPanel::FraPlotArea | AppPanel::SampleRate | AppPanel::RecordLength | AppPanel::DlogRunIndicator |
+    AppPanel::FraAxisLabels | AppPanel::DlogPlot | AppPanel::ImpAxisLabels | AppPanel::ImpPlot |
+    AppPanel::SpectrumInfo | AppPanel::Multimeter | AppPanel::PowerSupply;
 
 inline constexpr Flags<RecordBar> RecordBarRepaint = RecordBar::FromRecord | RecordBar::FromSettings |
                                                      RecordBar::Refresh | RecordBar::FromFft | RecordBar::FromReference;

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/text.h"
+#include "platform/kit/font.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
@@ -44,21 +46,42 @@ struct LabelEditorGeometry {
 };
 LabelEditorGeometry EditorGeometry;
 
-// The editor: the title frame with the entry row above the body frame with the header row, the list and the pad.
-// Places are in the editor's window, which lies at EditorPlace on the screen.
-constexpr GrXy EditorPlace{25, 4};
-constexpr int TitleHeight = 33, BodyTop = 39, ListTop = 74, PadLine = 88;
-constexpr GrBox EntryRow{5, 5, 480, 24}, HeaderRow{5, 44, 619, 23}, ListFrame{5, 69, 619, 251};
-constexpr int ListLeft = 11, ListWindowWidth = 608, PadLeft = 5, PadWidth = 248, PadHeight = 53;
+// The editor's windows: the title frame with the entry row, above the body frame with the header row, the list in its
+// frame and the character pad. Each child lies at its place in its parent.
+enum class Pane : std::uint8_t { TitleFrame, EntryRow, BodyFrame, ListFrame, HeaderRow, List, Pad };
+constexpr int PaneCount = 7;
+constexpr int PadWidth = 248, PadHeight = 53;
 constexpr int RowPitch = 16, TextRise = 13, BadgeDrop = 2, ListRows = 15;
 
-GrBox EditorBox() {
-    return {EditorPlace.x, EditorPlace.y, EditorGeometry.frameWidth, BodyTop + EditorGeometry.frameHeight};
+struct PaneDef {
+    std::optional<Pane> parent;  // the root when none
+    GrColour bevel;              // of the raised box over the whole window, or of the plain ground of one without
+    bool bevelled = true;
+};
+constexpr std::array<PaneDef, PaneCount> PaneDefs{{
+    {std::nullopt, Colour::Grey},
+    {Pane::TitleFrame, Colour::DarkGrey},
+    {std::nullopt, Colour::Grey},
+    {Pane::BodyFrame, Colour::DarkGrey},
+    {Pane::BodyFrame, Colour::DarkGrey},
+    {Pane::ListFrame, Colour::Grey, false},
+    {Pane::BodyFrame, Colour::PanelDark},
+}};
+
+GrBox PaneBox(Pane pane) {
+    const LabelEditorGeometry& g = EditorGeometry;
+    switch (pane) {
+    case Pane::TitleFrame: return {25, 4, g.frameWidth, 33};
+    case Pane::EntryRow: return {5, 5, 480, 24};
+    case Pane::BodyFrame: return {25, 43, g.frameWidth, g.frameHeight};
+    case Pane::ListFrame: return {5, 30, 619, 251};
+    case Pane::HeaderRow: return {5, 5, 619, 23};
+    case Pane::List: return {6, 5, 608, g.listHeight};
+    case Pane::Pad: return {5, g.listHeight + 45, PadWidth, PadHeight};
+    }
+    return {};
 }
-GrBox TitleFrame() { return {0, 0, EditorGeometry.frameWidth, TitleHeight}; }
-GrBox BodyFrame() { return {0, BodyTop, EditorGeometry.frameWidth, EditorGeometry.frameHeight}; }
-GrBox List() { return {ListLeft, ListTop, ListWindowWidth, EditorGeometry.listHeight}; }
-GrBox Pad() { return {PadLeft, RowPitch * EditorGeometry.padRow + PadLine - EditorPlace.y, PadWidth, PadHeight}; }
+
 constexpr std::array<int, 2> NameColumns{24, 336}, LabelColumns{136, 448};
 constexpr int EntryTextX = 56, EntryHeadX = 8, TextY = 17;
 
@@ -93,7 +116,10 @@ struct LabelEditorState {
     SideMenu savedSide = SideMenu::None;
 };
 LabelEditorState Editor;
-BackedWindow EditorWindow;
+std::array<BackedWindow, PaneCount> EditorPanes;
+
+BackedWindow& PaneWindow(Pane pane) { return EditorPanes[static_cast<std::size_t>(pane)]; }
+bool EditorShown() { return PaneWindow(Pane::TitleFrame).exists(); }
 
 LaSettingsRecord& La() { return LaSettingsBlock; }
 
@@ -122,15 +148,25 @@ void RaiseTags(bool views) {
 
 // ---- Painting
 
-void Fill(GrBox box, GrColour colour) { Gui_FillBox(EditorWindow.canvas(), colour, box); }
-void Text(int x, int y, std::string_view text, GrColour colour) {
+void Fill(Pane pane, GrBox box, GrColour colour) { Gui_FillBox(PaneWindow(pane).canvas(), colour, box); }
+void Text(Pane pane, int x, int y, std::string_view text, GrColour colour) {
     GrSetGCForeground(Gui_GcDraw2, colour);
-    Gui_DrawText(EditorWindow.canvas(), Gui_GcDraw2, x, y, text, TextMode::Uncut);
+    Gui_DrawText(PaneWindow(pane).canvas(), Gui_GcDraw2, x, y, text, TextMode::Uncut);
 }
-// Each part of the editor is a raised box of its own colour, filled over its whole area, so that nothing of the
-// screen beneath shows through its frames.
-void Bevel(GrBox box, GrColour colour) {
-    Gui_DrawBevelBox(EditorWindow.canvas(), colour, box.x, box.y, box.width, box.height);
+void Show(Pane pane) { PaneWindow(pane).show(); }
+
+// A window of the editor with its raised box, or the list with its ground, when it is missing.
+void MakePane(Pane pane) {
+    BackedWindow& window = PaneWindow(pane);
+    if (window.exists()) return;
+    const PaneDef& def = PaneDefs[static_cast<std::size_t>(pane)];
+    const GrBox box = PaneBox(pane);
+    window.create(box, def.parent ? PaneWindow(*def.parent).window() : DrawableId::Root);
+    if (def.bevelled)
+        Gui_DrawBevelBox(window.canvas(), def.bevel, 0, 0, box.width, box.height);
+    else
+        Gui_FillBox(window.canvas(), def.bevel, {0, 0, box.width, box.height});
+    window.show();
 }
 
 // The list's places: two to a row, the digital channels first, then the bus, A1 and A2, each named by its badge.
@@ -159,49 +195,58 @@ int TargetPlace() {
     return DigitalTarget();
 }
 
+// Column c (from 1) of row r of the pad.
 GrXy PadPlace(int index) {
     int row = 0;
     while (row < 2 && index >= PadRowLengths[static_cast<std::size_t>(row)]) index -= PadRowLengths[row++];
-    const GrBox pad = Pad();
-    return {pad.x + 9 * (index + 1) - 1, pad.y + RowPitch * (row + 1)};
+    return {9 * (index + 1) - 1, RowPitch * (row + 1)};
 }
 
+// One character on its cell of the pad's ground or of the highlight.
 void PaintPadCharacter(int index, bool highlighted) {
     const GrXy at = PadPlace(index);
-    Fill({at.x - 1, at.y - 12, 9, 15}, highlighted ? Highlight : PadColour);
-    Text(at.x, at.y, LabelCharacterSet.substr(static_cast<std::size_t>(index), 1), Ink);
+    Fill(Pane::Pad, {at.x, at.y - TextRise, CellWidth, RowPitch}, highlighted ? Highlight : PadColour);
+    Text(Pane::Pad, at.x, at.y, LabelCharacterSet.substr(static_cast<std::size_t>(index), 1), Ink);
+}
+
+// The entry row's cells from x 8 on, blank: 58 of them.
+void BlankEntryRow() {
+    constexpr int EntryCells = 58;
+    Fill(Pane::EntryRow, {EntryHeadX, TextY - TextRise, EntryCells * CellWidth, RowPitch}, InsetColour);
+}
+
+// The cursor block in the cell after the entry.
+void PaintEntryCursor() {
+    const int cursor = (static_cast<int>(Editor.entry.size()) + 7) * CellWidth;
+    Fill(Pane::EntryRow, {cursor, TextY - TextRise, CellWidth, RowPitch}, Highlight);
 }
 
 // The head, the text entered so far and the cursor block after it.
 void PaintEntryRow() {
-    Bevel(EntryRow, InsetColour);
-    Text(EntryRow.x + EntryHeadX, TextY, Translate(N_("Name:")), EntryInk);
-    Text(EntryRow.x + EntryTextX, TextY, Editor.entry, EntryInk);
-    const int cursor = EntryRow.x + (static_cast<int>(Editor.entry.size()) + 7) * 8;
-    Fill({cursor, EntryRow.y + 4, 8, 16}, Highlight);
+    BlankEntryRow();
+    Text(Pane::EntryRow, EntryHeadX, TextY, Translate(N_("Name:")), EntryInk);
+    Text(Pane::EntryRow, EntryTextX, TextY, Editor.entry, EntryInk);
+    PaintEntryCursor();
 }
 
-// The editor's window with its frames, when it is missing.
+// The windows of the editor that are missing, but the pad; the list while an entry menu is open.
 void Label_CreateEditorWindows() {
-    if (EditorWindow.exists()) return;
-    EditorWindow.create(EditorBox());
-    Bevel(TitleFrame(), FrameColour);
-    Bevel(EntryRow, InsetColour);
-    Bevel(BodyFrame(), FrameColour);
-    Bevel(HeaderRow, InsetColour);
-    Bevel(ListFrame, InsetColour);
+    for (const Pane pane : {Pane::TitleFrame, Pane::EntryRow, Pane::BodyFrame, Pane::ListFrame, Pane::HeaderRow})
+        MakePane(pane);
+    if (Editor.open) MakePane(Pane::List);
 }
 
 void Label_DrawListStripes() {
-    const GrBox list = List();
+    if (!PaneWindow(Pane::List).exists()) return;
+    const GrBox list = PaneBox(Pane::List);
     for (int row = 0; row < ListRows; ++row)
-        Fill({list.x, list.y + RowPitch * row, list.width, RowPitch}, row % 2 ? OddRow : EvenRow);
+        Fill(Pane::List, {0, RowPitch * row, list.width, RowPitch}, row % 2 ? OddRow : EvenRow);
 }
 
 void Label_ClearEntryRow() {
     Label_CreateEditorWindows();
-    Bevel(EntryRow, InsetColour);
-    EditorWindow.show();
+    BlankEntryRow();
+    Show(Pane::EntryRow);
 }
 
 // The list of every label, the target's marked, under the column heads; the pad follows.
@@ -209,42 +254,48 @@ void Label_DrawEditor() {
     Label_CreateEditorWindows();
     Label_DrawListStripes();
     for (int column = 0; column < 2; ++column) {
-        Text(HeaderRow.x + (column ? 320 : 8), HeaderRow.y + TextY - 5, Translate(N_("FileName")), HeaderInk);
-        Text(HeaderRow.x + LabelColumns[static_cast<std::size_t>(column)], HeaderRow.y + TextY - 5,
-             Translate(N_("Label Name:")), HeaderInk);
+        Text(Pane::HeaderRow, column ? 320 : 8, TextY, Translate(N_("FileName")), HeaderInk);
+        Text(Pane::HeaderRow, LabelColumns[static_cast<std::size_t>(column)], TextY, Translate(N_("Label Name:")),
+             HeaderInk);
     }
-    Text(HeaderRow.x + 304, HeaderRow.y + TextY - 5, "|", HeaderInk);
+    Text(Pane::HeaderRow, 304, TextY, "|", HeaderInk);
+    Show(Pane::HeaderRow);
     // The files are the labels' record; what was copied onto them since is listed too.
     Label_ReadDigitalWaveLabels();
     Label_ReadDigitalLabels();
+    if (!PaneWindow(Pane::List).exists()) return;
     const std::vector<Place> places = Places();
-    const GrBox list = List();
     for (std::size_t p = 0; p < places.size(); ++p) {
-        const int top = list.y + RowPitch * static_cast<int>(p / 2);
-        const int y = top + TextRise;
-        const bool target = static_cast<int>(p) == TargetPlace();
-        if (target) Fill({list.x + LabelColumns[p % 2] - 2, y - 12, 8 * MostEntry + 4, 15}, Highlight);
-        places[p].badge(EditorWindow.canvas(), list.x + NameColumns[p % 2], top + BadgeDrop);
-        Text(list.x + LabelColumns[p % 2], y, places[p].label->text(), Ink);
+        const int top = RowPitch * static_cast<int>(p / 2);
+        const int x = LabelColumns[p % 2];
+        // The target's text stands on orange; without a text, three blanks do.
+        if (static_cast<int>(p) == TargetPlace()) {
+            constexpr int BlankCells = 3;
+            const int cells = places[p].label->empty() ? BlankCells : GrTextCells(places[p].label->text());
+            Fill(Pane::List, {x, top, CellWidth * cells, RowPitch}, Highlight);
+        }
+        places[p].badge(PaneWindow(Pane::List).canvas(), NameColumns[p % 2], top + BadgeDrop);
+        Text(Pane::List, x, top + TextRise, places[p].label->text(), Ink);
     }
-    EditorWindow.show();
+    Show(Pane::List);
     Editor.requests.raise(LabelRequest::PaintPad);
 }
 
 // The entry row and the pad, with its first character highlighted.
 void Label_DrawCharacterPad() {
     Label_CreateEditorWindows();
+    MakePane(Pane::Pad);
     PaintEntryRow();
-    Bevel(Pad(), PadColour);
+    Show(Pane::EntryRow);
     for (int i = 0; i < PadCharacters; ++i) PaintPadCharacter(i, i == 0);
     Editor.highlighted = Editor.previous = 0;
-    EditorWindow.show();
+    Show(Pane::Pad);
 }
 
 void RepaintEntryRow() {
-    if (!EditorWindow.exists()) return;
+    if (!PaneWindow(Pane::EntryRow).exists()) return;
     PaintEntryRow();
-    EditorWindow.show();
+    Show(Pane::EntryRow);
 }
 
 // The keys of the label menu and of the keypad menu.
@@ -365,6 +416,8 @@ void ToggleShown(bool views) {
     (views ? La().viewLabelShownKey : La().labelShownKey) = ShownFlag(views);
     Panel_RequestCursorBarRebuild();
     if (Menu_IsListShown()) Menu_RequestListRedraw();
+    if (!views) Menu_RequestSideItemRedraw(LabelKey::Target);
+    Menu_RequestSideItemRedraw(LabelKey::Display);
 }
 
 // The target of the digital label menu shows its label, if it has one, under its mark: the bus's arrow or the
@@ -504,14 +557,14 @@ void Label_EditorMenuKey(SideMenu menu, int key) {
 
 void Label_StepCharacter(int steps) {
     if (steps == 0) return;
-    // The knob's count comes inverted: a turn back moves the highlight on to the next character.
-    const int step = steps > 0 ? 1 : -1;
+    // A turn back moves the highlight on to the next character, a turn forward back to the one before; one a turn.
+    const int step = steps > 0 ? -1 : 1;
     Editor.highlighted = (Editor.highlighted + step + PadCharacters) % PadCharacters;
-    if (Editor.highlighted == Editor.previous || !EditorWindow.exists()) return;
+    if (Editor.highlighted == Editor.previous || !PaneWindow(Pane::Pad).exists()) return;
     PaintPadCharacter(Editor.previous, false);
     PaintPadCharacter(Editor.highlighted, true);
     Editor.previous = Editor.highlighted;
-    EditorWindow.show();
+    Show(Pane::Pad);
 }
 
 void Label_InitEditorGeometry() {
@@ -536,7 +589,7 @@ bool IsLabelContext(BottomMenu menu) { return menu == BottomMenu::LogicAnalyzer 
 // An editor on the screen also ends with another side menu than its own, unless the menus are only being given back
 // as they were: its keys would be gone. The disk service may have ended its open flag in this turn already.
 bool HasLeftOwnSideMenus() {
-    const bool shown = Editor.open || EditorWindow.exists();
+    const bool shown = Editor.open || EditorShown();
     if (!shown || MenuRequests.test(MenuRequest::OpenBottom)) return false;
     constexpr std::array LabelMenus{SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad,
                                     SideMenu::AnalogViewEditLabel, SideMenu::AnalogViewLabelKeypad};
@@ -605,8 +658,11 @@ void Label_CloseEditorWindows() {
     DialogOpenFlag = false;
     // The cursor bars that the editor covered are painted again.
     WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
-    if (!EditorWindow.exists()) return;
-    EditorWindow.destroy();
+    if (!EditorShown()) return;
+    // The children before their parents.
+    for (const Pane pane :
+         {Pane::Pad, Pane::List, Pane::HeaderRow, Pane::ListFrame, Pane::BodyFrame, Pane::EntryRow, Pane::TitleFrame})
+        PaneWindow(pane).destroy();
     Disp_RequestPopupsHide();
     Gui_RequestScreenRedraw(ScreenRedraw::Everything);
 }

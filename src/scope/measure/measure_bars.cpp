@@ -78,15 +78,13 @@ bool HasSecondTagRoom(MeasSource source) { return source <= MeasSource::Math; }
 
 TraceSource TraceOf(MeasSource source) { return static_cast<TraceSource>(source); }
 
-// The room that a tag takes: a channel's badge and the gap after it, more for math's wider badge.
-constexpr int TagGap = 2;
-int TagRoom(MeasSource source) {
-    if (!HasSecondTag(source)) return TagWidth;
-    return std::max(TagWidth, Glyphs::SourceBadge(TraceOf(source)).width() + TagGap);
-}
-
-// The four references share one tag in the bar.
+// The four references share one tag in the bar, and math has one of the channels' size: every tag takes 16 pixels.
 constexpr Glyph ReferenceTag = SolidBadge("R", 14, 15);
+constexpr Glyph MathTag = SolidBadge("M", 14, 15);
+
+const Glyph& TraceTag(MeasSource source) {
+    return source == MeasSource::Math ? MathTag : Glyphs::SourceBadge(TraceOf(source));
+}
 
 // The colour of a slot's name and value while only its first tag is drawn.
 GrColour NameColour(MeasSource source) {
@@ -98,7 +96,7 @@ GrColour NameColour(MeasSource source) {
 void DrawFirstTag(const PanelCanvas& canvas, MeasSource source, int x, int y) {
     if (IsDigitalSource(source)) return Gui_DrawSourceTag(canvas.drawable(), DigitalOf(source), x, y);
     if (IsReferenceSource(source)) return canvas.glyph(x, y, ReferenceTag, Disp_InterfaceColour(ColourId::PaleCyan));
-    if (HasSecondTag(source)) canvas.glyph(x, y, Glyphs::SourceBadge(TraceOf(source)), SourceColour(TraceOf(source)));
+    if (HasSecondTag(source)) canvas.glyph(x, y, TraceTag(source), SourceColour(TraceOf(source)));
 }
 
 constexpr int JapaneseCellPitch = 7;  // the Japanese interface font sets its cells closer than 8 pixels
@@ -144,25 +142,20 @@ void Panel_DrawMeasSlot(const MeasListEntry& entry, int slot, int waveWindow) {
     const std::string value = SlotValueText(entry);
     const int x0 = SlotLeft + (slot % SlotsPerRow) * SlotPitchOfLayout();
     const int y0 = SlotTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)];
-    const int secondX = TagRoom(entry.source);
-    const int textX = HasSecondTagRoom(entry.secondSource) ? secondX + TagRoom(entry.secondSource) : secondX;
+    const int textX = TagWidth * (HasSecondTagRoom(entry.secondSource) ? 2 : 1);
 
     GrColour colour = NameColour(entry.source);
     {
         const PanelCanvas tags(textX, SlotHeight, Colour::Black);
         DrawFirstTag(tags, entry.source, 0, 0);
         if (HasSecondTag(entry.secondSource)) {
-            tags.glyph(secondX, 0, Glyphs::SourceBadge(TraceOf(entry.secondSource)),
-                       SourceColour(TraceOf(entry.secondSource)));
+            tags.glyph(TagWidth, 0, TraceTag(entry.secondSource), SourceColour(TraceOf(entry.secondSource)));
             colour = Colour::White;
         }
         tags.showIn(bar, x0, y0);
     }
 
-    // What a wider badge takes comes off the end of the field, so that the slot keeps to its pitch.
-    const int plainX = TagWidth * (HasSecondTagRoom(entry.secondSource) ? 2 : 1);
-    const int field = (entry.group == MeasItemGroup::TwoSource ? PairField : NameField) -
-                      (textX - plainX + CharWidth - 1) / CharWidth;
+    const int field = entry.group == MeasItemGroup::TwoSource ? PairField : NameField;
     const bool measured = value != NoSourceText;
     const PanelCanvas text(std::max(field - 2, 0) * CharWidth, SlotHeight, Colour::Black);
     DrawSlotText(text, 0, TextBaseline, Translate(Meas_ItemName(entry.item)),
@@ -299,9 +292,9 @@ void PlaceMainBar() {
         GrSetBackgroundPixmap(BarWindow, MeasBarPixmap);
         GrMapWindow(BarWindow);
         Gui_DrawStyleBox(BarWindow, BoxStyle::BlackWhiteEdge, 0, 0, BarWidth, BarHeight);
-        return;
+    } else {
+        ShowPanelWindow(BarWindow, place);
     }
-    ShowPanelWindow(BarWindow, place);
     const BoxStyle style = std::exchange(MeasBarRefillFlag, false) ? BoxStyle::BlackWhiteEdge : BoxStyle::WhiteOutline;
     Gui_DrawStyleBox(BarWindow, style, 0, 0, BarWidth, BarHeight);
 }

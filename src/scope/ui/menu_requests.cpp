@@ -42,7 +42,7 @@ void RequestOpen(BottomMenu menu, OpenMode mode, MenuOwner owner) {
     Disp_RequestInfoBoxesRepaint();
     if (Ref_AnyShown()) PanelPaintFlags.raise(Panel::References);
     PanelPaintFlags.raise(Panel::DlogPoints);
-    AppPanelPaintFlags.raise(AppReadouts);
+    AppPanelPaintFlags.raise(AppReadouts | AppPanel::FraPlotArea);
     Gui_RequestLayoutRedraw();
 }
 

@@ -210,7 +210,7 @@ TEST_F(CursorMarks, DrawingTheMarksAsksForTheCursorReadouts) {
         AppPanelPaintFlags.take(AppReadouts);
         draw({.at = {{{100, 50}, {300, 200}}}, .selected = 2});
         EXPECT_TRUE(AppPanelPaintFlags.take(AppPanel::FraReadouts).any());
-        EXPECT_EQ(AppPanelPaintFlags.take(AppPanel::FraComplexReadout).any(), complex);
+        EXPECT_EQ(AppPanelPaintFlags.take(AppPanel::FraPlotArea).any(), complex);
     }
 }
 

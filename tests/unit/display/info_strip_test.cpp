@@ -15,6 +15,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/script/lua_thread.h"
 #include "scope/storage/setup_image.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
@@ -73,6 +74,17 @@ TEST_F(InfoStrips, TheStripMovesWithTheBottomMenuAndAsksForTheGridRowsOncePerMov
     MenuState.pendingBottom = BottomMenu::None;
     EXPECT_TRUE(ShowRaisesRefresh());
     EXPECT_EQ(Gui_GetWindowInfo(InfoStripWindow, WindowInfo::Y), InfoStripLowY);
+}
+
+// A script application that holds the screen keeps a strip that is there raised; a strip made anew stands low and
+// rises at its next show.
+TEST_F(InfoStrips, AScriptKeepsAShownStripRaised) {
+    AppStateWord.raise(AppState::AppRun);
+    Panel_ShowInfoStrips();
+    EXPECT_EQ(Gui_GetWindowInfo(InfoStripWindow, WindowInfo::Y), InfoStripLowY);
+    EXPECT_TRUE(ShowRaisesRefresh());
+    EXPECT_EQ(Gui_GetWindowInfo(InfoStripWindow, WindowInfo::Y), InfoStripRaisedY);
+    AppStateWord.clear();
 }
 
 // The zoom mode's strip brings the main timebase's tag into the top row, and the destroy request takes it away; the

@@ -46,20 +46,25 @@ TEST(LabelTags, TagFollowsItsTraceAndItsText) {
     Channels[0].position = 25;
     EXPECT_EQ(RedrawnTag(), (GrBox{28, 162, 24, 13})) << "one division up";
 
-    // Views that draw no trace at the channel's rows: no tag, and it comes back in the normal view.
-    for (const DisplayMode view : {DisplayMode::Xy, DisplayMode::Spectrum, DisplayMode::Fft}) {
+    // The XY plot has no rows of a channel: the tag is taken off it, and comes back in the normal view. The spectrum
+    // and the math FFT views keep it.
+    DisplayModeState = DisplayMode::Xy;
+    EXPECT_EQ(RedrawnTag(), std::nullopt);
+    DisplayModeState = DisplayMode::Normal;
+    EXPECT_EQ(RedrawnTag(), (GrBox{28, 162, 24, 13}));
+    for (const DisplayMode view : {DisplayMode::Spectrum, DisplayMode::Fft}) {
         DisplayModeState = view;
-        EXPECT_EQ(RedrawnTag(), std::nullopt) << static_cast<int>(view);
-        DisplayModeState = DisplayMode::Normal;
-        EXPECT_EQ(RedrawnTag(), (GrBox{28, 162, 24, 13}));
+        EXPECT_TRUE(RedrawnTag()) << static_cast<int>(view);
     }
+    DisplayModeState = DisplayMode::Normal;
     Channels = DefaultChannels;
     SaveRecallSettings = {};
     AnalogLabelTable = {};
 }
 
-// The rows of a tag's white text: the caps keep a row of black above them, and the descenders reach the last row.
-TEST(LabelTags, TextFillsTheTagWithoutLosingItsDescenders) {
+// The text stands on baseline 12 of the 13 rows: the caps keep two rows of black above them, and the descenders run to
+// the last row, where the tag cuts them.
+TEST(LabelTags, TextStandsOnTheTagsBaselineOfTwelve) {
     OpenScreenInMemory(3);
     Gui_CreateWindows();
     Label_InitTags();
@@ -75,14 +80,14 @@ TEST(LabelTags, TextFillsTheTagWithoutLosingItsDescenders) {
                 top = std::min(top, y - tag->y);
                 bottom = std::max(bottom, y - tag->y);
             }
-    EXPECT_EQ(top, 1);
+    EXPECT_EQ(top, 2);
     EXPECT_EQ(bottom, tag->height - 1);
     SaveRecallSettings = {};
     AnalogLabelTable = {};
 }
 
-// The XY plot has no row of a digital channel or of an analog view: their tags go, and come back after it.
-TEST(LabelTags, TheXyPlotLeavesNoDigitalOrViewTagStanding) {
+// In the XY plot the refreshes of the digital channels and analog views leave their tags as they are.
+TEST(LabelTags, TheXyPlotLeavesDigitalAndViewTagsAsTheyAre) {
     LaSettingsBlock.channels[0].on = 1;
     LaSettingsBlock.labelShown[0] = 1;
     DigitalLabelTable[0].assign("CLK");
@@ -93,11 +98,16 @@ TEST(LabelTags, TheXyPlotLeavesNoDigitalOrViewTagStanding) {
         OpenScreenInMemory(3);  // a page with one kind of tag on it
         Gui_CreateWindows();
         Label_InitTags();
-        ASSERT_TRUE(RedrawnTag(paint));
+        const std::optional<GrBox> shown = RedrawnTag(paint);
+        ASSERT_TRUE(shown);
         DisplayModeState = DisplayMode::Xy;
-        EXPECT_EQ(RedrawnTag(paint), std::nullopt);
+        LaSettingsBlock.channels[0].on = 0;  // not even a tag whose channel went off is touched there
+        LaSettingsBlock.viewOn[0] = 0;
+        EXPECT_EQ(RedrawnTag(paint), shown);
         DisplayModeState = DisplayMode::Normal;
-        EXPECT_TRUE(RedrawnTag(paint));
+        EXPECT_EQ(RedrawnTag(paint), std::nullopt);
+        LaSettingsBlock.channels[0].on = 1;
+        LaSettingsBlock.viewOn[0] = 1;
     }
     LaSettingsBlock = {};
     DigitalLabelTable = {};

@@ -75,6 +75,9 @@ TEST_F(RedrawRequests, ThePanelsUnderAClosedViewArePaintedAgainAndOnlyTheMeasure
     EXPECT_EQ(PanelPaintFlags.load().bits(), 0xdc000958u);
     EXPECT_EQ(PanelEraseFlags.load().bits(), 0x10u);
     EXPECT_EQ(WaveAreaRequestFlags.load().bits(), 0xcu);
+    // The readouts of the applications, not their plot areas.
+    EXPECT_EQ(AppPanelPaintFlags.load().bits(), 0x491u);
+    EXPECT_FALSE(AppPanelEraseFlags.load().any());
 }
 
 TEST_F(RedrawRequests, TheClockIsRepaintedOnceASecond) {

@@ -76,6 +76,22 @@ TEST_F(MeasureBar, APaintBlanksEverySlotThatNoEntryHolds) {
     }
 }
 
+// Math's tag is one of the channels' size: a pair whose first source is math has its second tag at 16 pixels, as any
+// pair has.
+TEST_F(MeasureBar, MathsTagTakesTheRoomOfAChannelsTag) {
+    constexpr int SlotX = 24 + 3, SlotY = 441 + 3;
+    MeasList_Add(MeasSelection.main,
+                 {.source = MeasSource::Math, .secondSource = MeasSource::Ch1, .group = MeasItemGroup::TwoSource});
+    Panel_PlaceMeasBars();
+    Panel_PaintMeasBars();
+    int firstChannelColumn = -1;
+    for (int x = SlotX; x < SlotX + 40 && firstChannelColumn < 0; ++x)
+        for (int y = SlotY; y < SlotY + 16; ++y)
+            if (Screen[y * ScreenWidth + x] == ToPixel(Colour::Channel1)) firstChannelColumn = x - SlotX;
+    EXPECT_GE(firstChannelColumn, 16);
+    EXPECT_LE(firstChannelColumn, 17) << "the badge's rounded corner may leave its first column";
+}
+
 // A bar of the two-window layout has no background to come back from: a pop-up that closed over it took its edge, and
 // the next placing frames it again. Its place follows the bottom menu: the lower place once the menu has gone.
 TEST_F(MeasureBar, ASplitWindowsBarIsFramedAndPlacedAgainAtEachPlacing) {

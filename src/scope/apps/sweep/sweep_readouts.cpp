@@ -357,7 +357,7 @@ void Imp_CloseAxisTitleTags() { CloseAll(ImpTags); }
 
 void Sweep_DrawReadouts() {
     // The cursor readouts follow in the panel pass; asked for here too, so that they close when no cursor is drawn.
-    AppPanelPaintFlags.raise(AppPanel::FraReadouts | AppPanel::FraComplexReadout);
+    AppPanelPaintFlags.raise(AppPanel::FraReadouts | AppPanel::FraPlotArea);
     Imp_DrawReadout();
     Sweep_DrawDifferenceBoxes();
     Fra_DrawAxisTitleTags();

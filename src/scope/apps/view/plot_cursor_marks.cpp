@@ -120,7 +120,7 @@ void DrawLine(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, Cu
 // table always, since it closes itself in every other view.
 void RequestCursorReadouts() {
     AppPanelPaintFlags.raise(AppPanel::FraReadouts);
-    if (AppView_IsFraView()) AppPanelPaintFlags.raise(AppPanel::FraComplexReadout);
+    if (AppView_IsFraView()) AppPanelPaintFlags.raise(AppPanel::FraPlotArea);
 }
 
 std::array<AppPlotCursors, 3> PublishedCursors;
