@@ -729,6 +729,31 @@ TEST(Fft, ALongRecordsBandComesBackAfterARestart) {
     EXPECT_TRUE(scope.shows("+50.00MHz"));
 }
 
+TEST(Fft, TheLowestGridLabelStaysClearOfThePanelsUnderIt) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e5 vpp=1"}});
+    scope.scpi().set("AUTOSet");
+    scope.scpi().set("MATH:TYPe FFT;DISPlay ON");
+    // The light pixels of the label of the lowest labelled grid line, above the panels stacked over the foot of the
+    // grid: they stand at row 401, and at row 380 while a menu is open.
+    const auto labelPixels = [&](int panelsTop) {
+        const Picture picture = scope.screenshot();
+        int light = 0;
+        for (int y = 330; y < panelsTop; ++y) {
+            for (int x = 34; x < 90; ++x) {
+                const Rgb pixel = picture.at(x, y);
+                light += std::min({pixel.red, pixel.green, pixel.blue}) > 120;
+            }
+        }
+        return light;
+    };
+    ASSERT_TRUE(Eventually([&] { return labelPixels(401) > 100; }));
+    const int whole = labelPixels(401);
+    scope.press("math");
+    EXPECT_TRUE(Eventually([&] { return labelPixels(380) == whole; }, 5s)) << labelPixels(380) << " of " << whole;
+    scope.press("clearmenu");
+    EXPECT_TRUE(Eventually([&] { return labelPixels(401) == whole; }, 5s)) << "left behind";
+}
+
 // The Vertical and Horizontal keys of the FFT menu show both of their texts, whichever the knob changes.
 TEST(Fft, KnobKeysShowScaleAndPositionTogether) {
     Instrument scope;

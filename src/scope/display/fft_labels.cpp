@@ -8,6 +8,7 @@
 #include "base/time_format.h"
 #include "base/unit_text.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/badge_row.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/grid_band.h"
 #include "scope/display/info_strip.h"
@@ -57,6 +58,16 @@ void DrawLabel(std::string_view text, int x, int y, GrColour colour, LabelBox bo
     GrSetGCUseBackground(Gui_GcDraw2, false);
 }
 
+// The first row of the wave window that the panels stacked over the foot of the grid cover.
+int FirstCoveredRow(GrBox window) {
+    int top = window.height;
+    for (const Badge kind : {Badge::Math, Badge::Voltmeter, Badge::Generator, Badge::Segments, Badge::Search,
+                             Badge::DataLog, Badge::Multimeter, Badge::PowerSupply}) {
+        if (const auto place = Panel_BadgePlace(kind)) top = std::min(top, place->y - window.y);
+    }
+    return top;
+}
+
 std::string FrequencyText(float hertz, int width) {
     constexpr int HertzPrefix = 2;
     const auto [mantissa, prefix] = Hor_FormatMantissa(hertz, width, HertzPrefix);
@@ -84,9 +95,13 @@ void Panel_PaintFftScaleLabels() {
     const bool split = Disp_IsSplitView();
     const DrawableId target = split ? ZoomTraceWindow : MainTraceWindow;
     const GrBox wave = split ? ZoomWaveBox : MainWaveBox;
-    constexpr int AboveLine = 7;  // a level label's baseline above its grid line
+    // A level label stands this far above its grid line; one that the panels would cover stands higher, clear of
+    // them, and leaves its old place when they move.
+    constexpr int LabelHeight = 16, AboveLine = 7;
+    const int lowest = FirstCoveredRow(wave) - LabelHeight;
+    static int lastLowest = 0;
     GrUnmapWindow(split ? MainTraceWindow : ZoomTraceWindow);
-    if (unitChanged) GrUnmapWindow(target);
+    if (unitChanged || std::exchange(lastLowest, lowest) != lowest) GrUnmapWindow(target);
     GrMapWindow(target);
 
     const GrColour corners = IsSpectrumView() ? Disp_InterfaceColour(ColourId::Amber) : Colour::Math;
@@ -98,8 +113,8 @@ void Panel_PaintFftScaleLabels() {
     DrawLabel(FftStopText, std::min(StopLabelX, stopEnd - Gui_TextWidthAuxFont(FftStopText)), 1, corners);
     const int divisionHeight = wave.height / static_cast<int>(FftGridLabels.size());
     for (int line = 1; line < std::ssize(FftGridLabels); line += 2) {
-        DrawLabel(FftGridLabels[static_cast<std::size_t>(line)], 10, divisionHeight * line - AboveLine, Colour::White,
-                  LabelBox::SeeThrough);
+        DrawLabel(FftGridLabels[static_cast<std::size_t>(line)], 10,
+                  std::min(divisionHeight * line - AboveLine, lowest), Colour::White, LabelBox::SeeThrough);
     }
 
     Panel_PaintFftCenterBox();
