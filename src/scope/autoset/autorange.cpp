@@ -139,7 +139,7 @@ void Autorange_Start() {
     if (!Axes(AutorangeAxes::Vertical)) AutosetOptions.raise(AutosetOption::Horizontal);
     if (!Axes(AutorangeAxes::Horizontal)) AutosetOptions.raise(AutosetOption::Vertical);
     AutosetState.fitMode = Autoset_FitModeOfSetting();
-    AutosetState.overlayLayout = Disp_IsSplitLayout() ? OverlayLayout::WholeHeight : OverlayLayout::Bands;
+    AutosetState.overlayLayout = InSplitWindows() ? OverlayLayout::WholeHeight : OverlayLayout::Bands;
     Autoset_Run();
     for (auto& fresh : AutorangeFresh) fresh = 0;
     SmoothedFrequency = -1;
