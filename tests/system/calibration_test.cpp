@@ -327,6 +327,28 @@ TEST(Calibration, TheExtLevelIsFoundWithTheGenerator) {
     scope.press("rmenu2");
 }
 
+// At the service level the operator sets the generator by hand. With nothing on the EXT input no step can measure, and
+// the failure is shown in the status line there too; the stored table stays as it was.
+TEST(Calibration, AnExtLevelCalibrationWithoutSignalSaysItFailed) {
+    // The key of the EXT level calibration is there at this level only with the generator module fitted.
+    Instrument scope({.channels = 2, .speed = 8, .script = {"signal EXT off", "option fgen fitted"}});
+    EnterServiceLevel(scope);
+    scope.press("runstop");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') != std::string::npos; })) << "RUN again";
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("EXT Level"));
+    scope.press("rmenu2");
+    ASSERT_TRUE(scope.shows("Set CAL EXT please change the tool,then press Auto CAL STD Level key"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("EXT ,function generator:triangle 50 kHz,1.2V,set completed then press Trigger Level key"));
+    scope.press("rmenu2");
+    EXPECT_TRUE(scope.shows("External CAL. Trigger Fail!!", 120s));
+    EXPECT_EQ(FileSize(scope, "/home/dso/trigK5.dat"), 0u) << "no table is written";
+    const auto record = FileBytes(scope, "/home/dso/CALTRIGGERINFO.DAT");
+    ASSERT_EQ(record.size(), 100u);
+    EXPECT_EQ(record.at(0), '0') << "the step that did not finish";
+}
+
 // How many pixels of the waveform area, left of the side menu and above the message line, `isTrace` picks.
 int TracePixels(const Picture& screen, Colour isTrace) {
     int count = 0;
@@ -470,8 +492,8 @@ TEST(Calibration, TheTemperatureRunRecordsTheDriftWhileTheInstrumentWarmsUp) {
     EXPECT_NEAR(offset(records - 1, 0) - offset(0, 0), 2.5 * degrees, 2);
     EXPECT_NEAR(offset(records - 1, 1) - offset(0, 1), -1.875 * degrees, 2);
     scope.press("ch1");
-    // Every outcome of a run leaves the acquisition stopped.
-    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:STATe?") == "STOP"; }));
+    // Every outcome of a run leaves the acquisition running, as after the other calibrations.
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:STATe?") != "STOP"; }));
 }
 
 TEST(Calibration, TheServiceCommandsNeedTheAccessCodeAndCheckWhatTheyStore) {

@@ -134,16 +134,16 @@ bool FollowWithTriggerLevel(int channel, unsigned windows) {
 
 void Autorange_Start() {
     Hor_SetAutorangeLed(true);
-    AutosetTracking = false;
+    AutorangeOn = false;
     AutosetOptions = AutosetChannelBits;
     if (!Axes(AutorangeAxes::Vertical)) AutosetOptions.raise(AutosetOption::Horizontal);
     if (!Axes(AutorangeAxes::Horizontal)) AutosetOptions.raise(AutosetOption::Vertical);
     AutosetState.fitMode = Autoset_FitModeOfSetting();
-    AutosetState.overlayLayout = Disp_IsSplitLayout() ? OverlayLayout::WholeHeight : OverlayLayout::Bands;
+    AutosetState.overlayLayout = InSplitWindows() ? OverlayLayout::WholeHeight : OverlayLayout::Bands;
     Autoset_Run();
-    for (auto& fresh : MeasFastFreshCount) fresh = 0;
+    for (auto& fresh : AutorangeFresh) fresh = 0;
     SmoothedFrequency = -1;
-    AutosetTracking = true;
+    AutorangeOn = true;
     Key_FlushEvents();
     // As after the autoset key: the panels, and the trigger level's marker with its line.
     PanelPaintFlags.raise(PanelsAfterAutoset);
@@ -151,12 +151,12 @@ void Autorange_Start() {
 }
 
 void Autorange_Cancel(ManualChange change) {
-    if (AutorangeStepActive || !AutosetTracking) return;
+    if (AutorangeStepActive || !AutorangeOn) return;
     if (change != ManualChange::Any &&
         (static_cast<int>(change) & static_cast<int>(SystemSettings.autorangeSetting)) != 0) {
         return;
     }
-    AutosetTracking = false;
+    AutorangeOn = false;
     Hor_SetAutorangeLed(false);
     SmoothedFrequency = -1;
     constexpr int AutorangeSwitchKey = 1;  // shows whether autoranging is on
@@ -164,14 +164,14 @@ void Autorange_Cancel(ManualChange change) {
 }
 
 bool Autorange_ToggleOff() {
-    if (!AutosetTracking) return true;
+    if (!AutorangeOn) return true;
     if (MenuState.bottom == BottomMenu::Autorange) Autorange_Cancel(ManualChange::Any);
     return false;
 }
 
 // In the split layouts the timebase is that of the picked window.
 void Autorange_CheckTimebaseLimit() {
-    if (!AutosetTracking || AutorangeStepActive || !Axes(AutorangeAxes::Vertical)) return;
+    if (!AutorangeOn || AutorangeStepActive || !Axes(AutorangeAxes::Vertical)) return;
     const int picked = InSplitWindows() ? Menu_GetModeChannel() : -1;
     const int index = picked >= 0 ? WindowTimebases[static_cast<std::size_t>(picked)].index : MainTimebase.index;
     if (index > SlowestVerticalOnly) Autorange_Cancel(ManualChange::Any);
@@ -215,13 +215,14 @@ void Autorange_TrackVertical() {
     bool changed = false;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
-        std::atomic<int>& fresh = MeasFastFreshCount[static_cast<std::size_t>(ch)];
+        std::atomic<int>& fresh = AutorangeFresh[static_cast<std::size_t>(ch)];
         if (!settings.display || fresh < AutorangeFreshNeeded || settings.coupling == Coupling::Ground) continue;
         fresh = 0;
         const int measuredScale = settings.scaleIndex;
         if (Autorange_VerticalStep(ch)) {
             // The comparator takes the level in the codes of the scale: the rescaled level is written for the new one.
-            if (Trigger.source == static_cast<TriggerSource>(ch)) {
+            // The windows of the split layouts write theirs below.
+            if (!InSplitWindows() && Trigger.source == static_cast<TriggerSource>(ch)) {
                 Trig_RescaleChannelLevels(ch, measuredScale, settings.fineCount);
                 Trig_WriteChannelLevels(ch);
             }

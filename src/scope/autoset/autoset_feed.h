@@ -18,7 +18,7 @@ inline std::atomic<bool> AutosetMeasuring{false};
 // that they do not move a scale or the timebase under it.
 inline std::atomic<bool> AutosetStepBusy{false};
 
-// Autoset tracking: while autoranging is on, the measurement thread measures as usual and fills MeasFastLevels too.
-// A vertical step waits until MeasFastFreshCount holds two checks since the step before.
-inline std::atomic<bool> AutosetTracking{false};
+// Set while autoranging is on: the measurement thread measures as usual and fills MeasFastLevels too. A vertical step
+// waits until AutorangeFresh holds two checks since the step before.
+inline std::atomic<bool> AutorangeOn{false};
 inline constexpr int AutorangeFreshNeeded = 2;

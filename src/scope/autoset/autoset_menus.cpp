@@ -47,7 +47,7 @@ enum class AutorangeKey { OnOff = 1, VerticalOnly, Both, HorizontalOnly, Undo = 
 void ChooseAxes(AutorangeKey key, AutorangeAxes axes) {
     if (SystemSettings.autorangeSetting == axes) return;
     SystemSettings.autorangeSetting = axes;
-    if (AutosetTracking) {
+    if (AutorangeOn) {
         if (InSplitWindows()) {
             Msg_Show(Message::AutorangeNotInThisMode);
         } else {
@@ -86,7 +86,7 @@ void Autoset_RegisterMenus() {
         {.label = N_("Undo Autoset"), .press = Autoset_MenuUndoKey},
     }}});
     Menu_Register(BottomMenuDef{.id = BottomMenu::Autorange, .keys = {{
-        {.label = N_("Autoranging"), .choices = N_("ON|OFF"), .choice = [] { return AutosetTracking ? 0 : 1; },
+        {.label = N_("Autoranging"), .choices = N_("ON|OFF"), .choice = [] { return AutorangeOn ? 0 : 1; },
          .press = [] { Autorange_MenuKey(AutorangeKey::OnOff); }},
         {.label = N_("Vertical Only"), .chosen = WhenEquals(SystemSettings.autorangeSetting, AutorangeAxes::Vertical),
          .press = [] { Autorange_MenuKey(AutorangeKey::VerticalOnly); }},

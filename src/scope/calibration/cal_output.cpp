@@ -302,7 +302,7 @@ bool Cal_NextLevelCode(LevelSearch& search, int level, float reading) {
     return true;
 }
 
-int AutoCAL() {
+int AutoCAL(SideMenu /*menu*/, int /*key*/) {
     const CalibrationRun running;
     const int result = CalibrateCalOutput();
     Rmt_StoreCalResult(result == 0 ? RemoteCalPassed : NoMeter);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "scope/ui/menu_ids.h"
+
 struct CalLevelDef {
     const char* name;
     float target;     // volts
@@ -18,7 +20,7 @@ inline int CalLevelIndex = 18;
 
 // The handler of its key. 0 when every level was brought within its tolerance; -1 when the meter is missing or
 // does not answer, -2 when a level does not converge. The stored levels stay unless it succeeds.
-int AutoCAL();
+int AutoCAL(SideMenu menu, int key);
 
 struct SerialPort;
 // Brings one level within its tolerance on the meter, reading after reading. 0, -1 when the meter does not answer,

@@ -63,7 +63,6 @@ void Cal_ShowStatus(std::string_view text);
 // ---- Entry points
 
 void Cal_RequestAdjustRedraw();
-void Cal_SpcCalibration();
 // "ON(0x3)": the compensation switch and the compensated channels, for the service levels.
 std::string Cal_SpcStatusText();
 void Cal_RegisterMenus();

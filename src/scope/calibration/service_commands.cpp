@@ -48,7 +48,7 @@ std::string AccessCode() {
 void RunSelfCalibration(RemoteInterface&) {
     Menu_CloseAll();
     CalRemoteFlag = true;
-    Cal_SpcCalibration();
+    Cal_SpcCalibration(SideMenu::SystemPage1, VerticalKey);
     CalRemoteFlag = false;
     Menu_CloseAll();
 }

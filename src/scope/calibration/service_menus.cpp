@@ -23,7 +23,7 @@ namespace {
 
 bool BelowService() { return CalServiceLevel < ServiceLevel; }
 
-enum SelfCalKey { VerticalKey = 1, LevelsKey, InterpKey, AdjustKey, CalOutputKey };
+enum SelfCalKey { VerticalCalKey = 1, LevelsKey, InterpKey, AdjustKey, CalOutputKey };
 constexpr int SaveKey = 4;  // of the trigger compensation and phase shift menus
 
 // Keys 2-5 of the self-calibration menu, by service level. Key 4 makes the adjustment page's window, and its table
@@ -37,7 +37,7 @@ void Cal_ServiceMenuKey(SideMenu menu, int key) {
     if (key == LevelsKey) TriggerCal(menu, key);
     if (key == InterpKey) Cal_SaveInterpOffset();
     if (key == AdjustKey && CalServiceLevel >= FactoryLevel) Cal_ShowCalWindow(CalWindowMode::Create);
-    if (key == CalOutputKey) AutoCAL();
+    if (key == CalOutputKey) AutoCAL(menu, key);
 }
 
 void RegisterSelfCalMenu() {
@@ -45,7 +45,7 @@ void RegisterSelfCalMenu() {
         .id = SideMenu::SelfCal,
         .title = N_("Self Cal"),
         .keys = {{
-            {.label = N_("Vertical Cal"), .press = [] { Cal_VerticalCalibration(); }},
+            {.label = N_("Vertical Cal"), .press = [] { Cal_VerticalCalibration(SideMenu::SelfCal, VerticalCalKey); }},
             // Below the service levels the key is the function module's output calibration. Greyed without the
             // module up to the service level, and at the factory level on the four-channel model (no EXT input).
             {.label = [] { return std::string(BelowService() ? N_("Func Gen") : N_("EXT Level")); },

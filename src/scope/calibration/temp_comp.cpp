@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/byte_order.h"
 #include "base/casts.h"
 #include "base/text.h"
 #include "platform/clock.h"
@@ -98,9 +99,9 @@ struct LevelChecks {
 // come within the bound.
 bool WaitForFreshLevels() {
     constexpr int MostPolls = 250;  // 10 s: a few acquisitions at the run's timebase
-    for (auto& fresh : MeasFastFreshCount) fresh = 0;
+    for (auto& fresh : AutorangeFresh) fresh = 0;
     const auto allFresh = [] {
-        return std::all_of(MeasFastFreshCount.begin(), MeasFastFreshCount.begin() + Sys_AnalogChannelCount,
+        return std::all_of(AutorangeFresh.begin(), AutorangeFresh.begin() + Sys_AnalogChannelCount,
                            [](const std::atomic<int>& fresh) { return fresh >= MeasFastFreshLimit; });
     };
     for (int poll = 0; poll < MostPolls; ++poll) {
@@ -230,7 +231,7 @@ bool Cal_SecondsSinceStartAbove(double seconds) { return SecondsSinceStart() > s
 void Cal_TcSetReference() { TemperatureAtCal = WarmTemperature; }
 
 void Cal_TcPeriodicApply() {
-    if (!TempCompActive || TempOffFlags.any() || TempCalPending() == TempCalRequested) return;
+    if (!TempCompActive || TempOffFlags.any()) return;
     // A script's run control waits for its pass: this one comes again with the next period.
     if (AcqRunControlWaiting) return;
     AcqTempCompBusy = true;
@@ -255,9 +256,9 @@ void Cal_TcShortenWindow() {
 
 bool Cal_TcSaveWarmTemp() {
     constexpr Flags<SensorFault> Blocking = SensorFault::Absent | SensorFault::KeepsFailing | SensorFault::WarmCaptured;
-    if (SensorFaultBits.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
+    if (TempStatusWord.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
     WarmTemperature = TemperatureNow;
-    SensorFaultBits.raise(SensorFault::WarmCaptured);
+    TempStatusWord.raise(SensorFault::WarmCaptured);
     return true;
 }
 
@@ -315,7 +316,7 @@ void Cal_StartTempCalibration(SideMenu menu) {
 
 void Cal_TcService() {
     if (TempCalPending() != TempCalRequested) return;
-    if (SensorFaultBits.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
+    if (TempStatusWord.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
         TempCalPending() = 0;
         ShowResult("Temperature senser error!", "Press \"Menu off\" to conitune.", Key::MenuOff, 1);
         // The backup still asks for the run; the setup auto-save writes it without the request.
@@ -349,8 +350,20 @@ void Cal_TcService() {
         TempCompActive = TempCompState.enabled == 1;
         if (result == RunResult::TooFew) ShowResult("Item too less!", "please Turn off power.", Key::Ch1, 3);
     }
-    // Every outcome of a run leaves the acquisition stopped.
-    Hor_HaltAndWait();
+    // Every outcome of a run leaves the acquisition running again.
+    Hor_StartAndWait();
+}
+
+std::array<std::uint8_t, 6> Cal_TcStatusRecord() {
+    std::array<std::uint8_t, 6> record{};
+    StoreLittleEndian<std::uint32_t>(record, TempStatusWord.load().bits());
+    StoreLittleEndian(std::span(record).subspan(4), static_cast<std::uint16_t>(TcChannelMask));
+    return record;
+}
+
+bool Cal_WriteTcStatusFile() {
+    const std::string_view folder = TcStatusFilePath.substr(0, TcStatusFilePath.rfind('/'));
+    return platform::MakeFolders(folder) && platform::WriteFile(TcStatusFilePath, Cal_TcStatusRecord());
 }
 
 std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); }
@@ -358,5 +371,5 @@ std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); 
 std::string Cal_TcStateText() {
     return Format("T=%ld\nC=%X,Off=%X\nst=0x%X", static_cast<long>(WarmTemperature), TcChannelMask,
                   static_cast<unsigned>(TempOffFlags.load().bits()),
-                  static_cast<unsigned>(SensorFaultBits.load().bits()));
+                  static_cast<unsigned>(TempStatusWord.load().bits()));
 }

@@ -1,8 +1,10 @@
 // The temperature compensation of the channel offsets and its calibration run. UI thread, except where noted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "scope/ui/menu_ids.h"
 #include "scope/vertical/channel_settings.h"
@@ -48,5 +50,11 @@ void Cal_TcMenuKey(SideMenu menu, int key);
 // The Select key, with the side menu it was pressed in: on the temperature page while armed, marks the calibration
 // for the next start and waits for the power to go; anywhere else, or unarmed, nothing.
 void Cal_StartTempCalibration(SideMenu menu);
+// The state of the compensation for the system backup: `TempStatusWord` (4 bytes, little-endian) and `TcChannelMask`
+// (2 bytes), in "/var/tmp/SYSTEM/TCst". False when it could not be written.
+inline constexpr std::string_view TcStatusFilePath = "/var/tmp/SYSTEM/TCst";
+bool Cal_WriteTcStatusFile();
+std::array<std::uint8_t, 6> Cal_TcStatusRecord();
+
 std::string Cal_TcStatusText();
 std::string Cal_TcStateText();

@@ -86,13 +86,18 @@ int Cal_TrigMeasure(int kind) {
     return -1;
 }
 
-// The trigger's distance from the centre in codes. `missed` is set when no capture came or the trigger lay outside
-// the triangle; the result then means nothing.
-float Cal_TrigMeasureAt(int code, bool& missed) {
+// The trigger's distance from the centre in codes, with `source`'s level DAC at `code` and a capture of kind `mode`.
+// `missed` is set when no capture came or the trigger lay outside the triangle; the result then means nothing. Only
+// the EXT input has a level DAC of its own to set: any other source counts as missed.
+float Cal_TrigMeasureAt(int code, TriggerSource source, bool& missed, int mode) {
+    if (source != TriggerSource::Ext) {
+        missed = true;
+        return static_cast<float>(code);
+    }
     Hw_SetStateControl(StateControl::ExtPosition, 0);
     Hw_SetStateControl(StateControl::ExtLevel, code);
     platform::Sleep(20ms);
-    if (Cal_TrigMeasure(0) != 0) {
+    if (Cal_TrigMeasure(mode) != 0) {
         missed = true;
         return static_cast<float>(code);
     }
@@ -111,7 +116,7 @@ bool Cal_TrigFindLevel(TriggerSource source) {
     std::optional<std::pair<int, float>> above, below;
     for (int round = 0; round < ApproachRounds && !above; ++round) {
         bool missed = false;
-        const float e = Cal_TrigMeasureAt(x, missed);
+        const float e = Cal_TrigMeasureAt(x, source, missed, 0);
         if (missed) {
             if (!Missed()) return false;
             x -= 20;
@@ -128,7 +133,7 @@ bool Cal_TrigFindLevel(TriggerSource source) {
     int y = above ? above->first : x;
     for (int round = 0; round < ApproachRounds && above && !below; ++round) {
         bool missed = false;
-        const float e = Cal_TrigMeasureAt(y, missed);
+        const float e = Cal_TrigMeasureAt(y, source, missed, 0);
         if (missed) {
             y += 10;  // only the approach from above counts the misses
         } else if (e < -10) {
@@ -147,7 +152,7 @@ bool Cal_TrigFindLevel(TriggerSource source) {
     const float crossing = (static_cast<float>(xB) * eA - static_cast<float>(xA) * eB) / (eA - eB);
     const int x0 = SaturateCast<int>(std::trunc(crossing));
     bool ignored = false;
-    Cal_TrigMeasureAt(x0, ignored);
+    Cal_TrigMeasureAt(x0, source, ignored, 0);
     Cal_TrigLevelEntry(source) = SaturateCast<std::int16_t>(x0);
     return true;
 }
@@ -271,7 +276,7 @@ bool Cal_TrigExtCalibrate(std::optional<SerialPort>& port, TriggerSource source)
     for (const Slope slope : {Slope::Rising, Slope::Falling}) {
         Trigger.slope = slope;
         if (!Cal_TrigCalPass(source, DisplayScale, port)) {
-            Cal_ShowStatus("External CAL. Trigger Fail!!");
+            Fm_ShowStatusText("External CAL. Trigger Fail!!");
             return false;
         }
     }

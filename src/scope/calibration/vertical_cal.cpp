@@ -19,6 +19,7 @@
 #include "scope/hw/backup.h"
 #include "scope/hw/temperature.h"
 #include "scope/hw/trigger_registers.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/segments.h"
 #include "scope/storage/files/system_window.h"
@@ -305,6 +306,7 @@ bool AnySpcChannel() { return (SpcMask & AllChannelsMask) != 0; }
 
 void RestoreUsersSettings() {
     Hw_RestoreBackupStatus(SetupOrigin::Calibration);
+    Bus_RefreshDecodeLayout();
     Sys_ApplyAllSettings();
     Hor_StartAndWait();
 }
@@ -328,7 +330,7 @@ void Cal_LoadSpc() {
     SpcActive = SpcFileLoaded && AnySpcChannel();
 }
 
-int Cal_VerticalCalibration() {
+int Cal_VerticalCalibration(SideMenu /*menu*/, int /*key*/) {
     CalTextBuffer.clear();
     if (Hor_IsStopped()) return -1;
     Seg_LeaveDisplayAll();
@@ -382,8 +384,8 @@ namespace {
 
 enum class SpcAnswer { Start, Cancel };
 
-SpcAnswer WaitForSpcAnswer() {
-    if (CalRemoteFlag) return SpcAnswer::Start;
+SpcAnswer WaitForSpcAnswer(Key remoteAnswer) {
+    if (CalRemoteFlag) return remoteAnswer == ContinueKey ? SpcAnswer::Cancel : SpcAnswer::Start;
     for (;;) {
         if (const auto event = Key_TakeEvent()) {
             if (event->key == VerticalKey) return SpcAnswer::Start;
@@ -506,7 +508,7 @@ bool CompensateChannel(int channel) {
 
 }  // namespace
 
-void Cal_SpcCalibration() {
+int Cal_SpcCalibration(SideMenu /*menu*/, Key key) {
     CalTextBuffer.clear();
     Disp_CloseValuePopup();
     SysUtil_HideSysInfo();
@@ -516,11 +518,11 @@ void Cal_SpcCalibration() {
     Key_FlushEvents();
     Ovl_SetCalStatusItems(CalStatusRow::Ask);
     ShowSpcMenu();
-    if (WaitForSpcAnswer() == SpcAnswer::Cancel) {
+    if (WaitForSpcAnswer(key) == SpcAnswer::Cancel) {
         BackToSystemPage();
         Menu_RequestListClose();
         Msg_RequestClose();
-        return;
+        return 0;
     }
     Ovl_SetCalStatusItems(CalStatusRow::Running);
     BackupStatus();
@@ -562,4 +564,5 @@ void Cal_SpcCalibration() {
     if (Attended()) Msg_RequestClose();
     Ovl_SetCalStatusItems(CalStatusRow::Blank);
     BackToSystemPage();
+    return 0;
 }

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/board/panel.h"
+#include "scope/ui/menu_ids.h"
+
 // What became of a channel: a step code, with the procedure's bit.
 enum class CalStep : std::uint16_t {
     Pass = 0,
@@ -18,13 +21,16 @@ inline constexpr std::uint16_t VerticalCalBit = 0x100;
 inline constexpr std::uint16_t SpcBit = 0x400;
 inline constexpr std::uint16_t NoCalSignalBit = 0x1000;
 
-// The handler of the vertical calibration key. -1, with nothing changed, while the acquisition is stopped.
-int Cal_VerticalCalibration();
+// The handler of the vertical calibration key, side key 1 of the self-calibration menu. -1, with nothing changed, while
+// the acquisition is stopped.
+int Cal_VerticalCalibration(SideMenu menu, int key);
 // The OR of the channel codes of the last vertical calibration.
 inline std::uint16_t VerticalCalFailures = 0;
 
-// Under remote control the start key counts as pressed.
-void Cal_SpcCalibration();
+// The handler of the SPC key, side key 2 of the first system page. Under remote control `key` is the answer that the
+// user would give in the confirmation menu (the start key, or the cancel key); from the front panel the answer is
+// waited for. Returns 0.
+int Cal_SpcCalibration(SideMenu menu, Key key);
 // Whether the stored SPC codes were read whole at start; a missing file counts as read.
 inline bool SpcFileLoaded = true;
 // At start: reads the SPC codes, and uses them when they were read whole and a channel has them.

@@ -262,7 +262,7 @@ int Sys_CreateLocks() {
 constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms;
 
 // The measurement thread hurries while a calibration or the autoranging waits for its results.
-platform::Duration MeasurementPause() { return CalRunning || AutosetTracking ? HurriedPause : RestingPause; }
+platform::Duration MeasurementPause() { return CalRunning || AutorangeOn ? HurriedPause : RestingPause; }
 
 [[noreturn]] void AutoThread() {
     Sys_AutoThreadInit();

@@ -7,6 +7,7 @@
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
+#include "scope/calibration/vertical_cal.h"
 #include "scope/core/confirmation.h"
 #include "scope/core/key_test.h"
 #include "scope/core/model.h"
@@ -52,7 +53,9 @@ void RegisterSystemRing() {
                               .title = N_("System"),
                               .keys = {{
                                   {.label = N_("System Info."), .press = SysUtil_ShowSysInfo},
-                                  {.label = N_("SPC"), .note = Cal_SpcStatusText, .press = Cal_SpcCalibration},
+                                  {.label = N_("SPC"),
+                                   .note = Cal_SpcStatusText,
+                                   .press = [] { Cal_SpcCalibration(SideMenu::SystemPage1, Key::Side2); }},
                                   EraseKey(N_("Erase Memory"), Confirmation::EraseMemory, Message::ConfirmEraseMemory),
                                   EraseKey(N_("Erase Disk"), Confirmation::EraseDisk, Message::ConfirmEraseDisk),
                                   MoreKey(1, SystemPageCount, SideMenu::SystemPage2),

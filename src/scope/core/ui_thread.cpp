@@ -235,7 +235,7 @@ void RunPeriodicJobs() {
 }
 
 void TrackAutorange() {
-    if (!AutosetTracking || AutosetStepBusy) return;
+    if (!AutorangeOn || AutosetStepBusy) return;
     AutorangeStepActive = true;
     if (PanelPaintFlags.test(Panel::Counter)) Autorange_TrackTimebase();
     Autorange_TrackVertical();

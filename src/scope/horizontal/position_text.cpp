@@ -27,6 +27,8 @@ bool IsOneOf(DisplayMode mode, std::initializer_list<DisplayMode> modes) {
 }  // namespace
 
 std::optional<std::string> Hor_FormatPositionTime(bool zoomed, const HorizontalSettings& settings) {
+    // A mode below 0, as from a damaged file, names no window.
+    if (static_cast<int>(settings.displayMode) < 0) return std::nullopt;
     if (!zoomed) return Hor_PointsTimeText(settings.position, settings.index);
     if (IsOneOf(settings.displayMode, {DisplayMode::Normal, ZoomedNormal, ZoomedSpare}))
         return Hor_PointsTimeText(std::int64_t{settings.position} - ZoomTimebase.position, settings.index);

@@ -78,11 +78,11 @@ SensorResult Hw_ReadSensor(std::int16_t& reading) {
 
     Flags<SensorFault> faults;
     const SensorResult result = Sample(reading, faults, *sensor);
-    SensorFaultBits.raise(faults);
+    TempStatusWord.raise(faults);
     HealthScore = std::max(HealthScore + (faults ? 1 : -3), 0);
     if (HealthScore > WorstHealth) {
         TempOffFlags.raise(TempCompOff::SensorFailing);
-        SensorFaultBits.raise(SensorFault::KeepsFailing);
+        TempStatusWord.raise(SensorFault::KeepsFailing);
     }
     return faults ? SensorResult::BadReading : result;
 }
@@ -92,7 +92,7 @@ SensorResult Hw_InitTemperature() {
     std::int16_t reading = 0;
     for (int read = 0; read < PresenceReads; ++read) {
         if (Hw_ReadSensor(reading) == SensorResult::TooManyFailures) {
-            SensorFaultBits.raise(SensorFault::Absent);
+            TempStatusWord.raise(SensorFault::Absent);
             TempOffFlags.raise(TempCompOff::SensorAbsent);
             return SensorResult::TooManyFailures;
         }

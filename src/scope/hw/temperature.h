@@ -23,7 +23,8 @@ enum class SensorFault : std::uint32_t {
     KeepsFailing = 0x08,
     WarmCaptured = 0x10,  // no fault: the calibration keeps this in the same word
 };
-inline FlagWord<SensorFault> SensorFaultBits;
+// The sensor's status: its error bits, and whether the warm temperature has been taken.
+inline FlagWord<SensorFault> TempStatusWord;
 
 // Reasons not to compensate.
 enum class TempCompOff : std::uint8_t { WarmedUp = 0x01, SensorAbsent = 0x04, SensorFailing = 0x08 };

@@ -43,7 +43,7 @@ bool Meas_FastLevelCheck(int channel) {
     }
     levels.acquisition = record.acquisition;
     MeasFastBusyMask |= bit;
-    std::atomic<int>& fresh = MeasFastFreshCount[slot];
+    std::atomic<int>& fresh = AutorangeFresh[slot];
     if (!Cal_InProgress() && fresh < MeasFastFreshLimit) ++fresh;
     return true;
 }

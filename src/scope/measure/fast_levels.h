@@ -22,10 +22,11 @@ struct FastLevelPair {
 };
 inline std::array<FastLevelPair, MaxChannels> MeasFastLevels;
 
-// The checks of each channel that finished since its reader cleared the count, up to MeasFastFreshLimit. Not counted
-// while a calibration runs.
+// The checks of each channel that finished since its reader cleared the count, up to MeasFastFreshLimit: autoranging
+// steps a channel once two have come, and the temperature calibration reads its levels likewise. Not counted while a
+// calibration runs.
 inline constexpr int MeasFastFreshLimit = 2;
-inline std::array<std::atomic<int>, MaxChannels> MeasFastFreshCount{};
+inline std::array<std::atomic<int>, MaxChannels> AutorangeFresh{};
 
 // Bit n is clear while the check of channel n runs and set once it has finished; the measurement thread clears the
 // whole mask when it starts.

@@ -729,7 +729,7 @@ bool MeasureChannel(int channel) {
     }
     RunVoltmeterPass(channel);
     Meas_RunChannelPipeline(channel);
-    if (AutosetTracking) Meas_FastLevelCheck(channel);
+    if (AutorangeOn) Meas_FastLevelCheck(channel);
     return true;
 }
 

@@ -91,7 +91,7 @@ protected:
         Trig_RebuildDerived();
         MeasFastLevels[0].top = OverRangeMark;
         MeasFastLevels[0].bottom = OverRangeMark;
-        MeasFastFreshCount[0] = 0;
+        AutorangeFresh[0] = 0;
     }
 };
 
@@ -103,7 +103,7 @@ TEST_F(AutorangeStepTest, AScaleStepOfTheTriggersChannelWritesItsLevelAgain) {
     // above the bottom that it is to keep.
     MeasFastLevels[0].top = OverRangeMark;
     MeasFastLevels[0].bottom = -40;
-    MeasFastFreshCount[0] = AutorangeFreshNeeded;
+    AutorangeFresh[0] = AutorangeFreshNeeded;
     Autorange_TrackVertical();
     ASSERT_EQ(Channels[0].scaleIndex, 8);
     ASSERT_EQ(Trigger.level[0], 13);

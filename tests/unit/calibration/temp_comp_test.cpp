@@ -5,7 +5,9 @@
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/cal_window.h"
 #include "scope/calibration/calibration.h"
+#include "scope/hw/temperature.h"
 #include "scope/ui/menu.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -47,6 +49,21 @@ TEST_F(TempRise, FewerThanTwoRecordsHaveNoThreshold) {
 namespace {
 
 // Only the temperature page's keys act, and only from the service level up; every key but the first disarms.
+// The status file holds the sensor's status word and the compensated channels, low byte first.
+TEST(TempCompStatusFile, HoldsTheStatusWordAndTheChannelMask) {
+    const TemporaryRoot root;
+    const auto status = TempStatusWord.load();
+    const unsigned mask = TcChannelMask;
+    TempStatusWord.store(SensorFault::KeepsFailing | SensorFault::WarmCaptured);
+    TcChannelMask = 0x0123;
+    ASSERT_TRUE(Cal_WriteTcStatusFile());
+    const auto bytes = platform::ReadFile(TcStatusFilePath);
+    TempStatusWord.store(status);
+    TcChannelMask = mask;
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{0x18, 0, 0, 0, 0x23, 0x01}));
+}
+
 TEST(TempCompMenu, KeysActOnTheTemperaturePageAtTheServiceLevel) {
     const int level = CalServiceLevel;
     struct Case {

@@ -86,4 +86,15 @@ TEST(PositionText, TheZoomedTimeIsFormedOnlyWhereThereIsAZoomWindow) {
     ZoomTimebase = {};
 }
 
+// A mode below 0 names no window, zoomed or not: no text is formed, and the readout says so.
+TEST(PositionText, ANegativeModeFormsNoTime) {
+    HorizontalSettings settings;
+    settings.position = 250;
+    settings.displayMode = static_cast<DisplayMode>(-1);
+    EXPECT_EQ(Hor_FormatPositionTime(false, settings), std::nullopt);
+    EXPECT_EQ(Hor_FormatPositionTime(true, settings), std::nullopt);
+    HPositionDisp(settings, 0);
+    EXPECT_EQ(HorPositionTexts[0], "HPositionDisp() error!");
+}
+
 }  // namespace

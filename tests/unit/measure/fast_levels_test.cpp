@@ -17,7 +17,7 @@ struct FastLevels_ : testing::Test {
 
     void SetUp() override {
         MeasFastLevels[0].acquisition = 0;
-        MeasFastFreshCount[0] = 0;
+        AutorangeFresh[0] = 0;
         Channels[0].display = 1;
         SampleSnapshot[0] = {};
         SampleSnapshot[0].samples = codes;
@@ -26,7 +26,7 @@ struct FastLevels_ : testing::Test {
     void TearDown() override {
         SampleSnapshot[0] = {};
         Channels[0].display = 1;
-        MeasFastFreshCount[0] = 0;
+        AutorangeFresh[0] = 0;
         CalRunning = false;
         TempCalRunning = false;
     }
@@ -57,19 +57,19 @@ TEST_F(FastLevels_, ExtremesBeyond120CodesFromMidScaleAreMarkedOverRange) {
 TEST_F(FastLevels_, EveryCheckOfANewAcquisitionCountsUpToTwo) {
     Acquire(140, 100);
     EXPECT_TRUE(Meas_FastLevelCheck(0));
-    EXPECT_EQ(MeasFastFreshCount[0], 1);
+    EXPECT_EQ(AutorangeFresh[0], 1);
     EXPECT_FALSE(Meas_FastLevelCheck(0)) << "the same acquisition again";
-    EXPECT_EQ(MeasFastFreshCount[0], 1);
+    EXPECT_EQ(AutorangeFresh[0], 1);
     // A hidden channel is marked over range and still counts.
     Channels[0].display = 0;
     Acquire(140, 100);
     EXPECT_TRUE(Meas_FastLevelCheck(0));
     EXPECT_EQ(MeasFastLevels[0].top, OverRangeMark);
     EXPECT_EQ(MeasFastLevels[0].bottom, OverRangeMark);
-    EXPECT_EQ(MeasFastFreshCount[0], 2);
+    EXPECT_EQ(AutorangeFresh[0], 2);
     Acquire(140, 100);
     EXPECT_TRUE(Meas_FastLevelCheck(0));
-    EXPECT_EQ(MeasFastFreshCount[0], MeasFastFreshLimit);
+    EXPECT_EQ(AutorangeFresh[0], MeasFastFreshLimit);
 }
 
 TEST_F(FastLevels_, NothingIsCountedWhileACalibrationRuns) {
@@ -77,7 +77,7 @@ TEST_F(FastLevels_, NothingIsCountedWhileACalibrationRuns) {
     Acquire(140, 100);
     EXPECT_TRUE(Meas_FastLevelCheck(0));
     EXPECT_EQ(MeasFastLevels[0].top, 12);
-    EXPECT_EQ(MeasFastFreshCount[0], 0);
+    EXPECT_EQ(AutorangeFresh[0], 0);
 }
 
 }  // namespace

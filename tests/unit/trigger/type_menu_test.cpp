@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override {
         Trigger = TriggerFirstStage = TriggerDelayStage = TriggerMainRecord = {};
-        AutosetTracking = false;
+        AutorangeOn = false;
         MenuState = {};
     }
     static void press(int key) { Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), key); }
@@ -57,9 +57,9 @@ TEST_F(TypeMenu, EveryKeyButEdgeEndsAutorangingEvenOnTheTypeInForce) {
                                     {OthersKey, TriggerType::Runt}}) {
         press(key);
         ASSERT_EQ(Trigger.type, type) << key;
-        AutosetTracking = true;
+        AutorangeOn = true;
         press(key);
-        EXPECT_EQ(AutosetTracking, key == EdgeKey) << key;
+        EXPECT_EQ(AutorangeOn, key == EdgeKey) << key;
     }
 }
 
@@ -134,11 +134,11 @@ TEST_F(TypeMenu, OnlyTheModeKeysOutsideTheDelayMenuEndAutoranging) {
         MenuState.bottom = MenuState.pendingBottom = menu;
         MenuState.side = MenuState.pendingSide =
             menu == BottomMenu::TriggerDelay ? SideMenu::TriggerModeHoldoff : SideMenu::TriggerMode;
-        AutosetTracking = true;
+        AutorangeOn = true;
         press(NormalKey);
         EXPECT_EQ(Trigger.sweep, Sweep::Normal);
         EXPECT_TRUE(Trigger.sequenceFlags & NormalSweepChosen);
-        EXPECT_EQ(AutosetTracking, menu == BottomMenu::TriggerDelay) << Index(menu);
+        EXPECT_EQ(AutorangeOn, menu == BottomMenu::TriggerDelay) << Index(menu);
     }
 }
 

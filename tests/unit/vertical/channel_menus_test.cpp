@@ -137,10 +137,10 @@ TEST(ChannelMenus, TheExpandKeyDropsTheAutosetUndoAndLeavesAutorangingOn) {
         Channels[1].scaleIndex = 3;
         Autoset_SaveUndo();
         Channels[1].scaleIndex = 7;
-        AutosetTracking = true;
+        AutorangeOn = true;
         if (c.expand) Chan_KeyExpand(Chan_MenuOf(1), ChannelKey::Expand);
-        EXPECT_TRUE(AutosetTracking);
-        AutosetTracking = false;
+        EXPECT_TRUE(AutorangeOn);
+        AutorangeOn = false;
         Autoset_Undo();
         EXPECT_EQ(Channels[1].scaleIndex, c.afterUndo) << (c.expand ? "after the expand key" : "straight");
     }
