@@ -339,7 +339,11 @@ TEST_F(BusDecode, CanFramesAreListedWithTheirIdentifiersAndData) {
         .word(CanSearchRecord + CanSearchId, static_cast<std::uint32_t>(std::stoul(wanted, nullptr, 16)))
         .word(CanSearchRecord + CanSearchIdMask, 0)
         .recall();
+    // The remote offers the bus search only with the logic probe plugged in.
+    scope.sim("probe insert 16");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
     scope.scpi().set("SEARCH:TRIGger:TYPe BUS;:SEARCH:STATe ON");
+    ASSERT_EQ(scope.scpi().query("SEARCH:TRIGger:TYPe?"), "BUS");
     double total = 0;
     EXPECT_TRUE(Eventually(
         [&] { return (total = scope.scpi().number("SEARCH:TOTal?")) == static_cast<double>(matching); }, 20s))

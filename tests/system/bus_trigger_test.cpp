@@ -339,6 +339,9 @@ TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
     Instrument scope(Instrument::Options{});
     ScpiClient& scpi = scope.scpi();
     scpi.set("BUS1:TYPe CAN");
+    // The remote offers the bus search only with the logic probe plugged in.
+    scope.sim("probe insert 16");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
     scpi.set("SEARCH:TRIGger:TYPe BUS");
     scpi.set("SEARCH:TRIGger:BUS:B1:CAN:CONDition IDentifier");
     scpi.set("SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue \"0010010XX11\"");

@@ -426,7 +426,10 @@ TEST(SearchCommands, LevelsAndRefusalsFollowTheSourceAndTheType) {
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:LEVel?"), "1.000E+01");
     scpi.set("SEARCH:TRIGger:LEVel -0.5");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:HLEVel?"), "-4.960E-01");  // 62 counts: cut toward zero
-    EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:TYPe LOGic"), -240);     // no logic probe
+    // No logic probe: neither the logic nor the bus search, and the type stays.
+    for (const char* type : {"SEARCH:TRIGger:TYPe LOGic", "SEARCH:TRIGger:TYPe BUS"})
+        EXPECT_EQ(scpi.errorOf(type), -240) << type;
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:TYPe?"), "EDGE");
     // The preset commands without a preset do nothing, and say nothing.
     for (const char* bare : {"SEARCH:TRIGger:HLEVel:MODe", "SEARCH:TRIGger:LLEVel:MODe"}) {
         EXPECT_EQ(scpi.errorOf(bare), 0) << bare;

@@ -83,10 +83,9 @@ ScpiError SetSource(SearchSource source) {
     return ScpiError::None;
 }
 
+// The logic and the bus search are the logic probe's: without its channels both are refused.
 ScpiError SetType(SearchType type) {
-    // What the type list offers: the logic search needs the probe's channels. The bus search needs them only for
-    // digital lines, which the bus settings check: a bus decoded from the analog channels is searched without them.
-    if (!Search_IsListEntryAvailable(Index(type))) return ScpiError::Hardware;
+    if ((type == SearchType::Logic || type == SearchType::Bus) && !LaPresent()) return ScpiError::Hardware;
     Search_SelectType(type);
     return ScpiError::None;
 }

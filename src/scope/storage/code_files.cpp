@@ -119,23 +119,39 @@ std::vector<std::uint8_t> Save_EncodeHexFile(const WaveformRecord& record, std::
     return file;
 }
 
+int Save_PieceProgress(PieceProgress& bar, bool held) {
+    const int pieces = std::max(bar.pieces, 1);
+    const int step = std::max(pieces, 10) / 10;
+    const int piece = held ? bar.heldDone++ : bar.missingDone++;
+    if (piece % step != 0) return NoProgress;
+    const int share = static_cast<int>(1000LL * piece / pieces);
+    if (!held) return bar.base = share;
+    return share + bar.base;
+}
+
 bool Save_FormatCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSink& sink, std::string_view formula) {
     std::string& text = SaveTextBuffer();
     text = Save_CodeCsvHeader(record, formula);
-    if (!sink(text, 0)) return false;
+    if (!sink(text, NoProgress)) return false;
     const int zero = ZeroOf(record, form);
     const int points = PointsOf(record);
     const int firstHeld = FirstHeldPoint(record);
-    for (int start = 0; start < points; start += CsvChunkPoints) {
-        text.clear();
-        const int end = std::min(points, start + CsvChunkPoints);
-        for (int point = start; point < end; ++point) {
-            AppendValue(text, record, point, firstHeld, zero);
-            text += "\r\n";
+    const int chunk = Save_RecordChunkPoints(points);
+    PieceProgress bar{.pieces = points / chunk};
+    // The points not acquired yet, then the points held, each part in pieces from its own start.
+    const auto writePart = [&](int from, int to, bool held) {
+        for (int start = from; start < to; start += chunk) {
+            text.clear();
+            const int end = std::min(to, start + chunk);
+            for (int point = start; point < end; ++point) {
+                AppendValue(text, record, point, firstHeld, zero);
+                text += "\r\n";
+            }
+            if (!sink(text, Save_PieceProgress(bar, held))) return false;
         }
-        if (!sink(text, static_cast<int>(1000LL * end / points))) return false;
-    }
-    return true;
+        return true;
+    };
+    return writePart(0, firstHeld, false) && writePart(firstHeld, points, true);
 }
 
 bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink,
@@ -290,7 +306,7 @@ enum class CsvRoom : std::uint8_t { PerPart, WholeFile };
 CsvSink AppendTo(SaveFile& save, CsvRoom room = CsvRoom::PerPart) {
     return [&save, room](std::string_view text, int permille) {
         const bool appended = room == CsvRoom::WholeFile ? Save_AppendWithRoom(save, text) : Save_Append(save, text);
-        if (appended) Msg_ShowProgress(permille);
+        if (appended && permille != NoProgress) Msg_ShowProgress(permille);
         return appended;
     };
 }
@@ -304,40 +320,40 @@ bool WriteHex(const WaveformRecord& record, const std::string& name) {
            Save_Commit(save);
 }
 
-// A channel's record that is longer than a WaveformRecord holds, straight from capture memory, through `append`.
-bool WriteLongRecord(int channel, CodeForm form, const std::function<bool(std::string_view)>& append,
-                     const std::function<void(int)>& progress) {
+// A channel's record that is longer than a WaveformRecord holds, straight from capture memory, through `append`, with
+// the place of the progress bar after each piece (NoProgress where it stays), from `bar` when there is one.
+bool WriteLongRecord(int channel, CodeForm form, const CsvSink& append, PieceProgress* bar) {
     int zero = 0;
     std::string& text = SaveTextBuffer();
+    const auto progress = [bar](bool held) { return bar ? Save_PieceProgress(*bar, held) : NoProgress; };
     return Save_ReadLongRecord(channel, {.header =
                                              [&](const WaveformHeader& header) {
                                                  zero = ZeroOf(header, form);
+                                                 if (bar) bar->pieces = header.memoryLength / LongRecordChunkPoints;
                                                  text =
                                                      IsCsv(form) ? Save_CodeCsvHeader(header) : Save_HexHeader(header);
-                                                 return append(text);
+                                                 return append(text, NoProgress);
                                              },
                                          .chunk =
-                                             [&](std::span<const std::uint16_t> codes, std::int64_t, int permille) {
-                                                 progress(permille);
+                                             [&](std::span<const std::uint16_t> codes, std::int64_t, int) {
                                                  text.clear();
                                                  if (IsCsv(form)) {
                                                      Save_AppendCodeCsvLines(text, codes, zero);
                                                  } else {
                                                      Save_AppendHexCodes(text, codes);
                                                  }
-                                                 return append(text);
+                                                 return append(text, progress(true));
                                              },
                                          // "Null," lines, or two zero bytes a point.
                                          .missing =
-                                             [&](int count, std::int64_t, int permille) {
-                                                 progress(permille);
+                                             [&](int count, std::int64_t, int) {
                                                  text.clear();
                                                  if (IsCsv(form)) {
                                                      for (int point = 0; point < count; ++point) text += "Null,\r\n";
                                                  } else {
                                                      text.assign(2 * static_cast<std::size_t>(count), '\0');
                                                  }
-                                                 return append(text);
+                                                 return append(text, progress(false));
                                              }});
 }
 
@@ -364,7 +380,7 @@ void Save_WriteHexLongMemory(int channel) {
     if (save.ok()) {
         const AcqMemoryHold hold;
         written = WriteLongRecord(
-            channel, CodeForm::Hex, [&save](std::string_view bytes) { return Save_Append(save, bytes); }, [](int) {});
+            channel, CodeForm::Hex, [&save](std::string_view bytes, int) { return Save_Append(save, bytes); }, nullptr);
     }
     Fm_NoteWriteResult(written && Save_Commit(save));
 }
@@ -387,14 +403,10 @@ int Save_WriteCodeCsv(RecordOrigin origin, int source, bool raw) {
 void Save_WriteCodeCsvLongMemory(int channel, bool raw) {
     if (RefusedOnDisk(true) || Fm_CheckFreeSpace(SaveReserveBytes)) return;
     SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
-    int done = 0;
-    const CsvSink sink = AppendTo(save);
-    const bool written =
-        save.ok() &&
-        WriteLongRecord(
-            channel, raw ? CodeForm::Plain : CodeForm::Signed, [&](std::string_view text) { return sink(text, done); },
-            [&done](int permille) { done = permille; }) &&
-        Save_Commit(save);
+    PieceProgress bar;
+    const bool written = save.ok() &&
+                         WriteLongRecord(channel, raw ? CodeForm::Plain : CodeForm::Signed, AppendTo(save), &bar) &&
+                         Save_Commit(save);
     Fm_NoteWriteResult(written);
 }
 

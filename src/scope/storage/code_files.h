@@ -20,7 +20,20 @@ constexpr int ZeroReferenceOf(const WaveformHeader& header) { return header.vert
 // Save_RecordChunkPoints at a time. Every point of the record is written. False when the sink stopped it.
 bool Save_FormatHex(const WaveformRecord& record, const FileSink& sink, std::string_view formula = {});
 std::vector<std::uint8_t> Save_EncodeHexFile(const WaveformRecord& record, std::string_view formula = {});
-// A CSV file of codes in pieces, each built in SaveTextBuffer: the header, then a line a point.
+// The progress bar of a text file that goes out in pieces: it moves after every tenth of the record's whole `pieces`
+// (after each one of fewer than twenty), to the share of the pieces before it. The pieces of points not acquired yet
+// come first; the share they reached stays as a base that the pieces of held points add to. NoProgress where the bar
+// stays as it is.
+struct PieceProgress {
+    int pieces = 1;
+    int base = 0;
+    int missingDone = 0;
+    int heldDone = 0;
+};
+int Save_PieceProgress(PieceProgress& bar, bool held);
+
+// A CSV file of codes in pieces, each built in SaveTextBuffer: the header, then a line a point, in pieces of
+// Save_RecordChunkPoints; every point of the record is written.
 bool Save_FormatCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSink& sink,
                         std::string_view formula = {});
 

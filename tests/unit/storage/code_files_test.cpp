@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/board/board.h"
 #include "platform/files.h"
@@ -63,6 +66,66 @@ TEST(CodeFiles, PlainTextIsUnsignedOrFromTheZeroLine) {
                           "Waveform Data,\r\n95,\r\n96,\r\n"));
     EXPECT_TRUE(plain.ends_with("\r\n104,\r\n"));  // the last point, 1249
     EXPECT_NE(CsvOf(*record, CodeForm::Signed).find("Waveform Data,\r\n-5,\r\n-4,\r\n"), std::string::npos);
+}
+
+namespace {
+
+// The pieces of a one-source CSV file after its header: the lines of each, and where the bar stood after it.
+std::vector<std::pair<int, int>> PiecesOf(const WaveformRecord& record) {
+    std::vector<std::pair<int, int>> pieces;
+    bool header = true;
+    Save_FormatCodeCsv(record, CodeForm::Plain, [&](std::string_view text, int permille) {
+        if (!std::exchange(header, false))
+            pieces.emplace_back(static_cast<int>(std::ranges::count(text, '\n')), permille);
+        return true;
+    });
+    return pieces;
+}
+
+}  // namespace
+
+// Up to 1000 points a file goes out 100 lines at a time, beyond that 1000; the bar moves after every tenth of the
+// record's whole pieces by the share of those before, and the points of a part piece at the end are written too. A
+// filling roll record has its "Null," lines first, in pieces of their own; the share they reached is where the bar of
+// the held points starts.
+TEST(CodeFiles, TheCodeCsvGoesOutInPiecesWithTheBarOfTheirShare) {
+    using Pieces = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(PiecesOf(*Record(800)),
+              (Pieces{{100, 0}, {100, 125}, {100, 250}, {100, 375}, {100, 500}, {100, 625}, {100, 750}, {100, 875}}));
+    EXPECT_EQ(PiecesOf(*Record(1250)), (Pieces{{1000, 0}, {250, 1000}}));
+    const auto many = PiecesOf(*Record(25'000));  // 25 pieces: the bar moves after every second one
+    ASSERT_EQ(many.size(), 25U);
+    EXPECT_EQ(many[1].second, NoProgress);
+    EXPECT_EQ(many[2].second, 80);
+    auto roll = Record(1000);
+    roll->horizontalMode = WaveformTimeMode::Roll;
+    roll->displayFull = false;
+    roll->displayLastDot = 350;
+    EXPECT_EQ(PiecesOf(*roll), (Pieces{{100, 0},
+                                       {100, 100},
+                                       {100, 200},
+                                       {100, 300},
+                                       {100, 400},
+                                       {100, 500},
+                                       {50, 600},
+                                       {100, 600},
+                                       {100, 700},
+                                       {100, 800},
+                                       {50, 900}}));
+}
+
+// The long record of 10M points in pieces of 10,000: the bar moves every hundredth piece.
+TEST(CodeFiles, TheBarOfALongRecordMovesEveryTenthOfItsPieces) {
+    PieceProgress bar{.pieces = 1000};
+    std::vector<int> shown;
+    for (int piece = 0; piece < 250; ++piece) shown.push_back(Save_PieceProgress(bar, piece >= 150));
+    EXPECT_EQ(shown[0], 0);
+    EXPECT_EQ(shown[1], NoProgress);
+    EXPECT_EQ(shown[100], 100);  // the last share of the points not acquired yet
+    EXPECT_EQ(shown[150], 100);  // the held points start from it
+    EXPECT_EQ(shown[151], NoProgress);
+    EXPECT_EQ(shown[249], NoProgress);
+    EXPECT_EQ(Save_PieceProgress(bar, true), 200);  // the hundredth piece of held points
 }
 
 namespace {

@@ -685,6 +685,33 @@ TEST_F(ReferenceSlotTest, TheRefKeyShowsSelectsAndHandsOnTheSelection) {
     menu = {};
 }
 
+// The REF key moves the boxes under the waveforms and the readouts in the row of the references: both words ask for
+// them, to be erased and painted again; a split layout adds the badges of its windows, and math its box.
+TEST_F(ReferenceSlotTest, TheRefKeyRebuildsThePanelsItMoves) {
+    Acq_BecomeServer();
+    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    const auto math = MathSettings.shown;
+    MathSettings.shown = 1;
+    const Flags<Panel> moved =
+        InfoBoxes | Panel::Counter | Panel::InfoStrip | Panel::SegmentInfo | BadgeRowReadouts | Panel::Math;
+    for (const DisplayLayout layout : {DisplayLayout::Single, DisplayLayout::TwoWindows}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        DisplaySettings.displayLayout = layout;
+        MenuKeyState[BottomMenu::Reference] = {};
+        SaveRecallSettings.refShown[0] = 0;
+        PanelPaintFlags.clear();
+        PanelEraseFlags.clear();
+        ASSERT_FALSE(Ref_SelectToggle(0));
+        for (const auto& word : {&PanelPaintFlags, &PanelEraseFlags}) {
+            EXPECT_TRUE(word->testAll(moved));
+            EXPECT_EQ(word->test(Panel::AcqStateAll), layout != DisplayLayout::Single);
+        }
+    }
+    MathSettings.shown = math;
+    DisplaySettings = {};
+    MenuKeyState[BottomMenu::Reference] = {};
+}
+
 // A split layout picks no window once the last trace of its windows is gone, and then nothing is selected; while
 // other windows show something the first of them is picked.
 TEST_F(ReferenceSlotTest, AWindowIsPickedOnlyWhileOneShowsSomething) {

@@ -41,6 +41,8 @@ namespace {
 constexpr int PointsOfShortRecord = 1000;
 // A reference expanded this far takes no faster timebase: the next step would pass MaxExpansion.
 constexpr float MaxExpansionToSpeedUp = 400;
+// What the REF key erases and paints again: the boxes under the waveforms and the readouts beside the references.
+constexpr Flags<Panel> PanelsAfterRefKey = InfoBoxes | Panel::Counter | Panel::InfoStrip | Panel::SegmentInfo;
 
 DisplayRecord& MainRecord(int reference) { return AcqDisplayRecords[Index(ReferenceSource(reference))]; }
 
@@ -63,7 +65,9 @@ void RescaleStored(int reference) {
 void Ref_RequestTraceRefresh() {
     WaveAreaRequestFlags.raise(WaveArea::XySourceTags);
     PanelPaintFlags.raise(Panel::References);
-    if (MathSettings.shown) PanelPaintFlags.raise(Panel::Math);
+    // The readouts in the row of the reference boxes move with them.
+    Disp_RebuildPanels(BadgeRowReadouts);
+    if (MathSettings.shown) Disp_RebuildPanels(Panel::Math);
 }
 
 // A reference whose record changed: the acquisition side programs its trace again, and its panels are painted again.
@@ -478,8 +482,9 @@ bool Ref_SelectToggle(int reference) {
         WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
         DisplaySettings.selectedTrace = SelectionAfterHiding(fallback, movedTo, cursorCase);
     }
-    if (Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::AcqStateAll);
-    PanelPaintFlags.raise(InfoBoxes | Panel::References | Panel::Counter | Panel::InfoStrip | Panel::SegmentInfo);
+    if (Disp_IsSplitLayout()) Disp_RebuildPanels(Panel::AcqStateAll);
+    Disp_RebuildPanels(PanelsAfterRefKey);
+    PanelPaintFlags.raise(Panel::References);
     LayoutRequestFlags.raise(LayoutRequest::Frames);
     PointCursorsAt(DisplaySettings.selectedTrace);
     ReorderTraces();
