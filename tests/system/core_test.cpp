@@ -278,7 +278,9 @@ TEST(Keys, TheKeyTestDrawsAKnobFromItsSecondTurn) {
     EXPECT_EQ(knobPixels(IsCh1Colour) + knobPixels(IsCh2Colour), 0);
     scope.turn("variable", -1);
     Settle(scope);
-    EXPECT_GT(knobPixels(IsCh2Colour), 0) << "the colour of the first turn";
+    // The pie runs counter-clockwise from the right to an end point 15 units below it: all of the disc but that slice.
+    constexpr int KnobDisc = 2827;  // pixels in the VARIABLE knob's circle of radius 30
+    EXPECT_GT(knobPixels(IsCh2Colour), KnobDisc / 2) << "the colour of the first turn";
     EXPECT_EQ(knobPixels(IsCh1Colour), 0);
 }
 

@@ -131,6 +131,16 @@ bool SpectrumViewTakes(Key key) {
     return MovesTraces(key) || IsOneOf(key, {Key::Measure, Key::Display});
 }
 
+// Files are written, or copied to the stick, while a key arrives.
+bool FileOperationRuns() { return SaveBusyState == SaveBusy::Working || UsbDiskOpState; }
+
+// The busy box of a file operation that goes on is taken down by the next key, which does nothing else.
+bool FileOperationTakes(Key) {
+    if (!FileOperationRuns() || !Msg_IsBoxShown()) return false;
+    Msg_CloseFileOpBox();
+    return true;
+}
+
 // Takes no key: what is only passing makes way for it.
 bool DismissTransients(Key key) {
     Cal_ServiceKeyPressed();
@@ -155,9 +165,10 @@ bool HelpViewerTakes(Key key) {
 }
 
 constexpr bool (*KeyFilters[])(Key) = {
-    PanelLockTakes,         FullImageTakes,    TimedSaveTakes,  Dlog_RefuseKeyWhileRecording,
-    Fra_StripViewKeyFilter, CourseViewerTakes, MaskTestTakes,   Dmm_RefuseKeyDuringCalibration,
-    SpectrumViewTakes,      DismissTransients, InfoWindowTakes, HelpViewerTakes,
+    PanelLockTakes,         FullImageTakes,     TimedSaveTakes,    Dlog_RefuseKeyWhileRecording,
+    Fra_StripViewKeyFilter, CourseViewerTakes,  MaskTestTakes,     Dmm_RefuseKeyDuringCalibration,
+    SpectrumViewTakes,      FileOperationTakes, DismissTransients, InfoWindowTakes,
+    HelpViewerTakes,
 };
 
 }  // namespace
@@ -295,7 +306,7 @@ bool Key_ProcessScriptAppKey(Key code, int value, KeyOrigin /*origin*/) {
     // The application has the key; a key that its script emulates later is no key of a person's.
     KeySeenFlag = false;
     // Keys that arrive while files are written are dropped.
-    if (SaveBusyState == SaveBusy::Working || UsbDiskOpState) return false;
+    if (FileOperationRuns()) return false;
     if (!IsOneOf(code, {Key::MenuOff, Key::Hardcopy})) Msg_CloseBox();
     Disp_CloseValuePopup();
     // The information windows see the key as the panel sent it; the application sees it as its role on this model.

@@ -160,8 +160,11 @@ void Prompt(GrColour colour, const char* text) {
 
 void Key_TestDrawKnob(GrBox box, const ObjectState& state) {
     const int radius = box.width / 2;
+    // The angle is in radians although it grows by degrees: a turn moves the end point by a small step. The end point
+    // is on the screen, y downward, and is taken to whole pixels as the window's own coordinates are.
     const double angle = state.angle / 360.0;
-    const GrXy end{static_cast<int>(radius * std::cos(angle)), static_cast<int>(std::floor(-radius * std::sin(angle)))};
+    const GrXy end{static_cast<int>(std::floor(radius * std::cos(angle))),
+                   static_cast<int>(std::floor(radius * std::sin(angle)))};
     GrSetGCForeground(Test.gc, state.state == KeyTestState::TurnedUp     ? Colour::Channel1
                                : state.state == KeyTestState::TurnedDown ? Colour::Channel2
                                                                          : Colour::Channel3);

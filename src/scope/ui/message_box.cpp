@@ -223,6 +223,12 @@ void Msg_ShowProgress(int permille, Flags<ProgressDraw> draw) {
     MessageBoxState.window.show();
 }
 
+void Msg_CloseFileOpBox() {
+    Msg_EndProgress();
+    PanelPaintFlags.clear(Panel::MessageBox);
+    Msg_CloseBox();
+}
+
 void Msg_CloseBox() {
     if (!Msg_IsBoxShown()) return;
     if (IsUnderneathStale()) MessageBoxState.underneath.discard();

@@ -50,6 +50,8 @@ void Msg_ShowProgress(int permille, Flags<ProgressDraw> draw = ProgressDraw::Fil
 
 void Msg_DrawBox();
 void Msg_CloseBox();
+// Takes down the busy box of a file operation that goes on: its later progress draws nothing until a box is drawn.
+void Msg_CloseFileOpBox();
 bool Msg_IsBoxShown();
 bool Msg_HasTimedOut();  // a box is shown and its time is up
 
