@@ -1,4 +1,5 @@
 // The finishing stages of triggered records.
+#include <bit>
 #include <optional>
 #include <utility>
 
@@ -108,10 +109,16 @@ StageWord Acq_FinishChannelTurnDisplay(StageWord fetched) {
     if (Acq_DisplaySuspended()) return fetched;
     // The fetch has already passed the turn on: this is the record that it brought.
     const int channel = AcqFetchedTurn;
-    const unsigned turn = FreshChannels() & ChannelBit(channel);
-    if (!turn) return fetched;
-    const auto drawMode = ForceDrawMode(AcqDisplayRecords[channel].updateCount == 1);
-    const bool wrote = Acq_ShowMainWindow(TracesOf(turn, false, channel), Wipe::No, ChannelSource(channel));
+    const unsigned turn = ChannelBit(channel);
+    if (!(FreshChannels() & turn)) return fetched;
+    // The channels share one timebase, so the window shows every channel that holds a record, named by the one whose
+    // turn it is. Each split window has a timebase of its own and shows only its channel.
+    const unsigned shown = AcqWindowState() == DisplayMode::Split ? turn : FreshChannels();
+    // The settings change once for all channels, and the lowest of them reprograms the window for all.
+    const bool reprogramming = AcqGeometryPending && channel == std::countr_zero(shown);
+    const auto drawMode = ForceDrawMode(reprogramming);
+    if (reprogramming) AcqGeometryPending = false;
+    const bool wrote = Acq_ShowMainWindow(TracesOf(shown, false, channel), Wipe::No, ChannelSource(channel));
     AcqChannelRedisplay &= ~(RedisplayFor(Redisplay::Main, turn) | RedisplayFor(Redisplay::Vertical, turn));
     return wrote ? RecordWritten : fetched;
 }
