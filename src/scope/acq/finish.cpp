@@ -1,5 +1,4 @@
 // The finishing stages of triggered records.
-#include <bit>
 #include <optional>
 #include <utility>
 
@@ -114,10 +113,9 @@ StageWord Acq_FinishChannelTurnDisplay(StageWord fetched) {
     // The channels share one timebase, so the window shows every channel that holds a record, named by the one whose
     // turn it is. Each split window has a timebase of its own and shows only its channel.
     const unsigned shown = AcqWindowState() == DisplayMode::Split ? turn : FreshChannels();
-    // The settings change once for all channels, and the lowest of them reprograms the window for all.
-    const bool reprogramming = AcqGeometryPending && channel == std::countr_zero(shown);
-    const auto drawMode = ForceDrawMode(reprogramming);
-    if (reprogramming) AcqGeometryPending = false;
+    // Each channel's first record under new settings replaces what persistence kept of its old ones, whichever
+    // channel it is.
+    const auto drawMode = ForceDrawMode(AcqDisplayRecords[channel].updateCount == 1);
     const bool wrote = Acq_ShowMainWindow(TracesOf(shown, false, channel), Wipe::No, ChannelSource(channel));
     AcqChannelRedisplay &= ~(RedisplayFor(Redisplay::Main, turn) | RedisplayFor(Redisplay::Vertical, turn));
     return wrote ? RecordWritten : fetched;
