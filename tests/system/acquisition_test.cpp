@@ -192,41 +192,27 @@ TEST_P(Acquisition, SlowTimebasesRoll) {
     }));
 }
 
-// A stopped roll record stays when a faster timebase ends the roll, and is all there again back at the roll timebase.
-TEST_P(Acquisition, AStoppedRollRecordOutlastsAFasterTimebase) {
+// A roll record has no trigger, so a faster timebase that ends the roll clears a stopped one, and it does not come
+// back at the roll timebase.
+TEST_P(Acquisition, AStoppedRollRecordGoesWhenAFasterTimebaseEndsTheRoll) {
     Instrument scope = start({"signal CH1 square freq=2 vpp=0.4"});
     Click(scope, "horzscale", -12);
     ASSERT_TRUE(scope.shows("100ms"));
-    std::vector<int> edges;
-    ASSERT_TRUE(Eventually([&] { return (edges = TallColumns(scope.screenshot(), 150)).size() >= 4; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return TallColumns(scope.screenshot(), 150).size() >= 4; }, 30s));
     scope.press("runstop");
     ASSERT_TRUE(scope.shows("Stop"));
-    // The last record of the roll may still be on its way to the screen: the stopped one stays.
-    ASSERT_TRUE(Eventually([&] {
-        const std::vector<int> before = std::exchange(edges, TallColumns(scope.screenshot(), 150));
-        return !edges.empty() && edges == before;
-    }));
 
     Click(scope, "horzscale", 3);
     ASSERT_TRUE(scope.shows("10ms"));
-    EXPECT_TRUE(Eventually([&] { return ExtentOf(scope.screenshot(), -300, 220).has_value(); }));
+    EXPECT_TRUE(Eventually([&] { return !ExtentOf(scope.screenshot(), -360, 360).has_value(); }));
     Click(scope, "horzscale", -3);
     ASSERT_TRUE(scope.shows("100ms"));
-    const auto sameEdges = [&](const std::vector<int>& now) {
-        const auto near = [](const std::vector<int>& columns, int column) {
-            return std::ranges::any_of(columns, [&](int other) { return std::abs(other - column) <= 3; });
-        };
-        const auto unmatched = std::ranges::count_if(now, [&](int column) { return !near(edges, column); });
-        return !now.empty() && now.size() + 1 >= edges.size() && unmatched <= 1;
-    };
-    std::vector<int> now;
-    EXPECT_TRUE(Eventually([&] { return sameEdges(now = TallColumns(scope.screenshot(), 150)); }))
-        << testing::PrintToString(now) << " against " << testing::PrintToString(edges);
+    EXPECT_TRUE(Eventually([&] { return !ExtentOf(scope.screenshot(), -360, 360).has_value(); }));
 }
 
-// A roll stopped before it filled the screen keeps its trace when the zoom opens: the main window shows it as it was,
-// at the right, with nothing to the left of its oldest sample.
-TEST_P(Acquisition, ARollStoppedBeforeTheScreenFilledStaysWhenTheZoomOpens) {
+// A roll stopped before it filled the screen holds only its newest samples: opening the zoom clears it rather than
+// show the rest of its buffer.
+TEST_P(Acquisition, ARollStoppedBeforeTheScreenFilledGoesWhenTheZoomOpens) {
     Instrument scope = start({"signal CH1 dc offset=0.1"});
     Click(scope, "horzscale", -15);
     ASSERT_TRUE(scope.shows("1s"));
@@ -242,7 +228,7 @@ TEST_P(Acquisition, ARollStoppedBeforeTheScreenFilledStaysWhenTheZoomOpens) {
 
     scope.press("zoom");
     ASSERT_TRUE(scope.shows("Reset Zoom"));
-    EXPECT_TRUE(Eventually(rightOnly));
+    EXPECT_TRUE(Eventually([&] { return !ExtentOf(scope.screenshot(), -360, 360).has_value(); }));
 }
 
 TEST_P(Acquisition, TheFastestTimebaseShowsASmoothSteadySine) {

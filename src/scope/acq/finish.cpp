@@ -108,10 +108,15 @@ StageWord Acq_FinishChannelTurnDisplay(StageWord fetched) {
     if (Acq_DisplaySuspended()) return fetched;
     // The fetch has already passed the turn on: this is the record that it brought.
     const int channel = AcqFetchedTurn;
-    const unsigned turn = FreshChannels() & ChannelBit(channel);
-    if (!turn) return fetched;
+    const unsigned turn = ChannelBit(channel);
+    if (!(FreshChannels() & turn)) return fetched;
+    // The channels share one timebase, so the window shows every channel that holds a record, named by the one whose
+    // turn it is. Each split window has a timebase of its own and shows only its channel.
+    const unsigned shown = AcqWindowState() == DisplayMode::Split ? turn : FreshChannels();
+    // Each channel's first record under new settings replaces what persistence kept of its old ones, whichever
+    // channel it is.
     const auto drawMode = ForceDrawMode(AcqDisplayRecords[channel].updateCount == 1);
-    const bool wrote = Acq_ShowMainWindow(TracesOf(turn, false, channel), Wipe::No, ChannelSource(channel));
+    const bool wrote = Acq_ShowMainWindow(TracesOf(shown, false, channel), Wipe::No, ChannelSource(channel));
     AcqChannelRedisplay &= ~(RedisplayFor(Redisplay::Main, turn) | RedisplayFor(Redisplay::Vertical, turn));
     return wrote ? RecordWritten : fetched;
 }

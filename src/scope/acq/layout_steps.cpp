@@ -32,7 +32,7 @@ namespace display = platform::display;
 
 AcqLayout PlainLayout() { return AcqMainTimebase.roll ? AcqLayout::Roll : AcqLayout::Normal; }
 
-// For a running acquisition whose record no longer fits the way in which it is going to be read.
+// For a record that no longer fits the way in which it is going to be read or shown.
 void DiscardRecord() {
     Acq_ForgetRecords();
     AcqClearDisplaysFlag = true;
@@ -64,6 +64,7 @@ void EnterAnalysisView(AcqLayout view) {
         fft ? MathSettings.fftViewLayout != FftViewLayout::FullScreen : SpectrumSettings.splitView == 1;
     SetSpectrumViewFlags(fft);
     EnterLayout(PlainLayout(), AcqViewShowsWaveform ? DisplayCtrlMode::TwoWindows : DisplayCtrlMode::OneWindow);
+    // A stopped record stays for the view to analyse; a running one is replaced by the next capture.
     if (Hor_IsRunning()) DiscardRecord();
 }
 
@@ -120,7 +121,9 @@ void TakeTimebases() {
         AcqMainTimebase.displayMode == DisplayMode::Split && MainTimebase.displayMode != DisplayMode::Split;
     AcqMainTimebase = MainTimebase;
     AcqZoomTimebase = ZoomTimebase;
-    if (leavesRoll && Hor_IsRunning()) DiscardRecord();
+    // A roll record fills the screen from the right and has no trigger, so no triggered timebase can show it: it goes,
+    // stopped or running. A running one would otherwise be drawn again under the new timebase until a trigger comes.
+    if (leavesRoll) DiscardRecord();
     if (leavesSplit) RestoreMainSampling();
 }
 
@@ -136,6 +139,17 @@ void TakeChannelPositions(Flags<TimebaseChange> changes) {
         channels = Acq_FittedChannels();
     }
     for (int channel : ChannelsIn(channels)) AcqChannelState[channel].position = Channels[channel].position;
+}
+
+// Entering the zoom layout while stopped: a roll record that had not yet filled the screen holds only its newest
+// samples at the end, and the zoom window would show the rest of its buffer as a trace.
+void ClearUnfilledRollRecords() {
+    for (DisplayRecord& record : AcqDisplayRecords) {
+        if (record.layoutCode != AcqLayout::Roll || record.flags.test(RecordFlag::HoldsData)) continue;
+        std::ranges::fill(record.samples.first(std::min<std::size_t>(record.samples.size(), AcqRecordPoints)), Code{0});
+        record.flags.clear();
+        record.updateCount = 0;
+    }
 }
 
 // The zoom window may have been given a record length of its own: the main window then reads its record again, an
@@ -219,7 +233,10 @@ bool Acq_ApplyWindowMode() {
     // What was wiped has to come back even if no new record does.
     Acq_RestartRecords(AllChannelsMask);
     AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
-    if (layout == AcqLayout::Zoom && !IsAcquiring()) AcqRereadRequest.raise(Reread::ZoomEntered);
+    if (layout == AcqLayout::Zoom && Hor_IsStopped()) {
+        ClearUnfilledRollRecords();
+        AcqRereadRequest.raise(Reread::ZoomEntered);
+    }
     if (leavesZoom) AskRereadOnLeavingZoom();
     AcqRefRedisplay.raise(RefRedisplay::Requested);
     return layout == AcqLayout::Alternate;
@@ -234,12 +251,15 @@ void Acq_ApplyTimebase() {
     ApplyTriggerPosition();
 
     if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;
-    if (changes.test(AnyChannel(TimebaseChange::Scale)) && MainHorizontal.intRatio < 1 && Hor_IsRunning())
-        Acq_SwitchFiltersOff();
+    const bool scale = changes.test(AnyChannel(TimebaseChange::Scale));
+    const bool position = changes.test(AnyChannel(TimebaseChange::Position));
+    // A stopped record shown between its samples cannot be filtered.
+    if (scale && MainHorizontal.intRatio < 1 && Hor_IsStopped()) Acq_SwitchFiltersOff();
     // The zoom window's own changes are redrawn by the pass, in the zoom layout alone. A record that stands, stopped or
-    // waiting for its trigger, follows the new timebase, and is published again under it. A changed record of any
-    // window is served by the restart of every record.
-    if (changes.test(AnyChannel(TimebaseChange::Scale) | AnyChannel(TimebaseChange::Position))) {
+    // waiting for its trigger, follows the new timebase at once, and is published again under it: drawn as it was, it
+    // would no longer match the scale and position shown. A changed record of any window is served by the restart of
+    // every record.
+    if (scale || position) {
         AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
         AcqChannelRescale |= AllChannelsMask;
     }
@@ -253,6 +273,8 @@ void Acq_ApplyTimebase() {
     Ref_ConvertForDisplay(RefConvert::AllSaved);
     AcqRefRedisplay.raise(RefRedisplay::Requested);
 
+    // A running record that the new timebase reads from another record length, or from the segments, is taken
+    // afresh; a stopped one stays, read again under the new timebase.
     const bool movesRecord = AcqCtrlImages.appliedColumn != AcqCtrlImages.plannedColumn || AcqSegState.viewFlag;
     if ((AcqChannelRedisplay || changes.any()) && Hor_IsRunning() && movesRecord) DiscardRecord();
 }
@@ -324,7 +346,9 @@ void Acq_RedisplayStoppedRecord() {
 
     // From here on the picture comes from the display records, which must hold the record that it shows.
     AcqNeedsProcessing = true;
-    if (Acq_ProcessSegment(record)) AcqFinishStage(SegmentShown);
+    // The spectrum and FFT views take the record for their analysis only: the waveform window above them already
+    // shows what the display hardware drew from memory.
+    if (Acq_ProcessSegment(record) && !IsAnalysisView()) AcqFinishStage(SegmentShown);
     Hw_ForgetWidened(AcqMainStream);
     Acq_NoteNewRecord();
 }

@@ -299,8 +299,9 @@ TEST_F(FinishStages, ASuspendedDisplayShowsNothingUnlessTheTemperatureCalibratio
     AcqDisplaySuspended = false;
 }
 
-// The channel-turn layout programs the window for the channel whose record came, names it as the window's source,
-// and serves only that channel's requests; a channel without a record programs nothing.
+// The channel-turn layout programs the window with every channel that holds a record, names the channel whose record
+// came as the window's source, and serves only that channel's requests; a channel without a record programs nothing.
+// The split windows, each at a timebase of its own, show only the channel of the turn.
 TEST_F(FinishStages, AChannelsTurnNamesItAsSourceAndServesOnlyItsOwnRequests) {
     AcqLayoutCode = AcqLayout::Alternate;
     AcqFetchedTurn = 1;
@@ -308,8 +309,13 @@ TEST_F(FinishStages, AChannelsTurnNamesItAsSourceAndServesOnlyItsOwnRequests) {
                             RedisplayFor(Redisplay::Zoom);
     EXPECT_EQ(Acq_FinishChannelTurnDisplay(Fetched), RecordWritten);
     EXPECT_EQ(Acq_GetWindowRecord(WaveWindow::Full)->source, TraceSource::Ch2);
-    EXPECT_EQ(Acq_GetWindowRecord(WaveWindow::Full)->channelMask, ChannelBit(1));
+    EXPECT_EQ(Acq_GetWindowRecord(WaveWindow::Full)->channelMask, 0b11u);
     EXPECT_EQ(AcqChannelRedisplay, others & (RedisplayFor(Redisplay::Main) | RedisplayFor(Redisplay::Vertical)));
+
+    AcqMainTimebase.displayMode = DisplayMode::Split;
+    EXPECT_EQ(Acq_FinishChannelTurnDisplay(Fetched), RecordWritten);
+    EXPECT_EQ(Acq_GetWindowRecord(WaveWindow::Full)->channelMask, ChannelBit(1));
+    AcqMainTimebase.displayMode = DisplayMode::Normal;
 
     AcqFetchedTurn = 2;  // switched off
     AcqChannelRedisplay = others;

@@ -170,29 +170,38 @@ TEST_F(SettingsPass, EnteringAnAnalysisViewTellsTheSpectrumStateWhatItServes) {
     if (!hadState) SpecLiveState.reset();
 }
 
-// A roll record stopped before it filled the screen is what the screen shows: the zoom window, entered while stopped,
-// reads its own part of it, and the record stays.
-TEST_F(SettingsPass, EnteringTheZoomWhileStoppedKeepsARollRecordThatHadNotFilled) {
+// Entered while stopped, the zoom window would show the unfilled part of a roll record's buffer as a trace: such a
+// record is emptied, while one that had filled the screen stays.
+TEST_F(SettingsPass, EnteringTheZoomWhileStoppedEmptiesARollRecordThatHadNotFilled) {
     AcqIndependentMask = 0;
-    DisplayRecord& record = AcqDisplayRecords[0];
-    const DisplayRecord kept = record;
-    record.layoutCode = AcqLayout::Roll;
-    record.flags.clear();
-    record.updateCount = 3;
-    std::ranges::fill(Acq_SamplesOf(record), Code{90});
+    RunState = RunMode::Stopped;
+    const DisplayRecord keptUnfilled = AcqDisplayRecords[0], keptFilled = AcqDisplayRecords[1];
+    for (const int channel : {0, 1}) {
+        DisplayRecord& record = AcqDisplayRecords[channel];
+        record.layoutCode = AcqLayout::Roll;
+        record.flags.set(RecordFlag::HoldsData, channel == 1);
+        record.updateCount = 3;
+        std::ranges::fill(Acq_SamplesOf(record), Code{90});
+    }
     AcqRereadRequest.clear();
 
     AcqWindowModeRequest = AcqLayout::Zoom;
     AcqRequest.raise(AcqJob::WindowMode);
     Acq_SettingsPass();
-    EXPECT_EQ(record.updateCount, 3);
-    EXPECT_EQ(std::ranges::count(Acq_SamplesOf(record), Code{90}), std::ssize(Acq_SamplesOf(record)));
+    const DisplayRecord& unfilled = AcqDisplayRecords[0];
+    EXPECT_EQ(unfilled.updateCount, 0);
+    EXPECT_FALSE(unfilled.flags.any());
+    EXPECT_EQ(std::ranges::count(Acq_SamplesOf(unfilled), Code{0}), std::ssize(Acq_SamplesOf(unfilled)));
+    const DisplayRecord& filled = AcqDisplayRecords[1];
+    EXPECT_EQ(std::ranges::count(Acq_SamplesOf(filled), Code{90}), std::ssize(Acq_SamplesOf(filled)));
     EXPECT_TRUE(AcqRereadRequest.test(Reread::ZoomEntered));
 
+    RunState = RunMode::Running;
     AcqIndependentMask = AcqRunning;
     AcqLayoutCode = AcqLayout::Normal;
-    std::ranges::fill(Acq_SamplesOf(record), Code{0});
-    record = kept;
+    for (const int channel : {0, 1}) std::ranges::fill(Acq_SamplesOf(AcqDisplayRecords[channel]), Code{0});
+    AcqDisplayRecords[0] = keptUnfilled;
+    AcqDisplayRecords[1] = keptFilled;
     AcqRereadRequest.clear();
 }
 
