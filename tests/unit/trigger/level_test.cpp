@@ -264,6 +264,24 @@ TEST_F(Level, SearchLevelsStayInsideTheirBandWhereverTheyStart) {
     EXPECT_EQ(SearchSettings.level[Index(SearchSource::Math)], -325);
 }
 
+// A rescale leaves a fraction of a pixel, which the knob's whole steps carry along, also where the band stops them.
+TEST_F(Level, ASteppedSearchLevelKeepsTheFractionThatARescaleLeft) {
+    PreviousFinePercent = Channels[0].finePercent;
+    Channels[0].scaleIndex = 12;  // 5 V/div
+    SearchSettings.level[0] = 25;
+    Channels[0].scaleIndex = 13;  // 10 V/div: 12.5 pixels, in a band of +-200
+    Search_RescaleChannelLevels(SearchSource::Ch1, 12, 0);
+    ASSERT_EQ(SearchSettings.level[0], 12);
+    Trig_StepSearchLevel(3, SearchSource::Ch1);
+    EXPECT_EQ(SearchSettings.level[0], 21);
+    EXPECT_EQ(Search_FormatLevelText(SearchSource::Ch1), Chan_FormatPixels(Channels[0], 21.5f, true));
+
+    Trig_StepSearchLevel(16, SearchSource::Ch1);
+    EXPECT_EQ(SearchSettings.level[0], 200);
+    EXPECT_EQ(Search_FormatLevelText(SearchSource::Ch1), Chan_FormatPixels(Channels[0], 200.5f, true))
+        << "the band stops the whole pixels, the fraction stays";
+}
+
 // A search level that the knob or a set moves is shown by its line for a while; keeping it in its band after a
 // change of scale moves it without the line.
 TEST_F(Level, AMovedSearchLevelShowsItsLine) {
