@@ -239,8 +239,8 @@ std::string Search_FormatLevelText(SearchSource source, LevelKind kind) {
     return MathLevelText(pixels * ValuePerDiv(source) / PixelsPerDivision);
 }
 
-void Search_FixSourceForType() {
-    if (!HasTwoLevels(SearchSettings.type) || SearchSettings.source <= SearchSource::Ref2) return;
+void Search_FixSourceForType(SearchType type, SearchSource source) {
+    if (!HasTwoLevels(type) || source <= SearchSource::Ref2) return;
     SearchSettings.source = SearchSource::Ref2;
     SearchSettings.sourceListPosition = Index(SearchSource::Ref2);
 }

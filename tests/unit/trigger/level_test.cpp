@@ -282,6 +282,24 @@ TEST_F(Level, ASteppedSearchLevelKeepsTheFractionThatARescaleLeft) {
         << "the band stops the whole pixels, the fraction stays";
 }
 
+// Runt and rise/fall search no source beyond REF2; the other types keep theirs.
+TEST_F(Level, RuntAndRiseFallSearchesTakeNoSourceBeyondRef2) {
+    struct Case {
+        SearchType type;
+        SearchSource source, expected;
+    };
+    using enum SearchSource;
+    for (const Case& c :
+         {Case{SearchType::Runt, Ref3, Ref2}, Case{SearchType::RiseFall, D0, Ref2}, Case{SearchType::Runt, Ref2, Ref2},
+          Case{SearchType::RiseFall, Math, Math}, Case{SearchType::Edge, Ref4, Ref4}}) {
+        SearchSettings.source = c.source;
+        SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Index(c.source));
+        Search_FixSourceForType(c.type, c.source);
+        EXPECT_EQ(SearchSettings.source, c.expected) << Index(c.type) << " " << Index(c.source);
+        EXPECT_EQ(SearchSettings.sourceListPosition, Index(c.expected));
+    }
+}
+
 // A search level that the knob or a set moves is shown by its line for a while; keeping it in its band after a
 // change of scale moves it without the line.
 TEST_F(Level, AMovedSearchLevelShowsItsLine) {
