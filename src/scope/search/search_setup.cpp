@@ -83,7 +83,7 @@ void Search_SelectType(SearchType type) {
         SearchSettings.source = SearchSource::Math;
         SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Search_SourceListPosition(SearchSource::Math));
     }
-    Search_FixSourceForType();
+    Search_FixSourceForType(type, SearchSettings.source);
     Search_RefreshLevels();
     Search_ConditionChanged();
 }

@@ -219,12 +219,17 @@ void Trig_StepSearchLevel(int steps, SearchSource source, LevelKind kind) {
     OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
 }
 
-// The band holds in both directions: a step across zero that were limited only on the side it starts from could carry
-// the level past the far edge, where the search would compare against a level it cannot reach.
+// The step moves the whole pixels and keeps the fraction that a rescale left, also where the band stops the step. The
+// band holds in both directions: a step across zero that were limited only on the side it starts from could carry the
+// level past the far edge, where the search would compare against a level it cannot reach.
 void Search_StepLevelCore(int step, SearchSource source, LevelKind kind) {
     ExactLevel& level = Exact(source, kind, ValuePerDiv(source));
-    Store(source, kind, level, StepBand(source).limit(level.pixels + static_cast<float>(step)));
-    level.value = level.whole * ValuePerDiv(source) / PixelsPerDivision;
+    const float fraction = level.pixels - static_cast<float>(level.whole);
+    const LevelBand band = StepBand(source);
+    const std::int32_t whole = std::clamp(level.whole + step, band.bottom, band.top);
+    level.pixels = fraction + static_cast<float>(whole);
+    level.whole = WholeLevel(source, kind) = whole;
+    level.value = static_cast<float>(whole) * ValuePerDiv(source) / PixelsPerDivision;
 }
 
 std::string Search_FormatLevelText(SearchSource source, LevelKind kind) {
@@ -234,8 +239,8 @@ std::string Search_FormatLevelText(SearchSource source, LevelKind kind) {
     return MathLevelText(pixels * ValuePerDiv(source) / PixelsPerDivision);
 }
 
-void Search_FixSourceForType() {
-    if (!HasTwoLevels(SearchSettings.type) || SearchSettings.source <= SearchSource::Ref2) return;
+void Search_FixSourceForType(SearchType type, SearchSource source) {
+    if (!HasTwoLevels(type) || source <= SearchSource::Ref2) return;
     SearchSettings.source = SearchSource::Ref2;
     SearchSettings.sourceListPosition = Index(SearchSource::Ref2);
 }

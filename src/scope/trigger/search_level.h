@@ -22,8 +22,9 @@ std::string Search_FormatLevelText(SearchSource source, LevelKind kind = LevelKi
 // A math level's number and prefix index (p, n, u, m, none, k, M, G, T) followed by the unit of the math waveform.
 std::string Search_WriteLevelText(const std::string& mantissa, int prefix);
 
-// After the search type changed: runt and rise/fall cannot search a source beyond REF2.
-void Search_FixSourceForType();
+// After the search type changed to `type`: runt and rise/fall cannot search a `source` beyond REF2, which both source
+// fields of the search settings then take.
+void Search_FixSourceForType(SearchType type, SearchSource source);
 
 // Keeps the value of a channel's levels across a change of its scale from `oldIndex`, or of math's levels across a
 // change of the math scale from the math scale index `oldIndex`.

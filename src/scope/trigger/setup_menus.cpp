@@ -31,7 +31,8 @@ const SourceList Sources{.size = Index(TriggerSource::D15) + 1,
                          .available = [](int code) { return Trig_SourceEntryAvailable(TriggerSourceOf(code)); }};
 
 void ChooseSource(TriggerSource source) {
-    if (IsChannel(source) || !Trigger.alternate) Trig_SetSource(source);
+    if (IsChannel(source) || !Trigger.alternate)
+        IsDigital(source) ? Trig_SetDigitalSource(source) : Trig_SetSource(source);
 }
 
 std::string SourceRowText(int row) { return Trig_SourceName(Trig_ListPosToSource(row)); }

@@ -173,6 +173,22 @@ void Trig_SetSource(TriggerSource source) {
     Trig_FinishChange();
 }
 
+void Trig_SetDigitalSource(TriggerSource source) {
+    Autorange_Cancel(ManualChange::Any);
+    Trigger.source = source;
+    Trigger.sourceListPos = static_cast<std::int8_t>(Trig_SourceToListPos(source));
+    Trigger.coupling = TriggerCoupling::Dc;
+    if (HwPresence.laModule) {
+        La_SelectTriggerSource(Index(source) - Index(TriggerSource::D0));
+        Acq_RequestTrigger(SharedTriggerSlot);
+        Acq_PlainPassAndWait();
+    }
+    // Kept beyond the bare source change: without the mode slot a change of display mode would bring the old source
+    // back, and the readout and the counter would go on naming it.
+    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
+    PanelPaintFlags.raise(Panel::Trigger | Panel::Counter);
+}
+
 bool Trig_IsCouplingAvailable(TriggerCoupling coupling) {
     if (Trigger.source == TriggerSource::Ext) return coupling != TriggerCoupling::LfReject;
     return Trigger.type != TriggerType::Timeout && !IsDigital(Trigger.source);

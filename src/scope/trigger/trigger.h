@@ -45,6 +45,10 @@ void Trig_ReapplyType();
 // Leaves any type for the edge trigger, the delay for its first stage, without a change of bottom menu.
 void Trig_ResetToEdge();
 void Trig_SetSource(TriggerSource source);
+// The source knob's choice of a digital channel (D0..D15). It has no level, skew or coupling on the analog side: the
+// logic module is given its trigger and the settings pass its trigger update, the coupling is DC, and the threshold
+// menus follow the source's pod.
+void Trig_SetDigitalSource(TriggerSource source);
 // The coupling menu's keys: 1-4 DC, AC, HF reject and LF reject, where the source takes them; 5 noise rejection on or
 // off.
 inline constexpr int NoiseRejectKey = 5;

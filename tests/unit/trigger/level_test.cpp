@@ -264,6 +264,42 @@ TEST_F(Level, SearchLevelsStayInsideTheirBandWhereverTheyStart) {
     EXPECT_EQ(SearchSettings.level[Index(SearchSource::Math)], -325);
 }
 
+// A rescale leaves a fraction of a pixel, which the knob's whole steps carry along, also where the band stops them.
+TEST_F(Level, ASteppedSearchLevelKeepsTheFractionThatARescaleLeft) {
+    PreviousFinePercent = Channels[0].finePercent;
+    Channels[0].scaleIndex = 12;  // 5 V/div
+    SearchSettings.level[0] = 25;
+    Channels[0].scaleIndex = 13;  // 10 V/div: 12.5 pixels, in a band of +-200
+    Search_RescaleChannelLevels(SearchSource::Ch1, 12, 0);
+    ASSERT_EQ(SearchSettings.level[0], 12);
+    Trig_StepSearchLevel(3, SearchSource::Ch1);
+    EXPECT_EQ(SearchSettings.level[0], 21);
+    EXPECT_EQ(Search_FormatLevelText(SearchSource::Ch1), Chan_FormatPixels(Channels[0], 21.5f, true));
+
+    Trig_StepSearchLevel(16, SearchSource::Ch1);
+    EXPECT_EQ(SearchSettings.level[0], 200);
+    EXPECT_EQ(Search_FormatLevelText(SearchSource::Ch1), Chan_FormatPixels(Channels[0], 200.5f, true))
+        << "the band stops the whole pixels, the fraction stays";
+}
+
+// Runt and rise/fall search no source beyond REF2; the other types keep theirs.
+TEST_F(Level, RuntAndRiseFallSearchesTakeNoSourceBeyondRef2) {
+    struct Case {
+        SearchType type;
+        SearchSource source, expected;
+    };
+    using enum SearchSource;
+    for (const Case& c :
+         {Case{SearchType::Runt, Ref3, Ref2}, Case{SearchType::RiseFall, D0, Ref2}, Case{SearchType::Runt, Ref2, Ref2},
+          Case{SearchType::RiseFall, Math, Math}, Case{SearchType::Edge, Ref4, Ref4}}) {
+        SearchSettings.source = c.source;
+        SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Index(c.source));
+        Search_FixSourceForType(c.type, c.source);
+        EXPECT_EQ(SearchSettings.source, c.expected) << Index(c.type) << " " << Index(c.source);
+        EXPECT_EQ(SearchSettings.sourceListPosition, Index(c.expected));
+    }
+}
+
 // A search level that the knob or a set moves is shown by its line for a while; keeping it in its band after a
 // change of scale moves it without the line.
 TEST_F(Level, AMovedSearchLevelShowsItsLine) {

@@ -3,9 +3,14 @@
 #include <vector>
 
 #include "base/casts.h"
+#include "scope/acq/handshake.h"
+#include "scope/acq/requests.h"
 #include "scope/core/model.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/hw/presence.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_menus.h"
+#include "unit/sim/capture_rig.h"
 
 namespace {
 
@@ -77,6 +82,31 @@ TEST_F(TriggerSourceList, TheOthersListFollowsOnlyTheTypesThatItOffersByItself) 
         EXPECT_EQ(TriggerTypeListPos, c.position) << "type " << Index(c.type);
     }
     TriggerTypeListPos = 0;
+}
+
+// A digital source is DC coupled and has nothing on the analog side: no level line, and without the logic module no
+// trigger update either. The analog path, for comparison, asks for both.
+class DigitalTriggerSource : public TriggerSourceList, public CaptureRig {
+protected:
+    DigitalTriggerSource() { platform::InstallBoard(board); }
+    void SetUp() override { Acq_BecomeServer(); }
+};
+
+TEST_F(DigitalTriggerSource, WritesNothingOnTheAnalogSide) {
+    ASSERT_FALSE(HwPresence.laModule);
+    Trigger.coupling = TriggerCoupling::Ac;
+    OverlayRefreshBits.take(OverlayRefresh::TriggerLevel);
+    AcqRequest.take(AcqJob::Trigger);
+    const TriggerSource d3 = TriggerSourceOf(Index(D0) + 3);
+    Trig_SetDigitalSource(d3);
+    EXPECT_EQ(Trigger.source, d3);
+    EXPECT_EQ(Trigger.coupling, TriggerCoupling::Dc);
+    EXPECT_FALSE(OverlayRefreshBits.take(OverlayRefresh::TriggerLevel));
+    EXPECT_FALSE(AcqRequest.take(AcqJob::Trigger));
+
+    Trig_SetSource(Ch2);
+    EXPECT_TRUE(OverlayRefreshBits.take(OverlayRefresh::TriggerLevel));
+    EXPECT_TRUE(AcqRequest.take(AcqJob::Trigger));
 }
 
 }  // namespace
