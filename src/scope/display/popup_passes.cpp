@@ -127,6 +127,7 @@ constexpr Service ClosePass[] = {
     CloseAndUncover<Awg_NumPadMustClose, Awg_NumPadService>,
     CloseAndUncover<Awg_PanelMustClose, Awg_ClosePanel>,
     CloseAndUncover<Awg_ArbEditorMustClose, Awg_ClosePreview>,
+    CloseAndUncover<Menu_ValueEntryPopupMustClose, Menu_ServiceValueEntryPopup>,
     Comp_DemoHideInfoOnRequest,
     Seg_CloseStatsWindow,
     Label_CloseEditorWindows,

@@ -29,6 +29,7 @@
 #include "scope/math/math_interp.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
@@ -78,7 +79,12 @@ const DisplayRecord& RecordOf(TraceSource source, bool zoomWindow) {
     return zoomWindow && IsChannel(source) ? AcqZoomDisplayRecords[slot] : AcqDisplayRecords[slot];
 }
 
-bool FftShowsFunction() { return MathSettings.type == MathType::Fft && MathSettings.fftSource == EditFunctionSource; }
+// The spectrum view names its source by the record slot, as the spectrum stage reads it.
+bool FftShowsFunction() {
+    if (MathSettings.type != MathType::Fft) return false;
+    if (AcqWindowState() == DisplayMode::Spectrum) return SpecLiveState && SpecLiveState->source == EditFunctionSlot;
+    return MathSettings.fftSource == EditFunctionSource;
+}
 
 std::span<std::uint16_t> MainResult() { return {MathRecordBuffer, MathZoomHalf}; }
 std::span<std::uint16_t> ZoomResult() { return {MathRecordBuffer + MathZoomHalf, MathZoomHalf}; }

@@ -228,13 +228,14 @@ void Menu_OpenValueEntryFor(ValueEntryRecord& entry) {
 }
 
 void Menu_UpdateValueEntryPopupState() {
-    if (IsEditorShown() && !PopupRequests.test(PopupRequest::Close)) {
-        if (!std::exchange(PopupWanted, true))
-            PopupRequests.raise(PopupRequest::Create | PopupRequest::NoAction | PopupRequest::Update);
-    } else if (PopupWanted || Popup.isOpen()) {
-        PopupRequests.raise(PopupRequest::Close);
-        Disp_RequestPanelsRepaint();
-    }
+    if (IsEditorShown() && !PopupRequests.test(PopupRequest::Close) && !std::exchange(PopupWanted, true))
+        PopupRequests.raise(PopupRequest::Create | PopupRequest::NoAction | PopupRequest::Update);
+}
+
+bool Menu_ValueEntryPopupMustClose() {
+    if (IsEditorShown() || !(PopupWanted || Popup.isOpen())) return false;
+    PopupRequests.raise(PopupRequest::Close);
+    return true;
 }
 
 void Menu_ServiceValueEntryPopup() {

@@ -152,7 +152,10 @@ void Menu_FetchEntryValue(ValueEntryRecord& entry);
 // Asks for the pop-up and its rows at the next service.
 void Menu_RequestValueEntryPopup();
 
-// Services of the editor's pop-up: the first in the close pass asks for it once while the editor is shown and to
-// close it otherwise; the second, in the pop-up pass, closes, creates or repaints it as asked.
+// Services of the editor's pop-up: the first in the close pass asks for it once while the editor is shown; the
+// second, in the close pass once the editor's menu was left and in the pop-up pass, closes, creates or repaints it
+// as asked.
 void Menu_UpdateValueEntryPopupState();
+// True, with the pop-up's close asked for, once the editor's menu was left while the pop-up is open or asked for.
+bool Menu_ValueEntryPopupMustClose();
 void Menu_ServiceValueEntryPopup();

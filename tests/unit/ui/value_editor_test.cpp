@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/board/display_registers.h"
+#include "scope/display/redraw.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
@@ -49,6 +50,7 @@ protected:
     static void turn() {
         Menu_UpdateClose();
         Menu_UpdateValueEntryPopupState();
+        if (Menu_ValueEntryPopupMustClose()) Menu_ServiceValueEntryPopup();
         Menu_Update();
         Menu_ServiceValueEntryPopup();
     }
@@ -106,6 +108,21 @@ TEST_F(ValueEditor, ThePopupIsPaintedOnlyWhenAskedAndGoesWithTheEditor) {
     EXPECT_NE(MenuState.side, SideMenu::ValueEntry);
     EXPECT_FALSE(Menu_IsValueEntryShown());
     EXPECT_FALSE(Menu_IsValueEntryHostMenu(BottomMenu::Acquire));
+}
+
+// The close pass of the redraw dispatch takes the pop-up down in the turn its menu is left, before the pop-up pass;
+// while the editor stays it leaves the pop-up alone.
+TEST_F(ValueEditor, TheClosePassTakesThePopupDownOnceItsMenuIsLeft) {
+    Menu_SelectKey();
+    turn();
+    ASSERT_TRUE(Menu_IsValueEntryShown());
+    Disp_ClosePopups();
+    EXPECT_TRUE(Menu_IsValueEntryShown());
+
+    MenuState.side = Unused;
+    Disp_ClosePopups();
+    EXPECT_FALSE(Menu_IsValueEntryShown());
+    EXPECT_FALSE(Menu_ValueEntryPopupMustClose()) << "asked once";
 }
 
 // A number changed elsewhere while the editor is open, by a command or by its own menu's knob, is shown and stepped

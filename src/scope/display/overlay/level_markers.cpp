@@ -19,7 +19,6 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_ids.h"
-#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -206,11 +205,9 @@ void PaintMarker(PaintedMarker marker) {
 int NoChannelOffset() { return LevelOffset(Trigger.level[0], Channels[0].position); }
 
 // How far marker A or B lies above its window's centre row. In a split window the external input's marker follows
-// its level, at three rows a step, except under the menus of the triggers that have levels per channel.
+// its level, at three rows a step.
 int MarkerOffset(int which) {
-    const bool channelLevelsMenu =
-        MenuState.bottom == BottomMenu::TriggerSetupHold || MenuState.bottom == BottomMenu::TriggerLogic;
-    if (which == MarkerA && Disp_IsSplitLayout() && Trigger.source == TriggerSource::Ext && !channelLevelsMenu)
+    if (which == MarkerA && Disp_IsSplitLayout() && Trigger.source == TriggerSource::Ext)
         return SaturateCast<int>(std::int64_t{Trigger.extLevel} * ExternalRowsPerStep);
     const auto channel = MarkerChannel(which);
     if (!channel) return NoChannelOffset();

@@ -116,6 +116,13 @@ void PaintMarkerForm(const Strip& strip, TraceSource source, int row, const TagR
     PaintTag(strip, source, TagForm::Right, row);
 }
 
+// The overview shows a quarter of the lower window's rows. The marker row is kept to the overview's range, and a
+// tag's anchor lies three rows below it.
+int OverviewAnchor(int row) {
+    constexpr int OverviewShrink = 4, TagBelowRow = 3;
+    return Ovl_GetElementGeometry(OverlayElement::OverviewPositionRow, row / OverviewShrink) + TagBelowRow;
+}
+
 // The X sources of the XY display are marked on the plot's top edge instead.
 bool IsInLowerWindow(TraceSource source) {
     if (source == TraceSource::Math)
@@ -136,7 +143,7 @@ void PaintInLayout(const TraceGeometry& geometry, TraceSource source, const TagR
             PaintMarkerForm(own(SplitStrip(window)), source, row, SplitRows);
     } else if (Ovl_HasOverview()) {
         if (source != TraceSource::Math || DisplayModeState == DisplayMode::Zoom)
-            PaintMarkerForm(OverviewStrip(), source, row / 4 + 3, OverviewRows);
+            PaintMarkerForm(OverviewStrip(), source, OverviewAnchor(row), OverviewRows);
         if (IsInLowerWindow(source)) PaintMarkerForm(own(LowerStrip()), source, row, lowerRows);
     } else {
         PaintMarkerForm(own(SingleStrip()), source, row, {.first = 7, .last = 392, .upAnchor = row, .downAnchor = row});
