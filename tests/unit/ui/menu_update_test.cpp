@@ -29,6 +29,7 @@
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/screen_redraw.h"
 #include "scope/ui/side_list.h"
 #include "scope/ui/value_entry.h"
@@ -847,6 +848,48 @@ TEST_F(MenuUpdate, AListTurnedToAnotherPageIsLightUntilTheKnobMovesOverItsRows) 
     EXPECT_EQ(edgeOf(2), cyan);
     EXPECT_EQ(boxOf(5), light);
 
+    Menu_CloseAll();
+    turn();
+    Menu_Register(SideMenuDef{.id = Unused});
+}
+
+}  // namespace
+
+namespace {
+
+// A list is as wide as its menu and key make it; a text that would not fit in that width widens it just enough to
+// show it whole. The frame's orange left edge, three pixels into the window, shows the width.
+TEST_F(MenuUpdate, AListKeepsItsWidthUnlessATextWouldBeCut) {
+    constexpr SideMenu Unused{115};
+    const std::string longText = "an entry with a much longer text";
+    const MenuList shortRows = FixedList(
+        {"a", "b", "c"}, [] { return 0; }, [](int) {});
+    const MenuList longRows = FixedList(
+        {"a", longText}, [] { return 0; }, [](int) {});
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.list = shortRows}, {.list = longRows}}}});
+    MenuKeyState[BottomMenu::Measure] = {.selectedKey = 1, .side = Unused};
+    Menu_Open(BottomMenu::Measure);
+    turn();
+    const auto pixelAt = [](int x, int y) {
+        std::array<GrPixel, 1> pixel{};
+        GrReadArea(DrawableId::Root, x, y, 1, 1, pixel);
+        return pixel[0];
+    };
+    const GrPixel dark = ToPixel(Colour::DarkGrey), orange = ToPixel(Colour::FrameOrange);
+    const int textWidth = Menu_LineWidth(MenuFonts().front(), longText);
+    ASSERT_GT(textWidth, 115);
+    struct Case {
+        int key, rows, width;
+    };
+    for (const Case c : {Case{1, 3, 115}, Case{2, 2, textWidth + 4}}) {
+        ASSERT_TRUE(Menu_OpenSideList(c.key)) << c.key;
+        const GrBox window = Menu_ListBox(c.key, c.rows, c.width);
+        const int middle = window.y + 5 + 22 + 10;  // of the second row, which is not the current one
+        EXPECT_EQ(pixelAt(window.x + 2, middle), dark) << c.key;
+        EXPECT_EQ(pixelAt(window.x + 3, middle), orange) << c.key;
+        EXPECT_EQ(pixelAt(window.x + window.width - 4, middle), orange) << c.key;
+        Menu_CloseSideList(c.key);
+    }
     Menu_CloseAll();
     turn();
     Menu_Register(SideMenuDef{.id = Unused});
