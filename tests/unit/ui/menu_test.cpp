@@ -1398,7 +1398,7 @@ TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     Menu_RequestListOpen(3);
     EXPECT_EQ(Menu_ListKey(), 0);
     EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenList));
-    Menu_RequestListClose(OnReopen::Restore);  // keeps what the press closed
+    Menu_RequestListClose(ClosedList::Keep);  // keeps what the press closed
     Menu_RequestListOpen(3);
     EXPECT_EQ(Menu_ListKey(), 0);
     Menu_ToggleSideList(3);
