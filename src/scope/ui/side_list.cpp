@@ -477,10 +477,12 @@ bool Menu_OpenSideList(int key) {
     return false;
 }
 
-// The panels that the list covered are painted again.
+// The panels that the list covered are painted again; the measurement bar, which a list may reach over, is filled
+// again as when the side menu closes.
 void Menu_DestroyListWindows() {
     List.marker.destroy();
     ListWindow.destroy();
+    MeasBarRefillFlag = true;
     Disp_RequestShownPanelsRepaint(false);
 }
 

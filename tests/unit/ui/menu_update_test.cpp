@@ -720,8 +720,9 @@ TEST_F(MenuUpdate, PuttingUpABottomMenuRepaintsTheTriggerBox) {
     EXPECT_TRUE(PanelPaintFlags.take().test(Panel::Trigger)) << "switched to the menu shown";
 }
 
-// Opening a list moves its key out towards it and puts the list up at once; closing it puts the key back. A list is
-// closed by its own key only: closing another key's list, or key 0, leaves the open one shown.
+// Opening a list moves its key out towards it and puts the list up at once; closing it puts the key back and has the
+// measurement bar filled again. A list is closed by its own key only: closing another key's list, or key 0, leaves
+// the open one shown.
 TEST_F(MenuUpdate, OpeningAListMovesItsKeyAndOnlyItsOwnKeyClosesIt) {
     static constexpr SideMenu Unused{115};
     const MenuList rows = FixedList(
@@ -740,9 +741,11 @@ TEST_F(MenuUpdate, OpeningAListMovesItsKeyAndOnlyItsOwnKeyClosesIt) {
         EXPECT_EQ(Menu_ShownListKey(), 3) << other;
         EXPECT_EQ(Gui_GetWindowInfo(key3, WindowInfo::X), SideKeyLeft - ListKeyShift) << other;
     }
+    MeasBarRefillFlag = false;
     Menu_CloseSideList(3);
     EXPECT_FALSE(Menu_IsListShown());
     EXPECT_EQ(Gui_GetWindowInfo(key3, WindowInfo::X), SideKeyLeft);
+    EXPECT_TRUE(MeasBarRefillFlag) << "the measurement bar that the list reached over is filled again";
     Menu_CloseAll();
     turn();
     Menu_Register(SideMenuDef{.id = Unused});
