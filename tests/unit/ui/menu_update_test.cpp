@@ -566,6 +566,31 @@ TEST_F(MenuUpdate, ASwitchUnderTheHelpViewerClosesAtOnceAndOpensOnceItClosed) {
     EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenBottom));
 }
 
+// A side menu opened under the help viewer (by a remote command) takes effect at once and is shown when the viewer
+// closes, with the menu that it belongs to.
+TEST_F(MenuUpdate, ASideMenuOpenedUnderTheHelpViewerComesUpWhenItCloses) {
+    const TemporaryRoot root;
+    constexpr SideMenu Unused{115};
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.label = "Key"}}}});
+    Menu_Open(BottomMenu::Measure);
+    turn();
+    Help_Open();
+    turn();
+    MenuKeyState[BottomMenu::Measure].selectedKey = 2;
+    MenuState.pendingSide = Unused;
+    Menu_RequestSideMenuOpen();
+    turn();
+    EXPECT_EQ(MenuState.side, Unused);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Measure].side, Unused);
+    Help_Close();
+    turn();
+    EXPECT_EQ(MenuState.bottom, BottomMenu::Measure);
+    EXPECT_EQ(MenuState.side, Unused);
+    Menu_CloseAll();
+    turn();
+    Menu_Register(SideMenuDef{.id = Unused});
+}
+
 // The QR page is drawn once into a window with no pixmap: what closed over it asks for it again, while it is shown.
 TEST_F(MenuUpdate, AScreenRedrawDrawsTheQrPageAgainWhileItIsShown) {
     constexpr GrXy OnGridLine{140, 210};  // the line between the page's two rows of codes
