@@ -119,7 +119,7 @@ void Trig_VideoStandardKey(int key) {
     Family& family = key == Edtv.key ? Edtv : Hdtv;
     Choose(family, family.chosen());
     // Pressed again, the key keeps its list open.
-    Menu_RequestListClose(OnReopen::Restore);
+    Menu_RequestListClose(ClosedList::Keep);
     Menu_RequestListOpen(family.key);
 }
 

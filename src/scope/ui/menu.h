@@ -113,7 +113,10 @@ enum class OnReopen : std::uint8_t { Restore, Forget };
 
 void Menu_RequestBottomMenuClose();
 void Menu_RequestSideMenuClose(OnReopen memory = OnReopen::Forget);
-void Menu_RequestListClose(OnReopen memory = OnReopen::Forget);
+// Remember: the list's key is noted as the one just closed (so that the same press does not open it again) and the menu
+// reopens without the list. Keep: the menu still names the list, which comes back with it.
+enum class ClosedList : std::uint8_t { Keep, Remember };
+void Menu_RequestListClose(ClosedList closed = ClosedList::Remember);
 void Menu_RequestBottomMenuSwitch();  // to MenuState.pendingBottom
 void Menu_RequestSideMenuOpen();      // of MenuState.pendingSide
 void Menu_RequestListOpen(int key);

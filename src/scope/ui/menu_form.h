@@ -220,8 +220,9 @@ inline constexpr int RememberedKnobKey = -1;
 
 // When a side menu takes note of the key that has the knob, for its list keys that give the knob back to it.
 enum class KnobMemoryRule : std::uint8_t {
-    OnKnobKeyPress,  // the key that a press gave the knob to (a key with a press of its own notes it itself)
-    OnListOpen,      // the key that had the knob when a list key's list opened
+    OnKnobKeyPress,      // the key that a press gave the knob to (a key with a press of its own notes it itself)
+    OnListOpen,          // the key that had the knob when a list key's list opened
+    OnListOpenWithKnob,  // the same, unless no key had it: the key noted before stays
 };
 struct KnobMemory {
     int initial = 0;  // the key remembered until one is noted

@@ -290,7 +290,8 @@ void Menu_AssignKnobForListKey(int key) {
     if (definition.knobAfterList == 0) return;
     if (MenuRequestState.closedListKey == key) return Menu_GiveKnobBackFromList(key);
     const int before = Menu_KnobKey();
-    if (Menu_Definition(MenuState.side).knobMemory.rule == KnobMemoryRule::OnListOpen)
+    const KnobMemoryRule rule = Menu_Definition(MenuState.side).knobMemory.rule;
+    if (rule == KnobMemoryRule::OnListOpen || (rule == KnobMemoryRule::OnListOpenWithKnob && before != 0))
         Menu_RememberKnobKey(MenuState.side, before);
     Menu_SetKnobKey(definition.keepsKnobWithList ? key : 0);
     RedrawKnobMove(before);

@@ -109,10 +109,10 @@ void Menu_RequestSideMenuClose(OnReopen memory) {
     state = {.knobKey = state.knobKey};
 }
 
-void Menu_RequestListClose(OnReopen memory) {
+void Menu_RequestListClose(ClosedList closed) {
     MenuCloseRequests.raise(MenuCloseRequest::List);
     MenuRequests.clear(MenuRequest::OpenList);
-    if (memory == OnReopen::Restore) return;
+    if (closed == ClosedList::Keep) return;
     int& listKey = Menu_CurrentKeyState().listKey;
     if (listKey != 0) Menu_GiveKnobBackFromList(listKey);
     MenuRequestState.closedListKey = std::exchange(listKey, 0);

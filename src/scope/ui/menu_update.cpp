@@ -104,12 +104,9 @@ void RestoreBottomMenu() {
     MenuRequests.set(MenuRequest::OpenList, hasList);
 }
 
-// A bottom menu that is opened or switched to is put up whole, also when it is the one shown.
-void ServeOpenRequests() {
-    if (MenuRequests.take(MenuRequest::OpenBottom)) {
-        RestoreBottomMenu();
-        Menu_InvalidateBottomMenu();
-    }
+// A switch of the bottom menu and an opened side menu take effect in MenuState also under the help viewer; only the
+// restoring switch waits for it to close, and so does the drawing, which the viewer covers.
+void ServeSwitchRequests() {
     if (MenuRequests.take(MenuRequest::SwitchBottom)) {
         if (MenuState.bottom != MenuState.pendingBottom)
             MenuState.previousBottom = std::exchange(MenuState.bottom, MenuState.pendingBottom);
@@ -119,6 +116,15 @@ void ServeOpenRequests() {
         if (!Menu_IsRegistered(MenuState.pendingSide)) MenuState.pendingSide = SideMenu::None;
         Menu_CurrentKeyState().side = MenuState.side = MenuState.pendingSide;
     }
+}
+
+// A bottom menu that is opened or switched to is put up whole, also when it is the one shown.
+void ServeOpenRequests() {
+    if (MenuRequests.take(MenuRequest::OpenBottom)) {
+        RestoreBottomMenu();
+        Menu_InvalidateBottomMenu();
+    }
+    ServeSwitchRequests();
 }
 
 // A request to show the window wins over one to draw it only.
@@ -262,6 +268,7 @@ void Menu_Update() {
         if (MenuState.bottom == BottomMenu::Acquire) Menu_RequestBottomItemRedraw(AcquireRateKey);
     }
     if (IsCheckDue()) {
+        if (Help_IsOpen()) ServeSwitchRequests();
         if (!Help_IsOpen()) {
             ServeOpenRequests();
             ServeKeyRedraws();

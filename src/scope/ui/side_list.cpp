@@ -28,6 +28,7 @@ constexpr int NarrowWidth = 115;
 constexpr int WidestWidth = 610;
 constexpr int WideListWidth = 300;  // a list wider than this reaches beyond the panels beside the side menu
 constexpr int TextInset = 8;
+constexpr int LabelLeft = 8;  // of a row's label variant, in the list window
 constexpr int ColumnGap = 16;
 constexpr int UnfoldSteps = 10;
 constexpr int UnfoldStepMs = 8;
@@ -165,6 +166,7 @@ struct ListShape {
     int rows = 0;
     int width = 0;
     int secondColumn = 0;  // from the left of a row; 0 when no row has one
+    bool centred = false;  // the texts of a narrow list of one column stand in the middle of their rows
     bool operator==(const ListShape&) const = default;
 };
 
@@ -194,21 +196,40 @@ std::vector<std::string> TextsOf(const MenuList& list) {
     return texts;
 }
 
+bool IsSingleText(std::string_view text);
+bool IsLabelImageList(SideMenu menu, int key);
+
+// The room that a text of the given width needs in its row so that it is not cut: a little at either side of a
+// centred one, the row's text inset and a little at the right of one that starts there.
+constexpr int EdgeRoom = 2;
+int RoomFor(int textWidth, bool centred) {
+    return centred ? textWidth + 2 * EdgeRoom : TextInset + textWidth + EdgeRoom;
+}
+
+// The list is as wide as its menu and key give it (or its owner, for what it draws), and wider only where a text
+// would be cut otherwise.
 ListShape ShapeOf(const MenuList& list, const std::vector<std::string>& texts) {
-    int alone = 0, first = 0, second = 0;
+    const int given = std::max(list.width(), Menu_ListWidthOf(MenuState.side, List.key));
+    const bool narrow = given <= NarrowWidth;
+    const bool labels = IsLabelImageList(MenuState.side, List.key);
+    const MenuFont font = MenuFonts().front();
+    int needed = 0, first = 0, second = 0;
     for (const std::string& text : texts) {
         const std::vector<std::string_view> columns = Split(text, '\t');
-        const auto widen = [&](int& width, int column) {
-            width = std::max(width, Menu_LineWidth(MenuFonts().front(), columns[column]));
-        };
-        if (columns.size() == 1) widen(alone, 0);
-        if (columns.size() > 1) widen(first, 0), widen(second, 1);
+        if (columns.size() > 1) {
+            first = std::max(first, Menu_LineWidth(font, columns[0]));
+            second = std::max(second, Menu_LineWidth(font, columns[1]));
+            continue;
+        }
+        const int width = Menu_LineWidth(font, columns[0]);
+        const bool centred = narrow || (!list.drawText && IsSingleText(text));
+        needed = std::max(needed, labels ? LabelLeft + width + EdgeRoom : RoomFor(width, centred));
     }
-    const int needed = 2 * TextInset + std::max(alone, second > 0 ? first + ColumnGap + second : first);
+    if (second > 0) needed = std::max(needed, TextInset + first + ColumnGap + second + EdgeRoom);
     return {.rows = std::min(static_cast<int>(texts.size()), ListPageRows),
-            .width = std::clamp(std::max({needed, list.width(), Menu_ListWidthOf(MenuState.side, List.key)}),
-                                NarrowWidth, WidestWidth),
-            .secondColumn = second > 0 ? TextInset + first + ColumnGap : 0};
+            .width = std::clamp(std::max(given, needed), NarrowWidth, WidestWidth),
+            .secondColumn = second > 0 ? TextInset + first + ColumnGap : 0,
+            .centred = second == 0 && narrow};
 }
 
 std::vector<ListRow> RowsOf(const std::vector<std::string>& texts, int index, int rowCount) {
@@ -233,9 +254,17 @@ void DrawOutline(DrawableId canvas, GrColour colour, GrBox inside) {
 void Menu_DrawListFrame(int key, int rows, int inset, int rowHeight) {
     if (key != List.key || !ListWindow.exists()) return;
     const DrawableId canvas = ListWindow.canvas();
-    const int left = List.shape.width - inset;
+    const int width = List.shape.width;
+    const int left = width - inset;
     const int pitch = rowHeight + RowPitch - RowHeight;
-    Gui_FillBox(canvas, Colour::DarkGrey, {left, 0, inset + 2 * Border, rows * pitch + 8});
+    const int end = rows * pitch;  // of the rows, below the top edge
+    Gui_FillBox(canvas, Colour::DarkGrey, {left, 0, width + 2 * Border, end + 8});
+    // The dark edges reach a little below the fill, so that the growing frame is closed while it unfolds.
+    GrSetGCForeground(Gui_GcDraw, Colour::DarkGrey);
+    GrLine(canvas, Gui_GcDraw, left, 0, width + 11, 0);
+    GrLine(canvas, Gui_GcDraw, left, end + 6, width + 9, end + 6);
+    GrLine(canvas, Gui_GcDraw, left, 1, left, end + 9);
+    GrLine(canvas, Gui_GcDraw, width + 9, 1, width + 9, end + 9);
     for (int row = 0; row < rows; ++row)
         DrawOutline(canvas, Colour::FrameOrange, {left + Border, Border + row * pitch, inset, rowHeight});
 }
@@ -245,7 +274,7 @@ void DrawRowText(const MenuCanvas& row, std::string_view text, bool centred) {
     const MenuFont font = MenuFonts().front();
     const int middle = row.y + row.height / 2;
     const std::vector<std::string_view> columns = Split(text, '\t');
-    centred = centred || (List.shape.secondColumn == 0 && List.shape.width == NarrowWidth);
+    centred = centred || List.shape.centred;
     const int inset = centred ? (row.width - Menu_LineWidth(font, columns[0])) / 2 : TextInset;
     Menu_DrawLine(row.drawable, font, row.x + inset, middle, columns[0], Colour::White);
     if (columns.size() > 1)
@@ -256,8 +285,7 @@ GrBox RowBox(int row) { return {Border, Border + row * RowPitch, List.shape.widt
 
 // The top that the rows' painters are given lies a pixel inside the row's box.
 constexpr int EntryTopInBox = 1;
-// Where the rows' own texts and label variants stand in the list window.
-constexpr int LabelLeft = 8;
+// Where the rows' own texts stand in the list window.
 constexpr int SingleTextBaseline = 14;  // below the entry's top
 
 // A text alone in its row, without pictures, is centred in the list; others keep the columns of the list.
@@ -449,10 +477,12 @@ bool Menu_OpenSideList(int key) {
     return false;
 }
 
-// The panels that the list covered are painted again.
+// The panels that the list covered are painted again; the measurement bar, which a list may reach over, is filled
+// again as when the side menu closes.
 void Menu_DestroyListWindows() {
     List.marker.destroy();
     ListWindow.destroy();
+    MeasBarRefillFlag = true;
     Disp_RequestShownPanelsRepaint(false);
 }
 

@@ -1318,9 +1318,9 @@ TEST(MenuTables, AListKeyHandsTheKnobToItsNamedKeyWhenItsListCloses) {
 }
 
 // A list key that gives the knob back to the key that its menu remembers leaves no key with the knob while its list
-// is open, so that the list alone steps. The menu notes the key that had the knob by its rule: when the list opens,
-// or when a key takes the knob by its press. However the list closes (its press, Select, the return key, the side
-// menu going), the knob goes back, and the knob's items are repainted.
+// is open, so that the list alone steps. The menu notes the key that had the knob by its rule: when the list opens
+// (or only when a key had it), or when a key takes the knob by its press. However the list closes (its press, Select,
+// the return key, the side menu going), the knob goes back, and the knob's items are repainted.
 TEST(MenuTables, AListKeyGivesTheKnobBackToTheKeyThatItsMenuRemembers) {
     constexpr SideMenu Unused{115};
     constexpr int ListKey = 1, Other = 2, Initial = 3, Later = 4;
@@ -1332,8 +1332,10 @@ TEST(MenuTables, AListKeyGivesTheKnobBackToTheKeyThatItsMenuRemembers) {
         int knobBefore;  // the knob key when the list opens
         int givenBack;
     };
-    for (const Case& c : {Case{KnobMemoryRule::OnListOpen, Later, Later}, Case{KnobMemoryRule::OnListOpen, 0, 0},
-                          Case{KnobMemoryRule::OnKnobKeyPress, Later, Initial}}) {
+    for (const Case& c :
+         {Case{KnobMemoryRule::OnListOpen, Later, Later}, Case{KnobMemoryRule::OnListOpen, 0, 0},
+          Case{KnobMemoryRule::OnListOpenWithKnob, Later, Later}, Case{KnobMemoryRule::OnListOpenWithKnob, 0, Initial},
+          Case{KnobMemoryRule::OnKnobKeyPress, Later, Initial}}) {
         SCOPED_TRACE(static_cast<int>(c.rule) * 10 + c.knobBefore);
         Menu_Register(SideMenuDef{.id = Unused,
                                   .keys = {{{.label = "items", .list = rows, .knobAfterList = RememberedKnobKey},
@@ -1398,7 +1400,7 @@ TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     Menu_RequestListOpen(3);
     EXPECT_EQ(Menu_ListKey(), 0);
     EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenList));
-    Menu_RequestListClose(OnReopen::Restore);  // keeps what the press closed
+    Menu_RequestListClose(ClosedList::Keep);  // keeps what the press closed
     Menu_RequestListOpen(3);
     EXPECT_EQ(Menu_ListKey(), 0);
     Menu_ToggleSideList(3);

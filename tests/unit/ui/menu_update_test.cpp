@@ -29,6 +29,7 @@
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/screen_redraw.h"
 #include "scope/ui/side_list.h"
 #include "scope/ui/value_entry.h"
@@ -565,6 +566,31 @@ TEST_F(MenuUpdate, ASwitchUnderTheHelpViewerClosesAtOnceAndOpensOnceItClosed) {
     EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenBottom));
 }
 
+// A side menu opened under the help viewer (by a remote command) takes effect at once and is shown when the viewer
+// closes, with the menu that it belongs to.
+TEST_F(MenuUpdate, ASideMenuOpenedUnderTheHelpViewerComesUpWhenItCloses) {
+    const TemporaryRoot root;
+    constexpr SideMenu Unused{115};
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.label = "Key"}}}});
+    Menu_Open(BottomMenu::Measure);
+    turn();
+    Help_Open();
+    turn();
+    MenuKeyState[BottomMenu::Measure].selectedKey = 2;
+    MenuState.pendingSide = Unused;
+    Menu_RequestSideMenuOpen();
+    turn();
+    EXPECT_EQ(MenuState.side, Unused);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Measure].side, Unused);
+    Help_Close();
+    turn();
+    EXPECT_EQ(MenuState.bottom, BottomMenu::Measure);
+    EXPECT_EQ(MenuState.side, Unused);
+    Menu_CloseAll();
+    turn();
+    Menu_Register(SideMenuDef{.id = Unused});
+}
+
 // The QR page is drawn once into a window with no pixmap: what closed over it asks for it again, while it is shown.
 TEST_F(MenuUpdate, AScreenRedrawDrawsTheQrPageAgainWhileItIsShown) {
     constexpr GrXy OnGridLine{140, 210};  // the line between the page's two rows of codes
@@ -719,8 +745,9 @@ TEST_F(MenuUpdate, PuttingUpABottomMenuRepaintsTheTriggerBox) {
     EXPECT_TRUE(PanelPaintFlags.take().test(Panel::Trigger)) << "switched to the menu shown";
 }
 
-// Opening a list moves its key out towards it and puts the list up at once; closing it puts the key back. A list is
-// closed by its own key only: closing another key's list, or key 0, leaves the open one shown.
+// Opening a list moves its key out towards it and puts the list up at once; closing it puts the key back and has the
+// measurement bar filled again. A list is closed by its own key only: closing another key's list, or key 0, leaves
+// the open one shown.
 TEST_F(MenuUpdate, OpeningAListMovesItsKeyAndOnlyItsOwnKeyClosesIt) {
     static constexpr SideMenu Unused{115};
     const MenuList rows = FixedList(
@@ -739,9 +766,11 @@ TEST_F(MenuUpdate, OpeningAListMovesItsKeyAndOnlyItsOwnKeyClosesIt) {
         EXPECT_EQ(Menu_ShownListKey(), 3) << other;
         EXPECT_EQ(Gui_GetWindowInfo(key3, WindowInfo::X), SideKeyLeft - ListKeyShift) << other;
     }
+    MeasBarRefillFlag = false;
     Menu_CloseSideList(3);
     EXPECT_FALSE(Menu_IsListShown());
     EXPECT_EQ(Gui_GetWindowInfo(key3, WindowInfo::X), SideKeyLeft);
+    EXPECT_TRUE(MeasBarRefillFlag) << "the measurement bar that the list reached over is filled again";
     Menu_CloseAll();
     turn();
     Menu_Register(SideMenuDef{.id = Unused});
@@ -847,6 +876,48 @@ TEST_F(MenuUpdate, AListTurnedToAnotherPageIsLightUntilTheKnobMovesOverItsRows) 
     EXPECT_EQ(edgeOf(2), cyan);
     EXPECT_EQ(boxOf(5), light);
 
+    Menu_CloseAll();
+    turn();
+    Menu_Register(SideMenuDef{.id = Unused});
+}
+
+}  // namespace
+
+namespace {
+
+// A list is as wide as its menu and key make it; a text that would not fit in that width widens it just enough to
+// show it whole. The frame's orange left edge, three pixels into the window, shows the width.
+TEST_F(MenuUpdate, AListKeepsItsWidthUnlessATextWouldBeCut) {
+    constexpr SideMenu Unused{115};
+    const std::string longText = "an entry with a much longer text";
+    const MenuList shortRows = FixedList(
+        {"a", "b", "c"}, [] { return 0; }, [](int) {});
+    const MenuList longRows = FixedList(
+        {"a", longText}, [] { return 0; }, [](int) {});
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.list = shortRows}, {.list = longRows}}}});
+    MenuKeyState[BottomMenu::Measure] = {.selectedKey = 1, .side = Unused};
+    Menu_Open(BottomMenu::Measure);
+    turn();
+    const auto pixelAt = [](int x, int y) {
+        std::array<GrPixel, 1> pixel{};
+        GrReadArea(DrawableId::Root, x, y, 1, 1, pixel);
+        return pixel[0];
+    };
+    const GrPixel dark = ToPixel(Colour::DarkGrey), orange = ToPixel(Colour::FrameOrange);
+    const int textWidth = Menu_LineWidth(MenuFonts().front(), longText);
+    ASSERT_GT(textWidth, 115);
+    struct Case {
+        int key, rows, width;
+    };
+    for (const Case c : {Case{1, 3, 115}, Case{2, 2, textWidth + 4}}) {
+        ASSERT_TRUE(Menu_OpenSideList(c.key)) << c.key;
+        const GrBox window = Menu_ListBox(c.key, c.rows, c.width);
+        const int middle = window.y + 5 + 22 + 10;  // of the second row, which is not the current one
+        EXPECT_EQ(pixelAt(window.x + 2, middle), dark) << c.key;
+        EXPECT_EQ(pixelAt(window.x + 3, middle), orange) << c.key;
+        EXPECT_EQ(pixelAt(window.x + window.width - 4, middle), orange) << c.key;
+        Menu_CloseSideList(c.key);
+    }
     Menu_CloseAll();
     turn();
     Menu_Register(SideMenuDef{.id = Unused});

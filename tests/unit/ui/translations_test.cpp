@@ -169,3 +169,27 @@ TEST(Translations, AContextChoosesBetweenTwoMeaningsOfOneWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The word between page number and page count on a paged menu's more key: "of" in most languages, the language's
+// own word in a few.
+TEST(Translations, ThePageWordOfEachLanguage) {
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::MakeFolders("/home/dso/locale"));
+    for (const auto& catalogue : Catalogues())
+        ASSERT_TRUE(platform::WriteFile("/home/dso/locale/" + catalogue.filename().string(), Bytes(catalogue)));
+    struct Case {
+        Language language;
+        std::string word;
+    };
+    for (const Case& c : {Case{Language::English, "of"}, Case{Language::German, "aus"}, Case{Language::French, "de"},
+                          Case{Language::Spanish, "de"}, Case{Language::Japanese, "の"}, Case{Language::Russian, "из"},
+                          Case{Language::Italian, "of"}, Case{Language::Korean, "of"}}) {
+        UiLanguage = c.language;
+        EXPECT_EQ(Translate(N_("of")), c.word) << LanguageCode(c.language);
+    }
+    UiLanguage = Language::English;
+}
+
+}  // namespace

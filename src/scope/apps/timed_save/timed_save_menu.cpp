@@ -346,7 +346,7 @@ void TimedSave_RegisterMenus() {
         }},
         // The open list, or else the key with the knob, moves its value.
         .knob = [](int count) { TimedSave_KnobStep(count, Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey()); },
-        .knobMemory = {.initial = IntervalKey, .rule = KnobMemoryRule::OnListOpen},
+        .knobMemory = {.initial = IntervalKey, .rule = KnobMemoryRule::OnListOpenWithKnob},
     });
     Menu_Register(ClockEditor(SideMenu::DataLoggingInterval, N_("Interval"), true));
     Menu_Register(ClockEditor(SideMenu::DataLoggingDuration, N_("Duration"), false));
