@@ -18,28 +18,16 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "sim/board.h"
+#include "unit/ui/menu_fixture.h"
 
 namespace {
 
-class BottomKeyActions : public testing::Test {
+class BottomKeyActions : public MenuFixture {
 protected:
-    void SetUp() override {
-        platform::InstallBoard(board);
-        Menu_RegisterAll();
-        Reset();
-    }
     void TearDown() override {
-        Reset();
+        MenuFixture::TearDown();
         BusTriggerSettings = {};
         BusSearchSettings = {};
-        SearchSettings = {};
-        SegmentStatSettings = {};
-        RunState = RunMode::Running;
-    }
-    static void Reset() {
-        MenuState = {};
-        Menu_ResetAllMenuStates();
-        Menu_CancelRequests();
     }
     // The bottom menu is shown with no side menu, as the menu update leaves it.
     static void Show(BottomMenu menu) {
@@ -52,8 +40,6 @@ protected:
         Menu_BottomKeyAction(menu, key);
         return MenuState.pendingSide;
     }
-
-    sim::Board board{4};
 };
 
 // The address and direction keys belong to the conditions with an address, the data key to those with data; under

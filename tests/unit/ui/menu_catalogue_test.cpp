@@ -85,29 +85,17 @@
 #include "scope/ui/side_list.h"
 #include "scope/ui/source_tags.h"
 #include "sim/board.h"
+#include "unit/ui/menu_fixture.h"
 
 namespace {
 
-class MenuCatalogue : public testing::Test {
+class MenuCatalogue : public MenuFixture {
 protected:
-    void SetUp() override {
-        platform::InstallBoard(board);
-        Menu_RegisterAll();
-        Reset();
-    }
     void TearDown() override {
-        Reset();
+        MenuFixture::TearDown();
         HwPresence.generator = HwPresence.multimeter = HwPresence.powerSupply = false;
-        SearchSettings = {};
-        SegmentStatSettings = {};
-        RunState = RunMode::Running;
         DisplayModeState = DisplayMode::Normal;
         AwgBackend = AwgBackendKind::BuiltIn;
-    }
-    static void Reset() {
-        MenuState = {};
-        Menu_ResetAllMenuStates();
-        Menu_CancelRequests();
     }
     // The bottom menu is shown, as the menu update would leave it after an open.
     static void Show(BottomMenu menu) {
@@ -116,8 +104,6 @@ protected:
     }
     static bool Greyed(BottomMenu menu, int key) { return Menu_KeyOf(menu, key).greyed(); }
     static std::string Value(BottomMenu menu, int key) { return Menu_KeyOf(menu, key).value(); }
-
-    sim::Board board{4};
 };
 
 TEST_F(MenuCatalogue, OptionPagesAreGreyedWithoutTheirHardware) {
