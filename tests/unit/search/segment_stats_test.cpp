@@ -230,7 +230,8 @@ TEST_F(SegmentStats, TheAmplitudeColumnsReadTheUnitOfTheCapture) {
     Channels[0].probeType = ProbeType::Voltage;
     run(0, 1, &current.record);
     EXPECT_EQ(Meas_SegmentUnitCode(0), ProbeType::Current);
-    std::vector<std::string_view> lines = Split(Meas_BuildSegmentSummaryCsv(0), '\n');
+    const std::string summary = Meas_BuildSegmentSummaryCsv(0);  // the lines below are views into it
+    std::vector<std::string_view> lines = Split(summary, '\n');
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "  Seg.,Time,Pk-Pk  (A),Period  (s),Pk-Pk  (A),\r");
 
