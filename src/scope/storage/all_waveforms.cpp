@@ -41,31 +41,31 @@ namespace {
 constexpr std::size_t SegmentedDigitalRows = 1000;
 
 // The keys of the lines after "Format,", in their order. The two dot addresses are there when a column rolls.
-constexpr std::array<std::string_view, 25> ColumnKeys{"Memory Length,",
-                                                      "IntpDistance,",
-                                                      "Trigger Address,",
-                                                      "Trigger Level,",
-                                                      "Source,",
-                                                      "Vertical Units,",
-                                                      "Vertical Units Div,",
-                                                      "Vertical Units Extend Div,",
-                                                      "Label,",
-                                                      "Probe Type,",
-                                                      "Probe Ratio,",
-                                                      "Vertical Scale,",
-                                                      "Vertical Position,",
-                                                      "Horizontal Units,",
-                                                      "Horizontal Scale,",
-                                                      "Horizontal Position,",
-                                                      "Horizontal Mode,",
-                                                      "Display Last Dot Address,",
-                                                      "Waveform Last Dot Address,",
-                                                      "SincET Mode,",
-                                                      "Sampling Period,",
-                                                      "Horizontal Old Scale,",
-                                                      "Horizontal Old Position,",
-                                                      "Firmware,",
-                                                      "Time,"};
+constexpr std::array ColumnKeys{HeaderKey::MemoryLength,
+                                HeaderKey::IntpDistance,
+                                HeaderKey::TriggerAddress,
+                                HeaderKey::TriggerLevel,
+                                HeaderKey::Source,
+                                HeaderKey::VerticalUnits,
+                                HeaderKey::VerticalUnitsDiv,
+                                HeaderKey::VerticalUnitsExtendDiv,
+                                HeaderKey::Label,
+                                HeaderKey::ProbeType,
+                                HeaderKey::ProbeRatio,
+                                HeaderKey::VerticalScale,
+                                HeaderKey::VerticalPosition,
+                                HeaderKey::HorizontalUnits,
+                                HeaderKey::HorizontalScale,
+                                HeaderKey::HorizontalPosition,
+                                HeaderKey::HorizontalMode,
+                                HeaderKey::DisplayLastDotAddress,
+                                HeaderKey::WaveformLastDotAddress,
+                                HeaderKey::SincEtMode,
+                                HeaderKey::SamplingPeriod,
+                                HeaderKey::HorizontalOldScale,
+                                HeaderKey::HorizontalOldPosition,
+                                HeaderKey::Firmware,
+                                HeaderKey::Time};
 constexpr std::string_view Blank = " ";
 
 using HeaderValues = std::map<std::string, std::string, std::less<>>;
@@ -342,8 +342,9 @@ std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm 
     }
     const bool anyRolls =
         std::ranges::any_of(columns, [](const ShownWaveform& column) { return Rolls(*column.record); });
-    for (const std::string_view key : ColumnKeys) {
-        const bool dotKey = key.starts_with("Display Last") || key.starts_with("Waveform Last");
+    for (const HeaderKey header : ColumnKeys) {
+        const std::string_view key = Save_KeyText(header);
+        const bool dotKey = header == HeaderKey::DisplayLastDotAddress || header == HeaderKey::WaveformLastDotAddress;
         if (dotKey && !anyRolls) continue;
         for (const HeaderValues& column : values) {
             const auto value = column.find(key);
