@@ -35,14 +35,6 @@ constexpr GrBox BarBox{323, 0, RecordBarWidth, 15};
 DrawableId RecordBarWindow;
 RecordBarGeometry Geometry;
 
-constexpr GrColour DigitalBand = Rgb(0, 0, 128);  // navy: the digital channels have no one colour of their own
-
-// The band's colour by selected source: the four channels, the four references, math, the digital channels and the
-// two buses.
-constexpr std::array<GrColour, 12> SourceColorTable{
-    Colour::Channel1,  Colour::Channel2,  Colour::Channel3, Colour::Channel4, Colour::Reference, Colour::Reference,
-    Colour::Reference, Colour::Reference, Colour::Math,     DigitalBand,      Colour::Bus,       Colour::Bus};
-
 // ---- What the bar describes
 
 bool IsFftSelected() {

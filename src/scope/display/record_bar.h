@@ -1,10 +1,19 @@
 // The overview bar in the top row: the acquired record, the part of it that the screen shows, and the trigger point.
 #pragma once
 
+#include <array>
 #include <atomic>
+
+#include "scope/display/interface_colours.h"
 
 // Set when a record was captured with the present settings; run/stop clears it.
 inline std::atomic<bool> RecordFreshFlag{false};
+
+// The colour of each source code of the screen: the four channels, the four references, math, the digital channels
+// (navy: they have no one colour of their own) and the two buses. The bar's band and the value pop-up use it.
+inline constexpr std::array<GrColour, 12> SourceColorTable{
+    Colour::Channel1,  Colour::Channel2,  Colour::Channel3, Colour::Channel4, Colour::Reference, Colour::Reference,
+    Colour::Reference, Colour::Reference, Colour::Math,     Rgb(0, 0, 128),   Colour::Bus,       Colour::Bus};
 
 void Panel_PaintRecordBar();
 void Panel_DestroyRecordBar();

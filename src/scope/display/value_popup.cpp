@@ -13,6 +13,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/panel_drawing.h"
+#include "scope/display/record_bar.h"
 #include "scope/display/redraw.h"
 #include "scope/seams/script_hooks.h"
 #include "scope/trigger/trigger_level.h"
@@ -145,9 +146,11 @@ void Disp_ShowValuePopup(bool triggerLevel) {
     if (triggerLevel) {
         const TraceSource selected = DisplaySettings.selectedTrace;
         const bool ownTrigger = Disp_IsSplitLayout() && IsChannel(selected);
-        ShowValue(N_("Trigger Level"), Trig_LevelText(source), ownTrigger ? SourceColour(selected) : Colour::White);
+        ShowValue(N_("Trigger Level"), Trig_LevelText(source),
+                  ownTrigger ? SourceColorTable[static_cast<std::size_t>(Index(selected))] : Colour::White);
     } else {
-        ShowValue(N_("Position"), ClampedAt(OffsetText, OffsetReadoutChannel), ChannelColour(OffsetReadoutChannel));
+        ShowValue(N_("Position"), ClampedAt(OffsetText, OffsetReadoutChannel),
+                  ClampedAt(SourceColorTable, OffsetReadoutChannel));
         if (!App_IsScriptRunning() && MenuState.bottom >= BottomMenu::Ch1 && MenuState.bottom <= BottomMenu::Ch4)
             Menu_RequestBottomItemRedraw(ChannelPositionKey);
     }

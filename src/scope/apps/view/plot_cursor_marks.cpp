@@ -229,6 +229,7 @@ void Ovl_CapturePlotCursor(PlotCursorLine line, int cursor) {
     const bool twoRows = view.style == CursorStyle::TwoRows;
     if (line == CursorLine::Down) {
         CaptureGrid(grid, saves.line, PlotCursorX[c], 0, 1, PlotRows);
+        if (twoRows) CaptureGrid(grid, saves.secondLine, PlotCursorX[c], 0, 1, PlotRows);
     } else {
         const int length = std::clamp(view.lineLength, 0, WidestLine);
         CaptureGrid(grid, saves.line, 0, PlotCursorY[c], length, 1);
@@ -246,14 +247,15 @@ void Ovl_CapturePlotCursor(PlotCursorLine line, int cursor) {
                 std::max(rows(secondTop), 0));
 }
 
-void Ovl_RestorePlotCursor(PlotCursorLine line, int cursor) {
+// The buffers hold the line of the kind last captured, and know its place: the kind needs no second look.
+void Ovl_RestorePlotCursor(PlotCursorLine /*line*/, int cursor) {
     const AppPlotCursors* view = ViewCursors();
     if (!view) return;
     const DrawableId plot = view->plot;
     const PlotCursorSaves& saves = SavesOf(cursor);
     const bool twoRows = view->marks.style == CursorStyle::TwoRows;
     Restore(plot, saves.line);
-    if (twoRows && line == CursorLine::Across) Restore(plot, saves.secondLine);
+    if (twoRows) Restore(plot, saves.secondLine);
     Restore(plot, saves.handle);
     if (twoRows) Restore(plot, saves.secondHandle);
 }
