@@ -9,11 +9,14 @@
 // Set when a record was captured with the present settings; run/stop clears it.
 inline std::atomic<bool> RecordFreshFlag{false};
 
+// Navy: the digital channels have no one colour of their own.
+inline constexpr GrColour DigitalBand = Rgb(0, 0, 128);
+
 // The colour of each source code of the screen: the four channels, the four references, math, the digital channels
-// (navy: they have no one colour of their own) and the two buses. The bar's band and the value pop-up use it.
+// and the two buses. The bar's band and the value pop-up use it.
 inline constexpr std::array<GrColour, 12> SourceColorTable{
     Colour::Channel1,  Colour::Channel2,  Colour::Channel3, Colour::Channel4, Colour::Reference, Colour::Reference,
-    Colour::Reference, Colour::Reference, Colour::Math,     Rgb(0, 0, 128),   Colour::Bus,       Colour::Bus};
+    Colour::Reference, Colour::Reference, Colour::Math,     DigitalBand,      Colour::Bus,       Colour::Bus};
 
 void Panel_PaintRecordBar();
 void Panel_DestroyRecordBar();
