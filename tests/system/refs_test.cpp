@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "system/instrument.h"
 
@@ -145,6 +147,29 @@ TEST(References, TheirInformationGivesTheRateInTheInterfaceLanguage) {
     ASSERT_TRUE(scope.shows("Sprache"));
     information("2");
     EXPECT_TRUE(scope.shows("Abtastrate: 100MSa/s"));
+}
+
+// A reference states when it was taken as its record holds it, with the month in English, in every language: on its
+// bottom key and in its information window.
+TEST(References, TheirDateIsShownAsTheRecordHoldsIt) {
+    constexpr int JapaneseRowsBelowEnglish = 4;
+    Instrument scope;
+    scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.press("utility bmenu1 rmenu1");
+    for (int row = 0; row < JapaneseRowsBelowEnglish; ++row) scope.turn("variable", -1);
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("言語"));
+    scope.texts();
+    scope.press("ref bmenu1 rmenu4");
+    const std::string date = "[0-9]{2}-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-[0-9]{2}";
+    const testing::Matcher<const std::vector<std::string>&> shown =
+        testing::AllOf(testing::Contains(testing::MatchesRegex(date)),
+                       testing::Contains(testing::MatchesRegex(".*: " + date + " [0-9]{2}:[0-9]{2}:[0-9]{2}")));
+    std::vector<std::string> texts;
+    EXPECT_TRUE(Eventually([&] {
+        for (std::string& text : scope.texts()) texts.push_back(std::move(text));
+        return shown.Matches(texts);
+    })) << testing::PrintToString(texts);
 }
 
 }  // namespace

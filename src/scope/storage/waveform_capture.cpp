@@ -194,7 +194,6 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.verticalPosition = MathSettings.fftPosition;
     record.horizontalPosition = record.horizontalBase = MathSettings.fftHorizontalPosition;
     record.horizontalOldPosition = FftSpanMainCopy.points;
-    record.positionDifference = record.horizontalBase - record.horizontalOldPosition;
     record.horizontalPositionText = Format("%ld", static_cast<long>(record.horizontalBase));
     record.horizontalOldPositionText = Format("%ld", static_cast<long>(record.horizontalOldPosition));
     Math_UpdateScaleText();
@@ -262,6 +261,8 @@ bool CaptureMath(WaveformRecord& record) {
     // left in those fields would be another waveform's.
     CaptureChannelPart(static_cast<int>(Index(Math_GetPrimarySource())), record);
     record.kind = dual ? WaveformKind::Math : WaveformKind::AdvancedMath;
+    // Math has no window of its own in the split layouts: it states the level of the main trigger.
+    record.triggerLevel = Trig_LevelText(Trigger.source);
     record.memoryLength = length;
     // A roll record that has not filled the screen holds its newest points at its end, and so does its math.
     const bool rolling = record.horizontalMode == WaveformTimeMode::Roll;

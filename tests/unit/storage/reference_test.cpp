@@ -652,6 +652,18 @@ TEST_F(ReferenceSlotTest, AStepAsksForItsOwnReferenceToBeDrawnAgain) {
     }
 }
 
+// The horizontal knob, on either target, asks for every shown panel that tells a time to be painted again.
+TEST_F(ReferenceSlotTest, AHorizontalKnobStepRepaintsTheShownPanels) {
+    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    for (const RefHorizontalTarget target : {RefHorizontalTarget::Timebase, RefHorizontalTarget::Position}) {
+        RefHorKnobTarget = target;
+        PanelPaintFlags.take();
+        Ref_HorizontalKnob(0, -1);
+        EXPECT_TRUE(PanelPaintFlags.take().test(Panel::ShownPanels)) << static_cast<int>(target);
+    }
+    RefHorKnobTarget = {};
+}
+
 TEST_F(ReferenceSlotTest, TheRefKeyOnAnEmptySlotDoesNothing) {
     EXPECT_TRUE(Ref_SelectToggle(2));
     EXPECT_FALSE(RefShown(2));

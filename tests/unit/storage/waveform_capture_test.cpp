@@ -7,11 +7,14 @@
 
 #include "platform/board/board.h"
 #include "scope/acq/display_record.h"
+#include "scope/display/display_settings.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "sim/board.h"
 
@@ -82,7 +85,8 @@ TEST(WaveformCapture, TheProbeRatioIsWrittenWithItsPrefix) {
 
 // A math capture states the unit of its result, by its code of the unit texts, and the probe type that goes with it:
 // a product or a quotient is of no probe's kind. Its fine number and horizontal positions are those of the record that
-// times it, never what an earlier capture left in the record.
+// times it, never what an earlier capture left in the record. Math has no window of its own in the split layouts: it
+// states the level of the main trigger, not that of its source's window.
 TEST(WaveformCapture, AMathCaptureStatesTheUnitOfItsResult) {
     static sim::Board board{4};
     platform::InstallBoard(board);
@@ -98,6 +102,14 @@ TEST(WaveformCapture, AMathCaptureStatesTheUnitOfItsResult) {
     MathSettings.shown = 1;
     AcqDisplayRecords[0].finePercent = 0;
     AcqDisplayRecords[0].horizontalPosition = 0;
+    const DisplayLayout savedLayout = DisplaySettings.displayLayout;
+    const TriggerSource savedSource = Trigger.source, savedWindowSource = TriggerChannelRecords[0].source;
+    const auto savedTexts = TriggerLevelTexts;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
+    Trigger.source = TriggerSource::Ch1;
+    TriggerChannelRecords[0].source = TriggerSource::Ch2;
+    TriggerLevelTexts[0] = "120mV";
+    TriggerLevelTexts[1] = "-40mV";
 
     using P = ProbeType;
     const struct {
@@ -143,7 +155,12 @@ TEST(WaveformCapture, AMathCaptureStatesTheUnitOfItsResult) {
         EXPECT_EQ(record->verticalFineNumber, 0) << c.unit;
         EXPECT_EQ(record->horizontalPosition, 0) << c.unit;
         EXPECT_EQ(record->samples[999], 140);
+        EXPECT_EQ(record->triggerLevel.view(), "120mV") << c.unit;
     }
+    TriggerLevelTexts = savedTexts;
+    TriggerChannelRecords[0].source = savedWindowSource;
+    Trigger.source = savedSource;
+    DisplaySettings.displayLayout = savedLayout;
     MathDataValid = false;
     MathRecordBuffer = nullptr;
     AdvancedMathSettings = savedFormula;

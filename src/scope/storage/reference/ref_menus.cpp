@@ -63,28 +63,13 @@ int CurrentReference() {
 
 bool IsSpectrumRef(int reference) { return IsSpectrum(RefRecords[reference].kind); }
 
-// A stored date, such as "28-Dec-26 10:15:00", with its month in the language of the screen.
-std::string ShownDate(std::string_view stored) {
-    static constexpr std::array Months{N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"), N_("May"), N_("Jun"),
-                                       N_("Jul"), N_("Aug"), N_("Sep"), N_("Oct"), N_("Nov"), N_("Dec")};
-    constexpr std::size_t MonthAt = 3;  // after "dd-"
-    constexpr std::size_t MonthLength = 3;
-    for (const std::string_view month : Months) {
-        if (stored.size() > MonthAt + MonthLength && stored.substr(MonthAt, MonthLength) == month &&
-            stored[MonthAt - 1] == '-' && stored[MonthAt + MonthLength] == '-')
-            return std::string(stored.substr(0, MonthAt)) + Translate(month) +
-                   std::string(stored.substr(MonthAt + MonthLength));
-    }
-    return std::string(stored);
-}
-
 std::string BottomKeyNote(int reference) {
     const WaveformRecord& record = RefRecords[reference];
     if (!RefSaved(reference) || record.date.view().starts_with("-")) return "----";
     const LabelRecord& label = AnalogLabelTable[LabelIndexOf(ReferenceSource(reference))];
     if (!label.empty() && LabelShownFlags(ShownLabel::OfTrace(ReferenceSource(reference))) == 1)
         return std::string(label.text());
-    return ShownDate(record.date.view()) + "\n" + record.time.str();
+    return record.date.str() + "\n" + record.time.str();
 }
 
 // The two values of a knob key, the one that the knob changes first: the scale "%s%s/div" and the position.
@@ -296,7 +281,7 @@ void Ref_DrawInfoWindow() {
     const std::array rows{
         Translate(N_("Sample Rate")) + ": " + rate,
         Translate(N_("Record Length")) + ": " + std::to_string(record.memoryLength) + " " + Translate(N_("points")),
-        Translate(N_("Date")) + ": " + ShownDate(record.dateAndTime.view())};
+        Translate(N_("Date")) + ": " + record.dateAndTime.str()};
     for (std::size_t row = 0; row < rows.size(); ++row) {
         Menu_DrawLine(canvas, MenuFonts().front(), InfoTextX, InfoRows[row] + InfoRowHeight / 2, rows[row],
                       Colour::White);

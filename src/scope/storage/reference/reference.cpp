@@ -597,7 +597,8 @@ void Ref_HorizontalKnob(int reference, int count) {
     } else {
         Ref_MoveHorPosition(reference, -count);
     }
-    PanelPaintFlags.raise(Panel::References);
+    // The panels that show a time follow the reference's; its own boxes are asked for by the step itself.
+    PanelPaintFlags.raise(Panel::ShownPanels);
 }
 
 void Ref_ServiceOverRangeNotice() {
