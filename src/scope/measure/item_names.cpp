@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "scope/display/interface_colours.h"
 
 namespace {
 
@@ -42,4 +43,11 @@ std::span<const MeasItemId> Meas_GroupItems(MeasItemGroup group) {
     case MeasItemGroup::TwoSource: return TwoSourceItems;
     default: return {};
     }
+}
+
+GrColour Meas_DigitalNameColour(int channel) {
+    constexpr GrColour Brown = Rgb(128, 64, 0), Orange = Rgb(255, 65, 0);
+    constexpr std::array ResistorCode{
+        Colour::Grey, Brown, Colour::Red, Orange, Colour::Channel1, Colour::Channel4, Colour::Channel2, Colour::Bus};
+    return ResistorCode[static_cast<std::size_t>(channel) % ResistorCode.size()];
 }

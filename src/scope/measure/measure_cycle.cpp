@@ -399,6 +399,12 @@ void Meas_UpdateSelectedValues() {
     }
 }
 
+// A delay or the phase is read from its pair; any other item from a result record, which has no field beyond the
+// digital channels' timing.
+bool HasResultField(const MeasListEntry& entry) {
+    return entry.group == MeasItemGroup::TwoSource || entry.item <= MeasItemId::DigitalDutyCycle;
+}
+
 // The value of this pass that an entry's statistics take: a pair's as Meas_UpdateSelectedValues left it in the entry,
 // any other from its source's results or the digital channel's timing.
 MeasValue StatisticsValue(const MeasListEntry& entry) {
@@ -418,6 +424,9 @@ void Meas_UpdateStatistics(MeasStatControl& control, bool restart) {
         control.flags.raise(MeasStatFlag::RestartUpdate);
     }
     for (MeasListEntry& entry : std::span(ThreadEntries.entries.data(), ThreadEntries.count)) {
+        // An entry that no result holds ends the update: the entries after it keep their statistics, and the update
+        // is not counted.
+        if (!HasResultField(entry)) return;
         control.flags.set(MeasStatFlag::RestartEntry,
                           SourceRestarted(entry.source) ||
                               (entry.group == MeasItemGroup::TwoSource && SourceRestarted(entry.secondSource)));

@@ -172,6 +172,11 @@ std::string SummaryValue(MeasSource source, MeasItemId item) {
     return La_DigitalTimeTexts(*channel)[static_cast<std::size_t>(timeRow)];
 }
 
+// The references' tag in the title is pale cyan; the channels' and math's have their trace colours.
+GrColour SummaryTagColour(TraceSource source) {
+    return IsReference(source) ? Disp_InterfaceColour(ColourId::PaleCyan) : SourceColour(source);
+}
+
 // The place of the tag and the title, between the bevel's edge and the rule under them.
 constexpr GrBox SummaryTitleBox{SummaryTag.x, 7, SummaryPlace.width - BevelEdge - SummaryTag.x, 21};
 
@@ -186,7 +191,7 @@ void Meas_DrawSummaryTitle() {
         Gui_DrawSourceTag(canvas.drawable(), *channel, 0, tagY);
     } else {
         const auto trace = static_cast<TraceSource>(source);
-        canvas.glyph(0, tagY, Glyphs::SourceBadge(trace), SourceColour(trace));
+        canvas.glyph(0, tagY, Glyphs::SourceBadge(trace), SummaryTagColour(trace));
     }
     canvas.text(SummaryTitle.x - SummaryTitleBox.x, SummaryTitle.y - SummaryTitleBox.y,
                 Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
@@ -337,7 +342,7 @@ bool HasSecondSource(const MeasListEntry& entry) { return entry.secondSource < M
 void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry, int x, int y) {
     const auto digital = DigitalChannelOf(entry.source);
     const GrColour colour = entry.group == MeasItemGroup::TwoSource ? Colour::White
-                            : digital                               ? DigitalChannelColour(*digital)
+                            : digital                               ? Meas_DigitalNameColour(*digital)
                                       : SourceColour(static_cast<TraceSource>(entry.source));
     line.text(x, y, Translate(Meas_ItemName(entry.item)), colour, TextMode::Left);
 }

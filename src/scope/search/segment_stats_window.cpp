@@ -125,9 +125,8 @@ ViewCapture CaptureOf(bool table, int source) {
 // resistor-code colours of the digital channels, which repeat from D8.
 GrColour SourceNameColour(MeasSource source) {
     constexpr GrColour ReferenceNameColour = Rgb(0x14, 0x50, 0x96);
-    constexpr int DigitalColours = 8;
     if (source >= MeasSource::D0 && source <= MeasSource::D15)
-        return DigitalChannelColour((static_cast<int>(source) - static_cast<int>(MeasSource::D0)) % DigitalColours);
+        return Meas_DigitalNameColour(static_cast<int>(source) - static_cast<int>(MeasSource::D0));
     if (source >= MeasSource::Ref1 && source <= MeasSource::Ref4) return ReferenceNameColour;
     return SourceColour(static_cast<TraceSource>(source));
 }

@@ -301,6 +301,34 @@ TEST_F(MeasurementTurn, TheStatisticsTextsAreWrittenOnlyWhileTheStatisticsAreOn)
     MeasOptions.statisticsOn = statisticsOn;
 }
 
+// An entry that no result record holds (a delay's item outside the pair group, as a damaged setup may hold) ends the
+// statistics update: the entries after it are left as they are and the update is not counted.
+TEST_F(MeasurementTurn, AnEntryThatNoResultHoldsEndsTheStatisticsUpdate) {
+    const MeasList main = MeasSelection.main;
+    const std::uint8_t statisticsOn = MeasOptions.statisticsOn;
+    MeasOptions.statisticsOn = 1;
+    const auto started = [](int position) {
+        const MeasListEntry entry = Meas_SelectedEntries().entries[static_cast<std::size_t>(position)];
+        return Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::Started);
+    };
+    for (const MeasItemId middle : {MeasItemId::DelayFrr, MeasItemId::Max}) {
+        SCOPED_TRACE(static_cast<int>(middle));
+        MeasSelection.main = {.capacity = MeasSlotCount};
+        MeasSelection.main.entries[0] = {.slot = 0, .item = MeasItemId::PeakToPeak, .slotKey = 0};
+        MeasSelection.main.entries[1] = {.slot = 1, .item = middle, .slotKey = 1};
+        MeasSelection.main.entries[2] = {.slot = 2, .item = MeasItemId::Amplitude, .slotKey = 2};
+        MeasSelection.main.count = 3;
+        const std::uint32_t updates = Meas_StatControl().updateCount;
+        Turn(100, true);
+        const bool counted = middle != MeasItemId::DelayFrr;
+        EXPECT_TRUE(started(0));
+        EXPECT_EQ(started(2), counted);
+        EXPECT_EQ(Meas_StatControl().updateCount, counted ? updates + 1 : updates);
+    }
+    MeasSelection.main = main;
+    MeasOptions.statisticsOn = statisticsOn;
+}
+
 // Every turn takes the statistics switch, with or without a new record: the statistics' texts follow it at once.
 TEST_F(MeasurementTurn, ATurnWithoutNewsStillTakesTheStatisticsSwitch) {
     const std::uint8_t statisticsOn = MeasOptions.statisticsOn;

@@ -1,6 +1,7 @@
 // The statistics table as it is painted: the tags and item names of its rows.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "scope/core/sample_snapshot.h"
@@ -123,6 +124,7 @@ TEST_F(StatisticsPanel, RowsTagEverySourceAndPlaceTheNameAfterASecondSource) {
     EXPECT_EQ(Count(top, 1, SecondTagRight, ShiftedName), 0) << "the name starts after the room of the second tag";
     EXPECT_GT(Count(top, 1, ShiftedName, ShiftedName + 24, Colour::White), 10) << "the pair's name in white";
     EXPECT_GT(Count(top, 0, NameLeft, NameLeft + 24), 10) << "a single source's name right after its tag";
+    EXPECT_GT(Count(top, 2, NameLeft, NameLeft + 24, Rgb(88, 88, 88)), 10) << "D0's name in the panels' grey";
 }
 
 // Frame and labels are drawn once on request; afterwards only the values are asked for, and a request that finds the
@@ -180,6 +182,23 @@ TEST_F(StatisticsPanel, TheSummaryTitleNeedsASourceWithATag) {
             for (int x = WindowX + TitleLeft; x < WindowX + TitleRight; ++x)
                 titlePixels += At(x, y) == ToPixel(Colour::Selection);
         EXPECT_EQ(titlePixels > 0, source == MeasSource::Ch1) << static_cast<int>(source);
+        CloseSummary();
+    }
+}
+
+// The title's tag of a reference is pale cyan, of a channel its trace colour.
+TEST_F(StatisticsPanel, TheSummaryTagHasTheColourOfItsSourceKind) {
+    constexpr int TagX = 125 + 141, TagY = 20 + 10, TagWidth = 20, TagHeight = 15;
+    const GrColour paleCyan = Disp_InterfaceColour(ColourId::PaleCyan);
+    for (const auto& [source, colour] : {std::pair{MeasSource::Ref1, paleCyan}, {MeasSource::Ch2, Colour::Channel2}}) {
+        MeasOptions = {};
+        MeasSelection.summarySource = source;
+        MeasSummaryFlags.raise(MeasSummary::Title);
+        Meas_ServiceAllValuesPanel();
+        int tagPixels = 0;
+        for (int y = TagY; y < TagY + TagHeight; ++y)
+            for (int x = TagX; x < TagX + TagWidth; ++x) tagPixels += At(x, y) == ToPixel(colour);
+        EXPECT_GT(tagPixels, 20) << static_cast<int>(source);
         CloseSummary();
     }
 }
