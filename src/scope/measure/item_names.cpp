@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 
 namespace {
@@ -46,8 +47,6 @@ std::span<const MeasItemId> Meas_GroupItems(MeasItemGroup group) {
 }
 
 GrColour Meas_DigitalNameColour(int channel) {
-    constexpr GrColour Brown = Rgb(128, 64, 0), Orange = Rgb(255, 65, 0);
-    constexpr std::array ResistorCode{
-        Colour::Grey, Brown, Colour::Red, Orange, Colour::Channel1, Colour::Channel4, Colour::Channel2, Colour::Bus};
-    return ResistorCode[static_cast<std::size_t>(channel) % ResistorCode.size()];
+    constexpr int CodeLength = 8;  // the resistor code repeats from D8
+    return channel % CodeLength == 0 ? Colour::Grey : DigitalChannelColour(channel);
 }
