@@ -45,6 +45,8 @@ struct PatternUser {
     void (*functionKey)(int key);
     // Keeps the time limit within the menus' range and gives its text, as a knob step of `count` does.
     std::string (*timeStep)(int count);
+    // Whether the pattern is clocked: one of its entries holds an edge.
+    bool (*clocked)();
     PatternIds ids;
 };
 
@@ -64,18 +66,13 @@ const std::array Users{
     PatternUser{"SEARCH:TRIGger:LOGic", &LaSearchPattern, ApplySearch,
                 [] { return static_cast<LogicFunction>(LaSearchPattern.logicFunction % 4); }, BottomMenu::SearchLogic,
                 SideMenu::LogicSearchFunction, La_SearchLogicFunctionKey, La_SearchPatternTimeStep,
-                PatternIds{351, 352, 353, 354, 355, 356, 492}},
+                La_SearchPatternDefined, PatternIds{351, 352, 353, 354, 355, 356, 492}},
     PatternUser{"TRIGger:LOGic", &LogicTriggerPattern, ApplyTrigger, [] { return Trigger.logicFunction; },
                 BottomMenu::TriggerLogic, SideMenu::LogicTriggerFunction, La_TriggerClockEdgeKey,
-                La_TriggerPatternTimeStep, PatternIds{}},
+                La_TriggerPatternTimeStep, La_TriggerPatternDefined, PatternIds{}},
 };
 
 int Channels() { return std::clamp(LaChannelCount.load(), 0, MaxDigitalChannels); }
-
-bool IsClocked(const LogicPatternSettings& pattern) {
-    return std::any_of(pattern.inputs.begin(), pattern.inputs.begin() + Channels(),
-                       [](DigitalInput input) { return input <= DigitalInput::ClockEither; });
-}
 
 ScpiError RefuseWithoutModule(const RemoteInterface&) {
     return HwPresence.laModule ? ScpiError::None : ScpiError::Hardware;
@@ -148,8 +145,8 @@ ScpiCommands RowsOf(const PatternUser& user) {
 
     ScpiCommandDef levels = module("PATtern", ids.pattern, "The whole pattern, when no channel is the clock");
     levels.set = DoNothing;
-    levels.query = [&pattern](RemoteInterface& remote) {
-        if (IsClocked(pattern)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    levels.query = [&pattern, user](RemoteInterface& remote) {
+        if (user.clocked()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         std::string reply = ":SEARCH:TRIGGER:LOGIC:PATTERN:INPUT:";
         for (int channel = 0; channel < Channels(); ++channel) {
             const int level = std::clamp(static_cast<int>(pattern.inputs[channel]) - 4, 0, 2);
@@ -166,15 +163,15 @@ ScpiCommands RowsOf(const PatternUser& user) {
         probe("PATtern:DELTatime", ids.timeLimit, "The time limit of a timed pattern, in seconds");
     timeLimit.takes = {RealParam};
     timeLimit.set = [&pattern, user](RemoteInterface& remote) {
-        if (IsClocked(pattern)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
+        if (user.clocked()) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
         // Whole nanoseconds of the 32-bit count, then within the limits of the menus' knob.
         pattern.timeLimit = SaturateCast<std::int32_t>(std::trunc(Scpi_GetRealParam(remote) * 1e9));
         user.timeStep(0);
         user.apply();
         ScpiCmd_Finish(remote);
     };
-    timeLimit.query = [&pattern](RemoteInterface& remote) {
-        if (IsClocked(pattern)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    timeLimit.query = [&pattern, user](RemoteInterface& remote) {
+        if (user.clocked()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         Scpi_Reply(remote, Format("%.3E", static_cast<double>(static_cast<float>(pattern.timeLimit) * 1e-9f)));
     };
 
@@ -202,9 +199,9 @@ ScpiCommands RowsOf(const PatternUser& user) {
             user.apply();
             return ScpiError::None;
         });
-    when.guard = [&pattern](const RemoteInterface& remote) {
+    when.guard = [user](const RemoteInterface& remote) {
         if (const ScpiError error = RefuseWithoutProbe(remote); error != ScpiError::None) return error;
-        return IsClocked(pattern) ? ScpiError::SettingsConflict : ScpiError::None;
+        return user.clocked() ? ScpiError::SettingsConflict : ScpiError::None;
     };
 
     // Any level, also over the clock channel's edge, which leaves the pattern without a clock.
@@ -257,7 +254,7 @@ ScpiCommands RowsOf(const PatternUser& user) {
                                     {"FALL", DigitalInput::ClockFalling},
                                     {"EITher", DigitalInput::ClockEither}})};
     clockEdge.set = [&pattern, user](RemoteInterface& remote) {
-        if (!IsClocked(pattern)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
+        if (!user.clocked()) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
         const auto edge = Scpi_GetChoiceParam<DigitalInput>(remote);
         pattern.clockEdge = edge;
         for (int channel = 0; channel < Channels(); ++channel)
@@ -266,7 +263,7 @@ ScpiCommands RowsOf(const PatternUser& user) {
         ScpiCmd_Finish(remote);
     };
     clockEdge.query = [&pattern](RemoteInterface& remote) { Scpi_ReplyChoice(remote, pattern.clockEdge); };
-    clockEdge.learnt = [&pattern](const RemoteInterface&) { return IsClocked(pattern); };
+    clockEdge.learnt = [user](const RemoteInterface&) { return user.clocked(); };
 
     return {
         clockEdge, clockSource, levels, input, timeLimit, when, function,
