@@ -5,7 +5,7 @@
 
 #include "platform/log.h"
 #include "scope/acq/rate_tables.h"
-#include "scope/hw/rtc.h"
+#include "scope/display/top_row.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ bool SegmentedState_SetReferenceTime(SegmentedState& state, int segment) {
         return false;
     }
     if (segment == 0) {
-        Hw_GetLocalTime(state.referenceTime);
+        state.referenceTime = Disp_LastClockTime();
     } else {
         platform::Trace("[SegmentedState_SetReferenceTime]%d", segment);
     }

@@ -76,8 +76,8 @@ inline void SegmentedState_SetShownSegment(SegmentedState& state, std::uint32_t 
 int ConvSegmentedSegID(const SegmentedState& state, int segment, const StreamObject& stream);
 int SegmentedState_CurrentSlot(const SegmentedState& state, const StreamObject& stream);
 
-// Notes the present as the time of the capture when `segment` is the first; the state keeps one time, so a later
-// segment changes nothing. False for a segment beyond the ring.
+// Notes the time of the capture when `segment` is the first: the local time that the clock on the screen last showed.
+// The state keeps one time, so a later segment changes nothing. False for a segment beyond the ring.
 bool SegmentedState_SetReferenceTime(SegmentedState& state, int segment);
 // The time of the capture, the same record for every segment of it; null for a segment that it does not have.
 const std::tm* SegmentedState_GetReferenceTime(const SegmentedState& state, int segment);

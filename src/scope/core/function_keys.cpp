@@ -306,6 +306,8 @@ void Key_ServiceSegmentPlay() {
         segments.playStep = next < 1;
     }
     segments.current = static_cast<std::uint16_t>(std::max(std::min<int>(next, segments.total), 1));
+    // A digital record of the segment shown that is still being read in is let finish before the next one is asked for.
+    La_RequestSnapshot();
     Hw_RequestSegmentUpdate();
     Acq_PlainPassAndWait(AcqJob::MeasReference);
     // The segment selection shows the segment that plays and its time stamp.

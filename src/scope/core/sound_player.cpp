@@ -57,13 +57,16 @@ struct Playback {
     bool toMono = false;       // the device refused stereo: every block keeps its left channel
     bool stopped = false;      // a stop was asked for
     std::string error;
+    SoundFailure::Subject subject = SoundFailure::Subject::File;  // what the error is about
 
     Playback(platform::Device& output, std::size_t block)
         : device(output), blockSize(block), audio(std::max(block, HeaderProbeSize)) {}
 
     bool active() const { return error.empty() && !stopped; }
-    void fail(std::string what) {
-        if (error.empty()) error = std::move(what);
+    void fail(std::string what, SoundFailure::Subject about = SoundFailure::Subject::File) {
+        if (!error.empty()) return;
+        error = std::move(what);
+        subject = about;
     }
     // What the device chose for a request; -1 when it refused.
     int ask(std::uint32_t request, std::int32_t value) { return device.requestWith(request, value) < 0 ? -1 : value; }
@@ -92,7 +95,8 @@ void Sys_SoundSync(Playback& playback) { playback.device.command(platform::Sound
 int Sys_SoundSetSpeed(Playback& playback, int rate) { return playback.ask(platform::SoundSpeedRequest, rate); }
 
 void Sys_SoundWrite(Playback& playback, Bytes bytes) {
-    if (playback.device.write(bytes) != std::ssize(bytes)) playback.fail("the sound device took only part of a block");
+    if (playback.device.write(bytes) != std::ssize(bytes))
+        playback.fail("the sound device took only part of a block", SoundFailure::Subject::Device);
 }
 
 // Keeps the left channel of a stereo block, and of a 16-bit sample its high byte, made unsigned. The result is
@@ -458,8 +462,8 @@ void Sys_SoundThread(const std::string& path) {
     if (!device) {
         // The board has no such node: said as the system would say it of the device.
         platform::Trace("%s: %s", std::string(platform::SoundDevice).c_str(), std::strerror(ENODEV));
-    } else if (const std::string error = Sys_SoundPlayThrough(*device, path); !error.empty()) {
-        platform::Trace("%s: %s", path.c_str(), error.c_str());
+    } else if (const SoundFailure failure = Sys_SoundPlayThrough(*device, path); !failure.reason.empty()) {
+        platform::Trace("%s", Sys_SoundFailureLine(failure, path).c_str());
     }
     PlayerIdle.release();
 }
@@ -481,15 +485,28 @@ bool Sys_StartSoundThread(const std::string& path) {
 
 }  // namespace
 
-std::string Sys_SoundPlayThrough(platform::Device& device, const std::string& path) {
+SoundFailure Sys_SoundPlayThrough(platform::Device& device, const std::string& path) {
     std::int32_t blockSize = 0;
-    if (device.requestWith(platform::SoundBlockSizeRequest, blockSize) < 0) return "the block size is unknown";
+    // A size of -1 is the device's own way of failing.
+    if (device.requestWith(platform::SoundBlockSizeRequest, blockSize) < 0 || blockSize == -1) {
+        return {.reason = std::strerror(EIO), .subject = SoundFailure::Subject::Device};
+    }
     if (blockSize < SmallestBlockSize || blockSize > LargestBlockSize) {
-        return Format("Invalid audio buffers size %d", blockSize);
+        return {.reason = Format("Invalid audio buffers size %d", blockSize), .subject = SoundFailure::Subject::None};
     }
     Playback playback(device, static_cast<std::size_t>(blockSize));
     Sys_SoundPlayFile(playback, path);
-    return playback.error;
+    return {.reason = playback.error, .subject = playback.subject};
+}
+
+std::string Sys_SoundFailureLine(const SoundFailure& failure, const std::string& path) {
+    switch (failure.subject) {
+    case SoundFailure::Subject::Device:
+        return Format("%s: %s", std::string(platform::SoundDevice).c_str(), failure.reason.c_str());
+    case SoundFailure::Subject::File: return Format("%s: %s", path.c_str(), failure.reason.c_str());
+    case SoundFailure::Subject::None: break;
+    }
+    return failure.reason;
 }
 
 bool Sys_PlaySoundFile(const std::string& path) {

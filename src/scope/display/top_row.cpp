@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 #include "base/casts.h"
 #include "base/month_names.h"
@@ -86,8 +87,11 @@ std::string PadReadout(std::string_view text) {
     return padded;
 }
 
-// The last local time read, and the fields of the clock as they were last painted.
+// The last local time read, and the fields of the clock as they were last painted. The time is read by the
+// acquisition thread too, under its lock.
+std::mutex LastLocalTimeLock;
 std::tm LastLocalTime{};
+bool LocalTimeRead = false;
 struct PaintedDateTime {
     std::int16_t year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
 };
@@ -168,7 +172,11 @@ void Disp_PaintDateTime() {
     const bool split = Disp_IsSplitLayout();
     DateTimeJustShown = !split && !Gui_WindowExists(DateTimeWindow);
     if (DateTimeJustShown) ShowPanelWindow(DateTimeWindow, DateTimeBox, Colour::ScreenBackground);
-    Hw_GetLocalTime(LastLocalTime);
+    {
+        const std::scoped_lock lock(LastLocalTimeLock);
+        Hw_GetLocalTime(LastLocalTime);
+        LocalTimeRead = true;
+    }
     if (!Gui_WindowExists(DateTimeWindow)) return;
     (SystemSettings.dateShown ? GrMapWindow : GrUnmapWindow)(DateTimeWindow);
     if (!split) {
@@ -187,6 +195,14 @@ void Disp_DestroySampleRate() { Gui_DestroyWindow(SampleRateWindow); }
 void Disp_DestroyDateTime() { Gui_DestroyWindow(DateTimeWindow); }
 
 void Disp_DelayDateTimeRepaint() { DateTimeTimer.count = TicksPerSecond; }
+
+std::tm Disp_LastClockTime() {
+    const std::scoped_lock lock(LastLocalTimeLock);
+    if (LocalTimeRead) return LastLocalTime;
+    std::tm now{};
+    Hw_GetLocalTime(now);
+    return now;
+}
 
 void Disp_TickDateTime() {
     if (Timer_Start(DateTimeTimer, TicksPerSecond)) PanelPaintFlags.raise(Panel::DateTime);

@@ -1,6 +1,7 @@
 // The readouts of the screen's top row: logo, record length, sample rate, date and time.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ void Disp_PaintDateTime();
 void Disp_DestroyDateTime();
 // The clock is next painted a second from now: a repaint of the whole screen has just drawn it.
 void Disp_DelayDateTimeRepaint();
+// The local time as the clock last read it, so that what is stamped with it agrees with the screen; read now before the
+// clock was first painted. Any thread.
+std::tm Disp_LastClockTime();
 
 // A readout of fewer than 8 characters is padded with blanks to 8; an empty one stays empty.
 std::string Disp_PadRateText(std::string_view text);

@@ -39,6 +39,12 @@ const DigitalSaveSnapshot& La_GetSaveSnapshot() {
     return LaSaveSnapshot;
 }
 
+const DigitalSaveSnapshot* La_RequestSnapshot() {
+    if (!Hor_IsStopped()) return nullptr;
+    (void)Acq_RequestSnapshotAndWait();
+    return &LaSaveSnapshot;
+}
+
 void La_CopySnapshot() {
     DigitalSaveSnapshot& snapshot = LaSaveSnapshot;
     const double rate = La_DigitalSampleRate();

@@ -244,6 +244,9 @@ extern DigitalSaveSnapshot LaSaveSnapshot;
 void La_CopySnapshot();
 // The same, once a stopped record that is being read in again has been read; returns LaSaveSnapshot.
 const DigitalSaveSnapshot& La_GetSaveSnapshot();
+// While the acquisition is stopped: a pass lets a stopped record that is being read in again, as for a segment just
+// chosen, end first, and the snapshot as it stands is returned. Null while the acquisition runs.
+const DigitalSaveSnapshot* La_RequestSnapshot();
 
 // A value that could not be measured.
 inline constexpr float NoTimingResult = 600;

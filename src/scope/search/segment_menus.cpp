@@ -50,6 +50,7 @@ int SegmentStep(int count) { return Key_CurveStep(KnobCurve::Steady100, count); 
 void StepCurrent(int count) {
     const int step = -SegmentStep(count);
     if (SegmentStatSettings.playing && step != 0) SegmentStatSettings.playStep = step > 0 ? 1 : 0;
+    if (SegmentStatSettings.on) La_RequestSnapshot();  // as the segment play does, before the next segment
     Seg_ShowSegment(SegmentStatSettings.current + step);
 }
 void StepTotal(int count) { Seg_SetTotal(SegmentStatSettings.total - SegmentStep(count)); }

@@ -16,12 +16,13 @@ using namespace std::string_literals;
 struct Speaker : platform::Device {
     bool only8BitMono = false;
     bool takesHalf = false;  // a device that takes only part of each block
+    int blockSize = 6;
     int rate = 0;
     std::string heard;
 
     int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
         auto value = LoadLittleEndian<std::int32_t>(argument);
-        if (code == platform::SoundBlockSizeRequest) value = 6;
+        if (code == platform::SoundBlockSizeRequest) value = blockSize;
         if (code == platform::SoundSpeedRequest) rate = value;
         if (only8BitMono && code == platform::SoundSampleSizeRequest) value = 8;
         if (only8BitMono && code == platform::SoundStereoRequest) value = 0;
@@ -37,7 +38,7 @@ struct Speaker : platform::Device {
     std::string play(const std::string& file) {
         const TemporaryRoot root;
         if (!platform::WriteFile("/sound.bin", AsBytes(file))) return "not written";
-        return Sys_SoundPlayThrough(*this, "/sound.bin");
+        return Sys_SoundPlayThrough(*this, "/sound.bin").reason;
     }
 };
 
@@ -119,13 +120,33 @@ TEST(SoundPlayer, ABadFileEndsOnlyThePlayback) {
     EXPECT_EQ(speaker.heard, "abc") << "half of the first block, and nothing after it";
 }
 
+// The console names what a failure is about: the device for what the device did, the file for the file, and
+// nothing for a block size that the device should never have given.
+TEST(SoundPlayer, AFailureNamesTheDeviceOrTheFile) {
+    const std::string path = "/sound.bin";
+    const auto line = [&path](Speaker& speaker, const std::string& file) {
+        const TemporaryRoot root;
+        EXPECT_TRUE(platform::WriteFile(path, AsBytes(file)));
+        return Sys_SoundFailureLine(Sys_SoundPlayThrough(speaker, path), path);
+    };
+    Speaker refusesBlocks;
+    refusesBlocks.blockSize = 2;
+    EXPECT_EQ(line(refusesBlocks, Wave(1, 1, 8, 1, "x")), "Invalid audio buffers size 2");
+    Speaker takesHalf;
+    takesHalf.takesHalf = true;
+    EXPECT_EQ(line(takesHalf, Wave(1, 1, 8, 12, "abcdefghijkl")),
+              "/dev/dsp: the sound device took only part of a block");
+    Speaker speaker;
+    EXPECT_EQ(line(speaker, Wave(3, 1, 8, 1, "x")), "/sound.bin: can't play not PCM-coded WAVE-files");
+}
+
 // A file that cannot be opened ends the playback with the system's reason, as for any failed call on a path.
 TEST(SoundPlayer, AFileThatCannotBeOpenedGivesTheSystemsReason) {
     const TemporaryRoot root;
     ASSERT_TRUE(platform::MakeFolders("/sounds"));
     Speaker speaker;
-    EXPECT_EQ(Sys_SoundPlayThrough(speaker, "/none.bin"), "No such file or directory");
-    EXPECT_EQ(Sys_SoundPlayThrough(speaker, "/sounds"), "Is a directory");
+    EXPECT_EQ(Sys_SoundPlayThrough(speaker, "/none.bin").reason, "No such file or directory");
+    EXPECT_EQ(Sys_SoundPlayThrough(speaker, "/sounds").reason, "Is a directory");
     EXPECT_EQ(speaker.heard, "");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/board/lcd_bank3.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/types.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/acq/status.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_hardware.h"
@@ -195,6 +196,38 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
     SystemSettings.dateShown = 1;
     EXPECT_EQ(drawn().size(), 1u);
     EXPECT_NE(box(), empty);
+    Setup_UnpackDefaults();
+}
+
+// A segmented capture is dated with the time that the clock on the screen showed last, so that its stamp agrees with
+// the screen; only before the clock was first read is the time read for it.
+TEST(TopRow, ACaptureIsDatedAsTheClockLastShowedIt) {
+    TemporaryRoot root;
+    sim::Board board{4};
+    sim::OperatingSystem system{board};
+    platform::InstallBoard(board);
+    OpenScreenInMemory(3);
+    Gui_CreateWindows();
+    Setup_UnpackDefaults();
+    const auto setYear = [&system](int year) {
+        std::tm time{.tm_min = 20, .tm_hour = 10, .tm_mday = 15, .tm_mon = 5, .tm_year = year - 1900};
+        time.tm_isdst = -1;
+        ASSERT_TRUE(system.setTime(std::mktime(&time)));
+    };
+    SegmentedState state;
+    SegmentedState_Alloc(state, MaxSegmentSlots);
+
+    setYear(2031);
+    Disp_PaintDateTime();
+    setYear(2033);
+    ASSERT_TRUE(SegmentedState_SetReferenceTime(state, 0));
+    EXPECT_EQ(state.referenceTime.tm_year, 2031 - 1900);
+    EXPECT_EQ(state.referenceTime.tm_hour, 10);
+
+    Disp_PaintDateTime();
+    ASSERT_TRUE(SegmentedState_SetReferenceTime(state, 0));
+    EXPECT_EQ(state.referenceTime.tm_year, 2033 - 1900);
+    Disp_DestroyDateTime();
     Setup_UnpackDefaults();
 }
 
