@@ -56,6 +56,13 @@ TEST(RemoteCommands, SetsReachTheScreenAndTheirQueriesReplyInTheStandardForms) {
         client.set(std::string("TIMebase:MODe ") + view);
         EXPECT_EQ(client.query("TIMebase:MODe?"), view);
     }
+    // The FFT's full view is the main window, left for the zoom and back as without it.
+    client.set("MATH:TYPe FFT;:MATH:DISPlay ON");
+    for (const char* view : {"MAIN", "WINDOW", "MAIN"}) {
+        EXPECT_EQ(client.errorOf(std::string("TIMebase:MODe ") + view), 0) << view;
+        EXPECT_EQ(client.query("TIMebase:MODe?"), view);
+    }
+    client.set("MATH:DISPlay OFF");
     for (const char* type : {"DELAY", "EDGE", "PULSEWIDTH", "VIDEO", "RUNT", "RISEFALL", "EDGE"}) {
         client.set(std::string("TRIGger:TYPe ") + type);
         EXPECT_EQ(client.query("TRIGger:TYPe?"), type);

@@ -84,7 +84,13 @@ ScpiError SetZoomPosition(double seconds) {
 
 enum class View { Main = 0, Window = 2, Xy = 4, Split = 5 };
 
-View CurrentView() { return Disp_IsSplitLayout() ? View::Split : static_cast<View>(DisplayModeState); }
+// The FFT's full view is the main window with math's spectrum on it: the menus leave it for the normal view, and the
+// command names it MAIN.
+View CurrentView() {
+    if (Disp_IsSplitLayout()) return View::Split;
+    if (DisplayModeState == DisplayMode::Fft) return View::Main;
+    return static_cast<View>(DisplayModeState);
+}
 
 // Back to the single main window, by the keys that the user would press. The zoom and split keys leave their view
 // only under their own menu, so that is made the current one first.

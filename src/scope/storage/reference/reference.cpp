@@ -622,5 +622,6 @@ void Ref_ServiceOverRangeNotice() {
         // The menu comes back without the side menu of a reference that is no longer shown.
         Menu_RequestBottomMenuSwitch();
     }
-    Msg_Show(Message::OperationOverRange, names);
+    // The references went off screen by themselves: the notice stays until the user has seen it.
+    Msg_Show(Message::OperationOverRange, names, MessageTime::UntilClosed);
 }
