@@ -410,6 +410,8 @@ TEST_F(KnobSteps, SpectrumSettersFitTheRbwToTheNewBand) {
 // span move both ends, an end moves the centre, the span and the other end; the RBW and its ratio follow each other.
 TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     Spec_TakeStartupSettings();
+    // Stopped, the change waits for the knob to rest: only the knob's own repaints are made now.
+    RunState = RunMode::Stopped;
     const SideMenu side = MenuState.side;
     MenuState.side = SideMenu::SpectrumFrequency;
     const auto bits = [](std::initializer_list<int> keys) {
@@ -439,6 +441,11 @@ TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     EXPECT_LT(SpectrumSettings.rbw, rbw);
     EXPECT_EQ(SideItemRedrawMask, bits({2, 3}));
 
+    for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
+        TickTimersOnce();
+        Hor_RunDeferredAction();
+    }
+    RunState = RunMode::Running;
     MenuState.side = side;
     SpecLiveState.reset();
     SpecEditState.reset();
