@@ -106,7 +106,7 @@ void Disp_RequestFullRepaint() {
     }
 }
 
-void Disp_RequestRepaintIfMathShown() {
+void Disp_RequestRepaintIfFftMath() {
     if (MathSettings.type == MathType::Fft) Disp_RequestGridRepaint();
 }
 

@@ -14,6 +14,7 @@ constexpr double MantissaLimit = 32'768;
 constexpr int ShiftLimit = 64;  // a total shift this large leaves nothing of a value
 constexpr int SmallestDecade = -11, LargestDecade = 9;
 constexpr int SmallDecadeShift = 15;
+constexpr int SmallDecadeMaxShift = 22;        // of the decade entries below 10^0
 constexpr int VoltsFractionShift = 15;         // the plus/minus scale below 1 V, in 1/32768 of a volt
 constexpr std::int64_t OneTwentyFifth = 1310;  // 1310 / 32768: the two factors of 25 codes a division become one
 
@@ -104,7 +105,8 @@ FixedScale Math_ScaleReciprocal(int row) {
 
 FixedScale Math_DecadeScale(int decade) {
     decade = std::clamp(decade, SmallestDecade, LargestDecade);
-    // 10^m kept within 16384; 32768 x 10^m kept below 32768, both truncated.
+    // 10^m kept within 16384; 32768 x 10^m kept below 32768, both truncated. The small decades shift by at most
+    // SmallDecadeMaxShift, so that below 10^-6 their mantissas shrink (10^-11 is 1 at a shift of 22).
     double value = decade >= 0 ? std::pow(10.0, decade) : MantissaLimit * std::pow(10.0, decade);
     const double limit = decade >= 0 ? MantissaLimit / 2 : MantissaLimit;
     int shift = 0;
@@ -112,9 +114,16 @@ FixedScale Math_DecadeScale(int decade) {
         value /= 2;
         --shift;
     }
-    while (value * 2 < limit || (decade >= 0 && value * 2 <= limit)) {
-        value *= 2;
-        ++shift;
+    if (decade >= 0) {
+        while (value * 2 <= limit) {
+            value *= 2;
+            ++shift;
+        }
+    } else {
+        while (value * 2 < limit && shift < SmallDecadeMaxShift) {
+            value *= 2;
+            ++shift;
+        }
     }
     return {static_cast<std::int32_t>(value), shift};
 }

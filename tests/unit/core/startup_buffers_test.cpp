@@ -55,6 +55,9 @@ TEST_F(StartupBuffers, AreGivenBackOnceEachAndLeaveNothingBehind) {
         ASSERT_FALSE(LaMainRecord.samples.empty());
         ASSERT_TRUE(MathWorkBuffers[0]);
         ASSERT_FALSE(MathSourceSamples[0].empty());
+        // The formula's sources read the records' own arrays, the zoom-window records after the eight sources.
+        EXPECT_EQ(MathSourcePointers[0].data(), AcqDisplayRecords[0].samples.data());
+        EXPECT_EQ(MathSourcePointers[ZoomSourceOffset].data(), AcqZoomDisplayRecords[0].samples.data());
 
         Sys_FreeStartupBuffers();
         for (const auto& [live, snapshot] : SharedRecords()) {
@@ -70,6 +73,7 @@ TEST_F(StartupBuffers, AreGivenBackOnceEachAndLeaveNothingBehind) {
             EXPECT_TRUE(AcqDisplayRecords[source].raw.empty());
         }
         for (const std::span<Code> samples : MathSourceSamples) EXPECT_TRUE(samples.empty());
+        for (const std::span<const Code> samples : MathSourcePointers) EXPECT_TRUE(samples.empty());
         EXPECT_TRUE(LaMainRecord.samples.empty());
         for (const MathWorkBuffer& buffer : MathWorkBuffers) EXPECT_FALSE(buffer);
         EXPECT_EQ(FftInputBuffer, nullptr);

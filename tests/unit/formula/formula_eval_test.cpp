@@ -237,7 +237,7 @@ TEST(FormulaEvaluator, MarksPointsWithoutAValueAndKeepsGenuineZeros) {
         [&](int j) { return r.ch1Volts(j) < 0 ? std::nan("") : std::sqrt(r.ch1Volts(j)) * (r.ch2Volts(j) + 1); },
         "a saved result with invalid points");
     const Evaluation zeros = Evaluate("CH1-CH1", r.inputs);
-    EXPECT_EQ(Math_ZeroList().size(), 200u) << "every point a genuine zero";
+    EXPECT_EQ(MathZeroList.size(), 200u) << "every point a genuine zero";
     EXPECT_EQ(zeros.codes[7], 128) << "a flat line at the zero level";
 
     const Evaluation big = Evaluate("1E30*1E30", r.inputs);

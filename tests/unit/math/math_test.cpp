@@ -244,7 +244,8 @@ TEST(MathFixed, ReciprocalAndDecadeTables) {
                          Row{Math_ScaleReciprocal, 36, 32767, 16}, Row{Math_ScaleReciprocal, 37, 26214, 17},
                          Row{Math_ScaleReciprocal, 79, 18447, 63}, Row{Math_VoltsReciprocal, 9, 16384, 15},
                          Row{Math_DecadeScale, 0, 16384, 14}, Row{Math_DecadeScale, 9, 15258, -16},
-                         Row{Math_DecadeScale, -1, 26214, 3}, Row{Math_DecadeScale, -11, 22517, 36}}) {
+                         Row{Math_DecadeScale, -1, 26214, 3}, Row{Math_DecadeScale, -6, 17179, 19},
+                         Row{Math_DecadeScale, -7, 13743, 22}, Row{Math_DecadeScale, -11, 1, 22}}) {
         const FixedScale scale = r.table(r.row);
         EXPECT_EQ(scale.mantissa, r.mantissa) << r.row;
         EXPECT_EQ(scale.shift, r.shift) << r.row;

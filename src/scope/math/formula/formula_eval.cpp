@@ -382,7 +382,6 @@ struct ZeroCursor {
 };
 
 std::array<std::unique_ptr<std::int32_t[]>, 2 + MaxSavedResults> ZeroListCells;
-ZeroList LatestZeros;  // of the last operation
 
 // One operand of an array operation, beside its cells in MathOperandData: how many, and the genuine zeros where it
 // is a result.
@@ -488,7 +487,7 @@ public:
         intermediateLength = resultLength;
         std::swap(intermediateZeros.points, resultZeros.points);
         intermediateZeros.count = resultZeros.count;
-        LatestZeros = intermediateZeros;
+        MathZeroList = {intermediateZeros.points, intermediateZeros.count};
     }
 
     // An operation that found records of different lengths has abandoned the evaluation.
@@ -1037,18 +1036,15 @@ void Math_AllocWorkBuffers() {
     }
     for (std::unique_ptr<std::int32_t[]>& list : ZeroListCells)
         list = std::make_unique_for_overwrite<std::int32_t[]>(MathWorkCells);
+    Math_SnapshotSourcePointers();
     MathAutoRangeArmed = true;
 }
 
 void Math_FreeWorkBuffers() {
     for (MathWorkBuffer& buffer : MathWorkBuffers) buffer.reset();
     for (std::unique_ptr<std::int32_t[]>& list : ZeroListCells) list.reset();
-    LatestZeros = {};
-}
-
-std::span<const std::int32_t> Math_ZeroList() {
-    if (!LatestZeros.points) return {};
-    return {LatestZeros.points, LatestZeros.count};
+    MathZeroList = {};
+    MathSourcePointers = {};
 }
 
 // The mean volts of a channel's record; not a number for a record without points. A record reaches a million points:

@@ -134,10 +134,17 @@ inline int MathResultLength = 0;
 using ChannelMeans = std::array<float, 4>;
 inline ChannelMeans MathChannelMean{};
 // The points of the current intermediate result that are genuine zeros, in increasing order; every other point that
-// holds 0.0 while the result has invalid points is invalid.
-std::span<const std::int32_t> Math_ZeroList();
+// holds 0.0 while the result has invalid points is invalid. Empty until an operation has run.
+inline std::span<const std::int32_t> MathZeroList;
+// The sample arrays of the sources, in the order of FormulaInputs::sources: the display records of CH1..CH4 and
+// REF1..REF4, then the zoom-window records of CH1..CH4. The records keep their buffers for the whole run; the table
+// is filled at start-up, and again as each evaluation takes its inputs.
+inline std::array<std::span<const Code>, FormulaSourceCount> MathSourcePointers{};
+// Fills MathSourcePointers from the display records.
+void Math_SnapshotSourcePointers();
 
-// Takes the work buffers and the zero list for the longest record, so that nothing is allocated while evaluating.
+// Takes the work buffers and the zero lists for the longest record, so that nothing is allocated while evaluating, and
+// fills MathSourcePointers.
 void Math_AllocWorkBuffers();
 // Gives them back; a formula is not evaluated again until they are taken anew.
 void Math_FreeWorkBuffers();

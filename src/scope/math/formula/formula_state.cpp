@@ -73,13 +73,21 @@ float ProbeFactorOnScale(TraceSource source) {
     return Hw_ApplyProbeFactor(1.0f, AcqDisplayRecords[static_cast<std::size_t>(source)].probeIndex);
 }
 
-// A source as the math stage sees it: on, with a record, and with the scale and zero level of that record.
+// The slot of MathSourcePointers that a window's pass reads of a source: a channel's zoom-window record in the zoom
+// window; a reference is the same record in both windows.
+int PointerSlot(TraceSource source, bool zoomWindow) {
+    return zoomWindow && IsChannel(source) ? ZoomSourceOffset + Index(source) : Index(source);
+}
+
+// A source as the math stage sees it: on, with a record, and with the scale and zero level of that record. Its
+// codes are those of its slot of MathSourcePointers, as far as the record reaches.
 FormulaSource SourceOf(TraceSource source, bool zoomWindow) {
     if (!Math_SourceAvailable(source)) return {};
     if (Math_IsSpectrumReference(source)) return {.spectrum = true};
     const MathSourceView view = Math_SourceView(source, zoomWindow);
+    const std::span<const Code> samples = MathSourcePointers[static_cast<std::size_t>(PointerSlot(source, zoomWindow))];
     const float rate = Cursor_GetSampleRate(source);  // of the points as they are read out
-    return {.codes = view.samples,
+    return {.codes = samples.first(std::min(samples.size(), view.samples.size())),
             .voltsPerCode = view.operand.voltsPerDiv * ProbeFactorOnScale(source) / CodesPerDivision,
             .zeroCode = view.operand.zero,
             .reference = IsReference(source),
@@ -93,9 +101,9 @@ int PointCountOf(std::span<const FormulaSource> channels) {
     return 0;
 }
 
-// The records of the sources as they are now: the channels' and references' display records, then the channels'
-// zoom-window records. The references are the same records in both windows.
-void Math_SnapshotSourcePointers(FormulaInputs& inputs) {
+// The sources as their records are now, in the order of MathSourcePointers.
+void TakeSources(FormulaInputs& inputs) {
+    Math_SnapshotSourcePointers();
     for (int ch = 0; ch < MaxChannels; ++ch) {
         inputs.sources[ch] = SourceOf(ChannelSource(ch), false);
         inputs.sources[ZoomSourceOffset + ch] = SourceOf(ChannelSource(ch), true);
@@ -107,7 +115,7 @@ void Math_SnapshotSourcePointers(FormulaInputs& inputs) {
 
 FormulaInputs InputsOf(const std::array<ExprVariable, 2>& variables) {
     FormulaInputs inputs;
-    Math_SnapshotSourcePointers(inputs);
+    TakeSources(inputs);
     inputs.variables = {variables[0].value, variables[1].value};
     inputs.measureTwo = [](MeasItemId item, int first, int second) -> std::optional<double> {
         const auto on = [](int ch) { return ch >= 0 && ch < MaxChannels && Channels[ch].display; };
@@ -150,6 +158,18 @@ void Release(FlagWord<MeasurementWait>& requests, platform::Semaphore& released)
 }
 
 }  // namespace
+
+void Math_SnapshotSourcePointers() {
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        MathSourcePointers[static_cast<std::size_t>(ch)] = AcqDisplayRecords[static_cast<std::size_t>(ch)].samples;
+        MathSourcePointers[static_cast<std::size_t>(ZoomSourceOffset + ch)] =
+            AcqZoomDisplayRecords[static_cast<std::size_t>(ch)].samples;
+    }
+    for (int ref = 0; ref < MaxReferences; ++ref) {
+        const auto slot = static_cast<std::size_t>(MaxChannels + ref);
+        MathSourcePointers[slot] = AcqDisplayRecords[slot].samples;
+    }
+}
 
 CompileResult Expr_ToPostfix(const FormulaEdit& edit, ExprProgram& program) {
     CompileResult compiled = Expr_CompileTokens(edit);
