@@ -56,45 +56,6 @@ std::vector<std::int16_t> StoredWindow(std::uint16_t window, std::uint32_t n) {
 
 // ---- Plans
 std::array<kiss_fftr_cfg, 3> RealPlans{};  // 10000, 100000 and 1000000 points
-constexpr std::array<int, 3> RealLengths{10000, 100000, 1000000};
-
-// The radix order of each real plan's inner complex transform of n/2 points; the library would choose its own.
-const std::array<std::vector<int>, 3> RealPlanRadices{{
-    {4, 5, 5, 5, 5, 2},
-    {4, 5, 5, 5, 5, 5, 4},
-    {4, 4, 2, 5, 5, 5, 5, 5, 5},
-}};
-
-// The head of a complex plan as the float build lays it out: the length, the direction and (radix, remaining length)
-// pairs, up to 32 of them, the twiddles after them. A real plan's first field points to its inner complex plan.
-struct KissPlanHead {
-    int nfft;
-    int inverse;
-    std::array<int, 64> factors;
-};
-
-KissPlanHead ReadInnerHead(kiss_fftr_cfg plan, kiss_fft_cfg& inner) {
-    std::memcpy(&inner, static_cast<const void*>(plan), sizeof inner);
-    KissPlanHead head{};
-    std::memcpy(&head, static_cast<const void*>(inner), sizeof head);
-    return head;
-}
-
-// Writes the radix order into the plan's inner transform, with the remaining length after each radix.
-void SetRealPlanFactors(kiss_fftr_cfg plan, std::span<const int> radices) {
-    if (!plan) return;
-    kiss_fft_cfg inner = nullptr;
-    KissPlanHead head = ReadInnerHead(plan, inner);
-    int remaining = head.nfft;
-    if (2 * radices.size() > head.factors.size()) return;
-    for (std::size_t i = 0; i < radices.size(); ++i) {
-        remaining /= radices[i];
-        head.factors[2 * i] = radices[i];
-        head.factors[2 * i + 1] = remaining;
-    }
-    if (remaining != 1) return;  // not a factorisation of this plan's length: the library's own stays
-    std::memcpy(static_cast<void*>(inner), &head, sizeof head);
-}
 Q15Plan Plan16Fwd2000;
 Q31Plan Plan32Inv2000;
 kiss_fft_cfg ComplexForward2000 = nullptr;  // in float, for Fft_ComplexForward
@@ -303,29 +264,14 @@ int Fft_FillWindowTable(FftWindowTable* table, std::uint32_t window, std::uint32
 // ---- Objects and plans
 
 void Fft_CreatePlans() {
+    constexpr std::array<int, 3> RealLengths{10000, 100000, 1000000};
     for (std::size_t plan = 0; plan < RealPlans.size(); ++plan) {
         if (RealPlans[plan]) continue;
         RealPlans[plan] = kiss_fftr_alloc(RealLengths[plan], 0, nullptr, nullptr);
-        SetRealPlanFactors(RealPlans[plan], RealPlanRadices[plan]);
     }
     if (Plan16Fwd2000.nfft == 0) Plan16Fwd2000 = Fft_MakeQ15Plan(ZoomPlanPoints, false, ZoomPlanFactors);
     if (Plan32Inv2000.nfft == 0) Plan32Inv2000 = Fft_MakeQ31Plan(ZoomPlanPoints, true, ZoomPlanFactors);
     if (!ComplexForward2000) ComplexForward2000 = kiss_fft_alloc(ZoomPlanPoints, 0, nullptr, nullptr);
-}
-
-std::vector<int> Fft_RealPlanRadices(std::uint32_t points) {
-    const auto* length = std::ranges::find(RealLengths, static_cast<int>(points));
-    if (length == RealLengths.end()) return {};
-    const kiss_fftr_cfg plan = RealPlans[static_cast<std::size_t>(length - RealLengths.begin())];
-    if (!plan) return {};
-    kiss_fft_cfg inner = nullptr;
-    const KissPlanHead head = ReadInnerHead(plan, inner);
-    std::vector<int> radices;
-    for (std::size_t i = 0; i + 1 < head.factors.size(); i += 2) {
-        radices.push_back(head.factors[i]);
-        if (head.factors[i + 1] <= 1) break;
-    }
-    return radices;
 }
 
 void Fft_FreeRealPlans() {

@@ -128,10 +128,8 @@ std::uint32_t Fft_GenBlackman(std::int16_t* destination, std::uint32_t n, int bi
 // ---- Objects and plans
 // Allocates FftOutputBuffer; running out of memory for it ends the program.
 void vCpxDataMemInit();
-// The three real plans, each with the engine's own radix order, and the two 2000-point plans of the zoom transform.
+// The three real plans, in the library's own radix order, and the two 2000-point plans of the zoom transform.
 void Fft_CreatePlans();
-// The radices of the real plan of that many points, in the order its inner transform runs them; empty without it.
-std::vector<int> Fft_RealPlanRadices(std::uint32_t points);
 void Fft_FreeRealPlans();
 // Gives back the shared buffers, the scratch memory and the main object of Fft_InitEngineBuffers. Only once no thread
 // transforms any more.

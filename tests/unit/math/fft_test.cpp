@@ -64,13 +64,8 @@ TEST_F(Fft, LengthsAndPlans) {
     EXPECT_EQ(Fft_LendScratch(request), nullptr);
 }
 
-// Each long real plan gives, in every bin, the discrete Fourier transform of the windowed samples, by the engine's own
-// radix order.
+// Each long real plan gives, in every bin, the discrete Fourier transform of the windowed samples.
 TEST_F(Fft, RealPlansAgreeWithADirectTransform) {
-    EXPECT_EQ(Fft_RealPlanRadices(10'000), (std::vector<int>{4, 5, 5, 5, 5, 2}));
-    EXPECT_EQ(Fft_RealPlanRadices(100'000), (std::vector<int>{4, 5, 5, 5, 5, 5, 4}));
-    EXPECT_EQ(Fft_RealPlanRadices(1'000'000), (std::vector<int>{4, 4, 2, 5, 5, 5, 5, 5, 5}));
-    EXPECT_TRUE(Fft_RealPlanRadices(2000).empty());
     for (std::uint16_t mode : {FftMode10k, FftMode100k, FftMode1M}) {
         const std::uint32_t n = FftLengthPoints[mode];
         std::vector<Code> samples(n);
