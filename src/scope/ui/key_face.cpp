@@ -114,6 +114,11 @@ std::vector<Block> BlocksOf(const KeyFace& face, MenuFont font, int width) {
         add(false, [&](int room) { return TextBlock(font, face.note, room, false); });
         blocks.back().isNote = true;
     }
+    if (face.place && face.place->valueFirst) {
+        const auto choices = std::ranges::find_if(blocks, &Block::isChoices);
+        const auto value = std::ranges::find_if(blocks, &Block::isValue);
+        if (choices < value && value != blocks.end()) std::iter_swap(choices, value);
+    }
     return blocks;
 }
 

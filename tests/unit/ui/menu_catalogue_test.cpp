@@ -620,6 +620,17 @@ TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
     EXPECT_EQ(key.list.text(7), "2");
     key.list.choose(7);
     EXPECT_EQ(SpectrumSettings.avgExponent, 1);
+    // The count stands beside the ring, between the label and the choices.
+    const FaceLayout layout =
+        Menu_LayOutFace(Menu_SideFaceOf(Menu_Definition(SideMenu::SpectrumTraces), 4, true), 126, 75);
+    ASSERT_TRUE(layout.placed);
+    const auto count = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
+    const auto off = std::ranges::find_if(layout.texts, [](const FaceLayout::Text& text) { return text.choice == 0; });
+    ASSERT_NE(count, layout.texts.end());
+    ASSERT_NE(off, layout.texts.end());
+    EXPECT_EQ(count->middle, 43 - LineRise);
+    EXPECT_EQ(layout.mark.y, 41 - LineRise);
+    EXPECT_GT(off->middle, count->middle);
     // The selected trace while it is off waits for its key: that key boxes neither choice.
     MenuState.side = SideMenu::SpectrumTraces;
     SpectrumSettings.traceShown.fill(0);
