@@ -260,7 +260,7 @@ TEST(MaskTest, TheToleranceKnobStepsWithinItsRanges) {
     ScpiClient& scpi = scope.scpi();
     scpi.set("MASK:AUTo 3.99,3.96");
     EXPECT_EQ(scpi.query("MASK:AUTo?"), "3.99,3.96");
-    scope.press("bmenu4 rmenu2");  // the tolerance menu, its horizontal key holding the knob
+    scope.press("bmenu4 rmenu2 rmenu2");  // the tolerance menu, then its horizontal key takes the knob
     scope.turn("variable", 1);
     scope.turn("variable", 1);
     scope.press("rmenu3");
@@ -268,7 +268,7 @@ TEST(MaskTest, TheToleranceKnobStepsWithinItsRanges) {
     scope.turn("variable", 1);
     EXPECT_TRUE(Eventually([&] { return scpi.query("MASK:AUTo?") == "4.00,4.00"; }));
     scpi.set("MASK:AUTo 0.01,0.08");
-    scope.press("bmenu4 rmenu2");
+    scope.press("bmenu4 rmenu2 rmenu2");
     scope.turn("variable", -1);
     scope.press("rmenu3");
     scope.turn("variable", -1);

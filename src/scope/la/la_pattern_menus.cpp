@@ -14,8 +14,10 @@
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/trigger/trigger_time.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/source_tags.h"
 
@@ -201,6 +203,9 @@ SideMenuDef FunctionMenu(const PatternUser& user) {
                       key(N_("NAND"), LogicFunction::Nand), key(N_("NOR"), LogicFunction::Nor)}}};
 }
 
+// The two choices of the When menus' first key, by LogicCondition.
+constexpr std::array<const char*, 2> TrueFalseNames{N_("Goes True"), N_("Goes False")};
+
 SideMenuDef WhenMenu(const PatternUser& user, SideMenu id) {
     LogicPatternSettings& pattern = user.pattern;
     // Each time key shows the time limit, kept within its range; on its field only on the key whose condition is
@@ -226,6 +231,12 @@ SideMenuDef WhenMenu(const PatternUser& user, SideMenu id) {
             {.choices = N_("Goes True|Goes False"),
              .choice =
                  [&pattern] { return pattern.condition <= LogicCondition::GoesFalse ? Index(pattern.condition) : -1; },
+             .draw = Menu_DrawSideItemMark,
+             .drawChoice =
+                 [&pattern](const MenuCanvas& key, const MenuValueSpot&, int choice) {
+                     const bool boxed = pattern.condition == static_cast<LogicCondition>(choice);
+                     Menu_DrawChoiceBesideMark(key, choice, Translate(TrueFalseNames[choice]), boxed);
+                 },
              .press =
                  [&user] {
                      WhenKeyOf(user, Index(WhenKey::TrueFalse));

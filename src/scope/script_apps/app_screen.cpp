@@ -195,6 +195,8 @@ void LuaDso_OpenAppScreen() {
     PanelPaintFlags.raise(Panel::ShownPanels);
 }
 
+void App_ForgetMessageLineWindow() { WindowWasThere = false; }
+
 void LuaDso_ServiceScriptEnd() {
     if (ScriptRunDone.exchange(false)) {
         LuaDso_ResetScreen();

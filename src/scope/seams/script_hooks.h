@@ -24,6 +24,9 @@ bool Lua_StartThread();
 bool App_PyStartRunner();
 // A UI turn's service of the script application's screen.
 void App_ServiceLuaWindows();
+// After every menu was closed with no run going: a message line that was there before the last run is no longer kept
+// when that run is cleared up.
+void App_ForgetMessageLineWindow();
 
 // Carries the interpolation setting into the main window's sampling, for a script and for the remote command.
 void LuaDso_ApplyInterpolation();

@@ -114,6 +114,11 @@ std::vector<Block> BlocksOf(const KeyFace& face, MenuFont font, int width) {
         add(false, [&](int room) { return TextBlock(font, face.note, room, false); });
         blocks.back().isNote = true;
     }
+    if (face.place && face.place->valueFirst) {
+        const auto choices = std::ranges::find_if(blocks, &Block::isChoices);
+        const auto value = std::ranges::find_if(blocks, &Block::isValue);
+        if (choices < value && value != blocks.end()) std::iter_swap(choices, value);
+    }
     return blocks;
 }
 
@@ -832,6 +837,47 @@ void Menu_DrawMarkRingGrey(const MenuCanvas& key, GrXy at) {
 
 void Menu_DrawMarkDot(const MenuCanvas& key, GrXy at) {
     Menu_DrawLabelImage(key.drawable, {at.x, at.y - DotRise}, MarkDotImage(), ColourId::PaleCyan);
+}
+
+namespace {
+
+constexpr GrBox SideItemMarkPlace{61, 10, 5, 55};
+
+}  // namespace
+
+void Menu_DrawSideItemMark(const MenuCanvas& key) {
+    const GrBox& place = SideItemMarkPlace;
+    const GrBox line{key.x + place.x + place.width / 2, key.y + place.y, 1, place.height};
+    Gui_FillBox(key.drawable, key.greyed ? GreyedKeyText : Colour::Text, line);
+}
+
+void Menu_DrawChoiceBesideMark(const MenuCanvas& key, int choice, std::string_view text, bool boxed) {
+    const GrBox& mark = SideItemMarkPlace;
+    const int left = choice == 0 ? 0 : mark.x + mark.width;
+    const int right = choice == 0 ? mark.x : key.width;
+    const int room = right - left - 2 * (BoxPadding + 1);
+    // The largest font in which the words go on at most two lines of the half.
+    MenuFont font = MenuFonts().back();
+    std::vector<std::string> lines;
+    for (const MenuFont candidate : MenuFonts()) {
+        lines = Menu_WrapText(candidate, text, room);
+        font = candidate;
+        const auto fits = [&](const std::string& line) { return Menu_LineWidth(candidate, line) <= room; };
+        if (lines.size() <= 2 && std::ranges::all_of(lines, fits)) break;
+    }
+    int widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, Menu_LineWidth(font, line));
+    const int centre = key.x + (left + right) / 2;
+    const int height = static_cast<int>(lines.size()) * font.lineHeight;
+    const int top = key.y + mark.y + (mark.height - height) / 2;
+    const ValueColours colours = Menu_SetSideValueColours(key.greyed);
+    if (boxed) Menu_DrawValueField(key, BoxAround(centre - widest / 2, top, widest, height), colours);
+    const GrColour ink = boxed ? colours.foreground : key.greyed ? GreyedKeyText : Colour::Text;
+    int middle = top + font.lineHeight / 2;
+    for (const std::string& line : lines) {
+        Menu_DrawLine(key.drawable, font, centre - Menu_LineWidth(font, line) / 2, middle, line, ink);
+        middle += font.lineHeight;
+    }
 }
 
 void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy at, bool knobOnly, bool knobKey) {

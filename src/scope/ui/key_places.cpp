@@ -149,6 +149,8 @@ const PlaceRow Places[]{
     // Segments, spectrum view, generator module, course, data log
     {SelectSegments, SelectSegments, 1, 2, At(Value, Value)},
     Row(SelectSegments, 3, At(Value)),
+    // The average trace's count beside the ring, between its label and its choices
+    Row(SpectrumTraces, 4, {.lines = {43, Lower}, .markLine = Upper, .from = PlacedFrom::Choices, .valueFirst = true}),
     {SpectrumDetection, SpectrumDetection, 2, 5, At(Lower)},
     {SpectrumFrequency, SpectrumFrequency, 1, 4, Beside(Value)},
     Row(SpectrumBandwidth, 2, At(Value, Value)),

@@ -37,6 +37,7 @@ struct KeyPlace {
                        // apart from the value and off its field
     PlacedFrom from = PlacedFrom::Value;
     LineAlign align = LineAlign::Centred;
+    bool valueFirst = false;  // the value takes the first placed line and the choices the next
 
     bool operator==(const KeyPlace&) const = default;
 };

@@ -76,6 +76,13 @@ void Menu_DrawText(DrawableId drawable, GrBox box, std::string_view text, GrColo
 // ring is black, dim grey on a greyed key.
 void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy at, bool knobOnly, bool knobKey);
 
+// A key that shows its two choices side by side, one in each half, with a thin upright divider down the middle of
+// its 5 x 55 place at (61, 10) of the side item. The divider, in the ink of the key's state:
+void Menu_DrawSideItemMark(const MenuCanvas& key);
+// Choice `choice` (0 left, 1 right) of such a key: its words in its half, on two lines where they need them and in
+// the largest font that holds them there, on a value field while it is the boxed one.
+void Menu_DrawChoiceBesideMark(const MenuCanvas& key, int choice, std::string_view text, bool boxed);
+
 // Its pieces: the ring (18 x 13, from 11 rows above the line), black or dim grey, and the dot (20 x 20, from 15 rows
 // above the line).
 void Menu_DrawMarkRing(const MenuCanvas& key, GrXy at);

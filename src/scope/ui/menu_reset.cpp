@@ -70,6 +70,7 @@ void Menu_CloseAll() {
     Fm_CloseBrowser();
     CloseMenus();
     Disp_RequestInfoBoxesRepaint();
+    App_ForgetMessageLineWindow();
 }
 
 void Menu_RestartViewTimers() {

@@ -621,6 +621,17 @@ TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
     EXPECT_EQ(key.list.text(7), "2");
     key.list.choose(7);
     EXPECT_EQ(SpectrumSettings.avgExponent, 1);
+    // The count stands beside the ring, between the label and the choices.
+    const FaceLayout layout =
+        Menu_LayOutFace(Menu_SideFaceOf(Menu_Definition(SideMenu::SpectrumTraces), 4, true), 126, 75);
+    ASSERT_TRUE(layout.placed);
+    const auto count = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
+    const auto off = std::ranges::find_if(layout.texts, [](const FaceLayout::Text& text) { return text.choice == 0; });
+    ASSERT_NE(count, layout.texts.end());
+    ASSERT_NE(off, layout.texts.end());
+    EXPECT_EQ(count->middle, 43 - LineRise);
+    EXPECT_EQ(layout.mark.y, 41 - LineRise);
+    EXPECT_GT(off->middle, count->middle);
     // The selected trace while it is off waits for its key: that key boxes neither choice.
     MenuState.side = SideMenu::SpectrumTraces;
     SpectrumSettings.traceShown.fill(0);
@@ -669,6 +680,39 @@ TEST_F(MenuCatalogue, TheFirstTraceKeysFieldIsNavyWhileNoTraceIsShown) {
         EXPECT_EQ(blue > 0, c.blue) << c.shown << " " << c.key;
     }
     SpectrumSettings = {};
+    MenuState.side = SideMenu::None;
+    Gui_DestroyWindow(pixmap);
+}
+
+// The When menus of the logic trigger show Goes True and Goes False side by side, either side of a divider down the
+// middle of the key; the chosen one stands on its field in its own half.
+TEST_F(MenuCatalogue, TheTrueFalseKeyShowsItsChoicesEitherSideOfADivider) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75, DividerX = 63, DividerTop = 10, DividerBottom = 64;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const LogicPatternSettings saved = LogicTriggerPattern;
+    MenuState.side = SideMenu::LogicTriggerWhenAnd;
+    const SideMenuDef& menu = Menu_Definition(SideMenu::LogicTriggerWhenAnd);
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * Width + x)]; };
+    struct Case {
+        LogicCondition condition;
+        bool leftField, rightField;
+    };
+    for (const Case c : {Case{LogicCondition::GoesTrue, true, false}, Case{LogicCondition::GoesFalse, false, true},
+                         Case{LogicCondition::TrueLonger, false, false}}) {
+        LogicTriggerPattern.condition = c.condition;
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(menu, 1, false), menu.keys[0]);
+        for (int y = DividerTop; y <= DividerBottom; ++y) ASSERT_EQ(at(DividerX, y), ToPixel(Colour::Text)) << y;
+        int left = 0, right = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                if (at(x, y) == ToPixel(Colour::ValueBlue)) ++(x < DividerX ? left : right);
+        EXPECT_EQ(left > 0, c.leftField) << Index(c.condition);
+        EXPECT_EQ(right > 0, c.rightField) << Index(c.condition);
+    }
+    LogicTriggerPattern = saved;
     MenuState.side = SideMenu::None;
     Gui_DestroyWindow(pixmap);
 }

@@ -344,7 +344,7 @@ void Mask_RegisterMenus() {
                          .value = [] { return SourceName(MaskSettings.toleranceSource); },
                          .press = Mask_OnToleranceSourceKey,
                          .list = SourceList(MaskSettings.toleranceSource, nullptr, Mask_DrawReferenceSourceEntry)},
-                        {.label = N_("Tolerance"), .greyed = SourceOff, .opens = SideMenu::MaskTolerance, .knobKey = 2},
+                        {.label = N_("Tolerance"), .greyed = SourceOff, .opens = SideMenu::MaskTolerance},
                         {.label = N_("Create Mask"), .greyed = SourceOff, .press = Mask_CreateToleranceMask},
                     }}});
     Menu_Register(
