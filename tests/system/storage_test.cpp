@@ -661,6 +661,20 @@ TEST(SaveRecall, ALongRecordInAReferenceIsDrawnAtItsOwnTimebase) {
 }
 
 // A quick save made while the file browser is open shows up in its list at once.
+// The hardcopy key's two lights say what it does, whether the mode was chosen in its menu or by a command.
+TEST(SaveRecall, TheRemoteHardcopyModeLightsTheKey) {
+    constexpr std::string_view PrintLed = "9", SaveLed = "10";
+    Instrument scope;
+    const auto lit = [&](std::string_view led) {
+        const std::string leds = scope.sim("leds");
+        return std::ranges::count(SplitWords(leds), led) == 1;
+    };
+    scope.scpi().set("HARDcopy:MODe PRINt");
+    EXPECT_TRUE(Eventually([&] { return lit(PrintLed) && !lit(SaveLed); }));
+    scope.scpi().set("HARDcopy:MODe SAVe");
+    EXPECT_TRUE(Eventually([&] { return lit(SaveLed) && !lit(PrintLed); }));
+}
+
 TEST(SaveRecall, TheOpenFileBrowserListsWhatTheHardcopyKeySaved) {
     Instrument scope;
     scope.scpi().set("HARDcopy:MODe SAVe;:HARDcopy:ASSIGN SETUp");

@@ -8,6 +8,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/run_control.h"
 #include "scope/remote/commands/families.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -434,7 +435,10 @@ ScpiCommands ScpiCmd_StorageCommands() {
         ChoiceCommand(
             {.path = "HARDcopy:MODe", .summary = "What the hardcopy key does"},
             {{"PRINt", HardcopyMode::Print}, {"SAVe", HardcopyMode::Save}}, [] { return HardcopySettings.mode; },
-            [](HardcopyMode mode) { HardcopySettings.mode = mode; }),
+            [](HardcopyMode mode) {
+                HardcopySettings.mode = mode;
+                Hor_SetHardcopyLeds();  // the key's two lights say which it does, as after the menu's key
+            }),
         SwitchCommand(
             {.path = "HARDcopy:PRINTINKSaver", .summary = "Printed screens with a white background"},
             [] { return HardcopySettings.printInkSaver != 0; },
