@@ -24,8 +24,8 @@ void Schedule(DeferredAction kind) {
 
 }  // namespace
 
-void Hor_DeferActionWhenStopped(DeferredAction kind) {
-    if (!Hor_IsRunning()) Schedule(kind);
+void Hor_DeferActionWhileRunning(DeferredAction kind) {
+    if (Hor_IsRunning()) Schedule(kind);
 }
 
 void Hor_DeferActionLongRecord(DeferredAction kind) {

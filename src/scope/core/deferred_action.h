@@ -14,9 +14,7 @@ enum class DeferredAction {
 // The analog channel whose position knob turned last: the one that a deferred VerticalPosition applies again.
 inline int LastPositionChannel = 0;
 
-// Schedules only while the acquisition is stopped, where each change would recompute the stopped record: a quick
-// series of knob steps is then applied once.
-void Hor_DeferActionWhenStopped(DeferredAction kind);
+void Hor_DeferActionWhileRunning(DeferredAction kind);
 
 // Schedules only with the 1M and 10M record lengths.
 void Hor_DeferActionLongRecord(DeferredAction kind);

@@ -168,7 +168,7 @@ void Disp_RequestGridRepaint();
 void Disp_RequestFullRepaint();
 
 // Disp_RequestGridRepaint when the math mode is FFT, whose grid has gaps for its labels.
-void Disp_RequestRepaintIfFftMath();
+void Disp_RequestRepaintIfMathShown();
 
 // Repaints what a closed application view, dialog or overlay covered.
 void Disp_RequestPanelsRepaint();

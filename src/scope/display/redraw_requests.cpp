@@ -106,7 +106,7 @@ void Disp_RequestFullRepaint() {
     }
 }
 
-void Disp_RequestRepaintIfFftMath() {
+void Disp_RequestRepaintIfMathShown() {
     if (MathSettings.type == MathType::Fft) Disp_RequestGridRepaint();
 }
 

@@ -261,7 +261,7 @@ void Math_SetDisplay(bool on) {
         Acq_PlainPassAndWait(AcqJob::MathSettings);
     } else {
         PanelEraseFlags.raise(Panel::Math);  // painting the panels leaves a box that is no longer shown as it is
-        Disp_RequestRepaintIfFftMath();      // the FFT's labels leave gaps in the grid
+        Disp_RequestRepaintIfMathShown();    // the FFT's labels leave gaps in the grid
     }
     Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedTrace)));
     Disp_SetTopTraceGroup(TraceGroup::Math);

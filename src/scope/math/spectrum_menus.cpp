@@ -79,9 +79,9 @@ float RatioRbw(const SpectrumSettingsRecord& settings, float span) {
 
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
-// What the knob, a key or a value entry changes on a stopped acquisition is handed over together with the changes
-// that follow it, half a second after the last; on a running one at once. The remote commands hand theirs over at
-// once, but for the centre, which moves as a picked peak does.
+// What the knob, a key or a value entry changes on a running acquisition is handed over together with the changes
+// that follow it, half a second after the last; the remote commands hand theirs over at once, but for the centre,
+// which moves as a picked peak does.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
     if (Hor_GetDeferredAction() == DeferredAction::Spectrum) {
         AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
@@ -89,10 +89,10 @@ void Apply(std::uint8_t bits = SpecRestartTraces) {
     }
     Spec_ApplySettings(bits);
 }
-void DeferChange() { Hor_DeferActionWhenStopped(DeferredAction::Spectrum); }
+void DeferChange() { Hor_DeferActionWhileRunning(DeferredAction::Spectrum); }
 void ApplyGrid() { Apply(SpecPlanAgain); }
-// An edit of the grid from the menus is applied at once on a running instrument, and with the changes that follow it
-// while stopped.
+// An edit of the grid from the menus is applied at once on a stopped instrument, and with the changes that follow it
+// while running.
 void ApplyChange() {
     DeferChange();
     ApplyGrid();

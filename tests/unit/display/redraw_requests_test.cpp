@@ -57,9 +57,9 @@ TEST_F(RedrawRequests, WholeScreenRequestsRaiseTheirWords) {
                   {EveryPanel, EveryPanel, EveryAppPanel, EveryAppPanel, 0x8008, 0xc, 0}},
              Case{"FFT math repaint",
                   MathType::Fft,
-                  Disp_RequestRepaintIfFftMath,
+                  Disp_RequestRepaintIfMathShown,
                   {EveryPanel, EveryPanel, EveryAppPanel, EveryAppPanel, 0, 0xc, 0x4}},
-             Case{"math repaint without FFT", MathType::Dual, Disp_RequestRepaintIfFftMath, {}},
+             Case{"math repaint without FFT", MathType::Dual, Disp_RequestRepaintIfMathShown, {}},
              Case{"pop-ups hidden", MathType::Dual, Disp_RequestPopupsHide, {.erase = 0x830000}},
          }) {
         SCOPED_TRACE(c.name);

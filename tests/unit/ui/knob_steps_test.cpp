@@ -173,9 +173,9 @@ TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndWrapsAtTheEnds) {
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{-1, 1}});
 }
 
-// On a stopped acquisition the spectrum's knob steps are handed over together once the knob rests; running, each
+// On a running acquisition the spectrum's knob steps are handed over together once the knob rests; stopped, each
 // step is handed over at once.
-TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileStopped) {
+TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     // Whatever an earlier turn left pending has run.
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
         TickTimersOnce();
@@ -185,10 +185,10 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileStopped) {
     const AverageKnob knob;
     SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
-    RunState = RunMode::Running;
+    RunState = RunMode::Stopped;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 3}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
-    RunState = RunMode::Stopped;
+    RunState = RunMode::Running;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 2}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
     // The position knob is the math position knob, which in the spectrum view moves the view's traces.
@@ -197,7 +197,6 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileStopped) {
     Turn(SideMenu::SpectrumAmplitude, 3, SpectrumSettings.position, {{-1, 76}, {-1, 77}, {-16, 95}});
     DisplayModeState = mode;
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
-    RunState = RunMode::Running;
 }
 
 // The math waveform's position and scale knob steps on a 1M or 10M record hand their pass over together, half a second
@@ -262,8 +261,8 @@ TEST_F(KnobSteps, TheFftVerticalKeyTogglesTheChoiceOfItsView) {
     MathSettings = math;
 }
 
-// A key of the spectrum view's menus waits as the knob does while stopped; a remote command's setter does not.
-TEST_F(KnobSteps, SpectrumKeysWaitForTheKnobRuleOnlyWhileStopped) {
+// A key of the spectrum view's menus waits as the knob does while running; a remote command's setter does not.
+TEST_F(KnobSteps, SpectrumKeysWaitForTheKnobRuleOnlyWhileRunning) {
     const auto drain = [] {
         for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
             TickTimersOnce();
@@ -274,7 +273,7 @@ TEST_F(KnobSteps, SpectrumKeysWaitForTheKnobRuleOnlyWhileStopped) {
     const MenuItemRecord& rbwMode = Menu_KeyOf(SideMenu::SpectrumBandwidth, 1);
     ASSERT_TRUE(rbwMode.press);
     for (const auto& [run, pending] :
-         {std::pair{RunMode::Running, DeferredAction::None}, std::pair{RunMode::Stopped, DeferredAction::Spectrum}}) {
+         {std::pair{RunMode::Stopped, DeferredAction::None}, std::pair{RunMode::Running, DeferredAction::Spectrum}}) {
         RunState = run;
         for (const auto key :
              {+[] { Spec_SetWindow(2); }, +[] { Menu_KeyOf(SideMenu::SpectrumBandwidth, 1).press(); }}) {
@@ -287,7 +286,6 @@ TEST_F(KnobSteps, SpectrumKeysWaitForTheKnobRuleOnlyWhileStopped) {
     drain();
     Spec_SetUnit(1);
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None) << "a remote command's setter applies at once";
-    RunState = RunMode::Running;
 }
 
 // A scale step of math redraws the scale key of the math type's menu and gives it: 4 of the FFT menu, 5 of the
@@ -311,8 +309,8 @@ TEST_F(KnobSteps, AMathScaleStepRedrawsTheScaleKeyOfItsMenu) {
     MathSettings = math;
 }
 
-// The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while stopped.
-TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileStopped) {
+// The RBW knob is handed over as the grid's other knobs are: together once the knob rests, while running.
+TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileRunning) {
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
         TickTimersOnce();
         Hor_RunDeferredAction();
@@ -321,14 +319,13 @@ TEST_F(KnobSteps, TheRbwKnobWaitsForTheKnobToRestOnlyWhileStopped) {
     Spec_TakeStartupSettings();
     SpectrumSettings.rbwManual = 1;
     for (const auto& [run, pending] :
-         {std::pair{RunMode::Running, DeferredAction::None}, std::pair{RunMode::Stopped, DeferredAction::Spectrum}}) {
+         {std::pair{RunMode::Stopped, DeferredAction::None}, std::pair{RunMode::Running, DeferredAction::Spectrum}}) {
         RunState = run;
         const float rbw = SpectrumSettings.rbw;
         Spec_KnobRbw(1, 2);
         EXPECT_LT(SpectrumSettings.rbw, rbw);
         EXPECT_EQ(Hor_GetDeferredAction(), pending);
     }
-    RunState = RunMode::Running;
     SpectrumSettings = {};
     SpecLiveState.reset();
     SpecEditState.reset();
@@ -357,8 +354,8 @@ TEST_F(KnobSteps, SpectrumSettersLeaveApplyingToTheirCaller) {
     Spec_SetCenterFrequency(SpectrumSettings, 10e6f);
     ASSERT_TRUE(Spec_ApplySettings(SpecPlanAgain));
     EXPECT_TRUE(AppPanelPaintFlags.test(AppPanel::SpectrumInfo));
-    // The knob applies its step itself: at once on a running instrument.
-    RunState = RunMode::Running;
+    // The knob applies its step itself: at once on a stopped instrument.
+    RunState = RunMode::Stopped;
     AppPanelPaintFlags.clear(AppPanel::SpectrumInfo);
     Spec_KnobRbwRatio(-1);
     EXPECT_EQ(SpectrumSettings.ratioIndex, 1);
@@ -410,8 +407,6 @@ TEST_F(KnobSteps, SpectrumSettersFitTheRbwToTheNewBand) {
 // span move both ends, an end moves the centre, the span and the other end; the RBW and its ratio follow each other.
 TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     Spec_TakeStartupSettings();
-    // Stopped, the change waits for the knob to rest: only the knob's own repaints are made now.
-    RunState = RunMode::Stopped;
     const SideMenu side = MenuState.side;
     MenuState.side = SideMenu::SpectrumFrequency;
     const auto bits = [](std::initializer_list<int> keys) {
@@ -441,11 +436,6 @@ TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
     EXPECT_LT(SpectrumSettings.rbw, rbw);
     EXPECT_EQ(SideItemRedrawMask, bits({2, 3}));
 
-    for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
-        TickTimersOnce();
-        Hor_RunDeferredAction();
-    }
-    RunState = RunMode::Running;
     MenuState.side = side;
     SpecLiveState.reset();
     SpecEditState.reset();

@@ -612,7 +612,6 @@ TEST_F(MenuCatalogue, TheXyPairListHoldsThePairsOfTheRecordSet) {
 
 // The average trace's key shows its count, and its list runs from 256 down to 2.
 TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
-    Acq_BecomeServer();  // no acquisition thread serves the pass that a choice on a running acquisition asks for
     SpectrumSettings.avgExponent = 4;
     const MenuItemRecord& key = Menu_KeyOf(SideMenu::SpectrumTraces, 4);
     EXPECT_EQ(key.value(), "16");
