@@ -28,6 +28,8 @@
 #include "scope/math/fft_tone.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/measure/statistics.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/dlog_hooks.h"
 #include "scope/seams/la_hooks.h"
@@ -50,12 +52,20 @@ constexpr Flags<MathRequest> MathWork = MathReqRecompute | MathReqFftRecompute |
 
 bool IsRolling() { return AcqFetchStage == Acq_FetchRoll; }
 
+// The measurements begin with the item set of the stored selection and take it, with a fresh start of their
+// statistics, at their first turn.
+void GiveMeasurementsTheirItems() {
+    const std::scoped_lock lock(AcqSampleMutex);
+    Meas_SetRequestItems(Meas_ResultHolder, MeasSelection.statisticsWeighting);
+    Meas_ResultHolder.flags.raise(MeasStatFlag::RestartUpdate);
+}
+
 void StartUp() {
     AcqRecordReadyWord = AllSourcesReady;
     Acq_ClearChannelDisplays();
     Math_PostUpdate(MathUpdate::FftRestart);
     AcqChannelUpdateMask = AllUpdateChannels;
-    Acq_UpdateMeasGate();
+    GiveMeasurementsTheirItems();
     La_InitModule();
     Fft_SetLengthMode(MathSettings.fftLengthMode);
     Math_PrepareFftObjects();

@@ -8,6 +8,7 @@
 #include "platform/threads.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/status.h"
 #include "scope/autoset/autoset.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_tables.h"
@@ -28,12 +29,14 @@
 #include "scope/core/reapply.h"
 #include "scope/core/search_request.h"
 #include "scope/core/system_devices.h"
+#include "scope/core/system_settings.h"
 #include "scope/core/ui_services.h"
 #include "scope/core/ui_timers.h"
 #include "scope/core/usb_keyboard.h"
 #include "scope/core/usb_port.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
+#include "scope/display/acq_badges.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/label_names.h"
 #include "scope/display/label_tags.h"
@@ -69,6 +72,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
 #include "scope/ui/value_entry.h"
 #include "scope/vertical/probe.h"
 
@@ -293,11 +297,20 @@ void ServeOneKey() {
 
 namespace {
 
+// What the acquisition reports, as the panels and the LEDs of this turn follow it: the badges a changed trigger
+// state, and in a split layout whose picked window's own single shot has ended (the others run on) the LEDs, which
+// then show that window stopped and its SINGLE out.
+void FollowAcquisitionState() {
+    Menu_SnapshotAcqStatus();
+    Panel_FollowTriggerState();
+    if (StopMarkFlags.any() && Disp_IsSplitLayout() && !SystemSettings.splitRunAll) Menu_ShowWindowRunState();
+}
+
 void RunTurn() {
     const bool poweringOff = PowerOffRequested.exchange(false);
     ServeOneKey();
     Hor_RunDeferredAction();
-    Menu_SnapshotAcqStatus();
+    FollowAcquisitionState();
     Scpi_ServeQueue();
     if (poweringOff) {
         SaveChangedSettings();

@@ -58,8 +58,7 @@ void RunPass(std::span<const Step> steps, FlagWord<Panel>& panels, FlagWord<AppP
 // ---- Erasing
 
 void EraseAcqStateBadges() {
-    if (PanelEraseFlags.take(Panel::AcqStateAll) || AcqStopBadgeRequest.testAll(AllStopMarks))
-        Panel_DestroyAcqStateBadges();
+    if (PanelEraseFlags.take(Panel::AcqStateAll) || StopMarkFlags.testAll(AllStopMarks)) Panel_DestroyAcqStateBadges();
 }
 
 void EraseRecordBar() {
@@ -139,16 +138,12 @@ void RedrawRecordLengthChoices() {
 }
 
 void RefreshAcqStateBadges() {
-    Panel_FollowTriggerState();
-    const bool stoppedByItself = AcqStopBadgeRequest.any();
+    const bool stoppedByItself = StopMarkFlags.any();
     if (!PanelPaintFlags.take(Panel::AcqStateAll) && !stoppedByItself) return;
     if (stoppedByItself && Hor_IsStopped()) {
         if (MenuState.side == SideMenu::RecordLength) RedrawRecordLengthChoices();
         if (SegmentStatSettings.on) Seg_CaptureInfoTexts();
     }
-    // A split window whose own single shot has ended stops while the others run on: the LEDs, which show the picked
-    // window, then show it stopped and its SINGLE out.
-    if (stoppedByItself && Disp_IsSplitLayout() && !SystemSettings.splitRunAll) Menu_ShowWindowRunState();
     Panel_RefreshAcqStateBadges();
 }
 

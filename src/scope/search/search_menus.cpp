@@ -191,8 +191,13 @@ void Menu_DrawSourceListImage(const MenuCanvas& row, int entry) {
     Menu_DrawListImage135or136(row, ListedSearchTypes, TypeRowName, entry);
 }
 
+// As the trigger's source list: a digital channel is its source box behind the rows' text position.
 void Trig_DrawSourceEntry2(const MenuCanvas& row, int entry) {
-    Menu_DrawListImage135or136(row, SearchSources, SourceRowName, entry);
+    const int code = Menu_ListedSourceCodeAt(SearchSources, entry);
+    if (code >= Index(SearchSource::D0) && code <= Index(SearchSource::D15))
+        Menu_DrawListSourceBoxAt(row, ListTextLeft + ListSourceBoxOffset, code - Index(SearchSource::D0));
+    else
+        Menu_DrawListImage135or136(row, SearchSources, SourceRowName, entry);
 }
 
 namespace {
@@ -211,6 +216,7 @@ SideMenuDef SourceMenu() {
     MenuList list = SourceChoiceList(SearchSources, [] { return Index(SearchSettings.source); }, SourceRowName, {});
     list.choose = {};
     list.drawText = Trig_DrawSourceEntry2;
+    list.width = ListSourceBoxListWidth;
     return {.id = SideMenu::SearchSource,
             .title = N_("Source"),
             .keys = {{{.label = N_("Source"),

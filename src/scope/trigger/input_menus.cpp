@@ -108,8 +108,18 @@ using InputLabel = std::string (*)(int code);
 std::string InputRowText(InputLabel describe, int code) {
     return Translate(Trig_SourceName(TriggerSourceOf(code))) + "\t" + Translate(describe(code));
 }
-std::string InputAt(InputLabel describe, int entry) {
-    return InputRowText(describe, Menu_ListedSourceCodeAt(Inputs, entry));
+
+// Against the text position of the list's rows: the input's picture, and the second column of each list.
+constexpr int InputPictureOffset = -34;
+constexpr int PatternLabelOffset = 38;
+constexpr int RoleLabelOffset = 50;  // also of the levels
+// Room for the widest second column ("Not Use", a level) behind its offset.
+constexpr int InputListWidth = 170;
+
+void DrawInputEntry(const MenuCanvas& row, int entry, InputLabel describe, int labelOffset) {
+    const int code = Menu_ListedSourceCodeAt(Inputs, entry);
+    Menu_DrawListTextAt(row, ListTextLeft + InputPictureOffset, Trig_SourceName(TriggerSourceOf(code)));
+    Menu_DrawListTextAt(row, ListTextLeft + labelOffset, describe(code));
 }
 std::string LogicRowLabel(int code) { return Trig_LogicEntryLabel(code); }
 std::string HoldRowLabel(int code) { return Trig_HoldRoleLabel(code); }
@@ -117,9 +127,13 @@ std::string LevelRowLabel(int code) { return Trig_SavedLevelText(TriggerSourceOf
 
 }  // namespace
 
-void Trig_DrawLogicEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, InputAt(LogicRowLabel, entry)); }
-void Trig_DrawHoldEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, InputAt(HoldRowLabel, entry)); }
-void Trig_DrawLevelEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, InputAt(LevelRowLabel, entry)); }
+void Trig_DrawLogicEntry(const MenuCanvas& row, int entry) {
+    DrawInputEntry(row, entry, LogicRowLabel, PatternLabelOffset);
+}
+void Trig_DrawHoldEntry(const MenuCanvas& row, int entry) { DrawInputEntry(row, entry, HoldRowLabel, RoleLabelOffset); }
+void Trig_DrawLevelEntry(const MenuCanvas& row, int entry) {
+    DrawInputEntry(row, entry, LevelRowLabel, RoleLabelOffset);
+}
 
 namespace {
 
@@ -133,6 +147,7 @@ MenuItemRecord InputKey(TriggerSource& selected, InputLabel describe, void (*pai
                 moved();
             })};
     key.list.drawText = painter;
+    key.list.width = InputListWidth;
     return key;
 }
 

@@ -39,7 +39,14 @@ std::string SourceRowText(int row) { return Trig_SourceName(Trig_ListPosToSource
 
 }  // namespace
 
-void Trig_DrawSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SourceRowText(entry)); }
+// A digital channel is its source box, this far behind the rows' text position; the other sources are their names.
+void Trig_DrawSourceEntry(const MenuCanvas& row, int entry) {
+    const TriggerSource source = Trig_ListPosToSource(entry);
+    if (IsDigital(source))
+        Menu_DrawListSourceBoxAt(row, ListTextLeft + ListSourceBoxOffset, Index(source) - Index(TriggerSource::D0));
+    else
+        Menu_DrawListRowText(row, Trig_SourceName(source));
+}
 
 namespace {
 
@@ -49,7 +56,10 @@ MenuList SourceRows(SideMenu id) {
     MenuList list{.count = [] { return static_cast<int>(Menu_ListedSourceCodes(Sources).size()); },
                   .index = [] { return Trig_SourceToListPos(Trigger.source); },
                   .text = SourceRowText};
-    if (id == SideMenu::TriggerSource) list.drawText = Trig_DrawSourceEntry;
+    if (id == SideMenu::TriggerSource) {
+        list.drawText = Trig_DrawSourceEntry;
+        list.width = ListSourceBoxListWidth;
+    }
     return list;
 }
 

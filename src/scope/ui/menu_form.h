@@ -128,6 +128,12 @@ struct MenuList {
 // "\t", translated, centred in a narrow list. The owners' row painters draw their texts with it.
 void Menu_DrawListRowText(const MenuCanvas& row, std::string_view text);
 
+// Where the list tells the painters of the trigger lists that a row's text starts, in the list window: their
+// pictures and second columns stand at offsets from it.
+inline constexpr int ListTextLeft = 57;
+// `text`, translated, in white from column `x` of the list window, on the row's middle line.
+void Menu_DrawListTextAt(const MenuCanvas& row, int x, std::string_view text);
+
 // A list of fixed texts.
 MenuList FixedList(std::vector<std::string> rows, Dynamic<int> index, std::function<void(int row)> choose);
 

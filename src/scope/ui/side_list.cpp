@@ -374,6 +374,10 @@ void Menu_DrawListRowText(const MenuCanvas& row, std::string_view text) {
     DrawRowText(row, TranslatedRowText(text), false);
 }
 
+void Menu_DrawListTextAt(const MenuCanvas& row, int x, std::string_view text) {
+    Menu_DrawLine(row.drawable, MenuFonts().front(), x, row.y + row.height / 2, Translate(text), Colour::White);
+}
+
 ListItemLabel Menu_GetListItemLabel(int entry) {
     if (List.key == 0 || !IsLabelImageList(MenuState.side, List.key)) return {};
     const MenuList list = Menu_ListOf(Menu_KeyOf(MenuState.side, List.key));

@@ -220,9 +220,16 @@ void Menu_DrawKeyChannelBoxAt(const MenuCanvas& key, int channel, int y) {
     Gui_DrawChannelBox(key.drawable, channel, key.x + OnKey.x, key.y + y);
 }
 
+namespace {
+constexpr GrXy SourceBoxInRow{46, 2};
+}
+
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel) {
-    constexpr GrXy InRow{46, 2};
-    Gui_DrawSourceBox(row.drawable, channel, row.x + InRow.x, row.y + InRow.y);
+    Gui_DrawSourceBox(row.drawable, channel, row.x + SourceBoxInRow.x, row.y + SourceBoxInRow.y);
+}
+
+void Menu_DrawListSourceBoxAt(const MenuCanvas& row, int x, int channel) {
+    Gui_DrawSourceBox(row.drawable, channel, x, row.y + SourceBoxInRow.y);
 }
 
 void Menu_DrawValueSourceBox(const MenuCanvas& key, const MenuValueSpot& at, int channel, SourceBoxLook look) {

@@ -43,6 +43,11 @@ void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed = fal
 void Menu_DrawKeySourceBoxAt(const MenuCanvas& key, int channel, int y);
 void Menu_DrawKeyChannelBoxAt(const MenuCanvas& key, int channel, int y);  // analog channel 0..3
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel);
+// The same with the box at column `x` of the list window. The source lists of the trigger and the search put it
+// this far behind the rows' text position (ListTextLeft), in a list this wide.
+void Menu_DrawListSourceBoxAt(const MenuCanvas& row, int x, int channel);
+inline constexpr int ListSourceBoxOffset = 46;
+inline constexpr int ListSourceBoxListWidth = 125;
 // A digital channel's box where the key's face puts its value, its middle on the value's line.
 void Menu_DrawValueSourceBox(const MenuCanvas& key, const MenuValueSpot& at, int channel, SourceBoxLook look);
 

@@ -2010,7 +2010,8 @@ TEST_F(MenuCatalogue, TheFormulasUnitShowsInTheSystemFont) {
 }
 
 // The rows of the owners' lists are drawn by the owners' painters, and each shows the text that the key's list gives
-// for the row: the same pixels as the list's own text drawing of that text.
+// for the row: the same pixels as the list's own text drawing of that text. (The trigger's input lists place their
+// two columns from the rows' text position instead; the menu update tests show where.)
 TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
     HwPresence.generator = HwPresence.multimeter = true;
     Menu_RegisterAll();
@@ -2042,9 +2043,6 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::EditFileLabel, 1, Save_DrawLabelTargetEntry},
                        {SideMenu::EditFileLabel, 2, Save_DrawLabelPresetEntry},
                        {SideMenu::SaveOther, 2, Save_DrawOtherTargetEntry},
-                       {SideMenu::TriggerLogicSources, 1, Trig_DrawLogicEntry},
-                       {SideMenu::TriggerSetupHoldSources, 1, Trig_DrawHoldEntry},
-                       {SideMenu::TriggerSetupHoldThreshold, 1, Trig_DrawLevelEntry},
                        {SideMenu::Math, 1, Math_PaintListEntry},
                        {SideMenu::Math, 3, Math_PaintListEntry},
                        {SideMenu::Fft, 1, Math_PaintListEntry},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,8 +17,11 @@
 #include "scope/core/leds.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/hw/presence.h"
 #include "scope/remote/lan_settings.h"
 #include "scope/seams/script_hooks.h"
+#include "scope/trigger/side_menus.h"
+#include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/help_viewer.h"
@@ -32,6 +36,7 @@
 #include "scope/ui/menu_text.h"
 #include "scope/ui/screen_redraw.h"
 #include "scope/ui/side_list.h"
+#include "scope/ui/source_tags.h"
 #include "scope/ui/value_entry.h"
 #include "sim/board.h"
 #include "unit/temporary_root.h"
@@ -523,6 +528,47 @@ TEST_F(MenuUpdate, ListRowsPlaceTextsAndLabelVariantsByTheirKind) {
     EXPECT_EQ(picture.top, EntryTop + 1);
     EXPECT_EQ(picture.bottom, EntryTop + 1 + 10);
     Menu_LoadMenuBitmaps(Language::English);
+    Gui_DestroyWindow(rowPixmap);
+    Gui_DestroyWindow(expectedPixmap);
+}
+
+// The rows of the setup/hold inputs: the input at the picture's place, 34 columns before the text position (57) that
+// the list gives the trigger's painters, and its role 50 behind it.
+TEST_F(MenuUpdate, TheTriggerListRowsPlaceTheirColumnsFromTheTextPosition) {
+    constexpr int Width = 180, Height = 22, EntryTop = 1, Picture = 57 - 34, Role = 57 + 50;
+    std::array<GrPixel, Width * Height> row{}, expected{};
+    DrawableId rowPixmap = GrNewPixmap(Width, Height, row);
+    DrawableId expectedPixmap = GrNewPixmap(Width, Height, expected);
+    Trigger = {};
+    Trigger.type = TriggerType::SetupHold;
+    Menu_Open(BottomMenu::TriggerSetupHold);
+    turn();
+    Menu_BottomKeyAction(BottomMenu::TriggerSetupHold, 2);
+    turn();
+    Menu_SideKeyAction(MenuState.side, 1);
+    turn();
+    ASSERT_EQ(Menu_ShownListKey(), 1);
+    for (const auto& [entry, input, role] : {std::tuple{0, "CH1", "Clock"}, std::tuple{1, "CH2", "Not Use"}}) {
+        SCOPED_TRACE(input);
+        row.fill({});
+        expected.fill({});
+        Menu_DrawListEntry(rowPixmap, 1, entry, EntryTop);
+        const int middle = EntryTop - 1 + 10;
+        Menu_DrawLine(expectedPixmap, MenuFonts().front(), Picture, middle, input, Colour::White);
+        Menu_DrawLine(expectedPixmap, MenuFonts().front(), Role, middle, role, Colour::White);
+        EXPECT_EQ(row, expected);
+    }
+
+    // A digital channel of the source list is its source box, 46 columns behind the text position.
+    Trigger = {};
+    const int fitted = LaChannelCount.exchange(8);
+    row.fill({});
+    expected.fill({});
+    Trig_DrawSourceEntry({rowPixmap, 5, 0, Width - 10, Height - 2, false, false},
+                         Trig_SourceToListPos(TriggerSourceOf(Index(TriggerSource::D0) + 2)));
+    Gui_DrawSourceBox(expectedPixmap, 2, 57 + 46, 0 + 2);
+    EXPECT_EQ(row, expected);
+    LaChannelCount = fitted;
     Gui_DestroyWindow(rowPixmap);
     Gui_DestroyWindow(expectedPixmap);
 }
