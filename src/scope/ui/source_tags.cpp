@@ -225,7 +225,7 @@ constexpr GrXy SourceBoxInRow{46, 2};
 }
 
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel) {
-    Gui_DrawSourceBox(row.drawable, channel, row.x + SourceBoxInRow.x, row.y + SourceBoxInRow.y);
+    Menu_DrawListSourceBoxAt(row, row.x + SourceBoxInRow.x, channel);
 }
 
 void Menu_DrawListSourceBoxAt(const MenuCanvas& row, int x, int channel) {
