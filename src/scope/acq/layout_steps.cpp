@@ -235,7 +235,6 @@ bool Acq_ApplyWindowMode() {
         AcqRereadRequest.raise(Reread::ZoomEntered);
     }
     if (leavesZoom) AskRereadOnLeavingZoom();
-    AcqRefRedisplay.raise(RefRedisplay::Requested);
     return layout == AcqLayout::Alternate;
 }
 
