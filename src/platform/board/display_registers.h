@@ -67,7 +67,7 @@ inline constexpr std::uint32_t DefaultLayerOrder = 0xFAC688;
 inline constexpr int ReferenceLayerCode = 4, MathLayerCode = 5, DigitalLayerCode = 6;
 
 inline constexpr auto Layout = WordRegister(36);
-inline constexpr std::uint32_t FullLayout = 0, ZoomLayout = 1, SplitLayout = 2, XyLayout = 3;
+inline constexpr std::uint32_t FullLayout = 0, ZoomLayout = 1, XyLayout = 2, SplitLayout = 3;
 
 // Bit n asks to draw, or to clear, waveform source n. Both read 0 again when that is done.
 inline constexpr auto DrawRequest = WordRegister(40);

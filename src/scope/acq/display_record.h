@@ -61,7 +61,9 @@ enum class RecordFlag : std::uint16_t {
     OfCh2 = 0x20,
     OfCh3 = 0x40,
     OfCh4 = 0x80,
-    Grounded = 0x1000,  // the input is coupled to ground: the display controller draws its flat line
+    // No trigger places the samples: the input is coupled to ground and the display controller draws its flat line,
+    // or the record rolls.
+    Untriggered = 0x1000,
 };
 
 constexpr RecordFlag RecordOfChannel(int channel) {

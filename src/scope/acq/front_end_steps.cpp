@@ -102,7 +102,7 @@ void WriteGroundLevel(int channel, bool moved) {
         return;
     }
     if (!moved) return;
-    AcqDisplayRecords[channel].flags.raise(RecordFlag::Grounded | RecordFlag::HoldsData);
+    AcqDisplayRecords[channel].flags.raise(RecordFlag::Untriggered | RecordFlag::HoldsData);
     const int level = std::clamp(GroundCode(settings.position), 0, MaxCode);
     DispCtrlRegs.write(display::GroundLevel(channel), display::GroundLevelOn | level);
 }

@@ -230,15 +230,11 @@ bool Acq_ApplyWindowMode() {
     DispCtrlRegs.write(display::Layout, Acq_DisplayLayoutCode());
     ClearAllTraces();
 
-    // What was wiped has to come back even if no new record does.
-    Acq_RestartRecords(AllChannelsMask);
-    AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
     if (layout == AcqLayout::Zoom && Hor_IsStopped()) {
         ClearUnfilledRollRecords();
         AcqRereadRequest.raise(Reread::ZoomEntered);
     }
     if (leavesZoom) AskRereadOnLeavingZoom();
-    AcqRefRedisplay.raise(RefRedisplay::Requested);
     return layout == AcqLayout::Alternate;
 }
 

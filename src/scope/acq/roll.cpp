@@ -120,6 +120,7 @@ namespace {
 void RefreshRollHeaders(int channel, const HorizontalRecord& plan) {
     for (DisplayRecord* header : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
         Acq_NoteRecordSettings(*header, channel, plan);
+        header->flags.raise(RecordFlag::Untriggered);
         header->layoutCode = AcqLayout::Roll;
         header->interpolationClass = RealTimeClass;
         header->recordLength = 0;

@@ -255,7 +255,7 @@ TEST_F(FrontEndSteps, AGroundedChannelsLineFollowsItsCouplingAndPosition) {
         const auto written = display.words.find(line);
         EXPECT_EQ(written == display.words.end() ? std::nullopt : std::optional(written->second), c.word) << c.name;
         EXPECT_EQ(AcqDisplayRecords[Grounded].flags,
-                  c.word ? RecordFlag::Grounded | RecordFlag::HoldsData : Flags<RecordFlag>{})
+                  c.word ? RecordFlag::Untriggered | RecordFlag::HoldsData : Flags<RecordFlag>{})
             << c.name;
         EXPECT_EQ(display.words[offLine], 0u) << c.name;
         EXPECT_FALSE(AcqDisplayRecords[Coupled].flags.any()) << c.name;

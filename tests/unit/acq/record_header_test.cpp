@@ -112,7 +112,7 @@ TEST(RecordHeader, CentredWindowStartsHalfAWindowBeforeTheMiddleOfTheRecord) {
 TEST(RecordHeader, ARefreshedHeaderNamesItsChannelAndHoldsData) {
     const CountedRecordGuard guard(3);
     AcqMainTimebase.roll = false;
-    AcqDisplayRecords[3].flags = RecordFlag::Grounded;
+    AcqDisplayRecords[3].flags = RecordFlag::Untriggered;
     const std::uint8_t bandwidthLimit = std::exchange(AcqChannelState[3].bandwidthLimit, 2);
     AcqHeaderRefreshPending |= 8u;
     Acq_CountRecord(3, AcqSourceHorizontal[3]);

@@ -130,7 +130,7 @@ TEST_F(RollStage, ARefreshedHeaderDescribesARollRecord) {
     AcqMainTimebase.position = 250;
     AcqMainTimebase.index = 20;
     AcqChannelState[0].scaleIndex = 7;
-    AcqDisplayRecords[0].flags = RecordFlag::HoldsData | RecordFlag::Grounded;
+    AcqDisplayRecords[0].flags = RecordFlag::HoldsData;
     AcqDisplayRecords[0].updateCount = std::numeric_limits<int>::max();
     AcqHeaderRefreshed = 0;
     fetch(7);
@@ -142,7 +142,7 @@ TEST_F(RollStage, ARefreshedHeaderDescribesARollRecord) {
         EXPECT_EQ(header->timebaseIndex, 20);
         EXPECT_EQ(header->scaleIndex, 7);
         EXPECT_EQ(header->interpolationClass, RealTimeClass);
-        EXPECT_EQ(header->flags, Flags<RecordFlag>(RecordFlag::OfCh1));
+        EXPECT_EQ(header->flags, RecordFlag::OfCh1 | RecordFlag::Untriggered);
         EXPECT_EQ(header->recordLength, 6);
         EXPECT_EQ(header->centredStart, WindowStart);
     }
