@@ -324,24 +324,21 @@ void Acq_MathDisplayZoom() {
     Show(WaveWindow::Zoom, zoom.samples, zoom.geometry, zoom.count, zoom.moves);
 }
 
-// The FFT view: only an FFT is shown, below the waveform window when there is one.
+// The math window belongs to the analysis view only while the view shows the math FFT, and its screen service runs.
+bool AppViewDrawsMath() {
+    return SpecLiveState && (SpecLiveState->config & SpecFftDisplayConfig) == 1u << SpecFftDisplay;
+}
+
+// The FFT view: only an FFT is shown, below the waveform window when there is one. The spectrum view's traces are
+// drawn by the UI thread; this stage only hands the selected one to the search.
 void Acq_MathDisplayAppView() {
-    if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    if (AcqDisplaySuspended || !MathSettings.shown) return;
+    if (AcqWindowState() == DisplayMode::Spectrum && MathDataValid) Search_NoteSpectrum(Spec_SelectedScreen());
+    if (!AppViewDrawsMath() || BlankWhenInvalid()) return;
     Acq_EnableMathPlane(MathPlaneWanted());
     FollowChannelDrawMode();
-    MathWindowTrace placed;
-    if (AcqWindowState() == DisplayMode::Spectrum) {
-        Search_NoteSpectrum(Spec_SelectedScreen());
-        // The UI thread draws the spectrum traces on the trace page; the display controller's math window is empty.
-        Show(AcqViewShowsWaveform ? WaveWindow::Zoom : WaveWindow::Full, FftPoints.data(), PlaceholderGeometry, 1);
-        if (AcqViewShowsWaveform) Show(WaveWindow::Overview, FftPoints.data(), PlaceholderGeometry, 1);
-        return;
-    }
-    if (AcqWindowState() == DisplayMode::Fft && FftKind()) {
-        placed = PlaceFft();
-    } else {
-        return;
-    }
+    if (AcqWindowState() != DisplayMode::Fft || !FftKind()) return;
+    const MathWindowTrace placed = PlaceFft();
     if (!AcqViewShowsWaveform) return Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count);
     // The upper window holds the channels; math has a place there that shows nothing.
     Show(WaveWindow::Overview, placed.samples, PlaceholderGeometry, 1);

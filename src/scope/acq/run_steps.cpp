@@ -30,11 +30,11 @@ void Acq_ClampSegmentSelection() {
         SegmentStatSettings.current = static_cast<std::uint16_t>(held);
     }
     if (roundTheRing) AcqSegmentResult = SegmentResult::LastSegmentSelected;
+    // The time stamps of the capture that ended are rebuilt as it is closed.
+    AcqSegState.flags.clear(SegmentFlag::TimeStampsValid);
     Acq_CloseSegmentCapture();
-    if (AcqSegState.currentSegment != chosen) {
-        AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
-        AcqRereadRequest.raise(Reread::Segment);
-    }
+    if (AcqSegState.currentSegment != chosen) AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
+    AcqRereadRequest.raise(Reread::Segment);
 }
 
 void Stop() {
@@ -67,6 +67,22 @@ void TakeSegmentSettings(SegmentedState& state) {
     const bool single = AcqSingleShotMask.test(SingleShot::Armed);
     state.flags.set(SegmentFlag::Continuous, !single);
     state.flags.set(SegmentFlag::Processed | SegmentFlag::HardwareCounts, single);
+}
+
+// The digital traces and the analog views follow the segments as the analog channels do.
+bool DigitalTracesShown() { return La_AnyDigitalChannelOn() || La_AnyAnalogViewOn(); }
+
+// After a change of segmented memory: the digital display starts empty until the module brings a capture, and one it
+// holds is drawn again with the analog traces.
+void RefreshDigitalDisplay() {
+    if (!DigitalTracesShown()) return;
+    if (!La_CaptureHeld()) {
+        La_LoadDisplayTable();
+        La_UpdateAnalogViewSlots();
+        return;
+    }
+    AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
+    AcqChannelRescale |= AllChannelsMask;
 }
 
 bool IsSplitTurn() { return AcqWindowState() == DisplayMode::Split && IsAlternating(); }
@@ -148,6 +164,8 @@ void Acq_ApplyChannelRunState() {
 void Acq_ApplySegmentedMode() {
     const bool wasOn = AcqSegState.viewFlag;
     TakeSegmentSettings(AcqSegState);
+    // The digital capture was taken in the other mode's segments.
+    if (DigitalTracesShown()) La_ResetCapture();
     TakeSegmentSettings(AcqDigitalSegState);
     if (!wasOn && !AcqSegState.viewFlag) return;
 
@@ -157,7 +175,6 @@ void Acq_ApplySegmentedMode() {
         // The segment shown is drawn and published again under the settings in force.
         AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
         AcqChannelRescale |= AllChannelsMask;
-        AcqRereadRequest.raise(Reread::Segment);
     } else {
         // Switching segments on or off leaves no record that belongs to the new mode, nor any of its samples.
         for (int channel : ChannelsIn(Acq_ShownChannels())) {
@@ -165,6 +182,12 @@ void Acq_ApplySegmentedMode() {
                 std::ranges::fill(Acq_SamplesOf(*record), Code{0});
         }
         StartAfresh();
-        if (!IsAcquiring() && AcqSegState.viewFlag) AcqSegmentResult = SegmentResult::SwitchedOnWhileStopped;
+        // Switched on while stopped, nothing of the new mode is held yet, the digital traces neither.
+        if (!IsAcquiring() && AcqSegState.viewFlag) {
+            AcqSegmentResult = SegmentResult::SwitchedOnWhileStopped;
+            return;
+        }
     }
+    RefreshDigitalDisplay();
+    AcqRereadRequest.raise(Reread::Segment);
 }

@@ -495,6 +495,11 @@ void La_ResetCapture() {
     }
 }
 
+bool La_CaptureHeld() {
+    const std::scoped_lock lock(LaRecordLock);
+    return LaMainRecord.sequence != 0;
+}
+
 const DisplayRecord* La_HeldRecord() {
     if (!HwPresence.laModule) return nullptr;
     for (const DisplayRecord& record : AcqDisplayRecords)

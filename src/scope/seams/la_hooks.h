@@ -96,6 +96,8 @@ void La_RefreshDigitalDisplay();
 void La_RunStateChanged(bool stopped);
 // The capture starts afresh: a roll then holds nothing of what came before it.
 void La_ResetCapture();
+// Whether the digital record holds a capture yet.
+bool La_CaptureHeld();
 // The analog views' tags in the marker strip, and the row of a view's tag at a view position.
 void Ovl_DrawAnalogViewMarkers();
 // One view, AnalogView1 or AnalogView2: its marker at the row of its position, or from a given row.

@@ -264,13 +264,15 @@ TEST_F(RunStateMask, SegmentsSwitchedOnWhileStoppedAreNoted) {
 }
 
 // A stopped capture whose segments stay on shows the chosen segment again: read, drawn under the settings in force,
-// and published again. Switching segments on or off starts afresh instead, and keeps none of the samples.
+// and published again. Switching segments on or off starts afresh instead, and keeps none of the samples; switched
+// off, the record in force is read again, switched on there is none to read.
 TEST_F(RunStateMask, BrowsingStoredSegmentsDrawsAndPublishesTheSegmentAgain) {
     const struct {
         bool wasOn;
         bool on;
         bool browses;
-    } cases[]{{true, true, true}, {false, true, false}, {true, false, false}};
+        bool rereads;
+    } cases[]{{true, true, true, true}, {false, true, false, false}, {true, false, false, true}};
     const auto savedSettings = SegmentStatSettings;
     StreamObject* const savedStream = AcqSegState.stream.load();
     std::array<SegmentRecord, 4> table{};
@@ -295,7 +297,7 @@ TEST_F(RunStateMask, BrowsingStoredSegmentsDrawsAndPublishesTheSegmentAgain) {
         Acq_ApplySegmentedMode();
         EXPECT_EQ(AcqChannelRedisplay, c.browses ? RedisplayFor(Redisplay::Vertical) : 0u);
         EXPECT_EQ(AcqChannelRescale, c.browses ? AllChannelsMask : 0u);
-        EXPECT_EQ(AcqRereadRequest.test(Reread::Segment), c.browses);
+        EXPECT_EQ(AcqRereadRequest.test(Reread::Segment), c.rereads);
         EXPECT_EQ(samples.front() + zoomSamples.back(), c.browses ? 200 : 0);
     }
     AcqChannelState[0] = savedState;

@@ -128,7 +128,8 @@ TEST_F(SegmentFetch, ACaptureThatTheBoardCountsShowsTheChosenSegmentReadFromMemo
 }
 
 // A capture stopped half way shows the chosen segment if it was taken, else the last one taken. Only the chosen
-// segment went through the stages, so one chosen in its place is read again from memory.
+// segment went through the stages, so one chosen in its place is drawn again; the segment shown is read again from
+// memory either way.
 TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
     for (int segment = 0; segment < 2; ++segment) {
         ASSERT_TRUE(captures());
@@ -158,9 +159,9 @@ TEST_F(SegmentFetch, AStopHalfWayShowsTheLastSegmentTakenInPlaceOfOneNotTaken) {
         Acq_ApplyRunState();
         EXPECT_EQ(AcqSegState.currentSegment, c.shown);
         EXPECT_EQ(SegmentStatSettings.current, c.shown == c.chosen ? Untouched : c.shown + 1);
-        const bool reread = c.shown != c.chosen;
-        EXPECT_EQ(AcqRereadRequest.test(Reread::Segment), reread);
-        EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main), reread ? RedisplayFor(Redisplay::Main) : 0u);
+        const bool moved = c.shown != c.chosen;
+        EXPECT_TRUE(AcqRereadRequest.test(Reread::Segment));
+        EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main), moved ? RedisplayFor(Redisplay::Main) : 0u);
         EXPECT_EQ(AcqSegmentResult,
                   c.mode == SegmentFlag::Continuous ? SegmentResult::LastSegmentSelected : SegmentResult::None);
     }
