@@ -63,20 +63,19 @@ void Panel_DrawMathSourceBadge(const PanelCanvas& canvas, int x, TraceSource sou
     canvas.glyph(IsChannel(source) ? x + 5 : x, 2, Glyphs::SourceBadge(source), SourceColour(source));
 }
 
+// The operator's place moves 3 pixels towards a reference's wider badge when the other source of the dual-source
+// math is a channel. Every operator in the box takes its place from that pair, also the one inside FFT( ) or an
+// advanced function.
 void Panel_DrawMathOperator(const PanelCanvas& canvas, int x, MathOperation operation) {
-    canvas.glyph(x, 6, ClampedAt(Operators, Index(operation)), Colour::Math);
-}
-
-// The operator's place moves 3 pixels towards a reference's wider badge when the other source is a channel.
-int OperatorX(int x, TraceSource first, TraceSource second) {
-    return x + 3 * (int{IsChannel(second)} - int{IsChannel(first)});
+    const int shift = int{IsChannel(MathSettings.dualSource2)} - int{IsChannel(MathSettings.dualSource1)};
+    canvas.glyph(x + 3 * shift, 6, ClampedAt(Operators, Index(operation)), Colour::Math);
 }
 
 // `x` holds the places of the first source, the operator and the second source.
 void DrawTerm(const PanelCanvas& canvas, std::array<int, 3> x, TraceSource first, MathOperation operation,
               TraceSource second) {
     Panel_DrawMathSourceBadge(canvas, x[0], first);
-    Panel_DrawMathOperator(canvas, OperatorX(x[1], first, second), operation);
+    Panel_DrawMathOperator(canvas, x[1], operation);
     Panel_DrawMathSourceBadge(canvas, x[2], second);
 }
 

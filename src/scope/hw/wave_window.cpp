@@ -135,7 +135,10 @@ void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& sa
         Hw_SendWindowBoxFilters(window, sources, *geometry);
     }
 
-    if (Hw_ConvertSamples16To8(*window.stream, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
+    // A window with no samples or no channels ends here, without touching the display controller or a device.
+    const bool converted =
+        Hw_ConvertSamples16To8(*window.stream, window.channelMask, samples, SaturateCast<int>(count)) != 0;
+    if (converted) {
         {
             std::optional<PersistencePause> pause;
             if (window.control.test(WaveWindowControl::WipeBefore | WaveWindowControl::WipeDuring))
@@ -160,11 +163,13 @@ void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& sa
     }
     // Math and the references only borrow the first channel's place in the readout buffer.
     if (!IsChannel(window.source)) window.stream->destination = destinations;
-    if (sources != 0 && RebuildsMainDestination(window)) RebuildMainDestination(*window.stream);
+    if (converted && sources != 0 && RebuildsMainDestination(window)) RebuildMainDestination(*window.stream);
 }
 
 void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* geometry, std::uint32_t count) {
     if (!window.control.test(WaveWindowControl::WipeBefore) || window.channelMask == 0) return;
+    // Only the sources that a waveform window shows have a display-control image to redraw with.
+    if (window.source > TraceSource::Math) return;
     // No samples are placed, so the display transfer flag stays down.
     const unsigned savedChannels = AcqCtrlImages.readoutChannels;
     const bool newChannels = IsChannel(window.source) && savedChannels != window.channelMask;

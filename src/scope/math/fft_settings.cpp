@@ -215,7 +215,7 @@ void Fft_SetCentreFrequency(float frequency) {
     const float point = frequency / perPoint;
     if (ZoomFft()) {
         const int multiplier = ClampedAt(FftZoomSpanMultipliers, SpanIndex());
-        Fft_SetHorizontalPosition(static_cast<int>(point) - multiplier * 500 / 2 + 1);
+        Fft_SetHorizontalPosition(static_cast<int>(point - static_cast<float>(multiplier * 500 / 2) + 1));
         return;
     }
     const float factor =

@@ -79,10 +79,12 @@ bool WriteLsf(const WaveformRecord& record, const HeaderExtras& extras, std::str
            Save_Commit(save);
 }
 
-bool WriteReference(int reference, std::string_view name, SaveDestination destination = SaveDestination::WaveFolder) {
+// Under the reference's own label unless the record was just captured from a channel, whose label it then carries.
+bool WriteReference(int reference, std::string_view name, SaveDestination destination = SaveDestination::WaveFolder,
+                    int labelIndex = -1) {
     const WaveformRecord& record = RefRecords[static_cast<std::size_t>(reference)];
     if (record.kind == WaveformKind::Template) TakeTemplateStep(reference);
-    return WriteLsf(record, ExtrasOf(FirstRefLabel + reference, true), name, destination);
+    return WriteLsf(record, ExtrasOf(labelIndex < 0 ? FirstRefLabel + reference : labelIndex, true), name, destination);
 }
 
 int SelectedWaveSlot() { return SaveRecallSettings.waveformSlot % WaveformSlotCount; }
@@ -184,7 +186,7 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
         if (!Save_CaptureWaveform(source, *record, CapturePurpose::Template) || !Ref_CommitRecord(target, *record))
             return LsfCaptureRefused;
         PanelPaintFlags.raise(Panel::ShownPanels);
-        return StoreReference(target) ? 0 : 1;
+        return WriteReference(target, Save_RefFileName(target), SaveDestination::WaveFolder, source) ? 0 : 1;
     }
     case LsfMode::Reference:
         // The panels that show the reference follow its new record.

@@ -300,12 +300,13 @@ TEST_F(WfrmDraw, AReferenceWindowGoesOnlyThroughItsOwnDevice) {
 }
 
 // After a reference, math or zoom window, the first open channel's main buffer holds the whole record again and is
-// its destination; a channel's own main window leaves it to the next fetch.
+// its destination; a channel's own main window leaves it to the next fetch, and so does a window with no samples.
 TEST_F(WfrmDraw, AWindowOfAnotherKindGivesTheFirstOpenChannelItsWholeRecordBack) {
     struct Case {
         WaveWindow window;
         TraceSource source;
         bool rebuilt;  // the main buffer sized for the whole record, not for the window
+        std::uint32_t count = 1000;
     };
     ASSERT_EQ(Hw_OpenWfrmSource(TraceSource::Ch2), OpenResult::Ok);
     ASSERT_EQ(Hw_OpenWfrmSource(TraceSource::Ch3), OpenResult::Ok);
@@ -322,14 +323,18 @@ TEST_F(WfrmDraw, AWindowOfAnotherKindGivesTheFirstOpenChannelItsWholeRecordBack)
     main[2].segmentRequests.clear();
     for (const Case& test :
          {Case{WaveWindow::Full, TraceSource::Ch2, false}, Case{WaveWindow::Full, TraceSource::Math, true},
-          Case{WaveWindow::Full, TraceSource::Ch2, false}, Case{WaveWindow::Zoom, TraceSource::Ch2, true}}) {
-        SCOPED_TRACE(testing::Message() << Index(test.source) << " in window " << int(test.window));
+          Case{WaveWindow::Full, TraceSource::Ch2, false}, Case{WaveWindow::Full, TraceSource::Math, false, 0},
+          Case{WaveWindow::Zoom, TraceSource::Ch2, true}}) {
+        SCOPED_TRACE(testing::Message() << Index(test.source) << " in window " << int(test.window) << ", " << test.count
+                                        << " samples");
         readout.destination[1] = {};
         Hw_ProgramWaveWindow({test.window, 0b0010, test.source, {}, &readout}, {samples.data(), samples.data()},
-                             &geometry, 1000);
+                             &geometry, test.count);
         const int segments = test.rebuilt ? SegmentCountFor(5000) : SegmentCountFor(1000);
         EXPECT_EQ(Hw_GetSegBuffer(TraceSource::Ch2).size(), (segments + 1) * 1024u);
-        EXPECT_EQ(readout.destination[1].data(), Hw_GetSegBuffer(TraceSource::Ch2).data());
+        if (test.count != 0) {
+            EXPECT_EQ(readout.destination[1].data(), Hw_GetSegBuffer(TraceSource::Ch2).data());
+        }
     }
     EXPECT_TRUE(main[2].segmentRequests.empty());
     Hw_SetImageSlot16(0);

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "scope/cursor/cursor.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
@@ -377,6 +378,24 @@ TEST_F(Fft, LengthModeSetsTheZoomFlagAndTakesBackTheSpan) {
     EXPECT_EQ(MathSettings.fftLengthMode, FftMode10k);
     Fft_SetLengthMode(FftMode1000);
     MathSettings = kept;
+}
+
+// A centre frequency typed in for the standard transform places the zoom at that point less half the span, and only
+// then drops the fraction: a centre left of the span's middle lands on the point towards it.
+TEST_F(Fft, ACentreFrequencyPlacesTheZoomTransformAtItsWholePoint) {
+    const MathSettingsRecord kept = MathSettings;
+    MathSettings.fftSpanIndex = 4;  // 20X: a multiplier of 40, half a span of 10,000 points
+    MathSettings.fftHorizontalPosition = 0;
+    Fft_SetLengthMode(FftMode1000);
+    ASSERT_TRUE(FftZoomActive);
+    const float perPoint = Cursor_GetFftHzPerPoint();
+    ASSERT_GT(perPoint, 0);
+    for (const auto& [point, position] : {std::pair{100.75f, -9898}, std::pair{10'200.75f, 201}}) {
+        Fft_SetCentreFrequency(point * perPoint);
+        EXPECT_EQ(MathSettings.fftHorizontalPosition, position) << "point " << point;
+    }
+    MathSettings = kept;
+    Fft_SetLengthMode(MathSettings.fftLengthMode);
 }
 
 TEST_F(Fft, ZoomTransformFindsTheTone) {

@@ -416,11 +416,15 @@ TEST_F(ReferenceSlotTest, ATemplateIsWrittenAtOneSampleAPoint) {
     EXPECT_TRUE(std::filesystem::is_regular_file(root.path(Ref_OwnFilePath(1))));
 }
 
-// A template in the save-target reference is written under the header of a channel: its samples and the place where
-// it was moved to stay, the reference holds it as a template from then on, and only a channel gives the header.
+// A template in the save-target reference is written under the header and the label of a channel: its samples and
+// the place where it was moved to stay, the reference holds it as a template from then on, and only a channel gives
+// the header.
 TEST_F(ReferenceSlotTest, ATemplateIsWrittenUnderTheHeaderOfAChannel) {
     const TemporaryRoot root;
     constexpr int Target = 2;
+    const auto labels = AnalogLabelTable;
+    AnalogLabelTable[0].assign("CLK");
+    AnalogLabelTable[FirstRefLabel + Target].assign("GOLD");
     ASSERT_TRUE(Ref_CommitRecord(Target, *Capture(1000)));
     RefRecords[Target].verticalAdjustment = 5;
     SaveRecallSettings.targetReference = Target;
@@ -444,6 +448,8 @@ TEST_F(ReferenceSlotTest, ATemplateIsWrittenUnderTheHeaderOfAChannel) {
     const std::string file(bytes->begin(), bytes->end());
     EXPECT_NE(file.find(";Source,Go-NoGo;"), std::string::npos);
     EXPECT_NE(file.find(";Memory Length,1000;"), std::string::npos);
+    EXPECT_NE(file.find(";Label,CLK;"), std::string::npos);
+    AnalogLabelTable = labels;
 }
 
 TEST_F(ReferenceSlotTest, TheSamplesKeepTheTimebaseOfTheirCapture) {
