@@ -822,7 +822,8 @@ TEST(Fft, RemoteSettingsReadBack) {
     EXPECT_NEAR(scpi.number("MATH:FFT:SCAL?"), 10, 1e-9);
     scpi.set("MATH:TYP FFT");
     EXPECT_EQ(scpi.number("MATH:FFT:HOR:SCAL?"), 2) << "the span chosen before lost when the FFT starts";
-    scpi.set("MATH:FFT:WIND BLACKMAN");
+    scpi.set("MATH:FFT:WIND HAMMING");
+    scpi.set("MATH:FFT:WIND BLACKMANHARRIS");  // the other name of the same window
     EXPECT_EQ(scpi.query("MATH:FFT:WIND?"), "BLACKMAN");
     scpi.set("MATH:FFT:MAG LINEAR");
     scpi.set("MATH:FFT:SCAL 0.5");

@@ -37,9 +37,25 @@
 #include "scope/vertical/channel.h"
 #include "scope/vertical/scale.h"
 
+namespace {
+
+// A sample more than this many codes off the centre has left the screen; the measurement of the frame then reads
+// it as the clipped value, whichever code it had.
+constexpr int OnScreenCodes = 120;
+constexpr int ClippedReading = 127;
+
+int PhaseReading(int code) {
+    const int offset = code - CentreCode;
+    if (offset > OnScreenCodes) return ClippedReading;
+    if (offset < -OnScreenCodes) return -ClippedReading;
+    return offset;
+}
+
+}  // namespace
+
 PhasePair Cal_ReadPhasePair(int channel) {
     const int slot = Cal_GetMeasureSlot(channel);
-    return {CalChannelLowest[slot] - CentreCode, CalChannelHighest[slot] - CentreCode};
+    return {PhaseReading(CalChannelLowest[slot]), PhaseReading(CalChannelHighest[slot])};
 }
 
 namespace {

@@ -10,7 +10,8 @@ void Cal_AdcPhaseMenu();
 // The modes that failed: bit 0 the 1 GS/s mode, bit 1 the 2.5 GS/s mode. Each mode that passed is stored.
 unsigned Cal_AdcPhaseRun();
 
-// The lowest and highest sample of the channel's last calibration frame, relative to the screen centre, in codes.
+// The lowest and highest sample of the channel's last calibration frame, relative to the screen centre, in codes:
+// -120..120 on the screen, and -127 or 127 for a sample beyond it.
 struct PhasePair {
     int lowest, highest;
 };

@@ -717,7 +717,8 @@ LevelScale FunctionReadoutScale(CursorSource source) {
     return MathScale(std::move(unit), suffix);
 }
 
-// A formula: the unit that its compilation resolved.
+// A formula: the unit that its compilation resolved, with the time of its own Diff( or Intg(. The single-function
+// operation is not in force for a formula, so its left-over value would give a formula without a derivative "/s".
 LevelScale AdvancedReadoutScale(CursorSource source) {
     if (IsReference(TraceOf(source))) return SavedMathScale(TraceOf(source));
     const FormulaUnit unit = Expr_ResultUnit();

@@ -69,12 +69,10 @@ bool StepWindow(int steps) {
 
 bool StepZoomScale(int steps) {
     const int index = ZoomTimebase.index + steps;
-    if (index < 0 || index >= TbMaxIndex) {
-        // Past either end the scale stays: a step that changes nothing is no step, or a caller stepping towards a
-        // target would step for ever.
-        const int limit = std::clamp(index, 0, TbMaxIndex - 1);
-        return limit != ZoomTimebase.index && Hor_SetZoomScale(ZoomTimebase, ZoomHorizontal, limit);
-    }
+    // Past either end the window takes that end, also when it is there already; a caller that steps towards a
+    // target bounds its own steps.
+    if (index < 0 || index >= TbMaxIndex)
+        return Hor_SetZoomScale(ZoomTimebase, ZoomHorizontal, std::clamp(index, 0, TbMaxIndex - 1));
     return index < MainTimebase.index && index >= MainTimebase.index - ZoomMaxSpan &&
            Hor_SetZoomScale(ZoomTimebase, ZoomHorizontal, index);
 }

@@ -502,8 +502,13 @@ void ApplyGrid(SpectrumState& state, SpectrumSettingsRecord& settings, float spa
     if (moved) Spec_RequestFlags(state, SpecPlanAgain);
 }
 
-void TakeSettings(SpectrumState& state) {
+// A restart asked with the settings clears the traces' sweep counts while the acquisition runs; a stopped view keeps
+// its traces for the held display.
+void TakeSettings(SpectrumState& state, bool running) {
     SpectrumSettingsRecord& s = SpectrumSettings;
+    TakeGrid(state, *SpecEditState);
+    // A pass planned again begins its traces again.
+    if (state.flags & SpecPlanAgain) Spec_RequestFlags(state, SpecRestartTraces);
     state.window = static_cast<FftWindow>(std::min<int>(Index(s.window), WindowBlackman));
     state.unitKind = static_cast<SpectrumUnit>(std::min<int>(Index(s.unit), 2));
     state.scaleIndex = {static_cast<std::uint8_t>(std::min<int>(s.scaleIndexDbv, 4)),
@@ -520,10 +525,9 @@ void TakeSettings(SpectrumState& state) {
             SpecTrace_SetDetector(record, 0, Index(SpecAutoDetectors[trace]));
             SpecTrace_SetDetector(record, 1, Index(s.detector[trace]));
             SpecTrace_SetPosition(record, s.position);
-            record->flags |= TraceRestart;
+            if (running && (state.flags & SpecRestartTraces)) record->flags |= TraceRestart;
         }
     }
-    TakeGrid(state, *SpecEditState);
 }
 
 }  // namespace
@@ -559,7 +563,7 @@ void Spec_InitLiveState() {
 void Spec_TakeStartupSettings() {
     if (!SpecLiveState) Spec_InitLiveState();
     ApplyGrid(*SpecEditState, SpectrumSettings, SpectrumSettings.span);
-    TakeSettings(*SpecLiveState);
+    TakeSettings(*SpecLiveState, false);
 }
 
 namespace {
@@ -597,7 +601,7 @@ void Spec_SetTransformLength(int recordPoints, std::uint32_t transformPoints) {
 
 bool Spec_TakeSettings(int recordPoints, bool running) {
     if (!SpecLiveState) Spec_InitLiveState();
-    TakeSettings(*SpecLiveState);
+    TakeSettings(*SpecLiveState, running);
     Spec_SetTransformLength(recordPoints, SpecLiveState->fftLengthK * SpecPointsPerLengthK);
     if (running || !HeldTracesShown) return false;
     Acq_MapSpectrumPass(*SpecLiveState);

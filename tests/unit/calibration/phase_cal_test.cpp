@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "scope/acq/cal_capture.h"
+#include "scope/calibration/cal_steps.h"
+
 namespace {
 
 struct Clean {
@@ -68,3 +71,20 @@ TEST(PhaseSearch, CoarseScanEndsOnTheLastPhase) {
 }
 
 }  // namespace
+
+// A frame's extremes read relative to the centre while on the screen; one past its edge reads as clipped, even the
+// last code of the converter.
+TEST(PhaseFrame, ExtremesBeyondTheScreenReadAsClipped) {
+    struct Case {
+        int lowest, highest, readLowest, readHighest;
+    };
+    for (const Case& c :
+         {Case{8, 248, -120, 120}, Case{7, 249, -127, 127}, Case{0, 255, -127, 127}, Case{126, 131, -2, 3}}) {
+        const int slot = Cal_GetMeasureSlot(0);
+        CalChannelLowest[static_cast<std::size_t>(slot)] = c.lowest;
+        CalChannelHighest[static_cast<std::size_t>(slot)] = c.highest;
+        const PhasePair pair = Cal_ReadPhasePair(0);
+        EXPECT_EQ(pair.lowest, c.readLowest) << c.lowest;
+        EXPECT_EQ(pair.highest, c.readHighest) << c.highest;
+    }
+}

@@ -8,9 +8,9 @@
 
 namespace {
 
-// A step past either end of the timebase takes the zoom window to that end; once there, the step changes nothing and
-// is refused, so that a caller that steps until a step is refused comes to a stop.
-TEST(ZoomScale, AStepPastTheEndReachesItAndIsThenRefused) {
+// A step past either end of the timebase takes the zoom window to that end, and is taken again once it is there; within
+// the timebase a step must stay finer than the main window and within the zoom's widest span of it.
+TEST(ZoomScale, AStepPastTheEndTakesThatEnd) {
     sim::Board board{4};
     platform::InstallBoard(board);
     Acq_BecomeServer();
@@ -21,7 +21,7 @@ TEST(ZoomScale, AStepPastTheEndReachesItAndIsThenRefused) {
         int from, steps;
         bool applied;
         int to;
-    } cases[] = {{2, -5, true, 0}, {0, -1, false, 0}, {5, -1, true, 4}};
+    } cases[] = {{2, -5, true, 0}, {0, -1, true, 0}, {5, -1, true, 4}, {11, 1, false, 11}, {3, -1, false, 3}};
     for (const auto& c : cases) {
         ZoomTimebase.index = static_cast<std::int8_t>(c.from);
         EXPECT_EQ(Hor_StepZoomWindowScale(c.steps), c.applied) << c.from << " by " << c.steps;

@@ -140,7 +140,7 @@ TEST_F(SpectrumPass, ARefusedPlanLeavesTheTracesEmpty) {
 }
 
 // The take-over hands the live state what the settings code asked of its pass: a restart of the traces alone leaves
-// the plan standing; a plan asked for, or a grid that moved, plans the pass again.
+// the plan standing; a plan asked for, or a grid that moved, plans the pass again and begins the traces again.
 TEST_F(SpectrumPass, TheTakeOverPlansAgainOnlyWhenAskedOrMoved) {
     const SpectrumSettingsRecord saved = SpectrumSettings;
     SpectrumSettings = {};
@@ -152,14 +152,45 @@ TEST_F(SpectrumPass, TheTakeOverPlansAgainOnlyWhenAskedOrMoved) {
         float centreStep;
         std::uint8_t planAgain, restartTraces;
     };
-    for (const Case& c : {Case{SpecRestartTraces, 0, 0, SpecRestartTraces}, Case{SpecPlanAgain, 0, SpecPlanAgain, 0},
-                          Case{0, 1e6f, SpecPlanAgain, 0}}) {
+    for (const Case& c :
+         {Case{SpecRestartTraces, 0, 0, SpecRestartTraces}, Case{SpecPlanAgain, 0, SpecPlanAgain, SpecRestartTraces},
+          Case{0, 1e6f, SpecPlanAgain, SpecRestartTraces}}) {
         live.flags &= static_cast<std::uint8_t>(~(SpecPlanAgain | SpecRestartTraces));
         edit.flags = static_cast<std::uint8_t>((edit.flags & ~(SpecPlanAgain | SpecRestartTraces)) | c.asked);
         if (c.centreStep != 0) Spec_SetCentre(edit, edit.centre - c.centreStep);
         Spec_TakeSettings(10'000, true);
         EXPECT_EQ(live.flags & SpecPlanAgain, c.planAgain) << int{c.asked} << " " << c.centreStep;
         EXPECT_EQ(live.flags & SpecRestartTraces, c.restartTraces) << int{c.asked} << " " << c.centreStep;
+    }
+    SpectrumSettings = saved;
+}
+
+// The settings begin the traces again only when a restart is asked, and only while the acquisition runs: a stopped
+// view keeps its holds and its average.
+TEST_F(SpectrumPass, TheSettingsRestartTheTracesOnlyWhenAskedWhileRunning) {
+    const SpectrumSettingsRecord saved = SpectrumSettings;
+    SpectrumSettings = {};
+    Spec_TakeStartupSettings();
+    SpectrumState& live = *SpecLiveState;
+    SpectrumState& edit = *SpecEditState;
+    struct Case {
+        std::uint8_t asked;
+        bool running, restarted;
+    };
+    for (const Case& c : {Case{0, true, false}, Case{SpecRestartTraces, true, true},
+                          Case{SpecRestartTraces, false, false}, Case{SpecPlanAgain, true, true}}) {
+        live.flags &= static_cast<std::uint8_t>(~(SpecPlanAgain | SpecRestartTraces));
+        edit.flags = static_cast<std::uint8_t>((edit.flags & ~(SpecPlanAgain | SpecRestartTraces)) | c.asked);
+        for (std::uint32_t trace = 0; trace < SpectrumTraceCount; ++trace)
+            if (SpectrumTrace* record = Spec_GetTrace(live, trace))
+                record->flags = static_cast<std::uint8_t>(record->flags & ~TraceRestart);
+        Spec_TakeSettings(10'000, c.running);
+        for (std::uint32_t trace = 0; trace < SpectrumTraceCount; ++trace) {
+            if (const SpectrumTrace* record = Spec_GetTrace(live, trace)) {
+                EXPECT_EQ((record->flags & TraceRestart) != 0, c.restarted)
+                    << int{c.asked} << (c.running ? " running" : " stopped") << ", trace " << trace;
+            }
+        }
     }
     SpectrumSettings = saved;
 }

@@ -289,16 +289,17 @@ void Ref_DrawInfoWindow() {
     InfoWindow.show();
 }
 
-// In the XY view the reference menu plots the first pair of references that are both shown.
+// In the XY view the reference menu plots the first pair of references that are both shown, and the XY panel is
+// drawn again.
 void PlotShownReferencePair() {
     if (!Disp_IsXyMode()) return;
     for (const auto& [first, pair] : {std::pair{0, XyPair::Ref12}, std::pair{2, XyPair::Ref34}}) {
         if (RefShown(first) && RefShown(first + 1)) {
             DisplaySettings.xyPair = pair;
-            WaveAreaRequestFlags.raise(WaveArea::XyPanel);
-            return;
+            break;
         }
     }
+    WaveAreaRequestFlags.raise(WaveArea::XyPanel);
 }
 
 // Every opening: a label left on the keypad reopens on its label menu, a save left in a list saves where the list
