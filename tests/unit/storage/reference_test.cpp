@@ -913,9 +913,9 @@ TEST_F(ReferenceSlotTest, ScaleAndPositionStepsAreRefusedAtTheirLimits) {
     Ref_MovePosition(0, 25);  // a division at 10 V/div
     Ref_UpdatePositionText(0);
     EXPECT_EQ(RefRecords[0].verticalPositionText.str(), "10.00V");
-    Ref_MovePosition(0, -25);  // back on the ground line, which the five-character form writes with its lowest prefix
+    Ref_MovePosition(0, -25);  // back on the ground line: no prefix for nothing
     Ref_UpdatePositionText(0);
-    EXPECT_EQ(RefRecords[0].verticalPositionText.str(), "0.000pV");
+    EXPECT_EQ(RefRecords[0].verticalPositionText.str(), "0.000V");
 }
 
 TEST_F(ReferenceSlotTest, TheZoomNoticeHidesWhatCannotBeDrawnAndNamesIt) {

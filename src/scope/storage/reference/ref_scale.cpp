@@ -214,7 +214,7 @@ std::string Ref_PositionText(const WaveformHeader& header) {
     std::array<char, 32> buffer{};
     std::snprintf(buffer.data(), buffer.size(), "%.3E", value);
     std::string text = buffer.data();
-    // The five-character form gives zero the prefix "p": a position at the ground line reads "0.000pV".
-    Fmt_TextToSiText(SiTextStyle::FiveCharacters, text);
+    // The shared form gives zero the lowest prefix; a position at the ground line reads "0.000V", not "0.000pV".
+    if (Fmt_TextToSiText(SiTextStyle::FiveCharacters, text) == 0 && text.ends_with('p')) text.pop_back();
     return text + header.verticalUnit.str();
 }
