@@ -66,9 +66,9 @@ constexpr unsigned FetchBit(int channel) { return ChannelBit(channel) << FetchSe
 inline constexpr unsigned FetchWholeRecord = FetchBit(0);
 inline constexpr unsigned FetchAllChannels = FetchBit(0) | FetchBit(1) | FetchBit(2) | FetchBit(3);
 
-inline bool AcqArmEnable = true;  // cleared while a script holds the run state and has asked for nothing
-inline int AcqChannelCursor = 0;  // whose turn it is in the alternate layout
-inline int AcqFetchedTurn = 0;    // whose record the last fetch of the alternate layout brought
+inline bool AcqArmEnable = true;     // cleared while a script holds the run state and has asked for nothing
+inline int AcqChannelCursor = 0;     // whose turn it is in the alternate layout
+inline int AcqChannelTurnWords = 0;  // whose record the last fetch of the alternate layout brought
 
 // The order in which the alternate layout takes its channels, a row for each mask of channels still to take: the
 // row names them from the lowest up and repeats the last, so that a round of turns ends where its row does.

@@ -264,7 +264,7 @@ void PassTurnOn(int channel) {
 }  // namespace
 
 FetchResult Acq_FetchSegmented() {
-    const int channel = AcqFetchedTurn = AcqChannelCursor;
+    const int channel = AcqChannelTurnWords = AcqChannelCursor;
     ForgetSeenRecordsOnNewSettings(ChannelBit(channel));
     {
         const AcqMemoryHold hold;
@@ -274,7 +274,9 @@ FetchResult Acq_FetchSegmented() {
         Hw_PushSlotRecord(&stream.slots[channel], record);
         ReadMainWindow(record, ChannelBit(channel));
     }
-    const FetchResult result = RunStages(AcqChannelStages, ChannelBit(channel), TriggerSourceOf(channel));
+    // A channel that is off or has finished its single shot has nothing to show, even while the turn stays with it.
+    const unsigned staged = ChannelBit(channel) & Acq_ShownChannels() & AcqIndependentMask;
+    const FetchResult result = RunStages(AcqChannelStages, staged, TriggerSourceOf(channel));
     PassTurnOn(channel);
     return result;
 }

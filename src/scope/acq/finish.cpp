@@ -107,7 +107,7 @@ StageWord Acq_FinishZoomDisplay(StageWord fetched) {
 StageWord Acq_FinishChannelTurnDisplay(StageWord fetched) {
     if (Acq_DisplaySuspended()) return fetched;
     // The fetch has already passed the turn on: this is the record that it brought.
-    const int channel = AcqFetchedTurn;
+    const int channel = AcqChannelTurnWords;
     const unsigned turn = ChannelBit(channel);
     if (!(FreshChannels() & turn)) return fetched;
     // The channels share one timebase, so the window shows every channel that holds a record, named by the one whose

@@ -317,6 +317,8 @@ void Spec_SelectTrace(int key) {
     Menu_RequestBottomItemRedraw(TracesBottomKey);
     for (int side = 1; side <= SpectrumTraceCount; ++side) Menu_RequestSideItemRedraw(side);
     Menu_RequestListClose();
+    // The level marker stands at the selected trace's row, also while the change waits for the acquisition.
+    OverlayRefreshBits.raise(OverlayRefresh::SpectrumLevel);
 }
 
 void Spec_SetDetectionMode(SpectrumSettingsRecord& settings, int mode) {

@@ -134,6 +134,7 @@ void Spec_ServiceScreen() {
     const RenderTarget target = SpectrumSettings.splitView ? RenderTarget::Split : RenderTarget::Full;
     const DrawableId pixmap = Disp_TracePixmap(target);
     const int rows = target == RenderTarget::Split ? ZoomWaveBox.height : MainWaveBox.height;
+    // The whole page, its last row too: a trace clipped to the bottom edge leaves a pixel there.
     Gui_FillBox(pixmap, SeeThroughColour, {0, 0, Columns, rows});
     for (const std::uint8_t t : painted) {
         if (!IsDrawable(*SpecLiveState, t)) continue;

@@ -208,7 +208,7 @@ TEST_F(FinishStages, TheFirstRecordSinceAPassReplacesWhatPersistenceKept) {
 TEST_F(FinishStages, EachChannelsFirstTurnReplacesWhatPersistenceKept) {
     const unsigned infinite = ShowWithInfinitePersistence();
     AcqLayoutCode = AcqLayout::Alternate;
-    AcqFetchedTurn = 1;
+    AcqChannelTurnWords = 1;
     AcqDisplayRecords[1].updateCount = 2;
     Acq_FinishChannelTurnDisplay(Fetched);
     std::ranges::fill(samples[1], 200);
@@ -304,7 +304,7 @@ TEST_F(FinishStages, ASuspendedDisplayShowsNothingUnlessTheTemperatureCalibratio
 // The split windows, each at a timebase of its own, show only the channel of the turn.
 TEST_F(FinishStages, AChannelsTurnNamesItAsSourceAndServesOnlyItsOwnRequests) {
     AcqLayoutCode = AcqLayout::Alternate;
-    AcqFetchedTurn = 1;
+    AcqChannelTurnWords = 1;
     const unsigned others = RedisplayFor(Redisplay::Main, 0b1101) | RedisplayFor(Redisplay::Vertical, 0b1101) |
                             RedisplayFor(Redisplay::Zoom);
     EXPECT_EQ(Acq_FinishChannelTurnDisplay(Fetched), RecordWritten);
@@ -317,7 +317,7 @@ TEST_F(FinishStages, AChannelsTurnNamesItAsSourceAndServesOnlyItsOwnRequests) {
     EXPECT_EQ(Acq_GetWindowRecord(WaveWindow::Full)->channelMask, ChannelBit(1));
     AcqMainTimebase.displayMode = DisplayMode::Normal;
 
-    AcqFetchedTurn = 2;  // switched off
+    AcqChannelTurnWords = 2;  // switched off
     AcqChannelRedisplay = others;
     EXPECT_EQ(Acq_FinishChannelTurnDisplay(Fetched), Fetched);
     EXPECT_EQ(AcqChannelRedisplay, others);

@@ -12,6 +12,7 @@
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/deferred_action.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -286,6 +287,23 @@ TEST_F(KnobSteps, SpectrumKeysWaitForTheKnobRuleOnlyWhileRunning) {
     drain();
     Spec_SetUnit(1);
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None) << "a remote command's setter applies at once";
+}
+
+// A trace key moves the level marker to the selected trace at once, also while the rest of the change waits for the
+// knob rule.
+TEST_F(KnobSteps, ATraceKeyRedrawsTheLevelMarkerAtOnce) {
+    Spec_TakeStartupSettings();
+    RunState = RunMode::Running;
+    for (const int key : {2, 1}) {
+        OverlayRefreshBits.clear(OverlayRefresh::SpectrumLevel);
+        Spec_SelectTrace(key);
+        EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum) << key;
+        EXPECT_TRUE(OverlayRefreshBits.test(OverlayRefresh::SpectrumLevel)) << key;
+    }
+    for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
+        TickTimersOnce();
+        Hor_RunDeferredAction();
+    }
 }
 
 // A scale step of math redraws the scale key of the math type's menu and gives it: 4 of the FFT menu, 5 of the
