@@ -410,17 +410,7 @@ void RunDual(TraceSource primary, TraceSource secondary, int length) {
                 Math_FunctionOperands(a, b));
     };
     run(false, MainResult());
-    if (IsZoomed()) {
-        // A source with no zoom record of its own (a reference) has nothing to pair with the other's zoom window: the
-        // zoom window shows the main result.
-        if (MathPrimaryZoomSource == Index(primary) || MathSecondaryZoomSource == Index(secondary)) {
-            const auto n = std::min(static_cast<std::size_t>(length), ZoomResult().size());
-            if (n > first)
-                std::copy(MainResult().begin() + first, MainResult().begin() + n, ZoomResult().begin() + first);
-        } else {
-            run(true, ZoomResult());
-        }
-    }
+    if (IsZoomed()) run(true, ZoomResult());
     MathPointCount = length;
 }
 

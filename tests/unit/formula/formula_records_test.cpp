@@ -150,9 +150,8 @@ TEST_F(Records, InTheZoomDisplayTheZoomWindowIsComputedFromItsOwnRecords) {
     }
 }
 
-// Two-source math in the zoom display maps each source to its zoom-mapped copy: a channel to its zoom-window record, a
-// reference to itself, since it has no zoom window. Two channels are worked out again on their zoom records; with a
-// reference the zoom window shows the main result.
+// Two-source math in the zoom display reads each source's record through its zoom-mapped copy: a channel's
+// zoom-window record, and a reference its own record, which has no zoom window.
 TEST_F(Records, InTheZoomDisplayTwoSourceMathReadsTheZoomMappedRecords) {
     std::vector<std::uint16_t> buffer(MathRecordCells);
     MathRecordBuffer = buffer.data();
@@ -199,7 +198,7 @@ TEST_F(Records, InTheZoomDisplayTwoSourceMathReadsTheZoomMappedRecords) {
         EXPECT_EQ(MathSecondaryZoomSource, c.secondarySlot);
         EXPECT_EQ(std::vector<std::uint16_t>(buffer.begin(), buffer.begin() + 400), mainWindow);
         EXPECT_EQ(std::vector<std::uint16_t>(buffer.begin() + MathZoomHalf, buffer.begin() + MathZoomHalf + 400),
-                  c.secondary == TraceSource::Ref1 ? mainWindow : expected)
+                  expected)
             << Index(c.secondary);
     }
     ref1 = {};

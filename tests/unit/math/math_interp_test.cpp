@@ -562,45 +562,6 @@ TEST_F(StaleDualMath, AResultOverAReferenceLiesOnTheReferencesPoints) {
     AcqDisplayRecords = savedMain;
 }
 
-// In the zoom display a result over two channels is worked out again on their zoom records; one over a reference, which
-// has no zoom record, shows the main result in the zoom window too.
-TEST_F(StaleDualMath, InTheZoomDisplayAResultOverAReferenceIsTheMainResult) {
-    const auto savedHeaders = std::make_unique<std::array<WaveformRecord, MaxReferences>>(RefRecords);
-    const auto savedShown = SaveRecallSettings.refShown;
-    const auto savedMain = AcqDisplayRecords;
-    const auto savedZoom = AcqZoomDisplayRecords;
-    std::vector<Code> ref(Samples, 128), offset(Samples, 150);
-    WaveformRecord& record = RefRecords[0];
-    record.kind = WaveformKind::Ch1;
-    record.memoryLength = Samples;
-    std::ranges::copy(ref, record.samples.begin());
-    SaveRecallSettings.refShown[0] = 1;
-    DisplayRecord& shown = AcqDisplayRecords[4];
-    shown = AcqDisplayRecords[1];
-    shown.samples = ref;
-    for (int ch : {0, 1}) {
-        AcqZoomDisplayRecords[ch] = AcqDisplayRecords[ch];
-        AcqZoomDisplayRecords[ch].samples = offset;
-    }
-    AcqMainTimebase.displayMode = DisplayMode::Zoom;
-    const auto zoomHalf = [&] { return std::span(cells).subspan(MathZoomHalf, Samples); };
-    const auto mainHalf = [&] { return std::span(cells).first(Samples); };
-    for (const TraceSource second : {TraceSource::Ref1, TraceSource::Ch2}) {
-        MathSettings.dualSource2 = second;
-        Fft_FillSourceTable();
-        std::ranges::fill(cells, 0);
-        MathRequestWord.raise(MathReqRecompute);
-        Math_Stage();
-        ASSERT_TRUE(MathDataValid) << MathErrorBits.load().bits();
-        ASSERT_TRUE(Swings());
-        EXPECT_EQ(std::ranges::equal(zoomHalf(), mainHalf()), second == TraceSource::Ref1) << static_cast<int>(second);
-    }
-    RefRecords = *savedHeaders;
-    SaveRecallSettings.refShown = savedShown;
-    AcqDisplayRecords = savedMain;
-    AcqZoomDisplayRecords = savedZoom;
-}
-
 // A source that cannot take part ends the stage with its own error and an invalid result, and the result buffer keeps
 // what it held: a channel that is off, a reference of another length, or one that holds a spectrum rather than a time
 // record (a stored dual-math waveform is a time record only with its first operation).
