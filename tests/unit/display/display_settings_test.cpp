@@ -127,17 +127,25 @@ TEST(TopRow, ReadoutsArePaddedToEightCharacters) {
     }
 }
 
+// A four-channel board with its operating system, the screen in memory and the default setup: where the clock runs.
+struct ClockScreen {
+    TemporaryRoot root;
+    sim::Board board{4};
+    sim::OperatingSystem system{board};
+    ClockScreen() {
+        platform::InstallBoard(board);
+        OpenScreenInMemory(3);
+        Gui_CreateWindows();
+        Setup_UnpackDefaults();
+    }
+};
+
 // The single layout's clock tells the date and the time, a year outside the date menu's range as 2022. A split layout
 // makes no clock window; one left over from the single layout tells the time alone, drawing only the fields that
 // changed since the last paint, and once it is gone nothing is drawn there.
 TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
-    TemporaryRoot root;
-    sim::Board board{4};
-    sim::OperatingSystem system{board};
-    platform::InstallBoard(board);
-    OpenScreenInMemory(3);
-    Gui_CreateWindows();
-    Setup_UnpackDefaults();
+    ClockScreen screen;
+    sim::OperatingSystem& system = screen.system;
     SystemSettings.dateShown = 1;
     // Half a minute past, so that the second field alone can tick over while a case runs.
     const auto at = [&system](int year, int hour, int minute) {
@@ -202,13 +210,8 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
 // A segmented capture is dated with the time that the clock on the screen showed last, so that its stamp agrees with
 // the screen; only before the clock was first read is the time read for it.
 TEST(TopRow, ACaptureIsDatedAsTheClockLastShowedIt) {
-    TemporaryRoot root;
-    sim::Board board{4};
-    sim::OperatingSystem system{board};
-    platform::InstallBoard(board);
-    OpenScreenInMemory(3);
-    Gui_CreateWindows();
-    Setup_UnpackDefaults();
+    ClockScreen screen;
+    sim::OperatingSystem& system = screen.system;
     const auto setYear = [&system](int year) {
         std::tm time{.tm_min = 20, .tm_hour = 10, .tm_mday = 15, .tm_mon = 5, .tm_year = year - 1900};
         time.tm_isdst = -1;

@@ -27,6 +27,18 @@ protected:
     // As the settings take-over sets it: a transform of the whole 10000-sample record.
     void SetUp() override { Spec_SetTransformLength(10'000, 10'000); }
 
+    // The settings begun afresh from the defaults, as at start-up, and given back when it goes.
+    struct FreshSettings {
+        SpectrumSettingsRecord saved = SpectrumSettings;
+        FreshSettings() {
+            SpectrumSettings = {};
+            Spec_TakeStartupSettings();
+        }
+        FreshSettings(const FreshSettings&) = delete;
+        FreshSettings& operator=(const FreshSettings&) = delete;
+        ~FreshSettings() { SpectrumSettings = saved; }
+    };
+
     // A tone of `hertz` on a record of ten thousand samples.
     static std::vector<Code> Tone(float hertz, float rate) {
         std::vector<Code> samples(10'000);
@@ -142,9 +154,7 @@ TEST_F(SpectrumPass, ARefusedPlanLeavesTheTracesEmpty) {
 // The take-over hands the live state what the settings code asked of its pass: a restart of the traces alone leaves
 // the plan standing; a plan asked for, or a grid that moved, plans the pass again and begins the traces again.
 TEST_F(SpectrumPass, TheTakeOverPlansAgainOnlyWhenAskedOrMoved) {
-    const SpectrumSettingsRecord saved = SpectrumSettings;
-    SpectrumSettings = {};
-    Spec_TakeStartupSettings();
+    const FreshSettings fresh;
     SpectrumState& live = *SpecLiveState;
     SpectrumState& edit = *SpecEditState;
     struct Case {
@@ -162,15 +172,12 @@ TEST_F(SpectrumPass, TheTakeOverPlansAgainOnlyWhenAskedOrMoved) {
         EXPECT_EQ(live.flags & SpecPlanAgain, c.planAgain) << int{c.asked} << " " << c.centreStep;
         EXPECT_EQ(live.flags & SpecRestartTraces, c.restartTraces) << int{c.asked} << " " << c.centreStep;
     }
-    SpectrumSettings = saved;
 }
 
 // The settings begin the traces again only when a restart is asked, and only while the acquisition runs: a stopped
 // view keeps its holds and its average.
 TEST_F(SpectrumPass, TheSettingsRestartTheTracesOnlyWhenAskedWhileRunning) {
-    const SpectrumSettingsRecord saved = SpectrumSettings;
-    SpectrumSettings = {};
-    Spec_TakeStartupSettings();
+    const FreshSettings fresh;
     SpectrumState& live = *SpecLiveState;
     SpectrumState& edit = *SpecEditState;
     struct Case {
@@ -192,7 +199,6 @@ TEST_F(SpectrumPass, TheSettingsRestartTheTracesOnlyWhenAskedWhileRunning) {
             }
         }
     }
-    SpectrumSettings = saved;
 }
 
 // The band zoom's object takes the length mode of the acquisition's record and the samples the plan meant for the
