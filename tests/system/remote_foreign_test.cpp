@@ -7,9 +7,14 @@
 
 namespace {
 
-TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
+// Each test has an instrument of its own and a client on its remote port, which picks its command set first.
+class RemoteForeignCommands : public testing::Test {
+protected:
     Instrument scope;
     ScpiClient& client = scope.scpi();
+};
+
+TEST_F(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     client.set("SYSTem:MODe ALT1");
     const std::pair<const char*, const char*> cases[][2] = {
         {{"ACQuire:NUMAVg 3", "4"}, {"ACQuire:NUMAVg 1", "2"}},
@@ -78,9 +83,7 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     EXPECT_EQ(client.query("TRIGger:HOLDoff?"), "1.000E+01");
 }
 
-TEST(RemoteForeignCommands, TheBandwidthRepliesInTheWordsOfTheCommandSetInForce) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, TheBandwidthRepliesInTheWordsOfTheCommandSetInForce) {
     client.set("SYSTem:MODe ALT1;:CHannel1:BANdwidth TWEnty");
     EXPECT_EQ(client.query("CHannel1:BANdwidth?"), "Twenty");
     client.set("HEADer ON");
@@ -94,9 +97,7 @@ TEST(RemoteForeignCommands, TheBandwidthRepliesInTheWordsOfTheCommandSetInForce)
     EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("CHannel3:BANdwidth?"), -300);
 }
 
-TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
     client.set("SYSTem:MODe ALT2;:HEADer OFF;:DISPlay:FORMat XY");
     EXPECT_EQ(client.query("TIMebase:MODe?"), "XY");
     EXPECT_EQ(client.query("DISPlay:XY?"), "TRIGGER");
@@ -142,9 +143,7 @@ TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
 }
 
 // VERBose OFF shortens the choice replies of the second set as it does their headers.
-TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     client.set("SYSTem:MODe ALT2;:HEADer OFF;:CURSor:FUNCtion HBArs;:CURSor:VBArs:UNIts Hz");
     client.set("TRIGger:A:PULse:CLAss SLEWRate;:MEASUrement:METHod HIStogram");
     const std::pair<const char*, const char*> replies[][2] = {
@@ -205,9 +204,7 @@ TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
 }
 
 // A unit is a keyword, matched as keywords are, or a unit text as the readouts write it, matched exactly.
-TEST(RemoteForeignCommands, TheBarsTakeTheirUnitsAndPlacesInTheirLanguagesTerms) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, TheBarsTakeTheirUnitsAndPlacesInTheirLanguagesTerms) {
     client.set("SYSTem:MODe ALT2;:HEADer OFF;:CURSor:FUNCtion VBArs");
     const std::pair<const char*, const char*> units[] = {
         {"VBArs:UNIts HZ", "SECONDS"},      {"VBArs:UNIts Hz", "HERTZ"},  {"VBArs:UNIts seconds", "SECONDS"},
@@ -234,9 +231,7 @@ TEST(RemoteForeignCommands, TheBarsTakeTheirUnitsAndPlacesInTheirLanguagesTerms)
 }
 
 // Statistics switched on remotely show their table, in the measurement menu, as the front panel's key does.
-TEST(RemoteForeignCommands, StatisticsComeUpWithTheirTable) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, StatisticsComeUpWithTheirTable) {
     client.set("SYSTem:MODe ALT1");
     // Nothing is measured yet: the switch stays off, and the client is told so.
     EXPECT_EQ(client.errorOf("MEASUrement:STATIstics:MODe ON"), -221);
@@ -249,9 +244,7 @@ TEST(RemoteForeignCommands, StatisticsComeUpWithTheirTable) {
 }
 
 // The ink saver is that of the screens the hardcopy key saves; the printer's stays as it was.
-TEST(RemoteForeignCommands, TheInkSaverIsAFlagOfTheSavedScreen) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, TheInkSaverIsAFlagOfTheSavedScreen) {
     client.set("SYSTem:MODe ALT1");
     EXPECT_EQ(client.query("HARDCopy:INKSaver?"), "0");
     client.set("HARDcopy:INKSaver ON");
@@ -265,9 +258,7 @@ TEST(RemoteForeignCommands, TheInkSaverIsAFlagOfTheSavedScreen) {
 
 // The DHCP switch starts from the file that keeps the LAN settings: static addresses written into it since it was
 // read are the ones that switching DHCP off applies.
-TEST(RemoteForeignCommands, TheDhcpSwitchStartsFromTheFileThatKeepsTheSettings) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, TheDhcpSwitchStartsFromTheFileThatKeepsTheSettings) {
     client.set("SYSTem:MODe ALT1");
     std::ofstream(scope.path("/home/dso/netconf"), std::ios::app)
         << "NETWORKCONF_IPADDR=10.0.0.7\nNETWORKCONF_NETMASK=255.255.255.0\nNETWORKCONF_DHCP=0\n";
@@ -280,9 +271,7 @@ TEST(RemoteForeignCommands, TheDhcpSwitchStartsFromTheFileThatKeepsTheSettings) 
 
 // The math waveform's time position is the horizontal knob's: while the zoom window is shown it moves that window,
 // and the main window stays.
-TEST(RemoteForeignCommands, TheMathPositionMovesTheZoomWindowWhileItIsShown) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, TheMathPositionMovesTheZoomWindowWhileItIsShown) {
     client.set("SYSTem:MODe ALT1;:HORizontal:SECdiv 1E-4;:ZOOm:STATE ON");
     client.set("MATH:HORizontal:POSition 2E-5");
     EXPECT_EQ(client.query("TIMebase:WINDow:POSition?"), "2.000E-05");
@@ -291,9 +280,7 @@ TEST(RemoteForeignCommands, TheMathPositionMovesTheZoomWindowWhileItIsShown) {
     EXPECT_EQ(client.query("MATH:HORizontal:POSition?"), "1.000E-04");
 }
 
-TEST(RemoteForeignCommands, SelectShowsMathAndRefusesAnEmptyReference) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, SelectShowsMathAndRefusesAnEmptyReference) {
     client.set("SYSTem:MODe ALT1;:SELect:MATH ON");
     EXPECT_EQ(client.query("SELect:MATH?"), "1");
     EXPECT_EQ(client.query("MATH:DISPlay?").back(), 'N');  // the own command set's view of the same flag: ON
@@ -302,9 +289,7 @@ TEST(RemoteForeignCommands, SelectShowsMathAndRefusesAnEmptyReference) {
     EXPECT_EQ(client.errorOf("SELect:REF2 ON"), -221);  // nothing saved in it
 }
 
-TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     client.set("SYSTem:MODe ALT1;:HEADer OFF;:ACQuire:MODe AVERage;AVERage 16;:STOP;:ACQuire:STOPAfter SEQuence");
     client.set("CHANnel1:SCALe 0.5;PROBe:RATio 10;:CHANnel1:INVert ON");
     // The single record that the sequence takes ends the run.
@@ -325,9 +310,7 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
 }
 
 // Their INVert turns the trace over and leaves the channel's trigger level as it was, unlike the channel menu's key.
-TEST(RemoteForeignCommands, InvertLeavesTheTriggerLevel) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, InvertLeavesTheTriggerLevel) {
     client.set("SYSTem:MODe ALT2;:HEADer OFF;:CHANnel1:SCALe 1;:TRIGger:B:LEVel 0.5");
     for (const auto& [set, level] : std::initializer_list<std::pair<const char*, const char*>>{
              {"CHannel1:INVert ON", "1"}, {"CHannel1:INVert ON", "1"}, {"CHannel1:INVert OFF", "0"}}) {
@@ -338,9 +321,7 @@ TEST(RemoteForeignCommands, InvertLeavesTheTriggerLevel) {
 }
 
 // A type they set is where the Others key starts: the edge type takes it back to the top of its list.
-TEST(RemoteForeignCommands, TheOthersKeyFollowsTheTypeThatTheySet) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, TheOthersKeyFollowsTheTypeThatTheySet) {
     client.set("SYSTem:MODe ALT2;:HEADer OFF");
     scope.press("trigger bmenu1 rmenu5");  // the first of the Others list, runt
     scope.turn("variable", -1);            // down to the next, rise and fall
@@ -352,9 +333,7 @@ TEST(RemoteForeignCommands, TheOthersKeyFollowsTheTypeThatTheySet) {
 
 // Their type change is not the menu's: the alternate trigger stays on, and the delayed type follows any type, whose
 // record comes back when the delay is left.
-TEST(RemoteForeignCommands, TheirTypeChangeLeavesTheAlternateTrigger) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, TheirTypeChangeLeavesTheAlternateTrigger) {
     client.set("TRIGger:ALTernate ON;:SYSTem:MODe ALT2;:HEADer OFF");
     for (const auto& [set, type] :
          std::initializer_list<std::pair<const char*, const char*>>{{"TRIGger:A:TYPe TIMEOut", "TIMEOUT"},
@@ -369,9 +348,7 @@ TEST(RemoteForeignCommands, TheirTypeChangeLeavesTheAlternateTrigger) {
 }
 
 // DISPlay:XY knows only the XY display, and the XY readouts have no set form.
-TEST(RemoteForeignCommands, DisplayXyOffLeavesOnlyTheXyDisplay) {
-    Instrument scope;
-    ScpiClient& client = scope.scpi();
+TEST_F(RemoteForeignCommands, DisplayXyOffLeavesOnlyTheXyDisplay) {
     client.set("SYSTem:MODe ALT2;:HEADer OFF;:ZOOm:STATE ON;:DISPlay:XY OFF");
     EXPECT_EQ(client.query("DISPlay:FORMat?"), "WINDOW");  // OFF leaves the XY display, and no other
     client.set("DISPlay:FORMat YT");
