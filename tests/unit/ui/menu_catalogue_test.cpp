@@ -2056,7 +2056,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::SearchType, 1, Menu_DrawSourceListImage},
                        {SideMenu::Bus1UartInput, 1, nullptr},
                        {SideMenu::Bus2SpiInput, 3, nullptr},
-                       {SideMenu::Bus1UartConfig, 1, Bus_DrawBaudEntry},
+                       {SideMenu::Bus1UartConfig, 1, Bus_DrawBaudRateEntry},
                        {SideMenu::Bus2UartConfig, 2, Bus_DrawDataBitsEntry},
                        {SideMenu::Bus1CanBitRate, 1, nullptr},
                        {SideMenu::Bus2CanBitRate, 2, nullptr},
@@ -2086,8 +2086,8 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::GeneratorArbLoad, 1, Awg_DrawArbLoadEntry},
                        {SideMenu::GeneratorArbLoad, 2, Awg_DrawArbFileEntry},
                        {SideMenu::GeneratorArbSave, 1, Awg_DrawArbSaveEntry},
-                       {SideMenu::MultimeterMode, 2, Dmm_DrawRangeEntry},
-                       {SideMenu::DmmCalibratorRun, 1, Dmm_DrawCalStepEntry}};
+                       {SideMenu::MultimeterMode, 2, Dmm_DrawRangeListEntry},
+                       {SideMenu::DmmCalibratorRun, 1, Dmm_HandTuneDrawStepEntry}};
     SegmentStatSettings.statisticsView = SegmentView::Table;  // whose sources are the channels
     const BusDecodeRecord buses = BusDecodeSettings;
     BusDecodeSettings.protocol[Bus_At(1)].type = BusType::CanFd;  // which alone has fast bit rates
