@@ -193,7 +193,7 @@ void Acq_WriteTriggerRegisters() {
     for (int slot : ChannelsIn(slots)) {
         Acq_WriteTriggerRegs(Disp_IsSplitLayout() ? TriggerChannelRecords[slot] : Trigger);
     }
-    La_PrepareTriggerData();
+    La_ApplyDigitalTrigger();
 }
 
 void Acq_ResetChannelRecords() {

@@ -312,7 +312,7 @@ void Acq_ReplanRecord() {
     Hw_SetMemorySpanImage(images.appliedBlocks * fpga::BlockSize, channelCount, AcqDisplayCtrlMode);
     Fpga_WriteMemorySpan();
     Hw_SetAcqModeCode(channelCount);
-    La_PrepareTriggerData();
+    La_ApplyDigitalTrigger();
     // A new record length moves the trigger within the record, even when the timebase stays.
     ApplyTriggerPosition();
 }

@@ -236,7 +236,7 @@ void Acq_SelectPipeline() {
     Acq_SelectDisplayStages();
     Acq_SelectRefDisplayStage();
     if (Acq_SegmentViewed()) AcqNeedsProcessing = SegmentsGoThroughStages();
-    La_SelectAcqStages(DigitalStagesLayout());
+    La_InstallStageSteps(DigitalStagesLayout());
 
     // The FFT view rolls within its own stages; the spectrum view rolls as the normal layout does.
     if (AcqMainTimebase.roll && AcqWindowState() != DisplayMode::Fft) {

@@ -52,7 +52,7 @@ MenuList LineList(PerBus<Line>& lines, int bus, bool optional) {
     list.choose = {};
     list.text = [bus, optional](int entry) { return Bus_InputEntryText(bus, optional, entry); };
     list.drawText = [bus, optional](const MenuCanvas& row, int entry) {
-        Bus_DrawInputEntry(row, bus, optional, entry);
+        Bus_DrawSourceListEntry(row, bus, optional, entry);
     };
     return list;
 }
@@ -405,7 +405,7 @@ std::string Bus_InputEntryText(int bus, bool optional, int entry) {
     return Bus_LineSourceName(Menu_ListedSourceCodeAt(Bus_LineSourceList(bus, optional), entry), optional);
 }
 
-void Bus_DrawInputEntry(const MenuCanvas& row, int bus, bool optional, int entry) {
+void Bus_DrawSourceListEntry(const MenuCanvas& row, int bus, bool optional, int entry) {
     Menu_DrawListRowText(row, Bus_InputEntryText(bus, optional, entry));
 }
 

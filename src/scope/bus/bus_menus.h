@@ -78,13 +78,13 @@ std::string Bus_BaudRateText(int bus);
 // The painters of the rows of the bus lists, each drawing entry `entry` in its row of the open list: the UART's baud
 // rates and data bits, the CAN bit rates of key `key` (1 the bit rate, 2 the fast rate of CAN FD), the LIN bit rates,
 // and the input lines of bus `bus` (led by "Off" for a line that may be off).
-void Bus_DrawBaudEntry(const MenuCanvas& row, int entry);
+void Bus_DrawBaudRateEntry(const MenuCanvas& row, int entry);
 void Bus_DrawDataBitsEntry(const MenuCanvas& row, int entry);
 inline constexpr int CanRateKey = 1, CanFastRateKey = 2;
 void Bus_DrawCanBitRateEntry(const MenuCanvas& row, int key, int entry);
 void Bus_DrawLinConfigEntry(const MenuCanvas& row, int entry);
 void Bus_DrawPacketEndEntry(const MenuCanvas& row, int entry);  // the UART's end-of-packet characters
-void Bus_DrawInputEntry(const MenuCanvas& row, int bus, bool optional, int entry);
+void Bus_DrawSourceListEntry(const MenuCanvas& row, int bus, bool optional, int entry);
 std::string Bus_DataBitsText(int bus);
 std::string Bus_UartConfigText(int bus);
 // The rows of the Select lists of the threshold menus, a line with its source and threshold ("Tx\tCH1 1.40V"), and

@@ -135,7 +135,9 @@ std::string Bus_BaudRateEntryText(int entry) {
 }
 std::string Bus_DataBitsEntryText(int entry) { return ClampedAt(DataBitsNames, entry); }
 
-void Bus_DrawBaudEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, Bus_BaudRateEntryText(entry)); }
+void Bus_DrawBaudRateEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_BaudRateEntryText(entry));
+}
 void Bus_DrawDataBitsEntry(const MenuCanvas& row, int entry) {
     Menu_DrawListRowText(row, Bus_DataBitsEntryText(entry));
 }
@@ -211,7 +213,7 @@ SideMenuDef UartConfigMenu(int bus) {
     return {.id = SideMenu::Bus1UartConfig + bus,
             .title = N_("Configuration"),
             .keys = {{PaintedBy(RateKey(N_("Baud Rate"), uart.bitRate, uart.bitRateChoice, bus, UartBaudRates,
-                                        UartCustomStart, Bus_BaudRateEntryText, Bus_DrawBaudEntry,
+                                        UartCustomStart, Bus_BaudRateEntryText, Bus_DrawBaudRateEntry,
                                         [](int count) { Bus_UartBaudRateStep(Bus_RateStepOf(count)); }),
                                 Bus_DrawBaudRateValue, bus),
                       {.label = N_("Data Bits"),

@@ -130,13 +130,19 @@ void SwitchOnStandardMeasurements() {
     }
 }
 
+// The applications' records of the last run go with the default setup: the data log's plot, then the frequency
+// response's and the impedance's results.
+void Sys_ResetApplications() {
+    AppView_ResetPlotState();
+    Fra_Reset();
+    Imp_Reset();
+}
+
 void Sys_DefaultSetupRefresh() {
     PanelEraseFlags.raise(Panel::SegmentCounter);
     PanelPaintFlags.clear(Panel::SegmentCounter);
     Dlog_CloseAuxWindows();
-    AppView_ResetPlotState();
-    Fra_ClearResultState();
-    Imp_ClearResultState();
+    Sys_ResetApplications();
 }
 
 // The list, the side menu and the bottom menu go, the bottom menu forgetting its side menu. A running script keeps

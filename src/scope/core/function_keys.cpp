@@ -144,7 +144,7 @@ void Key_SideSoftKey(Key key) {
     if (key == Key::Side2) Menu_GoToSideMenu(SideMenu::Education);
 }
 
-void Key_SelectAction() { Help_IsOpen() ? Help_SelectLink() : Menu_SelectKey(); }
+void Key_SelectAction() { Help_IsOpen() ? Help_SelectLink() : Menu_SelectKeyAction(); }
 
 // ---- Function keys
 

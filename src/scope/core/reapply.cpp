@@ -184,7 +184,7 @@ void Sys_ApplyAllSettings() {
     Bus_LoadDecodedParallelAssignment();
     La_LoadProbeCalibration();
     La_ApplyPodThresholds();
-    La_PrepareTriggerData();
+    La_ApplyDigitalTrigger();
     Awg_FgenApplyAll();
     Gui_RebuildBadges();
     if (HwPresence.generator) Awg_ResetBackend();

@@ -160,7 +160,7 @@ void ShowViewExtras(View view, DrawableId plot) {
     switch (view) {
     case View::TrendFull:
     case View::DataLogXyFull: AppView_ShowTrendPanels(); break;
-    case View::HistogramFull: AppView_ShowHistogramPanels(); break;
+    case View::HistogramFull: Dlog_ShowGatingPanel(); break;
     case View::BodeStrip:
         GrRaiseWindow(plot);
         Fra_DrawBodeBackground();
@@ -206,7 +206,7 @@ void ClearWaveformArea() {
     Disp_HideMarkerStrips();
     if (MenuState.side != SideMenu::DataLogPlotMode) Disp_HideCoverWindows();
 
-    AppView_HideViewPanels();
+    AppView_HideOverlayWindows();
     Dlog_DestroyPopups();
     Gui_DestroyWindow(FraLeftSideWindow);
     Gui_DestroyWindow(FraRightSideWindow);

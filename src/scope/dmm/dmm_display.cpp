@@ -277,7 +277,7 @@ std::string RangeRowText(int row) { return RangeRows().at(static_cast<std::size_
 
 int Dmm_RangeCount() { return static_cast<int>(RangeRows().size()); }
 
-void Dmm_DrawRangeEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, RangeRowText(entry)); }
+void Dmm_DrawRangeListEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, RangeRowText(entry)); }
 
 bool Dmm_IsOn() { return DmmState.displayOn; }
 
@@ -437,7 +437,7 @@ SideMenuDef ModePage(F function) {
                           .index = RangeRow,
                           .text = RangeRowText,
                           .choose = ChooseRangeRow,
-                          .drawText = Dmm_DrawRangeEntry}};
+                          .drawText = Dmm_DrawRangeListEntry}};
     MenuItemRecord unit{}, referenceTemp{};
     if (temperature) {
         unit = {

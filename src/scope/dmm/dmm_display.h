@@ -10,7 +10,7 @@
 // The number of ranges of the chosen function, the rows of its range list; 0 for a function without ranges.
 int Dmm_RangeCount();
 // The painter of the rows of the range list: range `entry` of the chosen function, in its row of the open list.
-void Dmm_DrawRangeEntry(const MenuCanvas& row, int entry);
+void Dmm_DrawRangeListEntry(const MenuCanvas& row, int entry);
 
 // The meter and its readout on or off; switching it on switches the voltmeter off.
 void Dmm_SwitchDisplay(bool on);

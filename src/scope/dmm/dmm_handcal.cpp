@@ -183,7 +183,7 @@ std::array<MenuItemRecord, 2> PointKeys() {
         // The key shows only the name of the point being calibrated, as the calibrator's own pages name it.
         {.value = PointLabel,
          .drawValue = [](const MenuCanvas& key,
-                         const MenuValueSpot& at) { Dmm_DrawCalStepName(key, at, DmmState.calPoint); },
+                         const MenuValueSpot& at) { Dmm_CalDrawPointItem(key, at, DmmState.calPoint); },
          .verbatim = true,
          .greyed = Dmm_HandCalRunning,
          .press = [] { Dmm_CalPointMenuKey(CalPointKey::Point); },
@@ -191,7 +191,7 @@ std::array<MenuItemRecord, 2> PointKeys() {
                   .index = [] { return DmmState.calPoint; },
                   .text = CalPointText,
                   .choose = [](int row) { DmmState.calPoint = row; },
-                  .drawText = Dmm_DrawCalPointEntry}},
+                  .drawText = Dmm_CalDrawPointListEntry}},
     }};
 }
 
@@ -234,8 +234,8 @@ void StopTune() {
 
 }  // namespace
 
-void Dmm_DrawCalPointEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, CalPointText(entry)); }
-void Dmm_DrawCalStepEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, CalStepText(entry)); }
+void Dmm_CalDrawPointListEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, CalPointText(entry)); }
+void Dmm_HandTuneDrawStepEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, CalStepText(entry)); }
 
 CalPointInfo Dmm_CalPointOf(DmmFunction f, int point) {
     switch (f) {
@@ -422,13 +422,13 @@ std::string CalModeValueText(int key) {
 
 }  // namespace
 
-void Dmm_DrawCalStepName(const MenuCanvas& canvas, const MenuValueSpot& at, int step) {
+void Dmm_CalDrawPointItem(const MenuCanvas& canvas, const MenuValueSpot& at, int step) {
     std::string name;
     Dmm_CalPointLabel(step, name);
     Menu_DrawValueText(canvas, at, name);
 }
 
-void Dmm_DrawCalModeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+void Dmm_HandTuneDrawItem(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
     Menu_DrawValueText(canvas, at, CalModeValueText(key));
 }
 
@@ -509,12 +509,12 @@ void Dmm_RegisterHandCalMenus() {
                     .keys = {{
                         {.label = N_("Step"),
                          .value = [] { return CalModeValueText(StepKey); },
-                         .drawValue = Menu_ItemValuePainter(Dmm_DrawCalModeValue, StepKey),
+                         .drawValue = Menu_ItemValuePainter(Dmm_HandTuneDrawItem, StepKey),
                          .list = {.count = HandTuneSteps,
                                   .index = [] { return Hand.step; },
                                   .text = CalStepText,
                                   .choose = [](int row) { Hand.step = row; },
-                                  .drawText = Dmm_DrawCalStepEntry}},
+                                  .drawText = Dmm_HandTuneDrawStepEntry}},
                         {.label = "+", .press = [] { Dmm_HandTuneKey(HandTuneKey::Plus); }},
                         {.label = "-", .press = [] { Dmm_HandTuneKey(HandTuneKey::Minus); }},
                         {.label = N_("Save Offset"), .press = [] { Dmm_HandTuneKey(HandTuneKey::SaveOffset); }},

@@ -80,13 +80,13 @@ void Dmm_RegisterHandCalMenus();
 // The values of the hand-tune run menu's keys (`key` 1..5) on their fields: the tuning step of key 1.
 struct MenuCanvas;
 struct MenuValueSpot;
-void Dmm_DrawCalModeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Dmm_HandTuneDrawItem(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
 // The name of calibration point `step` of the function in force, on its value field at the spot.
-void Dmm_DrawCalStepName(const MenuCanvas& canvas, const MenuValueSpot& at, int step);
+void Dmm_CalDrawPointItem(const MenuCanvas& canvas, const MenuValueSpot& at, int step);
 // The painters of the rows of the calibration lists, each drawing entry `entry` in its row of the open list: the
 // points of the function being calibrated, and the steps of the hand tune.
-void Dmm_DrawCalPointEntry(const MenuCanvas& row, int entry);
-void Dmm_DrawCalStepEntry(const MenuCanvas& row, int entry);
+void Dmm_CalDrawPointListEntry(const MenuCanvas& row, int entry);
+void Dmm_HandTuneDrawStepEntry(const MenuCanvas& row, int entry);
 
 // The calibration pages draw their keys' texts as they stand, in white, a run's own key in blue, and the keys that a
 // running automatic calibration or check holds in grey.

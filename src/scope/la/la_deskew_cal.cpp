@@ -285,11 +285,11 @@ bool Measure() {
     // The fine pass runs whatever the coarse one gave.
     const bool fine = La_DeskewFinePass();
     if (!coarse || !fine) return false;
-    La_DeskewStoreKind(Measured, DeskewKind::Edge, LaDeskewData, LaDeskewOffsetData);
+    La_DeskewStoreResult(Measured, DeskewKind::Edge, LaDeskewData, LaDeskewOffsetData);
     La_ShowDeskewResult(true);
     // The pulse-width trigger takes the edge trigger's delays.
     La_DeskewSetupTrigger(1);
-    La_DeskewStoreKind(Measured, DeskewKind::PulseWidth, LaDeskewData, LaDeskewOffsetData);
+    La_DeskewStoreResult(Measured, DeskewKind::PulseWidth, LaDeskewData, LaDeskewOffsetData);
     La_ShowDeskewResult(true);
     PrepareHeads();
     return WriteFiles();
@@ -349,9 +349,9 @@ void La_DeskewFinishCoarse(DeskewMeasured& measured, int channels) {
     }
 }
 
-void La_DeskewStoreKind(const DeskewMeasured& measured, DeskewKind kind,
-                        std::span<std::uint8_t, DeskewFileBytes> tables,
-                        std::span<std::uint8_t, DeskewFileBytes> offsets) {
+void La_DeskewStoreResult(const DeskewMeasured& measured, DeskewKind kind,
+                          std::span<std::uint8_t, DeskewFileBytes> tables,
+                          std::span<std::uint8_t, DeskewFileBytes> offsets) {
     const auto k = static_cast<std::size_t>(kind);
     for (std::size_t i = 0; i < measured.coarse.size(); ++i) {
         const std::size_t at = DeskewCoarseAt + 2 * (k * measured.coarse.size() + i);

@@ -36,9 +36,9 @@ struct DeskewMeasured {
 // group the first group's value, one step less again.
 void La_DeskewFinishCoarse(DeskewMeasured& measured, int channels);
 // Puts the measured values into a kind's tables of `tables` and zeroes its offsets in `offsets`.
-void La_DeskewStoreKind(const DeskewMeasured& measured, DeskewKind kind,
-                        std::span<std::uint8_t, DeskewFileBytes> tables,
-                        std::span<std::uint8_t, DeskewFileBytes> offsets);
+void La_DeskewStoreResult(const DeskewMeasured& measured, DeskewKind kind,
+                          std::span<std::uint8_t, DeskewFileBytes> tables,
+                          std::span<std::uint8_t, DeskewFileBytes> offsets);
 
 // The whole procedure, at the service level while the acquisition runs, with one edge on CH1 and the channels.
 void La_DeskewCalibration();

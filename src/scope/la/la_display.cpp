@@ -440,7 +440,7 @@ static bool ReadPlacedRecords() {
     return mainPlaced || zoomStale;
 }
 
-void La_SelectAcqStages(DigitalLayout layout) {
+void La_InstallStageSteps(DigitalLayout layout) {
     const std::scoped_lock lock(LaRecordLock);
     LaFetchLayout = layout;
 }

@@ -370,7 +370,7 @@ constexpr int AnalogViewKnobKey = 3;
 
 // The two value lines of the knob key, the one that the knob changes on a field: "1.0 X" (the gain) at (59, 45) and
 // "4.0 div" at (59, 63).
-void La_DrawAnalogVerticalValue(const MenuCanvas& key) {
+void La_DrawAnalogViewInfo(const MenuCanvas& key) {
     constexpr int Left = 59, LineHeight = 17, FieldMargin = 2;
     const int view = La().selectedView % AnalogViewCount;
     const std::array<std::pair<int, std::string>, 2> lines{{
@@ -410,7 +410,7 @@ SideMenuDef AnalogViewMenu() {
                  .press = [view, refuse] { refuse(La_SetAnalogViewOn(view(), !La().viewOn[view()])); }},
                 // A press while the key has the knob turns it to the other value.
                 {.label = [] { return AnalogViewKnob == ViewKnob::Scale ? N_("Scale") : N_("Position"); },
-                 .draw = La_DrawAnalogVerticalValue,
+                 .draw = La_DrawAnalogViewInfo,
                  .press =
                      [] {
                          if (Menu_KnobKey() == AnalogViewKnobKey)

@@ -266,5 +266,5 @@ void La_ApplyAllSettings() {
     La_ApplyPodThresholds();
     La_ApplyDigitalDisplay();
     La_ApplyAnalogViewLayers();
-    La_PrepareTriggerData();
+    La_ApplyDigitalTrigger();
 }

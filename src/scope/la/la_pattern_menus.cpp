@@ -325,8 +325,8 @@ void La_PatternKnobStep(LogicPatternSettings& pattern, int count) {
 
 std::string La_TriggerPatternTimeStep(int count) { return TimeStepOf(TriggerUser, count); }
 std::string La_SearchPatternTimeStep(int count) { return TimeStepOf(SearchUser, count); }
-bool La_TriggerPatternHasEdge() { return HasClock(LogicTriggerPattern); }
-bool La_SearchPatternHasEdge() { return HasClock(LaSearchPattern); }
+bool La_TriggerPatternHasClock() { return HasClock(LogicTriggerPattern); }
+bool La_SearchPatternHasClock() { return HasClock(LaSearchPattern); }
 
 void La_TriggerSetClockEdges() {
     for (DigitalInput& input : LogicTriggerPattern.inputs)

@@ -27,8 +27,8 @@ void La_PatternKnobStep(LogicPatternSettings& pattern, int count);
 // Steps the limit and returns it as the menus show it.
 std::string La_TriggerPatternTimeStep(int count);
 std::string La_SearchPatternTimeStep(int count);
-bool La_TriggerPatternHasEdge();
-bool La_SearchPatternHasEdge();
+bool La_TriggerPatternHasClock();
+bool La_SearchPatternHasClock();
 // Every clock input of the trigger's pattern takes the pattern's clock edge.
 void La_TriggerSetClockEdges();
 void La_RegisterPatternMenus();

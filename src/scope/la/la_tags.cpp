@@ -178,7 +178,7 @@ void La_DrawChannelPositionMarker(int channel) {
     plain ? La_DrawPlainPositionTag(*tag, channel) : La_DrawPositionTag(*tag, channel);
 }
 
-void La_DrawChannelMoveMarker(int channel) {
+void La_DrawMoveTagOf(int channel) {
     const auto tag = La_GetTagPosition(channel);
     if (!tag || TagsHidden()) return;
     const bool highlighted = La_IsHighlighted(La().channels[static_cast<std::size_t>(channel)].selected);
@@ -217,6 +217,6 @@ void La_DrawPositionMarkers() {
     }
     for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
         if (!La_IsChannelShown(channel)) continue;
-        moving ? La_DrawChannelMoveMarker(channel) : La_DrawChannelPositionMarker(channel);
+        moving ? La_DrawMoveTagOf(channel) : La_DrawChannelPositionMarker(channel);
     }
 }

@@ -23,7 +23,7 @@ void La_DrawPositionTag(const TagRecord& tag, int channel);
 // Never inverted: while a bus or an analog view is being worked on.
 void La_DrawPlainPositionTag(const TagRecord& tag, int channel);
 void La_DrawChannelPositionMarker(int channel);
-void La_DrawChannelMoveMarker(int channel);
+void La_DrawMoveTagOf(int channel);
 void La_DrawGroupMarkers();
 
 // The check mark beside a switched-on item, drawn 3 pixels below y.

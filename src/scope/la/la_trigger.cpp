@@ -195,7 +195,7 @@ void La_ApplyChannelDelays() {
 
 }  // namespace
 
-void La_PrepareTriggerData() {
+void La_ApplyDigitalTrigger() {
     if (!HwPresence.laModule) return;
     PeriphRegs.write(platform::periph::ModuleSweep, TrigShadowRegs.moduleSweep);
     La_ApplyChannelDelays();
@@ -216,7 +216,7 @@ void La_PrepareTriggerData() {
     }
 }
 
-void La_SelectTriggerSource(int /*digitalChannel*/) { La_PrepareTriggerData(); }
+void La_SelectTriggerSource(int /*digitalChannel*/) { La_ApplyDigitalTrigger(); }
 
 // The parallel bus trigger is the module's pattern trigger: each channel of the bus takes its bit of the bus
 // trigger's pattern, the clock channel (when there is one) its edge, every other channel is free.

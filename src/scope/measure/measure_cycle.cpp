@@ -880,7 +880,7 @@ void Meas_RunCycle() {
     }
     // The formulas and the data-log expressions that wait for a delay or a phase take their turn.
     Math_ReleaseMeasurementWait();
-    Dlog_ReleaseMeasurementWait();
+    Dlog_ReleaseExpressionWaits();
 }
 
 std::string Meas_ItemText(MeasSource source, MeasItemId item) {

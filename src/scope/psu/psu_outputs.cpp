@@ -53,14 +53,11 @@ SideMenu MenuOf(int output) { return output == 0 ? SideMenu::PowerSupplyOutput1 
 
 std::string VoltageText(int output) { return Format("%.1f V", SettingOf(output) / 10.0); }
 
-void DrawOutputValue(int output, const MenuCanvas& key, const MenuValueSpot& at) {
-    Menu_DrawValueText(key, at, VoltageText(output));
-}
-
 }  // namespace
 
-void Psu_DrawOutput1Value(const MenuCanvas& key, const MenuValueSpot& at) { DrawOutputValue(0, key, at); }
-void Psu_DrawOutput2Value(const MenuCanvas& key, const MenuValueSpot& at) { DrawOutputValue(1, key, at); }
+void Psu_DrawVoltageItem(int output, const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, VoltageText(output));
+}
 
 void Psu_KnobVoltage(int output, int count) {
     const int step = std::clamp(-count, -1, 1);
@@ -86,7 +83,8 @@ SideMenuDef OutputMenu(int output) {
                  .refuse = [output] { Msg_Show(Message::PowerSupplyOvercurrent, OutputNames[output]); }},
                 {.label = N_("Volt"),
                  .value = [output] { return VoltageText(output); },
-                 .drawValue = output == 0 ? Psu_DrawOutput1Value : Psu_DrawOutput2Value,
+                 .drawValue = [output](const MenuCanvas& key,
+                                       const MenuValueSpot& at) { Psu_DrawVoltageItem(output, key, at); },
                  .knob = [output](int count) { Psu_KnobVoltage(output, count); }},
                 {.label = N_("Set to 5V"), .press = [output] { Psu_SetSetting(output, FiveVolts); }},
                 {.label = N_("Set to 3.3V"), .press = [output] { Psu_SetSetting(output, ThreeVolts); }},

@@ -17,7 +17,6 @@ int Psu_Setting(int output);
 // The voltage of output 1 or 2, "%.1f V", on the value field of its menu's Volt key.
 struct MenuCanvas;
 struct MenuValueSpot;
-void Psu_DrawOutput1Value(const MenuCanvas& key, const MenuValueSpot& at);
-void Psu_DrawOutput2Value(const MenuCanvas& key, const MenuValueSpot& at);
+void Psu_DrawVoltageItem(int output, const MenuCanvas& key, const MenuValueSpot& at);
 
 void Psu_RegisterMenus();

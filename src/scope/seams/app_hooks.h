@@ -19,8 +19,8 @@ void App_PrepareMenuFromKey(BottomMenu menu);
 // The default setup empties what the applications measured: the record that the data log's view plots, and the
 // results of the frequency-response and impedance sweeps.
 void AppView_ResetPlotState();
-void Fra_ClearResultState();
-void Imp_ClearResultState();
+void Fra_Reset();
+void Imp_Reset();
 // The default setup: what the applications keep outside the settings blocks takes its start values, as the
 // frequency response's amplitude profile of 0.2 V in every bin.
 void App_WriteFactoryDefaults();

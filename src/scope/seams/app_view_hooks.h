@@ -15,8 +15,8 @@ void AppView_ReturnToScope();
 
 // The side panels of the data-log views, hidden while the layout is rebuilt; the full-screen histogram shows its own
 // again once its plot is up.
-void AppView_HideViewPanels();
-void AppView_ShowHistogramPanels();
+void AppView_HideOverlayWindows();
+void Dlog_ShowGatingPanel();
 // The panels beside the full-screen trend and XY plots: the cursors' readouts, once the plot is up.
 void AppView_ShowTrendPanels();
 

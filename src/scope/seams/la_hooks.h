@@ -21,7 +21,7 @@ bool La_AnyDigitalChannelOn();
 float La_ThresholdVolts(int digitalChannel);
 void La_SelectTriggerSource(int digitalChannel);
 // Programs the module's trigger registers for the trigger type in force; nothing without the module.
-void La_PrepareTriggerData();
+void La_ApplyDigitalTrigger();
 void La_AllDigitalOff();
 // The trigger, search and measurements back on analog sources, when the probe goes or a setup is recalled.
 void La_ResetDigitalSources();
@@ -138,7 +138,7 @@ void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window);
 // How the fetch stages read the digital record, chosen with the analog stages: the main window's record, that and
 // the zoom window's, or the roll ring.
 enum class DigitalLayout : std::uint8_t { Normal = 0, Zoom = 2, Roll = 3 };
-void La_SelectAcqStages(DigitalLayout layout);
+void La_InstallStageSteps(DigitalLayout layout);
 void La_ReadDigitalData(const ReadoutBuffer& window, int length);
 bool La_FetchRecord();
 void La_AcqStep();

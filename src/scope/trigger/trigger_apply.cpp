@@ -131,7 +131,7 @@ void Trig_ApplyType(int slot, const TriggerSettings& record) {
     Fpga_ClearBusTrigger();
     WriteType(slot, record);
     Trig_SetHoldoffRegs(slot);
-    La_PrepareTriggerData();
+    La_ApplyDigitalTrigger();
 }
 
 void Trig_ApplyAll() {

@@ -33,7 +33,7 @@ MenuKeyHandler Menu_KeyHandler(MenuKind kind, int menu, int key);
 void Menu_DispatchKey(MenuKind kind, int menu, int key);
 
 void Menu_DispatchKnob(int count);  // the VARIABLE knob: first the bottom menu, then the side menu
-void Menu_SelectKey();              // the Select key
+void Menu_SelectKeyAction();        // the Select key
 void Menu_GoBack();                 // the return key: closes the message, list, side menu or bottom menu, one a press
 
 // Of the menu that is shown or about to be.

@@ -224,7 +224,7 @@ void Menu_DispatchKnob(int count) {
     TurnSideMenu(Menu_Definition(MenuState.side), count);
 }
 
-void Menu_SelectKey() {
+void Menu_SelectKeyAction() {
     SelectPageVariants();
     if (Dlog_TakeSelectKey()) return;
     const BottomMenuDef& bottom = Menu_Definition(MenuState.bottom);

@@ -72,7 +72,7 @@ TEST(AppMenuKeys, SelectTogglesTheHighlightedEntryOfTheOpenItemList) {
         MenuState.bottom = bottom;
         MenuState.side = side;
         MenuKeyState[bottom] = {.selectedKey = 1, .side = side, .listKey = listKey, .knobKey = 0};
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
     };
     DlogItemSet& live = DlogSettings.liveSet;
     DlogItemSet& record = DlogSettings.recordSet;
@@ -258,7 +258,7 @@ TEST(AppMenuKeys, ARecordingOnTheUsersSelectHoldsTheSelectKey) {
     const auto selectClosesTheList = [] {
         Menu_CurrentKeyState().listKey = 1;
         MenuCloseRequests.clear();
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
         return MenuCloseRequests.test(MenuCloseRequest::List);
     };
     DlogSettings.sampleMode = static_cast<std::uint8_t>(DlogSampleMode::UserSelect);

@@ -75,7 +75,7 @@ TEST_F(TimedSaveMenu, AnOpenListHasTheKnobAloneAndGivesItBackToItsKey) {
     Menu_SideKeyAction(SideMenu::DataLoggingSetup, 5);
     ASSERT_EQ(Menu_ListKey(), 5);
     EXPECT_EQ(Menu_KnobKey(), 0);
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     EXPECT_EQ(Menu_ListKey(), 0);
     EXPECT_EQ(Menu_KnobKey(), 5);
     const WaveformFileType format = SaveRecallSettings.waveformFileType;

@@ -32,7 +32,7 @@ struct EditorMenu : testing::Test {
             ASSERT_LT(turns, KeywordCount) << keyword << " is not offered";
             Menu_DispatchKnob(-1);
         }
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
     }
 };
 
@@ -111,7 +111,7 @@ TEST_F(EditorMenu, ApplyingAnExpressionSetsOnlyItsRow) {
         ASSERT_LT(turns, KeywordCount) << "CH4 is not offered";
         Menu_DispatchKnob(-1);
     }
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     Menu_DispatchKey(MenuKind::Side, Index(Expression2), 1);
     EXPECT_STREQ(DlogExpressions.formulas[1].data(), "CH4");
     EXPECT_STREQ(DlogExpressions.formulas[0].data(), "CH1");

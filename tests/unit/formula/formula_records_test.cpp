@@ -476,15 +476,15 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     EXPECT_FALSE(done);
     Math_ReleaseMeasurementWait();
     EXPECT_TRUE(Expr_LogRequestFlags(0).test(MeasurementWait::Delay)) << "advanced math's release";
-    Dlog_ReleaseMeasurementWait();
+    Dlog_ReleaseExpressionWaits();
     EXPECT_TRUE(awaitRequest(MeasurementWait::Phase));
-    Dlog_ReleaseMeasurementWait();
+    Dlog_ReleaseExpressionWaits();
     evaluation.join();
     MeasurementCycleWait = cycleWait;
     EXPECT_FALSE(Expr_LogRequestFlags(0).test(MeasurementWait::Delay | MeasurementWait::Phase));
 
     AdvancedMathProgram.requestFlags.word.raise(MeasurementWait::Delay);
-    Dlog_ReleaseMeasurementWait();
+    Dlog_ReleaseExpressionWaits();
     EXPECT_TRUE(AdvancedMathProgram.requestFlags.word.test(MeasurementWait::Delay));
     // A formula compiled meanwhile takes the place of the program, not its request word: the waiter is still let go.
     ASSERT_EQ(Expr_ApplyFormula("CH1*CH2"), FormulaApplyError::None);
@@ -586,7 +586,7 @@ TEST_F(Records, CompilingADataLogRowEvaluatesItOnce) {
     EXPECT_TRUE(Expr_LogRequestFlags(1).test(MeasurementWait::Delay));
     EXPECT_FALSE(compiled) << "the compile waits for the measurement cycle";
     EXPECT_FALSE(DlogExprMutex.try_lock()) << "with the rows locked, so that the sampler does not evaluate meanwhile";
-    Dlog_ReleaseMeasurementWait();
+    Dlog_ReleaseExpressionWaits();
     compile.join();
     MeasurementCycleWait = cycleWait;
     EXPECT_TRUE(compiled);

@@ -79,7 +79,7 @@ TEST(DeskewStore, CoarseStepsDownButAtIndexZeroAndAnEightChannelProbeCopiesGroup
     std::array<std::uint8_t, DeskewFileBytes> tables{}, offsets{};
     offsets.fill(0x55);
     m.fine[3 * DeskewTimebases + 4] = 9;
-    La_DeskewStoreKind(m, DeskewKind::PulseWidth, tables, offsets);
+    La_DeskewStoreResult(m, DeskewKind::PulseWidth, tables, offsets);
     EXPECT_EQ(La_DeskewCoarse(tables, DeskewKind::PulseWidth, 0, 5), -11);
     EXPECT_EQ(La_DeskewCoarse(tables, DeskewKind::Edge, 0, 5), 0);  // the other kinds keep theirs
     EXPECT_EQ(La_DeskewCoarse(offsets, DeskewKind::PulseWidth, 1, 5), 0);

@@ -28,7 +28,7 @@ TEST(ChannelMenu, SelectOverTheListConfirmsTheChannelAndLeavesTheMoveMode) {
     MenuState = {.bottom = BottomMenu::LogicAnalyzer, .side = SideMenu::DigitalChannels};
     Menu_CurrentKeyState().listKey = 1;
     MenuCloseRequests.clear();
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     EXPECT_TRUE(MenuCloseRequests.test(MenuCloseRequest::List));
     EXPECT_EQ(LaSettingsBlock.selectedItem, 3);
     EXPECT_NE(LaSettingsBlock.moveMode, 1);

@@ -41,7 +41,7 @@ TEST_F(PatternInputs, OneClockAtATimeAndTheSelectionMovesOn) {
     LaSearchPattern.clockEdge = DigitalInput::ClockFalling;
     La_SearchInputKey(Clock);
     EXPECT_EQ(LaSearchPattern.inputs[7], DigitalInput::ClockFalling);
-    EXPECT_TRUE(La_SearchPatternHasEdge());
+    EXPECT_TRUE(La_SearchPatternHasClock());
     LaSearchPattern.selectedChannel = 3;
     LaSearchPattern.clockEdge = DigitalInput::ClockRising;
     La_SearchInputKey(Clock);

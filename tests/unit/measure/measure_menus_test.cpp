@@ -208,7 +208,7 @@ TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {
     const auto select = [] {
         Menu_CancelRequests();
         MenuCloseRequests.clear();
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
     };
     select();
     EXPECT_EQ(MeasSelection.main.count, 1);
@@ -242,7 +242,7 @@ TEST_F(MeasureRemoveMenu, SelectRemovesTheChosenEntryAndReopensTheListWhileAnyAr
     Menu_KeyOf(SideMenu::MeasureRemove, 1).list.choose(0);
     for (const int left : {1, 0}) {
         Menu_CancelRequests();
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
         EXPECT_EQ(MeasSelection.main.count, left);
         EXPECT_EQ(MenuRequests.test(MenuRequest::OpenList), left > 0) << left;
     }

@@ -352,7 +352,7 @@ TEST(SearchMenus, TheSegmentMeasurementSourceListGivesTheKnobBackToTheKeyThatHad
         Menu_SideKeyAction(SideMenu::SegmentMeasure, SourceKey);
         ASSERT_EQ(Menu_ListKey(), SourceKey);
         EXPECT_EQ(Menu_KnobKey(), 0) << had;
-        had == 4 ? Menu_SideKeyAction(SideMenu::SegmentMeasure, SourceKey) : Menu_SelectKey();
+        had == 4 ? Menu_SideKeyAction(SideMenu::SegmentMeasure, SourceKey) : Menu_SelectKeyAction();
         EXPECT_EQ(Menu_ListKey(), 0) << had;
         EXPECT_EQ(Menu_KnobKey(), had);
     }

@@ -108,7 +108,7 @@ TEST_F(BottomKeyActions, TheFftSelectKeyTypesTheCentreFrequencyInOnlyFromTheHori
         MenuState.side = MenuState.pendingSide = SideMenu::Fft;
         Menu_SetKnobKey(knobKey);
         EXPECT_EQ(Math_FftValueEntryAllowed(), editor) << knobKey;
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
         EXPECT_EQ(MenuState.pendingSide, editor ? SideMenu::ValueEntry : SideMenu::Fft) << knobKey;
     }
 }

@@ -1111,14 +1111,14 @@ TEST_F(MenuCatalogue, TheSelectKeyActsAsTheMenuShownSays) {
     Cursor_InitLines();
     ActiveCursorSet->timeLine = CursorLine::Both;
     Show(BottomMenu::CursorH);
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     EXPECT_EQ(ActiveCursorSet->timeLine, CursorLine::First);
     EXPECT_EQ(MenuKeyState[BottomMenu::CursorH].selectedKey, 1);
 
     Show(BottomMenu::CursorHV);
     ActiveCursorSet->badgeColumn = 1;
     ActiveCursorSet->levelLine = CursorLine::Both;
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     EXPECT_EQ(ActiveCursorSet->levelLine, CursorLine::First);
     EXPECT_EQ(MenuKeyState[BottomMenu::CursorHV].selectedKey, 2);
     Cursor_InitLines();
@@ -1129,10 +1129,10 @@ TEST_F(MenuCatalogue, TheSelectKeyActsAsTheMenuShownSays) {
     Show(BottomMenu::GeneratorCh1);
     MenuState.side = MenuState.pendingSide = sine;
     MenuKeyState[BottomMenu::GeneratorCh1].knobKey = 1;
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     EXPECT_EQ(MenuState.pendingSide, sine) << "no list: nothing to enter";
     MenuKeyState[BottomMenu::GeneratorCh1].listKey = 1;
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     EXPECT_EQ(MenuState.pendingSide, Awg_ParamMenu(AwgParam::Frequency));
 }
 
@@ -1156,7 +1156,7 @@ TEST_F(MenuCatalogue, SelectEntersTheNumberOnlyOnTheMenusThatTakeIt) {
         Show(c.bottom);
         MenuState.side = MenuState.pendingSide = c.side;
         MenuKeyState[c.bottom] = {.listKey = c.knobKey, .knobKey = c.knobKey};
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
         EXPECT_EQ(MenuState.pendingSide == SideMenu::ValueEntry, c.enters) << static_cast<int>(c.side);
         EXPECT_EQ(MenuKeyState[c.bottom].listKey, 0) << static_cast<int>(c.side);
     }
@@ -1172,7 +1172,7 @@ TEST_F(MenuCatalogue, SelectOnTheAnalogSourceListMovesTheKnobOnlyUnderSetupAndHo
         MenuState.side = MenuState.pendingSide = SideMenu::TriggerAnalogSource;
         MenuKeyState[BottomMenu::TriggerRunt] = {.listKey = 1, .knobKey = 1};
         Trigger.type = type;
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
         EXPECT_EQ(MenuKeyState[BottomMenu::TriggerRunt].knobKey, knobKey) << static_cast<int>(type);
         EXPECT_EQ(MenuKeyState[BottomMenu::TriggerRunt].listKey, 0) << static_cast<int>(type);
     }
@@ -1470,12 +1470,12 @@ TEST_F(MenuCatalogue, SelectOnTheAnalysisPageGoesOnToTheSideMenu) {
     };
     for (const Case& c : {Case{0, 2}, Case{1, 2}, Case{2, 1}}) {
         state.listKey = c.listKey;
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
         EXPECT_EQ(FraSettings.cursors.selected, c.selected) << "list " << c.listKey;
         EXPECT_EQ(state.listKey, 0) << "list " << c.listKey;
     }
     ViewCode = View::BodeStrip;
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     EXPECT_EQ(FraSettings.cursors.selected, 1) << "the strip view has no plot cursors to hand over";
     FraSettings = fra;
     ViewCode = view;
@@ -1485,11 +1485,11 @@ TEST_F(MenuCatalogue, SelectOnTheAnalysisPageGoesOnToTheSideMenu) {
     MenuState.side = MenuState.pendingSide = SideMenu::TriggerSetupHoldThreshold;
     BottomMenuState& trigger = MenuKeyState[BottomMenu::TriggerSetupHold];
     trigger = {.listKey = 1, .knobKey = 3};
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     EXPECT_EQ(trigger.knobKey, 3);
     EXPECT_EQ(trigger.listKey, 1);
     trigger.knobKey = 1;
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     EXPECT_EQ(trigger.knobKey, 2);
     EXPECT_EQ(trigger.listKey, 0);
 }
@@ -2056,7 +2056,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::SearchType, 1, Menu_DrawSourceListImage},
                        {SideMenu::Bus1UartInput, 1, nullptr},
                        {SideMenu::Bus2SpiInput, 3, nullptr},
-                       {SideMenu::Bus1UartConfig, 1, Bus_DrawBaudEntry},
+                       {SideMenu::Bus1UartConfig, 1, Bus_DrawBaudRateEntry},
                        {SideMenu::Bus2UartConfig, 2, Bus_DrawDataBitsEntry},
                        {SideMenu::Bus1CanBitRate, 1, nullptr},
                        {SideMenu::Bus2CanBitRate, 2, nullptr},
@@ -2076,7 +2076,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::TriggerCanOn, 1, Bus_DrawCanConditionEntry},
                        {SideMenu::TriggerLinOn, 1, Bus_DrawLinConditionEntry},
                        {SideMenu::SearchLinOn, 1, Bus_DrawLinConditionEntry},
-                       {SideMenu::DataLoggingSetup, 1, Dlog_DrawSourceEntry},
+                       {SideMenu::DataLoggingSetup, 1, TimedSave_DrawSourceListEntry},
                        {SideMenu::DataLoggingSetup, 5, Save_DrawImageFormatEntry},
                        {SideMenu::MaskSource, 1, Mask_DrawCompareSourceEntry},
                        {SideMenu::MaskAuto, 1, Mask_DrawReferenceSourceEntry},
@@ -2086,8 +2086,8 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::GeneratorArbLoad, 1, Awg_DrawArbLoadEntry},
                        {SideMenu::GeneratorArbLoad, 2, Awg_DrawArbFileEntry},
                        {SideMenu::GeneratorArbSave, 1, Awg_DrawArbSaveEntry},
-                       {SideMenu::MultimeterMode, 2, Dmm_DrawRangeEntry},
-                       {SideMenu::DmmCalibratorRun, 1, Dmm_DrawCalStepEntry}};
+                       {SideMenu::MultimeterMode, 2, Dmm_DrawRangeListEntry},
+                       {SideMenu::DmmCalibratorRun, 1, Dmm_HandTuneDrawStepEntry}};
     SegmentStatSettings.statisticsView = SegmentView::Table;  // whose sources are the channels
     const BusDecodeRecord buses = BusDecodeSettings;
     BusDecodeSettings.protocol[Bus_At(1)].type = BusType::CanFd;  // which alone has fast bit rates

@@ -1306,7 +1306,7 @@ TEST(MenuTables, AListKeyHandsTheKnobToItsNamedKeyWhenItsListCloses) {
     // Select closes the list as its press would, and the knob goes on alike.
     Menu_SideKeyAction(Unused, Handing);
     ASSERT_EQ(Menu_KnobKey(), Handing);
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     EXPECT_EQ(Menu_ListKey(), 0);
     EXPECT_EQ(Menu_KnobKey(), Named);
 
@@ -1364,7 +1364,7 @@ TEST(MenuTables, AListKeyGivesTheKnobBackToTheKeyThatItsMenuRemembers) {
     Menu_SideKeyAction(Unused, Later);
     ASSERT_EQ(Menu_KnobKey(), Later);
     const std::function<void()> closes[] = {
-        [] { Menu_SelectKey(); },
+        [] { Menu_SelectKeyAction(); },
         [] { Menu_GoBack(); },
         [] { Menu_RequestSideMenuClose(); },
         [] { Menu_SideKeyAction(Unused, Other); },

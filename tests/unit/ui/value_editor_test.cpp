@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(ValueEditor, ThePopupIsPaintedOnlyWhenAskedAndGoesWithTheEditor) {
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     GrTakeDrawnTexts();
     turn();
     EXPECT_EQ(MenuState.side, SideMenu::ValueEntry);
@@ -102,7 +102,7 @@ TEST_F(ValueEditor, ThePopupIsPaintedOnlyWhenAskedAndGoesWithTheEditor) {
     EXPECT_TRUE(drewDigits()) << "the default came back";
 
     // The Select key leaves the editor, and the pop-up goes with it.
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     turn();
     turn();
     EXPECT_NE(MenuState.side, SideMenu::ValueEntry);
@@ -113,7 +113,7 @@ TEST_F(ValueEditor, ThePopupIsPaintedOnlyWhenAskedAndGoesWithTheEditor) {
 // The close pass of the redraw dispatch takes the pop-up down in the turn its menu is left, before the pop-up pass;
 // while the editor stays it leaves the pop-up alone.
 TEST_F(ValueEditor, TheClosePassTakesThePopupDownOnceItsMenuIsLeft) {
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     turn();
     ASSERT_TRUE(Menu_IsValueEntryShown());
     Disp_ClosePopups();
@@ -150,7 +150,7 @@ TEST_F(ValueEditor, EachHostMenuKeepsTheNumberOfItsEditor) {
     static ValueEntryRecord count = CountEntry(
         "Event", [] { return events; }, [](double value) { events = value; });
     holdoff.digitPosition = count.digitPosition = 1;
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     turn();
     ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
 
@@ -158,7 +158,7 @@ TEST_F(ValueEditor, EachHostMenuKeepsTheNumberOfItsEditor) {
     MenuState.bottom = MenuState.pendingBottom = BottomMenu::Math;
     MenuState.side = MenuState.pendingSide = Unused;
     Menu_SetKnobKey(1);
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     turn();
     ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
 
@@ -186,7 +186,7 @@ TEST_F(ValueEditor, TheKnobStepsANumberChangedElsewhereFromWhereItStands) {
         MenuState.side = MenuState.pendingSide = Unused;
         Menu_SetKnobKey(1);
         c.entry->digitPosition = 1;  // one unit: a nanosecond, a hertz
-        Menu_SelectKey();
+        Menu_SelectKeyAction();
         turn();
         ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
 
@@ -208,7 +208,7 @@ TEST_F(ValueEditor, TheKnobStepsANumberChangedElsewhereFromWhereItStands) {
 // The editor's value and default keys paint their numbers themselves, exactly where and as the face would: the value
 // on its field, the default plain, on a plain key and on a highlighted one.
 TEST_F(ValueEditor, TheValueAndTheDefaultArePaintedWhereTheFacePutsThem) {
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     turn();
     ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
     constexpr int Width = 126, Height = 75;
@@ -237,11 +237,11 @@ TEST_F(ValueEditor, TheValueAndTheDefaultArePaintedWhereTheFacePutsThem) {
 // The default key is blank for a number that has no default, such as a frequency, and offered for one that has.
 TEST_F(ValueEditor, TheDefaultKeyIsBlankForANumberWithoutADefault) {
     const auto defaultKeyHidden = [] { return Menu_KeyOf(SideMenu::ValueEntry, DigitEntryKey::Default).hidden(); };
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     turn();
     ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
     EXPECT_FALSE(defaultKeyHidden()) << "the holdoff has a default";
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     turn();
 
     static double hertz = 1000;
@@ -251,7 +251,7 @@ TEST_F(ValueEditor, TheDefaultKeyIsBlankForANumberWithoutADefault) {
     Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &centre}}}, .select = Menu_OpenValueEntry});
     MenuState.side = MenuState.pendingSide = Unused;
     Menu_SetKnobKey(1);
-    Menu_SelectKey();
+    Menu_SelectKeyAction();
     turn();
     ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
     EXPECT_TRUE(defaultKeyHidden());

@@ -151,7 +151,7 @@ std::string SourceKeyText(const DlogItemSet& set, int item) {
 }
 
 // "Item_0  CH1" with what the list marks: shown in the trend, with statistics, or the XY role. A measurement item's
-// source is its tag, which Dlog_DrawListEntry paints in the second column.
+// source is its tag, which Dlog_DrawListEntryText paints in the second column.
 std::string ItemRow(const DlogItemSet& set, int item, DlogRowMark mark) {
     const auto i = static_cast<std::size_t>(item);
     std::string prefix;
@@ -173,7 +173,7 @@ constexpr int ItemListWidth = RowSquareX + RowSquareSize + 8;
 
 }  // namespace
 
-void Dlog_DrawListEntry(const MenuCanvas& row, const DlogItemSet& set, DlogRowMark mark, int item) {
+void Dlog_DrawListEntryText(const MenuCanvas& row, const DlogItemSet& set, DlogRowMark mark, int item) {
     Menu_DrawListRowText(row, ItemRow(set, item, mark));
     const auto i = static_cast<std::size_t>(item);
     if (IsMeasurementItem(set, item))
@@ -185,12 +185,13 @@ void Dlog_DrawListEntry(const MenuCanvas& row, const DlogItemSet& set, DlogRowMa
 namespace {
 
 MenuList ItemList(DlogItemSet& set, std::uint8_t DlogItemSet::*position, DlogRowMark mark) {
-    return {.count = [&set] { return static_cast<int>(set.itemCount); },
-            .index = [&set, position] { return static_cast<int>(set.*position); },
-            .text = [&set, mark](int row) { return ItemRow(set, row, mark); },
-            .choose = [&set, position](int row) { set.*position = static_cast<std::uint8_t>(row); },
-            .width = ItemListWidth,
-            .drawText = [&set, mark](const MenuCanvas& row, int item) { Dlog_DrawListEntry(row, set, mark, item); }};
+    return {
+        .count = [&set] { return static_cast<int>(set.itemCount); },
+        .index = [&set, position] { return static_cast<int>(set.*position); },
+        .text = [&set, mark](int row) { return ItemRow(set, row, mark); },
+        .choose = [&set, position](int row) { set.*position = static_cast<std::uint8_t>(row); },
+        .width = ItemListWidth,
+        .drawText = [&set, mark](const MenuCanvas& row, int item) { Dlog_DrawListEntryText(row, set, mark, item); }};
 }
 
 MenuList TextList(std::span<const char* const> rows, std::function<int()> index, std::function<void(int)> choose) {
@@ -875,7 +876,7 @@ void RegisterSetupMenus() {
                           },
                       .width = ItemListWidth,
                       .drawText = [](const MenuCanvas& row,
-                                     int item) { Dlog_DrawListEntry(row, Live(), DlogRowMark::None, item); }},
+                                     int item) { Dlog_DrawListEntryText(row, Live(), DlogRowMark::None, item); }},
              .knobAfterList = ItemCountKey,
              .keepsKnobWithList = true},
             {.label = N_("Source"),

@@ -15,7 +15,7 @@ enum class DlogRowMark { Enabled, Statistics, XyRole, None };
 
 // The painter of the rows of the item lists: item `item` of `set` in its row of the open list, with its mark, its
 // name and its source (a measurement's tag), and the square of its colour.
-void Dlog_DrawListEntry(const MenuCanvas& row, const DlogItemSet& set, DlogRowMark mark, int item);
+void Dlog_DrawListEntryText(const MenuCanvas& row, const DlogItemSet& set, DlogRowMark mark, int item);
 
 // The interval and the duration in seconds, from their hours, minutes, seconds and milliseconds.
 void AppView_IntervalToSeconds();

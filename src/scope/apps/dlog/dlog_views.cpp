@@ -82,7 +82,7 @@ void SortByX(const DlogLog& log, int xItem, std::uint32_t n, Mapped& points) {
     points.y = std::move(y);
 }
 
-void MapTrendItem(const DlogLog& log, int item, std::uint32_t n, Mapped& points) {
+void AppView_MapTrendValue(const DlogLog& log, int item, std::uint32_t n, Mapped& points) {
     const DlogItemSet& items = DlogSettings.recordSet;
     const ValueSpans spans{Values(log, item, n), Flags(log, item, n), points.y};
     const float upper = Dlog_ItemRange(log, item, 0);
@@ -128,7 +128,7 @@ void DrawClippedSegment(DrawableId window, float x0, float y0, float x1, float y
 
 // The item's samples joined by lines, then a marker on each sample up to the first one right of the plot.
 void DrawTrendItem(DrawableId window, const DlogLog& log, int item, std::uint32_t n, Mapped& points) {
-    MapTrendItem(log, item, n, points);
+    AppView_MapTrendValue(log, item, n, points);
     const auto slot = static_cast<std::size_t>(item);
     GrSetGCForeground(Gui_GcDraw, TrendLineColours[slot]);
     for (std::size_t i = 1; i < n; ++i)
@@ -216,7 +216,7 @@ void DrawXyPair(DrawableId window, const DlogLog& log, int pair, std::uint32_t n
 }
 
 // One pair: the one whose Y role is there. Two: the active pair last, on top.
-void DrawXy(DrawableId window, DlogLog& log, std::uint32_t n) {
+void Dlog_DrawXyPlot(DrawableId window, DlogLog& log, std::uint32_t n) {
     const DlogItemSet& items = DlogSettings.recordSet;
     if (items.xyPairCount == 0) return;
     Mapped points{std::vector<float>(n), std::vector<float>(n)};
@@ -273,7 +273,7 @@ std::optional<Mapped> CursorPixels(const DlogLog& log, std::uint32_t n) {
     Mapped points{std::vector<float>(n), std::vector<float>(n)};
     if (DlogSettings.viewKind != 0) return Dlog_PrepareXyBuffers(log, n);
     MapTrendTimes(log, n, points);
-    MapTrendItem(log, item, n, points);
+    AppView_MapTrendValue(log, item, n, points);
     return points;
 }
 
@@ -427,7 +427,7 @@ void Replot(PlotPass pass) {
     if (n == 0) return Dlog_RefreshGatingPanel();
     switch (DlogSettings.viewKind) {
     case 0: DrawTrend(window, log, n); break;
-    case 1: DrawXy(window, log, n); break;
+    case 1: Dlog_DrawXyPlot(window, log, n); break;
     default: Dlog_DrawHistogram(window, log, n); break;
     }
     DrawCursors(window, log, n);

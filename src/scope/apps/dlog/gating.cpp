@@ -249,7 +249,7 @@ void Dlog_DestroyGatingPanel() {
     Gui_DestroyWindow(MarkerWindow);
 }
 
-void AppView_ShowHistogramPanels() {
+void Dlog_ShowGatingPanel() {
     if (Gui_WindowExists(BandWindow)) MapPanel();
 }
 
@@ -336,7 +336,7 @@ std::string Dlog_GateWidthText() {
     return text.data();
 }
 
-void AppView_HideViewPanels() {
+void AppView_HideOverlayWindows() {
     Dlog_HideGatingPanel();
     Dlog_DestroyDeltaBoxes();
 }

@@ -240,7 +240,7 @@ void Fra_InitBuffers() {
 }
 void Imp_InitBuffers() { ImpResults.invalid.fill(1); }
 
-void Fra_ClearResultState() {
+void Fra_Reset() {
     FraResultsBlock& block = FraResults.block;
     block.count = 0;
     block.highestGain = block.lowestGain = block.highestPhase = block.lowestPhase = 0;
@@ -248,7 +248,7 @@ void Fra_ClearResultState() {
     FraRun.record = SweepRecordState::None;
 }
 
-void Imp_ClearResultState() {
+void Imp_Reset() {
     ImpResultsBlock& block = ImpResults.block;
     block.count = 0;
     block.highest.fill(0);

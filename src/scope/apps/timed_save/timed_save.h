@@ -45,7 +45,7 @@ struct MenuValueSpot;
 void TimedSave_DrawSourceKey(const MenuCanvas& key, const MenuValueSpot& at);
 void TimedSave_DrawItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
 // The painter of the rows of the source list: source `entry` of those that can be saved, in its row of the open list.
-void Dlog_DrawSourceEntry(const MenuCanvas& row, int entry);
+void TimedSave_DrawSourceListEntry(const MenuCanvas& row, int entry);
 
 // The VARIABLE knob of the settings menu on its knob key `key`: the source, the save kind or the format, one entry a
 // turn.

@@ -122,7 +122,7 @@ const SourceList WaveformFormats{.size = static_cast<int>(WaveformFormatNames.si
 
 }  // namespace
 
-void Dlog_DrawSourceEntry(const MenuCanvas& row, int entry) {
+void TimedSave_DrawSourceListEntry(const MenuCanvas& row, int entry) {
     Menu_DrawListRowText(row, SourceName(Menu_ListedSourceCodeAt(Sources, entry)));
 }
 
@@ -130,7 +130,7 @@ namespace {
 
 MenuList SourceRows() {
     MenuList list = SourceChoiceList(Sources, [] { return int{TimedSaveSettings.sourceCode}; }, SourceName, {});
-    list.drawText = Dlog_DrawSourceEntry;
+    list.drawText = TimedSave_DrawSourceListEntry;
     return list;
 }
 

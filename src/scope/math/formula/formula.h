@@ -86,7 +86,7 @@ inline std::chrono::milliseconds MeasurementCycleWait{200};
 // At the end of every measurement cycle: each pending request is taken and its waiter let go, of the math formula and
 // of the data-log expressions.
 void Math_ReleaseMeasurementWait();
-void Dlog_ReleaseMeasurementWait();
+void Dlog_ReleaseExpressionWaits();
 // A scale that the automatic choice took gets its text; once the choice has used up its passes, the scale it left is
 // applied as a scale step of none applies it: a settings pass, the scale texts, the cursor readouts and the search
 // over math. The acquisition thread asks for them and the UI thread does them in its next turn, since the texts, the

@@ -228,7 +228,7 @@ void Expr_ReloadStoredFormula() {
 
 void Math_ReleaseMeasurementWait() { Release(AdvancedMathProgram.requestFlags.word, MathMeasurementSemaphore); }
 
-void Dlog_ReleaseMeasurementWait() {
+void Dlog_ReleaseExpressionWaits() {
     for (const int row : {0, 1}) Release(Expr_LogRequestFlags(row), DlogMeasurementSemaphore);
 }
 
