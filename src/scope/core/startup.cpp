@@ -146,6 +146,8 @@ void Sys_ReadKernelRelease() {
 
 namespace {
 
+// Read before the factory defaults are written, since these switch on what an installed module brings (the default
+// measurements, the FFT view); read after them, a fresh instrument would start without.
 void ReadIdentity() {
     Sys_ReadKernelRelease();
     SysUtil_ReadSystemInfo();
