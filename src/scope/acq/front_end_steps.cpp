@@ -176,7 +176,7 @@ void Acq_ApplyFrontEnd() {
 void Acq_ApplyTempCompensation() {
     for (int channel : ChannelsIn(Acq_FittedChannels())) Hw_ApplyOffsetDac(channel);
     Cal_TcShortenWindow();
-    if (Hw_WarmupWeight() <= 0) TempOffFlags.raise(TempCompOff::WarmedUp);
+    if (Hw_WarmupWeight() <= 0) TempCompOffFlags.raise(TempCompOff::WarmedUp);
 }
 
 void Acq_WriteTriggerRegisters() {

@@ -280,7 +280,7 @@ int Cal_StepServiceValue(int item, int direction) {
         Chan_SetIoCtrlBit5(CalLevelIndex);
         value = StepClamped(CalLevelTable[CalLevelIndex], direction, Int16Low, Int16High);
     } else if (item <= static_cast<int>(StateControl::ExtPosition)) {
-        value = StepClamped(StateControlPresets[item], direction, Int16Low, Int16High);
+        value = StepClamped(StateControlShadow[item], direction, Int16Low, Int16High);
     } else if (item == RefEnableItem) {
         return StepClamped(RefSubstitution.enable, direction, 0, 1);
     } else {
@@ -386,7 +386,7 @@ void Cal_PhaseKnob(int steps) {
 void Cal_ShowCalWindow(CalWindowMode mode) {
     switch (mode) {
     case CalWindowMode::Create:
-        if (!Gui_WindowExists(CalWindow)) CalWindow = GrNewWindowEx(OverlayPageWindow, WindowBox, PageColour);
+        if (!Gui_WindowExists(CalWindow)) CalWindow = GrNewWindowEx(MainWindow, WindowBox, PageColour);
         RequestPage();
         return;
     case CalWindowMode::Close: Gui_DestroyWindow(CalWindow); return;

@@ -231,7 +231,7 @@ bool Cal_SecondsSinceStartAbove(double seconds) { return SecondsSinceStart() > s
 void Cal_TcSetReference() { TemperatureAtCal = WarmTemperature; }
 
 void Cal_TcPeriodicApply() {
-    if (!TempCompActive || TempOffFlags.any()) return;
+    if (!TempCompActive || TempCompOffFlags.any()) return;
     // A script's run control waits for its pass: this one comes again with the next period.
     if (AcqRunControlWaiting) return;
     AcqTempCompBusy = true;
@@ -256,9 +256,9 @@ void Cal_TcShortenWindow() {
 
 bool Cal_TcSaveWarmTemp() {
     constexpr Flags<SensorFault> Blocking = SensorFault::Absent | SensorFault::KeepsFailing | SensorFault::WarmCaptured;
-    if (TempStatusWord.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
+    if (SensorFaultBits.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
     WarmTemperature = TemperatureNow;
-    TempStatusWord.raise(SensorFault::WarmCaptured);
+    SensorFaultBits.raise(SensorFault::WarmCaptured);
     return true;
 }
 
@@ -316,7 +316,7 @@ void Cal_StartTempCalibration(SideMenu menu) {
 
 void Cal_TcService() {
     if (TempCalPending() != TempCalRequested) return;
-    if (TempStatusWord.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
+    if (SensorFaultBits.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
         TempCalPending() = 0;
         ShowResult("Temperature senser error!", "Press \"Menu off\" to conitune.", Key::MenuOff, 1);
         // The backup still asks for the run; the setup auto-save writes it without the request.
@@ -356,7 +356,7 @@ void Cal_TcService() {
 
 std::array<std::uint8_t, 6> Cal_TcStatusRecord() {
     std::array<std::uint8_t, 6> record{};
-    StoreLittleEndian<std::uint32_t>(record, TempStatusWord.load().bits());
+    StoreLittleEndian<std::uint32_t>(record, SensorFaultBits.load().bits());
     StoreLittleEndian(std::span(record).subspan(4), static_cast<std::uint16_t>(TcChannelMask));
     return record;
 }
@@ -370,6 +370,6 @@ std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); 
 
 std::string Cal_TcStateText() {
     return Format("T=%ld\nC=%X,Off=%X\nst=0x%X", static_cast<long>(WarmTemperature), TcChannelMask,
-                  static_cast<unsigned>(TempOffFlags.load().bits()),
-                  static_cast<unsigned>(TempStatusWord.load().bits()));
+                  static_cast<unsigned>(TempCompOffFlags.load().bits()),
+                  static_cast<unsigned>(SensorFaultBits.load().bits()));
 }

@@ -50,7 +50,7 @@ void Cal_TcMenuKey(SideMenu menu, int key);
 // The Select key, with the side menu it was pressed in: on the temperature page while armed, marks the calibration
 // for the next start and waits for the power to go; anywhere else, or unarmed, nothing.
 void Cal_StartTempCalibration(SideMenu menu);
-// The state of the compensation for the system backup: `TempStatusWord` (4 bytes, little-endian) and `TcChannelMask`
+// The state of the compensation for the system backup: `SensorFaultBits` (4 bytes, little-endian) and `TcChannelMask`
 // (2 bytes), in "/var/tmp/SYSTEM/TCst". False when it could not be written.
 inline constexpr std::string_view TcStatusFilePath = "/var/tmp/SYSTEM/TCst";
 bool Cal_WriteTcStatusFile();

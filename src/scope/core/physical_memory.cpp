@@ -1,8 +1,10 @@
 #include "scope/core/physical_memory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -36,17 +38,20 @@ std::optional<platform::PhysicalAddress> TakeBlock(const void* mapped) {
     return address;
 }
 
+// A failure is told as the system tells it: the step's name and the description of the error.
+void PrintError(const char* step, int error) { platform::Trace("%s: %s", step, std::strerror(error)); }
+
 }  // namespace
 
 int Sys_OpenPhysMem() {
     PhysMem = {.allocator = platform::OpenDevice(platform::PhysMemDevice)};
     if (!PhysMem.allocator) {
-        platform::Trace("physmem-open: no such device");
+        PrintError("physmem-open", ENOENT);
         return -1;
     }
     PhysMem.memory = platform::OpenDevice(platform::MemDevice);
     if (!PhysMem.memory) {
-        platform::Trace("mem-open: no such device");
+        PrintError("mem-open", ENOENT);
         return -2;
     }
     return 0;
@@ -59,13 +64,13 @@ void* Sys_PhysAlloc(std::size_t size) {
     std::uint32_t address = static_cast<std::uint32_t>(size);
     if (PhysMem.closed || size > std::numeric_limits<std::uint32_t>::max() ||
         PhysMem.allocator->requestWith(platform::PhysAllocRequest, address) < 0) {
-        platform::Trace("physmem-ioctl: no contiguous block of %zu bytes", size);
+        PrintError("physmem-ioctl", ENOMEM);
         return nullptr;
     }
     const std::span<std::uint8_t> bytes =
         PhysMem.memory ? platform::TheBoard().map(address, size) : std::span<std::uint8_t>{};
     if (bytes.empty()) {
-        platform::Trace("mmap: cannot map %zu bytes at 0x%08x", size, address);
+        PrintError("mmap", ENOMEM);
         return nullptr;
     }
     const std::scoped_lock lock(BlocksLock);
@@ -79,7 +84,7 @@ void Sys_PhysFree(void* block) {
     std::uint32_t address = physical.value_or(0);
     if (!physical || !PhysMem.allocator || PhysMem.closed ||
         PhysMem.allocator->requestWith(platform::PhysFreeRequest, address) < 0) {
-        platform::Trace("physmem-ioctl: cannot free the block at %p", block);
+        PrintError("physmem-ioctl", EINVAL);
     }
 }
 

@@ -146,6 +146,8 @@ void Sys_ReadKernelRelease() {
 
 namespace {
 
+// Read before the factory defaults are written, since these switch on what an installed module brings (the default
+// measurements, the FFT view); read after them, a fresh instrument would start without.
 void ReadIdentity() {
     Sys_ReadKernelRelease();
     SysUtil_ReadSystemInfo();
@@ -261,10 +263,8 @@ int Sys_CreateLocks() {
 
 constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms;
 
-// The measurement thread hurries while a calibration, an autoset or the autoranging waits for its results.
-platform::Duration MeasurementPause() {
-    return CalRunning || AutosetRunning || AutorangeOn ? HurriedPause : RestingPause;
-}
+// The measurement thread hurries while a calibration or the autoranging waits for its results.
+platform::Duration MeasurementPause() { return CalRunning || AutorangeOn ? HurriedPause : RestingPause; }
 
 [[noreturn]] void AutoThread() {
     Sys_AutoThreadInit();
@@ -342,8 +342,7 @@ SoftTimer* NewPollTimer() {
                 passesToRefresh = PassesBetweenRecordRefreshes;
                 AcqNewData = true;
             }
-            // The periodic jobs of the UI turn rest while an autoset holds the thread, and start again where they were.
-            if (!AutosetRunning) Sys_TickUiCountdowns();
+            Sys_TickUiCountdowns();
             Key_TickKnobAcceleration();
         }
         if (Timer_Start(pollTimer, TicksPerSecond)) PollOncePerSecond();

@@ -146,7 +146,7 @@ void Panel_ShowInfoStrips() {
         return;
     }
     if (DisplayModeState == DisplayMode::Zoom) {
-        EnsureWindow(MainTimebaseTagWindow, OverlayPageWindow, MainTimebaseTagBox);
+        EnsureWindow(MainTimebaseTagWindow, MainWindow, MainTimebaseTagBox);
         GrMapWindow(MainTimebaseTagWindow);
     }
     if (Disp_IsSplitLayout())

@@ -51,7 +51,7 @@ void ShowWaveWindow(DrawableId& window, GrBox box) {
 
 // Mapping wipes the twin, so an FFT needs its labels again.
 void ShowTraceTwin(DrawableId& twin, GrBox box) {
-    EnsureWindow(twin, TracePageWindow, box);
+    EnsureWindow(twin, SecondScreenWindow, box);
     Show(twin);
     if (Disp_IsMathFftShown()) PanelPaintFlags.raise(Panel::Math);
 }
@@ -142,8 +142,8 @@ const GridImage& AppGrid(View view) {
 
 void ShowFraPanels(View view, GrBox plot) {
     if (IsBodeView(view)) {
-        EnsureWindow(FraLeftSideWindow, OverlayPageWindow, {plot.x, plot.y, 70, plot.height});
-        EnsureWindow(FraRightSideWindow, OverlayPageWindow, {FraRightSideX, plot.y, 53, plot.height});
+        EnsureWindow(FraLeftSideWindow, MainWindow, {plot.x, plot.y, 70, plot.height});
+        EnsureWindow(FraRightSideWindow, MainWindow, {FraRightSideX, plot.y, 53, plot.height});
         Show(FraLeftSideWindow);
         Show(FraRightSideWindow);
     }
@@ -186,7 +186,7 @@ void ShowAppView(View view) {
 
     AppPlot& plot = PlotOf(view);
     ShowWaveWindow(plot.window, box);
-    EnsureWindow(plot.twin, TracePageWindow, box, Colour::Black);
+    EnsureWindow(plot.twin, SecondScreenWindow, box, Colour::Black);
     Show(plot.twin);
     SetOverlayTarget(fullScreen || MainTimebase.zoomFocus == 1 ? plot.window : OverviewWindow);
 

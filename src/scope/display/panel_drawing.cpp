@@ -13,7 +13,7 @@ bool EnsureWindow(DrawableId& window, DrawableId parent, GrBox box, GrColour bac
 }
 
 void ShowPanelWindow(DrawableId& window, GrBox box, GrColour background) {
-    if (!EnsureWindow(window, OverlayPageWindow, box, background)) {
+    if (!EnsureWindow(window, MainWindow, box, background)) {
         GrMoveWindow(window, box.x, box.y);
         GrResizeWindow(window, box.width, box.height);
     }

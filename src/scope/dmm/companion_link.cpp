@@ -602,7 +602,7 @@ void Comp_DemoHideInfoOnRequest() {
 }
 
 void Comp_DemoOpenInfoWindow() {
-    if (!Gui_WindowExists(InfoWindow)) InfoWindow = GrNewWindowEx(OverlayPageWindow, InfoBox, InfoEdge);
+    if (!Gui_WindowExists(InfoWindow)) InfoWindow = GrNewWindowEx(MainWindow, InfoBox, InfoEdge);
     GrMapWindow(InfoWindow);
     Gui_DrawBevelBox(InfoWindow, InfoFill, 0, 0, InfoBox.width, InfoBox.height);
     Comp_DemoDrawInfo();

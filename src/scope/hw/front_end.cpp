@@ -227,9 +227,9 @@ int Hw_SetStateControl(StateControl control, int value) {
 
 void Hw_InitStateControls() {
     Chan_SetIoCtrlBit5(CalIdleLevel);
-    StateControlPresets[Index(StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
+    StateControlShadow[Index(StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
     for (int number = 0; number < io::StateControlCount; ++number) {
-        Hw_SetStateControl(static_cast<StateControl>(number), StateControlPresets[number]);
+        Hw_SetStateControl(static_cast<StateControl>(number), StateControlShadow[number]);
     }
 }
 
@@ -238,7 +238,7 @@ void Hw_ApplyOffsetDac(int channel) {
 }
 
 void Hw_ApplyOffsetDacFine(int channel) {
-    WriteOffsetDac(channel, FineScale::Applied, TempCompActive && !TempOffFlags.any());
+    WriteOffsetDac(channel, FineScale::Applied, TempCompActive && !TempCompOffFlags.any());
     SendSecondValue(channel);
 }
 

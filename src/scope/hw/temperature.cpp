@@ -78,11 +78,11 @@ SensorResult Hw_ReadSensor(std::int16_t& reading) {
 
     Flags<SensorFault> faults;
     const SensorResult result = Sample(reading, faults, *sensor);
-    TempStatusWord.raise(faults);
+    SensorFaultBits.raise(faults);
     HealthScore = std::max(HealthScore + (faults ? 1 : -3), 0);
     if (HealthScore > WorstHealth) {
-        TempOffFlags.raise(TempCompOff::SensorFailing);
-        TempStatusWord.raise(SensorFault::KeepsFailing);
+        TempCompOffFlags.raise(TempCompOff::SensorFailing);
+        SensorFaultBits.raise(SensorFault::KeepsFailing);
     }
     return faults ? SensorResult::BadReading : result;
 }
@@ -92,8 +92,8 @@ SensorResult Hw_InitTemperature() {
     std::int16_t reading = 0;
     for (int read = 0; read < PresenceReads; ++read) {
         if (Hw_ReadSensor(reading) == SensorResult::TooManyFailures) {
-            TempStatusWord.raise(SensorFault::Absent);
-            TempOffFlags.raise(TempCompOff::SensorAbsent);
+            SensorFaultBits.raise(SensorFault::Absent);
+            TempCompOffFlags.raise(TempCompOff::SensorAbsent);
             return SensorResult::TooManyFailures;
         }
         platform::Sleep(2ms);

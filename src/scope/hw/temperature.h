@@ -24,11 +24,11 @@ enum class SensorFault : std::uint32_t {
     WarmCaptured = 0x10,  // no fault: the calibration keeps this in the same word
 };
 // The sensor's status: its error bits, and whether the warm temperature has been taken.
-inline FlagWord<SensorFault> TempStatusWord;
+inline FlagWord<SensorFault> SensorFaultBits;
 
 // Reasons not to compensate.
 enum class TempCompOff : std::uint8_t { WarmedUp = 0x01, SensorAbsent = 0x04, SensorFailing = 0x08 };
-inline FlagWord<TempCompOff> TempOffFlags;
+inline FlagWord<TempCompOff> TempCompOffFlags;
 
 // Follows the stored switch, but is off while a calibration runs.
 inline std::atomic<bool> TempCompActive{false};

@@ -124,6 +124,7 @@ void WriteOwnRegisters(TrigMode mode) {
         FpgaRegs.write(fpga::TrigDelayCount, static_cast<std::uint32_t>(Shadow.delayCount));
     } else if (IsTimeQualified(mode)) {
         WriteCount(fpga::TrigPulseRange, fpga::TrigPulseTime, Shadow.pulseRange, Shadow.pulseCount);
+        // The whole word: a window of a long pulse, past 65535 counts, is not cut to its low half.
         FpgaRegs.write(fpga::TrigPulseWindow, static_cast<std::uint32_t>(Shadow.pulseWindow));
     } else if (mode == TrigMode::Video) {
         FpgaRegs.write(fpga::TrigVideoFormat, Shadow.videoFormat);

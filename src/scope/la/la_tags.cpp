@@ -101,7 +101,7 @@ constexpr std::array<std::string_view, 10> Digits{
     "###",
 };
 
-DrawableId Strip() { return MarkerStripPixmap; }
+DrawableId Strip() { return Gui_Pixmap20x426; }
 
 // The inside of the label in `inside`, the number in the shape's colour `ink`.
 void DrawLabel(int channel, int top, GrColour inside, GrColour ink) {

@@ -55,7 +55,7 @@ void Paint(TraceSource source, int row, const TagRows& rows, int stripRow) {
         form = rows.down;
         row = rows.downAnchor;
     }
-    Ovl_PaintTag(MarkerStripPixmap, form, {0, stripRow + row}, style);
+    Ovl_PaintTag(Gui_Pixmap20x426, form, {0, stripRow + row}, style);
 }
 
 }  // namespace

@@ -286,7 +286,7 @@ void PlaceWindowBars() {
 // drawn again at each placing, and the whole box once the side menu column has closed over it.
 void PlaceMainBar() {
     const GrBox place{BarX, BarY(), BarWidth, BarHeight};
-    if (EnsureWindow(BarWindow, OverlayPageWindow, place)) {
+    if (EnsureWindow(BarWindow, MainWindow, place)) {
         Gui_FillBox(MeasBarPixmap, SeeThroughColour, {0, 0, BarWidth, BarHeight});
         Gui_DrawStyleBox(MeasBarPixmap, BoxStyle::BlackWhiteEdge, 0, 0, BarWidth, BarHeight);
         GrSetBackgroundPixmap(BarWindow, MeasBarPixmap);

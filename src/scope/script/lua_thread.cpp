@@ -44,6 +44,8 @@ std::string_view ErrorText(std::string_view error) {
 std::mutex PathLock;
 std::string ScriptPath;
 
+// Leave pressed twice ends a script: while one runs every key is its own, so a script that never ends would otherwise
+// hold the instrument until it is switched off.
 std::atomic<bool> AbortRequested{false};
 std::atomic<std::uint16_t> AppKeyCode{0};
 std::atomic<int> AppKeyValue{0};

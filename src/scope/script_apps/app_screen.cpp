@@ -79,7 +79,7 @@ void DrawLine(const std::string& text, int y, GrColour colour, std::size_t& show
 }
 
 void CreateWindow() {
-    Window = GrNewWindowEx(OverlayPageWindow, MessageWindowBox, MessageBackground);
+    Window = GrNewWindowEx(MainWindow, MessageWindowBox, MessageBackground);
     GrMapWindow(Window);
     Gui_DrawStyleBox(Window, BoxStyle::BlackWhiteEdge, 0, 0, MessageWindowBox.width, MessageWindowBox.height);
 }

@@ -183,7 +183,7 @@ void App_PyCreateWindow(int x, int y, int width, int height) {
     if (Py_WindowExists(record.window)) return;
     // Only a window that fits the screen gets made.
     if (width <= 0 || height <= 0 || width > ScreenWidth || height > ScreenHeight) return;
-    record.window = GrNewWindowEx(OverlayPageWindow, x, y, width, height, Colour::Black);
+    record.window = GrNewWindowEx(MainWindow, x, y, width, height, Colour::Black);
     GrMapWindow(record.window);
     GrDestroyWindow(record.pixmap);
     record.pixmap = GrNewPixmap(width, height);

@@ -65,8 +65,8 @@ std::array<GrPixel, std::size_t{TraceWidth} * OverviewTraceHeight> OverviewTrace
 const PixmapDef Pixmaps[] = {
     {ScratchPixmap, ScratchWidth, ScratchHeight, ScratchPixmapMemory},
     {Gui_Pixmap415x18, 415, 18},
-    {MarkerStripPixmap, 20, 506},
-    {QuadMarkerStripPixmap, 36, 506},
+    {Gui_Pixmap20x426, 20, 506},
+    {Gui_Pixmap36x426, 36, 506},
     {Gui_Pixmap751x12a, 751, 12},
     {Gui_Pixmap751x24, 751, 24},
     {Gui_Pixmap751x12b, 751, 12},
@@ -136,8 +136,8 @@ std::span<GrPixel> Gui_TracePixels(DrawableId pixmap) {
 void Gui_CreateWindows() {
     for (const PixmapDef& def : Pixmaps) def.pixmap = GrNewPixmap(def.width, def.height, def.memory);
 
-    OverlayPageWindow = NewPage(0);
-    TracePageWindow = NewPage(2);
+    MainWindow = NewPage(0);
+    SecondScreenWindow = NewPage(2);
 
     BottomMenuBar = GrNewWindowEx(DrawableId::Root, 0, BottomMenuBarTop, ScreenWidth, 58, SeeThroughColour);
     BottomTabWindow = GrNewWindowEx(BottomMenuBar, 0, 0, 14, 58, SeeThroughColour);
@@ -147,8 +147,8 @@ void Gui_CreateWindows() {
     NewWindows(SideItemWindows, DrawableId::Root, {670, 38, 126, 75}, {0, SideItemPitch}, Colour::Grey);
     NewWindows(SideConnectorWindows, DrawableId::Root, {670, 107, 126, 13}, {0, SideItemPitch}, Colour::DarkGrey);
 
-    NewWindows(std::span(Gui_ChannelTagWindows).first(Sys_AnalogChannelCount), OverlayPageWindow, {25, 300, 100, 16},
-               {}, Colour::Black);
+    NewWindows(std::span(Gui_ChannelTagWindows).first(Sys_AnalogChannelCount), MainWindow, {25, 300, 100, 16}, {},
+               Colour::Black);
     Bus_CreateDecodeWindows();
 }
 

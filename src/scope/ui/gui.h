@@ -43,13 +43,15 @@ public:
     ScratchPixmapShape(const ScratchPixmapShape&) = delete;
     ScratchPixmapShape& operator=(const ScratchPixmapShape&) = delete;
 };
-inline DrawableId Gui_Pixmap415x18;                          // a row of the measurement statistics
-inline DrawableId MarkerStripPixmap, QuadMarkerStripPixmap;  // position marker strips; the second for four windows
-inline DrawableId Gui_Pixmap751x12a;                         // the top rows of a waveform window, with the search marks
-inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;      // event tables: bus, search
-inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;      // function generator
-inline DrawableId Gui_Pixmap751x20;                          // the bottom rows of the grid under the information strip
-inline DrawableId Gui_Pixmap591x16;                          // search marks and applications
+inline DrawableId Gui_Pixmap415x18;  // a row of the measurement statistics
+// The position marker strips; the second for four windows. They are as tall as the strips of every layout that they
+// compose (down to row 505), since the bottom windows of the split layouts and the window under an overview reach it.
+inline DrawableId Gui_Pixmap20x426, Gui_Pixmap36x426;
+inline DrawableId Gui_Pixmap751x12a;                     // the top rows of a waveform window, with the search marks
+inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;  // event tables: bus, search
+inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;  // function generator
+inline DrawableId Gui_Pixmap751x20;                      // the bottom rows of the grid under the information strip
+inline DrawableId Gui_Pixmap591x16;                      // search marks and applications
 // The impedance plot's background, from which the rows under the information strip are restored.
 inline DrawableId ImpedancePlotPixmap;
 inline std::array<DrawableId, 8> Gui_PixmapPlot;         // 751 x 321 each
@@ -64,8 +66,8 @@ inline DrawableId Gui_Pixmap751x24, Gui_Pixmap751x12b;
 
 // ---- Fixed windows. The arrays count from 0.
 
-inline DrawableId OverlayPageWindow;  // the overlay page, in front
-inline DrawableId TracePageWindow;    // the trace page, behind the layout page
+inline DrawableId MainWindow;          // the overlay page at the top of the screen memory, in front
+inline DrawableId SecondScreenWindow;  // the trace page, below the visible screen and behind the layout page
 inline DrawableId BottomMenuBar;
 inline constexpr int BottomMenuBarTop = 422;  // the screen row of its top edge, while it is shown
 inline DrawableId BottomTabWindow;

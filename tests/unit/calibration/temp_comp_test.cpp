@@ -52,13 +52,13 @@ namespace {
 // The status file holds the sensor's status word and the compensated channels, low byte first.
 TEST(TempCompStatusFile, HoldsTheStatusWordAndTheChannelMask) {
     const TemporaryRoot root;
-    const auto status = TempStatusWord.load();
+    const auto status = SensorFaultBits.load();
     const unsigned mask = TcChannelMask;
-    TempStatusWord.store(SensorFault::KeepsFailing | SensorFault::WarmCaptured);
+    SensorFaultBits.store(SensorFault::KeepsFailing | SensorFault::WarmCaptured);
     TcChannelMask = 0x0123;
     ASSERT_TRUE(Cal_WriteTcStatusFile());
     const auto bytes = platform::ReadFile(TcStatusFilePath);
-    TempStatusWord.store(status);
+    SensorFaultBits.store(status);
     TcChannelMask = mask;
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{0x18, 0, 0, 0, 0x23, 0x01}));

@@ -468,7 +468,7 @@ TEST_F(Overlays, TheSpectrumLevelMarkerTakesTheFormOfWhereTheLevelLies) {
         arrange(DisplayMode::Spectrum);
         EXPECT_EQ(PixelAt(SpectrumStripWindow, rim.x, rim.y), Amber) << split << " " << position;
         // under the waveform window the strip's rows lie below those of that window's strip in the pixmap
-        EXPECT_EQ(PixelAt(MarkerStripPixmap, rim.x, rim.y + (split ? 104 : 0)), Amber) << split << " " << position;
+        EXPECT_EQ(PixelAt(Gui_Pixmap20x426, rim.x, rim.y + (split ? 104 : 0)), Amber) << split << " " << position;
         EXPECT_EQ(PixelAt(SpectrumStripWindow, legendEdge.x, legendEdge.y), Amber) << split << " " << position;
         EXPECT_NE(PixelAt(SpectrumStripWindow, beyondLegend.x, beyondLegend.y), Amber) << split << " " << position;
     }
@@ -1167,9 +1167,9 @@ TEST_F(Overlays, OnlyAFullScreenFrequencyViewLeavesThePositionStripAlone) {
         SpectrumSettings.splitView = spectrumSplit;
         MathSettings.fftViewLayout = fft;
         DisplayModeState = mode;
-        Gui_FillBox(MarkerStripPixmap, Drawn, {0, 0, 20, 506});
+        Gui_FillBox(Gui_Pixmap20x426, Drawn, {0, 0, 20, 506});
         Ovl_DrawPositionMarkers();
-        EXPECT_EQ(PixelAt(MarkerStripPixmap, 0, 0) != ToPixel(Drawn), composed)
+        EXPECT_EQ(PixelAt(Gui_Pixmap20x426, 0, 0) != ToPixel(Drawn), composed)
             << static_cast<int>(mode) << " " << static_cast<int>(fft);
     }
     SpectrumSettings.splitView = 0;

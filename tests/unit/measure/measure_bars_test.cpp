@@ -105,7 +105,7 @@ TEST_F(MeasureBar, ASplitWindowsBarIsFramedAndPlacedAgainAtEachPlacing) {
 
     Panel_PlaceMeasBars();
     ASSERT_TRUE(edgeShown());
-    const DrawableId popup = GrNewWindowEx(OverlayPageWindow, {EdgeX - 5, BarYWithMenu - 5, 40, 20}, Colour::Red);
+    const DrawableId popup = GrNewWindowEx(MainWindow, {EdgeX - 5, BarYWithMenu - 5, 40, 20}, Colour::Red);
     GrMapWindow(popup);
     GrDestroyWindow(popup);
     EXPECT_FALSE(edgeShown());

@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(Popup, TheProgressBarFillsAndTheBoxLeavesTheScreenAsItWas) {
-    Gui_FillBox(OverlayPageWindow, Colour::Red, {200, 100, 300, 100});
+    Gui_FillBox(MainWindow, Colour::Red, {200, 100, 300, 100});
     const std::vector<GrPixel> before = read();
     Msg_SetBoxText(Message::PleaseWait, BoxMode::Progress);
     EXPECT_FALSE(Msg_IsBoxShown()) << "the text and mode are set; the caller draws the box";
@@ -150,7 +150,7 @@ TEST_F(Popup, AFreeTextStaysUntilClosedForEveryTimeButTheUsualOne) {
 // Autoset and calibration paint their screens afresh, so the pixels saved under the box would be stale.
 TEST_F(Popup, ClosingDuringAutosetOrCalibrationLeavesThePixels) {
     for (const bool autoset : {true, false}) {
-        Gui_FillBox(OverlayPageWindow, Colour::Red, {200, 100, 300, 100});
+        Gui_FillBox(MainWindow, Colour::Red, {200, 100, 300, 100});
         const std::vector<GrPixel> before = read();
         Msg_SetBoxText(Message::PleaseWait);
         Msg_DrawBox();
@@ -379,7 +379,7 @@ TEST_F(Popup, AModuleOutputMenuBackOnItsFrequencyEntryReopensThePopup) {
 
 // The value pop-up goes back to the pixels under it however its window is destroyed; another window does not.
 TEST_F(Popup, DestroyingTheValuePopupsWindowPutsBackWhatLayUnderIt) {
-    Gui_FillBox(OverlayPageWindow, Colour::Red, {200, 300, 400, 60});
+    Gui_FillBox(MainWindow, Colour::Red, {200, 300, 400, 60});
     const std::vector<GrPixel> before = read();
     Disp_ShowValuePopup(true);
     ASSERT_NE(read(), before);
@@ -389,7 +389,7 @@ TEST_F(Popup, DestroyingTheValuePopupsWindowPutsBackWhatLayUnderIt) {
 
     DrawableId other = GrNewWindowEx(DrawableId::Root, {0, 0, 10, 10}, Colour::Black);
     Disp_SaveUnder({200, 300, 10, 10});
-    Gui_FillBox(OverlayPageWindow, Colour::White, {200, 300, 10, 10});
+    Gui_FillBox(MainWindow, Colour::White, {200, 300, 10, 10});
     const std::vector<GrPixel> painted = read();
     Gui_DestroyWindow(other);
     EXPECT_EQ(read(), painted) << "the block saved for the pop-up stays saved";

@@ -257,7 +257,7 @@ void Dlog_DrawSetupPicture() {
     const int setup = DlogSettings.builtInSetup % DlogBuiltInSetupCount;
     const GrBox box = PictureBox(setup);
     if (!Gui_WindowExists(PictureWindow)) {
-        PictureWindow = GrNewWindowEx(OverlayPageWindow, box, PictureBackground);
+        PictureWindow = GrNewWindowEx(MainWindow, box, PictureBackground);
     } else if (GrGetWindowInfo(PictureWindow).y != box.y) {
         GrUnmapWindow(PictureWindow);
         GrMoveWindow(PictureWindow, box.x, box.y);

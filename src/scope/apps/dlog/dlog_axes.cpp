@@ -153,7 +153,7 @@ void DestroyDeltaBox(DeltaBox box) { Gui_DestroyWindow(BoxOf(box)); }
 DrawableId PlaceDeltaBox(DeltaBox which, GrBox box) {
     DrawableId& window = BoxOf(which);
     if (!Gui_WindowExists(window)) {
-        window = GrNewWindowEx(OverlayPageWindow, box, DeltaBoxFill);
+        window = GrNewWindowEx(MainWindow, box, DeltaBoxFill);
     } else {
         GrResizeWindow(window, box.width, box.height);
         GrMoveWindow(window, box.x, box.y);

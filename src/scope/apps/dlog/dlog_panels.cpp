@@ -88,7 +88,7 @@ std::string Printed(const char* format, auto... values) {
 // Created in place, or moved and resized to it.
 void PlaceWindow(DrawableId& window, GrBox box, GrColour background) {
     if (!Gui_WindowExists(window)) {
-        window = GrNewWindowEx(OverlayPageWindow, box, background);
+        window = GrNewWindowEx(MainWindow, box, background);
     } else {
         GrMoveWindow(window, box.x, box.y);
         GrResizeWindow(window, box.width, box.height);
@@ -256,7 +256,7 @@ void Dlog_DestroyPopups() {
 }
 
 void Dlog_DrawInfoPopup() {
-    if (!Gui_WindowExists(InfoWindow)) InfoWindow = GrNewWindowEx(OverlayPageWindow, PopupBox, PopupFill);
+    if (!Gui_WindowExists(InfoWindow)) InfoWindow = GrNewWindowEx(MainWindow, PopupBox, PopupFill);
     GrMapWindow(InfoWindow);
     GrRaiseWindow(InfoWindow);
     const DrawableId w = InfoWindow;
@@ -412,7 +412,7 @@ void Dlog_DrawStatusBadge() {
 
 void Dlog_DrawPointCount() {
     if (!Gui_WindowExists(PointCountWindow))
-        PointCountWindow = GrNewWindowEx(OverlayPageWindow, PointCountBox, SeeThroughColour);
+        PointCountWindow = GrNewWindowEx(MainWindow, PointCountBox, SeeThroughColour);
     GrMapWindow(PointCountWindow);
     Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, PointCountBox.width, PointCountBox.height});
     Text(ScratchPixmap, Colour::White, 0, 14, Printed(Translate(N_("total: %u pts")).c_str(), Dlog_PublishedCount()));
@@ -501,8 +501,7 @@ void Dlog_DestroyTrendStats() {
 }
 
 void Dlog_DrawTrendStatsBox() {
-    if (!Gui_WindowExists(TrendBoxWindow))
-        TrendBoxWindow = GrNewWindowEx(OverlayPageWindow, TrendBoxPlace, SeeThroughColour);
+    if (!Gui_WindowExists(TrendBoxWindow)) TrendBoxWindow = GrNewWindowEx(MainWindow, TrendBoxPlace, SeeThroughColour);
     GrMapWindow(TrendBoxWindow);
     FramedScratch(TrendBoxPlace.width, TrendBoxPlace.height);
     DrawStatsRows(TrendBoxColumn, 59, 18);

@@ -103,9 +103,9 @@ void MapPanel() {
 }
 
 void CreatePanel() {
-    BandWindow = GrNewWindowEx(OverlayPageWindow, BandBox, BandBackground);
-    MarkerWindow = GrNewWindowEx(OverlayPageWindow, MarkerBox, SeeThroughColour);
-    TextWindow = GrNewWindowEx(OverlayPageWindow, TextBox, SeeThroughColour);
+    BandWindow = GrNewWindowEx(MainWindow, BandBox, BandBackground);
+    MarkerWindow = GrNewWindowEx(MainWindow, MarkerBox, SeeThroughColour);
+    TextWindow = GrNewWindowEx(MainWindow, TextBox, SeeThroughColour);
 }
 
 bool LimitWindowCovers() {
@@ -265,7 +265,7 @@ void Dlog_RefreshGatingPanel() {
 
 void Dlog_DrawHistLiveValue() {
     if (!Dlog_IsRunning()) return Dlog_DestroyHistLiveValue();
-    if (!Gui_WindowExists(LiveWindow)) LiveWindow = GrNewWindowEx(OverlayPageWindow, LiveBox, SeeThroughColour);
+    if (!Gui_WindowExists(LiveWindow)) LiveWindow = GrNewWindowEx(MainWindow, LiveBox, SeeThroughColour);
     GrMapWindow(LiveWindow);
     const DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();

@@ -171,7 +171,7 @@ bool IsDashed(int line, std::uint8_t selection) { return selection != 0 && selec
 
 void DrawPlotLimits() {
     const bool xy = Kind() == Xy;
-    if (!Gui_WindowExists(LimitWindow)) LimitWindow = GrNewWindowEx(OverlayPageWindow, PlotWindowBox, SeeThroughColour);
+    if (!Gui_WindowExists(LimitWindow)) LimitWindow = GrNewWindowEx(MainWindow, PlotWindowBox, SeeThroughColour);
     GrMapWindow(LimitWindow);
     GrRaiseWindow(LimitWindow);
     const DrawableId w = LimitWindow;
@@ -192,7 +192,7 @@ void DrawPlotLimits() {
 }
 
 void DrawHistogramLimits() {
-    if (!Gui_WindowExists(LimitWindow)) LimitWindow = GrNewWindowEx(OverlayPageWindow, HistWindowBox, ShadeColour);
+    if (!Gui_WindowExists(LimitWindow)) LimitWindow = GrNewWindowEx(MainWindow, HistWindowBox, ShadeColour);
     GrMapWindow(LimitWindow);
     GrRaiseWindow(LimitWindow);
     const DrawableId w = LimitWindow;

@@ -120,7 +120,7 @@ void Dlog_DrawStatsFrame() {
             GrMapWindow(StatsWindow);
         }
     } else {
-        StatsWindow = GrNewWindowEx(OverlayPageWindow, TableX, y, TableWidth, height, SeeThroughColour);
+        StatsWindow = GrNewWindowEx(MainWindow, TableX, y, TableWidth, height, SeeThroughColour);
         GrMapWindow(StatsWindow);
     }
     Gui_DrawBevelBox(StatsWindow, TableFill, 0, 0, TableWidth, height);
@@ -191,7 +191,7 @@ void Dlog_ServiceStatsWindow() {
 
 void Dlog_DrawOverviewFrame() {
     if (!Gui_WindowExists(OverviewWindow)) {
-        OverviewWindow = GrNewWindowEx(OverlayPageWindow, OverviewBox, SeeThroughColour);
+        OverviewWindow = GrNewWindowEx(MainWindow, OverviewBox, SeeThroughColour);
         GrMapWindow(OverviewWindow);
     }
     const DrawableId w = OverviewWindow;

@@ -70,7 +70,7 @@ int ResultRowNow() {
 }
 
 void DrawResultText(int row, const std::string& text) {
-    Gui_DrawText(OverlayPageWindow, Gui_GcAux, ResultColumn, row, text, TextMode::Left);
+    Gui_DrawText(MainWindow, Gui_GcAux, ResultColumn, row, text, TextMode::Left);
 }
 
 struct SetReferences {

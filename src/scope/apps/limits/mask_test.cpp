@@ -91,7 +91,7 @@ GrXy PixelOf(const MaskPoint& point) {
 bool CanDraw() { return !Gui_WindowExists(MaskWindow) && !Help_IsOpen(); }
 
 void OpenMaskWindow() {
-    MaskWindow = GrNewWindowEx(OverlayPageWindow, MaskWindowBox, MaskBackground);
+    MaskWindow = GrNewWindowEx(MainWindow, MaskWindowBox, MaskBackground);
     GrMapWindow(MaskWindow);
 }
 
@@ -159,7 +159,7 @@ struct RatioCanvas {
     GrXy at;
 };
 RatioCanvas RatioPlaceNow() {
-    if (!Gui_WindowExists(MaskWindow)) return {OverlayPageWindow, RatioPlace};
+    if (!Gui_WindowExists(MaskWindow)) return {MainWindow, RatioPlace};
     return {MaskWindow, {RatioPlace.x - MaskWindowBox.x, RatioPlace.y - MaskWindowBox.y}};
 }
 

@@ -33,7 +33,7 @@ struct Strip {
 
 bool IsQuad() { return DisplaySettings.displayLayout == DisplayLayout::FourWindows; }
 
-DrawableId StripPixmap() { return IsQuad() ? QuadMarkerStripPixmap : MarkerStripPixmap; }
+DrawableId StripPixmap() { return IsQuad() ? Gui_Pixmap36x426 : Gui_Pixmap20x426; }
 
 constexpr int StripWidth = 20;  // of every strip window but the quad layout's
 constexpr int SingleStripRows = 481;
@@ -63,7 +63,7 @@ Strip SplitStrip(int window) {
 // What a recomposition clears: the whole pixmap, or the two columns of the quad layout's windows.
 GrBox ComposedArea() {
     if (IsQuad()) return {0, 0, 2 * QuadStripWidth, SecondStripRow + SplitStripRows};
-    const GrWindowInfo pixmap = GrGetWindowInfo(MarkerStripPixmap);
+    const GrWindowInfo pixmap = GrGetWindowInfo(Gui_Pixmap20x426);
     return {0, 0, pixmap.width, pixmap.height};
 }
 

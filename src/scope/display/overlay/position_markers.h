@@ -8,7 +8,7 @@
 #include "scope/acq/source.h"
 #include "scope/display/interface_colours.h"
 
-// Where a window's row 0 lies in MarkerStripPixmap and QuadMarkerStripPixmap. All other windows start at (0, 0).
+// Where a window's row 0 lies in Gui_Pixmap20x426 and Gui_Pixmap36x426. All other windows start at (0, 0).
 inline constexpr int LowerStripRow = 104;   // the window under an overview
 inline constexpr int SecondStripRow = 264;  // the bottom windows of the split layouts
 inline constexpr int QuadStripWidth = 17;   // and so the column of the right windows

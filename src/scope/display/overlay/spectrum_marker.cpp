@@ -42,7 +42,7 @@ int LegendHeight() { return Ovl_CountSpectrumTraces() * EntryHeight + 2; }
 // An orange box of black letters; the selected trace's entry is black, with its letter in amber.
 void PaintLegend(GrXy corner) {
     if (Ovl_CountSpectrumTraces() == 0) return;
-    const Pen pen(MarkerStripPixmap);
+    const Pen pen(Gui_Pixmap20x426);
     pen.box({corner.x, corner.y, EntryWidth + 2, LegendHeight()}, Colour::Spectrum);
     GrBox box{corner.x + 1, corner.y + 1, EntryWidth, EntryHeight};
     for (const auto& [trace, label] : Legend) {
@@ -50,7 +50,7 @@ void PaintLegend(GrXy corner) {
         const bool selected = trace == SpectrumSettings.selectedTrace;
         pen.box(box, selected ? Colour::Black : Colour::Spectrum);
         const GrXy centre{box.x + EntryWidth / 2, box.y + EntryHeight / 2};
-        Ovl_PaintTagLabel(MarkerStripPixmap, label, centre, selected ? MarkerColour() : Colour::Black);
+        Ovl_PaintTagLabel(Gui_Pixmap20x426, label, centre, selected ? MarkerColour() : Colour::Black);
         box.y += EntryHeight;
     }
 }
@@ -110,8 +110,8 @@ void Ovl_PaintSpectrumMarker(int row) {
 
     std::array<GrXy, 5> corners{};
     std::ranges::transform(shape.corners, corners.begin(), placed);
-    Pen(MarkerStripPixmap).polygon(corners, Colour::Black, Colour::Spectrum);
-    Ovl_PaintTagLabel(MarkerStripPixmap, "S", placed(shape.letter), MarkerColour());
+    Pen(Gui_Pixmap20x426).polygon(corners, Colour::Black, Colour::Spectrum);
+    Ovl_PaintTagLabel(Gui_Pixmap20x426, "S", placed(shape.letter), MarkerColour());
 
     GrXy legend = placed(shape.legend);
     if (form == MarkerForm::Down) legend.y -= LegendHeight() - 2;
@@ -131,7 +131,7 @@ void Ovl_PaintSpectrumLevelMarker() { Ovl_PaintSpectrumMarker(Ovl_PositionRow(Tr
 void Ovl_DrawSpectrumLevelStrip() {
     if (DisplayModeState != DisplayMode::Spectrum) return;
     const TraceGeometry geometry = Ovl_GetTraceGeometry(TraceSource::Spectrum);
-    const GrWindowInfo pixmap = GrGetWindowInfo(MarkerStripPixmap);
+    const GrWindowInfo pixmap = GrGetWindowInfo(Gui_Pixmap20x426);
     Gui_FillBox(pixmap.id, MarkerStripBackground, {0, 0, pixmap.width, pixmap.height});
     Ovl_PaintSpectrumLevelMarker();
     const bool split = Disp_IsSplitView();

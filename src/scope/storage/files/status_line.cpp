@@ -22,7 +22,7 @@ std::size_t ShownLength = 0;
 
 void Blank(std::size_t characters) {
     if (characters == 0) return;
-    Gui_FillBox(OverlayPageWindow, SeeThroughColour,
+    Gui_FillBox(MainWindow, SeeThroughColour,
                 {StatusX, LineTop, static_cast<int>(characters) * CellWidth + CellWidth, LineHeight});
 }
 
@@ -34,7 +34,7 @@ void Fm_ShowStatusText(std::string_view text) {
     GrSetGCUseBackground(Gui_GcDraw, true);
     GrSetGCBackground(Gui_GcDraw, Colour::Black);
     GrSetGCForeground(Gui_GcDraw, Colour::White);
-    Gui_DrawText(OverlayPageWindow, Gui_GcDraw, StatusX, StatusBaseline, text, TextMode::Uncut);
+    Gui_DrawText(MainWindow, Gui_GcDraw, StatusX, StatusBaseline, text, TextMode::Uncut);
     GrSetGCUseBackground(Gui_GcDraw, false);
     ShownLength = text.size();
 }
