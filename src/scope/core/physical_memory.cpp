@@ -1,10 +1,8 @@
 #include "scope/core/physical_memory.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -38,20 +36,17 @@ std::optional<platform::PhysicalAddress> TakeBlock(const void* mapped) {
     return address;
 }
 
-// A failure is told as the system tells it: the step's name and the description of the error.
-void PrintError(const char* step, int error) { platform::Trace("%s: %s", step, std::strerror(error)); }
-
 }  // namespace
 
 int Sys_OpenPhysMem() {
     PhysMem = {.allocator = platform::OpenDevice(platform::PhysMemDevice)};
     if (!PhysMem.allocator) {
-        PrintError("physmem-open", ENOENT);
+        platform::Trace("physmem-open: no such device");
         return -1;
     }
     PhysMem.memory = platform::OpenDevice(platform::MemDevice);
     if (!PhysMem.memory) {
-        PrintError("mem-open", ENOENT);
+        platform::Trace("mem-open: no such device");
         return -2;
     }
     return 0;
@@ -64,13 +59,13 @@ void* Sys_PhysAlloc(std::size_t size) {
     std::uint32_t address = static_cast<std::uint32_t>(size);
     if (PhysMem.closed || size > std::numeric_limits<std::uint32_t>::max() ||
         PhysMem.allocator->requestWith(platform::PhysAllocRequest, address) < 0) {
-        PrintError("physmem-ioctl", ENOMEM);
+        platform::Trace("physmem-ioctl: no contiguous block of %zu bytes", size);
         return nullptr;
     }
     const std::span<std::uint8_t> bytes =
         PhysMem.memory ? platform::TheBoard().map(address, size) : std::span<std::uint8_t>{};
     if (bytes.empty()) {
-        PrintError("mmap", ENOMEM);
+        platform::Trace("mmap: cannot map %zu bytes at 0x%08x", size, address);
         return nullptr;
     }
     const std::scoped_lock lock(BlocksLock);
@@ -84,7 +79,7 @@ void Sys_PhysFree(void* block) {
     std::uint32_t address = physical.value_or(0);
     if (!physical || !PhysMem.allocator || PhysMem.closed ||
         PhysMem.allocator->requestWith(platform::PhysFreeRequest, address) < 0) {
-        PrintError("physmem-ioctl", EINVAL);
+        platform::Trace("physmem-ioctl: cannot free the block at %p", block);
     }
 }
 

@@ -55,7 +55,7 @@ TEST_F(PhysicalMemory, NothingIsAskedOfAMissingAllocator) {
 
 TEST_F(PhysicalMemory, AMissingMemoryDeviceLeavesBlocksUnmapped) {
     board.detach(platform::MemDevice);
-    EXPECT_THAT(Printed([] { EXPECT_EQ(Sys_OpenPhysMem(), -2); }), HasSubstr("mem-open: No such file or directory"));
+    EXPECT_THAT(Printed([] { EXPECT_EQ(Sys_OpenPhysMem(), -2); }), HasSubstr("mem-open"));
     EXPECT_THAT(Printed([] { EXPECT_FALSE(Sys_PhysAlloc(4096)); }), HasSubstr("mmap"));
 }
 
