@@ -144,9 +144,9 @@ ShownPart NarrowRecordPart(const Axes& axes, const Readout& readout) {
         return {Overlap::RecordOverLeft, from, last, 0, PixelsOf(shown) - 1, shown};
     }
     if (IsWithin(start, 0, LastPoint)) {
-        // Up to the last sample of the window's points, not the one after them.
+        // Up to the sample at the window's right edge, so that the trace reaches it.
         const int64_t shown = WindowPoints - start;
-        const double to = first + readout.samplesOf(shown) - 1;
+        const double to = first + readout.samplesOf(shown);
         return {Overlap::RecordOverRight, first, to, WindowPixels - PixelsOf(shown), LastPixel, shown};
     }
     return {};

@@ -58,7 +58,9 @@ void LimitSegmentCount() {
     if (!SegmentStatSettings.on || SegmentStatSettings.total <= most) return;
     SegmentStatSettings.total = static_cast<std::uint16_t>(most);
     if (Trigger.sequenceFlags & SingleArmed) return;
+    // A capture that goes round the ring keeps one segment free; the newest of those it may hold is shown.
     AcqSegState.segmentCount = --SegmentStatSettings.total;
+    AcqSegState.currentSegment = SegmentStatSettings.total;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(Placement, OverlapsOfATenThousandPointRecord) {
              {11, 100, Overlap::WindowWellInside, {3000, 7999, 5, 0, 0, 749}},
              {13, 0, Overlap::RecordInside, {0, 9999, 20, 0, 188, 562}},
              {13, 500, Overlap::RecordOverLeft, {5000, 9999, 20, 0, 0, 187}},
-             {13, -500, Overlap::RecordOverRight, {0, 4999, 20, 0, 562, 749}},
+             {13, -500, Overlap::RecordOverRight, {0, 5000, 20, 0, 562, 749}},
              // Through display points: the whole window, or the part of it that the record covers.
              {6, 0, Overlap::WindowWellInside, {0, 999, 1, 0, 0, 749}},
              {6, -49800, Overlap::WindowOverStart, {300, 999, 1, 0, 225, 749}},

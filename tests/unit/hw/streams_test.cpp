@@ -13,6 +13,8 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
+#include "scope/search/segment_settings.h"
+#include "scope/trigger/trigger_settings.h"
 #include "sim/board.h"
 
 namespace {
@@ -30,6 +32,35 @@ TEST_F(Streams, HoldWhatMemoryTakesLessAReserve) {
     EXPECT_EQ(Hw_GetMaxSegments(LongestColumn), 2);
     EXPECT_EQ(Hw_GetStreamObject(ShortestColumn).capacity(), 30'000);
     EXPECT_EQ(Hw_GetMaxSegments(ShortestColumn), 29'000);
+}
+
+// Emptying a stream in segmented memory limits the count to what it can hold; a capture round the ring keeps
+// one more segment free and shows the newest it may hold, a single capture keeps the count and the selection.
+TEST_F(Streams, AnEmptiedStreamLimitsTheSegmentsItIsToHold) {
+    const auto settings = SegmentStatSettings;
+    const auto trigger = Trigger;
+    const auto planned = AcqCtrlImages.plannedColumn;
+    struct Case {
+        std::uint8_t sequence;
+        int total, count, shown;
+    };
+    for (const Case c : {Case{0, 1, 1, 1}, Case{SingleArmed, 2, 7, 5}}) {
+        SegmentStatSettings.on = 1;
+        SegmentStatSettings.total = 100;
+        Trigger.sequenceFlags = c.sequence;
+        AcqCtrlImages.plannedColumn = LongestColumn;
+        AcqSegState.segmentCount = 7;
+        AcqSegState.currentSegment = 5;
+        Hw_ResetStreamSegments(LongestColumn);
+        EXPECT_EQ(SegmentStatSettings.total, c.total) << int{c.sequence};
+        EXPECT_EQ(AcqSegState.segmentCount, c.count) << int{c.sequence};
+        EXPECT_EQ(AcqSegState.currentSegment, c.shown) << int{c.sequence};
+    }
+    SegmentStatSettings = settings;
+    Trigger = trigger;
+    AcqCtrlImages.plannedColumn = planned;
+    AcqSegState.segmentCount = 0;
+    AcqSegState.currentSegment = 0;
 }
 
 // A new stream holds nothing yet, over as much of the table as its capacity takes; each column's stream is one.
