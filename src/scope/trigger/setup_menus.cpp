@@ -1,4 +1,7 @@
 // The side menus that most trigger types share: type, source, coupling, level and mode.
+#include <algorithm>
+#include <vector>
+
 #include "base/casts.h"
 #include "scope/autoset/autoset.h"
 #include "scope/display/display_settings.h"
@@ -35,13 +38,25 @@ void ChooseSource(TriggerSource source) {
         IsDigital(source) ? Trig_SetDigitalSource(source) : Trig_SetSource(source);
 }
 
-std::string SourceRowText(int row) { return Trig_SourceName(Trig_ListPosToSource(row)); }
+// The list's rows are the sources on offer now, in the order of their codes, with no row for an input that is not.
+TriggerSource SourceAtRow(int row) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(Sources);
+    return row >= 0 && row < std::ssize(codes) ? TriggerSourceOf(codes[row]) : TriggerSource::Ch1;
+}
+
+int RowOfSource(TriggerSource source) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(Sources);
+    const auto found = std::ranges::find(codes, Index(source));
+    return found == codes.end() ? 0 : static_cast<int>(found - codes.begin());
+}
+
+std::string SourceRowText(int row) { return Trig_SourceName(SourceAtRow(row)); }
 
 }  // namespace
 
 // A digital channel is its source box, this far behind the rows' text position; the other sources are their names.
 void Trig_DrawSourceEntry(const MenuCanvas& row, int entry) {
-    const TriggerSource source = Trig_ListPosToSource(entry);
+    const TriggerSource source = SourceAtRow(entry);
     if (IsDigital(source))
         Menu_DrawListSourceBoxAt(row, ListTextLeft + ListSourceBoxOffset, Index(source) - Index(TriggerSource::D0));
     else
@@ -54,7 +69,7 @@ namespace {
 // the digital channels too has its rows drawn by its painter; that of the analog sources shows them as its texts.
 MenuList SourceRows(SideMenu id) {
     MenuList list{.count = [] { return static_cast<int>(Menu_ListedSourceCodes(Sources).size()); },
-                  .index = [] { return Trig_SourceToListPos(Trigger.source); },
+                  .index = [] { return RowOfSource(Trigger.source); },
                   .text = SourceRowText};
     if (id == SideMenu::TriggerSource) {
         list.drawText = Trig_DrawSourceEntry;
