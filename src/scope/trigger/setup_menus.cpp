@@ -323,7 +323,7 @@ SideMenuDef ThresholdMenu() {
          .hidden = [] { return !HasLowLevel(); }, .press = [] { Trig_LevelSelectKey(2); },
          .knob = Trig_DualLevelKnob},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
-        {.label = N_("Set to 50%"), .greyed = [] { return !IsChannel(Trigger.source); }, .hidden = HasLowLevel,
+        {.label = N_("Set to 50%"), .greyed = [] { return !IsChannel(Trigger.source); },
          .press = [] { Trig_SetLevel50Percent(true); }},
     }}};
 }
@@ -364,13 +364,17 @@ int Trig_TypeListPosOf(TriggerType type) {
     return Menu_MapSourceListIndex(OtherTypes, Index(type), SourceListMap::PositionOfCode);
 }
 
+// The runt and rise/fall menus show the keys too, and there they do nothing.
 MenuItemRecord Trig_PresetKey(LevelPreset preset) {
     const bool ttl = preset == LevelPreset::Ttl;
     return {.label = ttl ? N_("Set to TTL") : N_("Set to ECL"),
             .note = ttl ? "1.4V" : "-1.3V",
             .greyed = IsLineSource,
-            .hidden = HasLowLevel,
-            .press = [preset] { Trig_SetLevelPreset(preset); }};
+            .press = [preset] {
+                const BottomMenu bottom = MenuState.bottom;
+                if (bottom != BottomMenu::TriggerRunt && bottom != BottomMenu::TriggerRiseFall)
+                    Trig_SetLevelPreset(preset);
+            }};
 }
 
 MenuItemRecord Trig_SweepKey(Sweep sweep) {

@@ -101,7 +101,6 @@ void RefreshExternalLevel() {
 bool Trig_SetType(TriggerType type) {
     if (type == Trigger.type) return true;
     if (type == TriggerType::Delay && Trigger.type != TriggerType::Edge) return false;
-    if (type != TriggerType::Edge) Autorange_Cancel(ManualChange::Any);
     if (type == TriggerType::Timeout && Trigger.alternate) Trig_SetAlternate(false);
 
     const Sweep oldSweep = Trigger.sweep;

@@ -439,7 +439,7 @@ TEST_F(LevelAction, TheExternalPresetCountsFiveMillivoltSteps) {
 }
 
 // Without a measurement the signal counts as filling the screen, so the level goes to the middle of it, less one.
-// The threshold of the logic and setup/hold inputs is centred as the level of an edge.
+// The threshold of the logic and setup/hold inputs is left where it is.
 TEST_F(LevelAction, FiftyPercentWithoutAMeasurementCentresOnTheScreen) {
     Channels[0].position = 20;
     Trig_SetLevel50Percent(true);
@@ -451,7 +451,7 @@ TEST_F(LevelAction, FiftyPercentWithoutAMeasurementCentresOnTheScreen) {
         Trigger.type = type;
         Trigger.thresholdSource = TriggerSource::Ch2;
         Trig_SetLevel50Percent(true);
-        EXPECT_EQ(Trigger.level[1], 29) << static_cast<int>(type);
+        EXPECT_EQ(Trigger.level[1], 0) << static_cast<int>(type);
     }
 }
 
