@@ -110,7 +110,8 @@ void CentreLevel(int channel, const TriggerSettings& stage) {
         TriggerAcOffset = sum / 2;
         sum -= 2 * TriggerAcOffset;
     }
-    if (!UsesInputRows()) Trig_StoreLevel(TriggerSourceOf(channel), LevelKind::Main, static_cast<float>((sum >> 1) - 1));
+    if (!UsesInputRows())
+        Trig_StoreLevel(TriggerSourceOf(channel), LevelKind::Main, static_cast<float>((sum >> 1) - 1));
     FinishLevelChange(TriggerSourceOf(channel), LevelPreset::None);
 }
 
