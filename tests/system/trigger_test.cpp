@@ -285,9 +285,8 @@ TEST(TriggerLevel, InvertingTwiceGivesTheLevelBackWhereTheScreenEdgeHeldIt) {
     EXPECT_EQ(scpi.query("TRIGger:LEVel?"), "1.000E+00");
 }
 
-// A knob step that the position's limit cuts short still takes the level along to the screen edge: left where it
-// was, the level would stand above the top of the screen.
-TEST(TriggerLevel, APositionStepCutAtTheLimitKeepsTheLevelOnTheScreen) {
+// A knob step that the position's limit cuts short leaves the level where it was.
+TEST(TriggerLevel, APositionStepCutAtTheLimitLeavesTheLevel) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
     // At 2 V/div the position reaches 313 pixels (25.04 V); 311 pixels put the ground line 207 pixels off the top.
@@ -295,7 +294,7 @@ TEST(TriggerLevel, APositionStepCutAtTheLimitKeepsTheLevelOnTheScreen) {
     ASSERT_EQ(scpi.query("TRIGger:LEVel?"), "-1.688E+01") << "held at the top of the screen";
     scope.turn("vertpos1", 2);  // four pixels asked, two taken
     ASSERT_TRUE(Eventually([&] { return scpi.query("CHANnel1:POSition?") == "2.504E+01"; }));
-    EXPECT_EQ(scpi.query("TRIGger:LEVel?"), "-1.704E+01");
+    EXPECT_EQ(scpi.query("TRIGger:LEVel?"), "-1.688E+01");
 }
 
 TEST(TriggerLevel, AcCouplingFindsASmallSignalOnALargeOffset) {

@@ -75,13 +75,15 @@ SystemSettingsRecord DefaultSystemSettings(const SystemSettingsRecord& old) {
             .statusBarOptions = StatusBarDate};
 }
 
-// The saved flags of the setup and waveform slots say which slot files exist, which a default setup leaves alone.
+// A client that resets the instrument over GPIB or the serial line keeps its address and its line settings, so the
+// reply to the reset reaches it. The saved flags of the setup and waveform slots say which slot files exist, which a
+// default setup leaves alone.
 void LoadBlocksKeepingInterfaces() {
-    const auto kept = std::tuple(DefaultSystemSettings(SystemSettings), GpibSettings, SerialSettings, BeeperSettings);
+    const auto kept = std::tuple(DefaultSystemSettings(SystemSettings), GpibSettings, SerialSettings);
     const auto slots = std::tuple(SaveRecallSettings.setupSlotSaved, SaveRecallSettings.waveformSlotSaved);
     const AwgSettingsRecord generator = AwgSettingsBlock;
     Setup_LoadDefaultBlocks();
-    std::tie(SystemSettings, GpibSettings, SerialSettings, BeeperSettings) = kept;
+    std::tie(SystemSettings, GpibSettings, SerialSettings) = kept;
     std::tie(SaveRecallSettings.setupSlotSaved, SaveRecallSettings.waveformSlotSaved) = slots;
     if (generator.outputs[0].presetAlone) AwgSettingsBlock = generator;
 }
@@ -215,6 +217,7 @@ void Sys_LoadDefaultSetup() {
     Disp_ResetRefSubstitution();
     Fm_InitDefaultNames();
     Fm_RequestListRefresh();
+    App_ClearRunState();
     Sys_DefaultSetupCloseMenus();
     Menu_ResetAllMenuStates();
     Bus_RefreshDecodeLayout();

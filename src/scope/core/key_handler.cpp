@@ -117,7 +117,7 @@ bool CourseViewerTakes(Key key) {
 }
 
 // Judged by what the key does, so that the zoom key of the two-channel panel, on the third channel's wires, is kept
-// out of a running test as the four-channel panel's is.
+// out of a running test as the four-channel panel's is: a zoom under the test would judge the zoomed trace.
 bool MaskTestTakes(Key code) {
     const Key key = Key_MapTwoChannelCode(code);
     const bool spoilsTest = MovesTraces(key) || IsOneOf(key, {Key::Acquire, Key::Zoom});

@@ -119,6 +119,12 @@ std::string Lua_ScriptPath() {
 bool App_IsScriptRunning() { return AppStateWord.test(AppState::DebugRun | AppState::AppRun); }
 bool App_HasRunState() { return AppStateWord.any(); }
 
+void App_ClearRunState() {
+    if (App_IsScriptRunning()) return;
+    AppStateWord.clear();
+    AppStateCopy = 0;
+}
+
 bool Lua_RequestRun(AppState kind, std::string_view path) {
     if (App_IsScriptRunning()) return false;
     Lua_SetScriptPath(path);

@@ -16,6 +16,9 @@ bool Lua_IsAbortRequested();
 bool App_IsScriptRunning();
 // A run asked for, going, or ended and not yet cleared up by its application.
 bool App_HasRunState();
+// The default setup forgets a run that asked for or ended. A run that goes on keeps its state: the script that
+// asked for the default setup keeps its screen and its keys.
+void App_ClearRunState();
 // Back to the launcher's list, where the user started an application from: the application menu with its first key
 // pressed and the list open.
 void App_ReturnToLauncher();

@@ -71,11 +71,12 @@ void WriteLevel(TriggerSource source) {
 }
 
 // As the LEVEL knob: the mode slot keeps the new level before it is written to the comparators that use it.
-void FinishLevelChange(TriggerSource source, LevelPreset preset) {
+enum class EndsAutorange : bool { No, Yes };
+void FinishLevelChange(TriggerSource source, LevelPreset preset, EndsAutorange ends = EndsAutorange::Yes) {
     Trigger.levelPreset = preset;
     Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
     WriteLevel(source);
-    Autorange_Cancel(ManualChange::Any);
+    if (ends == EndsAutorange::Yes) Autorange_Cancel(ManualChange::Any);
     Ovl_ShowTriggerLevel();
     Acq_RestartAndWait();
     PanelPaintFlags.raise(Panel::Trigger);
@@ -93,10 +94,13 @@ void SetPreset(TriggerSource source, LevelPreset preset, LevelKind kind = LevelK
         TriggerLevelTexts[Index(source)] = Format("%.2f%s", value, UnitOf(source));
         Trig_SaveLevelTexts();
     }
-    FinishLevelChange(source, preset);
+    // A preset ends autoranging from the edge trigger's menu only.
+    FinishLevelChange(source, preset,
+                      MenuState.bottom == BottomMenu::TriggerEdge ? EndsAutorange::Yes : EndsAutorange::No);
 }
 
-// An extreme that cannot be measured counts as the edge of the screen.
+// An extreme that cannot be measured counts as the edge of the screen. The threshold of the logic and setup/hold
+// inputs is not centred: the action only stores and writes what is set.
 void CentreLevel(int channel, const TriggerSettings& stage) {
     const LevelBand screen = ScreenBand(Channels[channel]);
     int sum =
@@ -106,7 +110,8 @@ void CentreLevel(int channel, const TriggerSettings& stage) {
         TriggerAcOffset = sum / 2;
         sum -= 2 * TriggerAcOffset;
     }
-    Trig_StoreLevel(TriggerSourceOf(channel), LevelKind::Main, static_cast<float>((sum >> 1) - 1));
+    if (!UsesInputRows())
+        Trig_StoreLevel(TriggerSourceOf(channel), LevelKind::Main, static_cast<float>((sum >> 1) - 1));
     FinishLevelChange(TriggerSourceOf(channel), LevelPreset::None);
 }
 
@@ -178,9 +183,9 @@ void Trig_SetSourceLevels(std::initializer_list<LevelValue> levels) {
 }
 
 // Runt and rise/fall have a low level beside the main one; the other types have the main level only. A remote
-// command takes its preset whichever menu the screen shows.
+// command takes its preset whichever menu the screen shows, and stores the level with its text.
 void Trig_SetLevelPreset(LevelPreset preset, LevelKind kind) {
-    if (Trigger.type == TriggerType::Video) return;
+    if (Trigger.type == TriggerType::Video) return;  // no level to set
     SetPreset(Trig_EditedLevelSource(), preset, HasTwoLevels(Trigger.type) ? kind : LevelKind::Main);
 }
 

@@ -1,4 +1,7 @@
 // The side menus that most trigger types share: type, source, coupling, level and mode.
+#include <algorithm>
+#include <vector>
+
 #include "base/casts.h"
 #include "scope/autoset/autoset.h"
 #include "scope/display/display_settings.h"
@@ -35,13 +38,25 @@ void ChooseSource(TriggerSource source) {
         IsDigital(source) ? Trig_SetDigitalSource(source) : Trig_SetSource(source);
 }
 
-std::string SourceRowText(int row) { return Trig_SourceName(Trig_ListPosToSource(row)); }
+// The list's rows are the sources on offer now, in the order of their codes, with no row for an input that is not.
+TriggerSource SourceAtRow(int row) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(Sources);
+    return row >= 0 && row < std::ssize(codes) ? TriggerSourceOf(codes[row]) : TriggerSource::Ch1;
+}
+
+int RowOfSource(TriggerSource source) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(Sources);
+    const auto found = std::ranges::find(codes, Index(source));
+    return found == codes.end() ? 0 : static_cast<int>(found - codes.begin());
+}
+
+std::string SourceRowText(int row) { return Trig_SourceName(SourceAtRow(row)); }
 
 }  // namespace
 
 // A digital channel is its source box, this far behind the rows' text position; the other sources are their names.
 void Trig_DrawSourceEntry(const MenuCanvas& row, int entry) {
-    const TriggerSource source = Trig_ListPosToSource(entry);
+    const TriggerSource source = SourceAtRow(entry);
     if (IsDigital(source))
         Menu_DrawListSourceBoxAt(row, ListTextLeft + ListSourceBoxOffset, Index(source) - Index(TriggerSource::D0));
     else
@@ -54,7 +69,7 @@ namespace {
 // the digital channels too has its rows drawn by its painter; that of the analog sources shows them as its texts.
 MenuList SourceRows(SideMenu id) {
     MenuList list{.count = [] { return static_cast<int>(Menu_ListedSourceCodes(Sources).size()); },
-                  .index = [] { return Trig_SourceToListPos(Trigger.source); },
+                  .index = [] { return RowOfSource(Trigger.source); },
                   .text = SourceRowText};
     if (id == SideMenu::TriggerSource) {
         list.drawText = Trig_DrawSourceEntry;
@@ -308,7 +323,7 @@ SideMenuDef ThresholdMenu() {
          .hidden = [] { return !HasLowLevel(); }, .press = [] { Trig_LevelSelectKey(2); },
          .knob = Trig_DualLevelKnob},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
-        {.label = N_("Set to 50%"), .greyed = [] { return !IsChannel(Trigger.source); }, .hidden = HasLowLevel,
+        {.label = N_("Set to 50%"), .greyed = [] { return !IsChannel(Trigger.source); },
          .press = [] { Trig_SetLevel50Percent(true); }},
     }}};
 }
@@ -349,13 +364,17 @@ int Trig_TypeListPosOf(TriggerType type) {
     return Menu_MapSourceListIndex(OtherTypes, Index(type), SourceListMap::PositionOfCode);
 }
 
+// The runt and rise/fall menus show the keys too, and there they do nothing.
 MenuItemRecord Trig_PresetKey(LevelPreset preset) {
     const bool ttl = preset == LevelPreset::Ttl;
     return {.label = ttl ? N_("Set to TTL") : N_("Set to ECL"),
             .note = ttl ? "1.4V" : "-1.3V",
             .greyed = IsLineSource,
-            .hidden = HasLowLevel,
-            .press = [preset] { Trig_SetLevelPreset(preset); }};
+            .press = [preset] {
+                const BottomMenu bottom = MenuState.bottom;
+                if (bottom != BottomMenu::TriggerRunt && bottom != BottomMenu::TriggerRiseFall)
+                    Trig_SetLevelPreset(preset);
+            }};
 }
 
 MenuItemRecord Trig_SweepKey(Sweep sweep) {

@@ -101,7 +101,6 @@ void RefreshExternalLevel() {
 bool Trig_SetType(TriggerType type) {
     if (type == Trigger.type) return true;
     if (type == TriggerType::Delay && Trigger.type != TriggerType::Edge) return false;
-    if (type != TriggerType::Edge) Autorange_Cancel(ManualChange::Any);
     if (type == TriggerType::Timeout && Trigger.alternate) Trig_SetAlternate(false);
 
     const Sweep oldSweep = Trigger.sweep;
@@ -301,18 +300,31 @@ bool Trig_SourceEntryAvailable(TriggerSource source) {
     return source == TriggerSource::Line || (source == TriggerSource::Ext && Trig_ExtInputPresent());
 }
 
+// The position that a source keeps in the trigger record. A two-channel model has no CH3 and CH4, so its codes from
+// EXT on move two places up; the video, runt and rise/fall types offer no external input, which moves the rest two
+// more. The four-channel model keeps the codes, but for those types.
+constexpr int AbsentChannelPlaces = 2;
+constexpr int AbsentExternalPlaces = 2;
+
 int Trig_SourceToListPos(TriggerSource source) {
-    int position = 0;
-    for (int code = 0; code < Index(source); ++code) position += Trig_SourceEntryAvailable(TriggerSourceOf(code));
-    return position;
+    const int code = Index(source);
+    const bool channelsOnly = NeedsAnalogChannel(Trigger.type);
+    if (Sys_IsFourChannelModel())
+        return channelsOnly && code > Index(TriggerSource::Ch4) ? code - AbsentExternalPlaces : code;
+    if (code < Index(TriggerSource::Ch3)) return code;
+    return code - AbsentChannelPlaces - (channelsOnly ? AbsentExternalPlaces : 0);
 }
 
 TriggerSource Trig_ListPosToSource(int position) {
-    for (int code = 0; code <= Index(TriggerSource::D15); ++code) {
-        const TriggerSource source = TriggerSourceOf(code);
-        if (Trig_SourceEntryAvailable(source) && position-- == 0) return source;
-    }
-    return TriggerSource::Ch1;
+    const bool channelsOnly = NeedsAnalogChannel(Trigger.type);
+    const int lastChannel = Sys_AnalogChannelCount - 1;
+    int code = position;
+    if (!Sys_IsFourChannelModel() && position > lastChannel)
+        code += AbsentChannelPlaces + (channelsOnly ? AbsentExternalPlaces : 0);
+    else if (channelsOnly && position > lastChannel)
+        code += AbsentExternalPlaces;
+    if (position < 0 || code > Index(TriggerSource::D15)) return TriggerSource::Ch1;
+    return TriggerSourceOf(code);
 }
 
 bool Trig_TypeEntryAvailable(TriggerType type) {

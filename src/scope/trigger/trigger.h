@@ -76,8 +76,10 @@ bool Trig_ExtInputPresent();
 // What the source list and the list of other types offer now.
 bool Trig_SourceEntryAvailable(TriggerSource source);
 bool Trig_TypeEntryAvailable(TriggerType type);
+// The source's position as the trigger record stores it (`sourceListPos`): the code, less the places of the inputs
+// that the model or the type lacks. CH1 for a position past the last source.
 int Trig_SourceToListPos(TriggerSource source);
-TriggerSource Trig_ListPosToSource(int position);  // CH1 past the end of the list
+TriggerSource Trig_ListPosToSource(int position);
 
 // Whether the type and source in force can use this coupling.
 bool Trig_IsCouplingAvailable(TriggerCoupling coupling);

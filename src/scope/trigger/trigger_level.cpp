@@ -10,6 +10,7 @@
 #include "scope/hw/volts_per_div.h"
 #include "scope/trigger/level_limits.h"
 #include "scope/trigger/trigger_slots.h"
+#include "scope/vertical/position.h"
 #include "scope/vertical/scale.h"
 
 namespace {
@@ -100,8 +101,8 @@ float StepChannelLevel(int channel, LevelKind kind, int step) {
     float fraction = Level(channel, kind) - static_cast<float>(whole);
     if (fraction * static_cast<float>(step) < 0) fraction = step = 0;
     const int stepped = StepWithin(whole, step, ScreenBand(Channels[channel]));
-    // Across zero, and at the edge, the fraction would be cut to another whole pixel.
-    const bool keepsFraction = stepped == whole + step && fraction * static_cast<float>(stepped) >= 0;
+    // Across zero the fraction would give the level another whole pixel than the one the records hold.
+    const bool keepsFraction = fraction * static_cast<float>(stepped) >= 0;
     return static_cast<float>(stepped) + (keepsFraction ? fraction : 0);
 }
 
@@ -160,8 +161,10 @@ void Trig_RefreshChannelLevels(int channel) {
     for (const LevelKind kind : BothLevels) Trig_StepLevel(0, TriggerSourceOf(channel), kind);
 }
 
+// A position that met its limit moves no level.
 void Trig_FollowPosition(int steps, int channel, LevelKind kind) {
-    Place(channel, kind, Trig_FollowPositionCore(steps, channel, kind));
+    if (!PositionClamped) Place(channel, kind, Trig_FollowPositionCore(steps, channel, kind));
+    ChannelThresholdPresets[channel] = ThresholdPreset::User;
 }
 
 namespace {

@@ -191,7 +191,5 @@ void Trig_SetWhen(TimeCondition when) {
 void Trig_SetTimeoutWhen(TimeoutWhen when) {
     Trigger.timeoutWhen = when;
     Autorange_Cancel(ManualChange::Any);
-    // The setup that an autoset undo would bring back had another condition.
-    Autoset_DropUndo();
     Trig_FinishChange([](int slot) { Trig_WriteTimeoutWhen(slot, Trigger); });
 }

@@ -154,9 +154,7 @@ void Chan_KeyInvert(BottomMenu menu, int /*key*/) {
 
 void Chan_KeyExpand(BottomMenu menu, int /*key*/) {
     const int channel = ChannelOf(menu);
-    // Autoranging goes on: the key changes how a scale change expands, not a scale.
-    // The undo of the last autoset would bring back the other way of expanding with the scales that went with it.
-    Autoset_DropUndo();
+    Autorange_Cancel(ManualChange::Any);
     FinePositionResidual[channel] = 0;
     Channels[channel].expandCenter = !Channels[channel].expandCenter;
 }

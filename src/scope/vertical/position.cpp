@@ -48,11 +48,11 @@ void Chan_StepPosition(int channel, int steps) {
     if (!Channels[channel].display) return;
     MoveAndShow(channel, Channels[channel].position + steps);
     Trig_WriteCoupling(SharedTriggerSlot, Trigger);  // its high-pass filter settles on the source's ground line
-    // Also after a step that the limit cut short: the levels stay on the screen however far the position got.
     Trig_FollowPosition(0, channel, LevelKind::Main);
     Trig_FollowPosition(0, channel, LevelKind::Low);
-    Trig_WriteChannelLevels(channel);
     PanelPaintFlags.raise(Panel::Trigger);
+    PositionClamped = false;
+    Trig_WriteChannelLevels(channel);
     Chan_RefreshLevelMenus();
 }
 
@@ -81,6 +81,7 @@ void Chan_ZeroPosition(int channel) {
 
 void Chan_SetPositionClamped(int channel, int pixels) {
     const int limit = Chan_PositionLimit(Channels[channel]);
+    if (pixels < -limit || pixels > limit) PositionClamped = true;
     Channels[channel].position = std::clamp(pixels, -limit, limit);
     Chan_RefreshFrontEnd(channel);
     Chan_FormatOffsetText(channel);

@@ -9,6 +9,9 @@
 // Each channel's position as a voltage, and the channel that the position pop-up shows.
 inline std::array<std::string, MaxChannels> OffsetText;
 inline int OffsetReadoutChannel = 0;
+// Set when the last position set met the limit of its scale; the trigger levels do not follow such a step. The
+// position knob clears it after each step.
+inline bool PositionClamped = false;
 
 // The position knob: the trigger levels stay on the screen. 0 steps apply what is stored.
 void Chan_StepPosition(int channel, int steps);

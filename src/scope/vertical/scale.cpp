@@ -108,11 +108,6 @@ void StoreNearestScale(ChannelSettings& settings, double voltsPerDiv) {
     if (voltsPerDiv > NominalVoltsPerDiv[0] && voltsPerDiv < NominalVoltsPerDiv[highest]) {
         index = Hw_FindScaleIndex(voltsPerDiv, 0, highest);
         fine = Hw_FindScaleFine(index, voltsPerDiv);
-        // The fine steps end 1 % above the scale below, which may be the nearer one.
-        if (voltsPerDiv - NominalVoltsPerDiv[index - 1] < Hw_VoltsPerDivFine(index, -MaxFinePercent) - voltsPerDiv) {
-            --index;
-            fine = 0;
-        }
     }
     settings.scaleIndex = static_cast<std::int8_t>(index);
     settings.finePercent = static_cast<std::int8_t>(fine);

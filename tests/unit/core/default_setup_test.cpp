@@ -110,8 +110,8 @@ std::map<std::size_t, Bytes> KeptAndAdjusted() {
         expected[split] = Cursors(60, 180, 250, 750, 250, 750);
         expected[split][12] = static_cast<int>(split) - 33;
     }
-    // A client that resets the instrument keeps its GPIB address, its serial line and its beeper.
-    for (const std::size_t block : {28, 29, 46}) expected[block] = Scribbled(0, FactoryBlocks[block].size);
+    // A client that resets the instrument keeps its GPIB address and its serial line; the beeper starts over.
+    for (const std::size_t block : {28, 29}) expected[block] = Scribbled(0, FactoryBlocks[block].size);
     // The list of saved slots is what the files say.
     expected[SaveRecallBlock] =
         Scribbled(offsetof(SaveRecallRecord, setupSlotSaved), SetupSlotCount + WaveformSlotCount);

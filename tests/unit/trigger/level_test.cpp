@@ -43,6 +43,17 @@ TEST_F(Level, StepsBySquaresAndStopsAtTheScreenEdge) {
     EXPECT_EQ(TriggerFirstStage.level[0], -120);
 }
 
+// The fraction that a change of scale left stays with a step that the screen edge stops, and goes with a step that
+// turns toward zero.
+TEST_F(Level, AStepKeepsTheFractionAtTheEdgeAndDropsItTowardZero) {
+    Trig_StoreLevel(Ch1, LevelKind::Main, 99.4f);
+    Trig_StepLevel(2, Ch1);
+    EXPECT_FLOAT_EQ(TriggerLevelTable[0], 100.4f);
+    EXPECT_EQ(Trigger.level[0], 100);
+    Trig_StepLevel(-1, Ch1);
+    EXPECT_FLOAT_EQ(TriggerLevelTable[0], 100.0f);
+}
+
 TEST_F(Level, TheExternalLevelSpeedsUpFarOutAndHasLessRangeWithAcCoupling) {
     Trig_StoreLevel(TriggerSource::Ext, LevelKind::Main, -2500);
     Trig_StepLevel(2, TriggerSource::Ext);
@@ -428,7 +439,7 @@ TEST_F(LevelAction, TheExternalPresetCountsFiveMillivoltSteps) {
 }
 
 // Without a measurement the signal counts as filling the screen, so the level goes to the middle of it, less one.
-// The threshold of the logic and setup/hold inputs is centred as the level of an edge.
+// The threshold of the logic and setup/hold inputs is left where it is.
 TEST_F(LevelAction, FiftyPercentWithoutAMeasurementCentresOnTheScreen) {
     Channels[0].position = 20;
     Trig_SetLevel50Percent(true);
@@ -440,19 +451,27 @@ TEST_F(LevelAction, FiftyPercentWithoutAMeasurementCentresOnTheScreen) {
         Trigger.type = type;
         Trigger.thresholdSource = TriggerSource::Ch2;
         Trig_SetLevel50Percent(true);
-        EXPECT_EQ(Trigger.level[1], 29) << static_cast<int>(type);
+        EXPECT_EQ(Trigger.level[1], 0) << static_cast<int>(type);
     }
 }
 
-// A position step that the scale's limit cuts short still takes the levels along, so that a level held at the top
-// of the screen stays on it.
-TEST_F(LevelAction, APositionStoppedAtItsLimitStillTakesTheLevelsAlong) {
+// A position step that the scale's limit cuts short leaves the levels where they are; the next step that the limit
+// does not cut takes them along again.
+TEST_F(LevelAction, APositionStoppedAtItsLimitLeavesTheLevels) {
     Channels[0].scaleIndex = 7;  // 100 mV/div: positions within +-1250
     Channels[0].position = 1240;
     Trig_StoreLevel(Ch1, LevelKind::Main, 100 - 1240);
     Chan_StepPosition(0, 20);
     EXPECT_EQ(Channels[0].position, 1250);
-    EXPECT_EQ(Trigger.level[0], 100 - 1250);
+    EXPECT_EQ(Trigger.level[0], 100 - 1240);
+    EXPECT_FALSE(PositionClamped);
+    Chan_StepPosition(0, 20);
+    Chan_StepPosition(0, -100);
+    EXPECT_EQ(Channels[0].position, 1150);
+    EXPECT_EQ(Trigger.level[0], 100 - 1240) << "a level inside the screen stays";
+    Chan_StepPosition(0, 200);
+    Chan_StepPosition(0, -5);
+    EXPECT_EQ(Trigger.level[0], 100 - 1245) << "pushed by the top edge again";
 }
 
 // In the split layouts each window triggers on its own channel: moving a channel rewrites its comparator even while

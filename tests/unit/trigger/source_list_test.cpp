@@ -23,37 +23,44 @@ protected:
         Trigger = {};
     }
 
-    static std::vector<TriggerSource> Rows() {
+    static std::vector<TriggerSource> Offered() {
         std::vector<TriggerSource> rows;
-        for (int code = 0; code <= Index(D15); ++code) {
-            if (!Trig_SourceEntryAvailable(TriggerSourceOf(code))) continue;
-            EXPECT_EQ(Trig_SourceToListPos(TriggerSourceOf(code)), std::ssize(rows)) << code;
-            rows.push_back(Trig_ListPosToSource(static_cast<int>(rows.size())));
-        }
+        for (int code = 0; code <= Index(D15); ++code)
+            if (Trig_SourceEntryAvailable(TriggerSourceOf(code))) rows.push_back(TriggerSourceOf(code));
         return rows;
     }
 };
 
-// Each row maps back to the source it was made from, on both models and for the types that need a channel. The rows
-// are the sources on offer with no gap for an input that the model lacks: the list has as many rows as it offers,
-// and a four-channel model, which has no external input, has AC Line in its fifth row.
-TEST_F(TriggerSourceList, RowsAndSourcesMapBothWays) {
+// The list offers the sources of the model and the type, with no row for an input that it lacks. The position that
+// the trigger record keeps is the code less the places of the missing inputs, so a four-channel model, which has no
+// external input, keeps AC Line at 5, and every position maps back to its source.
+TEST_F(TriggerSourceList, OfferedSourcesAndTheirStoredPositions) {
     struct Case {
         int channels;
         TriggerType type;
         std::vector<TriggerSource> rows;
+        std::vector<int> positions;
     };
     const Case cases[] = {
-        {4, TriggerType::Edge, {Ch1, Ch2, Ch3, Ch4, Line}},
-        {2, TriggerType::Edge, {Ch1, Ch2, Ext, Line}},
-        {2, TriggerType::Video, {Ch1, Ch2}},
+        {4, TriggerType::Edge, {Ch1, Ch2, Ch3, Ch4, Line}, {0, 1, 2, 3, 5}},
+        {2, TriggerType::Edge, {Ch1, Ch2, Ext, Line}, {0, 1, 2, 3}},
+        {2, TriggerType::Video, {Ch1, Ch2}, {0, 1}},
+        {4, TriggerType::Runt, {Ch1, Ch2, Ch3, Ch4}, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         Sys_AnalogChannelCount = c.channels;
         Trigger.type = c.type;
-        EXPECT_EQ(Rows(), c.rows) << c.channels << " channels, type " << Index(c.type);
+        const std::vector<TriggerSource> rows = Offered();
+        EXPECT_EQ(rows, c.rows) << c.channels << " channels, type " << Index(c.type);
+        for (std::size_t row = 0; row < rows.size() && row < c.positions.size(); ++row) {
+            EXPECT_EQ(Trig_SourceToListPos(rows[row]), c.positions[row]) << c.channels << " channels, row " << row;
+            EXPECT_EQ(Trig_ListPosToSource(c.positions[row]), rows[row]) << c.channels << " channels, row " << row;
+        }
     }
-    EXPECT_EQ(Trig_ListPosToSource(9), Ch1) << "past the end";
+    Sys_AnalogChannelCount = 4;
+    Trigger.type = TriggerType::Edge;
+    EXPECT_EQ(Trig_SourceToListPos(TriggerSourceOf(Index(D0) + 2)), Index(D0) + 2);
+    EXPECT_EQ(Trig_ListPosToSource(Index(D15) + 1), Ch1) << "past the end";
 }
 
 // The Others list offers no type that lies outside its order table, so that table orders the whole list.
@@ -107,6 +114,15 @@ TEST_F(DigitalTriggerSource, WritesNothingOnTheAnalogSide) {
     Trig_SetSource(Ch2);
     EXPECT_TRUE(OverlayRefreshBits.take(OverlayRefresh::TriggerLevel));
     EXPECT_TRUE(AcqRequest.take(AcqJob::Trigger));
+}
+
+// Choosing a source keeps its stored position with it: AC Line on the four-channel model at 5.
+TEST_F(DigitalTriggerSource, ChoosingASourceStoresItsPosition) {
+    Sys_AnalogChannelCount = 4;
+    Trig_SetSource(Line);
+    EXPECT_EQ(Trigger.sourceListPos, 5);
+    Trig_SetSource(Ch3);
+    EXPECT_EQ(Trigger.sourceListPos, 2);
 }
 
 }  // namespace

@@ -564,8 +564,8 @@ TEST_F(MenuUpdate, TheTriggerListRowsPlaceTheirColumnsFromTheTextPosition) {
     const int fitted = LaChannelCount.exchange(8);
     row.fill({});
     expected.fill({});
-    Trig_DrawSourceEntry({rowPixmap, 5, 0, Width - 10, Height - 2, false, false},
-                         Trig_SourceToListPos(TriggerSourceOf(Index(TriggerSource::D0) + 2)));
+    constexpr int D2Row = 7;  // after CH1-CH4 and AC Line, D0 and D1
+    Trig_DrawSourceEntry({rowPixmap, 5, 0, Width - 10, Height - 2, false, false}, D2Row);
     Gui_DrawSourceBox(expectedPixmap, 2, 57 + 46, 0 + 2);
     EXPECT_EQ(row, expected);
     LaChannelCount = fitted;

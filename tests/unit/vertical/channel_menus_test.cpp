@@ -122,28 +122,21 @@ TEST(ChannelMenus, TheCouplingKeyCyclesTheMenusChannelAndSkipsAcBelowOneMegohm) 
 
 namespace {
 
-// The expand key, unlike the other keys of a channel's menu, drops the undo of the last autoset: the scales it chose
-// went with the way of expanding that the key changes. Autoranging stays on, since no scale changed.
-TEST(ChannelMenus, TheExpandKeyDropsTheAutosetUndoAndLeavesAutorangingOn) {
+// The expand key is a change by hand, so it ends autoranging. The setup from before the last autoset stays the one
+// that Undo brings back.
+TEST(ChannelMenus, TheExpandKeyEndsAutorangingAndKeepsTheAutosetUndo) {
     sim::Board board{4};
     platform::InstallBoard(board);
     Acq_BecomeServer();
     const auto saved = Channels;
-    const struct {
-        bool expand;
-        int afterUndo;
-    } cases[] = {{false, 3}, {true, 7}};
-    for (const auto& c : cases) {
-        Channels[1].scaleIndex = 3;
-        Autoset_SaveUndo();
-        Channels[1].scaleIndex = 7;
-        AutorangeOn = true;
-        if (c.expand) Chan_KeyExpand(Chan_MenuOf(1), ChannelKey::Expand);
-        EXPECT_TRUE(AutorangeOn);
-        AutorangeOn = false;
-        Autoset_Undo();
-        EXPECT_EQ(Channels[1].scaleIndex, c.afterUndo) << (c.expand ? "after the expand key" : "straight");
-    }
+    Channels[1].scaleIndex = 3;
+    Autoset_SaveUndo();
+    Channels[1].scaleIndex = 7;
+    AutorangeOn = true;
+    Chan_KeyExpand(Chan_MenuOf(1), ChannelKey::Expand);
+    EXPECT_FALSE(AutorangeOn);
+    Autoset_Undo();
+    EXPECT_EQ(Channels[1].scaleIndex, 3);
     Channels = saved;
     MenuRequests.take();
 }

@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/status.h"
+#include "scope/autoset/autoset.h"
 #include "scope/core/frequency_counter.h"
 #include "scope/core/model.h"
 #include "scope/horizontal/run_state.h"
@@ -42,7 +43,9 @@ double TimeSeconds(TriggerTime which) { return Trig_GetTime(which) / Nanoseconds
 ScpiError SetType(TriggerType type) {
     // The bus and logic types are entries of the list of other types, which offers them only where they can work.
     if ((type == Bus || type == Logic) && !Trig_TypeEntryAvailable(type)) return ScpiError::SettingsConflict;
+    const bool changes = type != Trigger.type;
     if (!Trig_SetType(type)) return ScpiError::SettingsConflict;
+    if (changes && type != TriggerType::Edge) Autorange_Cancel(ManualChange::Any);
     Menu_SyncTypeListSelection();  // the Others key stands for the type it lists, or starts again from the top
     return ScpiError::None;
 }
