@@ -34,6 +34,8 @@ void RequestNewPlan(Flags<TimebaseChange> changes) {
     AcqRequest.raise(AcqJob::Replan);
 }
 
+// Alternate triggering keeps roll off too: its layout fetches each channel at its own trigger, and has no roll of
+// its own, so the roll flag would stand over a trace that does not roll.
 bool MayRoll() {
     const bool plainView = DisplayModeState == DisplayMode::Normal || DisplayModeState == DisplayMode::Fft;
     const bool needsTrigger = Trigger.sweep == Sweep::Normal || Trigger.alternate || SegmentStatSettings.on;

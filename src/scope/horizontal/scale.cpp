@@ -203,6 +203,8 @@ bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalReco
         Hor_PlanSampling(DisplayMode::Normal);
         if (kind == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);
     } else if (kind == DisplayMode::Split) {
+        // Nothing else plans a split window: unplanned, it would keep the samples per point and the rate of its old
+        // scale, and its position limits, trigger window and rate readout with them.
         Hor_PlanWindowSampling(channel);
     }
 

@@ -24,7 +24,8 @@
 
 namespace {
 
-// Each does nothing unless its window is open. A BackedWindow needs no entry here.
+// Each does nothing unless its window is open. Every open one is asked, not only the first: a second window open
+// beside it would stay erased under what closed. A BackedWindow needs no entry here.
 void RequestDialogsRedraw() {
     Lan_RequestSettingsRedraw();
     Seg_RequestInfoRedraw();

@@ -76,7 +76,8 @@ void AdoptSlot(int slot, DisplayMode next) {
     Acquire = WindowAcquire[slot];
     Trigger = TriggerChannelRecords[slot];
 
-    // The level lines keep their place in divisions; a split window is 240 rows high and the single one 400.
+    // The level lines keep their place in divisions: their rows scale with the windows' heights, 240 rows split and 400
+    // single. The time cursors count display points, which do not change with the window.
     if (next == DisplayMode::Normal) {
         CursorSets.main = CursorSets.split[slot];
         for (std::int16_t* row : {&CursorSets.main.levelPosA, &CursorSets.main.levelPosB}) *row = *row * 400 / 240;
@@ -211,7 +212,7 @@ void Menu_SetupSplitWindows(SplitSetup mode) {
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (Channels[channel].display) SetUpWindowOf(channel);
     }
-    Menu_LoadModeSlotSettings(BottomMenu::None);
+    Menu_LoadModeSlotSettings(MenuState.bottom);
     Cursor_SelectActiveSet();
     if (mode != SplitSetup::FromSingleWindow) Cursor_UpdateAllReadouts();
     Meas_FollowLayout();
@@ -285,6 +286,9 @@ void Menu_NoteQuadEntry() {
 void Menu_ToggleSplitWindows() {
     // The new layout paints over an open file browser, which then lists its folder again.
     if (Fm_IsBrowserOpen()) Fm_RequestListRefresh();
+    // The acquisition programs its windows again on the next pass: the split ones, or, leaving them, the layout that
+    // the single window sets in their place.
+    Acq_RequestWindowMode(AcqLayout::SplitWindows);
     if (!Disp_IsSplitLayout()) {
         Menu_EnterSplitWindows(true);
     } else if (MenuState.bottom != BottomMenu::SplitWindows) {

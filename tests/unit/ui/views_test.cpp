@@ -31,6 +31,7 @@
 #include "scope/search/search_settings.h"
 #include "scope/search/search_setup.h"
 #include "scope/storage/setup/bus_settings.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -169,6 +170,22 @@ TEST_F(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
     EXPECT_TRUE(Trigger.sequenceFlags & SingleArmed);
     EXPECT_EQ(Trigger.sweep, Sweep::Normal);
     for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_FALSE(record.sequenceFlags & SingleArmed);
+}
+
+// Split from a trigger menu, the picked window's trigger is the one the menus edit, and the bottom menu becomes the
+// menu of its type.
+TEST_F(Views, SplittingFromATriggerMenuShowsTheMenuOfThePickedWindowsType) {
+    const auto records = TriggerChannelRecords;
+    ShowChannelsBelow(2);
+    for (TriggerSettings& record : TriggerChannelRecords) record.type = TriggerType::PulseWidth;
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::TriggerEdge;
+    Menu_EnterSplitWindows(false);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
+    EXPECT_EQ(Trigger.type, TriggerType::PulseWidth);
+    EXPECT_EQ(MenuState.bottom, Trig_MenuOfType(TriggerType::PulseWidth));
+    EXPECT_EQ(MenuState.pendingBottom, Trig_MenuOfType(TriggerType::PulseWidth));
+    PressFullScreen();
+    TriggerChannelRecords = records;
 }
 
 // The Full Screen key works in its own menu: elsewhere it only brings that menu up, and the join that follows gives the
