@@ -251,8 +251,8 @@ std::optional<RecordView> ReferenceView(const DisplayRecord& record) {
 }
 
 // The codes under the two time cursors of a reference that holds every bin of a spectrum: display point X shows the
-// bins of point X - 1 from its origin, the point at which its frequencies count from too; of those, the highest, as
-// the trace is drawn. A spectrum of at most a screen was saved as shown and is read through its window.
+// bins of point X - 1 from its origin, the point at which its frequencies count from too; the cursor reads the first
+// of them. A spectrum of at most a screen was saved as shown and is read through its window.
 std::optional<std::array<std::optional<Code>, 2>> BinSamplesAtCursors(const CursorSet& set, int reference) {
     const WaveformRecord& header = RefRecords[static_cast<std::size_t>(reference)];
     const int bins = std::clamp(header.memoryLength, 0, MaxWaveformPoints);
@@ -262,9 +262,7 @@ std::optional<std::array<std::optional<Code>, 2>> BinSamplesAtCursors(const Curs
     const auto at = [&](int point) -> std::optional<Code> {
         const double from = (static_cast<double>(point) - 1 + origin) * perPoint;
         if (from < 0 || from >= bins) return std::nullopt;
-        const auto first = static_cast<long>(from);
-        const long last = std::clamp(static_cast<long>(from + perPoint) - 1, first, long{bins} - 1);
-        return static_cast<Code>(*std::max_element(header.samples.begin() + first, header.samples.begin() + last + 1));
+        return static_cast<Code>(header.samples[static_cast<std::size_t>(from)]);
     };
     return std::array<std::optional<Code>, 2>{at(set.timePosA), at(set.timePosB)};
 }
@@ -301,8 +299,8 @@ std::array<std::optional<Code>, 2> ReferenceSamplesAtCursors(const CursorSet& se
     return Cursor_ReadAtCursors(lookup, {set.timePosA, set.timePosB}, offset, sub);
 }
 
-// The code that the math FFT shows at display point `point` of a window's view: of the cells that the view puts on
-// the point, the highest, as the trace is drawn; spread-out cells are interpolated as they are drawn.
+// The code that the math FFT shows at display point `point` of a window's view: the first of the cells that the view
+// puts on the point; spread-out cells are interpolated as they are drawn.
 std::optional<Code> FftCodeAt(const FftView& view, int point) {
     if (view.bins <= 0) return std::nullopt;
     const int shown = view.firstPoint + point - 1;  // of the data, at the view's spacing
@@ -316,8 +314,7 @@ std::optional<Code> FftCodeAt(const FftView& view, int point) {
         const float part = at - static_cast<float>(first);
         return static_cast<Code>(std::lround(MathRecordBuffer[first] * (1 - part) + MathRecordBuffer[next] * part));
     }
-    const int end = std::clamp(static_cast<int>(at + view.binsPerPoint) - 1, first, last);
-    return static_cast<Code>(*std::max_element(MathRecordBuffer + first, MathRecordBuffer + end + 1));
+    return static_cast<Code>(MathRecordBuffer[first]);
 }
 
 std::array<std::optional<Code>, 2> FftSamplesAtCursors(const CursorSet& set) {
