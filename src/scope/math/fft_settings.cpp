@@ -233,6 +233,9 @@ void Fft_UpdateTexts() {
     // The centre point X; the band's edges lie half a span either side of the point after it.
     float ratio = 1;
     float point = CentrePoint() - 2;
+    // Outside the zoom window the centre readout is the band's middle, the frequency that the centre's value entry
+    // shows and sets; at X it would read one point below a centre just entered.
+    float centre = point + 1;
     // The zoom window magnifies the band under its box in the main view: about the main span's centre, or 500
     // points when it has no span table.
     if (DisplayModeState == DisplayMode::Zoom) {
@@ -241,9 +244,10 @@ void Fft_UpdateTexts() {
                                  static_cast<float>(MathSettings.fftHorizontalPosition);
         point = static_cast<float>(ZoomTimebase.position) / ratio + spanCentre -
                 static_cast<float>(MainTimebase.position) - 2;
+        centre = point;
     }
     const float perPoint = Cursor_GetFftHzPerPoint();
-    FftCentreText = Frequency(perPoint * point);
+    FftCentreText = Frequency(perPoint * centre);
     FftStartFrequency = perPoint * (point - 500 / ratio + 1);
     FftStopFrequency = perPoint * (point + 500 / ratio + 1);
     FftStartText = Frequency(FftStartFrequency);

@@ -826,8 +826,8 @@ TEST(FftTexts, TheBandsEdgesLieHalfASpanEitherSideOfItsCentre) {
     EXPECT_EQ(FftStartText, "0.000mHz");  // zero takes the prefix below the start, as every mantissa does
     EXPECT_FLOAT_EQ(FftStopFrequency, 1000 * perPoint);
     EXPECT_FLOAT_EQ((FftStartFrequency + FftStopFrequency) / 2, Fft_GetCentreFrequency());
-    // The centre readout is the centre point, the one before the band's middle.
-    const auto [centre, prefix] = Hor_FormatMantissa(Fft_GetCentreFrequency() - perPoint, 5, 2);
+    // The centre readout is the middle of the band, which the centre's value entry shows and takes too.
+    const auto [centre, prefix] = Hor_FormatMantissa(Fft_GetCentreFrequency(), 5, 2);
     EXPECT_EQ(FftCentreText, "+" + centre + UnitText(UnitRow::Microhertz, prefix));
     Math_UpdateScaleText();
     const std::string mainPerDivision = FftHzPerDivText;
