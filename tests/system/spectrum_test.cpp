@@ -443,14 +443,14 @@ TEST(Spectrum, TheLevelTagIsBlackWithAnAmberLetter) {
     }));
 }
 
-// The level labels stand over the traces, each on a see-through box: a noise floor that runs across the rows of a
-// label is cleared from under its letters, and goes on beside it.
-TEST(Spectrum, TheLevelLabelsStandClearOverTheTraces) {
+// The level labels are drawn before the traces: a noise floor that runs across the rows of a label is drawn over its
+// letters as it is beside them.
+TEST(Spectrum, TheTracesAreDrawnOverTheLevelLabels) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5 noise=0.02"}});
     scope.scpi().set("SA:STATe ON");
     ASSERT_TRUE(scope.shows("-80.00dBV"));
     const auto isWhite = [](Rgb p) { return p.red > 230 && p.green > 230 && p.blue > 230; };
-    // The letters of the fifth division's label, and whether the floor crosses their rows to the right of them.
+    // The letters of the fifth division's label, and whether the floor crosses their rows beside and over them.
     struct Seen {
         int left = 800, right = -1, top = 480, bottom = -1;
         int traceBeside = 0, traceInside = 0;
@@ -470,14 +470,14 @@ TEST(Spectrum, TheLevelLabelsStandClearOverTheTraces) {
         return seen;
     };
     Seen seen;
-    ASSERT_TRUE(Eventually(
+    EXPECT_TRUE(Eventually(
         [&] {
             seen = look(scope.screenshot());
-            return seen.right - seen.left > 30 && seen.traceBeside > 20;
+            return seen.right - seen.left > 30 && seen.traceBeside > 20 && seen.traceInside > 0;
         },
         20s))
-        << "label columns " << seen.left << ".." << seen.right << ", trace beside " << seen.traceBeside;
-    EXPECT_EQ(seen.traceInside, 0) << "rows " << seen.top << ".." << seen.bottom;
+        << "label columns " << seen.left << ".." << seen.right << ", trace beside " << seen.traceBeside << ", over "
+        << seen.traceInside;
 }
 
 // A trace switched on gets its entry in the legend beside the level tag: an orange box while another is selected.

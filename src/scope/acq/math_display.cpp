@@ -246,6 +246,9 @@ float Acq_GetZoomFftStart(float magnification) {
     return origin + static_cast<float>(MathSettings.fftHorizontalPosition) + ZoomBoxStart(magnification);
 }
 
+int Acq_FftBlankPoints(const FftView& view) { return BlankPoints(view); }
+int Acq_FftShownPoints(const FftView& view) { return ShownPoints(view); }
+
 WindowGeometry Acq_PlanFftDisplayMapping(const FftView& view) {
     const float perPoint = view.binsPerPoint;
     const int blank = BlankPoints(view);

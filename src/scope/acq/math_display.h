@@ -33,6 +33,10 @@ FftView Acq_FftZoomView();
 float Acq_GetZoomFftStart(float magnification);
 // Which cells of a view fall on the window's columns, when a display point covers one cell or more.
 WindowGeometry Acq_PlanFftDisplayMapping(const FftView& view);
+// Of a view whose display points each cover less than one cell: the points before the first that shows the spectrum,
+// and how many show it, which is as far as the math stage's spread trace reaches.
+int Acq_FftBlankPoints(const FftView& view);
+int Acq_FftShownPoints(const FftView& view);
 
 // What a window of the normal or the zoom layout shows of math. A trace made on display points is shown as the
 // channels' points are: with the dotted display, only the points on a sample or a cell of the spectrum.

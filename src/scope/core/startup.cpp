@@ -44,6 +44,7 @@
 #include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/spectrum_fft.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/measure/measure.h"
 #include "scope/remote/command_queue.h"
@@ -107,6 +108,7 @@ void Sys_FreeStartupBuffers() {
     Math_FreeWorkBuffers();
     Fft_FreeRealPlans();
     Fft_FreeEngineBuffers();
+    Spec_FreeFftPlans();
     delete[] std::exchange(MathRecordBuffer, nullptr);
     La_FreeBuffers();
     Acq_FreeChannelBuffers();

@@ -251,8 +251,8 @@ std::optional<RecordView> ReferenceView(const DisplayRecord& record) {
 }
 
 // The codes under the two time cursors of a reference that holds every bin of a spectrum: display point X shows the
-// bins of point X - 1 from its origin, the point at which its frequencies count from too; of those, the highest, as
-// the trace is drawn. A spectrum of at most a screen was saved as shown and is read through its window.
+// bins of point X - 1 from its origin, the point at which its frequencies count from too; the cursor reads the first
+// of them. A spectrum of at most a screen was saved as shown and is read through its window.
 std::optional<std::array<std::optional<Code>, 2>> BinSamplesAtCursors(const CursorSet& set, int reference) {
     const WaveformRecord& header = RefRecords[static_cast<std::size_t>(reference)];
     const int bins = std::clamp(header.memoryLength, 0, MaxWaveformPoints);
@@ -262,9 +262,7 @@ std::optional<std::array<std::optional<Code>, 2>> BinSamplesAtCursors(const Curs
     const auto at = [&](int point) -> std::optional<Code> {
         const double from = (static_cast<double>(point) - 1 + origin) * perPoint;
         if (from < 0 || from >= bins) return std::nullopt;
-        const auto first = static_cast<long>(from);
-        const long last = std::clamp(static_cast<long>(from + perPoint) - 1, first, long{bins} - 1);
-        return static_cast<Code>(*std::max_element(header.samples.begin() + first, header.samples.begin() + last + 1));
+        return static_cast<Code>(header.samples[static_cast<std::size_t>(from)]);
     };
     return std::array<std::optional<Code>, 2>{at(set.timePosA), at(set.timePosB)};
 }
@@ -301,30 +299,30 @@ std::array<std::optional<Code>, 2> ReferenceSamplesAtCursors(const CursorSet& se
     return Cursor_ReadAtCursors(lookup, {set.timePosA, set.timePosB}, offset, sub);
 }
 
-// The code that the math FFT shows at display point `point` of a window's view: of the cells that the view puts on
-// the point, the highest, as the trace is drawn; spread-out cells are interpolated as they are drawn.
-std::optional<Code> FftCodeAt(const FftView& view, int point) {
+// The code that the math FFT shows at display point `point` of a window's view: the first of the cells that the view
+// puts on the point; where the cells are spread over the points, the code of the trace that the math stage spread
+// them into, whose first cell is the first point that shows the spectrum.
+std::optional<Code> FftCodeAt(const FftView& view, std::span<const std::uint16_t> spread, int point) {
     if (view.bins <= 0) return std::nullopt;
+    if (view.binsPerPoint < 1) {
+        const int cell = point - 1 - Acq_FftBlankPoints(view);
+        if (cell < 0 || cell >= Acq_FftShownPoints(view)) return std::nullopt;
+        return static_cast<Code>(spread[static_cast<std::size_t>(cell)]);
+    }
     const int shown = view.firstPoint + point - 1;  // of the data, at the view's spacing
     if (shown < 0) return std::nullopt;
-    const float at = static_cast<float>(shown) * view.binsPerPoint;
-    const int first = static_cast<int>(at);
-    const int last = view.bins - 1;
-    if (first > last) return std::nullopt;
-    if (view.binsPerPoint < 1) {
-        const int next = std::min(first + 1, last);
-        const float part = at - static_cast<float>(first);
-        return static_cast<Code>(std::lround(MathRecordBuffer[first] * (1 - part) + MathRecordBuffer[next] * part));
-    }
-    const int end = std::clamp(static_cast<int>(at + view.binsPerPoint) - 1, first, last);
-    return static_cast<Code>(*std::max_element(MathRecordBuffer + first, MathRecordBuffer + end + 1));
+    const int first = static_cast<int>(static_cast<float>(shown) * view.binsPerPoint);
+    if (first > view.bins - 1) return std::nullopt;
+    return static_cast<Code>(MathRecordBuffer[first]);
 }
 
 std::array<std::optional<Code>, 2> FftSamplesAtCursors(const CursorSet& set) {
     const std::scoped_lock lock(MathDataMutex);
     if (!MathRecordBuffer || !MathDataValid) return {};
-    const FftView view = InFftZoomWindow(set) ? Acq_FftZoomView() : Acq_FftMainView();
-    return {FftCodeAt(view, set.timePosA), FftCodeAt(view, set.timePosB)};
+    const bool zoomWindow = InFftZoomWindow(set);
+    const FftView view = zoomWindow ? Acq_FftZoomView() : Acq_FftMainView();
+    const std::span<const std::uint16_t> spread = zoomWindow ? MathZoomTrace : MathTrace;
+    return {FftCodeAt(view, spread, set.timePosA), FftCodeAt(view, spread, set.timePosB)};
 }
 
 // The spectrum view draws each trace from its screen codes, `capacity` of them over the view's points: display point X

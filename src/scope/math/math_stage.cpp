@@ -252,7 +252,8 @@ void Math_FftToScreen(std::span<const Code> samples, std::span<const Code> /*b*/
                       const MathOperands& operands) {
     const int offset = operands.a.zero - CentreCode;
     const auto count = static_cast<std::uint32_t>(out.size());
-    const auto window = static_cast<std::uint16_t>(std::min<int>(Index(MathSettings.fftWindow), WindowBlackman));
+    // A window without tables leaves the trace as it was.
+    const auto window = static_cast<std::uint16_t>(Index(MathSettings.fftWindow));
     const bool decibel = MathSettings.fftUnit == FftUnit::Decibel;
     const bool ofFunction = MathSettings.fftSource == EditFunctionSource;
     if (UsesZoomTransform()) {

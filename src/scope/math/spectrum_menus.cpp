@@ -584,10 +584,7 @@ SideMenuDef FrequencyMenu() {
             .knob = [key](int count) { Spec_KnobFrequency(count, key); },
             .entry = &FrequencyEntries[static_cast<std::size_t>(key - 1)]};
     }
-    menu.keys[4] = {.label = N_("Marker"),
-                    .draw = DrawCentreImage,
-                    .greyed = [] { return !(SpecMarkerFrequency > 0); },
-                    .press = [] { Spec_CenterOnFrequency(); }};
+    menu.keys[4] = {.label = N_("Marker"), .draw = DrawCentreImage, .press = [] { Spec_CenterOnFrequency(); }};
     return menu;
 }
 

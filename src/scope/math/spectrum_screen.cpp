@@ -136,15 +136,13 @@ void Spec_ServiceScreen() {
     const int rows = target == RenderTarget::Split ? ZoomWaveBox.height : MainWaveBox.height;
     // The whole page, its last row too: a trace clipped to the bottom edge leaves a pixel there.
     Gui_FillBox(pixmap, SeeThroughColour, {0, 0, Columns, rows});
+    Panel_PaintFftScaleLabels();
     for (const std::uint8_t t : painted) {
         if (!IsDrawable(*SpecLiveState, t)) continue;
         const ScreenCopy& copy = SpecScreenCopy[t];
         Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), Spec_TraceGeometry(copy.first), 0,
                          SpectrumTraceSelector + t, target);
     }
-    // The scale labels stand over the traces, each on a see-through box of its own: drawn first, a trace would run
-    // through them.
-    Panel_PaintFftScaleLabels();
     GrCopyArea(target == RenderTarget::Split ? ZoomTraceWindow : MainTraceWindow, Gui_GcCopy, 0, 0, Columns, rows,
                pixmap, 0, 0);
 }

@@ -323,7 +323,8 @@ int Spec_ResampleTrace(const SpectrumState& stopped, SpectrumState& current, con
     const std::uint32_t capacity = std::min({current.fftPoints / decimation, static_cast<std::uint32_t>(q->freq.size()),
                                              static_cast<std::uint32_t>(q->screen.size())});
 
-    if ((mode & SpecMapFiner) && (mode & SpecMapCases) != SpecMapAround) {
+    if (mode & SpecMapFiner) {
+        // A finer grid that reaches past both ends of the stopped data has no mapping: the trace stays as it is.
         const std::optional<FinerMapping> at = MapFiner(mode, codes, current, capacity, gS, gC, f0, f1);
         if (!at) return -1;
         FinerMapping bounded = *at;

@@ -505,11 +505,12 @@ PairResults PairValues() {
 }
 
 // Every single-source result of a source in volts, seconds, hertz and volt-seconds, the counts as they were counted,
-// into the published results; none of a hidden source. The flicker items have no scaled form.
+// into the published results, whether the source is shown or not: a hidden source keeps the values of its last pass.
+// The flicker items have no scaled form.
 void Meas_ScaleSourceResults(MeasSource source) {
     const SourceState& state = States[static_cast<std::size_t>(source)];
     MeasScaledResult scaled;
-    if (state.measured && state.scale.shown) {
+    if (state.measured) {
         for (int i = 0; i < SingleSourceItemCount; ++i) {
             const auto item = static_cast<MeasItemId>(i);
             const MeasValue raw = Meas_GetResultItem(item, state.measurement.result);

@@ -414,7 +414,7 @@ std::string IdentificationLine() {
 }  // namespace
 
 std::string Meas_BuildSegmentSummaryCsv(int channel) {
-    const int segments = std::min<int>(AcqSegState.statisticsCount, MaxStatSegments);
+    const int segments = std::min<int>(SegmentStatSettings.total, MaxStatSegments);
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
     if (!first || first->count == 0) return {};
     // Grows as far as the rows need: up to 29000 of them with eight values each.

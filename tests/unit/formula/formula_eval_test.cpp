@@ -293,18 +293,15 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     EXPECT_TRUE(state.measurementInvalid);
     EXPECT_EQ(codes[0], 0) << "no value without the measurement";
     EXPECT_EQ(MathSettings.advScaleIndex, 33) << "the scale is held";
-    // The armed choice waits for a conversion with the result, as for a formula applied before its first
-    // measurement, and asks for it.
-    EXPECT_EQ(MathAutoRangePasses, 2);
-    EXPECT_TRUE(MathRequestWord.test(MathReqAdvanced));
-    MathRequestWord.clear(MathReqAdvanced);
+    // The held conversion uses up its pass; the one left chooses once the measurement has a result.
+    EXPECT_EQ(MathAutoRangePasses, 1);
     FormulaInputs measured = r.inputs;
     Measure(measured, [](MeasItemId, int) -> std::optional<double> { return 0.3; });
     Expr_EvaluateWaveProgram(*Expr_CompileTokens(edit).program, measured, state, 1, codes, zoom);
     Measure(r.inputs, reply);
     EXPECT_EQ(MathSettings.advScaleIndex, 34) << "0.5 V a division holds 1.3 V in four";
-    EXPECT_EQ(MathAutoRangePasses, 1);
-    MathAutoRangePasses = 0;
+    EXPECT_EQ(MathAutoRangePasses, 0);
+    MathAutoRangeArmed = false;
 
     const Evaluation delay = Evaluate("FRR(CH1,CH2)", r.inputs);
     EXPECT_FLOAT_EQ(delay.value(), 2.5e-6f);

@@ -298,6 +298,10 @@ TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
     EXPECT_EQ(Acq_MapStoppedSpectrum(grid, *apart, held), 0u) << "no overlap";
     EXPECT_EQ(mapOnto(*apart, &held, 0), -1);
     EXPECT_EQ(mapOnto(*apart, nullptr, SpecMapInside), -1);
+    // A finer grid reaching past both ends of the stopped data is not mapped: the current trace keeps its codes.
+    const std::uint32_t kept = apart->traces[0]->count = 17;
+    EXPECT_EQ(mapOnto(*apart, &held, SpecMapAround | SpecMapFiner), -1);
+    EXPECT_EQ(apart->traces[0]->count, kept);
 }
 
 // Where the stopped data ends, the interpolator's margin mirrors it: before the first code the two after it, behind

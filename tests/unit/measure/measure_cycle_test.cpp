@@ -243,6 +243,18 @@ TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
     EXPECT_NEAR(*PeakToPeak() / *measured, 0.4, 0.05);
 }
 
+// A channel switched off keeps the physical values of its last pass, which the formulas and the data log read;
+// only its texts say that it is off.
+TEST_F(MeasurementTurn, AHiddenChannelKeepsItsLastValues) {
+    Turn(100, true);
+    const MeasValue measured = PeakToPeak();
+    ASSERT_TRUE(measured.has_value());
+    Channels[0].display = 0;
+    Turn(100, false);
+    EXPECT_EQ(PeakToPeak(), measured);
+    EXPECT_EQ(Meas_ItemText(MeasSource::Ch1, MeasItemId::PeakToPeak), "Ch Off");
+}
+
 // While a calibration drives the inputs its captures measure nothing: the channel keeps the values of its last pass,
 // and only the extremes of the first acquisition after a settings pass are taken, unless an acquisition change is
 // still pending.

@@ -70,11 +70,13 @@ protected:
     void TearDown() override {
         Meas_AllocSegmentStatTables(0, &list);
         AcqSegState.statisticsCount = 0;
+        SegmentStatSettings = {};
     }
 
     // Measures segment `segment` of a run over `segments`, as the statistics run counts them.
     void run(int segment, int segments, const SampleRecord* ch1) {
         AcqSegState.statisticsCount = segments;
+        SegmentStatSettings.total = static_cast<std::uint16_t>(segments);
         if (segment == 0) Meas_AllocSegmentStatTables(segments, &list);
         Meas_RunSegmentPipeline(segment, list, {ch1, nullptr, nullptr, nullptr}, MeasGatingMode::Off, {});
     }
@@ -215,6 +217,9 @@ TEST_F(SegmentStats, TheSummaryHasAHeaderAndALineForEveryMeasuredSegment) {
     EXPECT_TRUE(lines[4].starts_with("   3,"));  // segment 2 was not measured: the gap shows
     EXPECT_EQ(Split(lines[4], ',').size(), 6u);
     EXPECT_TRUE(Meas_BuildSegmentSummaryCsv(1).empty());
+    // The file has as many segments as the menu's segment count, even when that was lowered after the capture.
+    SegmentStatSettings.total = 1;
+    EXPECT_EQ(Split(Meas_BuildSegmentSummaryCsv(0), '\n').size(), 5u);
 
     // Thousands of segments make a file as long as they need.
     const int many = MaxStatSegments;

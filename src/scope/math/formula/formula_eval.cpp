@@ -778,16 +778,12 @@ double ArrayOperations::chooseVoltsPerCode(std::optional<int> fitting) {
     if (MathAutoRangePasses <= 0) return perCode();
     // A conversion of an evaluation begun before the latest arming leaves the choice to the next one.
     if (generation != MathAutoRangeGeneration) return leaveChoice();
-    // A scale held for a measurement without a result is the one in force. While armed, the choice is left to a
-    // conversion that has the value: a formula applied before its delay has been measured takes its scale once it
-    // has.
-    if (MathScaleHold != NoScaleHold) {
-        MathSettings.advScaleIndex = MathScaleHold;
-        if (MathAutoRangeArmed) return leaveChoice();
-    }
+    // A scale held for a measurement without a result is the one in force, and the conversion uses up its pass.
     // The zoom window shows a part of the main window's record at the main window's scale: its conversion uses
     // up a pass but keeps the scale that the main window's chose.
-    if (MathAutoRangeArmed && shared.state.passIndex == 0) {
+    if (MathScaleHold != NoScaleHold) {
+        MathSettings.advScaleIndex = MathScaleHold;
+    } else if (MathAutoRangeArmed && shared.state.passIndex == 0) {
         if (fitting && *fitting != MathSettings.advScaleIndex) {
             MathSettings.advScaleIndex = static_cast<std::uint8_t>(*fitting);
             scaleShown = true;

@@ -320,7 +320,6 @@ void Math_ServiceAutoRangeEnd() {
 }
 
 void Expr_StepAdvScaleIndex(int step) {
-    MathAutoRangeArmed = false;
     MathSettings.advScaleIndex =
         static_cast<std::uint8_t>(std::clamp(MathSettings.advScaleIndex - step, 0, AdvScaleCount - 1));
     Math_UpdateScaleText();
