@@ -488,7 +488,7 @@ void Awg_RegisterMenus() {
     Awg_FgenRegisterMenus();
     Menu_RegisterKey(
         BottomMenu::Options, OptionKey::Generator,
-        {.label = N_("Generator"), .greyed = NoGeneratorHardware, .hidden = NoGeneratorHardware, .press = [] {
+        {.label = N_("Generator"), .greyed = NoGeneratorHardware, .press = [] {
              OpenGenerator(AwgBackendKind::BuiltIn, BottomMenu::None);
          }});
     // The spectrum analyzer's last key, and the generator's Go Back comes back to it.

@@ -42,6 +42,8 @@ struct RowLook {
 };
 constexpr RowLook OpenedRows{Colour::DarkGrey, Rgb(0, 255, 255)};
 constexpr RowLook TurnedPageRows{Rgb(200, 200, 200), Colour::White};
+// In a list of one page, the row that the selection has just left stands light until it is painted again.
+constexpr GrColour LeftRowBox = Rgb(200, 200, 200);
 
 // The width of the texts of each list that is wider than the narrow one. The first row that holds the menu and the
 // key gives it. The segment measurement keeps the width of its plot sources' list with its own settings.
@@ -158,6 +160,7 @@ struct ListRow {
     std::string text;
     int entry = -1;  // -1 for a page arrow or a blank row
     bool current = false;
+    bool stale = false;  // painted again at the next repaint, whatever it shows
     bool operator==(const ListRow&) const = default;
 };
 
@@ -313,10 +316,10 @@ void Menu_DrawListItemLabel(const MenuCanvas& window, int entry, int x, int y) {
 }
 
 // The box of a row, its frame, and what it shows: an entry of the list, or a page arrow.
-void PaintRow(int place, const ListRow& row, const RowLook& look) {
+void PaintRow(int place, const ListRow& row, const RowLook& look, bool left) {
     const DrawableId canvas = ListWindow.canvas();
     const GrBox box = RowBox(place);
-    Gui_FillBox(canvas, row.current ? Colour::ValueBlue : look.box, box);
+    Gui_FillBox(canvas, row.current ? Colour::ValueBlue : left ? LeftRowBox : look.box, box);
     DrawOutline(canvas, Colour::FrameOrange, box);
     if (row.entry >= 0) {
         Menu_DrawListEntry(canvas, List.key, row.entry, box.y + EntryTopInBox);
@@ -326,11 +329,13 @@ void PaintRow(int place, const ListRow& row, const RowLook& look) {
 }
 
 // The rows that no longer show what they did.
-void PaintRows(const std::vector<ListRow>& rows, const RowLook& look) {
+void PaintRows(const std::vector<ListRow>& rows, const RowLook& look, bool onePage) {
     bool painted = false;
     for (int place = 0; place < std::ssize(rows); ++place) {
-        if (std::exchange(List.rows[place], rows[place]) == rows[place]) continue;
-        PaintRow(place, rows[place], look);
+        const std::optional<ListRow> was = std::exchange(List.rows[place], rows[place]);
+        if (was == rows[place]) continue;
+        const bool left = onePage && was && was->current && was->entry == rows[place].entry && !rows[place].current;
+        PaintRow(place, rows[place], look, left);
         if (rows[place].current) List.currentEdge = look.currentEdge;
         painted = true;
     }
@@ -446,7 +451,7 @@ enum class Rows { Changed, All };
 // Has the rows of the two entries painted again at the next repaint.
 void ForgetRowsOf(int newEntry, int previousEntry) {
     for (std::optional<ListRow>& row : List.rows)
-        if (row && row->entry >= 0 && (row->entry == newEntry || row->entry == previousEntry)) row.reset();
+        if (row && row->entry >= 0 && (row->entry == newEntry || row->entry == previousEntry)) row->stale = true;
 }
 
 bool RepaintList(Rows rows, const RowLook& look) {
@@ -457,7 +462,7 @@ bool RepaintList(Rows rows, const RowLook& look) {
     const ListShape shape = ShapeOf(list, texts);
     if (!ListWindow.exists() || shape != List.shape) CreateWindows(shape, !ListWindow.exists());
     if (rows == Rows::All) List.rows.assign(shape.rows, std::nullopt);
-    PaintRows(RowsOf(texts, list.index.valueOr(-1), shape.rows), look);
+    PaintRows(RowsOf(texts, list.index.valueOr(-1), shape.rows), look, std::ssize(texts) <= ListPageRows);
     return true;
 }
 

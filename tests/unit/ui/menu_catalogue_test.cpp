@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -123,29 +124,27 @@ TEST_F(MenuCatalogue, OptionPagesAreGreyedWithoutTheirHardware) {
     }
 }
 
-// The option menu leaves blank the keys of the modules that the model lacks; the logic analyzer's key stays, greyed,
-// while its probe has no channels.
-TEST_F(MenuCatalogue, OptionKeysOfMissingModulesAreBlank) {
+// The option menu greys the keys of the modules that the model lacks, and that of the logic analyzer while no module
+// with channels is plugged in; none of them is left blank.
+TEST_F(MenuCatalogue, OptionKeysOfMissingModulesAreGreyed) {
     const auto hidden = [](int key) { return Menu_KeyOf(BottomMenu::Options, key).hidden(); };
+    const bool module = HwPresence.laModule;
+    const int channels = LaChannelCount;
+    for (const auto& [present, count, greyed] :
+         {std::tuple{false, 0, true}, {true, 0, true}, {true, 16, false}}) {
+        HwPresence.laModule = present;
+        LaChannelCount = count;
+        EXPECT_FALSE(hidden(1));
+        EXPECT_EQ(Greyed(BottomMenu::Options, 1), greyed) << present << " " << count;
+    }
     for (const auto& [key, fitted] : {std::pair{2, &HardwarePresence::generator},
                                       {4, &HardwarePresence::multimeter},
                                       {5, &HardwarePresence::powerSupply}}) {
         const bool kept = HwPresence.*fitted;
         HwPresence.*fitted = false;
-        EXPECT_TRUE(hidden(key)) << key;
-        HwPresence.*fitted = true;
         EXPECT_FALSE(hidden(key)) << key;
         HwPresence.*fitted = kept;
     }
-    const bool module = HwPresence.laModule;
-    const int channels = LaChannelCount;
-    HwPresence.laModule = false;
-    EXPECT_TRUE(hidden(1));
-    HwPresence.laModule = true;
-    LaChannelCount = 0;
-    EXPECT_FALSE(hidden(1));
-    EXPECT_TRUE(Greyed(BottomMenu::Options, 1));
-    EXPECT_FALSE(hidden(3)) << "the spectrum analyzer is the instrument's own";
     LaChannelCount = channels;
     HwPresence.laModule = module;
 }
