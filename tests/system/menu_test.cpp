@@ -296,7 +296,8 @@ TEST(Menus, TheLanguageSwitchTranslatesWhatTheCatalogueHas) {
     EXPECT_TRUE(Brings(scope, "bmenu2", "Erase Memory"));
 }
 
-TEST(Help, OpensAtTheMenusTopicFollowsLinksAndGivesTheMenuBack) {
+// Help closes the side menu of the key it was asked about; the bottom menu comes back without it.
+TEST(Help, OpensAtTheMenusTopicFollowsLinksAndGivesTheBottomMenuBack) {
     Instrument scope;
     ASSERT_TRUE(Brings(scope, "acquire bmenu5 help", "The Acquire menu decides"));
     scope.turn("variable", Down);
@@ -304,7 +305,7 @@ TEST(Help, OpensAtTheMenusTopicFollowsLinksAndGivesTheMenuBack) {
     EXPECT_TRUE(Brings(scope, "bmenu2", "The Acquire menu decides"));
     EXPECT_TRUE(Brings(scope, "bmenu2", "HELP SYSTEM"));
     scope.press("bmenu7");
-    EXPECT_TRUE(Becomes(scope, {.side = true, .bottom = true}));
+    EXPECT_TRUE(Becomes(scope, {.side = false, .bottom = true}));
 }
 
 // The probe menu's deskew key takes the knob from the attenuation, and the key under it sets the deskew to 0 s.

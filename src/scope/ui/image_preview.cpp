@@ -11,7 +11,6 @@
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
-#include "scope/ui/menu.h"
 #include "scope/ui/saved_area.h"
 #include "scope/ui/screen_redraw.h"
 
@@ -82,9 +81,6 @@ bool Popup_ShowFullImage(const std::string& path) {
     Gui_FillBox(FullImage.canvas(), Colour::White, {0, 0, ScreenWidth, ScreenHeight});
     GrDrawPicture(FullImage.canvas(), Gui_GcImage, 0, 0, 0, 0, picture);
     FullImage.show();
-    // The picture takes the whole screen: the menus go with the list.
-    Menu_RequestSideMenuClose(OnReopen::Forget);
-    Menu_RequestBottomMenuClose();
     return true;
 }
 
