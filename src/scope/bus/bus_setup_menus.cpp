@@ -668,9 +668,10 @@ void RegisterBus(int bus) {
 bool IsParallelBus(int bus) { return BusDecodeSettings.protocol[Bus_At(bus)].type == BusType::Parallel; }
 
 MenuItemRecord BusTypeKey(int bus) {
-    MenuItemRecord key{.label = N_("Bus Type"), .value = [bus] {
-        return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[Bus_At(bus)].type)));
-    }};
+    MenuItemRecord key{
+        .label = N_("Bus Type"), .value = [bus] {
+            return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[Bus_At(bus)].type)));
+        }};
     // Only B1's protocol is chosen here; on B2 the key shows its type and a press is ignored.
     if (bus != 0) return key;
     key.press = Bus_BusTypeKey;
@@ -684,8 +685,8 @@ MenuItemRecord BusTypeKey(int bus) {
                 .text =
                     [](int row) {
                         const std::span<const BusType> types = ChoosableTypes();
-                        const auto at = static_cast<std::size_t>(
-                            std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
+                        const auto at =
+                            static_cast<std::size_t>(std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
                         return std::string(ClampedAt(TypeNames, Index(types[at])));
                     }};
     return key;

@@ -160,6 +160,7 @@ struct ListRow {
     std::string text;
     int entry = -1;  // -1 for a page arrow or a blank row
     bool current = false;
+    bool left = false;   // an entry that the selection has left, in a list of one page
     bool stale = false;  // painted again at the next repaint, whatever it shows
     bool operator==(const ListRow&) const = default;
 };
@@ -182,6 +183,8 @@ struct {
     ListShape shape;
     std::vector<std::optional<ListRow>> rows;
     GrColour currentEdge = OpenedRows.currentEdge;  // as the current row was last painted
+    int current = -1;                               // the entry that was current when the rows were last painted
+    std::vector<int> leftEntries;                   // those that the selection has left since every row was painted
 } List;
 
 // A row's text in the language of the screen, column by column.
@@ -316,10 +319,10 @@ void Menu_DrawListItemLabel(const MenuCanvas& window, int entry, int x, int y) {
 }
 
 // The box of a row, its frame, and what it shows: an entry of the list, or a page arrow.
-void PaintRow(int place, const ListRow& row, const RowLook& look, bool left) {
+void PaintRow(int place, const ListRow& row, const RowLook& look) {
     const DrawableId canvas = ListWindow.canvas();
     const GrBox box = RowBox(place);
-    Gui_FillBox(canvas, row.current ? Colour::ValueBlue : left ? LeftRowBox : look.box, box);
+    Gui_FillBox(canvas, row.current ? Colour::ValueBlue : row.left ? LeftRowBox : look.box, box);
     DrawOutline(canvas, Colour::FrameOrange, box);
     if (row.entry >= 0) {
         Menu_DrawListEntry(canvas, List.key, row.entry, box.y + EntryTopInBox);
@@ -329,13 +332,11 @@ void PaintRow(int place, const ListRow& row, const RowLook& look, bool left) {
 }
 
 // The rows that no longer show what they did.
-void PaintRows(const std::vector<ListRow>& rows, const RowLook& look, bool onePage) {
+void PaintRows(const std::vector<ListRow>& rows, const RowLook& look) {
     bool painted = false;
     for (int place = 0; place < std::ssize(rows); ++place) {
-        const std::optional<ListRow> was = std::exchange(List.rows[place], rows[place]);
-        if (was == rows[place]) continue;
-        const bool left = onePage && was && was->current && was->entry == rows[place].entry && !rows[place].current;
-        PaintRow(place, rows[place], look, left);
+        if (std::exchange(List.rows[place], rows[place]) == rows[place]) continue;
+        PaintRow(place, rows[place], look);
         if (rows[place].current) List.currentEdge = look.currentEdge;
         painted = true;
     }
@@ -351,6 +352,7 @@ constexpr GrBox Marker{ListRight - 2, 19, 6, 35};
 
 void CreateWindows(ListShape shape, bool unfold) {
     List.shape = shape;
+    if (unfold) List.current = -1;
     List.rows.assign(shape.rows, std::nullopt);
     ListWindow.create(Menu_ListBox(List.key, shape.rows, shape.width));
     // The frame grows leftwards by twentieths of the width, the odd pixels first, and downwards by two rows a step,
@@ -461,8 +463,17 @@ bool RepaintList(Rows rows, const RowLook& look) {
 
     const ListShape shape = ShapeOf(list, texts);
     if (!ListWindow.exists() || shape != List.shape) CreateWindows(shape, !ListWindow.exists());
-    if (rows == Rows::All) List.rows.assign(shape.rows, std::nullopt);
-    PaintRows(RowsOf(texts, list.index.valueOr(-1), shape.rows), look, std::ssize(texts) <= ListPageRows);
+    if (rows == Rows::All) {
+        List.rows.assign(shape.rows, std::nullopt);
+        List.leftEntries.clear();  // every row is painted as the list opened
+    }
+    const int current = list.index.valueOr(-1);
+    if (const int left = std::exchange(List.current, current); left != current && left >= 0 && rows != Rows::All)
+        List.leftEntries.push_back(left);
+    std::vector<ListRow> shown = RowsOf(texts, current, shape.rows);
+    if (std::ssize(texts) <= ListPageRows)
+        for (ListRow& row : shown) row.left = !row.current && std::ranges::count(List.leftEntries, row.entry) > 0;
+    PaintRows(shown, look);
     return true;
 }
 

@@ -130,8 +130,7 @@ TEST_F(MenuCatalogue, OptionKeysOfMissingModulesAreGreyed) {
     const auto hidden = [](int key) { return Menu_KeyOf(BottomMenu::Options, key).hidden(); };
     const bool module = HwPresence.laModule;
     const int channels = LaChannelCount;
-    for (const auto& [present, count, greyed] :
-         {std::tuple{false, 0, true}, {true, 0, true}, {true, 16, false}}) {
+    for (const auto& [present, count, greyed] : {std::tuple{false, 0, true}, {true, 0, true}, {true, 16, false}}) {
         HwPresence.laModule = present;
         LaChannelCount = count;
         EXPECT_FALSE(hidden(1));
