@@ -1,6 +1,7 @@
 // The soft-key menus, messages and help, worked from the front panel.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -165,6 +166,37 @@ TEST(Menus, AListStepsOneRowForAnyTurnAndStopsAtItsEnd) {
     EXPECT_THAT(scope.sim("leds"), testing::HasSubstr("4"));
 }
 
+// In a list of one page the row that the selection leaves stands light grey; the list opens again all dark.
+TEST(Menus, TheRowThatTheSelectionLeavesStandsLight) {
+    Instrument scope;
+    scope.scpi().set("CHANnel1:DISPlay OFF");  // nothing behind the list
+    ASSERT_TRUE(Brings(scope, "acquire bmenu1 rmenu3", "256"));
+    // The box of a row, beside its text. The light grey lets half of the black behind it through, which leaves it
+    // lighter than the dark rows all the same.
+    const auto box = [&](int row) { return scope.screenshot().at(542, 205 + 22 * row); };
+    const auto light = [&](int row) {
+        const Rgb pixel = box(row);
+        return pixel.red > 85 && pixel.red < 130 && std::abs(pixel.red - pixel.blue) < 12;
+    };
+    const auto current = [&](int row) { return box(row).blue > 100 && !light(row); };
+    scope.turn("variable", 9 * Up);
+    CatchUp(scope);
+    ASSERT_TRUE(Eventually([&] { return current(5); }));
+    EXPECT_FALSE(light(4));
+    for (const int row : {6, 7}) {
+        scope.turn("variable", Down);
+        CatchUp(scope);
+        EXPECT_TRUE(Eventually([&] { return light(row - 1) && current(row); })) << row;
+    }
+    EXPECT_TRUE(light(5)) << "a row left earlier keeps its light box";
+    EXPECT_FALSE(light(4));
+    // Opened again, the list is dark but for its current row.
+    scope.press("rmenu3");
+    ASSERT_TRUE(Becomes(scope, {.side = true, .bottom = true}));
+    scope.press("rmenu3");
+    EXPECT_TRUE(Eventually([&] { return current(7) && !light(5) && !light(6); }));
+}
+
 // The key of an open list moves out towards it, and its left corners, cut like those of the bevel, show the
 // waveform area under them: three columns deep at the top, four at the bottom.
 TEST(Menus, TheKeyOfAnOpenListShowsTheWaveformAreaAtItsLeftCorners) {
@@ -296,7 +328,8 @@ TEST(Menus, TheLanguageSwitchTranslatesWhatTheCatalogueHas) {
     EXPECT_TRUE(Brings(scope, "bmenu2", "Erase Memory"));
 }
 
-TEST(Help, OpensAtTheMenusTopicFollowsLinksAndGivesTheMenuBack) {
+// Help closes the side menu of the key it was asked about; the bottom menu comes back without it.
+TEST(Help, OpensAtTheMenusTopicFollowsLinksAndGivesTheBottomMenuBack) {
     Instrument scope;
     ASSERT_TRUE(Brings(scope, "acquire bmenu5 help", "The Acquire menu decides"));
     scope.turn("variable", Down);
@@ -304,7 +337,7 @@ TEST(Help, OpensAtTheMenusTopicFollowsLinksAndGivesTheMenuBack) {
     EXPECT_TRUE(Brings(scope, "bmenu2", "The Acquire menu decides"));
     EXPECT_TRUE(Brings(scope, "bmenu2", "HELP SYSTEM"));
     scope.press("bmenu7");
-    EXPECT_TRUE(Becomes(scope, {.side = true, .bottom = true}));
+    EXPECT_TRUE(Becomes(scope, {.side = false, .bottom = true}));
 }
 
 // The probe menu's deskew key takes the knob from the attenuation, and the key under it sets the deskew to 0 s.

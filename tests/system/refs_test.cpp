@@ -66,6 +66,24 @@ TEST(References, TheirKeysAreGreyedInTheXyViewOfTheWholeScreen) {
     EXPECT_TRUE(scope.shows("Vertical"));
 }
 
+// The key of the selected reference hides it and, with no other reference shown, closes its menu as a second press
+// of any bottom key does.
+TEST(References, TheSelectedReferencesKeyHidesItAndClosesItsMenu) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1");
+    scope.press("ref bmenu1");
+    ASSERT_TRUE(scope.shows("Vertical"));
+    EXPECT_EQ(scpi.query("REF1:DISPlay?"), "ON");
+    scope.press("bmenu1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("REF1:DISPlay?") == "OFF"; }));
+    scope.texts();
+    scope.press("90");  // a code that no key sends: read once the key before it has been taken
+    scpi.query("*OPC?");
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains("Vertical")));
+    EXPECT_NE(scope.screenshot().at(666, 200), (Rgb{206, 101, 0})) << "the frame of a side menu";
+}
+
 // Hiding the selected reference by command hands the selection on to the next shown one, as its key does: that
 // reference's key then hides it.
 TEST(References, HidingByCommandHandsTheSelectionOn) {

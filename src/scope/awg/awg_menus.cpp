@@ -486,11 +486,10 @@ void Awg_RegisterMenus() {
     Menu_Register(WaveformListMenu());
     for (int code = 0; code < AwgWaveformCount; ++code) Menu_Register(WaveformSideMenu(code));
     Awg_FgenRegisterMenus();
-    Menu_RegisterKey(
-        BottomMenu::Options, OptionKey::Generator,
-        {.label = N_("Generator"), .greyed = NoGeneratorHardware, .hidden = NoGeneratorHardware, .press = [] {
-             OpenGenerator(AwgBackendKind::BuiltIn, BottomMenu::None);
-         }});
+    Menu_RegisterKey(BottomMenu::Options, OptionKey::Generator,
+                     {.label = N_("Generator"), .greyed = NoGeneratorHardware, .press = [] {
+                          OpenGenerator(AwgBackendKind::BuiltIn, BottomMenu::None);
+                      }});
     // The spectrum analyzer's last key, and the generator's Go Back comes back to it.
     Menu_RegisterKey(BottomMenu::Spectrum, SpectrumGeneratorKey,
                      {.label = N_("Generator"), .greyed = NoGeneratorHardware, .press = [] {

@@ -326,39 +326,6 @@ MenuItemRecord ParamKey(const char* label, AwgParam param) {
                 }};
 }
 
-// The parameter keys of the mode menus, which Select also opens for editing digit by digit.
-struct EditedKey {
-    SideMenu menu;
-    int key;
-    AwgParam param;
-};
-constexpr std::array<EditedKey, 18> EditedKeys{{
-    {SideMenu::GeneratorFrequencyCoupling, 2, P::CouplingOffset},
-    {SideMenu::GeneratorFrequencyCoupling, 3, P::CouplingRatio},
-    {TypeMenu(T::Am), 2, P::AmFrequency},
-    {TypeMenu(T::Fm), 1, P::FmDeviation},
-    {TypeMenu(T::Fm), 2, P::FmFrequency},
-    {TypeMenu(T::Fsk), 1, P::FskHop},
-    {TypeMenu(T::Fsk), 2, P::FskRate},
-    {TypeMenu(T::Pm), 2, P::PmFrequency},
-    {TypeMenu(T::Sum), 2, P::SumFrequency},
-    {SideMenu::GeneratorSweep, 3, P::SweepStart},
-    {SideMenu::GeneratorSweep, 4, P::SweepStop},
-    {SideMenu::GeneratorSweepMore, 1, P::SweepTime},
-    {SideMenu::GeneratorSweepMore, 2, P::SweepSpan},
-    {SideMenu::GeneratorSweepMore, 3, P::SweepCentre},
-    {SideMenu::GeneratorMarker, 2, P::MarkerFrequency},
-    {SideMenu::GeneratorBurstCycles, 1, P::BurstCycles},
-    {SideMenu::GeneratorBurstCycles, 4, P::BurstPeriod},
-    {SideMenu::GeneratorBurstTrigger, 4, P::BurstDelay},
-}};
-
-void OpenKnobKeyParamMenu() {
-    for (const EditedKey& k : EditedKeys) {
-        if (k.menu == MenuState.side && k.key == Menu_KnobKey()) return Awg_OpenParamMenu(k.param);
-    }
-}
-
 // A percentage or angle of the modulation that the knob steps by tenths, further on a fast turn.
 MenuItemRecord TenthsKey(const char* label, const char* form, float AwgModulationSettings::*field) {
     return {.label = label,
@@ -1004,7 +971,6 @@ void Awg_RequestShownItemRedraw() {
 void Awg_RegisterModeMenus() {
     for (auto& menus : {ModulationMenus(), SweepMenus(), BurstMenus(), UtilityMenus()}) {
         for (SideMenuDef menu : menus) {
-            menu.select = OpenKnobKeyParamMenu;
             GreyByState(menu);
             Menu_Register(std::move(menu));
         }

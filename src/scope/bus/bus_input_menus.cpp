@@ -279,15 +279,14 @@ SideMenuDef CanSignalMenu(int bus) {
                                 Bus_ApplyMenuChange(bus);
                             }}},
               {},
-              // The sample point is set on a CAN or CAN FD bus that is the selected source, while its frames are
-              // watched. A plain CAN bus keeps it too: its trigger and decoder sample the bits there.
+              // The sample point is set on a CAN FD bus that is the selected source, while its frames are watched.
               CanLinItem(Bus_CanMenuItemText, Bus_CanSignalText, SideMenu::Bus1CanSignal + bus, bus, CanSamplePointKey,
                          {.label = N_("Sample Point"),
                           .greyed =
                               [bus] {
                                   const BusType type = BusDecodeSettings.protocol[Bus_At(bus)].type;
                                   return DisplaySettings.selectedTrace != Nth(TraceSource::Bus1, bus) ||
-                                         (type != BusType::Can && type != BusType::CanFd);
+                                         type != BusType::CanFd;
                               },
                           .knob =
                               [bus](int count) {

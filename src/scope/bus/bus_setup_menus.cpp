@@ -254,7 +254,6 @@ SideMenuDef UartConfigMenu(int bus) {
                                return std::string(
                                    ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[Bus_At(bus)]));
                            },
-                       .greyed = [bus] { return BusUartParams.packetView[Bus_At(bus)] == 0; },
                        .list = {.count = static_cast<int>(EndCharacterNames.size()),
                                 .index = ChoiceOf(uart.endCharacterChoice[Bus_At(bus)]),
                                 .text = [](int row) { return Bus_DrawListImageEntry(EndCharacterNames, row); },
@@ -668,32 +667,35 @@ void RegisterBus(int bus) {
 
 bool IsParallelBus(int bus) { return BusDecodeSettings.protocol[Bus_At(bus)].type == BusType::Parallel; }
 
+MenuItemRecord BusTypeKey(int bus) {
+    MenuItemRecord key{
+        .label = N_("Bus Type"), .value = [bus] {
+            return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[Bus_At(bus)].type)));
+        }};
+    // Only B1's protocol is chosen here; on B2 the key shows its type and a press is ignored.
+    if (bus != 0) return key;
+    key.press = Bus_BusTypeKey;
+    key.list = {.count = [] { return static_cast<int>(ChoosableTypes().size()); },
+                .index =
+                    [] {
+                        const std::span<const BusType> types = ChoosableTypes();
+                        const auto at = std::ranges::find(types, BusDecodeSettings.protocol[Bus_At(0)].type);
+                        return static_cast<int>(at - types.begin());
+                    },
+                .text =
+                    [](int row) {
+                        const std::span<const BusType> types = ChoosableTypes();
+                        const auto at =
+                            static_cast<std::size_t>(std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
+                        return std::string(ClampedAt(TypeNames, Index(types[at])));
+                    }};
+    return key;
+}
+
 SideMenuDef BusTypeMenu(int bus) {
-    const auto index = [bus] {
-        const std::span<const BusType> types = ChoosableTypes();
-        const auto at = std::ranges::find(types, BusDecodeSettings.protocol[Bus_At(bus)].type);
-        return static_cast<int>(at - types.begin());
-    };
     return {.id = SideMenu::Bus1Type + bus,
             .title = N_("Bus B"),
-            .keys = {{{.label = N_("Bus Type"),
-                       .value =
-                           [bus] {
-                               return std::string(
-                                   ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[Bus_At(bus)].type)));
-                           },
-                       // Only B1's protocol can be chosen; B2 keeps its own.
-                       .greyed = [bus] { return bus != 0; },
-                       .press = Bus_BusTypeKey,
-                       .list = {.count = [] { return static_cast<int>(ChoosableTypes().size()); },
-                                .index = index,
-                                .text =
-                                    [](int row) {
-                                        const std::span<const BusType> types = ChoosableTypes();
-                                        const auto at = static_cast<std::size_t>(
-                                            std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
-                                        return std::string(ClampedAt(TypeNames, Index(types[at])));
-                                    }}},
+            .keys = {{BusTypeKey(bus),
                       {},
                       {},
                       // A parallel bus decodes the logic probe's lines whatever the kind: the kind keys are blank.

@@ -153,9 +153,10 @@ void Outline(GrColour colour, GrBox box) {
     GrRect(Test.window, Test.gc, box.x, box.y, box.width, box.height);
 }
 
+// The test speaks English in every interface language, in the test font.
 void Prompt(GrColour colour, const char* text) {
     GrSetGCForeground(Test.gc, colour);
-    GrText(Test.window, Test.gc, PromptPlace.x, PromptPlace.y, Translate(text));
+    GrText(Test.window, Test.gc, PromptPlace.x, PromptPlace.y, text);
 }
 
 void Key_TestDrawKnob(GrBox box, const ObjectState& state) {
@@ -213,7 +214,7 @@ void Key_TestDisplayStep(Key key);
 void Key_TestKey(Key key) {
     if (key == Key::Hardcopy) {
         ++KeyTestStep;
-        if (KeyTestStep == PromptStep) Prompt(Ink, N_("Press again to enter the test display mode!"));
+        if (KeyTestStep == PromptStep) Prompt(Ink, "Press again to enter the test display mode!");
         if (KeyTestStep <= PromptStep) return Mark(*ObjectOfKey(key));
         KeyTestPhase = DisplayPhase;
         return Key_TestDisplayStep(key);
@@ -265,7 +266,7 @@ void DrawBars() {
 // The lights of the test are put back to those of the instrument's state.
 void Key_TestFinish() {
     Fill(Colour::Black, PanelSections.front());
-    Prompt(Ink, N_("Keyboard Test Passed!"));
+    Prompt(Ink, "Keyboard Test Passed!");
     GrUnmapWindow(Test.window);
     Gui_SetLanguageFont();
     Menu_GoBack();
@@ -279,12 +280,12 @@ void Key_TestFinish() {
 void Key_TestDisplayStep(Key key) {
     DrawBars();
     if (key != Key::Hardcopy) {
-        if (KeyTestStep == ExitPromptStep) Prompt(Background, N_("Press HARDCORY to EXIT text mode!"));
+        if (KeyTestStep == ExitPromptStep) Prompt(Background, "Press HARDCORY to EXIT text mode!");
         return GrSetGCForeground(Test.gc, Ink);
     }
     ++KeyTestStep;
     if (KeyTestStep == ExitPromptStep) {
-        Prompt(Background, N_("Press again to EXIT text mode!"));
+        Prompt(Background, "Press again to EXIT text mode!");
         Key_WriteLeds(AllLeds);
     } else if (KeyTestStep > ExitPromptStep) {
         KeyTestMode = false;

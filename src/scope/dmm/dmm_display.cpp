@@ -473,7 +473,6 @@ void Dmm_RegisterMenus() {
     Menu_RegisterKey(BottomMenu::Options, OptionKey::Multimeter,
                      {.label = N_("DMM"),
                       .greyed = [] { return !HwPresence.multimeter; },
-                      .hidden = [] { return !HwPresence.multimeter; },
                       .press =
                           [] {
                               Opt_OpenOptionPage(BottomMenu::Multimeter);

@@ -387,6 +387,8 @@ void La_DrawAnalogViewInfo(const MenuCanvas& key) {
     }
 }
 
+constexpr int AnalogViewListKey = 1;  // the key of the side menu that lists the two views
+
 SideMenuDef AnalogViewMenu() {
     const auto view = [] { return int{La().selectedView}; };
     const auto refuse = [](ViewChange change) {
@@ -626,7 +628,8 @@ void La_RegisterMenus() {
             {.label = N_("Analog Waveform"),
              .press = SelectShownAnalogView,
              .opens = SideMenu::DigitalAnalogView,
-             .knobKey = 3},
+             // While the view list is open the knob steps the list, and gets the key back when it closes.
+             .knobKey = [] { return MenuKeyState[BottomMenu::LogicAnalyzer].listKey == AnalogViewListKey ? 0 : 3; }},
             // The heights that cannot hold the channels shown are grey.
             {.label = N_("Height"),
              .choices = "20|16|8",
@@ -643,7 +646,6 @@ void La_RegisterMenus() {
     // The logic analyzer holds the first key of the option menu, the generator the second.
     Menu_RegisterKey(BottomMenu::Options, OptionKey::LogicAnalyzer,
                      {.label = N_("Logic Analyzer"),
-                      .greyed = [] { return LaChannelCount == 0; },
-                      .hidden = [] { return !HwPresence.laModule; },
+                      .greyed = [] { return !HwPresence.laModule || LaChannelCount == 0; },
                       .press = OpenMenu});
 }

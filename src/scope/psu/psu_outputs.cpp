@@ -186,11 +186,10 @@ void Psu_DrawBadge() {
 void Psu_DestroyBadge() { Gui_DestroyWindow(BadgeWindow); }
 
 void Psu_RegisterMenus() {
-    // The option menu leaves the supply's key blank on a model without it.
+    // The option menu greys the supply's key on a model without it.
     Menu_RegisterKey(BottomMenu::Options, OptionKey::PowerSupply,
                      {.label = N_("Power Supply"),
                       .greyed = [] { return !HwPresence.powerSupply; },
-                      .hidden = [] { return !HwPresence.powerSupply; },
                       .press = [] { Opt_OpenOptionPage(BottomMenu::PowerSupply); }});
     if (!HwPresence.powerSupply) return;
     Menu_Register(OutputMenu(0));

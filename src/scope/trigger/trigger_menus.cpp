@@ -109,7 +109,9 @@ void RegisterBottomMenus() {
 
     menu(TriggerType::Edge, {type, source, CouplingKey(), slope, level, mode, holdoff});
     menu(TriggerType::Delay, {{
-        type, SourceKey(SideMenu::TriggerSource, false), CouplingKey(), slope, level,
+        type, SourceKey(SideMenu::TriggerSource, false), CouplingKey(), slope,
+        // The delay trigger's levels are edited on the analog level page whatever the source.
+        LevelKey(N_("Level"), SideMenu::TriggerLevel, SideMenu::TriggerLevel),
         {.label = N_("Delay"), .value = DelayText, .opens = SideMenu::TriggerDelay,
          .knobKey = [] { return Index(Trigger.delayBy) + 1; }},
         Trig_ModeHoldoffKey()}});

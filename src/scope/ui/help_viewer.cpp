@@ -268,8 +268,9 @@ void Help_Open() {
     PanelEraseFlags.raise(TransientPopups | Panel::ImagePreview);
     RecordBarFlags.raise(RecordBar::Close);
     WaveAreaRequestFlags.raise(WaveArea::CloseAllCursorBars);
-    // The dialogs of a side menu go with it, and come back with it.
-    Menu_RequestSideMenuClose(OnReopen::Restore);
+    // The open list and the side menu close, and with the side menu the pop-ups and windows that it holds.
+    if (MenuState.bottom != BottomMenu::None && Menu_ListKey() != 0) Menu_RequestListClose();
+    Menu_RequestSideMenuClose(OnReopen::Forget);
 }
 
 void Help_Close() {

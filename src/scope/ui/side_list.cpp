@@ -42,6 +42,8 @@ struct RowLook {
 };
 constexpr RowLook OpenedRows{Colour::DarkGrey, Rgb(0, 255, 255)};
 constexpr RowLook TurnedPageRows{Rgb(200, 200, 200), Colour::White};
+// In a list of one page, the row that the selection has just left stands light until it is painted again.
+constexpr GrColour LeftRowBox = Rgb(200, 200, 200);
 
 // The width of the texts of each list that is wider than the narrow one. The first row that holds the menu and the
 // key gives it. The segment measurement keeps the width of its plot sources' list with its own settings.
@@ -158,6 +160,8 @@ struct ListRow {
     std::string text;
     int entry = -1;  // -1 for a page arrow or a blank row
     bool current = false;
+    bool left = false;   // an entry that the selection has left, in a list of one page
+    bool stale = false;  // painted again at the next repaint, whatever it shows
     bool operator==(const ListRow&) const = default;
 };
 
@@ -179,6 +183,8 @@ struct {
     ListShape shape;
     std::vector<std::optional<ListRow>> rows;
     GrColour currentEdge = OpenedRows.currentEdge;  // as the current row was last painted
+    int current = -1;                               // the entry that was current when the rows were last painted
+    std::vector<int> leftEntries;                   // those that the selection has left since every row was painted
 } List;
 
 // A row's text in the language of the screen, column by column.
@@ -316,7 +322,7 @@ void Menu_DrawListItemLabel(const MenuCanvas& window, int entry, int x, int y) {
 void PaintRow(int place, const ListRow& row, const RowLook& look) {
     const DrawableId canvas = ListWindow.canvas();
     const GrBox box = RowBox(place);
-    Gui_FillBox(canvas, row.current ? Colour::ValueBlue : look.box, box);
+    Gui_FillBox(canvas, row.current ? Colour::ValueBlue : row.left ? LeftRowBox : look.box, box);
     DrawOutline(canvas, Colour::FrameOrange, box);
     if (row.entry >= 0) {
         Menu_DrawListEntry(canvas, List.key, row.entry, box.y + EntryTopInBox);
@@ -346,6 +352,7 @@ constexpr GrBox Marker{ListRight - 2, 19, 6, 35};
 
 void CreateWindows(ListShape shape, bool unfold) {
     List.shape = shape;
+    if (unfold) List.current = -1;
     List.rows.assign(shape.rows, std::nullopt);
     ListWindow.create(Menu_ListBox(List.key, shape.rows, shape.width));
     // The frame grows leftwards by twentieths of the width, the odd pixels first, and downwards by two rows a step,
@@ -446,7 +453,7 @@ enum class Rows { Changed, All };
 // Has the rows of the two entries painted again at the next repaint.
 void ForgetRowsOf(int newEntry, int previousEntry) {
     for (std::optional<ListRow>& row : List.rows)
-        if (row && row->entry >= 0 && (row->entry == newEntry || row->entry == previousEntry)) row.reset();
+        if (row && row->entry >= 0 && (row->entry == newEntry || row->entry == previousEntry)) row->stale = true;
 }
 
 bool RepaintList(Rows rows, const RowLook& look) {
@@ -456,8 +463,17 @@ bool RepaintList(Rows rows, const RowLook& look) {
 
     const ListShape shape = ShapeOf(list, texts);
     if (!ListWindow.exists() || shape != List.shape) CreateWindows(shape, !ListWindow.exists());
-    if (rows == Rows::All) List.rows.assign(shape.rows, std::nullopt);
-    PaintRows(RowsOf(texts, list.index.valueOr(-1), shape.rows), look);
+    if (rows == Rows::All) {
+        List.rows.assign(shape.rows, std::nullopt);
+        List.leftEntries.clear();  // every row is painted as the list opened
+    }
+    const int current = list.index.valueOr(-1);
+    if (const int left = std::exchange(List.current, current); left != current && left >= 0 && rows != Rows::All)
+        List.leftEntries.push_back(left);
+    std::vector<ListRow> shown = RowsOf(texts, current, shape.rows);
+    if (std::ssize(texts) <= ListPageRows)
+        for (ListRow& row : shown) row.left = !row.current && std::ranges::count(List.leftEntries, row.entry) > 0;
+    PaintRows(shown, look);
     return true;
 }
 

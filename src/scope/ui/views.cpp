@@ -312,7 +312,7 @@ void Menu_EnterSpectrumView() {
 void Menu_LeaveSpectrumView() {
     if (DisplayModeState != DisplayMode::Spectrum) return;
     Menu_RestoreAfterSpectrumView();
-    if (IsFftShown() && MathSettings.fftViewLayout != FftViewLayout::Unset && Math_FftAvailable()) {
+    if (IsFftShown() && MathSettings.fftViewLayout != FftViewLayout::Unset) {
         Hw_SetDisplayMode(ViewKind::Fft);
         Spec_RequestScreenRefresh();
     } else {

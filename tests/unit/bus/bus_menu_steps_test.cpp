@@ -602,21 +602,25 @@ TEST_F(BusMenuSteps, LineListsOfferTheChannelsOfTheSourceKindAndStoreTheChosenLi
     Show(BottomMenu::Bus1Can, SideMenu::Bus1CanSignal, 2);
     Menu_DispatchKnob(Down);
     EXPECT_EQ(BusCanParams.probeType[0], 1);
-    // The sample point is set only while the bus is the selected source.
+    // The sample point is set only on a CAN FD bus that is the selected source.
     const TraceSource selected = DisplaySettings.selectedTrace;
     Show(BottomMenu::Bus1Can, SideMenu::Bus1CanSignal);
     MenuKeyState[BottomMenu::Bus1Can].knobKey = 4;
-    DisplaySettings.selectedTrace = TraceSource::Ch1;
-    EXPECT_TRUE(Menu_IsSideItemGreyed(4));
+    DisplaySettings.selectedTrace = TraceSource::Bus1;
+    EXPECT_TRUE(Menu_IsSideItemGreyed(4)) << "a plain CAN bus";
     Menu_DispatchKnob(Up * 5);
     EXPECT_EQ(BusCanParams.samplePoint[0], 93);
+    const BusCanFdRecord fd = BusCanFdParams;
+    BusDecodeSettings.protocol[0].type = BusType::CanFd;
+    BusCanFdParams.samplePoint[0] = 93;
+    Bus_LoadCanMenuParams(0);
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
+    EXPECT_TRUE(Menu_IsSideItemGreyed(4)) << "not the selected source";
     DisplaySettings.selectedTrace = TraceSource::Bus1;
     EXPECT_FALSE(Menu_IsSideItemGreyed(4));
     Menu_DispatchKnob(Up * 5);
-    EXPECT_EQ(BusCanParams.samplePoint[0], 95);
-    // A CAN FD bus has its sample point too; a bus of another type none.
-    BusDecodeSettings.protocol[0].type = BusType::CanFd;
-    EXPECT_FALSE(Menu_IsSideItemGreyed(4));
+    EXPECT_EQ(BusCanFdParams.samplePoint[0], 95);
+    BusCanFdParams = fd;
     BusDecodeSettings.protocol[0].type = BusType::Lin;
     EXPECT_TRUE(Menu_IsSideItemGreyed(4));
     BusDecodeSettings.protocol[0].type = BusType::Can;

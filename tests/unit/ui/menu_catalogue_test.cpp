@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,7 @@
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/gui.h"
@@ -123,29 +125,26 @@ TEST_F(MenuCatalogue, OptionPagesAreGreyedWithoutTheirHardware) {
     }
 }
 
-// The option menu leaves blank the keys of the modules that the model lacks; the logic analyzer's key stays, greyed,
-// while its probe has no channels.
-TEST_F(MenuCatalogue, OptionKeysOfMissingModulesAreBlank) {
+// The option menu greys the keys of the modules that the model lacks, and that of the logic analyzer while no module
+// with channels is plugged in; none of them is left blank.
+TEST_F(MenuCatalogue, OptionKeysOfMissingModulesAreGreyed) {
     const auto hidden = [](int key) { return Menu_KeyOf(BottomMenu::Options, key).hidden(); };
+    const bool module = HwPresence.laModule;
+    const int channels = LaChannelCount;
+    for (const auto& [present, count, greyed] : {std::tuple{false, 0, true}, {true, 0, true}, {true, 16, false}}) {
+        HwPresence.laModule = present;
+        LaChannelCount = count;
+        EXPECT_FALSE(hidden(1));
+        EXPECT_EQ(Greyed(BottomMenu::Options, 1), greyed) << present << " " << count;
+    }
     for (const auto& [key, fitted] : {std::pair{2, &HardwarePresence::generator},
                                       {4, &HardwarePresence::multimeter},
                                       {5, &HardwarePresence::powerSupply}}) {
         const bool kept = HwPresence.*fitted;
         HwPresence.*fitted = false;
-        EXPECT_TRUE(hidden(key)) << key;
-        HwPresence.*fitted = true;
         EXPECT_FALSE(hidden(key)) << key;
         HwPresence.*fitted = kept;
     }
-    const bool module = HwPresence.laModule;
-    const int channels = LaChannelCount;
-    HwPresence.laModule = false;
-    EXPECT_TRUE(hidden(1));
-    HwPresence.laModule = true;
-    LaChannelCount = 0;
-    EXPECT_FALSE(hidden(1));
-    EXPECT_TRUE(Greyed(BottomMenu::Options, 1));
-    EXPECT_FALSE(hidden(3)) << "the spectrum analyzer is the instrument's own";
     LaChannelCount = channels;
     HwPresence.laModule = module;
 }
@@ -762,6 +761,9 @@ TEST_F(MenuCatalogue, SideKeysAreGreyedWhileTheirSettingHasNoUse) {
              BusDecodeSettings.eventTableOn[0] = 1;
          },
          true},
+        {"end of packet while the packets are off", SideMenu::Bus1UartConfig, 5,
+         [] { BusUartParams.packetView[0] = 0; }, false},
+        {"B2's bus type", SideMenu::Bus2Type, 1, [] {}, false},
         {"automatic detection", SideMenu::SpectrumDetection, 3, [] { SpectrumSettings.detectorManual = 0; }, true},
         {"manual detection", SideMenu::SpectrumDetection, 3, [] { SpectrumSettings.detectorManual = 1; }, false},
         {"burst on an internal trigger", SideMenu::GeneratorBurstTrigger, 4, [] { Awg_Output(0).burst.trigger = 1; },
@@ -796,6 +798,25 @@ TEST_F(MenuCatalogue, SideKeysAreGreyedWhileTheirSettingHasNoUse) {
     BusDecodeSettings = {};
     SpectrumSettings = {};
     AwgSettingsBlock = {};
+}
+
+// The delay trigger edits its level on the analog page whatever the source; the edge trigger takes a digital source's
+// own page. The analog-view key gives the knob to the view's scale unless the key's list is open.
+TEST_F(MenuCatalogue, BottomKeysOpenThePageAndKnobKeyOfTheirCatalogue) {
+    const TriggerSettings trigger = Trigger;
+    Trigger.source = TriggerSource::D0;
+    for (const auto& [type, page] :
+         {std::pair{TriggerType::Delay, SideMenu::TriggerLevel}, {TriggerType::Edge, SideMenu::TriggerDigitalLevel}}) {
+        Trigger.type = type;
+        EXPECT_EQ(Menu_KeyOf(Trig_MenuOfType(type), 5).opens(), page) << Index(type);
+    }
+    Trigger = trigger;
+    BottomMenuState& la = MenuKeyState[BottomMenu::LogicAnalyzer];
+    for (const auto& [listKey, knob] : {std::pair{0, 3}, {1, 0}}) {
+        la.listKey = listKey;
+        EXPECT_EQ(Menu_KeyOf(BottomMenu::LogicAnalyzer, 4).knobKey(), knob) << listKey;
+    }
+    la = {};
 }
 
 // Each parallel bus's menu opens that bus's own pages: its type, inputs, thresholds, display and event table.

@@ -208,7 +208,7 @@ void Course_RegisterMenus() {
                                   StepOutKey(),
                                   PageKey(N_("Page Up"), -CoursePageStep),
                                   PageKey(N_("Page Down"), CoursePageStep),
-                                  GoBackKey([] { return SideMenu::CoursePractice; }, 1),
+                                  GoBackKey([] { return SideMenu::CoursePractice; }),
                               }}});
     Menu_Register(SideMenuDef{.id = SideMenu::CourseExport,
                               .title = N_("Export"),
@@ -217,7 +217,7 @@ void Course_RegisterMenus() {
                                   {},
                                   {},
                                   {},
-                                  GoBackKey([] { return SideMenu::CoursePractice; }, 1),
+                                  GoBackKey([] { return SideMenu::CoursePractice; }),
                               }}});
     Menu_Register(SideMenuDef{.id = SideMenu::CourseImport,
                               .title = N_("Import"),

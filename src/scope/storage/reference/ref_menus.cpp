@@ -257,13 +257,7 @@ MenuItemRecord RefKey(int reference) {
                                     const MenuValueSpot& at) { Ref_DrawBottomKeyText(key, at, reference); },
             // The XY view of the whole screen has no room for a reference.
             .greyed = [] { return Disp_IsXyMode() && !Disp_IsSplitLayout(); },
-            .press =
-                [reference] {
-                    RefKeyAccepted = !Ref_SelectToggle(reference);
-                    // The key of the selected reference keeps it selected with its menu open, shown or hidden.
-                    if (RefKeyAccepted && Ref_Selected() == reference)
-                        MenuKeyState[BottomMenu::Reference].selectedKey = 0;
-                },
+            .press = [reference] { RefKeyAccepted = !Ref_SelectToggle(reference); },
             .opens = [reference] { return RefKeyAccepted ? SideMenu::Ref1 + reference : SideMenu::None; },
             .knobKey = VerticalKey};
 }
