@@ -433,8 +433,8 @@ std::string SaveWaveformValueText(int key) {
 }
 
 // A name with a label under it: the name on its field, the label centred below it without one.
-void DrawLabelledValue(const MenuCanvas& canvas, const MenuValueSpot& at, std::string_view name,
-                       std::string_view label, std::optional<GrColour> colour) {
+void DrawLabelledValue(const MenuCanvas& canvas, const MenuValueSpot& at, std::string_view name, std::string_view label,
+                       std::optional<GrColour> colour) {
     MenuValueSpot nameSpot = at;
     nameSpot.field = {};
     Menu_DrawValueText(canvas, nameSpot, name, colour);
