@@ -432,9 +432,21 @@ std::string SaveWaveformValueText(int key) {
     }
 }
 
-// A name with a label under it: the name on its field, the label centred below it without one.
-void DrawLabelledValue(const MenuCanvas& canvas, const MenuValueSpot& at, std::string_view name, std::string_view label,
-                       std::optional<GrColour> colour) {
+// A value of a save or recall menu, in the colour that a label gives it; a digital source stands as its box.
+void DrawSaveValue(SideMenu menu, const MenuCanvas& canvas, const MenuValueSpot& at, int key, std::string_view text) {
+    Save_DrawValueText(canvas, at, Translate(text), Menu_LabelItemColour(menu, key));
+    if (key == SourceKey && (menu == SideMenu::SaveWaveform || menu == SideMenu::SaveOther)) DrawSourceValue(canvas);
+}
+
+}  // namespace
+
+void Save_DrawValueText(const MenuCanvas& canvas, const MenuValueSpot& at, std::string_view text,
+                        std::optional<GrColour> colour) {
+    const std::size_t end = text.find('\n');
+    const std::string_view label = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (label.size() < 2 || label.front() != '(' || label.back() != ')' || label.find('\n') != std::string_view::npos)
+        return Menu_DrawValueText(canvas, at, text, colour);
+    const std::string_view name = text.substr(0, end);
     MenuValueSpot nameSpot = at;
     nameSpot.field = {};
     Menu_DrawValueText(canvas, nameSpot, name, colour);
@@ -443,21 +455,6 @@ void DrawLabelledValue(const MenuCanvas& canvas, const MenuValueSpot& at, std::s
     const int x = at.x + (Menu_LineWidth(at.font, name) - Menu_LineWidth(at.font, label)) / 2;
     Menu_DrawLine(canvas.drawable, at.font, canvas.x + x, canvas.y + at.middle + at.font.lineHeight, label, ink);
 }
-
-// A value of a save or recall menu, in the colour that a label gives it; a digital source stands as its box.
-void DrawSaveValue(SideMenu menu, const MenuCanvas& canvas, const MenuValueSpot& at, int key, std::string_view text) {
-    const std::string shown = Translate(text);
-    const std::size_t end = shown.find('\n');
-    if (end == std::string::npos || shown.find('\n', end + 1) != std::string::npos) {
-        Menu_DrawValueText(canvas, at, shown, Menu_LabelItemColour(menu, key));
-    } else {
-        const std::string_view value(shown);
-        DrawLabelledValue(canvas, at, value.substr(0, end), value.substr(end + 1), Menu_LabelItemColour(menu, key));
-    }
-    if (key == SourceKey && (menu == SideMenu::SaveWaveform || menu == SideMenu::SaveOther)) DrawSourceValue(canvas);
-}
-
-}  // namespace
 
 void Save_DrawSaveWaveformValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
     DrawSaveValue(SideMenu::SaveWaveform, canvas, at, key, SaveWaveformValueText(key));
