@@ -181,7 +181,8 @@ TEST_F(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     client.set("TRIGger:A:PULse:SLEWRate:THReshold:BOTh ECL");
     EXPECT_EQ(client.query("TRIGger:HLEVel?") + " " + client.query("TRIGger:LLEVel?"), "-1.100E+00 -1.500E+00");
     // Their query forms exist and change nothing; having nothing to reply, they say so in the error queue.
-    for (const char* query : {"TRIGger:A:PULse:RUNt:THReshold:BOTh?", "TRIGger:A:PULse:SLEWRate:THReshold:BOTh?"}) {
+    for (const char* query : {"TRIGger:A:PULse:RUNt:THReshold:BOTh?", "TRIGger:A:PULse:SLEWRate:THReshold:BOTh?",
+                              "DISPlay:PERSistence:CLEAR?", "FPAnel:PRESS?"}) {
         EXPECT_EQ(client.errorOf(query), -221) << query;
         EXPECT_EQ(client.query("TRIGger:HLEVel?"), "-1.100E+00") << query;
     }

@@ -1016,9 +1016,9 @@ TEST(SaveRecall, AUserPresetForMathFromTheSaveMenuShowsItsLabel) {
     EXPECT_TRUE(scope.shows("AD0"));
 }
 
-// In the label editor a trace's label stands with its name on the value's field; a setup slot's label stands under the
-// slot's name on the soft key's own grey.
-TEST(SaveRecall, ASetupSlotsLabelStandsOffTheFieldOfItsName) {
+// A label stands under its name off the value's field: a trace's on the key's body, a setup slot's on the soft key's
+// own grey.
+TEST(SaveRecall, ALabelStandsOffTheFieldOfItsName) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
     scpi.set("SETup1:LABel \"PWR\";:CHANnel1:LABel \"CLK\"");
@@ -1042,7 +1042,7 @@ TEST(SaveRecall, ASetupSlotsLabelStandsOffTheFieldOfItsName) {
     for (int step = 0; step < 8; ++step) scope.turn("variable", 1);  // back to CH1
     scope.press("select");
     ASSERT_TRUE(scope.shows("(CLK)"));
-    EXPECT_LT(bodyShareUnderLabel(), 40);
+    EXPECT_GT(bodyShareUnderLabel(), 50);
 }
 
 // The reference chosen as the target of a recall becomes the reference that Save Waveform's To key saves into.

@@ -21,12 +21,20 @@ namespace {
 constexpr std::string_view NoStates = "---- ---- ---- ----";
 constexpr int ChannelsPerGroup = 4;
 
-// Each channel from the bit that the record's assignment put it on; one that it leaves out reads 0.
+// The sample bit of a channel under the cursors: by the assignment copied with the record while the acquisition runs,
+// by the current one while it is stopped; -1 for a channel that the assignment leaves out.
+int CursorBitOfChannel(int channel, const DigitalRecord& record) {
+    if (!Hor_IsRunning()) return La_ParallelBitOfChannel(channel);
+    const auto found = std::ranges::find(record.bitChannels, static_cast<std::uint8_t>(channel));
+    return found == record.bitChannels.end() ? -1 : static_cast<int>(found - record.bitChannels.begin());
+}
+
+// Each channel from the bit that the assignment put it on; one that it leaves out reads 0.
 std::string StatesText(std::optional<std::uint16_t> sample, const DigitalRecord& record) {
     if (!sample) return std::string(NoStates);
     std::string text;
     for (int channel = MaxDigitalChannels; channel-- > 0;) {
-        const int bit = La_RecordBitOfChannel(channel, record);
+        const int bit = CursorBitOfChannel(channel, record);
         const int level = bit >= 0 ? *sample >> bit & 1 : 0;
         text += La_IsChannelShown(channel) ? static_cast<char>('0' + level) : '-';
         if (channel % ChannelsPerGroup == 0 && channel > 0) text += ' ';

@@ -250,7 +250,7 @@ std::string SegmentRangeValueText(int key) {
 
 void Save_DrawSaveSegmentsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
     if (key == RangeKey) return DrawRange(canvas, at);
-    Menu_DrawValueText(canvas, at, SaveSegmentsValueText(key), Menu_LabelItemColour(SideMenu::SaveSegments, key));
+    Save_DrawValueText(canvas, at, SaveSegmentsValueText(key), Menu_LabelItemColour(SideMenu::SaveSegments, key));
     if (key == SaveSourceKey) DrawSaveSourceValue(canvas);
 }
 

@@ -373,7 +373,7 @@ int Save_WriteHexFile(HexMode mode, int source) {
 // roll goes on filling the record it had (stopping and running it again would start it afresh and lose what it had
 // gathered).
 void Save_WriteHexLongMemory(int channel) {
-    if (RefusedOnDisk(true)) return;
+    if (RefusedOnDisk(true) || Fm_CheckFreeSpace(SaveReserveBytes)) return;
     Save_AwaitFirstRecord(channel);
     SaveFile save = Save_Create(SaveDestination::SaveFolder, FmCurrentFileName, 0);
     bool written = false;

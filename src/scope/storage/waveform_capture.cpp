@@ -189,7 +189,10 @@ void DescribeFft(WaveformRecord& record, int length) {
     const bool decibel = MathSettings.fftUnit == FftUnit::Decibel;
     record.kind = decibel ? WaveformKind::Fft : WaveformKind::FftRms;
     record.memoryLength = length;
-    record.displayLastDot = record.waveformLastDot = static_cast<std::uint32_t>(length);
+    // The horizontal mode stays that of the source's record; a spectrum is always whole, also in roll mode.
+    record.displayFull = true;
+    record.displayLastDot = static_cast<std::uint32_t>(length);
+    record.waveformLastDot = record.horizontalMode == WaveformTimeMode::Roll ? 0 : static_cast<std::uint32_t>(length);
     record.timebaseIndex = 0;
     record.verticalPosition = MathSettings.fftPosition;
     record.horizontalPosition = record.horizontalBase = MathSettings.fftHorizontalPosition;
@@ -219,8 +222,6 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.horizontalScale = record.horizontalOldScale = perDivision + "Hz";
     record.horizontalUnit = "Hz";
     record.triggerLevel = "0";
-    record.horizontalMode = WaveformTimeMode::Main;
-    record.displayFull = true;
     record.verticalPositionText = Format("%.2f", record.verticalPosition * SpectrumPositionStep);
 }
 

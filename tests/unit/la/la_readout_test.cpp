@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "platform/board/la_registers.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_record.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/la_settings.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 #include "sim/logic/logic_module.h"
 #include "unit/sim/capture_rig.h"
 
@@ -59,6 +64,32 @@ TEST(LaReadout, ABlockIsReadInBurstsRoundTheRing) {
     EXPECT_EQ(std::ranges::count(samples, 0xFFFF), std::ssize(samples));
     EXPECT_EQ(from.offset, (Ring - 100 + std::ssize(samples)) % Ring);
     HwPresence.laModule = false;
+}
+
+// Under the cursors the record is read by the assignment it was taken with while the acquisition runs, and by the one
+// in force, which the traces follow, once it is stopped.
+TEST(LaCursorStates, TheAssignmentFollowsTheRunState) {
+    const LaSettingsRecord settings = LaSettingsBlock;
+    LaChannelCount = 8;
+    LaSettingsBlock.channels[0].on = LaSettingsBlock.channels[1].on = true;
+    std::iota(LaModuleState.parallelBitChannels.begin(), LaModuleState.parallelBitChannels.end(), 0u);
+    LaMainRecord.length = 10000;
+    LaMainRecord.samples.assign(10000, 0x0001);  // bit 0 high, bit 1 low
+    LaMainRecord.sequence = 1;
+    std::swap(LaMainRecord.bitChannels[0], LaMainRecord.bitChannels[1]);  // D1 was on bit 0 when it was read
+    struct Case {
+        RunMode run;
+        const char* states;
+    };
+    for (const Case c :
+         {Case{RunMode::Running, "---- ---- ---- --10"}, Case{RunMode::Stopped, "---- ---- ---- --01"}}) {
+        RunState = c.run;
+        EXPECT_EQ(La_CursorStateTexts(false, {500, 500})[0], c.states) << static_cast<int>(c.run);
+    }
+    RunState = RunMode::Running;
+    LaMainRecord = {};
+    LaSettingsBlock = settings;
+    LaChannelCount = 0;
 }
 
 }  // namespace

@@ -1696,8 +1696,9 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesStandOnTheirFields) {
     Gui_DestroyWindow(pixmap);
 }
 
-// A painter of an owner's menu draws its keys' values as the key's face would draw the same text in the same colour:
-// on one field, one line or a name with its label under it, in the plain text colour while a label is set.
+// A painter of an owner's menu draws its keys' values as the key's face would draw the same text in the same colour,
+// in the plain text colour while a label is set. A save or recall value with a label under its name keeps the field
+// behind the name alone.
 TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
     HwPresence.multimeter = true;
     Menu_RegisterAll();
@@ -1801,6 +1802,12 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
             painted.fill(0), plain.fill(0);
             Menu_PaintFace(paintedPixmap, Width, Height, Menu_SideFaceOf(definition, key, false), owned);
             Menu_PaintFace(plainPixmap, Width, Height, Menu_SideFaceOf(definition, key, false), face);
+            const auto blue = [](const auto& pixels) { return std::ranges::count(pixels, ToPixel(Colour::ValueBlue)); };
+            if (labelled && owned.value().find("\n(CLK)") != std::string::npos) {
+                EXPECT_GT(blue(painted), 0) << Index(menu) << " " << key;
+                EXPECT_LT(blue(painted), blue(plain)) << Index(menu) << " " << key;
+                continue;
+            }
             EXPECT_EQ(painted, plain) << Index(menu) << " " << key << (labelled ? " labelled" : "");
             if (owned.drawValue) {
                 const bool fielded = !owned.value().empty() && !owned.greyed();

@@ -253,10 +253,12 @@ ScpiCommandDef BothThresholds(ScpiCommandDef row) {
     return AlternativeCommand(std::move(row));
 }
 
-// The trace turns over; the trigger levels stay where they stand on the screen.
+// The trace turns over; the trigger levels stay where they stand on the screen. The channel menu's Invert key is
+// highlighted, as after its press.
 void SetInvert(int ch, bool on) {
     Channels[ch].invert = on;
     Chan_ApplyInvert(ch);
+    Menu_SelectBottomKey(Chan_MenuOf(ch), ChannelKey::Invert);
     PanelPaintFlags.raise(Panel::Channels);
     Acq_RestartAndWait();
 }
@@ -326,7 +328,8 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                                 [](RemoteInterface&) {
                                     Menu_ClearPersistence();
                                     Menu_CloseAll();
-                                }}),
+                                },
+                            .query = DoNothing}),
         flag(
             {.path = "DISPlay:STYle:DOTsonly|DISplay:STYle:DOTsonly", .id = 737, .summary = "Traces as dots"},
             [](int) { return Acquire.waveStyle == WaveStyle::Dots; },
@@ -348,7 +351,8 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                             .id = 743,
                             .summary = "Presses a front-panel key by its name",
                             .takes = {ChoiceParam(PanelKeyChoices)},
-                            .set = PressPanelKey}),
+                            .set = PressPanelKey,
+                            .query = DoNothing}),
         AlternativeCommand(
             {.path = "HARDCopy:INKSaver|HARDcopy:INKSaver",
              .id = 746,

@@ -434,11 +434,27 @@ std::string SaveWaveformValueText(int key) {
 
 // A value of a save or recall menu, in the colour that a label gives it; a digital source stands as its box.
 void DrawSaveValue(SideMenu menu, const MenuCanvas& canvas, const MenuValueSpot& at, int key, std::string_view text) {
-    Menu_DrawValueText(canvas, at, Translate(text), Menu_LabelItemColour(menu, key));
+    Save_DrawValueText(canvas, at, Translate(text), Menu_LabelItemColour(menu, key));
     if (key == SourceKey && (menu == SideMenu::SaveWaveform || menu == SideMenu::SaveOther)) DrawSourceValue(canvas);
 }
 
 }  // namespace
+
+void Save_DrawValueText(const MenuCanvas& canvas, const MenuValueSpot& at, std::string_view text,
+                        std::optional<GrColour> colour) {
+    const std::size_t end = text.find('\n');
+    const std::string_view label = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (label.size() < 2 || label.front() != '(' || label.back() != ')' || label.find('\n') != std::string_view::npos)
+        return Menu_DrawValueText(canvas, at, text, colour);
+    const std::string_view name = text.substr(0, end);
+    MenuValueSpot nameSpot = at;
+    nameSpot.field = {};
+    Menu_DrawValueText(canvas, nameSpot, name, colour);
+    const ValueColours colours = Menu_SetBottomValueColours(canvas.greyed, canvas.selected);
+    const GrColour ink = colour && !canvas.greyed && !canvas.selected ? *colour : colours.foreground;
+    const int x = at.x + (Menu_LineWidth(at.font, name) - Menu_LineWidth(at.font, label)) / 2;
+    Menu_DrawLine(canvas.drawable, at.font, canvas.x + x, canvas.y + at.middle + at.font.lineHeight, label, ink);
+}
 
 void Save_DrawSaveWaveformValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
     DrawSaveValue(SideMenu::SaveWaveform, canvas, at, key, SaveWaveformValueText(key));

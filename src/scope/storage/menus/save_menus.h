@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
@@ -79,6 +81,11 @@ void Save_FileUtilitiesKey(SideMenu menu, int key);
 // The keys that call the handlers above, as key `key` of the menu.
 MenuItemRecord Save_SaveMenuKey(SideMenu menu, int key);
 MenuItemRecord Save_FileUtilitiesMenuKey(SideMenu menu, int key);
+
+// A save or recall menu's value on its key's value field; a name with its label under it, "CH2\n(CLK)", has the field
+// behind the name alone, the label standing on the key.
+void Save_DrawValueText(const MenuCanvas& canvas, const MenuValueSpot& at, std::string_view text,
+                        std::optional<GrColour> colour);
 
 // The values of the keys of Save Waveform, Save Setup, Recall Waveform, Recall Setup, Edit Label and Save Other, each
 // on its key's value field (`key` 1..5): sources, slots, references and file names, in the colour that a label gives
