@@ -1,7 +1,6 @@
 #include "scope/storage/waveform_actions.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -444,13 +443,8 @@ namespace {
 constexpr std::size_t LsfReadArea = 2'400'000;
 
 // The whole file into SaveTextBuffer, which the readers share with the writers; none when it cannot be read or is
-// longer than `largest`.
+// longer than `largest`. A file is read whether or not it could be written: one on a write-protected stick recalls.
 std::optional<std::string_view> ReadIntoTextBuffer(const std::string& path, std::size_t largest) {
-    // A waveform file is opened for reading and writing: one that cannot be written, as on a read-only stick, is
-    // refused like a missing one.
-    std::FILE* const update = platform::OpenStream(path, "r+");
-    if (!update) return std::nullopt;
-    std::fclose(update);
     auto file = platform::InputFile::open(path);
     if (!file || file->size() > largest) return std::nullopt;
     std::string& text = SaveTextBuffer();
