@@ -85,8 +85,7 @@ void PaintRow() {
 void PaintInWindow(DrawableId& window, TraceSource source, GrXy corner) {
     if (!IsReference(source) || !RefShown(ReferenceOf(source))) return Gui_DestroyWindow(window);
 
-    // Made where the window's foot is free now; once made it keeps its place until it is closed.
-    if (EnsureWindow(window, OverlayPageWindow, {corner.x, corner.y, SplitBoxWidth, PanelHeight})) GrMapWindow(window);
+    ShowPanelWindow(window, {corner.x, corner.y, SplitBoxWidth, PanelHeight});
     ComposeBox(window, SplitBoxWidth,
                [reference = ReferenceOf(source)](DrawableId scratch) { Panel_DrawRefBox(scratch, reference); });
 }
