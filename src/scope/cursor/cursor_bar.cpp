@@ -171,13 +171,8 @@ namespace {
 // A bar's window is made at its first paint; the first bar shows the cursor bar pixmap wherever it is uncovered.
 void MakeBarWindow(int bar, GrBox box) {
     DrawableId& window = CursorBarWindow[static_cast<std::size_t>(bar)];
-    if (Gui_WindowExists(window)) {
-        // A bar that a change of layout or cursor mode moved before its close request came.
-        const GrWindowInfo info = GrGetWindowInfo(window);
-        if (info.x != box.x || info.y != box.y) GrMoveWindow(window, box.x, box.y);
-        if (info.width != box.width || info.height != box.height) GrResizeWindow(window, box.width, box.height);
-        return;
-    }
+    // An existing bar keeps its place and size: a change of layout or source closes it first.
+    if (Gui_WindowExists(window)) return;
     // A child of the root, as the label tags: it stands over the pages.
     window = GrNewWindowEx(DrawableId::Root, box, bar == 0 ? SeeThroughColour : Colour::Black);
     GrMapWindow(window);

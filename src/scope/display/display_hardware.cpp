@@ -2,6 +2,7 @@
 #include "scope/display/display_hardware.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -83,8 +84,15 @@ void ResetDisplayWindows() {
         record.lastPixel = whole.lastPixel;
     }
     Spec_RequestScreenRefresh();
-    Hw_WriteWindowRegsA(whole, ChannelRegisterSet);
-    Hw_WriteWindowRegsB(whole, ChannelRegisterSet);
+    // The window registers of the channels', the references' and the spectrum's records, in that order, each with
+    // its own register set (the spectrum's has the math source's number); a set that the controller lacks is skipped
+    // by the writer.
+    constexpr std::array RegisterSets{ChannelRegisterSet,       Index(TraceSource::Ref1), Index(TraceSource::Ref2),
+                                      Index(TraceSource::Ref3), Index(TraceSource::Ref4), Index(TraceSource::Math)};
+    for (const int set : RegisterSets) {
+        Hw_WriteWindowRegsA(whole, set);
+        Hw_WriteWindowRegsB(whole, set);
+    }
     Hw_SetCountImage(1'000'000);
 }
 

@@ -16,13 +16,9 @@ constexpr std::string_view AnalogLabelFile = "/home/dso/wave/LabelName.txt";
 constexpr std::string_view DigitalLabelFile = "/home/dso/wave/D15D0_LabelName.txt";
 constexpr std::string_view AnalogViewLabelFile = "/home/dso/wave/D15D0_Wave_LabelName.txt";
 
-// A file may hold anything: afterwards the text is terminated and printable, and the length is true.
-void Sanitise(LabelRecord& label) {
-    label.characters.back() = '\0';
-    const std::string_view text = label.characters.data();
-    const bool printable = std::ranges::none_of(text, [](unsigned char c) { return c < ' ' || c == '\x7f'; });
-    label.length = label.length != 0 && printable ? static_cast<std::int32_t>(text.size()) : 0;
-}
+// A file may hold a text without its terminator: the text ends inside its field. The length is the file's, which
+// only tells whether there is a label.
+void Sanitise(LabelRecord& label) { label.characters.back() = '\0'; }
 
 int ReadTable(std::string_view path, auto& table) {
     auto file = platform::InputFile::open(path);

@@ -39,13 +39,15 @@ bool IsKnownSource(MeasSource source, bool second) {
 
 }  // namespace
 
+// Every code from the first digital channel's on counts as digital, and a digital source has no two-source list.
 MeasItemId Meas_ItemIdOfEntry(const MeasListEntry& entry) {
-    const bool digital = entry.source >= MeasSource::D0 && entry.source <= MeasSource::D15;
+    const bool digital = entry.source >= MeasSource::D0;
     switch (entry.group) {
     case MeasItemGroup::Time:
         return static_cast<MeasItemId>(entry.itemIndex +
                                        (digital ? Index(MeasItemId::DigitalFrequency) : Index(MeasItemId::Frequency)));
-    case MeasItemGroup::TwoSource: return static_cast<MeasItemId>(entry.itemIndex + Index(MeasItemId::DelayFrr));
+    case MeasItemGroup::TwoSource:
+        return static_cast<MeasItemId>(entry.itemIndex + (digital ? 0 : Index(MeasItemId::DelayFrr)));
     default: return static_cast<MeasItemId>(entry.itemIndex);
     }
 }

@@ -197,4 +197,27 @@ TEST_F(CursorBarPaint, ASplitWindowWhoseTraceHasNoCursorsShowsNoBar) {
     DisplaySettings = saved;
 }
 
+// A bar is made where its layout puts it at its first paint and stays there until its close request: entering the
+// zoom view, whose bar stands lower, moves it only once the bar was closed.
+TEST_F(CursorBarPaint, ABarKeepsItsPlaceUntilItsCloseRequest) {
+    const auto edgeOnRow = [](int y) {  // the white top edge of the frame, along the middle of the bar
+        return std::count(ScreenMemory.begin() + y * ScreenWidth + 80, ScreenMemory.begin() + y * ScreenWidth + 200,
+                          ToPixel(Colour::White)) > 100;
+    };
+    constexpr int NormalTop = 31, ZoomTop = 112;
+    ActiveCursorSet->mode = CursorMode::Time;
+    ASSERT_TRUE(PaintDrawsTheReadout());
+    ASSERT_TRUE(edgeOnRow(NormalTop));
+
+    DisplayModeState = DisplayMode::Zoom;
+    EXPECT_TRUE(PaintDrawsTheReadout());
+    EXPECT_TRUE(edgeOnRow(NormalTop));
+    EXPECT_FALSE(edgeOnRow(ZoomTop));
+
+    WaveAreaRequestFlags.raise(WaveArea::CloseCursorBar);
+    Disp_ProcessWindowCloseRequests();
+    EXPECT_TRUE(PaintDrawsTheReadout());
+    EXPECT_TRUE(edgeOnRow(ZoomTop));
+}
+
 }  // namespace

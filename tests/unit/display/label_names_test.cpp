@@ -38,16 +38,17 @@ TEST_F(LabelFile, HoldsTheWholeTableInRecordsOf24Bytes) {
 
 TEST_F(LabelFile, DamagedRecordsStayInsideTheirField) {
     AnalogLabelTable[3].assign("KEPT");
-    std::string file(24, 'X');                           // no terminator, absurd length
-    file += std::string("OLD") + std::string(21, '\0');  // a text, but length 0
-    file += std::string("A\nB") + std::string(17, '\0') + std::string("\3\0\0\0", 4);
+    std::string file(24, 'X');                                                       // no terminator, absurd length
+    file += std::string("OLD") + std::string(21, '\0');                              // a text, but length 0
+    file += std::string("AB") + std::string(18, '\0') + std::string("\7\0\0\0", 4);  // a length that is not true
     ASSERT_TRUE(platform::WriteFile(Path, AsBytes(file)));
 
     Label_ReadLabelNames();
     EXPECT_EQ(AnalogLabelTable[0].text(), std::string(19, 'X'));
-    EXPECT_EQ(AnalogLabelTable[0].length, 19);
+    EXPECT_FALSE(AnalogLabelTable[0].empty());
     EXPECT_TRUE(AnalogLabelTable[1].empty());
-    EXPECT_TRUE(AnalogLabelTable[2].empty());
+    EXPECT_EQ(AnalogLabelTable[2].text(), "AB");
+    EXPECT_EQ(AnalogLabelTable[2].length, 7) << "the file's length, as it stands";
     EXPECT_EQ(AnalogLabelTable[3].text(), "KEPT");  // beyond the end of the short file
 }
 

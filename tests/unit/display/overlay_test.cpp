@@ -767,26 +767,35 @@ TEST_F(Overlays, TheLevelObjectNotesTheDualWindowItDrewIn) {
 }
 
 // The external input's level marker is never painted, but in a split window its place follows the level: three rows
-// a step above the centre row, limited like any other. The single window keeps it at the first channel's level.
+// a step above the centre row, limited like any other, except while the setup-and-hold or the digital pattern menu is
+// open, when it takes the first channel's level at the window's scale. The single window keeps it at the first
+// channel's level.
 TEST_F(Overlays, InASplitWindowTheExternalLevelStandsThreeRowsAStep) {
     Channels[0].position = 0;
-    Trigger.level[0] = 20;  // row 160 of the single window
+    Trigger.level[0] = 20;  // row 160 of the single window, 96 of a split one
     struct Case {
         DisplayLayout layout;
         int level;
         MarkerPlace place;
+        BottomMenu menu = BottomMenu::None;
     };
     Trigger.source = TriggerSource::Ext;
-    for (const auto& [layout, level, place] : {Case{DisplayLayout::TwoWindows, 10, {.x = 743, .y = 90}},
-                                               Case{DisplayLayout::FourWindows, -10, {.x = 368, .y = 150}},
-                                               Case{DisplayLayout::TwoWindows, 100, {.x = 743, .y = 1}},
-                                               Case{DisplayLayout::Single, 10, {.x = 743, .y = 160}}}) {
+    for (const auto& [layout, level, place, menu] :
+         {Case{DisplayLayout::TwoWindows, 10, {.x = 743, .y = 90}},
+          Case{DisplayLayout::FourWindows, -10, {.x = 368, .y = 150}},
+          Case{DisplayLayout::TwoWindows, 100, {.x = 743, .y = 1}},
+          Case{DisplayLayout::TwoWindows, 10, {.x = 743, .y = 96}, BottomMenu::TriggerSetupHold},
+          Case{DisplayLayout::FourWindows, 10, {.x = 368, .y = 96}, BottomMenu::TriggerLogic},
+          Case{DisplayLayout::TwoWindows, 10, {.x = 743, .y = 90}, BottomMenu::TriggerEdge},
+          Case{DisplayLayout::Single, 10, {.x = 743, .y = 160}}}) {
         Trigger.extLevel = level;
+        MenuState.pendingBottom = menu;
         arrange(layout == DisplayLayout::Single ? DisplayMode::Normal : DisplayMode::Split, layout);
         Ovl_PlaceTriggerLevelMarkers();
         EXPECT_EQ(LevelMarkerState.drawPlace[0].x, place.x) << static_cast<int>(layout) << " " << level;
         EXPECT_EQ(LevelMarkerState.drawPlace[0].y, place.y) << static_cast<int>(layout) << " " << level;
     }
+    MenuState.pendingBottom = BottomMenu::None;
 }
 
 // A marker whose source is no channel takes the row of the first channel's level and is not painted; under the delay

@@ -67,7 +67,7 @@ TEST(MeasureLists, KeepSlotsInOrderAndWithinCapacity) {
 }
 
 // An entry's item follows from its group and its place in the group's list: a digital first source has a time list
-// of its own, and the two-source list is the same for every source.
+// of its own and no two-source list, so that its two-source index is the item's own number.
 TEST(MeasureLists, AnEntrysItemComesFromItsGroupAndIndex) {
     using enum MeasItemGroup;
     struct Case {
@@ -80,7 +80,9 @@ TEST(MeasureLists, AnEntrysItemComesFromItsGroupAndIndex) {
                          {Time, 0, MeasSource::Ch2, MeasItemId::Frequency},
                          {Time, 0, MeasSource::D0, MeasItemId::DigitalFrequency},
                          {TwoSource, 8, MeasSource::Ch1, MeasItemId::Phase},
-                         {TwoSource, 0, MeasSource::D0, MeasItemId::DelayFrr}}) {
+                         {TwoSource, 3, MeasSource::D15, MeasItemId::Amplitude},
+                         {Time, 1, MeasSource::None, MeasItemId::DigitalPeriod},
+                         {TwoSource, 8, MeasSource::Math, MeasItemId::Phase}}) {
         const MeasListEntry entry{.source = c.source, .group = c.group, .itemIndex = c.index};
         EXPECT_EQ(Meas_ItemIdOfEntry(entry), c.item) << static_cast<int>(c.group) << " " << int{c.index};
     }

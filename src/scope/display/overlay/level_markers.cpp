@@ -19,6 +19,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -204,10 +205,17 @@ void PaintMarker(PaintedMarker marker) {
 // A marker that stands for no channel is never painted; it is kept at the row of the first channel's level.
 int NoChannelOffset() { return LevelOffset(Trigger.level[0], Channels[0].position); }
 
-// How far marker A or B lies above its window's centre row. In a split window the external input's marker follows
-// its level, at three rows a step.
+// In a split window the external input's marker follows its level, at three rows a step, except while the menu of
+// the setup-and-hold or of the digital pattern trigger is open.
+bool FollowsExternalLevel() {
+    const BottomMenu menu = MenuState.pendingBottom;
+    return Disp_IsSplitLayout() && Trigger.source == TriggerSource::Ext && menu != BottomMenu::TriggerSetupHold &&
+           menu != BottomMenu::TriggerLogic;
+}
+
+// How far marker A or B lies above its window's centre row.
 int MarkerOffset(int which) {
-    if (which == MarkerA && Disp_IsSplitLayout() && Trigger.source == TriggerSource::Ext)
+    if (which == MarkerA && FollowsExternalLevel())
         return SaturateCast<int>(std::int64_t{Trigger.extLevel} * ExternalRowsPerStep);
     const auto channel = MarkerChannel(which);
     if (!channel) return NoChannelOffset();

@@ -80,12 +80,12 @@ void ForEachPart(Action action) {
     }
 }
 
-// With the context that the grids were last drawn with.
+// With the context that the layout draws the grids with.
 void WriteArea(GrBox box, std::span<const GrPixel> pixels) {
     if (!ZoomAreaRecord) return;
     AreaRecord& area = *ZoomAreaRecord;
     area.window = OverviewWindow;
-    area.gc = OverlayGc;
+    area.gc = Gui_GcImage;
     area.box = box;
     area.pixels.assign(pixels.begin(), pixels.end());
     Disp_TransferArea(AreaTransfer::Restore, area);
