@@ -449,7 +449,7 @@ int Math_StepScale(int count) {
         Expr_StepAdvScaleIndex(step);
     }
     // The search levels of math keep their values under the new scale.
-    if (SearchSettings.on) Chan_AdaptSearchLevels(SearchSource::Math, before, 0);
+    if (SearchSettings.on) Search_RescaleChannelLevels(SearchSource::Math, before, 0);
     const int key = MathSettings.type == MathType::Fft ? FftVerticalKey : MathScaleKey;
     Menu_RequestSideItemRedraw(key);
     return key;

@@ -247,7 +247,7 @@ void Search_FixSourceForType(SearchType type, SearchSource source) {
 
 // The counted fine steps do not take part, as in the ratio that the position follows. For math, `oldIndex` is the
 // math scale index of the mode in force.
-void Chan_AdaptSearchLevels(SearchSource source, int oldIndex, int /*oldFineCount*/) {
+void Search_RescaleChannelLevels(SearchSource source, int oldIndex, int /*oldFineCount*/) {
     if (IsChannel(source)) return RescaleChannel(source, Hw_VoltsPerDivFine(oldIndex, PreviousFinePercent));
     if (source != SearchSource::Math) return;
     Rescale(source, Chan_GetAltScaleValue(oldIndex) / Chan_GetAltScaleValue(Chan_GetMathScaleIndex()), MathBand());

@@ -28,4 +28,4 @@ void Search_FixSourceForType(SearchType type, SearchSource source);
 
 // Keeps the value of a channel's levels across a change of its scale from `oldIndex`, or of math's levels across a
 // change of the math scale from the math scale index `oldIndex`.
-void Chan_AdaptSearchLevels(SearchSource source, int oldIndex, int oldFineCount);
+void Search_RescaleChannelLevels(SearchSource source, int oldIndex, int oldFineCount);

@@ -197,7 +197,7 @@ void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount) {
     const TriggerSource source = TriggerSourceOf(channel);
     if (Trigger.source == source) RedrawTriggerLevels(source);
     if (Trigger.type == TriggerType::Delay && TriggerFirstStage.source == source) RedrawFirstStageLevel(source);
-    if (SearchSettings.on) Chan_AdaptSearchLevels(Nth(SearchSource::Ch1, channel), oldIndex, oldFineCount);
+    if (SearchSettings.on) Search_RescaleChannelLevels(Nth(SearchSource::Ch1, channel), oldIndex, oldFineCount);
 }
 
 void Chan_UpdateVoltsPerDiv(int channel) { Channels[channel].voltsPerDiv = Chan_InputVoltsPerDiv(Channels[channel]); }

@@ -207,7 +207,7 @@ TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
     SearchSettings.level[0] = 50;
     Channels[0].scaleIndex = 8;
     PreviousFinePercent = 0;
-    Chan_AdaptSearchLevels(SearchSource::Ch1, 7, 0);  // from 100 mV/div
+    Search_RescaleChannelLevels(SearchSource::Ch1, 7, 0);  // from 100 mV/div
     EXPECT_EQ(SearchSettings.level[0], 25);
 
     Channels[0].scaleIndex = 13;
@@ -227,10 +227,10 @@ TEST_F(Level, AChannelsSearchLevelIsHeldOnScreenAndComesBackToItsValue) {
     Trig_StepSearchLevel(-6, SearchSource::Ch1, LevelKind::Low);
     ASSERT_EQ(SearchSettings.lowLevel[0], -36);
     Channels[0].scaleIndex = 4;  // 10 mV/div: ten times the pixels, beyond the screen
-    Chan_AdaptSearchLevels(SearchSource::Ch1, 7, 0);
+    Search_RescaleChannelLevels(SearchSource::Ch1, 7, 0);
     EXPECT_EQ(SearchSettings.lowLevel[0], -100);
     Channels[0].scaleIndex = 7;
-    Chan_AdaptSearchLevels(SearchSource::Ch1, 4, 0);
+    Search_RescaleChannelLevels(SearchSource::Ch1, 4, 0);
     EXPECT_EQ(SearchSettings.lowLevel[0], -36) << "its value, not a tenth of the edge";
 }
 
@@ -281,7 +281,7 @@ TEST_F(Level, ASteppedSearchLevelKeepsTheFractionThatARescaleLeft) {
     Channels[0].scaleIndex = 12;  // 5 V/div
     SearchSettings.level[0] = 25;
     Channels[0].scaleIndex = 13;  // 10 V/div: 12.5 pixels, in a band of +-200
-    Chan_AdaptSearchLevels(SearchSource::Ch1, 12, 0);
+    Search_RescaleChannelLevels(SearchSource::Ch1, 12, 0);
     ASSERT_EQ(SearchSettings.level[0], 12);
     Trig_StepSearchLevel(3, SearchSource::Ch1);
     EXPECT_EQ(SearchSettings.level[0], 21);
