@@ -94,7 +94,7 @@ constexpr MessageText MessageTextTable[] = {
     {Message::EthernetUnavailable, N_("<L><C9> Ethernet isn't available!<C0><E>")},
     {Message::VerticalCalRunning, N_("<L><C0>Now performing vertical calibration...<L><S1><L><S2><C0><E>")},
     {Message::SpcRunning, N_("<L><C0>Now performing SPC calibration...<L><S1><L><S2><C0><E>")},
-    {Message::WarmUpWarning, N_("<L>                             <C9>Warning!<C0><L>The specifications apply when the oscilloscope is powered on for at<L>least 30 minutes.<L><L>Press <C1>Menu Off<C0> to remove this message.<E>")},
+    {Message::WarmUpWarning, N_("<L>                             <C9>Warning!<C0><L>Rated accuracy applies when the oscilloscope is powered on for at<L>least 30 minutes.<L><L>Press <C1>Menu Off<C0> to remove this message.<E>")},
     {Message::AutosetDisabled, N_("<L>The \"Autoset\" function is now disabled.<E>")},
     {Message::AutosetRunning, N_("<L>Autoset processing...<E>")},
     {Message::NoSignal, N_("<L>No signal connected!<E>")},
