@@ -81,7 +81,8 @@ void Chan_SetFilterType(FilterType type);
 void Chan_RedrawFilterTypeKeys();
 void Chan_ResetFilterFreqs();
 void Chan_CommitFilterFreqs();
-void Chan_ApplyTracking();
+// Asks for the channels' panel; with tracking on, every channel takes the filter of the current one.
+void Chan_ApplyFilterToAll();
 
 void Chan_UpdateFilterActiveFlag();
 
