@@ -56,7 +56,7 @@ void SendFilters() {
 
 // After a filter or the tracking was switched. The type list, if it is open, shows the switched filter.
 void ApplySwitches() {
-    Chan_ApplyFilterToAll();
+    Chan_ApplyTracking();
     Menu_RequestListRedraw();
     Chan_UpdateFilterActiveFlag();
     SendFilters();
@@ -131,7 +131,7 @@ ClampedCutOffs Chan_ClampFilterFreqs(int channel) {
         if (ClampCutOff(channel, cutOff)) clamped.raise(ClampBitOf(cutOff));
     // A cut-off that a new sample rate or type moved is shown moved, also by a pop-up open on it.
     if (clamped.any()) FreqPopupRequest.raise(PopupStep::Draw);
-    Chan_ApplyFilterToAll();
+    Chan_ApplyTracking();
     if (Filters.channels[channel].enabled) SendFilters();
     return clamped;
 }
@@ -218,11 +218,11 @@ void Chan_ResetFilterFreqs() {
 
 void Chan_CommitFilterFreqs() {
     FreqPopupRequest.raise(PopupStep::Draw);
-    Chan_ApplyFilterToAll();
+    Chan_ApplyTracking();
     SendFilters();
 }
 
-void Chan_ApplyFilterToAll() {
+void Chan_ApplyTracking() {
     PanelPaintFlags.raise(Panel::Channels);
     if (FilterTracking) Filters.channels.fill(ChannelFilter{Filters.channels[FilterChannel]});
 }

@@ -81,8 +81,7 @@ void Chan_SetFilterType(FilterType type);
 void Chan_RedrawFilterTypeKeys();
 void Chan_ResetFilterFreqs();
 void Chan_CommitFilterFreqs();
-// Asks for the channels' panel; with tracking on, every channel takes the filter of the current one.
-void Chan_ApplyFilterToAll();
+void Chan_ApplyTracking();
 
 void Chan_UpdateFilterActiveFlag();
 

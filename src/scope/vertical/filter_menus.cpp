@@ -280,7 +280,7 @@ void Menu_FilterFreqKnob(int count) {
     if (!Menu_StepFreqDigit(count, *index)) return;  // no digit of this cut-off is chosen
     Menu_LimitFilterFreq(old, *index);
     FreqPopupRequest.raise(PopupStep::Draw);
-    Chan_ApplyFilterToAll();
+    Chan_ApplyTracking();
     if (!Filters.channels[FilterChannel].enabled) return;
     Hw_RequestFilterUpdate();
     Acq_RestartAndWait();
