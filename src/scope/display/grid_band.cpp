@@ -77,8 +77,8 @@ void Disp_RedrawGridBand() {
     // The impedance plot's grid is its own drawing, not an image: the rows come from the plot's kept background.
     if (ViewCode == View::ImpedanceStrip) {
         constexpr int ImpedanceBandRow = 302;
-        GrCopyArea(Gui_Pixmap751x20, Gui_GcCopy, 0, 0, Band.width, Band.height - 1, ImpedancePlotPixmap, 0,
-                   ImpedanceBandRow);
+        GrCopyArea(Gui_Pixmap751x20, Gui_GcCopy, 0, 0, Band.width, Band.height - 1,
+                   Gui_PixmapPlot[ImpedanceBackgroundPlot], 0, ImpedanceBandRow);
         return;
     }
     const auto place = FindBandPlace();

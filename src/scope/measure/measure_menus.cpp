@@ -322,8 +322,6 @@ namespace {
 
 int RemoveRow = 0;
 constexpr int RemoveAllKeyNumber = 5;
-// The window whose list the remove menu opened last; Remove All of the four-window layout empties it.
-int RemoveWindow = 0;
 
 // Of the list of a window, or of the single window (below).
 int EditedCount(int window);
@@ -353,10 +351,8 @@ void DrawEditedEntry(int window, const MenuCanvas& row, int position) {
     if (const std::optional<MeasListEntry> entry = EditedEntry(window, position)) Menu_DrawMeasEntryRow(row, *entry);
 }
 
-// The window whose list Remove All empties: in the four-window layout the one whose list was opened last.
-int RemoveAllWindow() {
-    return DisplaySettings.displayLayout == DisplayLayout::FourWindows ? RemoveWindow : SelectedWaveWindow();
-}
+// The window whose list Remove All empties: the picked window of the split layout in force, or the single window.
+int RemoveAllWindow() { return SelectedWaveWindow(); }
 
 // The keys of windows that the layout does not have are left out, and count as greyed.
 bool IsPastTheLayout(int window) { return window >= (Disp_IsSplitLayout() ? Disp_WaveWindowCount() : 1); }
@@ -411,7 +407,6 @@ void RemoveAll() {
 void Menu_MeasRemoveKey(SideMenu menu, int key) {
     if (menu != SideMenu::MeasureRemove) return;
     if (key == RemoveAllKeyNumber) return RemoveAll();
-    RemoveWindow = key - 1;
     Menu_ToggleSideList(key);
 }
 

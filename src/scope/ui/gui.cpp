@@ -83,7 +83,6 @@ const PixmapDef Pixmaps[] = {
     {Gui_PixmapPlot[5], 751, 321},
     {Gui_PixmapPlot[6], 751, 321},
     {Gui_PixmapPlot[7], 751, 321},
-    {ImpedancePlotPixmap, 751, 321},
     {Gui_Pixmap300x100, 300, 100},
     {Gui_Pixmap750x100, 750, 100},
     {Gui_Pixmap516x284, 516, 284},

@@ -52,9 +52,10 @@ inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;  // event tables: bus, s
 inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;  // function generator
 inline DrawableId Gui_Pixmap751x20;                      // the bottom rows of the grid under the information strip
 inline DrawableId Gui_Pixmap591x16;                      // search marks and applications
-// The impedance plot's background, from which the rows under the information strip are restored.
-inline DrawableId ImpedancePlotPixmap;
-inline std::array<DrawableId, 8> Gui_PixmapPlot;         // 751 x 321 each
+inline std::array<DrawableId, 8> Gui_PixmapPlot;         // 751 x 321 each: the plot areas of the applications
+// The plot area that keeps the impedance plot's background, from which the rows under the information strip are
+// restored.
+inline constexpr std::size_t ImpedanceBackgroundPlot = 3;
 inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;  // backgrounds of the cursor and measurement bars
 // The traces of the waveform area: a window of a split layout, the overview of the zoom display, the full window.
 inline DrawableId Gui_PixmapWave750x321, Gui_PixmapWave750x80, Gui_PixmapWave750x401;

@@ -81,6 +81,8 @@ bool Popup_ShowFullImage(const std::string& path) {
     Gui_FillBox(FullImage.canvas(), Colour::White, {0, 0, ScreenWidth, ScreenHeight});
     GrDrawPicture(FullImage.canvas(), Gui_GcImage, 0, 0, 0, 0, picture);
     FullImage.show();
+    // The menus stay under the picture, which takes the next key: the browser lives with its side menu, and the list,
+    // its first key and the small preview come back when the picture closes.
     return true;
 }
 

@@ -115,21 +115,24 @@ void TurnBottomMenu(const BottomMenuDef& menu, int count) {
     if (definition.knob && !definition.greyed()) definition.knob(count);
 }
 
+// Without a bottom menu there is no level below the message box for the key to undo.
 void CloseOneLevel() {
     if (Msg_IsBoxShown()) {
         Msg_CloseBox();
+    } else if (!IsValid(MenuState.bottom)) {
+        return;
     } else if (Menu_IsListShown()) {
         Menu_RequestListClose();
     } else if (MenuState.side != SideMenu::None) {
         // Pressing the highlighted key again closes its side menu and takes the highlight away. A side menu that no
         // bottom key opened is simply closed.
-        if (const int key = Menu_SelectedKey(); key != 0 && IsValid(MenuState.bottom)) {
+        if (const int key = Menu_SelectedKey(); key != 0) {
             Menu_PressBottomKey(MenuState.bottom, key);
         } else {
             Menu_RequestSideMenuClose();
         }
         MenuState.pendingSide = SideMenu::None;
-    } else if (MenuState.bottom != BottomMenu::None) {
+    } else {
         Menu_CurrentKeyState().selectedKey = 0;
         Menu_RequestBottomMenuClose();
         Disp_RequestInfoBoxesRepaint();

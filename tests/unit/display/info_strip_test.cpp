@@ -116,8 +116,8 @@ TEST_F(InfoStrips, ANewStripClearsTheGridBand) {
 // The impedance plot draws its own grid: the rows under the strip are those of its kept background, row 302 on.
 TEST_F(InfoStrips, TheImpedanceViewsBandIsTakenFromItsPlotsBackground) {
     constexpr GrColour Mark = Rgb(10, 200, 30);
-    Gui_FillBox(ImpedancePlotPixmap, Colour::Black, {0, 0, 751, 321});
-    Gui_FillBox(ImpedancePlotPixmap, Mark, {100, 310, 1, 1});
+    Gui_FillBox(Gui_PixmapPlot[ImpedanceBackgroundPlot], Colour::Black, {0, 0, 751, 321});
+    Gui_FillBox(Gui_PixmapPlot[ImpedanceBackgroundPlot], Mark, {100, 310, 1, 1});
     ViewCode = View::ImpedanceStrip;
     Disp_RedrawGridBand();
     ViewCode = View::Scope;

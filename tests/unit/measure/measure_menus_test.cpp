@@ -91,6 +91,22 @@ TEST_F(MeasureRemoveMenu, AKeyGreysWhereItHasNoListToRemoveFrom) {
     }
 }
 
+// In four windows Remove All follows the picked window, whichever list was opened last.
+TEST_F(MeasureRemoveMenu, RemoveAllOfFourWindowsGreysByThePickedWindow) {
+    const auto channels = Channels;
+    for (ChannelSettings& channel : Channels) channel.display = 1;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
+    Fill(2, 1);
+    Menu_SideKeyAction(SideMenu::MeasureRemove, 3);  // the third window's list, which has an entry
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = 0;
+    EXPECT_TRUE(Menu_IsSideItemGreyed(RemoveAllKey));
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = 2;
+    EXPECT_FALSE(Menu_IsSideItemGreyed(RemoveAllKey));
+    Menu_SideKeyAction(SideMenu::MeasureRemove, RemoveAllKey);
+    EXPECT_EQ(MeasSelection.channels[2].count, 0);
+    Channels = channels;
+}
+
 // An item set from a remote command goes to the single window's list; the split layouts' lists are the menus' own.
 TEST_F(MeasureRemoveMenu, ARemoteItemGoesToTheSingleWindowOnly) {
     const auto set = [](bool on) {

@@ -1360,7 +1360,9 @@ TEST(MenuTables, AListKeyGivesTheKnobBackToTheKeyThatItsMenuRemembers) {
         }
     }
 
-    // A press of a knob key is noted; whatever closes the list then gives the knob back to that key.
+    // A press of a knob key is noted; whatever closes the list then gives the knob back to that key. The return key
+    // undoes a level of a bottom menu's.
+    MenuState.bottom = BottomMenu::Acquire;
     Menu_SideKeyAction(Unused, Later);
     ASSERT_EQ(Menu_KnobKey(), Later);
     const std::function<void()> closes[] = {

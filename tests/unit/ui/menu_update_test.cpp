@@ -269,6 +269,18 @@ TEST_F(MenuUpdate, TheReturnKeyClosesOneLevelAPress) {
     EXPECT_EQ(MenuState.bottom, BottomMenu::None);
 }
 
+// Without a bottom menu the return key has no level to undo: a side menu shown on its own stays.
+TEST_F(MenuUpdate, TheReturnKeyLeavesASideMenuWithoutBottomMenu) {
+    Menu_CloseAll();
+    turn();
+    MenuState.side = MenuState.pendingSide = SideMenu::Ch1Probe;
+    Menu_GoBack();
+    EXPECT_FALSE(MenuCloseRequests.test(MenuCloseRequest::Side));
+    EXPECT_FALSE(MenuCloseRequests.test(MenuCloseRequest::Bottom));
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::Ch1Probe);
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
+}
+
 // With no menu current the painters leave the screen as it is.
 TEST_F(MenuUpdate, ThePaintersDrawNothingWithoutACurrentMenu) {
     Menu_CloseAll();

@@ -688,9 +688,10 @@ void AppView_DrawImpedancePlot(DrawableId window, PlotPass pass) {
     DrawLogFrequencyLines(window, divisionsPerDecade, true);
     // The strip view's background is kept apart too: the rows that the information strip covers are restored from it.
     if (pass == PlotPass::Whole && ViewCode == View::ImpedanceStrip) {
-        Gui_FillBox(ImpedancePlotPixmap, PlotBackground, {0, 0, PlotWidth, PlotHeight});
-        if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(ImpedancePlotPixmap, *grid, 0, 0);
-        DrawLogFrequencyLines(ImpedancePlotPixmap, divisionsPerDecade, true);
+        Gui_FillBox(Gui_PixmapPlot[ImpedanceBackgroundPlot], PlotBackground, {0, 0, PlotWidth, PlotHeight});
+        if (const GridImage* grid = Disp_GridOf(window))
+            Disp_DrawGrid(Gui_PixmapPlot[ImpedanceBackgroundPlot], *grid, 0, 0);
+        DrawLogFrequencyLines(Gui_PixmapPlot[ImpedanceBackgroundPlot], divisionsPerDecade, true);
     }
     DrawImpedance(window);
 }
