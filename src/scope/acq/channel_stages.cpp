@@ -70,12 +70,14 @@ void NotePlacement(DisplayRecord& record, const HorizontalRecord& plan) {
     record.window = PlannedGeometry(plan);
 }
 
-// Both records of the channel say with which settings they are now taken, and hold data.
+// Both records of the channel say with which settings they are now taken, and hold data. The zoom record follows the
+// main window's position, whatever window the channel's own timebase is that of.
 void WriteRecordHeaders(int channel, const HorizontalRecord& plan) {
     for (DisplayRecord* record : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
         Acq_NoteRecordSettings(*record, channel, plan);
         record->flags.raise(RecordFlag::HoldsData);
     }
+    AcqZoomDisplayRecords[channel].exactPosition = AcqMainTimebase.exactPosition;
 }
 
 // An interpolating stage fills the window with display points, whatever the plan's samples a point: one a point.

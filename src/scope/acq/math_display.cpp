@@ -590,8 +590,10 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     }
 }
 
-void Publish() {
-    std::scoped_lock lock(AcqSampleMutex);
+// The record is written and handed to the measurements in one hold of the records' lock, as every live record is.
+void BuildAndPublish(bool zoomWindow) {
+    std::scoped_lock lock(MathDataMutex, AcqSampleMutex);
+    DescribeMathRecord(AcqSampleRecords[Index(TraceSource::Math)], zoomWindow);
     AcqSnapshotRequest.raise(Snapshot::Math);
 }
 
@@ -600,18 +602,10 @@ void Publish() {
 void Acq_BuildMathRecord() {
     // The FFT engine's start-up makes the FFT object and the result buffers; before it there is no result to describe.
     if (!FftMainObject || !MathRecordBuffer) return;
-    {
-        std::scoped_lock lock(MathDataMutex);
-        DescribeMathRecord(AcqSampleRecords[Index(TraceSource::Math)], false);
-    }
-    Publish();
+    BuildAndPublish(false);
 }
 
 void Acq_BuildMathRecordZoom() {
     if (!MathRecordBuffer) return;
-    {
-        std::scoped_lock lock(MathDataMutex);
-        DescribeMathRecord(AcqSampleRecords[Index(TraceSource::Math)], true);
-    }
-    Publish();
+    BuildAndPublish(true);
 }

@@ -75,7 +75,7 @@ void Acq_RestartCapture();
 // Every channel's record is to be fetched, and the first one is read as a new geometry; the board arms.
 void Acq_StartCapture();
 
-// `enteredTurns`: the pass has just entered the layout whose channels take turns.
+// `enteredTurns`: the pass has just entered the layout whose channels take turns; the step does the same either way.
 void Acq_RearmStep(bool enteredTurns);
 // Where the interpolating stages look for the trigger point in each channel's samples: the level and direction of
 // the trigger source, or in the alternate layout of each channel's own. A source that is not an acquired channel
@@ -83,10 +83,9 @@ void Acq_RearmStep(bool enteredTurns);
 void Acq_ApplyTriggerComparators();
 // The board's slope byte of the trigger type: 0 rising, 1 falling, 2 either (by Slope, or by Polarity).
 int Acq_TriggerSlopeSetting(const TriggerSettings& settings);
-// After a restart: starts the capture of every channel, or in the alternate layout the turn of the first channel whose
-// record is still to be taken. A script's single acquisition keeps its channel, unless the layout has just been
-// entered.
-void Acq_SelectFetchChannels(bool enteredTurns);
+// After a restart: starts the capture of every channel, or in the alternate layout the turn of the cursor's channel,
+// or of the next one whose record is still to be taken.
+void Acq_SelectFetchChannels();
 void Acq_ApplyClockPreset();
 
 // In the alternate layout: moves the turn on from AcqChannelCursor to the next channel, wrapping, whose record is

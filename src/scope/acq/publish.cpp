@@ -248,8 +248,9 @@ void Acq_FillSamples(std::span<Code> out, int position) {
 
 int Acq_SourceTimebaseIndex(TraceSource source) {
     if (IsChannel(source)) return Acq_ChannelTimebase(ChannelOf(source)).index;
-    // A reference keeps the time base it was saved at among its properties.
-    if (IsReference(source)) return Chan_SourceProperties(source).timebaseIndex;
+    // Any other source keeps the time base it was taken at among its properties; math, which has none, its record's.
+    std::int32_t index = 0;
+    if (Chan_GetSourceProperty(source, Index(ReferenceProperty::TimebaseIndex), index)) return index;
     return AcqDisplayRecords[Index(source)].timebaseIndex;
 }
 

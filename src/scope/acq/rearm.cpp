@@ -105,8 +105,9 @@ void PrepareMemory() {
         StartSegmentCapture(stream);
     }
     Fpga_WriteLastSegmentBase(stream.capacity(), AcqCtrlImages.appliedBlocks * fpga::BlockSize);
-    const int previous = stream.newest == NoSegment ? stream.capacity() - 1 : stream.newest;
-    Hw_WriteWithTwin(fpga::SegmentSelect, previous * AcqCtrlImages.appliedBlocks);
+    // An empty ring fills from its first segment on; otherwise the board goes on after the segment it last filled.
+    if (stream.newest == NoSegment)
+        Hw_WriteWithTwin(fpga::SegmentSelect, (stream.capacity() - 1) * AcqCtrlImages.appliedBlocks);
 }
 
 // The channels take their records one after the other, so that the records of those still to take their turn were
@@ -134,7 +135,7 @@ unsigned TurnChannels() { return Acq_ShownChannels() & ~Acq_StoppedChannels() & 
 
 }  // namespace
 
-void Acq_RearmStep(bool enteredTurns) {
+void Acq_RearmStep(bool /*enteredTurns*/) {
     Fpga_WriteDelays();
     Acq_ApplyTriggerComparators();
     Hw_UpdateReadoutConfig();
@@ -151,15 +152,12 @@ void Acq_RearmStep(bool enteredTurns) {
     TakePlannedPoints();
     if (IsAlternating()) ForgetTurnRecords();
     PrepareMemory();
-    Acq_SelectFetchChannels(enteredTurns);
+    Acq_SelectFetchChannels();
 }
 
-void Acq_SelectFetchChannels(bool enteredTurns) {
+void Acq_SelectFetchChannels() {
     if (!IsAlternating()) return ArmCapture(FetchWholeRecord);
-    // New settings start the turn again at the first channel of the row, unless a script waits for the record of its
-    // own.
-    const bool keepsTurn = AcqHoldFlags.test(HoldFlag::SinglePending) && !enteredTurns;
-    if (!keepsTurn) AcqChannelCursor = TurnOrderTable[TurnChannels()].front();
+    // The turn goes on with the channel whose turn it is, a script's single acquisition with the channel it asked for.
     Acq_StartChannelTurn();
 }
 

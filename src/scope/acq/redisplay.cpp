@@ -131,9 +131,12 @@ std::array<Code, WindowPoints + SinxTaps> AcqSparseScratch;
 void Acq_InterpolateSparseRecord(DisplayRecord& record) {
     const int channel = ChannelOf(record.source);
     // An interpolated acquisition knows where between its samples the trigger was. Its shift is the main record's, in
-    // points of the main timebase, to which the time ratio of a zoom window's record refers too.
+    // points of the main timebase, to which the time ratio of a zoom window's record refers too. A record taken with a
+    // sample for every point has no shift of its own.
     const DisplayRecord& acquired = AcqDisplayRecords[channel];
-    const float acquiredShift = static_cast<float>(acquired.pointShift) / record.timeRatio;
+    const float acquiredShift = acquired.interpolationClass == RealTimeClass
+                                    ? 0.0f
+                                    : static_cast<float>(acquired.pointShift) / record.timeRatio;
     record.shownShift = SaturateCast<int>(std::int64_t{record.result.overshoot} + SaturateCast<int>(acquiredShift));
 
     InterpolationGrid grid = Acq_ExpansionGrid(record.firstExpansion);

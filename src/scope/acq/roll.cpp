@@ -160,8 +160,9 @@ StageCount Acq_RollChannelStage(int channel, const HorizontalRecord& plan) {
         AcqNewDisplayData |= StageBitsOf(ChannelBit(channel));
         record.recordLength = length;
     } else {
-        // A filling ring grows by whole steps of the interpolation factor.
-        const int factor = std::max<int>(1, plan.interpNum);
+        // A filling ring grows by whole steps of the interpolation factor, which is 1 where there is a sample for
+        // every point: the plan keeps its fraction from the last interpolating timebase.
+        const int factor = plan.intRatio < 1 ? std::max<int>(1, plan.interpNum) : 1;
         const int held = place + AcqRollNewCount;
         record.recordLength = held - held % factor;
     }

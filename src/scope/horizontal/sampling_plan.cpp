@@ -111,7 +111,7 @@ void PlanMain() {
         PanelPaintFlags.raise(Panel::SampleRateKey);
         AppPanelPaintFlags.raise(AppPanel::SampleRate);
     }
-    Acq_RequestTimebase(TimebaseChange::Scale);
+    Acq_RequestTimebase(TimebaseChange::Record | TimebaseChange::Scale);
     AcqRequest.raise(AcqJob::Replan);
 }
 

@@ -35,26 +35,19 @@ protected:
     unsigned inhibited() { return read(fpga::ChannelInhibit) & AllChannelsMask; }
 };
 
-TEST_F(FetchSelect, TakingTurnsStartsAgainAtTheFirstChannelThatIsOn) {
+// New settings leave the turn where it is: the channel whose turn it was, or a script's own channel, takes the next
+// record; a cursor on a channel that is off moves on to the next one that is on.
+TEST_F(FetchSelect, TakingTurnsGoesOnWithTheChannelWhoseTurnItIs) {
     AcqLayoutCode = AcqLayout::Alternate;
-    AcqChannelCursor = 3;  // where the last turn had got to
-    Acq_SelectFetchChannels(false);
-    EXPECT_EQ(AcqFetchSelect, 0x20u) << "CH2's record alone";
-    EXPECT_EQ(AcqChannelCursor, 1);
-    EXPECT_EQ(inhibited(), AllChannelsMask & ~ChannelBit(1));
-
-    // A script's single acquisition stays with its channel.
-    AcqChannelCursor = 3;
-    AcqHoldFlags.raise(HoldFlag::SinglePending);
-    Acq_SelectFetchChannels(false);
-    EXPECT_EQ(AcqChannelCursor, 3);
-    EXPECT_EQ(AcqFetchSelect, 0x80u);
-    EXPECT_EQ(inhibited(), AllChannelsMask & ~ChannelBit(3));
-
-    // Unless the layout has just been entered: the channel it waited for is no longer the one whose turn it is.
-    Acq_SelectFetchChannels(true);
-    EXPECT_EQ(AcqChannelCursor, 1);
-    EXPECT_EQ(AcqFetchSelect, 0x20u);
+    const struct { int cursor, taken; } cases[] = {{3, 3}, {1, 1}, {0, 1}, {2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cursor);
+        AcqChannelCursor = c.cursor;
+        Acq_SelectFetchChannels();
+        EXPECT_EQ(AcqChannelCursor, c.taken);
+        EXPECT_EQ(AcqFetchSelect, FetchBit(c.taken));
+        EXPECT_EQ(inhibited(), AllChannelsMask & ~ChannelBit(c.taken));
+    }
 }
 
 // Each row of the turn order names the channels still to take, from the lowest up; its last entry ends the round.
@@ -121,7 +114,7 @@ TEST_F(FetchSelect, NothingIsFetchedWhenEveryTurnIsDone) {
     AcqLayoutCode = AcqLayout::Alternate;
     AcqIndependentMask = ChannelBit(0) | ChannelBit(2);  // CH2 and CH4 have stopped
     AcqFetchSelect = FetchWholeRecord;
-    Acq_SelectFetchChannels(false);
+    Acq_SelectFetchChannels();
     EXPECT_EQ(AcqFetchSelect, 0u);
 }
 
@@ -206,26 +199,28 @@ TEST_F(FetchSelect, ARearmStartsTheSegmentRingAgainWhileSegmentsAreOnView) {
 }
 
 // Channels taking turns start each turn after a re-arm at the last place of the ring: the segments that the old turns
-// left are no longer selected.
+// left are no longer selected. Other layouts leave the selection to the board while the ring holds a segment.
 TEST_F(FetchSelect, ARearmOfTheTurnsForgetsTheSegmentsTheyLeft) {
     Hw_CreateStreamObjects();
     const int blocks = std::exchange(AcqCtrlImages.appliedBlocks, 2);
+    constexpr std::uint32_t BoardsOwn = 6;  // where the board's last capture left the selection
     for (const AcqLayout layout : {AcqLayout::Alternate, AcqLayout::Normal}) {
         SCOPED_TRACE(static_cast<int>(layout));
         AcqLayoutCode = layout;
         const StreamObject& stream = Hw_GetStreamObject(AcqCtrlImages.appliedColumn);
         Hw_SetStreamSegmentRange(stream.column, 0, 1);
         ASSERT_GT(stream.capacity(), 1);
+        write(fpga::SegmentSelect, BoardsOwn);
         Acq_RearmStep(false);
-        const int selected = layout == AcqLayout::Alternate ? stream.capacity() - 1 : 0;
-        EXPECT_EQ(read(fpga::SegmentSelect), static_cast<std::uint32_t>(selected * 2));
+        const auto lastPlace = static_cast<std::uint32_t>((stream.capacity() - 1) * 2);
+        EXPECT_EQ(read(fpga::SegmentSelect), layout == AcqLayout::Alternate ? lastPlace : BoardsOwn);
     }
     AcqCtrlImages.appliedBlocks = blocks;
 }
 
 TEST_F(FetchSelect, TogetherEveryChannelIsFetched) {
     AcqChannelCursor = 3;
-    Acq_SelectFetchChannels(false);
+    Acq_SelectFetchChannels();
     EXPECT_EQ(AcqFetchSelect, 0x10u) << "one capture brings all four channels";
     EXPECT_TRUE(AcqGeometryPending);
     EXPECT_EQ(AcqChannelCursor, 3);  // no turn to move

@@ -121,6 +121,15 @@ TEST_F(RollStage, TheRecordIsNewEachTimeTheRingReachesItsEnd) {
     }
 }
 
+// A record of a sample or more a point grows sample by sample, whatever fraction the plan kept from an interpolating
+// timebase before.
+TEST_F(RollStage, ARecordWithASampleForEveryPointGrowsByEachSample) {
+    plan_.ratio = 2;
+    plan_.intRatio = 2;
+    fetch(7);
+    EXPECT_EQ(AcqDisplayRecords[0].recordLength, 7);
+}
+
 // After a change of settings both headers describe a roll record of the settings in force: the newest samples at the
 // end, placed by no trigger position whatever the timebase's, one point a sample, and empty until the ring fills, so
 // that a saved roll record does not claim a full screen.
