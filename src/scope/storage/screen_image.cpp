@@ -203,7 +203,7 @@ bool Save_ImageFile() {
         if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
         return false;
     }
-    Save_ShowSaved(Message::ImageSaved, FmCurrentFolder.shownPathOf(name));
+    Msg_Show(Message::ImageSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(kind);
     return true;
 }
