@@ -30,6 +30,8 @@
 #include "scope/storage/setup/option_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/trigger/video_trigger.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/filter_settings.h"
 #include "scope/vertical/scale_tables.h"
@@ -152,6 +154,9 @@ void ValidateTimebase(HorizontalSettings& timebase) {
     if (std::ranges::find(Kept, timebase.displayMode) == Kept.end()) timebase.displayMode = DisplayMode::Normal;
 }
 
+// The longest record that can be chosen after a recall: the last of the five lengths of the record-length menu.
+constexpr RecordLength LargestRecordLength = RecordLength::Points10M;
+
 void ValidateAcquisition(AcquireSettings& acquire) {
     constexpr AcquireSettings Default;
     constexpr int LastAverageIndex = 8;
@@ -163,7 +168,7 @@ void ValidateAcquisition(AcquireSettings& acquire) {
     acquire.persistence = Within(acquire.persistence, 0, LastPersistence, Default.persistence);
     acquire.interpolation = Within(acquire.interpolation, {}, Interpolation::Sinc, Default.interpolation);
     KeepChoice(acquire.expandReference, ExpandReference::Trigger);
-    acquire.recordLength = Within(acquire.recordLength, {}, RecordLength::Points10M, Default.recordLength);
+    acquire.recordLength = Within(acquire.recordLength, {}, LargestRecordLength, Default.recordLength);
     KeepSwitches(acquire.delayRange, acquire.filterActive);
 }
 
@@ -758,6 +763,9 @@ void Setup_ValidateTrigger() {
     for (TriggerSettings* trigger : {&TriggerFirstStage, &TriggerDelayStage, &TriggerMainRecord, &Trigger})
         Setup_ValidateTriggerRecord(*trigger);
     KeepVideoFieldOfStandard(Trigger);
+    // The delay menu gives the knob to the key of what the delay counts, events (key 1) or time (key 2).
+    BottomMenuState& delay = MenuKeyState[BottomMenu::TriggerDelay];
+    if (delay.side == SideMenu::TriggerDelay) delay.knobKey = Index(Trigger.delayBy) + 1;
 }
 
 // The split layouts' acquisition records of the model's channels are not recalled, and neither is the stored copy

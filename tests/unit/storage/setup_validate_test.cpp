@@ -22,6 +22,7 @@
 #include "scope/storage/setup_blocks.h"
 #include "scope/storage/setup_image.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -103,6 +104,24 @@ TEST_F(SetupValidation, OnlyTheWorkingTriggerLeavesASecondFieldThatItsStandardLa
     Trigger = {.videoField = VideoField::Even, .videoStandard = VideoStandard::Pal};
     Setup_ValidateRecords();
     EXPECT_EQ(Trigger.videoField, VideoField::Even);
+}
+
+// A delay counted in time gives the knob of an open delay menu to its Time key, one counted in events to Event; a menu
+// left on another side menu keeps its knob key.
+TEST_F(SetupValidation, TheDelayMenuKnobFollowsWhatTheDelayCounts) {
+    BottomMenuState& delay = MenuKeyState[BottomMenu::TriggerDelay];
+    delay = {.side = SideMenu::TriggerDelay, .knobKey = 1};
+    Trigger.delayBy = DelayBy::Time;
+    Setup_ValidateRecords();
+    EXPECT_EQ(delay.knobKey, 2);
+    Trigger.delayBy = DelayBy::Events;
+    Setup_ValidateRecords();
+    EXPECT_EQ(delay.knobKey, 1);
+    delay = {.side = SideMenu::TriggerSource, .knobKey = 3};
+    Trigger.delayBy = DelayBy::Time;
+    Setup_ValidateRecords();
+    EXPECT_EQ(delay.knobKey, 3);
+    delay = {};
 }
 
 TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
