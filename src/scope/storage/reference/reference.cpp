@@ -199,7 +199,8 @@ void PublishProperties(int reference, RefRecordOrigin origin) {
     set(ReferenceProperty::RecordLength, record.memoryLength);
     // A spectrum's hertz a division at its capture, as a whole number; the key is a spectrum's alone.
     if (spectrum)
-        set(ReferenceProperty::HertzPerDiv, SaturateCast<std::int32_t>(Save_ScaleNumber(record.horizontalOldScale.view())));
+        set(ReferenceProperty::HertzPerDiv,
+            SaturateCast<std::int32_t>(Save_ScaleNumber(record.horizontalOldScale.view())));
     // The samples themselves, which no 32-bit key holds.
     Chan_SourceProperties(source).displaySamples = reinterpret_cast<const std::int16_t*>(record.samples.data());
 }
@@ -462,7 +463,8 @@ bool Ref_SelectToggle(int reference) {
         WaveAreaRequestFlags.store(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
         LayoutRequestFlags.raise(LayoutRequest::Grids);
     }
-    // The two windows' channels, before the layers and windows below read them.
+    // The two windows' channels, before the layers and windows below read them; the XY view keeps the ones before.
+    DisplaySettings.previousSplitWindowSource = DisplaySettings.splitWindowSource;
     DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
     Disp_SelectXyPair(XySourceKind::Reference, reference + 1, shown != 0);
 
