@@ -361,11 +361,10 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
         header.verticalPosition = SaturateCast<std::int16_t>(position / SpectrumPositionStep);
         Assign(header.verticalPositionText, positionText);
     } else {
-        // In divisions of the slot's scale as found again. Math has no channel step (its index counts in a list of
-        // its own), so its position is taken at the scale it was written with.
-        const float found = HasOwnScale(header.kind) ? Ref_GetVoltsPerDiv(header) : 0.0f;
-        const double perDivision = found > 0 ? double{found} : scale;
-        header.verticalPosition = SaturateCast<std::int16_t>(position / perDivision * CodesPerDivision);
+        // At the scale the position was written with: the slot's scale found again from the file's digits may differ
+        // from it (read at that scale, one division of a fine channel came back a code low, and lower at each save
+        // and recall), and of math it is no channel step.
+        header.verticalPosition = SaturateCast<std::int16_t>(position / scale * CodesPerDivision);
         Assign(header.verticalPositionText, SiText(position) + "V");
     }
     header.verticalAdjustment = 0;
