@@ -18,6 +18,7 @@
 #include "scope/math/formula_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
@@ -449,6 +450,8 @@ void ValidateBuses() {
     keepRate(BusUartParams, 50, 10'000'000);
     keepRate(BusCanParams, 800, 1'000'000);
     keepRate(BusLinParams, 800, 100'000);
+    // The data phase of a CAN FD bus goes up to 10 Mbit/s: its decoder's own bound, not the 1 Mbit/s of CAN.
+    Bus_CheckDataPhaseRates();
     for (auto& protocol : BusDecodeSettings.protocol) KeepChoice(protocol.type, BusType::CanFd);
     KeepSwitches(BusTriggerSettings.sourceBus, BusSearchSettings.sourceBus);
     ValidateBusLines();

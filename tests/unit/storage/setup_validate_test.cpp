@@ -6,6 +6,7 @@
 #include <random>
 #include <tuple>
 
+#include "scope/bus/can_fd_settings.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
@@ -122,6 +123,19 @@ TEST_F(SetupValidation, TheDelayMenuKnobFollowsWhatTheDelayCounts) {
     Setup_ValidateRecords();
     EXPECT_EQ(delay.knobKey, 3);
     delay = {};
+}
+
+// A CAN FD data phase keeps any rate its decoder takes, up to 10 Mbit/s; beyond that, or below 800 bit/s, the default.
+TEST_F(SetupValidation, ADataPhaseRateOutsideTheDecodersRangeIsTheDefault) {
+    BusCanFdParams.dataRate = {5'000'000, 20'000'000};
+    Setup_ValidateRecords();
+    EXPECT_EQ(BusCanFdParams.dataRate[0], 5'000'000);
+    EXPECT_EQ(BusCanFdParams.dataRate[1], BusCanFdRecord{}.dataRate[1]);
+    BusCanFdParams.dataRate = {799, 800};
+    Setup_ValidateRecords();
+    EXPECT_EQ(BusCanFdParams.dataRate[0], BusCanFdRecord{}.dataRate[0]);
+    EXPECT_EQ(BusCanFdParams.dataRate[1], 800);
+    BusCanFdParams = {};
 }
 
 TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
