@@ -203,7 +203,7 @@ bool Save_ImageFile() {
         if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
         return false;
     }
-    Msg_Show(Message::ImageSaved, FmCurrentFolder.shownPathOf(name));
+    Save_ShowSaved(Message::ImageSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(kind);
     return true;
 }

@@ -979,24 +979,22 @@ void Save_RegisterMenus() {
 
 // The knob of each menu moves the list of the key that owns the knob by one entry and stores the entry it reached.
 
-namespace {
+int Save_KnobOwnerKey() { return Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey(); }
 
-// The key whose list is open, else the key that was last given the knob.
-int KnobOwnerKey() { return Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey(); }
-
-// One entry of the list of `key`, whether it is open or not, when `key` owns the knob.
-bool TurnKnobList(int key, int count, const std::function<void(int row)>& choose) {
-    if (key == 0 || KnobOwnerKey() != key) return false;
+bool Save_TurnKnobList(int key, int count, const std::function<void(int row)>& choose) {
+    if (key == 0 || Save_KnobOwnerKey() != key) return false;
     int row = Menu_GetListEntry(key);
     const bool moved = Menu_StepListValue(count, row);
     if (moved || count == 0) choose(row);
     return moved;
 }
 
+namespace {
+
 // One entry of a source list, over the page arrows, from `code`; true, with the code reached, when it moved. A count
 // of 0 chooses the entry again, as on the other lists.
 bool StepSourceList(int key, int count, const ::SourceList& list, int& code) {
-    if (KnobOwnerKey() != key) return false;
+    if (Save_KnobOwnerKey() != key) return false;
     int position = Menu_MapSourceListIndex(list, code, SourceListMap::PositionOfCode);
     return Menu_StepOpenSourceList(count, key, list, code, position) || count == 0;
 }
@@ -1004,50 +1002,50 @@ bool StepSourceList(int key, int count, const ::SourceList& list, int& code) {
 }  // namespace
 
 void Save_WaveformMenuKnob(int count) {
-    switch (const int key = KnobOwnerKey()) {
+    switch (const int key = Save_KnobOwnerKey()) {
     case SourceKey:
         if (int code = Index(SaveRecallSettings.saveSource); StepSourceList(key, count, SaveSources, code))
             ChooseSaveSourceCode(SourceUse::WaveformSave, static_cast<SaveSource>(code));
         break;
-    case TargetKey: TurnKnobList(key, count, ChooseSaveTarget); break;
-    case FileKey: TurnKnobList(key, count, ChooseSaveFileType); break;
+    case TargetKey: Save_TurnKnobList(key, count, ChooseSaveTarget); break;
+    case FileKey: Save_TurnKnobList(key, count, ChooseSaveFileType); break;
     default: break;
     }
 }
 
 // Save Setup and Recall Setup: the setup slot.
-void Save_SetupSlotKnob(int count) { TurnKnobList(TargetKey, count, ChooseSetupSlot); }
+void Save_SetupSlotKnob(int count) { Save_TurnKnobList(TargetKey, count, ChooseSetupSlot); }
 
 void Recall_WaveformMenuKnob(int count) {
-    switch (const int key = KnobOwnerKey()) {
-    case SourceKey: TurnKnobList(key, count, ChooseRecallSlot); break;
-    case TargetKey: TurnKnobList(key, count, ChooseRecallFileType); break;
-    case FileKey: TurnKnobList(key, count, ChooseRecallTarget); break;
+    switch (const int key = Save_KnobOwnerKey()) {
+    case SourceKey: Save_TurnKnobList(key, count, ChooseRecallSlot); break;
+    case TargetKey: Save_TurnKnobList(key, count, ChooseRecallFileType); break;
+    case FileKey: Save_TurnKnobList(key, count, ChooseRecallTarget); break;
     default: break;
     }
 }
 
 // The label editor: the trace or setup that the label is for, and the preset that becomes its label.
 void Save_LabelMenuKnob(int count) {
-    switch (const int key = KnobOwnerKey()) {
+    switch (const int key = Save_KnobOwnerKey()) {
     case SourceKey:
         if (int code = Index(SaveRecallSettings.labelTarget); StepSourceList(key, count, LabelTargets, code))
             ChooseLabelTarget(code);
         break;
-    case TargetKey: TurnKnobList(key, count, Save_ApplyLabelPreset); break;
+    case TargetKey: Save_TurnKnobList(key, count, Save_ApplyLabelPreset); break;
     default: break;
     }
 }
 
 // The hardcopy key's save page: the image format, and what the key saves.
 void Save_HardcopyKnob(int count) {
-    switch (const int key = KnobOwnerKey()) {
+    switch (const int key = Save_KnobOwnerKey()) {
     case HardcopyFormatKeyNumber:
-        TurnKnobList(key, count, [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); });
+        Save_TurnKnobList(key, count, [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); });
         break;
     case HardcopyAssignKeyNumber:
         // What is saved greys the image keys or not.
-        TurnKnobList(key, count, [](int row) {
+        Save_TurnKnobList(key, count, [](int row) {
             SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(row);
             Menu_RequestSideItemRedraw(2);
             Menu_RequestSideItemRedraw(HardcopyFormatKeyNumber);
@@ -1058,11 +1056,11 @@ void Save_HardcopyKnob(int count) {
 }
 
 void Save_OtherMenuKnob(int count) {
-    switch (const int key = KnobOwnerKey()) {
-    case SourceKey: TurnKnobList(key, count, [](int row) { ChooseSaveSource(SourceUse::OtherSave, row); }); break;
+    switch (const int key = Save_KnobOwnerKey()) {
+    case SourceKey: Save_TurnKnobList(key, count, [](int row) { ChooseSaveSource(SourceUse::OtherSave, row); }); break;
     case TargetKey:
         // A digital channel is written in no format of this menu; its choice stays.
-        if (!DigitalSourceSaved()) TurnKnobList(key, count, ChooseOtherSaveFormat);
+        if (!DigitalSourceSaved()) Save_TurnKnobList(key, count, ChooseOtherSaveFormat);
         break;
     default: break;
     }
