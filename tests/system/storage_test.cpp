@@ -547,6 +547,17 @@ TEST(SaveRecall, TheKeypadOfAllShownWaveformsNamesTheFolderOrFileWritten) {
     EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(scope.path(Disk) + "/ALL0001.CSV"); }));
 }
 
+// The knob stays with the key that was given it: once its list is closed, it still steps the From key's source.
+TEST(SaveRecall, TheKnobStepsTheListKeyAfterItsListCloses) {
+    Instrument scope;
+    scope.press("saverecall bmenu2 rmenu1");
+    ASSERT_TRUE(scope.shows("Ref1"));
+    scope.press("rmenu1");
+    scope.texts();
+    scope.turn("variable", -1);
+    EXPECT_TRUE(scope.shows("CH2"));
+}
+
 // The middle row of the math trace in a column of the graticule, or -1 when it is not drawn there.
 int MathRow(const Picture& screen, int x = 200) {
     int sum = 0, count = 0;

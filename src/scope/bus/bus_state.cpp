@@ -29,6 +29,14 @@ void Bus_LoadDefaults() {
     BusTableBus = 0;
 }
 
+void Bus_CheckDataPhaseRates() {
+    const BusCanFdRecord defaults;
+    for (std::size_t bus = 0; bus < BusCount; ++bus) {
+        std::int32_t& rate = BusCanFdParams.dataRate[bus];
+        if (rate < CanFdLeastRate || rate > CanFdMostDataRate) rate = defaults.dataRate[bus];
+    }
+}
+
 void Bus_SetBusType(int bus, BusType type) {
     if (bus < 0 || bus >= BusCount) return;
     BusDecodeRecord::Protocol& protocol = BusDecodeSettings.protocol[static_cast<std::size_t>(bus)];

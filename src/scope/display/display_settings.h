@@ -48,12 +48,15 @@ struct DisplaySettingsRecord {
     std::uint8_t screenSaverOn = 1;
     std::uint8_t reserved23 = 0;
     std::int16_t screenSaverMinutes = 60;  // 1..180
-    std::array<std::uint8_t, 6> reserved26{};
+    // The two windows' channels before the REF key last set them, for the XY view.
+    std::array<TraceSource, 2> previousSplitWindowSource{};
+    std::array<std::uint8_t, 4> reserved28{};
 };
 static_assert(sizeof(DisplaySettingsRecord) == 32);
 static_assert(offsetof(DisplaySettingsRecord, displayLayout) == 6 && offsetof(DisplaySettingsRecord, xyPair) == 11);
 static_assert(offsetof(DisplaySettingsRecord, waveIntensity) == 15 && offsetof(DisplaySettingsRecord, xyXSource) == 18);
 static_assert(offsetof(DisplaySettingsRecord, screenSaverMinutes) == 24);
+static_assert(offsetof(DisplaySettingsRecord, previousSplitWindowSource) == 26);
 
 // A permutation of 0..3 in four 2-bit fields, the front entry lowest.
 struct PackedOrder {

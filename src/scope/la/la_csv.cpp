@@ -114,7 +114,9 @@ std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t tr
 }
 
 // The sample bit of each channel; -1 for one that the bit assignment leaves out, which reads 0. A stored record is read
-// by the assignment it was taken with.
+// by the assignment it was taken with. The module orders the bits by the assignment in force, which is the identity
+// unless a bus decodes a parallel bus, either bus: so the bit is always found through it, and not only when bus 1's
+// type is parallel, which would read another channel's bit for a parallel bus 2 or a bus 1 that is not decoding.
 std::array<int, MaxDigitalChannels> ChannelBits() {
     std::array<int, MaxDigitalChannels> bits{};
     for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_RecordBitOfChannel(n);
@@ -226,6 +228,8 @@ bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink&
     const DigitalTakenSettings taken = La_TakenSettings();
     const double period = FilePeriod(record->samplePeriod);
     const bool fast = form == DigitalCsvForm::Fast;
+    // The file's trigger is its middle point: the snapshot's trigger address counts in the short record, whose start
+    // is not this record's, and would name another point of this file.
     if (!sink(fast ? FastHeader(period, points, points / 2, record->roll, taken)
                    : DetailHeader(period, points, channel, record->roll, taken),
               0))

@@ -933,7 +933,7 @@ void Spec_RegisterMenus() {
 // The trace list of the spectrum view's save menu: one entry a turn.
 void Save_SpectrumMenuKnob(int count) {
     // The file name and whether Save is greyed follow the trace.
-    Menu_TurnOpenList(SaveTraceKey, count, [](int row) {
+    Save_TurnKnobList(SaveTraceKey, count, [](int row) {
         SaveRecallSettings.spectrumSaveTrace = static_cast<SpectrumSaveTrace>(row);
         Menu_RequestSideItemRedraw(SaveFileKey);
         Menu_RequestSideItemRedraw(SaveKey);

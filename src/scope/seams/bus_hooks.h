@@ -25,6 +25,8 @@ void Bus_RestartDecodeTimers();
 void Bus_LatchChannelPositions();
 void Bus_RestoreBusesAtStart();
 void Bus_LoadDefaults();
+// Puts a CAN FD data-phase rate outside the rates the decoder takes back to its default, on either bus.
+void Bus_CheckDataPhaseRates();
 // Makes the windows of the decode rows, once, with the other windows of the screen.
 void Bus_CreateDecodeWindows();
 // Places and shows the rows again from the settings, after a recall or a change of the view.

@@ -383,10 +383,10 @@ void Seg_RegisterMenus() {
 // channels by their list positions.
 void Save_SegmentSourceKnob(int count) {
     if (DigitalSaveSources() > 0) {
-        Menu_TurnOpenList(SaveSourceKey, count, ChooseSegmentSaveSource);
+        Save_TurnKnobList(SaveSourceKey, count, ChooseSegmentSaveSource);
         return;
     }
-    if (Menu_ListKey() != SaveSourceKey) return;
+    if (Save_KnobOwnerKey() != SaveSourceKey) return;
     int position = Save_SegmentSourceToPosition(SaveRecallSettings.segmentSaveSource);
     if (Menu_StepListValue(count, position)) SetSegmentSaveSource(Save_SegmentPositionToSource(position));
 }

@@ -214,7 +214,8 @@ DigitalColumns Save_ShownDigitalColumns() {
     for (int channel = LaChannelCount - 1; channel >= 0; --channel) {
         if (!La_IsChannelShown(channel)) continue;
         digital.channels.push_back(channel);
-        // A stopped record is read by the assignment it was taken with.
+        // A stopped record is read by the assignment it was taken with. The module orders the bits by the assignment in
+        // force whatever bus 1's type (it is the identity unless a bus decodes a parallel bus), so it is always asked.
         digital.bits.push_back(Hor_IsRunning() ? La_ParallelBitOfChannel(channel)
                                                : La_ParallelBitOfChannelAcq(channel));
     }

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/board/panel.h"
-#include "platform/log.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/status.h"
 #include "scope/calibration/temp_comp.h"
@@ -27,6 +26,7 @@
 #include "scope/seams/option_hooks.h"
 #include "scope/seams/sweep_hooks.h"
 #include "scope/seams/timed_save_hooks.h"
+#include "scope/search/search_results.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/awg_settings.h"
@@ -95,6 +95,13 @@ void ResetSegments(SetupOrigin origin) {
     SegmentStatSettings.displayAll = 0;
 }
 
+// The decoding and the search start over on the settings now in force: they redraw and restart, and no result of the
+// settings before is left to be shown.
+void ResetSearchRefresh() {
+    SearchDecodeState.store(DecodeState::Redraw | DecodeState::Restart);
+    SearchRefreshFlags.clear();
+}
+
 void StopMaskTest() {
     MaskSettings.running = 0;
     MaskSettings.toleranceMaskShown = 0;
@@ -154,8 +161,8 @@ bool Setup_ApplyAll(SetupOrigin origin) {
 
     // These two come before the refusal, since the records stay in force until the default setup follows.
     if (!powerOn) RestoreInstrumentSettings();
-    if (const int replaced = Setup_ValidateRecords(); replaced > 0)
-        platform::Log("setup: %d settings out of range were replaced", replaced);
+    // Out-of-range values are replaced without a word.
+    Setup_ValidateRecords();
     if (origin == SetupOrigin::Recall && NeedsAnotherProbe()) {
         RecallRefused = true;
         return false;
@@ -171,6 +178,7 @@ bool Setup_ApplyAll(SetupOrigin origin) {
     ResetSegments(origin);
     if (!powerOn) La_HandleModuleEvent(LaModuleCheck::DigitalChannels, false);
     Key_UpdateLongRecordFlags(DriveModeLongRecord);
+    ResetSearchRefresh();
     ResetOptionsAndApplications(origin);
     if (!powerOn) EnforceEducationLocks();
     PanelEraseFlags.raise(Panel::MeasBars);

@@ -18,6 +18,7 @@
 #include "scope/math/formula_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
@@ -30,6 +31,8 @@
 #include "scope/storage/setup/option_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/trigger/video_trigger.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/filter_settings.h"
 #include "scope/vertical/scale_tables.h"
@@ -152,6 +155,9 @@ void ValidateTimebase(HorizontalSettings& timebase) {
     if (std::ranges::find(Kept, timebase.displayMode) == Kept.end()) timebase.displayMode = DisplayMode::Normal;
 }
 
+// The longest record that can be chosen after a recall: the last of the five lengths of the record-length menu.
+constexpr RecordLength LargestRecordLength = RecordLength::Points10M;
+
 void ValidateAcquisition(AcquireSettings& acquire) {
     constexpr AcquireSettings Default;
     constexpr int LastAverageIndex = 8;
@@ -163,7 +169,7 @@ void ValidateAcquisition(AcquireSettings& acquire) {
     acquire.persistence = Within(acquire.persistence, 0, LastPersistence, Default.persistence);
     acquire.interpolation = Within(acquire.interpolation, {}, Interpolation::Sinc, Default.interpolation);
     KeepChoice(acquire.expandReference, ExpandReference::Trigger);
-    acquire.recordLength = Within(acquire.recordLength, {}, RecordLength::Points10M, Default.recordLength);
+    acquire.recordLength = Within(acquire.recordLength, {}, LargestRecordLength, Default.recordLength);
     KeepSwitches(acquire.delayRange, acquire.filterActive);
 }
 
@@ -444,6 +450,8 @@ void ValidateBuses() {
     keepRate(BusUartParams, 50, 10'000'000);
     keepRate(BusCanParams, 800, 1'000'000);
     keepRate(BusLinParams, 800, 100'000);
+    // The data phase of a CAN FD bus goes up to 10 Mbit/s: its decoder's own bound, not the 1 Mbit/s of CAN.
+    Bus_CheckDataPhaseRates();
     for (auto& protocol : BusDecodeSettings.protocol) KeepChoice(protocol.type, BusType::CanFd);
     KeepSwitches(BusTriggerSettings.sourceBus, BusSearchSettings.sourceBus);
     ValidateBusLines();
@@ -758,6 +766,9 @@ void Setup_ValidateTrigger() {
     for (TriggerSettings* trigger : {&TriggerFirstStage, &TriggerDelayStage, &TriggerMainRecord, &Trigger})
         Setup_ValidateTriggerRecord(*trigger);
     KeepVideoFieldOfStandard(Trigger);
+    // The delay menu gives the knob to the key of what the delay counts, events (key 1) or time (key 2).
+    BottomMenuState& delay = MenuKeyState[BottomMenu::TriggerDelay];
+    if (delay.side == SideMenu::TriggerDelay) delay.knobKey = Index(Trigger.delayBy) + 1;
 }
 
 // The split layouts' acquisition records of the model's channels are not recalled, and neither is the stored copy

@@ -115,8 +115,8 @@ void KeepRecordPosition(int reference) {
 
 // Puts a record that was put together aside into the slot, at the position of its header. False, with the slot as it
 // was, when the reference refuses it.
-bool CommitRecord(int reference, const WaveformRecord& record) {
-    if (!Ref_CommitRecord(reference, record)) return false;
+bool CommitRecord(int reference, const WaveformRecord& record, RefRecordOrigin origin = RefRecordOrigin::Capture) {
+    if (!Ref_CommitRecord(reference, record, origin)) return false;
     KeepRecordPosition(reference);
     return true;
 }
@@ -477,7 +477,7 @@ ReadRecord ReadAside(const std::string& path, bool csv) {
 // Every read puts the reference's position where the settings keep it; a read that stores the reference also keeps
 // it as the reference's own file. A failed write leaves its file-error flags for the caller, which shows them.
 bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference, RefStore store) {
-    if (!record || !CommitRecord(reference, *record)) return false;
+    if (!record || !CommitRecord(reference, *record, RefRecordOrigin::File)) return false;
     if (store == RefStore::Store) Save_WriteLsfFile(LsfMode::Reference, reference);
     return true;
 }

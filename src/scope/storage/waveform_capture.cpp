@@ -169,8 +169,9 @@ void CaptureChannel(int channel, WaveformRecord& record) {
     if (record.horizontalMode != WaveformTimeMode::Roll) record.waveformLastDot = record.displayLastDot;
 }
 
-// The channel's header over the samples that the caller placed; their position is the caller's too. A template has a
-// sample a display point, centred on the trigger.
+// The channel's header over the samples that the caller placed; their position is the caller's too. The reference
+// draws a record from its base position as the trigger's sample: a template has one sample a display point centred on
+// the trigger, so its base is its middle, whatever the channel's horizontal position.
 void CaptureTemplate(int channel, WaveformRecord& record) {
     const std::int16_t position = record.verticalPosition;
     CaptureChannelPart(channel, record);
@@ -178,7 +179,6 @@ void CaptureTemplate(int channel, WaveformRecord& record) {
     record.kind = WaveformKind::Template;
     record.displayLastDot = TemplateRecordPoints;
     record.memoryLength = TemplateRecordPoints;
-    record.displayStep = 1;
     record.horizontalBase = TemplateRecordPoints / 2;
 }
 

@@ -362,7 +362,8 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
         Assign(header.verticalPositionText, positionText);
     } else {
         // At the scale the position was written with: the slot's scale found again from the file's digits may differ
-        // from it, and of math it is no channel step.
+        // from it (read at that scale, one division of a fine channel came back a code low, and lower at each save
+        // and recall), and of math it is no channel step.
         header.verticalPosition = SaturateCast<std::int16_t>(position / scale * CodesPerDivision);
         Assign(header.verticalPositionText, SiText(position) + "V");
     }

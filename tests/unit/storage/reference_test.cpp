@@ -507,8 +507,11 @@ TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
     spectrum->kind = WaveformKind::Fft;
     spectrum->verticalScaleIndex = 2;  // 5 dB a division
     spectrum->horizontalScale = spectrum->horizontalOldScale = "2.50KHz";
+    // Only a spectrum read from a file is marked as one; a captured spectrum is not.
     ASSERT_TRUE(Ref_CommitRecord(1, *spectrum));
     const ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(1));
+    EXPECT_FALSE(properties.spectrum);
+    ASSERT_TRUE(Ref_CommitRecord(1, *spectrum, RefRecordOrigin::File));
     EXPECT_TRUE(properties.spectrum);
     EXPECT_EQ(properties.hertzPerDiv, 2500u);
     std::int32_t hertz = 0;  // the key that the readers of a reference's properties know it by
@@ -523,8 +526,8 @@ TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
     EXPECT_EQ(Chan_SourceProperties(ReferenceSource(2)).scaleIndex, 15);
 }
 
-// A spectrum keeps its scale and position: its vertical and horizontal keys are greyed, and neither a press nor the
-// knob changes it.
+// A spectrum keeps its scale and position: its vertical and horizontal keys are drawn as usual, but neither a press
+// nor the knob changes it.
 TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
     Menu_RegisterAll();
     auto spectrum = Capture(1000);
@@ -535,7 +538,7 @@ TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
     const int scale = RefRecords[0].verticalScaleIndex;
     for (const int key : {1, 2}) {
         const MenuItemRecord& side = Menu_KeyOf(SideMenu::Ref1, key);
-        EXPECT_TRUE(Menu_IsSideItemGreyed(key)) << key;
+        EXPECT_FALSE(Menu_IsSideItemGreyed(key)) << key;
         const RefVerticalTarget vertical = RefVertKnobTarget;
         const RefHorizontalTarget horizontal = RefHorKnobTarget;
         side.press();

@@ -6,6 +6,7 @@
 #include <random>
 #include <tuple>
 
+#include "scope/bus/can_fd_settings.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
@@ -22,6 +23,7 @@
 #include "scope/storage/setup_blocks.h"
 #include "scope/storage/setup_image.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -103,6 +105,37 @@ TEST_F(SetupValidation, OnlyTheWorkingTriggerLeavesASecondFieldThatItsStandardLa
     Trigger = {.videoField = VideoField::Even, .videoStandard = VideoStandard::Pal};
     Setup_ValidateRecords();
     EXPECT_EQ(Trigger.videoField, VideoField::Even);
+}
+
+// A delay counted in time gives the knob of an open delay menu to its Time key, one counted in events to Event; a menu
+// left on another side menu keeps its knob key.
+TEST_F(SetupValidation, TheDelayMenuKnobFollowsWhatTheDelayCounts) {
+    BottomMenuState& delay = MenuKeyState[BottomMenu::TriggerDelay];
+    delay = {.side = SideMenu::TriggerDelay, .knobKey = 1};
+    Trigger.delayBy = DelayBy::Time;
+    Setup_ValidateRecords();
+    EXPECT_EQ(delay.knobKey, 2);
+    Trigger.delayBy = DelayBy::Events;
+    Setup_ValidateRecords();
+    EXPECT_EQ(delay.knobKey, 1);
+    delay = {.side = SideMenu::TriggerSource, .knobKey = 3};
+    Trigger.delayBy = DelayBy::Time;
+    Setup_ValidateRecords();
+    EXPECT_EQ(delay.knobKey, 3);
+    delay = {};
+}
+
+// A CAN FD data phase keeps any rate its decoder takes, up to 10 Mbit/s; beyond that, or below 800 bit/s, the default.
+TEST_F(SetupValidation, ADataPhaseRateOutsideTheDecodersRangeIsTheDefault) {
+    BusCanFdParams.dataRate = {5'000'000, 20'000'000};
+    Setup_ValidateRecords();
+    EXPECT_EQ(BusCanFdParams.dataRate[0], 5'000'000);
+    EXPECT_EQ(BusCanFdParams.dataRate[1], BusCanFdRecord{}.dataRate[1]);
+    BusCanFdParams.dataRate = {799, 800};
+    Setup_ValidateRecords();
+    EXPECT_EQ(BusCanFdParams.dataRate[0], BusCanFdRecord{}.dataRate[0]);
+    EXPECT_EQ(BusCanFdParams.dataRate[1], 800);
+    BusCanFdParams = {};
 }
 
 TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {

@@ -2,6 +2,7 @@
 #include "scope/storage/menus/save_menus.h"
 
 #include <array>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -379,11 +380,17 @@ void ChooseSetupSlot(int row) {
     SaveRecallSettings.setupSlotListPosition = ListPosition(SetupSlotCount, row);
 }
 
+// A list key of these menus opens or closes its list and takes the knob, which stays with it once the list closes.
+void ToggleKnobList(int key) {
+    Menu_ToggleSideList(key);
+    Menu_SetKnobKey(key);
+}
+
 void SetPlace(StoragePlace& place, StoragePlace to, int listKey) {
     place = to;
     Save_SyncPlaceKeys();
     if (listKey != 0) {
-        Menu_ToggleSideList(listKey);
+        ToggleKnobList(listKey);
     } else {
         Menu_RequestListClose();
     }
@@ -930,7 +937,7 @@ BottomMenuDef SaveRecallMenu() {
 constexpr int HardcopyAssignKeyNumber = 4;
 
 // Opens the assignment list, or closes it when it is the one open.
-void Save_ToggleHardcopyAssignList() { Menu_ToggleSideList(HardcopyAssignKeyNumber); }
+void Save_ToggleHardcopyAssignList() { ToggleKnobList(HardcopyAssignKeyNumber); }
 
 // What one press of the hardcopy key saves, by `HardcopyAssignment`.
 constexpr std::array<const char*, 4> HardcopyDestinations{N_("Image"), N_("Waveform"), N_("Setup"), N_("All")};
@@ -970,14 +977,24 @@ void Save_RegisterMenus() {
     Menu_Register(EditLabelMenu());
 }
 
-// The knob of each menu moves the list that is open by one entry and stores the entry it reached.
+// The knob of each menu moves the list of the key that owns the knob by one entry and stores the entry it reached.
+
+int Save_KnobOwnerKey() { return Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey(); }
+
+bool Save_TurnKnobList(int key, int count, const std::function<void(int row)>& choose) {
+    if (key == 0 || Save_KnobOwnerKey() != key) return false;
+    int row = Menu_GetListEntry(key);
+    const bool moved = Menu_StepListValue(count, row);
+    if (moved || count == 0) choose(row);
+    return moved;
+}
 
 namespace {
 
 // One entry of a source list, over the page arrows, from `code`; true, with the code reached, when it moved. A count
 // of 0 chooses the entry again, as on the other lists.
 bool StepSourceList(int key, int count, const ::SourceList& list, int& code) {
-    if (Menu_ListKey() != key) return false;
+    if (Save_KnobOwnerKey() != key) return false;
     int position = Menu_MapSourceListIndex(list, code, SourceListMap::PositionOfCode);
     return Menu_StepOpenSourceList(count, key, list, code, position) || count == 0;
 }
@@ -985,50 +1002,50 @@ bool StepSourceList(int key, int count, const ::SourceList& list, int& code) {
 }  // namespace
 
 void Save_WaveformMenuKnob(int count) {
-    switch (const int key = Menu_ListKey()) {
+    switch (const int key = Save_KnobOwnerKey()) {
     case SourceKey:
         if (int code = Index(SaveRecallSettings.saveSource); StepSourceList(key, count, SaveSources, code))
             ChooseSaveSourceCode(SourceUse::WaveformSave, static_cast<SaveSource>(code));
         break;
-    case TargetKey: Menu_TurnOpenList(key, count, ChooseSaveTarget); break;
-    case FileKey: Menu_TurnOpenList(key, count, ChooseSaveFileType); break;
+    case TargetKey: Save_TurnKnobList(key, count, ChooseSaveTarget); break;
+    case FileKey: Save_TurnKnobList(key, count, ChooseSaveFileType); break;
     default: break;
     }
 }
 
 // Save Setup and Recall Setup: the setup slot.
-void Save_SetupSlotKnob(int count) { Menu_TurnOpenList(TargetKey, count, ChooseSetupSlot); }
+void Save_SetupSlotKnob(int count) { Save_TurnKnobList(TargetKey, count, ChooseSetupSlot); }
 
 void Recall_WaveformMenuKnob(int count) {
-    switch (const int key = Menu_ListKey()) {
-    case SourceKey: Menu_TurnOpenList(key, count, ChooseRecallSlot); break;
-    case TargetKey: Menu_TurnOpenList(key, count, ChooseRecallFileType); break;
-    case FileKey: Menu_TurnOpenList(key, count, ChooseRecallTarget); break;
+    switch (const int key = Save_KnobOwnerKey()) {
+    case SourceKey: Save_TurnKnobList(key, count, ChooseRecallSlot); break;
+    case TargetKey: Save_TurnKnobList(key, count, ChooseRecallFileType); break;
+    case FileKey: Save_TurnKnobList(key, count, ChooseRecallTarget); break;
     default: break;
     }
 }
 
 // The label editor: the trace or setup that the label is for, and the preset that becomes its label.
 void Save_LabelMenuKnob(int count) {
-    switch (const int key = Menu_ListKey()) {
+    switch (const int key = Save_KnobOwnerKey()) {
     case SourceKey:
         if (int code = Index(SaveRecallSettings.labelTarget); StepSourceList(key, count, LabelTargets, code))
             ChooseLabelTarget(code);
         break;
-    case TargetKey: Menu_TurnOpenList(key, count, Save_ApplyLabelPreset); break;
+    case TargetKey: Save_TurnKnobList(key, count, Save_ApplyLabelPreset); break;
     default: break;
     }
 }
 
 // The hardcopy key's save page: the image format, and what the key saves.
 void Save_HardcopyKnob(int count) {
-    switch (const int key = Menu_ListKey()) {
+    switch (const int key = Save_KnobOwnerKey()) {
     case HardcopyFormatKeyNumber:
-        Menu_TurnOpenList(key, count, [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); });
+        Save_TurnKnobList(key, count, [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); });
         break;
     case HardcopyAssignKeyNumber:
         // What is saved greys the image keys or not.
-        Menu_TurnOpenList(key, count, [](int row) {
+        Save_TurnKnobList(key, count, [](int row) {
             SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(row);
             Menu_RequestSideItemRedraw(2);
             Menu_RequestSideItemRedraw(HardcopyFormatKeyNumber);
@@ -1039,11 +1056,11 @@ void Save_HardcopyKnob(int count) {
 }
 
 void Save_OtherMenuKnob(int count) {
-    switch (const int key = Menu_ListKey()) {
-    case SourceKey: Menu_TurnOpenList(key, count, [](int row) { ChooseSaveSource(SourceUse::OtherSave, row); }); break;
+    switch (const int key = Save_KnobOwnerKey()) {
+    case SourceKey: Save_TurnKnobList(key, count, [](int row) { ChooseSaveSource(SourceUse::OtherSave, row); }); break;
     case TargetKey:
         // A digital channel is written in no format of this menu; its choice stays.
-        if (!DigitalSourceSaved()) Menu_TurnOpenList(key, count, ChooseOtherSaveFormat);
+        if (!DigitalSourceSaved()) Save_TurnKnobList(key, count, ChooseOtherSaveFormat);
         break;
     default: break;
     }
@@ -1264,10 +1281,10 @@ void Save_SourceKey(SideMenu menu, int key) {
     case SideMenu::SaveWaveform:
     case SideMenu::SaveSegments:
     case SideMenu::SaveSpectrumWaveform:
-        if (key == SourceKey && !Menu_IsSideItemGreyed(key)) Menu_ToggleSideList(key);
+        if (key == SourceKey && !Menu_IsSideItemGreyed(key)) ToggleKnobList(key);
         break;
     case SideMenu::SaveOther:
-        if (key == SourceKey) Menu_ToggleSideList(key);
+        if (key == SourceKey) ToggleKnobList(key);
         break;
     case SideMenu::RecallWaveform:
         if (key == SourceKey) SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::Slot, SourceKey);
@@ -1287,7 +1304,7 @@ void Save_TargetKey(SideMenu menu, int key) {
         // A digital channel and the whole set of shown waveforms go to a file only.
         if (key == TargetKey && SaveRecallSettings.saveSource != SaveSource::AllDisplayed && !DigitalSourceSaved()) {
             ChooseSaveTarget(LastListedSaveTarget());
-            Menu_ToggleSideList(TargetKey);
+            ToggleKnobList(TargetKey);
             Menu_RequestSideItemRedraw(FileKey);
         }
         if (key == FileKey) SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey);
@@ -1297,10 +1314,10 @@ void Save_TargetKey(SideMenu menu, int key) {
         if (key == FileKey) SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::File, 0);
         break;
     case SideMenu::RecallWaveform:
-        if (key == FileKey) Menu_ToggleSideList(key);
+        if (key == FileKey) ToggleKnobList(key);
         break;
     case SideMenu::SaveOther:
-        if (key == TargetKey) Menu_ToggleSideList(key);
+        if (key == TargetKey) ToggleKnobList(key);
         break;
     default: break;
     }
@@ -1323,7 +1340,7 @@ void Save_LabelMenuKey(SideMenu menu, int key) {
     if (menu != SideMenu::EditFileLabel) return;
     switch (key) {
     case 1:
-    case 2: Menu_ToggleSideList(key); break;
+    case 2: ToggleKnobList(key); break;
     case 3: {
         const LabelRecord& label =
             AnalogLabelTable[static_cast<std::size_t>(LabelIndexOfTarget(SaveRecallSettings.labelTarget))];

@@ -12,8 +12,14 @@
 
 void Save_RegisterMenus();
 
-// The VARIABLE knob over the open list of a save or recall menu: one entry a turn, and the entry reached is stored.
-// Save Waveform; Save Setup and Recall Setup; Recall Waveform; Edit Label; the hardcopy save page; Save Other.
+// The knob of the save and recall menus acts on the key whose list is open, else on the key that was last given it,
+// and steps that key's list whether it is open or not.
+int Save_KnobOwnerKey();
+bool Save_TurnKnobList(int key, int count, const std::function<void(int row)>& choose);
+
+// The VARIABLE knob over the list of the key that has it in a save or recall menu: one entry a turn, and the entry
+// reached is stored. Save Waveform; Save Setup and Recall Setup; Recall Waveform; Edit Label; the hardcopy save page;
+// Save Other.
 void Save_WaveformMenuKnob(int count);
 void Save_SetupSlotKnob(int count);
 void Recall_WaveformMenuKnob(int count);

@@ -27,6 +27,7 @@
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -43,8 +44,7 @@ constexpr int HorizontalKey = 2;
 
 constexpr GrBox InfoBox{200, 220, 300, 90};
 constexpr int InfoTextX = 35;
-constexpr std::array InfoRows{18, 38, 58};
-constexpr int InfoRowHeight = 22;
+constexpr std::array InfoBaselines{30, 50, 70};
 
 enum class InfoRequest : std::uint16_t { Draw = 0x1, Destroy = 0x2 };
 FlagWord<InfoRequest> RefInfoRequest;
@@ -201,17 +201,15 @@ auto ValuePainter(int key) {
 }
 
 SideMenuDef ReferenceMenu(int reference) {
-    // A spectrum keeps the scales it was taken with: it has no vertical or horizontal to set.
-    const auto spectrum = [reference] { return IsSpectrumRef(reference); };
     // clang-format off
     return {.id = SideMenu::Ref1 + reference, .title = "Ref" + std::to_string(reference + 1), .keys = {{
         {.label = N_("Vertical"), .choices = [reference] { return KnobKeyChoices(reference, VerticalKey); },
          .choice = [] { return KnobTargetOf(VerticalKey); }, .drawChoice = ValuePainter(VerticalKey),
-         .greyed = spectrum, .press = [reference] { Ref_KnobTargetKey(reference, VerticalKey); },
+         .press = [reference] { Ref_KnobTargetKey(reference, VerticalKey); },
          .knob = TurnVertical},
         {.label = N_("Horizontal"), .choices = [reference] { return KnobKeyChoices(reference, HorizontalKey); },
          .choice = [] { return KnobTargetOf(HorizontalKey); }, .drawChoice = ValuePainter(HorizontalKey),
-         .greyed = spectrum, .press = [reference] { Ref_KnobTargetKey(reference, HorizontalKey); },
+         .press = [reference] { Ref_KnobTargetKey(reference, HorizontalKey); },
          .knob = TurnHorizontal},
         {.label = N_("Edit Label"),
          .press = [reference] {
@@ -277,8 +275,7 @@ void Ref_DrawInfoWindow() {
         Translate(N_("Record Length")) + ": " + std::to_string(record.memoryLength) + " " + Translate(N_("points")),
         Translate(N_("Date")) + ": " + record.dateAndTime.str()};
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        Menu_DrawLine(canvas, MenuFonts().front(), InfoTextX, InfoRows[row] + InfoRowHeight / 2, rows[row],
-                      Colour::White);
+        Gui_DrawText(canvas, Gui_GcTextWhite, InfoTextX, InfoBaselines[row], rows[row], TextMode::Left);
     }
     InfoWindow.show();
 }

@@ -175,7 +175,7 @@ bool IsSound(const WaveformRecord& record) {
            record.kind >= WaveformKind::Ch1 && record.kind <= WaveformKind::AdvancedMath;
 }
 
-void PublishProperties(int reference) {
+void PublishProperties(int reference, RefRecordOrigin origin) {
     const WaveformRecord& record = RefRecords[reference];
     const TraceSource source = ReferenceSource(reference);
     const bool spectrum = IsSpectrum(record.kind);
@@ -184,20 +184,23 @@ void PublishProperties(int reference) {
     };
     set(ReferenceProperty::Kind, Index(record.kind));
     set(ReferenceProperty::ScaleIndex, record.verticalScaleIndex);
-    set(ReferenceProperty::FinePercent, record.verticalFineNumber);
+    // Math counts its scale in steps of a list of its own, without a fine number: its key keeps what it held.
+    if (HasOwnScale(record.kind)) set(ReferenceProperty::FinePercent, record.verticalFineNumber);
     set(ReferenceProperty::ProbeIndex, record.probeRatioIndex);
     set(ReferenceProperty::MathOperation, HasOwnScale(record.kind) ? 0 : record.mathOperation);  // none of a channel
     set(ReferenceProperty::Unit, record.verticalUnitCode);
-    set(ReferenceProperty::Spectrum, spectrum ? 1 : 0);
+    // A spectrum read from a file says so; a captured one, like every other waveform, does not.
+    set(ReferenceProperty::Spectrum, spectrum && origin == RefRecordOrigin::File ? 1 : 0);
     // The timebase of the samples as they were taken, which the record's own timebase may have left since.
     set(ReferenceProperty::TimebaseIndex,
         record.captureTimebaseIndex < 0 ? record.timebaseIndex : record.captureTimebaseIndex);
     set(ReferenceProperty::Position, record.verticalPosition + record.verticalAdjustment);
     set(ReferenceProperty::HorizontalPosition, std::int64_t{record.horizontalBase} + record.horizontalAdjustment);
     set(ReferenceProperty::RecordLength, record.memoryLength);
-    // A spectrum's hertz a division at its capture, as a whole number.
-    set(ReferenceProperty::HertzPerDiv,
-        spectrum ? SaturateCast<std::int32_t>(Save_ScaleNumber(record.horizontalOldScale.view())) : 0);
+    // A spectrum's hertz a division at its capture, as a whole number; the key is a spectrum's alone.
+    if (spectrum)
+        set(ReferenceProperty::HertzPerDiv,
+            SaturateCast<std::int32_t>(Save_ScaleNumber(record.horizontalOldScale.view())));
     // The samples themselves, which no 32-bit key holds.
     Chan_SourceProperties(source).displaySamples = reinterpret_cast<const std::int16_t*>(record.samples.data());
 }
@@ -317,7 +320,7 @@ TraceSource SelectionAfterHiding(std::optional<TraceSource> fallback, int movedT
 
 }  // namespace
 
-bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
+bool Ref_CommitRecord(int reference, const WaveformRecord& parsed, RefRecordOrigin origin) {
     if (reference < 0 || reference >= MaxReferences || !IsSound(parsed)) return false;
     DisplayRecord& data = MainRecord(reference);
     const auto length = static_cast<std::size_t>(parsed.memoryLength);
@@ -357,7 +360,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
 
     Ref_UpdatePositionText(reference);
     Ref_UpdateHorPositionText(reference);
-    PublishProperties(reference);
+    PublishProperties(reference, origin);
     SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] = 1;
     Ref_ConvertForDisplay(RefConvert::One, reference);
     record.displayStep = data.shownRatio;
@@ -460,7 +463,8 @@ bool Ref_SelectToggle(int reference) {
         WaveAreaRequestFlags.store(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
         LayoutRequestFlags.raise(LayoutRequest::Grids);
     }
-    // The two windows' channels, before the layers and windows below read them.
+    // The two windows' channels, before the layers and windows below read them; the XY view keeps the ones before.
+    DisplaySettings.previousSplitWindowSource = DisplaySettings.splitWindowSource;
     DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
     Disp_SelectXyPair(XySourceKind::Reference, reference + 1, shown != 0);
 

@@ -16,7 +16,10 @@ inline RefHorizontalTarget RefHorKnobTarget = RefHorizontalTarget::Timebase;
 // Takes a waveform that a reader or a save has put together aside, with the scale and position at capture and zero
 // adjustments. It is checked first: a record that does not make sense is refused and the slot stays as it was. Only
 // then is the slot written and marked saved.
-[[nodiscard]] bool Ref_CommitRecord(int reference, const WaveformRecord& parsed);
+// `origin` says whether the record was read from a file or captured from a live source.
+enum class RefRecordOrigin : std::uint8_t { Capture, File };
+[[nodiscard]] bool Ref_CommitRecord(int reference, const WaveformRecord& parsed,
+                                    RefRecordOrigin origin = RefRecordOrigin::Capture);
 
 // When the math waveform is on and computed from the reference, has it computed again from the new data, and waits
 // for that. Called after the slot received a new waveform.
