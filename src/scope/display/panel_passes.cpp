@@ -116,8 +116,8 @@ constexpr Flags<AppPanel> ErasedAppPanels = [] {
 
 // ---- Painting
 
-// A panel whose rebuild was asked for after this turn's erase pass is painted in the next turn, after its erase: painted
-// now, it would be taken down by that erase with no paint left to bring it back.
+// A panel whose rebuild was asked for after this turn's erase pass is painted in the next turn, after its erase:
+// painted now, it would be taken down by that erase with no paint left to bring it back.
 bool ErasePending(Flags<Panel> panel) { return PanelEraseFlags.test(panel & ErasedPanels); }
 
 bool WaitsForErase(const Step& step) {
