@@ -602,9 +602,12 @@ bool ContextHolds() {
 void Label_TrackEditorContext() {
     if (Editor.context) {
         if (ContextHolds()) return;
-        // The windows go even where the disk service has ended the open flag first.
+        // The windows go even where the disk service has ended the open flag first. Whatever menu was asked for, the
+        // bottom menu that the editor was opened from is to come back with the label menu: its keypad is of no use
+        // without the editor.
         Editor.context = false;
         RaiseCloseRequest();
+        Label_RestoreEditorMenu();
         Disp_RequestPopupsHide();
     } else if (IsLabelContext(MenuState.pendingBottom)) {
         Editor.context = true;
