@@ -683,9 +683,8 @@ TEST(LogicAnalyzer, AnalogViewArrowStacksItsLabel) {
     EXPECT_TRUE(Eventually([&] { return labelRows() >= TwoLetters; })) << labelRows();
 }
 
-// The split layouts draw no analog view, so they give it no marker either: in a window's strip it would stand beside
-// no trace. A view switched on there is on all the same.
-TEST(LogicAnalyzer, TheSplitLayoutsGiveTheAnalogViewNoMarker) {
+// The analog view keeps its marker in the split layouts, at its single-window row in the strip.
+TEST(LogicAnalyzer, TheSplitLayoutsMarkTheAnalogViewToo) {
     Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
     ScpiClient& scpi = scope.scpi();
     constexpr int StripColumns = WaveLeft;
@@ -711,7 +710,7 @@ TEST(LogicAnalyzer, TheSplitLayoutsGiveTheAnalogViewNoMarker) {
     scpi.set("CHANnel1:POSition 0.1");
     Picture after;
     ASSERT_TRUE(Eventually([&] { return (after = strips()) != before; }));
-    EXPECT_EQ(viewPixels(after), 0);
+    EXPECT_GT(viewPixels(after), 20);
 }
 
 // The channel commands: labels with their file and tags, the groups' thresholds in hundredths held to +-5 V, and the

@@ -223,19 +223,20 @@ void RedrawBarTexts(int bar, const CursorSet& set) {
 }
 
 // The time lines read the traces, which change: their readout stays due, and the refresh of the cursors recomputes
-// it twice a second. Meanwhile the texts are drawn again only when they changed.
+// it twice a second. Meanwhile their texts are drawn again only when they changed.
 void RefreshTexts(int bar) {
     const WaveArea bit = ReadoutBits[static_cast<std::size_t>(bar)];
     const CursorSet* set = SetOfBar(bar);
     const bool xy = DisplaySettings.displayLayout == DisplayLayout::Single && DisplayModeState == DisplayMode::Xy;
-    if (xy || !set || set->mode != CursorMode::Time) WaveAreaRequestFlags.take(bit);
+    const bool staysDue = !xy && set && set->mode == CursorMode::Time;
+    if (!staysDue) WaveAreaRequestFlags.take(bit);
     if (!set || set->mode == CursorMode::Off) return;
     // The XY view's readout is the value table of its panel.
     if (xy) {
         if (Gui_WindowExists(XyPanelWindow)) Panel_DrawXyValues();
         return;
     }
-    if (PaintedTexts[static_cast<std::size_t>(bar)] != TextsOf(bar)) RedrawBarTexts(bar, *set);
+    if (!staysDue || PaintedTexts[static_cast<std::size_t>(bar)] != TextsOf(bar)) RedrawBarTexts(bar, *set);
 }
 
 // A window whose source has no cursor set shows no bar. A set that is off is not painted; its bar, if any, goes

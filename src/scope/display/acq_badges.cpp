@@ -40,7 +40,7 @@ std::string_view RunningStateText() {
 void ShowBadge(TraceSource source, GrXy place) {
     if (!IsChannel(source)) return;
     const int channel = ChannelOf(source);
-    ShowPanelWindow(AcqStateBadgeWindow[channel], {place.x, place.y, BadgeWidth, BadgeHeight});
+    KeepPanelWindow(AcqStateBadgeWindow[channel], {place.x, place.y, BadgeWidth, BadgeHeight});
     Panel_DrawAcqStateBadge(channel);
 }
 

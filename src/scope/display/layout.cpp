@@ -288,15 +288,13 @@ void Disp_RedrawGrids(DisplayLayout layout) {
         RedrawGrid(window);
         if (!Disp_IsMathFftShown()) Gui_FillBox(twin, SeeThroughColour, {0, 0, box.width, box.height});
     };
-    // The overview lies above the lower window of the split view and of XY, and of the application views that have
-    // one; the scope's single window has none.
+    // The overview lies above the lower window of the split view and of XY; the single window has none.
     if (Disp_IsSplitView()) {
         redrawWithTwin(ZoomWaveWindow, ZoomTraceWindow, ZoomWaveBox);
     } else if (Disp_IsXyMode()) {
         RedrawGrid(XyWaveWindow);
     } else {
-        redrawWithTwin(MainWaveWindow, MainTraceWindow, MainWaveBox);
-        if (ViewCode == View::Scope) return;
+        return redrawWithTwin(MainWaveWindow, MainTraceWindow, MainWaveBox);
     }
     RedrawGrid(OverviewWindow);
 }

@@ -20,6 +20,12 @@ void ShowPanelWindow(DrawableId& window, GrBox box, GrColour background) {
     GrMapWindow(window);
 }
 
+bool KeepPanelWindow(DrawableId& window, GrBox box, GrColour background) {
+    if (!EnsureWindow(window, MainWindow, box, background)) return false;
+    GrMapWindow(window);
+    return true;
+}
+
 PanelCanvas::PanelCanvas(int width, int height, GrColour background) : width_(width), height_(height) {
     Gui_FillBox(drawable(), background, {0, 0, width, height});
 }

@@ -31,6 +31,10 @@ bool EnsureWindow(DrawableId& window, DrawableId parent, GrBox box, GrColour bac
 // Creates a window of the overlay page or moves it to `box`, and maps it.
 void ShowPanelWindow(DrawableId& window, GrBox box, GrColour background = SeeThroughColour);
 
+// Creates a window of the overlay page at `box` and maps it, unless it exists: an existing one keeps its place until
+// it is destroyed. True when it is new.
+bool KeepPanelWindow(DrawableId& window, GrBox box, GrColour background = SeeThroughColour);
+
 // A volt-ampere-second is a joule: the first "VAs" of a readout becomes "J".
 void Panel_ShowJoulesForVAs(std::string& text);
 

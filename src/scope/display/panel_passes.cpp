@@ -46,9 +46,12 @@ struct Step {
     void (*run)();
 };
 
-// A bit is taken before its step runs, so that a request that another thread raises meanwhile is not lost.
-void RunPass(std::span<const Step> steps, FlagWord<Panel>& panels, FlagWord<AppPanel>& appPanels) {
+// A bit is taken before its step runs, so that a request that another thread raises meanwhile is not lost. A step that
+// `waits` leaves its bit for the next pass.
+void RunPass(std::span<const Step> steps, FlagWord<Panel>& panels, FlagWord<AppPanel>& appPanels,
+             bool (*waits)(const Step&) = nullptr) {
     for (const Step& step : steps) {
+        if (waits && waits(step)) continue;
         const bool requested =
             step.panel ? panels.take(step.panel).any() : !step.appPanel || appPanels.take(step.appPanel);
         if (requested) step.run();
@@ -99,7 +102,27 @@ constexpr Step EraseSteps[] = {
     {AppPanel::RecordLength, Disp_DestroyRecordLength},
 };
 
+// Every bit that the erase pass serves.
+constexpr Flags<Panel> ErasedPanels = [] {
+    Flags<Panel> bits = Panel::AcqStateAll;
+    for (const Step& step : EraseSteps) bits |= step.panel;
+    return bits;
+}();
+constexpr Flags<AppPanel> ErasedAppPanels = [] {
+    Flags<AppPanel> bits;
+    for (const Step& step : EraseSteps) bits |= step.appPanel;
+    return bits;
+}();
+
 // ---- Painting
+
+// A panel whose rebuild was asked for after this turn's erase pass is painted in the next turn, after its erase:
+// painted now, it would be taken down by that erase with no paint left to bring it back.
+bool ErasePending(Flags<Panel> panel) { return PanelEraseFlags.test(panel & ErasedPanels); }
+
+bool WaitsForErase(const Step& step) {
+    return ErasePending(step.panel) || AppPanelEraseFlags.test(step.appPanel & ErasedAppPanels);
+}
 
 void PaintChannels() {
     Panel_PaintChannelBoxes();
@@ -108,7 +131,7 @@ void PaintChannels() {
 
 // The request waits while another view is shown, and while a script holds the screen and has no message for it.
 void PaintMeasBars() {
-    if (ViewCode != View::Scope || !PanelPaintFlags.test(Panel::MeasBars)) return;
+    if (ViewCode != View::Scope || !PanelPaintFlags.test(Panel::MeasBars) || ErasePending(Panel::MeasBars)) return;
     if (!App_HoldsScreen()) {
         PanelPaintFlags.clear(Panel::MeasBars);
         Panel_PlaceMeasBars();
@@ -139,7 +162,7 @@ void RedrawRecordLengthChoices() {
 
 void RefreshAcqStateBadges() {
     const bool stoppedByItself = StopMarkFlags.any();
-    if (!PanelPaintFlags.take(Panel::AcqStateAll) && !stoppedByItself) return;
+    if (ErasePending(Panel::AcqStateAll) || (!PanelPaintFlags.take(Panel::AcqStateAll) && !stoppedByItself)) return;
     if (stoppedByItself && Hor_IsStopped()) {
         if (MenuState.side == SideMenu::RecordLength) RedrawRecordLengthChoices();
         if (SegmentStatSettings.on) Seg_CaptureInfoTexts();
@@ -211,7 +234,5 @@ void Disp_ErasePanels() { RunPass(EraseSteps, PanelEraseFlags, AppPanelEraseFlag
 
 void Disp_PaintPanels() {
     if (Course_IsOpen()) return;
-    // A rebuild asked for since the erase pass would otherwise be painted now and erased in the next turn.
-    Disp_ErasePanels();
-    RunPass(PaintSteps, PanelPaintFlags, AppPanelPaintFlags);
+    RunPass(PaintSteps, PanelPaintFlags, AppPanelPaintFlags, WaitsForErase);
 }

@@ -28,12 +28,11 @@ struct Span {
     int start, width;
 };
 
-// A span of `width` pixels centred on the bar and moved by `offset`. Its start is the centre less half the width, as
-// the fixed start of a full span is (75 - 37.5): a view as wide as the band then covers it exactly, whichever basis
-// it was computed from.
+// A span of `width` pixels centred on the bar and moved by `offset`. Its start is the centre less the whole pixels of
+// half its width, so an odd width leans right of the centre.
 Span Centred(double offset, double width) {
     const int pixels = std::max(Pixels(width), MinWidth);
-    return {Pixels(Centre - pixels / 2.0 + offset), pixels};
+    return {Pixels(Centre - pixels / 2 + offset), pixels};
 }
 
 // A view beyond either end keeps two pixels on the bar. At the left end these are its last two, not its whole width,

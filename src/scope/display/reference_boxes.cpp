@@ -85,7 +85,8 @@ void PaintRow() {
 void PaintInWindow(DrawableId& window, TraceSource source, GrXy corner) {
     if (!IsReference(source) || !RefShown(ReferenceOf(source))) return Gui_DestroyWindow(window);
 
-    ShowPanelWindow(window, {corner.x, corner.y, SplitBoxWidth, PanelHeight});
+    // Made where the window's foot is free now; a measurement bar made later asks for the box to be made again.
+    KeepPanelWindow(window, {corner.x, corner.y, SplitBoxWidth, PanelHeight});
     ComposeBox(window, SplitBoxWidth,
                [reference = ReferenceOf(source)](DrawableId scratch) { Panel_DrawRefBox(scratch, reference); });
 }

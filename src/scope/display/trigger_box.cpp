@@ -168,12 +168,8 @@ constexpr int VideoBadgeLeft = 20, VideoFieldCentre = 65, VideoLineCentre = 100;
 void DrawVideo(const Row& row) {
     static constexpr std::array Fields{"Odd", "Even", "AF", "AL"};
     DrawSource(row, 0, Trigger.source);
-    const Glyph& badge = Glyphs::Video(Trigger.videoStandard);
-    row.glyph(VideoBadgeLeft, badge);
-    // The field text keeps clear of the badge: SECAM's, the widest, would hide the first letter of "Even".
-    const std::string_view field = ClampedAt(Fields, Index(Trigger.videoField));
-    const int badgeRight = VideoBadgeLeft + badge.width();
-    row.text(std::max(VideoFieldCentre, badgeRight + CentringShift(field)), field);
+    row.glyph(VideoBadgeLeft, Glyphs::Video(Trigger.videoStandard));
+    row.text(VideoFieldCentre, ClampedAt(Fields, Index(Trigger.videoField)));
     row.text(VideoLineCentre, VideoLineText(Trigger));
     DrawTail(row, TriggerCoupling::Dc);
 }

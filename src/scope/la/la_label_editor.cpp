@@ -21,7 +21,6 @@
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
-#include "scope/ui/help_viewer.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -119,7 +118,6 @@ LabelEditorState Editor;
 std::array<BackedWindow, PaneCount> EditorPanes;
 
 BackedWindow& PaneWindow(Pane pane) { return EditorPanes[static_cast<std::size_t>(pane)]; }
-bool EditorShown() { return PaneWindow(Pane::TitleFrame).exists(); }
 
 LaSettingsRecord& La() { return LaSettingsBlock; }
 
@@ -586,16 +584,6 @@ namespace {
 // The bottom menus whose label menu the editor serves: the digital menu and the bus menus.
 bool IsLabelContext(BottomMenu menu) { return menu == BottomMenu::LogicAnalyzer || IsBusMenu(menu); }
 
-// An editor on the screen also ends with another side menu than its own, unless the menus are only being given back
-// as they were: its keys would be gone. The disk service may have ended its open flag in this turn already.
-bool HasLeftOwnSideMenus() {
-    const bool shown = Editor.open || EditorShown();
-    if (!shown || MenuRequests.test(MenuRequest::OpenBottom)) return false;
-    constexpr std::array LabelMenus{SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad,
-                                    SideMenu::AnalogViewEditLabel, SideMenu::AnalogViewLabelKeypad};
-    return std::ranges::find(LabelMenus, MenuState.side) == LabelMenus.end();
-}
-
 // The windows go in the next close pass, and nothing is painted into them before.
 void RaiseCloseRequest() {
     Editor.requests.clear(LabelRequest::Open | LabelRequest::PaintEditor | LabelRequest::ClearEntryRow |
@@ -606,15 +594,14 @@ void RaiseCloseRequest() {
 // Whether the editor's context holds this turn: the requested bottom menu is one of its own and is current.
 bool ContextHolds() {
     const BottomMenu requested = MenuState.pendingBottom;
-    return IsLabelContext(requested) && requested == MenuState.bottom && !HasLeftOwnSideMenus();
+    return IsLabelContext(requested) && requested == MenuState.bottom;
 }
 
 }  // namespace
 
 void Label_TrackEditorContext() {
     if (Editor.context) {
-        // The help screen takes the menus away for a while, and gives them back as they were.
-        if (Help_IsOpen() || ContextHolds()) return;
+        if (ContextHolds()) return;
         // The windows go even where the disk service has ended the open flag first. Whatever menu was asked for, the
         // bottom menu that the editor was opened from is to come back with the label menu: its keypad is of no use
         // without the editor.
@@ -655,14 +642,13 @@ void Label_PollEditorOpen() {
 
 void Label_CloseEditorWindows() {
     if (!Editor.requests.take(LabelRequest::Close)) return;
-    DialogOpenFlag = false;
-    // The cursor bars that the editor covered are painted again.
-    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
-    if (!EditorShown()) return;
-    // The children before their parents.
+    // The children before their parents; the pad gives back the screen area it saved.
     for (const Pane pane :
          {Pane::Pad, Pane::List, Pane::HeaderRow, Pane::ListFrame, Pane::BodyFrame, Pane::EntryRow, Pane::TitleFrame})
         PaneWindow(pane).destroy();
+    // The cursor bars that the editor covered are painted again.
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+    DialogOpenFlag = false;
     Disp_RequestPopupsHide();
     Gui_RequestScreenRedraw(ScreenRedraw::Everything);
 }

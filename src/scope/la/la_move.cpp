@@ -425,10 +425,8 @@ std::uint8_t La_ToggleSelectionHighlight() {
 void La_ServiceSelectionBlink() {
     La_LeaveMoveMode(false);
     if (La().displayMode != LaDisplayMode::Move || !Timer_Expired(BlinkTimer)) return;
-    // The blink waits while a list is open over the menu, or is about to be built anew.
-    if (MenuState.bottom != BottomMenu::LogicAnalyzer || Menu_ListKey() != 0 ||
-        MenuRequests.test(MenuRequest::RebuildList))
-        return;
+    // The blink waits while a list is about to be built anew over the menu.
+    if (MenuState.bottom != BottomMenu::LogicAnalyzer || MenuRequests.test(MenuRequest::RebuildList)) return;
     if (State(MoveByte::Moved) == 1) {
         State(MoveByte::Moved) = 0;
         La_ClearChannelSelection();

@@ -77,10 +77,9 @@ void Ovl_DrawAnalogViewMarker(TraceSource view) {
     Ovl_PaintAnalogViewMarker(La_AnalogViewMarkerRow(position, DisplayModeState == DisplayMode::Zoom), view);
 }
 
-// The split layouts draw no analog view: a marker there would point at no trace, with single-window rows that fall
-// across the windows of the split strip.
+// Every layout but XY marks the analog views, at the rows of the single window in any but the zoom display.
 void Ovl_DrawAnalogViewMarkers() {
-    if (Disp_IsXyMode() || Disp_IsSplitLayout() || !La_AnyAnalogViewOn()) return;
+    if (Disp_IsXyMode() || !La_AnyAnalogViewOn()) return;
     // A2 first, so that A1 lies on top where they meet; while the analog-view menu edits one, that one is on top.
     const int top = Ovl_IsAnalogViewMenuActive() ? LaSettingsBlock.selectedView % AnalogViewCount : 0;
     for (const int view : {AnalogViewCount - 1 - top, top})

@@ -58,9 +58,11 @@ constexpr std::array<int, 2> QuadBarLefts{19, 416};
 constexpr std::array<int, 2> SplitBarYWithMenu{UpperFootY, Panel_LowerFootY(true)};
 constexpr std::array<int, 2> SplitBarYWithoutMenu{545, 575};
 
+// No bar is placed over the spectrum view or the arbitrary-waveform editor.
+bool BarsPlaced() { return DisplayModeState != DisplayMode::Spectrum && !Awg_IsArbEditorMenu(); }
+
 bool BarShown() {
-    return !Disp_IsSplitLayout() && DisplayModeState != DisplayMode::Spectrum && !Awg_IsArbEditorMenu() &&
-           MeasListFlags.test(MeasBar::Main) && MeasSelection.main.count > 0;
+    return !Disp_IsSplitLayout() && BarsPlaced() && MeasListFlags.test(MeasBar::Main) && MeasSelection.main.count > 0;
 }
 
 int BarY() { return MenuState.pendingBottom == BottomMenu::None ? BarYWithoutMenu : BarYWithMenu; }
@@ -274,6 +276,8 @@ void PlaceWindowBars() {
         const auto list = ListOfWindowBar(window);
         if (list && list->count > 0) {
             const GrBox place = WindowBarPlace(window);
+            // A reference box made at the window's foot before the bar would cover it: it is made again over the bar.
+            if (!Gui_WindowExists(bar)) Disp_RebuildPanels(Panel::References);
             ShowPanelWindow(bar, place);
             Gui_DrawStyleBox(bar, BoxStyle::BlackWhiteEdge, 0, 0, place.width, place.height);
         } else {
@@ -283,7 +287,8 @@ void PlaceWindowBars() {
 }
 
 // The single window's bar comes back from its background, the framed box, where a pop-up uncovers it; its edge is
-// drawn again at each placing, and the whole box once the side menu column has closed over it.
+// drawn again at each placing, and the whole box once the side menu column has closed over it. Once made, it keeps its
+// place until it is destroyed.
 void PlaceMainBar() {
     const GrBox place{BarX, BarY(), BarWidth, BarHeight};
     if (EnsureWindow(BarWindow, MainWindow, place)) {
@@ -292,8 +297,6 @@ void PlaceMainBar() {
         GrSetBackgroundPixmap(BarWindow, MeasBarPixmap);
         GrMapWindow(BarWindow);
         Gui_DrawStyleBox(BarWindow, BoxStyle::BlackWhiteEdge, 0, 0, BarWidth, BarHeight);
-    } else {
-        ShowPanelWindow(BarWindow, place);
     }
     const BoxStyle style = std::exchange(MeasBarRefillFlag, false) ? BoxStyle::BlackWhiteEdge : BoxStyle::WhiteOutline;
     Gui_DrawStyleBox(BarWindow, style, 0, 0, BarWidth, BarHeight);
@@ -316,13 +319,13 @@ void DestroyWindowBars() {
 }  // namespace
 
 void Panel_PlaceMeasBars() {
+    if (!BarsPlaced()) return;
     if (Disp_IsSplitLayout()) {
         PlaceWindowBars();
     } else {
         DestroyWindowBars();
     }
-    if (!BarShown()) return Gui_DestroyWindow(BarWindow);
-    PlaceMainBar();
+    if (BarShown()) PlaceMainBar();
 }
 
 void Panel_PaintMeasBars() {

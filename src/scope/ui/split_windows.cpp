@@ -262,7 +262,8 @@ void Menu_GiveWindowToChannel(int channel) {
     // The display controller learns which window draws the channel; the frames, bars and markers follow.
     Acq_RequestWindowMode(AcqLayout::SplitWindows);
     LayoutRequestFlags.raise(LayoutRequest::Frames);
-    PanelPaintFlags.raise(InfoBoxes | Panel::InfoStrip | Panel::AcqStateAll);
+    PanelPaintFlags.raise(InfoBoxes | Panel::InfoStrip);
+    Disp_RebuildPanels(Panel::AcqStateAll);  // a badge keeps its place: those of windows given away are made anew
     OverlayRefreshBits.raise(OverlayRefresh::EdgeMarkers | OverlayRefresh::PositionMarkers);
     Meas_FollowLayout();
 }

@@ -143,10 +143,10 @@ TEST_F(CursorBarPaint, AReadoutRefreshDrawsTheTextsAloneOverWhatTheBarShows) {
     EXPECT_EQ(FirstBar().id, bar.id);
     EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::CursorReadout1)) << "a level readout is not due any longer";
 
-    // Unchanged texts are not drawn again.
+    // Each request draws the texts again, changed or not.
     WaveAreaRequestFlags.raise(WaveArea::CursorReadout1);
     Disp_UpdateWindowInfoBars();
-    EXPECT_TRUE(GrTakeDrawnTexts().empty());
+    EXPECT_FALSE(GrTakeDrawnTexts().empty());
 
     CursorTimeTextA[0] = std::string(Readout);
     ASSERT_TRUE(PaintDrawsTheReadout());
@@ -161,6 +161,10 @@ TEST_F(CursorBarPaint, ATimeReadoutStaysDueForThePeriodicRefresh) {
     WaveAreaRequestFlags.raise(WaveArea::CursorReadout1);
     Disp_UpdateWindowInfoBars();
     EXPECT_TRUE(WaveAreaRequestFlags.test(WaveArea::CursorReadout1));
+    // While it stays due, its unchanged texts are not drawn again in every turn.
+    GrTakeDrawnTexts();
+    Disp_UpdateWindowInfoBars();
+    EXPECT_TRUE(GrTakeDrawnTexts().empty());
 }
 
 // A window of the two-window layout whose trace has no cursors (math, the digital channels, a bus) shows no bar, and a

@@ -160,12 +160,12 @@ TEST_F(InfoStrips, TheSingleStripShowsOffChannelsWithoutTheOffText) {
     EXPECT_FALSE(texts.empty());
 }
 
-// The video picture: the standard's badge at 20 and the field text centred at 65, except where a badge would hide
-// part of the text (SECAM's, the widest, under "Even"), which then starts past the badge. A text's pixels are where
-// the box with it differs from the box with "AL", whose line number is blank; its ink, the colour of the first such
-// pixel, would be lost where the text lies over a solid badge of that colour.
-TEST_F(InfoStrips, TheVideoFieldTextStandsAtItsPlaceAndShowsWholeWithEveryStandard) {
-    constexpr int Margin = 3, FieldCentre = 65, Top = 3, Height = 15, Width = 176;
+// The video picture: the standard's badge at 20 and the field text centred at 65 with every standard, SECAM's wide
+// badge included. A text's pixels are where the box with it differs from the box with "AL", whose line number is
+// blank, and which is left of the line number's; its right end is measured, since its left end may lie over the badge.
+TEST_F(InfoStrips, TheVideoFieldTextIsCentredAtItsPlaceWithEveryStandard) {
+    constexpr int Margin = 3, FieldCentre = 65, Top = 3, Height = 15, Width = 176, Cell = 8;
+    constexpr int LineNumberLeft = 100 - 3 * Cell / 2;  // a line number of up to four digits centred on 100
     Panel_ShowInfoStrips();
     Trigger.type = TriggerType::Video;
     const auto firstRow = [](VideoField field) {
@@ -175,31 +175,22 @@ TEST_F(InfoStrips, TheVideoFieldTextStandsAtItsPlaceAndShowsWholeWithEveryStanda
         GrReadArea(InfoStripWindow, 576, Top, Width, Height, pixels);
         return pixels;
     };
-    struct Field {
-        VideoField field;
-        int cells;
-        long inked = -1;  // the pixels of its ink that it adds to the box with "AL", with the first standard
-    };
-    std::array<Field, 2> fields{{{VideoField::Odd, 3}, {VideoField::Even, 4}}};
+    const std::array<std::pair<VideoField, int>, 2> fields{{{VideoField::Odd, 3}, {VideoField::Even, 4}}};
     for (int standard = 0; standard <= static_cast<int>(VideoStandard::Hdtv1080p); ++standard) {
         Trigger.videoStandard = static_cast<VideoStandard>(standard);
         const std::vector<GrPixel> plain = firstRow(VideoField::AllLines);
-        for (Field& f : fields) {
-            const std::vector<GrPixel> shown = firstRow(f.field);
-            std::optional<std::pair<int, GrPixel>> first;  // column and colour
-            for (int x = 0; x < Width && !first; ++x)
-                for (int y = 0; y < Height && !first; ++y)
-                    if (plain[y * Width + x] != shown[y * Width + x]) first = {x - Margin, shown[y * Width + x]};
-            ASSERT_TRUE(first) << standard;
-            const long inked = std::ranges::count(shown, first->second) - std::ranges::count(plain, first->second);
-            if (f.inked < 0) f.inked = inked;
-            EXPECT_EQ(inked, f.inked) << "partly hidden with standard " << standard << ", " << f.cells << " cells";
-            // A centred text of n cells starts (n - 1) half cells before its place; its letters a pixel or two later.
-            const int cellLeft = FieldCentre - 4 * (f.cells - 1);
-            const int badgeRight = 20 + Glyphs::Video(Trigger.videoStandard).width();
-            if (cellLeft >= badgeRight) {
-                EXPECT_LE(first->first - cellLeft, 2) << "standard " << standard << ", " << f.cells << " cells";
-            }
+        for (const auto& [field, cells] : fields) {
+            const std::vector<GrPixel> shown = firstRow(field);
+            int last = -1;  // the rightmost column that the text changes, left of the line number's place
+            for (int x = 0; x < Margin + LineNumberLeft; ++x)
+                for (int y = 0; y < Height; ++y)
+                    if (plain[y * Width + x] != shown[y * Width + x]) last = x - Margin;
+            ASSERT_GE(last, 0) << standard;
+            // A centred text of n cells starts (n - 1) half cells before its place; its letters end a pixel or two
+            // before its last cell does.
+            const int cellRight = FieldCentre - Cell / 2 * (cells - 1) + Cell * cells;
+            EXPECT_LE(last, cellRight) << "standard " << standard << ", " << cells << " cells";
+            EXPECT_GE(last, cellRight - 3) << "standard " << standard << ", " << cells << " cells";
         }
     }
 }

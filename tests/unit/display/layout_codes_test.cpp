@@ -209,8 +209,9 @@ TEST_F(LayoutCodes, TheLevelLabelsOfAnFftClearTheirBoxesOnTheTracePage) {
     }
 }
 
-// A new graticule intensity recolours the overview above an application view's plot too.
-TEST_F(LayoutCodes, AGridRedrawRecoloursTheOverviewOfAnApplicationView) {
+// A grid redraw of the single layout outside the split view and XY redraws the main window and stops there: an
+// application view's overview keeps the grid it was shown with.
+TEST_F(LayoutCodes, AGridRedrawOutsideTheSplitViewAndXyLeavesTheOverview) {
     const auto overviewCorner = [] {
         constexpr int LayoutPageTop = ScreenHeight;
         return Screen[static_cast<std::size_t>((LayoutPageTop + OverviewBox.y) * ScreenWidth + OverviewBox.x)];
@@ -221,7 +222,7 @@ TEST_F(LayoutCodes, AGridRedrawRecoloursTheOverviewOfAnApplicationView) {
     ASSERT_EQ(overviewCorner(), ToPixel(before));
     GraticuleColour = Rgb(200, 200, 200);
     Disp_RedrawGrids(DisplayLayout::Single);
-    EXPECT_EQ(overviewCorner(), ToPixel(GraticuleColour));
+    EXPECT_EQ(overviewCorner(), ToPixel(before));
     GraticuleColour = before;
     ViewCode = View::Scope;
 }

@@ -433,7 +433,7 @@ TEST_F(Overlays, TheSearchLevelsAreThoseOfItsSourceAndType) {
     for (const auto& [type, source, a, b, line] : {Case{SearchType::Edge, SearchSource::Ch1, 12, 12, true},
                                                    Case{SearchType::Runt, SearchSource::Ch1, 12, -7, true},
                                                    Case{SearchType::PulseWidth, SearchSource::Math, 33, 33, true},
-                                                   Case{SearchType::Edge, SearchSource::Ref1, 0, 0, false},
+                                                   Case{SearchType::Edge, SearchSource::Ref1, 0, 0, true},
                                                    Case{SearchType::Logic, SearchSource::Ch3, 12, 12, false},
                                                    Case{SearchType::Bus, SearchSource::Ch1, 5, 5, false}}) {
         SearchSettings.type = type;
@@ -509,16 +509,17 @@ TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelInTheWindowOfItsChannel) {
     arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
     ASSERT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
 
-    for (const TraceSource selected : {TraceSource::Ref1, TraceSource::Ch2}) {
+    // The windows' own draw marks the level only while a channel is the selected trace.
+    for (const auto& [selected, marked] : {std::pair{TraceSource::Ch2, true}, std::pair{TraceSource::Ref1, false}}) {
         DisplaySettings.selectedTrace = selected;
-        Serve(OverlayRefresh::TriggerLevel);
-        EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << static_cast<int>(selected);
-        EXPECT_NE(PixelAt(DualWaveWindow[1], 743, 120), Yellow);
         // as after a new selection of window, which draws the frames anew
         Ovl_RefreshSplitTriggerStrips();
         Ovl_DrawTriggerLevelMarker();
-        EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << static_cast<int>(selected);
+        EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120) == Yellow, marked) << static_cast<int>(selected);
+        EXPECT_NE(PixelAt(DualWaveWindow[1], 743, 120), Yellow);
     }
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
+    Ovl_DrawTriggerLevelMarker();
 
     Channels[0].display = 0;
     Serve(OverlayRefresh::TriggerLevel);
@@ -1489,9 +1490,11 @@ TEST(MenuCurrency, AMenuAskedForWhileNoneIsCurrentOwnsTheView) {
         EXPECT_EQ(Ovl_IsMenuCurrent(asked), answer) << Index(current) << " " << Index(pending);
         EXPECT_EQ(Ovl_IsTriggerMenuCurrent(), triggerMenu) << Index(current) << " " << Index(pending);
     }
-    // A side menu only answers whether it is current: the pending one owns no view.
+    // A side menu asked for while none is current owns the view as a bottom menu does.
     MenuState.side = SideMenu::None;
     MenuState.pendingSide = SideMenu::DigitalAnalogView;
+    EXPECT_EQ(Ovl_IsMenuCurrent(SideMenu::DigitalAnalogView), MenuCurrency::OwnsView);
+    MenuState.pendingSide = SideMenu::None;
     EXPECT_EQ(Ovl_IsMenuCurrent(SideMenu::DigitalAnalogView), MenuCurrency::No);
     MenuState.side = SideMenu::DigitalAnalogView;
     EXPECT_EQ(Ovl_IsMenuCurrent(SideMenu::DigitalAnalogView), MenuCurrency::Current);

@@ -18,10 +18,11 @@ RecordBarTerms Shown(RecordBarTerms terms, double timeRatio, double position) {
 }
 
 TEST(RecordBarGeometry, PlannedViewIsItsShareOfTheRecord) {
-    // A view of the whole record covers the band exactly: its start is 75 less half of 75, as the band's.
-    EXPECT_EQ(PlannedBarGeometry(WholeScreen, 10), (RecordBarGeometry{37, 75, 112, 37, 75, 112, 75}));
+    // A view of the whole record starts at 75 less the whole pixels of half its width: one right of the band's start,
+    // which is 75 less half of 75.
+    EXPECT_EQ(PlannedBarGeometry(WholeScreen, 10), (RecordBarGeometry{37, 75, 112, 38, 75, 113, 75}));
     // A fifth of the record, with the trigger one screen to the left.
-    EXPECT_EQ(PlannedBarGeometry(Shown(WholeScreen, 1, 1000), 2), (RecordBarGeometry{37, 75, 112, 67, 15, 82, 60}));
+    EXPECT_EQ(PlannedBarGeometry(Shown(WholeScreen, 1, 1000), 2), (RecordBarGeometry{37, 75, 112, 68, 15, 83, 60}));
     // The pre-decimation in force counts as much as the ratio.
     RecordBarTerms decimated = Shown(WholeScreen, 1, 1000);
     decimated.currentFactor = 5;
@@ -30,7 +31,7 @@ TEST(RecordBarGeometry, PlannedViewIsItsShareOfTheRecord) {
 }
 
 TEST(RecordBarGeometry, ZoomingIntoARecordMovesTheView) {
-    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 0.2, 2000)), (RecordBarGeometry{37, 75, 112, 97, 15, 112, 75}));
+    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 0.2, 2000)), (RecordBarGeometry{37, 75, 112, 98, 15, 113, 75}));
     // A record taken with a pre-decimation of 10 is scaled by the factor and ratio of the whole memory: the same
     // samples give the same picture.
     RecordBarTerms decimated = Shown(WholeScreen, 0.2, 2000);
@@ -46,16 +47,16 @@ TEST(RecordBarGeometry, TheViewMovesByWholePointsOfTheFullMemory) {
     RecordBarTerms terms = Shown(WholeScreen, 0.2, 33);
     terms.fullRatio = 9.5;
     const RecordBarGeometry geometry = RecordedBarGeometry(terms);
-    EXPECT_EQ(std::pair(geometry.viewStart, geometry.viewWidth), std::pair(67, 15));
+    EXPECT_EQ(std::pair(geometry.viewStart, geometry.viewWidth), std::pair(68, 15));
 }
 
 TEST(RecordBarGeometry, ZoomingOutOfARecordMovesTheBand) {
-    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 5, 400)), (RecordBarGeometry{37, 15, 52, 37, 75, 112, 45}));
+    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 5, 400)), (RecordBarGeometry{38, 15, 53, 37, 75, 112, 45}));
     // The band moves by the factor in force over that of the whole memory.
     RecordBarTerms terms = Shown(WholeScreen, 5, 400);
     terms.currentFactor = 2;
     const RecordBarGeometry geometry = RecordedBarGeometry(terms);
-    EXPECT_EQ(std::pair(geometry.bandStart, geometry.bandEnd), std::pair(7, 22));
+    EXPECT_EQ(std::pair(geometry.bandStart, geometry.bandEnd), std::pair(8, 23));
 }
 
 TEST(RecordBarGeometry, TwoPixelsStayOnTheBar) {
@@ -83,9 +84,9 @@ TEST(RecordBarGeometry, TheFftZoomGoesByTheTransformLength) {
 }
 
 TEST(RecordBarGeometry, AnFftViewIsItsZoomsShare) {
-    EXPECT_EQ(FftBarGeometry(5, 0), (RecordBarGeometry{37, 75, 112, 67, 15, 82, 75}));
+    EXPECT_EQ(FftBarGeometry(5, 0), (RecordBarGeometry{37, 75, 112, 68, 15, 83, 75}));
     const RecordBarGeometry moved = FftBarGeometry(5, 1000);
-    EXPECT_EQ(std::pair(moved.viewStart, moved.viewWidth), std::pair(82, 15));
+    EXPECT_EQ(std::pair(moved.viewStart, moved.viewWidth), std::pair(83, 15));
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ void OpenScopeScreen() {
     for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
 }
 
-// A service between the erase and the paint pass may ask for a panel to be built again. The panel is rebuilt in
-// that turn and stays: it is not painted now and erased in the next turn.
+// A service between the erase and the paint pass may ask for a panel to be built again. The paint pass paints only:
+// the panel waits for the next turn's erase and is built again after it, rather than painted now and erased then.
 TEST(RedrawPasses, ARebuildAskedForBetweenThePassesLeavesThePanelShown) {
     OpenScopeScreen();
 
@@ -74,6 +74,8 @@ TEST(RedrawPasses, ARebuildAskedForBetweenThePassesLeavesThePanelShown) {
 
     Turn([] { Disp_RebuildPanels(AppPanel::SampleRate); });
     EXPECT_TRUE(ShowsSampleRate());
+    EXPECT_TRUE(AppPanelEraseFlags.test(AppPanel::SampleRate)) << "the erase waits for the next turn";
+    EXPECT_TRUE(AppPanelPaintFlags.test(AppPanel::SampleRate)) << "and the paint with it";
     Turn();
     EXPECT_TRUE(ShowsSampleRate());
     EXPECT_FALSE(AppPanelEraseFlags.any());

@@ -7,10 +7,13 @@
 #include "scope/core/view_code.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/display/redraw.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
+#include "scope/vertical/channel_settings.h"
 #include "unit/screen_in_memory.h"
 
 namespace {
@@ -50,6 +53,7 @@ protected:
         SaveRecallSettings.refShown = {};
         Panel_DestroyRefBoxes();
         MenuState = {};
+        DisplaySettings.displayLayout = DisplayLayout::Single;
     }
 };
 
@@ -82,6 +86,24 @@ TEST_F(ReferenceBoxes, ABottomMenuPushesTheRowUpAndNoReferenceTakesItAway) {
     Panel_PaintRefBoxes();
     EXPECT_EQ(CountOf({RowLeft, 380, RowWidth, 1}, Colour::White), 0);
     EXPECT_EQ(CountOf(BadgeOf(0, 380), Colour::White), 0);
+}
+
+// In a split layout a reference's box is made at its window's foot as it is then, and keeps that place: opening the
+// bottom menu later does not move the lower window's box.
+TEST_F(ReferenceBoxes, ASplitWindowsBoxKeepsThePlaceItWasMadeAt) {
+    const auto savedChannels = Channels;
+    for (auto& channel : Channels) channel.display = 0;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
+    SaveRecallSettings.refShown = {1, 1, 0, 0};  // REF1 in the upper window, REF2 in the lower
+    const int lowerFoot = Panel_LowerFootY(false);
+    const GrBox lowerBadge{27 + BadgeArea.x, lowerFoot + BadgeArea.y, BadgeArea.width, BadgeArea.height};
+    Panel_PaintRefBoxes();
+    ASSERT_GT(CountOf(lowerBadge, Colour::White), 0);
+    MenuState.pendingBottom = BottomMenu::SaveRecall;
+    Panel_PaintRefBoxes();
+    EXPECT_GT(CountOf(lowerBadge, Colour::White), 0);
+    EXPECT_EQ(CountOf({27, Panel_LowerFootY(true), 140, 1}, Colour::White), 0) << "no second box above the menu";
+    Channels = savedChannels;
 }
 
 }  // namespace

@@ -103,14 +103,18 @@ TEST_F(MeasureBar, ASplitWindowsBarIsFramedAndPlacedAgainAtEachPlacing) {
     MeasList_Add(MeasSelection.channels[0], {.source = MeasSource::Ch1});
     MenuState.pendingBottom = BottomMenu::Measure;
 
+    PanelEraseFlags.clear(Panel::References);
     Panel_PlaceMeasBars();
     ASSERT_TRUE(edgeShown());
+    // A reference box at the window's foot, made before the bar, is made again over it.
+    EXPECT_TRUE(PanelEraseFlags.take(Panel::References));
     const DrawableId popup = GrNewWindowEx(MainWindow, {EdgeX - 5, BarYWithMenu - 5, 40, 20}, Colour::Red);
     GrMapWindow(popup);
     GrDestroyWindow(popup);
     EXPECT_FALSE(edgeShown());
     Panel_PlaceMeasBars();
     EXPECT_TRUE(edgeShown());
+    EXPECT_FALSE(PanelEraseFlags.take(Panel::References)) << "only a new bar asks for the boxes";
 
     MenuState.pendingBottom = BottomMenu::None;
     Panel_PlaceMeasBars();

@@ -174,7 +174,10 @@ MenuCurrency Ovl_IsMenuCurrent(BottomMenu menu) {
 }
 
 MenuCurrency Ovl_IsMenuCurrent(SideMenu menu) {
-    return menu != SideMenu::None && MenuState.side == menu ? MenuCurrency::Current : MenuCurrency::No;
+    if (menu == SideMenu::None) return MenuCurrency::No;
+    if (MenuState.side == menu) return MenuCurrency::Current;
+    return MenuState.side == SideMenu::None && MenuState.pendingSide == menu ? MenuCurrency::OwnsView
+                                                                             : MenuCurrency::No;
 }
 
 bool Ovl_IsTriggerMenuCurrent() {

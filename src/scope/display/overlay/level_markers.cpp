@@ -321,9 +321,7 @@ bool Ovl_IsTriggerLevelMarkerShown() {
     return anyChannel && (anyOn || !Disp_IsSplitLayout());
 }
 
-bool Ovl_HasSearchLevel() {
-    return HasLevelSource() && SearchSettings.type != SearchType::Logic && SearchSettings.type != SearchType::Bus;
-}
+bool Ovl_HasSearchLevel() { return SearchSettings.type != SearchType::Logic && SearchSettings.type != SearchType::Bus; }
 
 // The logic search has the level of the first source, the bus search that of the channel the bus is timed by; they
 // draw no line.
@@ -513,7 +511,8 @@ void Ovl_RestoreSearchLine(int n) {
 }
 
 void Ovl_DrawSearchLevelMarkers() {
-    if (Disp_IsSplitLayout() || !Ovl_HasSearchLevel()) return;
+    // A source without levels (the external input, the mains, a reference, a digital channel) has no line to show.
+    if (Disp_IsSplitLayout() || !Ovl_HasSearchLevel() || !HasLevelSource()) return;
     Ovl_UpdateTriggerLevelMarker();
     Ovl_PaintSearchLines();
 }

@@ -280,11 +280,11 @@ void RedrawCursorsOfSplitWindows() {
     if (Disp_IsSplitLayout()) RedrawSplitCursors();
 }
 
-// Whether the trigger level is marked in the split window that shows the trigger's channel, at that window's scale.
-// It is marked whatever trace is selected, as the overlay object marks it: the strips' clean-up before this draw has
-// taken it away, and with a reference selected nothing else would bring it back.
+// Whether the trigger level is marked in the split window that shows the trigger's channel, at that window's scale:
+// only while a channel is the selected trace.
 bool ShowsSplitTriggerLevel() {
-    return LevelsShown() && Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown();
+    return LevelsShown() && Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown() &&
+           IsChannel(DisplaySettings.selectedTrace);
 }
 
 // The windows of the split layouts mark their trace's trigger position about their centre column.

@@ -296,16 +296,18 @@ void Ovl_DrawTopMarkers() {
     Ovl_PaintTopMarker(TopMarker::TriggerPosition);
 }
 
-// In one window the centre mark is painted over in black, in the window of the trigger position; in the split
-// layouts it goes with the grid kept under it.
+// The centre mark is painted over in black, in the window of the trigger position: in the split layouts that of the
+// picked channel, after each window's marks went with the grid kept under them.
 void Ovl_EraseTopMarkers() {
     for (const TopMarker entry : OneWindowEntries)
         if (entry != TopMarker::CentreMark) Ovl_RestoreTopMarker(entry);
-    if (!Disp_IsSplitLayout()) {
+    if (Disp_IsSplitLayout()) {
+        RestoreSplitWindows();
+        Ovl_PlaceTriggerPositionMarkerAny();
+    } else {
         OverlayTarget = Ovl_HasOverview() ? OverviewWindow : MainWaveWindow;
-        PaintOpenV(OverlayTarget, CentreColumn(), Colour::Black);
     }
-    RestoreSplitWindows();
+    PaintOpenV(OverlayTarget, CentreColumn(), Colour::Black);
 }
 
 void Ovl_UpdateTopMarkers() {
