@@ -271,6 +271,9 @@ void Math_FftToScreen(std::span<const Code> samples, std::span<const Code> /*b*/
                                    .probeIndex = record.probeIndex,
                                    .voltsMantissa = volts.mantissa,
                                    .voltsShift = volts.shift,
+                                   // The edit function's record is built at the function's own scale, so its
+                                   // levels go by that scale on this path as on the main one, and not by the scale
+                                   // of the math trace's display record, a scale of another list.
                                    .voltsPerDiv = Fft_TransformedVoltsPerDiv(),
                                    .scale = FftScaleIndex(),
                                    .position = MathSettings.fftPosition};
