@@ -5,8 +5,8 @@
 
 #include "scope/measure/fast_levels.h"
 
-// Set for a run of autoset. Meanwhile the measurement thread measures every new acquisition of a shown channel and
-// then fills its MeasFastLevels. A record that is only published again, as a stopped one is when it is drawn for a
+// Set for a run of autoset. Meanwhile the measurement thread fills MeasFastLevels for every new acquisition of a shown
+// channel instead of measuring it. A record that is only published again, as a stopped one is when it is drawn for a
 // new scale, is no new acquisition: its samples were taken under the settings of before.
 inline std::atomic<bool> AutosetRunning{false};
 

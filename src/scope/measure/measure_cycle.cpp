@@ -726,8 +726,9 @@ bool MeasureChannel(int channel) {
     // A record that holds no measurable acquisition is copied but not measured: its source keeps the values of its
     // last pass.
     if (!MeasSnapshot[static_cast<std::size_t>(channel)].shown) return false;
-    // The temperature calibration's level checks drive the inputs through settings of their own.
-    if (AutosetMeasuring) {
+    // Autoset's captures pass through settings that it leaves at once: the values of the settings in force stand
+    // until it ends, so that a reading taken right after it is one of its result.
+    if (AutosetRunning || AutosetMeasuring) {
         Meas_FastLevelCheck(channel);
         return false;
     }
@@ -737,7 +738,7 @@ bool MeasureChannel(int channel) {
     }
     RunVoltmeterPass(channel);
     Meas_RunChannelPipeline(channel);
-    if (AutosetRunning || AutorangeOn) Meas_FastLevelCheck(channel);
+    if (AutorangeOn) Meas_FastLevelCheck(channel);
     return true;
 }
 
