@@ -574,7 +574,8 @@ namespace {
 
 // Every run of the stage computes the whole result again, so its traces are made again each time too: first the
 // trace of the window shown through the first slot, then, in the zoom display mode, the main window's. Both are made
-// also over a source without new data, since the result itself may have changed (another operator while stopped).
+// also over a source without new data, since the result itself may have changed (another operator while stopped); made
+// only on a recompute request, the trace over sources shown through interpolated points falls behind them.
 void FillTimeTraces() {
     if (Math_IsFftKind()) return;
     const bool zoomed = IsZoomed();
