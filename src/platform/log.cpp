@@ -23,8 +23,8 @@ std::string Line(const char* format, std::va_list arguments) {
     return std::string(Trim(text.data())) + '\n';
 }
 
-[[noreturn]] void Stop(int status, const std::string& line) {
-    std::fprintf(stderr, "dso: %s", line.c_str());
+[[noreturn]] void Stop(int status, const std::string& line, bool named = true) {
+    std::fprintf(stderr, "%s%s", named ? "dso: " : "", line.c_str());
     std::fflush(nullptr);
     std::_Exit(status);
 }
@@ -61,6 +61,14 @@ void Fatal(const char* format, ...) {
     const std::string line = Line(format, arguments);
     va_end(arguments);
     Stop(EXIT_FAILURE, line);
+}
+
+void FatalVerbatim(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    const std::string line = Line(format, arguments);
+    va_end(arguments);
+    Stop(EXIT_FAILURE, line, false);
 }
 
 void FatalExit(int status, const char* format, ...) {

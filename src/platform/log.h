@@ -15,6 +15,9 @@ namespace platform {
 // Says why the instrument cannot go on and ends the process with exit code 1.
 [[noreturn, gnu::format(printf, 1, 2)]] void Fatal(const char* format, ...);
 
+// The same, the line as it stands, without the program's name in front: for messages whose wording is fixed.
+[[noreturn, gnu::format(printf, 1, 2)]] void FatalVerbatim(const char* format, ...);
+
 // The same with the exit status given; -1 reads 255 to the parent.
 [[noreturn, gnu::format(printf, 2, 3)]] void FatalExit(int status, const char* format, ...);
 

@@ -54,8 +54,8 @@ struct SampleRecord {
     std::uint8_t reserved = 0;               // 0 for a channel; the math record takes its source's
     std::uint8_t rateIndex = 0;
     TraceSource source = TraceSource::Ch1;
-    std::uint8_t sourceKind = 0;  // the channel again, or the math operation
-    std::uint8_t mathUnitIndex = 0;
+    std::uint8_t sourceKind = 0;     // the channel again, or the math operation
+    std::uint8_t mathUnitIndex = 0;  // of UnitTexts
     DisplayMode windowState = DisplayMode::Normal;
     std::int16_t position = 0;  // codes
     int viewStart = 0;          // the sample shown at viewFirstPoint

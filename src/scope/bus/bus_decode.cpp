@@ -196,7 +196,7 @@ BusSampleSource GatherSamples() {
     const bool held = DriveModeLongRecord && Acq_DataState.test(DataState::HeldAnalog) && AcqOverviewStream.length > 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const auto c = static_cast<std::size_t>(channel);
-        const SampleRecord& record = SampleSnapshot[c];
+        const SampleRecord& record = MeasSnapshot[c];
         if (!Channels[c].display || record.recordLength <= 0) continue;
         const int position = Hor_IsRunning()       ? record.position
                              : LatchedPositions[c] ? LatchedPositions[c]

@@ -22,7 +22,7 @@ void ShareNewBuffer(SampleRecord& live, SampleRecord& snapshot) {
 // Returns whether the channel has something to measure.
 bool CopyChannel(int channel, Flags<Snapshot> request) {
     const SampleRecord& live = AcqSampleRecords[channel];
-    SampleRecord& snapshot = SampleSnapshot[channel];
+    SampleRecord& snapshot = MeasSnapshot[channel];
     if (request.test(Snapshot::AcquiredChannels | Snapshot::AllChannels)) {
         if (request.test(Snapshot::AcquiredChannels) && live.sequence == 0) return false;
         Sys_CopySampleRecord(snapshot, live);
@@ -37,11 +37,11 @@ bool CopyChannel(int channel, Flags<Snapshot> request) {
 template <class Action>
 void ForBufferOwners(Action action) {
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        action(AcqSampleRecords[channel], SampleSnapshot[channel]);
-        action(AcqSegmentSampleRecords[channel], SampleSnapshot[FirstSegmentSnapshot + channel]);
+        action(AcqSampleRecords[channel], MeasSnapshot[channel]);
+        action(AcqSegmentSampleRecords[channel], MeasSnapshot[FirstSegmentSnapshot + channel]);
     }
     const int math = Index(TraceSource::Math);
-    action(AcqSampleRecords[math], SampleSnapshot[math]);
+    action(AcqSampleRecords[math], MeasSnapshot[math]);
 }
 
 bool CopySegments() {
@@ -49,7 +49,7 @@ bool CopySegments() {
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const SampleRecord& live = AcqSegmentSampleRecords[channel];
         if (!live.shown) continue;
-        Sys_CopySampleRecord(SampleSnapshot[FirstSegmentSnapshot + channel], live);
+        Sys_CopySampleRecord(MeasSnapshot[FirstSegmentSnapshot + channel], live);
         anyData |= live.sequence != 0;
     }
     return anyData;
@@ -82,7 +82,7 @@ SnapshotNews Sys_TakeSnapshot() {
         if (CopyChannel(channel, news.served)) news.sources |= ChannelBit(channel);
     }
     if (news.served.test(Snapshot::Math)) {
-        Sys_CopySampleRecord(SampleSnapshot[Index(TraceSource::Math)], AcqSampleRecords[Index(TraceSource::Math)]);
+        Sys_CopySampleRecord(MeasSnapshot[Index(TraceSource::Math)], AcqSampleRecords[Index(TraceSource::Math)]);
         news.sources |= SourceBit(TraceSource::Math);
     }
     news.segments = news.served.test(Snapshot::Segments) && CopySegments();

@@ -8,7 +8,7 @@
 
 // By TraceSource like AcqSampleRecords, followed by the channels' segment records.
 inline constexpr int FirstSegmentSnapshot = 9;
-inline std::array<SampleRecord, FirstSegmentSnapshot + MaxChannels> SampleSnapshot;
+inline std::array<SampleRecord, FirstSegmentSnapshot + MaxChannels> MeasSnapshot;
 
 // What a snapshot brought.
 struct SnapshotNews {

@@ -22,11 +22,12 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-// Large buffers of the engine live for the whole run. Running out of memory for one is fatal.
+// Large buffers of the engine live for the whole run. Running out of memory for one is fatal, with the status of a
+// failure: the process did not start.
 template <class T>
 T* AllocateOrDie(std::size_t count, const char* who) {
     T* memory = new (std::nothrow) T[count]();
-    if (!memory) platform::Fatal("[%s]Mem. Init Failed!", who);
+    if (!memory) platform::FatalVerbatim("[%s]Mem. Init Failed!", who);
     return memory;
 }
 

@@ -87,11 +87,10 @@ std::uint16_t LimitCode(std::int64_t value) {
 
 float Power(FftBin bin) { return bin.real() * bin.real() + bin.imag() * bin.imag(); }
 
-// The level of the DC or Nyquist bin, which hold a real part only; a bin of nothing is drawn at the bottom.
+// The level of the DC or Nyquist bin, which hold a real part only; a bin of nothing has level 0, the 0 dB line.
 std::uint16_t EdgeDbCode(float real, float voltsPerDiv, float correction, const FftLevelScale& level) {
     const float amplitude = std::fabs(real) * voltsPerDiv;
-    if (amplitude == 0) return 0;
-    const float log = 2 * (std::log10(amplitude) - correction);
+    const float log = amplitude == 0 ? 0.0f : 2 * (std::log10(amplitude) - correction);
     return ClampCode(ClampedAt(FftDbScale, level.scale) * log + static_cast<float>(level.position + CentreCode));
 }
 
@@ -189,8 +188,10 @@ void Fft_LevelDbMathMain(std::span<const FftBin> bins, std::span<std::uint16_t> 
     if (count < 2) return;
     out[count - 1] = EdgeDbCode(bins[count - 1].real(), level.voltsPerDiv, FftLevelDbNyq[ci], level);
     for (std::uint32_t k = 1; k + 1 < count; ++k) {
+        // No power has level 0, which the window's correction still lifts or lowers.
         const float y = level.voltsPerDiv * level.voltsPerDiv * Power(bins[k]);
-        out[k] = y > 0 ? ClampCode(scale * (std::log10(y) + FftLevelDbMid[ci]) + pos) : 0;
+        const float log = y > 0 ? std::log10(y) : 0.0f;
+        out[k] = ClampCode(scale * (log + FftLevelDbMid[ci]) + pos);
     }
 }
 
@@ -208,16 +209,16 @@ void Fft_LevelDbZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t> out
     std::size_t k = 0;
     if (start == 0 && n > 0) {
         const auto r0 = static_cast<std::uint64_t>(std::abs(std::int64_t{bins[0].re}));
-        const std::int32_t g = Math_Log10Q10(r0);
+        const std::int32_t g = Math_Log10Q10(r0);  // 0 for a zero bin
         const auto t =
             static_cast<std::int16_t>(2 * (g + FftZoomVdivDbDc[vd] + FftZoomProbeDbDc[pr] - FftZoomDbDcCal[ci]));
-        out[0] = r0 ? code(t) : 0;
+        out[0] = code(t);
         k = 1;
     }
     for (; k < n; ++k) {
         const std::int64_t re = bins[k].re, im = bins[k].im;
         const auto power = static_cast<std::uint64_t>(re * re) + static_cast<std::uint64_t>(im * im);
-        out[k] = power ? code(static_cast<std::int16_t>(Math_Log10Q10(power) + d)) : 0;
+        out[k] = code(static_cast<std::int16_t>(Math_Log10Q10(power) + d));
     }
 }
 
@@ -317,13 +318,15 @@ void Fft_LevelDbMathZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t>
     std::size_t k = 0;
     if (start == 0 && n > 0) {
         const float amplitude = std::fabs(static_cast<float>(bins[0].re)) * v;
-        out[0] = amplitude > 0 ? ClampCode(scale * 2 * (std::log10(amplitude) - FftZoomDbDcF[ci]) + pos) : 0;
+        const float log = amplitude > 0 ? 2 * (std::log10(amplitude) - FftZoomDbDcF[ci]) : 0.0f;
+        out[0] = ClampCode(scale * log + pos);
         k = 1;
     }
     for (; k < n; ++k) {
         const auto re = static_cast<float>(bins[k].re), im = static_cast<float>(bins[k].im);
         const float y = v * v * (re * re + im * im);
-        out[k] = y > 0 ? ClampCode(pos + scale * (std::log10(y) + FftZoomDbMidF[ci])) : 0;
+        const float log = y > 0 ? std::log10(y) : 0.0f;
+        out[k] = ClampCode(pos + scale * (log + FftZoomDbMidF[ci]));
     }
 }
 

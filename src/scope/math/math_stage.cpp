@@ -271,6 +271,9 @@ void Math_FftToScreen(std::span<const Code> samples, std::span<const Code> /*b*/
                                    .probeIndex = record.probeIndex,
                                    .voltsMantissa = volts.mantissa,
                                    .voltsShift = volts.shift,
+                                   // The edit function's record is built at the function's own scale, so its
+                                   // levels go by that scale on this path as on the main one, and not by the scale
+                                   // of the math trace's display record, a scale of another list.
                                    .voltsPerDiv = Fft_TransformedVoltsPerDiv(),
                                    .scale = FftScaleIndex(),
                                    .position = MathSettings.fftPosition};
@@ -571,7 +574,8 @@ namespace {
 
 // Every run of the stage computes the whole result again, so its traces are made again each time too: first the
 // trace of the window shown through the first slot, then, in the zoom display mode, the main window's. Both are made
-// also over a source without new data, since the result itself may have changed (another operator while stopped).
+// also over a source without new data, since the result itself may have changed (another operator while stopped); made
+// only on a recompute request, the trace over sources shown through interpolated points falls behind them.
 void FillTimeTraces() {
     if (Math_IsFftKind()) return;
     const bool zoomed = IsZoomed();

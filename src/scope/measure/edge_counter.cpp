@@ -53,19 +53,18 @@ bool IsNegativePulse(const MeasZoneWindow& w) {
     return AnyOf(w, {{4, 3, 2, 1, MidZone, 4}, {4, MidZone, 1, 2, 3, 4}, {4, 2, 4}, {4, 3, 2, 4}, {4, 2, 3, 4}});
 }
 
-// An edge runs from one outer zone to the other, however often noise turns the trace back between them: entering
-// the top zone is a rising edge when the outer zone entered last is the bottom one, and the mirror image a falling
-// edge.
-constexpr int BottomZone = 1, TopZone = 4;
+// An edge runs from one outer zone to the other, straight or through one or both middle zones.
+bool IsRisingEdge(const MeasZoneWindow& w) {
+    return w.runs[0].zone == 4 && AnyOf(w, {{4, 1}, {4, 3, 2, 1}, {4, 3, 1}, {4, 2, 1}});
+}
+bool IsFallingEdge(const MeasZoneWindow& w) {
+    return w.runs[0].zone == 1 && AnyOf(w, {{1, 4}, {1, 2, 3, 4}, {1, 3, 4}, {1, 2, 4}});
+}
 
 void Meas_CountPositivePulse(const MeasZoneWindow& window, std::uint32_t& count) { count += IsPositivePulse(window); }
 void Meas_CountNegativePulse(const MeasZoneWindow& window, std::uint32_t& count) { count += IsNegativePulse(window); }
-void Meas_CountRisingEdge(const MeasZoneWindow& window, std::uint32_t& count) {
-    count += window.runs[0].zone == TopZone && window.lastOuter == BottomZone;
-}
-void Meas_CountFallingEdge(const MeasZoneWindow& window, std::uint32_t& count) {
-    count += window.runs[0].zone == BottomZone && window.lastOuter == TopZone;
-}
+void Meas_CountRisingEdge(const MeasZoneWindow& window, std::uint32_t& count) { count += IsRisingEdge(window); }
+void Meas_CountFallingEdge(const MeasZoneWindow& window, std::uint32_t& count) { count += IsFallingEdge(window); }
 
 // The four counting functions, in the order of the counts, each with the count it adds to.
 struct EdgeCounter {
@@ -92,7 +91,6 @@ void EnterZone(MeasZoneWindow& window, int zone, std::size_t zoned, MeasEdgeCoun
     window.runs[0] = {.zone = static_cast<std::int16_t>(zone), .repeat = 0};
     window.newestFrom = zoned;
     for (const EdgeCounter& counter : EdgeCountTable) counter.count(window, counts.*counter.field);
-    if (zone == TopZone || zone == BottomZone) window.lastOuter = zone;
 }
 
 // The zones 1..4 below low, between low and mid, between mid and high, and from high to the top. A sample within the

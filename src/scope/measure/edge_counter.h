@@ -29,10 +29,9 @@ struct MeasZoneRun {
     std::int32_t repeat = 0;
 };
 
-// The runs entered last of one source, the newest first, and the outer zone (1 or 4) entered before the newest.
+// The runs entered last of one source, the newest first.
 struct MeasZoneWindow {
     std::array<MeasZoneRun, 7> runs{};
-    int lastOuter = 0;
     // Samples of a zone seen before the newest run began.
     std::size_t newestFrom = 0;
 };

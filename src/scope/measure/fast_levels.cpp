@@ -29,7 +29,7 @@ std::optional<float> MeanFromGround(const SampleRecord& record) {
 
 bool Meas_FastLevelCheck(int channel) {
     const auto slot = static_cast<std::size_t>(channel);
-    const SampleRecord& record = SampleSnapshot[slot];
+    const SampleRecord& record = MeasSnapshot[slot];
     FastLevelPair& levels = MeasFastLevels[slot];
     if (!IsLaterAcquisition(record.acquisition, levels.acquisition)) return false;
     const std::uint32_t bit = 1U << slot;

@@ -319,7 +319,7 @@ bool Meas_IsSpectrumRecord(const SampleRecord& record) { return IsSpectrum(recor
 Extremes Meas_GetWindowExtremes(int slot, MeasGatingMode mode, const MeasGateInputs& inputs) {
     if (!Meas_IsSourceShown(slot)) return NoWindowExtremes;
     const std::span<const Code> samples =
-        Meas_GetGateSamples(SampleSnapshot[static_cast<std::size_t>(slot)], mode, inputs);
+        Meas_GetGateSamples(MeasSnapshot[static_cast<std::size_t>(slot)], mode, inputs);
     if (samples.empty()) return NoWindowExtremes;
     return Meas_FindExtremes(samples);
 }

@@ -58,22 +58,17 @@ MeasValue Meas_AcRms(MeasValue mean, MeasValue rms) {
 namespace {
 
 // The flicker items look at the period from the list's first crossing to the one six later, whatever their kind.
-// Flicker is that of a light's intensity, which never goes below 0 V: a cycle that does, beyond a code or two of noise,
-// has a depth and an area near nothing and gives no flicker, rather than ratios of noise.
-std::optional<std::span<const Code>> FlickerPeriod(std::span<const Code> samples, int zero, const MeasEdgeList& list) {
+std::optional<std::span<const Code>> FlickerPeriod(std::span<const Code> samples, const MeasEdgeList& list) {
     if (list.count <= CrossingKindCount) return std::nullopt;
     const SampleSpan span{static_cast<int>(list.slots[0].position),
                           static_cast<int>(list.slots[CrossingKindCount].position)};
-    const auto period = CycleSamples(samples, span.last >= span.first ? std::optional(span) : std::nullopt);
-    constexpr int NoiseCodes = 2;
-    if (!period || Meas_FindExtremes(*period).smallest < zero - NoiseCodes) return std::nullopt;
-    return period;
+    return CycleSamples(samples, span.last >= span.first ? std::optional(span) : std::nullopt);
 }
 
 }  // namespace
 
 MeasValue Meas_ComputePercentFlicker(std::span<const Code> samples, int zero, const MeasEdgeList& list) {
-    const auto period = FlickerPeriod(samples, zero, list);
+    const auto period = FlickerPeriod(samples, list);
     if (!period) return std::nullopt;
     const Extremes extremes = Meas_FindExtremes(*period);
     const int depth = extremes.largest + extremes.smallest - 2 * zero;
@@ -83,7 +78,7 @@ MeasValue Meas_ComputePercentFlicker(std::span<const Code> samples, int zero, co
 }
 
 MeasValue Meas_ComputeFlickerIndex(std::span<const Code> samples, int zero, const MeasEdgeList& list, MeasValue mean) {
-    const auto period = FlickerPeriod(samples, zero, list);
+    const auto period = FlickerPeriod(samples, list);
     if (!period || !mean) return std::nullopt;
     const std::int64_t total = Meas_SumOffsetSamplesVec(*period, zero);
     if (total == 0) return std::nullopt;

@@ -42,7 +42,14 @@ bool HasTwoLevels(const CodeHistogram& bins, OccupiedBins occupied, std::size_t 
 
 MeasLevels Meas_ComputeMaxMin(std::span<const Code> samples, int zero, ClipRule rule) {
     MeasLevels levels;
-    if (samples.empty()) return levels;
+    if (samples.empty()) {
+        // No samples (a hidden source or an empty window): the normal rule reports the clip levels, with no span.
+        if (rule == ClipRule::Refuse) return levels;
+        levels.max = static_cast<float>(HistogramHighestCode - zero);
+        levels.min = static_cast<float>(HistogramLowestCode - zero);
+        levels.peakToPeak = 0.0f;
+        return levels;
+    }
     const Extremes extremes = Meas_FindExtremes(samples);
     levels.max = ExtremeValue(extremes.largest, zero, rule);
     levels.min = ExtremeValue(extremes.smallest, zero, rule);

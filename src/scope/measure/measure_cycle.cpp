@@ -136,7 +136,7 @@ SourceScale Meas_RecordScale(const SampleRecord& record, MeasGatingMode mode, co
             .probeFactor = ProbeFactor[std::min<std::size_t>(record.probeIndex, ProbeIndexCount - 1)],
             .ownScale = record.flags.test(SampleFlag::OwnScale),
             .mathUnit = record.flags.test(SampleFlag::MathUnit)
-                            ? MathUnitTexts[std::min<std::size_t>(record.mathUnitIndex, MathUnitTexts.size() - 1)]
+                            ? UnitTexts[std::min<std::size_t>(record.mathUnitIndex, UnitTexts.size() - 1)]
                             : std::string_view{},
             .unit = Meas_UnitOfIndex(record.unitIndex),
             .timebaseIndex = Meas_GetSourceTimebaseIndex(record, mode, inputs),
@@ -266,7 +266,7 @@ void RunVoltmeterPass(int channel) {
     pass.reset();
     const MeasVoltmeterSlot& slot = VoltmeterSlots[c];
     if (!slot.on) return;
-    const SampleRecord& record = SampleSnapshot[c];
+    const SampleRecord& record = MeasSnapshot[c];
     const auto source = static_cast<MeasSource>(channel);
     const SourceScale scale = Meas_RecordScale(record, Turn.gating, GateInputsOf(record), IsShown(source));
     pass = Meas_RunVoltmeterPipeline(record, GroundCode(record.position), scale, slot, Turn.pass);
@@ -278,7 +278,7 @@ void RunVoltmeterPass(int channel) {
 // its 0 V code. A gate window that holds no sample leaves the source's two-level verdict as the last window gave it.
 template <class Measure>
 void RunSourcePass(MeasSource source, Measure measure) {
-    const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(source)];
+    const SampleRecord& record = MeasSnapshot[static_cast<std::size_t>(source)];
     SourceState& state = States[static_cast<std::size_t>(source)];
     const MeasGateInputs inputs = GateInputsOf(record);
     const std::span<const Code> samples = Meas_GetGateSamples(record, Turn.gating, inputs);
@@ -381,8 +381,7 @@ bool SourceRestarted(MeasSource source) {
     if ((source >= MeasSource::D0 && source <= MeasSource::D15) ||
         (source >= MeasSource::SecondD0 && source <= MeasSource::SecondD15))
         return La_DigitalRecordRestarted();
-    return IsMeasuredSource(source) &&
-           SampleSnapshot[static_cast<std::size_t>(source)].flags.test(SampleFlag::Refreshed);
+    return IsMeasuredSource(source) && MeasSnapshot[static_cast<std::size_t>(source)].flags.test(SampleFlag::Refreshed);
 }
 
 // Each entry of the main list takes its value of this pass: from its source's results, the pair's delay or phase,
@@ -672,7 +671,7 @@ MeasList SegmentRunList;
 SegmentRecords SnapshotSegmentRecords() {
     SegmentRecords records{};
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-        const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(FirstSegmentSnapshot + channel)];
+        const SampleRecord& record = MeasSnapshot[static_cast<std::size_t>(FirstSegmentSnapshot + channel)];
         if (record.shown && Meas_IsSourceShown(FirstSegmentSnapshot + channel))
             records[static_cast<std::size_t>(channel)] = &record;
     }
@@ -707,7 +706,7 @@ SoftTimer MeasRefreshTimer;
 // further change pending, are looked at: later ones would only repeat it.
 constexpr int FirstAcquisition = 1;
 void CheckLevelsWhileCalibrating(int channel) {
-    const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(channel)];
+    const SampleRecord& record = MeasSnapshot[static_cast<std::size_t>(channel)];
     if (AcqRequest.any() || record.sequence != FirstAcquisition || !Meas_IsSourceShown(channel)) return;
     Meas_FastLevelCheck(channel);
 }
@@ -726,7 +725,7 @@ constexpr unsigned SegmentRecordsBit = 0x200;
 bool MeasureChannel(int channel) {
     // A record that holds no measurable acquisition is copied but not measured: its source keeps the values of its
     // last pass.
-    if (!SampleSnapshot[static_cast<std::size_t>(channel)].shown) return false;
+    if (!MeasSnapshot[static_cast<std::size_t>(channel)].shown) return false;
     // Autoset's captures pass through settings that it leaves at once: the values of the settings in force stand
     // until it ends, so that a reading taken right after it is one of its result.
     if (AutosetRunning || AutosetMeasuring) {

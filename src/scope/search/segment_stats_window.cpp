@@ -180,7 +180,8 @@ void Meas_DrawSegmentPlotTitle() {
         const std::optional<MeasListEntry> entry = SelectedEntry();
         if (!entry) return;
         const MeasSource source = entry->source;
-        // A long title pushes the tag and the item along, so that neither covers it.
+        // A long title pushes the tag and the item along: drawn over them with its patch, it would hide which item
+        // of which source the plot shows.
         const int tagX = std::max(PlotTag.x, TitleX + CellWidth * GrTextCells(title) + PlotTagGap);
         if (source <= MeasSource::Ch4) {
             const int channel = static_cast<int>(source);
@@ -380,7 +381,7 @@ void Meas_DrawSegmentStatusLine() {
     // The analog statistics are done once every segment has been measured; the digital ones once captured.
     const bool complete = capture.digital ? capture.state->statisticsRemaining == 0 : Complete;
     Fill(Back, {5, 375, 610, 16});
-    if (!anyOn || Segments() == 0) {
+    if (!anyOn || SegmentStatSettings.total == 0) {
         return Text(5, 387, Translate(N_("No segment is available. Start segmented acquisition first!")), NoteColour);
     }
     if (Seg_CountMeasItems() == 0 || (complete && !BodyFoundItsData())) {
@@ -389,11 +390,12 @@ void Meas_DrawSegmentStatusLine() {
     if (complete) return;
     const char* turn = Spinner[spinner];
     spinner = (spinner + 1) % 3;
-    const int total = AcqSegState.statisticsCount;
+    // The progress of the segmented memory that the view shows.
+    const int total = capture.state->statisticsCount;
     Text(10, 387, turn, AnalysingColour);
     Text(25, 387, Translate(N_("Please wait while data is being analyzed...")), AnalysingColour);
     Text(375, 387,
-         Format("(%d/%d %s) %s", total - AcqSegState.statisticsRemaining, total, Translate(N_("processed")).c_str(),
+         Format("(%d/%d %s) %s", total - capture.state->statisticsRemaining, total, Translate(N_("processed")).c_str(),
                 turn),
          AnalysingColour);
 }

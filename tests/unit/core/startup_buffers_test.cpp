@@ -31,11 +31,11 @@ protected:
 std::vector<std::pair<const SampleRecord*, const SampleRecord*>> SharedRecords() {
     std::vector<std::pair<const SampleRecord*, const SampleRecord*>> pairs;
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        pairs.emplace_back(&AcqSampleRecords[channel], &SampleSnapshot[channel]);
-        pairs.emplace_back(&AcqSegmentSampleRecords[channel], &SampleSnapshot[FirstSegmentSnapshot + channel]);
+        pairs.emplace_back(&AcqSampleRecords[channel], &MeasSnapshot[channel]);
+        pairs.emplace_back(&AcqSegmentSampleRecords[channel], &MeasSnapshot[FirstSegmentSnapshot + channel]);
     }
     const int math = Index(TraceSource::Math);
-    pairs.emplace_back(&AcqSampleRecords[math], &SampleSnapshot[math]);
+    pairs.emplace_back(&AcqSampleRecords[math], &MeasSnapshot[math]);
     return pairs;
 }
 

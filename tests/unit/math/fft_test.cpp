@@ -213,12 +213,12 @@ TEST_F(Fft, LinearLevelsAndTheEdges) {
     Fft_LevelLinearMain({object.output, 5001}, codes, 5001, linear, Fft_CorrectionIndex(object, WindowHanning));
     EXPECT_NEAR(codes[250], CentreCode + CodesPerDivision, 1);
 
-    // A DC bin of nothing lies at the bottom, like every other bin of no power.
+    // A DC or Nyquist bin of nothing has level 0 and lies on the 0 dB line; a middle bin of no power at the bottom.
     std::vector<FftBin> silent(5001);
     Fft_LevelDbMain(silent, codes, 5001, {.voltsPerDiv = 1}, 5);
-    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[0], CentreCode);
     EXPECT_EQ(codes[1], 0);
-    EXPECT_EQ(codes[5000], 0);
+    EXPECT_EQ(codes[5000], CentreCode);
     float db = 0;
     FftObject quiet = object;
     quiet.output = silent.data();
@@ -233,22 +233,36 @@ TEST_F(Fft, LinearLevelsAndTheEdges) {
     EXPECT_EQ(few[11], 999);
 }
 
-// A bin of no power has no level: every decibel converter draws it at the bottom, also where a raised 0 dB line would
-// otherwise put a logarithm of nothing high on the screen.
-TEST(FftLevels, BinsOfNoPowerLieAtTheBottomOnEveryDecibelPath) {
+// A bin of no power has level 0 on the other decibel paths: the correction of its kind of bin still applies, so it lies
+// where the 0 dB line and the correction put it, lifted with a raised line.
+TEST(FftLevels, BinsOfNoPowerHaveLevelZeroOnTheOtherDecibelPaths) {
     const std::vector<FftBin> silent(501);
     const std::vector<Q31Pair> silentZoom(500);
-    for (int position : {0, 300}) {
+    const struct {
+        int position;
+        std::uint16_t mainEdge, mainMiddle, zoomDc, zoomMiddle, mathZoomDc, mathZoomMiddle;
+    } cases[] = {
+        // 12.5 x -10.925 + 128 is below the bottom; the zoom path's t = 2 (1024 + 3072 - 4457) and -6559 + 6144
+        // round to -9 and -5 codes; 128 - 12.5 x 8.4058 is 22.9.
+        {0, 128, 0, 119, 123, 128, 22},
+        {300, 255, 255, 255, 255, 255, 255},
+        {-60, 68, 0, 59, 63, 68, 0},
+    };
+    for (const auto& c : cases) {
         std::vector<std::uint16_t> codes(500, 999);
-        Fft_LevelDbMathMain(silent, codes, 500, {.voltsPerDiv = 1, .position = position}, 0);
-        EXPECT_EQ(codes, std::vector<std::uint16_t>(500, 0)) << position;
-        const ZoomLevelScale zoom{.verticalIndex = 13, .probeIndex = 18, .position = position};
+        Fft_LevelDbMathMain(silent, codes, 500, {.voltsPerDiv = 1, .position = c.position}, 0);
+        EXPECT_EQ(codes[0], c.mainEdge) << c.position;
+        EXPECT_EQ(codes[1], c.mainMiddle) << c.position;
+        EXPECT_EQ(codes[499], c.mainEdge) << c.position;
+        const ZoomLevelScale zoom{.verticalIndex = 13, .probeIndex = 18, .voltsPerDiv = 1, .position = c.position};
         codes.assign(500, 999);
         Fft_LevelDbZoom(silentZoom, codes, 0, zoom, 0);
-        EXPECT_EQ(codes, std::vector<std::uint16_t>(500, 0)) << position;
+        EXPECT_EQ(codes[0], c.zoomDc) << c.position;
+        EXPECT_EQ(codes[1], c.zoomMiddle) << c.position;
         codes.assign(500, 999);
         Fft_LevelDbMathZoom(silentZoom, codes, 0, zoom, 0);
-        EXPECT_EQ(codes, std::vector<std::uint16_t>(500, 0)) << position;
+        EXPECT_EQ(codes[0], c.mathZoomDc) << c.position;
+        EXPECT_EQ(codes[1], c.mathZoomMiddle) << c.position;
     }
 }
 

@@ -635,7 +635,7 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
         EXPECT_EQ(MathScaleText, Math_ScaleRowText(multiplicative, 8) + c.unit)
             << "operator " << static_cast<int>(c.op);
         EXPECT_EQ(UnitTexts[static_cast<std::size_t>(MathResultUnit.load())], c.unit) << "the unit of the result";
-        EXPECT_EQ(MathUnitTexts[Math_RecordUnitIndex(MathResultUnit)], c.unit) << "the unit the math record names";
+        EXPECT_EQ(UnitTexts[Math_RecordUnitIndex(MathResultUnit)], c.unit) << "the unit the math record names";
     }
     // A reference of neither unit stands as "?" in a product or a quotient, and makes a sum's unit unknown.
     DisplayRecord& reference = AcqDisplayRecords[Index(TraceSource::Ref1)];
@@ -649,7 +649,7 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
         Math_UpdateScaleText();
         EXPECT_TRUE(MathScaleText.ends_with(unit)) << MathScaleText;
         EXPECT_EQ(UnitTexts[static_cast<std::size_t>(MathResultUnit.load())], unit);
-        EXPECT_EQ(Math_RecordUnitIndex(MathResultUnit), UnknownMathUnit) << "no unit of the record's table";
+        EXPECT_EQ(UnitTexts[Math_RecordUnitIndex(MathResultUnit)], unit) << "the unit the math record names";
     }
     MathSettings.dualSource1 = TraceSource::Ref1;
     MathSettings.dualSource2 = TraceSource::Ch1;

@@ -19,12 +19,12 @@ struct FastLevels_ : testing::Test {
         MeasFastLevels[0].acquisition = 0;
         AutorangeFresh[0] = 0;
         Channels[0].display = 1;
-        SampleSnapshot[0] = {};
-        SampleSnapshot[0].samples = codes;
-        SampleSnapshot[0].recordLength = static_cast<int>(codes.size());
+        MeasSnapshot[0] = {};
+        MeasSnapshot[0].samples = codes;
+        MeasSnapshot[0].recordLength = static_cast<int>(codes.size());
     }
     void TearDown() override {
-        SampleSnapshot[0] = {};
+        MeasSnapshot[0] = {};
         Channels[0].display = 1;
         AutorangeFresh[0] = 0;
         CalRunning = false;
@@ -36,7 +36,7 @@ struct FastLevels_ : testing::Test {
         codes[500] = peak;
         codes[600] = dip;
         codes[50] = 255;  // in the margin: not counted
-        SampleSnapshot[0].acquisition = ++acquisition;
+        MeasSnapshot[0].acquisition = ++acquisition;
     }
 };
 
@@ -85,7 +85,7 @@ TEST_F(FastLevels_, NothingIsCountedWhileACalibrationRuns) {
 TEST_F(FastLevels_, AFinishedCheckSetsItsBusyBitAndATemperatureCalibrationTakesTheMean) {
     MeasFastBusyMask = 0;
     MeasFastMean[0] = -1.0F;
-    SampleSnapshot[0].position = -20;  // 0 V at code 108
+    MeasSnapshot[0].position = -20;  // 0 V at code 108
     Acquire(140, 100);
     ASSERT_TRUE(Meas_FastLevelCheck(0));
     EXPECT_EQ(MeasFastBusyMask, 1U);
@@ -99,9 +99,9 @@ TEST_F(FastLevels_, AFinishedCheckSetsItsBusyBitAndATemperatureCalibrationTakesT
 
     // A record too short for the margins keeps the previous mean.
     codes.assign(150, 200);
-    SampleSnapshot[0].samples = codes;
-    SampleSnapshot[0].recordLength = 150;
-    SampleSnapshot[0].acquisition = ++acquisition;
+    MeasSnapshot[0].samples = codes;
+    MeasSnapshot[0].recordLength = 150;
+    MeasSnapshot[0].acquisition = ++acquisition;
     MeasFastBusyMask = 0;
     ASSERT_TRUE(Meas_FastLevelCheck(0));
     EXPECT_NEAR(MeasFastMean[0], (798 * 128 + 140 + 100) / 800.0 - 108, 1e-4);

@@ -48,8 +48,8 @@ struct MeasurementTurn : testing::Test {
         MeasOptions.gating = MeasGatingMode::Off;
         Channels[0].display = 1;
         AcqSampleRecords[0] = {};
-        SampleSnapshot[0] = {};
-        AcqSampleRecords[0].samples = SampleSnapshot[0].samples = codes;
+        MeasSnapshot[0] = {};
+        AcqSampleRecords[0].samples = MeasSnapshot[0].samples = codes;
         AcqSnapshotRequest.take();
         Sys_AutoThreadInit();
     }
@@ -57,7 +57,7 @@ struct MeasurementTurn : testing::Test {
         MeasOptions.gating = gating;
         AcqSnapshotRequest.take();
         AcqSampleRecords[0] = {};
-        SampleSnapshot[0] = {};
+        MeasSnapshot[0] = {};
         Sys_AutoThreadInit();
     }
 
@@ -235,7 +235,7 @@ TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
     ASSERT_TRUE(measured.has_value());
 
     Turn(40, false);
-    EXPECT_EQ(SampleSnapshot[0].sequence, AcqSampleRecords[0].sequence);
+    EXPECT_EQ(MeasSnapshot[0].sequence, AcqSampleRecords[0].sequence);
     EXPECT_EQ(PeakToPeak(), measured);
 
     Turn(40, true);
@@ -384,7 +384,7 @@ TEST_F(MeasurementTurn, ASegmentedCaptureKeepsTheListOfItsFirstSegment) {
     std::ranges::copy(wave, codes.begin());
     SampleRecord& live = AcqSegmentSampleRecords[0];
     live = {.shown = true};
-    live.samples = SampleSnapshot[FirstSegmentSnapshot].samples = codes;
+    live.samples = MeasSnapshot[FirstSegmentSnapshot].samples = codes;
     live.recordLength = Length;
     SegmentStatSettings.on = 1;
     const auto measureSegment = [&](int segment, std::initializer_list<MeasItemId> items) {
@@ -418,7 +418,7 @@ TEST_F(MeasurementTurn, ASegmentedCaptureKeepsTheListOfItsFirstSegment) {
     SegmentStatSettings = segmentSettings;
     AcqSegState.statisticsSegment = AcqSegState.statisticsCount = 0;
     live = {};
-    SampleSnapshot[FirstSegmentSnapshot] = {};
+    MeasSnapshot[FirstSegmentSnapshot] = {};
 }
 
 TEST_F(MeasurementTurn, TheVoltmeterMeasuresItsOwnSourceOnlyWhileItIsOn) {

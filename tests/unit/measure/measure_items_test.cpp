@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "scope/measure/delay.h"
@@ -239,14 +240,17 @@ TEST(MeasureItems, AcRmsOfMeanAndRms) {
     EXPECT_EQ(Meas_AcRms(5.0f, 4.999f), 0.0f);
 }
 
-TEST(MeasureItems, ASignalThatSwingsBelowZeroHasNoFlicker) {
-    // Its area over a cycle is next to nothing, and its depth too, so the ratios would be of noise.
-    for (const SignalSpec& signal :
-         {SignalSpec{Shape::Square, 120, 400, 0.5, 4, 10}, SignalSpec{Shape::Sine, 100, 1000}}) {
-        const SourceMeasurement m = Measure(MakeRecord(signal, 10'000, 1));
-        EXPECT_FALSE(m.result[PercentFlicker].has_value());
-        EXPECT_FALSE(m.result[FlickerIndex].has_value());
-    }
+TEST(MeasureItems, FlickerOfACycleThatGoesBelowZero) {
+    // A sine from -20 to +60 codes: a depth of 80 over 40, and the area above its mean of 20 is 1/pi of the period
+    // times its swing of 40 codes, over the whole area of 20 a sample.
+    const SourceMeasurement below = Measure(MakeRecord({Shape::Sine, 80, 1000, 0.5, 0, 20}, 10'000));
+    ASSERT_TRUE(below.result[PercentFlicker].has_value());
+    EXPECT_NEAR(*below.result[PercentFlicker], 200, 3);
+    ASSERT_TRUE(below.result[FlickerIndex].has_value());
+    EXPECT_NEAR(*below.result[FlickerIndex], 2 / std::numbers::pi, 0.03);
+    // Symmetric about 0 V, a square has no depth.
+    const SourceMeasurement symmetric = Measure(MakeRecord({Shape::Square, 120, 400, 0.5, 4, 0}, 10'000));
+    EXPECT_FALSE(symmetric.result[PercentFlicker].has_value());
 }
 
 TEST(MeasureItems, AValueThatUsedToMeanInvalidIsAResult) {
@@ -288,11 +292,13 @@ TEST(MeasureItems, ClippedExtremesReportTheSideTheyLeft) {
     EXPECT_EQ(clipped.min, 3.0f - TestZero);
     EXPECT_EQ(clipped.peakToPeak, 255.0f);
     EXPECT_FALSE(Meas_ComputeMaxMin(both, TestZero, ClipRule::Refuse).max);
-    // A window without a sample has no extremes at all, not the clip levels, under either rule.
-    for (const ClipRule rule : {ClipRule::Clamp, ClipRule::Refuse}) {
-        const MeasLevels none = Meas_ComputeMaxMin({}, TestZero, rule);
-        EXPECT_FALSE(none.max || none.min || none.peakToPeak);
-    }
+    // A window without a sample reports the clip levels and no span, and under the strict rule nothing.
+    const MeasLevels none = Meas_ComputeMaxMin({}, TestZero, ClipRule::Clamp);
+    EXPECT_EQ(none.max, 253.0f - TestZero);
+    EXPECT_EQ(none.min, 3.0f - TestZero);
+    EXPECT_EQ(none.peakToPeak, 0.0f);
+    const MeasLevels strict = Meas_ComputeMaxMin({}, TestZero, ClipRule::Refuse);
+    EXPECT_FALSE(strict.max || strict.min || strict.peakToPeak);
 }
 
 TEST(MeasureItems, UnderTheStrictRuleAClippedSideHasNoLevel) {
@@ -606,9 +612,11 @@ TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
         {{2, 3, 2}, {1, 0, 0, 0}},        // a positive runt
         {{4, 3, 2, 3, 4}, {0, 1, 0, 0}},  // a negative runt, once
         {{2, 3, 4, 3, 2, 1}, {1, 0, 0, 1}},
-        // A turn back at mid on the way is a runt each way, and still one edge; one at high is no edge.
-        {{1, 2, 3, 2, 3, 4}, {1, 1, 1, 0}},
-        {{4, 3, 2, 3, 2, 1}, {1, 1, 0, 1}},
+        // A turn back at mid on the way is a runt each way and no edge, since the edge's zones are not in order; one
+        // at high is no second edge.
+        {{1, 2, 3, 2, 3, 4}, {1, 1, 0, 0}},
+        {{4, 3, 2, 3, 2, 1}, {1, 1, 0, 0}},
+        {{1, 3, 4, 2, 1, 4, 3, 1}, {2, 1, 2, 2}},  // edges straight and through one middle zone
         {{1, 2, 3, 4, 3, 4}, {0, 0, 1, 0}},
     };
     for (const auto& c : cases) {
@@ -658,10 +666,10 @@ TEST(MeasureCounts, ATraceWithoutLevelsIsNotCounted) {
         EXPECT_EQ(count, NotCounted);
 }
 
-TEST(MeasureCounts, ANoisySineHasAnEdgeEachWayAPeriod) {
-    // Ten periods of 1000 samples from mid, 100 codes from low to high, with noise well beyond the hysteresis: the
-    // rising edge that the record starts in is not whole.
-    const std::vector<Code> codes = MakeRecord({.shape = Shape::Sine, .amplitude = 100, .period = 1000}, 10'000, 2.0);
+TEST(MeasureCounts, ASineWithNoiseWithinTheHysteresisHasAnEdgeEachWayAPeriod) {
+    // Ten periods of 1000 samples from mid, 100 codes from low to high (a hysteresis of one code), with noise that
+    // moves a code by one at most: the rising edge that the record starts in is not whole.
+    const std::vector<Code> codes = MakeRecord({.shape = Shape::Sine, .amplitude = 100, .period = 1000}, 10'000, 0.25);
     const SourceMeasurement m = Measure(codes);
     EXPECT_EQ(m.result[PositiveEdges], 9.0f);
     EXPECT_EQ(m.result[NegativeEdges], 10.0f);

@@ -62,7 +62,6 @@ MeasEdgeCounts PlainCounts(std::span<const Code> samples, const MeasLevels& leve
     MeasEdgeCounts counts{0, 0, 0, 0};
     Runs runs{};
     repeats = {};
-    int outer = 0;
     for (const Code sample : samples) {
         const int zone = PlainZone(sample, top, static_cast<int>(t.high), static_cast<int>(t.mid),
                                    static_cast<int>(t.low), bottom, h);
@@ -77,12 +76,9 @@ MeasEdgeCounts PlainCounts(std::span<const Code> samples, const MeasLevels& leve
         repeats[0] = 0;
         counts.positivePulses += Positive(runs);
         counts.negativePulses += Negative(runs);
-        // An edge from one outer zone to the other, whatever lies between.
-        if (zone == 1 || zone == 4) {
-            counts.risingEdges += zone == 4 && outer == 1;
-            counts.fallingEdges += zone == 1 && outer == 4;
-            outer = zone;
-        }
+        // An edge from one outer zone to the other, straight or through the middle zones in order.
+        counts.risingEdges += Any(runs, {{4, 1}, {4, 3, 2, 1}, {4, 3, 1}, {4, 2, 1}});
+        counts.fallingEdges += Any(runs, {{1, 4}, {1, 2, 3, 4}, {1, 3, 4}, {1, 2, 4}});
     }
     return counts;
 }

@@ -149,13 +149,6 @@ void PaintKeyword(DrawableId grid, const FormulaEdit& edit, TokenCode code, GrCo
              ink, paper);
 }
 
-// Grey when it may not follow, on the highlight when the knob has selected it.
-void DrawKeyword(DrawableId grid, const FormulaEdit& edit, TokenCode code) {
-    const bool selected = code == edit.selected;
-    PaintKeyword(grid, edit, code, edit.enabled[code] || selected ? Enabled : Disabled,
-                 selected ? Highlight : GridBackground);
-}
-
 // The frame and the labels, which move with the layout, are drawn when it changes; the grid every time.
 void Expr_DrawEditor() {
     FormulaEdit& edit = *Shown->edit;
@@ -182,17 +175,21 @@ void Expr_DrawEditor() {
         PaintKeyword(grid, edit, code, enabled ? Enabled : Disabled, GridBackground);
     });
     if (edit.selected < KeywordCount && !Expr_IsKeywordUnavailable(edit.selected))
-        DrawKeyword(grid, edit, edit.selected);
+        PaintKeyword(grid, edit, edit.selected, Enabled, Highlight);
     panes.grid.show();
 }
 
-// A step of the knob: the keyword it left loses the highlight, the one it reached takes it.
+// A step of the knob: the keyword it left loses the highlight, the one it reached takes it. Both are drawn in the
+// light ink, whether or not the one left may follow.
 void Expr_MoveHighlight() {
     const FormulaEdit& edit = *Shown->edit;
     const EditorPanes& panes = ShownPanes(edit);
-    for (const TokenCode code : {edit.previous, edit.selected}) {
-        if (code < KeywordCount && !Expr_IsKeywordUnavailable(code)) DrawKeyword(panes.grid.canvas(), edit, code);
-    }
+    const auto paint = [&](TokenCode code, GrColour paper) {
+        if (code < KeywordCount && !Expr_IsKeywordUnavailable(code))
+            PaintKeyword(panes.grid.canvas(), edit, code, Enabled, paper);
+    };
+    paint(edit.previous, GridBackground);
+    paint(edit.selected, Highlight);
     panes.grid.show();
 }
 
