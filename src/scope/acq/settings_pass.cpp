@@ -115,8 +115,8 @@ void Reconfigure(Flags<AcqJob> jobs) {
     if (halts) {
         Fpga_StopAndWait();
         Acq_TakeLastRollSamples();
-        if (!AcqNeedsProcessing && !AcqGeometryPending) Acq_RedisplayStoppedRecord();
     }
+    if (!AcqNeedsProcessing && !AcqGeometryPending) Acq_RedisplayStoppedRecord();
     Acq_EndFreeRun();
 
     Acq_TakeSamplingPlans();
