@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         kept_ = MathSettings;
         ViewCode = View::Scope;
-        DisplaySettings.displayLayout = DisplayLayout::Single;
+        DisplaySettings.splitViewKind = DisplayLayout::Single;
         DisplayModeState = DisplayMode::Normal;
         MenuState.pendingBottom = BottomMenu::None;
         MathSettings.shown = true;
