@@ -25,7 +25,7 @@ constexpr int RollThresholdIndex = 24;  // 100 ms/div
 
 void Enter(DisplayMode mode, AcqLayout acquisition, DisplayLayout layout = DisplayLayout::Single) {
     DisplayModeState = mode;
-    DisplaySettings.splitViewKind = layout;
+    DisplaySettings.displayLayout = layout;
     Acq_RequestWindowMode(acquisition);
 }
 
@@ -81,12 +81,12 @@ void Hw_SetDisplayMode(ViewKind kind) {
 void Hw_ResetDisplayMode() {
     DisplaySettings.xyActiveFlag = 0;
     DisplaySettings.xyPair = XyPair::None;
-    Enter(DisplayMode::Normal, AcqLayout::Normal, DisplaySettings.splitViewKind);
+    Enter(DisplayMode::Normal, AcqLayout::Normal, DisplaySettings.displayLayout);
     AcqRequest.raise(AcqJob::Replan);
 }
 
 void Hw_EnterZoomState() {
-    Enter(DisplayMode::Zoom, AcqLayout::Zoom, DisplaySettings.splitViewKind);
+    Enter(DisplayMode::Zoom, AcqLayout::Zoom, DisplaySettings.displayLayout);
     RequestNewPlan(TimebaseChange::Scale | TimebaseChange::Position);
 }
 

@@ -67,7 +67,7 @@ unsigned WindowsTriggeredBy(int channel) {
     unsigned windows = 0;
     for (int window = 0; window < Sys_AnalogChannelCount; ++window) {
         const bool shown = Channels[static_cast<std::size_t>(window)].display &&
-                           (DisplaySettings.splitViewKind == DisplayLayout::FourWindows ||
+                           (DisplaySettings.displayLayout == DisplayLayout::FourWindows ||
                             std::ranges::count(DisplaySettings.splitWindowSource, ChannelSource(window)) > 0);
         if (shown &&
             TriggerChannelRecords[static_cast<std::size_t>(window)].source == static_cast<TriggerSource>(channel))

@@ -1035,7 +1035,7 @@ void ReturnToFrequencyView() {
 // The screen as the run found it: its display mode and layout, and the windows picked in it.
 void SaveDisplayState() {
     AutosetState.savedDisplayState = DisplayModeState;
-    AutosetState.savedLayout = DisplaySettings.splitViewKind;
+    AutosetState.savedLayout = DisplaySettings.displayLayout;
     AutosetState.savedSelectedTrace = DisplaySettings.selectedTrace;
     AutosetState.savedSelectedWaveWindow = DisplaySettings.selectedWaveWindow;
     AutosetState.savedSplitWindowSource = DisplaySettings.splitWindowSource;
@@ -1090,7 +1090,7 @@ void SetUpWindow(int channel, Flags<AutosetOption> options) {
 void RestoreTwoWindowSources() {
     auto& sources = DisplaySettings.splitWindowSource;
     const auto& saved = AutosetState.savedSplitWindowSource;
-    const bool twoWindows = DisplaySettings.splitViewKind == DisplayLayout::TwoWindows &&
+    const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows &&
                             AutosetState.savedLayout == DisplayLayout::TwoWindows;
     if (!twoWindows || sources == saved || !std::ranges::is_permutation(sources, saved)) return;
     sources = saved;
@@ -1117,7 +1117,7 @@ void ReturnToSplitWindows(unsigned mask, Flags<AutosetOption> options) {
 // the last of them; four windows each show their own channel. The windows' badges are made anew for them.
 void ShowChannelsInWindows() {
     Panel_DestroyAcqStateBadges();
-    const bool twoWindows = DisplaySettings.splitViewKind == DisplayLayout::TwoWindows;
+    const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows;
     auto& sources = DisplaySettings.splitWindowSource;
     if (twoWindows) sources.fill(TraceSource::None);
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {

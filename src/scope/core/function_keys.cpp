@@ -341,7 +341,7 @@ void Key_ChannelAction(int channel) {
     if (channel >= Sys_AnalogChannelCount) return;
     if (ConflictsWithExternalTrigger(channel)) return Msg_Show(Message::SettingsConflict, Translate(N_("EXT")));
     Chan_SelectOrToggle(BottomMenu::Ch1 + channel, channel);
-    if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows)
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows)
         OverlayRefreshBits.raise(OverlayRefresh::EdgeMarkers);
     Acq_RestartAndWait();
     Seg_LimitTimebase();

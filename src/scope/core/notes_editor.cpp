@@ -352,7 +352,7 @@ GrXy NotePlace(int channel) {
     const int row = Ovl_GetTraceGeometry(ChannelSource(channel)).row;
     const int upperRow = RowIn(UpperWindowRows, row);
     const int lowerRow = RowIn(LowerWindowRows, row);
-    switch (DisplaySettings.splitViewKind) {
+    switch (DisplaySettings.displayLayout) {
     case DisplayLayout::TwoWindows:
         return {NoteLeft, DisplaySettings.splitWindowSource[0] == ChannelSource(channel) ? upperRow : lowerRow};
     case DisplayLayout::FourWindows: return {QuadWindowLefts[channel % 2], channel < 2 ? upperRow : lowerRow};

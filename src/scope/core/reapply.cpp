@@ -91,7 +91,7 @@ void ReapplyRunState() {
 void Sys_ReapplyDisplayMode() {
     if (Disp_IsSplitLayout()) {
         ForShownChannels([](int channel) { Hw_RequestChannelUpdate(WindowAcquire[channel].mode, channel); });
-        const bool two = DisplaySettings.splitViewKind == DisplayLayout::TwoWindows;
+        const bool two = DisplaySettings.displayLayout == DisplayLayout::TwoWindows;
         Hw_SetDisplayMode(two ? ViewKind::TwoWindows : ViewKind::FourWindows);
     } else {
         ReapplySingleWindowMode();

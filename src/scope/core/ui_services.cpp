@@ -57,7 +57,7 @@ void RedrawLevelAndZoomMarkers() {
 // One request a turn. A new layout puts its markers back before the cursors; new grids take the cursors first.
 void Sys_ServiceLayoutRequests() {
     if (LayoutRequestFlags.take(LayoutRequest::Switch)) {
-        Gui_ApplyViewLayout(DisplaySettings.splitViewKind);
+        Gui_ApplyViewLayout(DisplaySettings.displayLayout);
         RedrawMarkers();
         RedrawCursorsAndMeters();
         RedrawLevelAndZoomMarkers();
@@ -66,7 +66,7 @@ void Sys_ServiceLayoutRequests() {
         Ovl_RefreshSplitTriggerStrips();
         Ovl_DrawTriggerLevelMarker();
     } else if (LayoutRequestFlags.take(LayoutRequest::Grids)) {
-        Disp_RedrawGrids(DisplaySettings.splitViewKind);
+        Disp_RedrawGrids(DisplaySettings.displayLayout);
         RedrawCursorsAndMeters();
         RedrawMarkers();
         RedrawLevelAndZoomMarkers();

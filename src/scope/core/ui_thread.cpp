@@ -97,7 +97,7 @@ void OpenScreen() {
     Ovl_AllocZoomMarker();
     Course_Init();
     Menu_RegisterAll();
-    Disp_ApplyLayout(static_cast<LayoutCode>(DisplaySettings.splitViewKind));
+    Disp_ApplyLayout(static_cast<LayoutCode>(DisplaySettings.displayLayout));
 }
 
 // Cursors that the restored settings have switched on need their readouts; then the language's label pictures, and

@@ -47,7 +47,7 @@ std::array<BarTexts, 4> PaintedTexts;  // what each bar shows
 
 GrBox BarBox(int bar, const CursorSet& set) {
     GrBox box{51, 31, BarWidth, BarHeight};
-    switch (DisplaySettings.splitViewKind) {
+    switch (DisplaySettings.displayLayout) {
     case DisplayLayout::TwoWindows: box = {36, bar == 0 ? 28 : 292, BarWidth, SplitBarHeight}; break;
     case DisplayLayout::FourWindows:
         box = {bar % 2 == 0 ? 30 : 427, bar < 2 ? 28 : 292, BarWidth, SplitBarHeight};
@@ -70,8 +70,8 @@ GrBox BarBox(int bar, const CursorSet& set) {
 }
 
 const CursorSet* SetOfBar(int bar) {
-    if (DisplaySettings.splitViewKind == DisplayLayout::Single) return ActiveCursorSet;
-    if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows)
+    if (DisplaySettings.displayLayout == DisplayLayout::Single) return ActiveCursorSet;
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows)
         return &CursorSets.split[static_cast<std::size_t>(bar)];
     const TraceSource source = DisplaySettings.splitWindowSource[std::clamp(bar, 0, 1)];
     if (IsChannel(source)) return &CursorSets.split[static_cast<std::size_t>(ChannelOf(source))];
@@ -216,7 +216,7 @@ void RedrawBarTexts(int bar, const CursorSet& set) {
     const DrawableId window = CursorBarWindow[static_cast<std::size_t>(bar)];
     if (!Gui_WindowExists(window)) return;  // its paint request makes it
     const GrXy area = RefreshArea();
-    const DrawableId pixmap = DisplaySettings.splitViewKind == DisplayLayout::Single ? CursorBarPixmap : ScratchPixmap;
+    const DrawableId pixmap = DisplaySettings.displayLayout == DisplayLayout::Single ? CursorBarPixmap : ScratchPixmap;
     GrCopyArea(pixmap, Gui_GcCopy, 0, 0, area.x, area.y, window, 0, 0);
     Panel_DrawCursorTexts(pixmap, bar, set);
     GrCopyArea(window, Gui_GcCopy, 0, 0, area.x, area.y, pixmap, 0, 0);
@@ -227,7 +227,7 @@ void RedrawBarTexts(int bar, const CursorSet& set) {
 void RefreshTexts(int bar) {
     const WaveArea bit = ReadoutBits[static_cast<std::size_t>(bar)];
     const CursorSet* set = SetOfBar(bar);
-    const bool xy = DisplaySettings.splitViewKind == DisplayLayout::Single && DisplayModeState == DisplayMode::Xy;
+    const bool xy = DisplaySettings.displayLayout == DisplayLayout::Single && DisplayModeState == DisplayMode::Xy;
     if (xy || !set || set->mode != CursorMode::Time) WaveAreaRequestFlags.take(bit);
     if (!set || set->mode == CursorMode::Off) return;
     // The XY view's readout is the value table of its panel.
@@ -266,7 +266,7 @@ void Panel_RefreshCursorBarTexts() {
 
 void Disp_UpdateWindowInfoBars() {
     if (BarsCovered()) return;
-    if (DisplaySettings.splitViewKind == DisplayLayout::Single && DisplayModeState == DisplayMode::Xy) {
+    if (DisplaySettings.displayLayout == DisplayLayout::Single && DisplayModeState == DisplayMode::Xy) {
         if (WaveAreaRequestFlags.take(WaveArea::XyPanel)) {
             if (ActiveCursorSet->mode != CursorMode::Off) Panel_DrawXyPanel();
         } else if (WaveAreaRequestFlags.take(WaveArea::XyValues)) {

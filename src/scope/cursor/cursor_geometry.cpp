@@ -46,7 +46,7 @@ int Cursor_PermilleToPixel(WindowKind window, int points, Rounding rounding) {
 }
 
 void Cursor_UpdateLayoutIndex() {
-    switch (DisplaySettings.splitViewKind) {
+    switch (DisplaySettings.displayLayout) {
     case DisplayLayout::TwoWindows: CursorLayoutIndex = WindowKind::Dual; break;
     case DisplayLayout::FourWindows: CursorLayoutIndex = WindowKind::Quad; break;
     default: CursorLayoutIndex = SingleLayoutWindow();

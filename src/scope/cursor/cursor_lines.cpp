@@ -25,7 +25,7 @@ std::array<Footprint, OverlayObjectCount> Footprints;
 int SplitWindowOfActiveSet() {
     const int slot = static_cast<int>(ActiveCursorSet - CursorSets.split.data());
     if (slot < 0 || slot >= MaxChannels) return -1;
-    if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows) return slot;
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return slot;
     for (int window = 0; window < 2; ++window) {
         const TraceSource source = DisplaySettings.splitWindowSource[window];
         if ((IsChannel(source) && ChannelOf(source) == slot) || (IsReference(source) && ReferenceOf(source) == slot)) {

@@ -99,12 +99,12 @@ int Cursor_GetTriggerShift(const DisplayRecord& record) { return PlacedPosition(
 
 int Cursor_GetChannelTimeOffset(int channel) {
     const TraceSource source = ChannelSource(channel);
-    if (DisplaySettings.splitViewKind == DisplayLayout::TwoWindows) {
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) {
         const auto& picked = DisplaySettings.splitWindowSource;
         if (picked[0] != source && picked[1] != source) return 0;
     }
     const bool zoomWindow =
-        DisplaySettings.splitViewKind == DisplayLayout::Single && DisplayModeState == DisplayMode::Zoom;
+        DisplaySettings.displayLayout == DisplayLayout::Single && DisplayModeState == DisplayMode::Zoom;
     const DisplayRecord& record = zoomWindow ? ZoomRecordOf(source) : MainRecordOf(source);
     return PlacedPosition(record) - Cursor_GetTriggerShift(record);
 }

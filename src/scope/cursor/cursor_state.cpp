@@ -22,7 +22,7 @@ constexpr std::array CursorObjects{
 // The set of a window of a split layout: that of the channel (or of the reference's slot) that it shows.
 CursorSet* SplitSet(int window) {
     if (window < 0) return nullptr;
-    if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows) return &CursorSets.split[window % MaxChannels];
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return &CursorSets.split[window % MaxChannels];
     const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
     if (IsChannel(source)) return &CursorSets.split[ChannelOf(source)];
     if (IsReference(source)) return &CursorSets.split[ReferenceOf(source)];
@@ -201,7 +201,7 @@ void Cursor_SwitchOnWindowSet(int window, CursorSource source) {
 void Cursor_ReloadWindowSets() {
     if (!Disp_IsSplitLayout()) return;
     const WindowKind kind =
-        DisplaySettings.splitViewKind == DisplayLayout::FourWindows ? WindowKind::Quad : WindowKind::Dual;
+        DisplaySettings.displayLayout == DisplayLayout::FourWindows ? WindowKind::Quad : WindowKind::Dual;
     for (CursorSet& set : CursorSets.split) {
         set.window = kind;
         Limit(set);

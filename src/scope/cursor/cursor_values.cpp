@@ -792,7 +792,7 @@ LevelScale LevelScaleOf(CursorSource source) {
 int WindowIndexOf(const CursorSet* set) {
     const long slot = set - CursorSets.split.data();
     if (slot < 0 || slot >= MaxChannels || !Disp_IsSplitLayout()) return 0;
-    if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows) return static_cast<int>(slot);
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return static_cast<int>(slot);
     for (int window = 0; window < 2; ++window) {
         const TraceSource source = DisplaySettings.splitWindowSource[window];
         if ((IsChannel(source) && ChannelOf(source) == slot) || (IsReference(source) && ReferenceOf(source) == slot)) {
@@ -888,7 +888,7 @@ void Cursor_UpdateXyReadout() {
 // of the readout window; their difference for the slope of the level readout.
 void ShowHorizontalTexts(const HorizontalTexts& horizontal) {
     CursorHorizontalDelta = horizontal.deltaValue;
-    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.splitViewKind == DisplayLayout::Single) {
+    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.displayLayout == DisplayLayout::Single) {
         CursorXyTimeTexts[0] = horizontal.a;
         CursorXyTimeTexts[1] = horizontal.b;
         CursorXyTimeTexts[2] = horizontal.delta;
@@ -1012,7 +1012,7 @@ void Cursor_PaintFftReadout() { PaintLevelReadout(FftReadoutScale(CursorRecord.s
 void Cursor_UpdateVerticalReadout() {
     const CursorSet& set = CursorRecord;
     if (set.mode == CursorMode::Off) return;
-    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.splitViewKind == DisplayLayout::Single)
+    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.displayLayout == DisplayLayout::Single)
         return Cursor_UpdateXyReadout();
     if (set.source == CursorSource::Digital) return Cursor_UpdateDigitalReadout();
     const bool bus = set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2;
@@ -1033,7 +1033,7 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
     Cursor_UpdateHorizontalReadout();
     Cursor_UpdateVerticalReadout();
     // The XY display's texts ask for their own redraw.
-    if (DisplayModeState != DisplayMode::Xy || DisplaySettings.splitViewKind != DisplayLayout::Single)
+    if (DisplayModeState != DisplayMode::Xy || DisplaySettings.displayLayout != DisplayLayout::Single)
         WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
 }
 
@@ -1055,7 +1055,7 @@ void Cursor_UpdateAllReadouts() {
     if (!Disp_IsSplitLayout()) return Cursor_UpdateReadouts();
     for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
         const CursorSet* set = nullptr;
-        if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows) {
+        if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) {
             set = &CursorSets.split[static_cast<std::size_t>(window)];
         } else if (const TraceSource source = DisplaySettings.splitWindowSource[window];
                    IsChannel(source) || IsReference(source)) {

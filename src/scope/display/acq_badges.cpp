@@ -46,7 +46,7 @@ void ShowBadge(TraceSource source, GrXy place) {
 
 void PaintBadges(bool allOfFourWindows) {
     if (AppView_IsFullScreen()) return;
-    switch (DisplaySettings.splitViewKind) {
+    switch (DisplaySettings.displayLayout) {
     case DisplayLayout::Single: ShowBadge(TraceSource::Ch1, SingleBadgePlace); break;
     case DisplayLayout::TwoWindows:
         for (std::size_t window = 0; window < DualBadgePlaces.size(); ++window)

@@ -121,7 +121,7 @@ void WriteSplitWindow(int window, GrBox box, VerticalScale scale) {
 }  // namespace
 
 void Disp_WriteSplitWindows() {
-    const std::span<const GrBox> boxes = DisplaySettings.splitViewKind == DisplayLayout::TwoWindows
+    const std::span<const GrBox> boxes = DisplaySettings.displayLayout == DisplayLayout::TwoWindows
                                              ? std::span<const GrBox>(DualWaveBoxes)
                                              : std::span<const GrBox>(QuadWaveBoxes);
     for (int window = 0; window < display::SplitWindowCount; ++window) {

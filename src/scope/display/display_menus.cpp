@@ -47,7 +47,7 @@ void StoreGraticuleIntensity(int percent) {
 // With the same type the grids keep their pixels and only take the new grey; the cursors and the trigger level
 // marker drawn over them come back, and the record bar's frame follows.
 void RedrawGridsInNewGrey() {
-    Disp_RedrawGrids(DisplaySettings.splitViewKind);
+    Disp_RedrawGrids(DisplaySettings.displayLayout);
     Cursor_ReloadWindowSets();
     Ovl_DrawTriggerLevelMarker();
     RecordBarFlags.raise(RecordBar::Refresh);

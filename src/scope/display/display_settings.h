@@ -32,7 +32,7 @@ struct DisplaySettingsRecord {
     GraticuleType graticuleType = GraticuleType::Full;
     std::uint8_t reserved4 = 1;
     std::uint8_t reserved5 = 0;
-    DisplayLayout splitViewKind = DisplayLayout::Single;
+    DisplayLayout displayLayout = DisplayLayout::Single;
     TraceSource selectedTrace = TraceSource::Ch1;
     // The picked window of each split layout: of two 0 upper, 1 lower; of four 0..3 row by row; or NoWaveWindow.
     std::array<std::uint8_t, 2> selectedWaveWindow{};
@@ -51,7 +51,7 @@ struct DisplaySettingsRecord {
     std::array<std::uint8_t, 6> reserved26{};
 };
 static_assert(sizeof(DisplaySettingsRecord) == 32);
-static_assert(offsetof(DisplaySettingsRecord, splitViewKind) == 6 && offsetof(DisplaySettingsRecord, xyPair) == 11);
+static_assert(offsetof(DisplaySettingsRecord, displayLayout) == 6 && offsetof(DisplaySettingsRecord, xyPair) == 11);
 static_assert(offsetof(DisplaySettingsRecord, waveIntensity) == 15 && offsetof(DisplaySettingsRecord, xyXSource) == 18);
 static_assert(offsetof(DisplaySettingsRecord, screenSaverMinutes) == 24);
 
@@ -96,21 +96,21 @@ inline BeeperSettingsRecord BeeperSettings;
 inline TraceOrderRecord LiveTraceOrder;
 inline TraceOrderRecord TraceOrderSettings;
 
-inline bool Disp_IsSplitLayout() { return DisplaySettings.splitViewKind != DisplayLayout::Single; }
+inline bool Disp_IsSplitLayout() { return DisplaySettings.displayLayout != DisplayLayout::Single; }
 
 // 1, 2 or 4.
 inline int Disp_WaveWindowCount() {
-    return DisplaySettings.splitViewKind == DisplayLayout::TwoWindows    ? 2
-           : DisplaySettings.splitViewKind == DisplayLayout::FourWindows ? MaxWaveWindows
+    return DisplaySettings.displayLayout == DisplayLayout::TwoWindows    ? 2
+           : DisplaySettings.displayLayout == DisplayLayout::FourWindows ? MaxWaveWindows
                                                                          : 1;
 }
 
 // The selected waveform window of the layout in force, from 0; -1 when a split layout has none picked.
 inline int SelectedWaveWindow() {
     const auto window = [](std::uint8_t choice) { return choice == NoWaveWindow ? -1 : int{choice}; };
-    if (DisplaySettings.splitViewKind == DisplayLayout::TwoWindows)
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows)
         return window(DisplaySettings.selectedWaveWindow[OfTwoWindows]);
-    if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows)
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows)
         return window(DisplaySettings.selectedWaveWindow[OfFourWindows]);
     return 0;
 }

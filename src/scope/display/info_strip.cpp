@@ -29,7 +29,7 @@ constexpr GrColour SelectedBarColour = Rgb(255, 102, 0);
 constexpr int DualBarCount = 2;
 std::array<DrawableId, DualBarCount + MaxWaveWindows> BoxBarWindow;
 
-bool HasTwoWindows() { return DisplaySettings.splitViewKind == DisplayLayout::TwoWindows; }
+bool HasTwoWindows() { return DisplaySettings.displayLayout == DisplayLayout::TwoWindows; }
 bool IsBottomMenuShown() { return MenuState.pendingBottom != BottomMenu::None; }
 DrawableId& BarWindow(int waveWindow) {
     const int count = HasTwoWindows() ? DualBarCount : MaxWaveWindows;

@@ -304,7 +304,7 @@ void Disp_RedrawGrids(DisplayLayout layout) {
 void Disp_DrawWindowFrames() {
     if (!Disp_IsSplitLayout()) return;
     int window = 0;
-    for (const GrBox& box : SplitBoxes(DisplaySettings.splitViewKind))
+    for (const GrBox& box : SplitBoxes(DisplaySettings.displayLayout))
         DrawFrame(box, window++ == SelectedWaveWindow() ? Colour::Selection : Colour::DarkGrey);
 }
 

@@ -94,7 +94,7 @@ inline constexpr LayoutCode FirstAppViewCode = static_cast<LayoutCode>(View::Tre
 constexpr LayoutCode Disp_LayoutCodeOf(View view, DisplayLayout splitLayout) {
     return view == View::Scope ? static_cast<LayoutCode>(splitLayout) : static_cast<LayoutCode>(view);
 }
-inline LayoutCode Disp_CurrentLayoutCode() { return Disp_LayoutCodeOf(ViewCode, DisplaySettings.splitViewKind); }
+inline LayoutCode Disp_CurrentLayoutCode() { return Disp_LayoutCodeOf(ViewCode, DisplaySettings.displayLayout); }
 
 // Shows the windows of the code with their grids and frames, and hides all others. Other codes leave the area empty.
 void Disp_ApplyLayout(LayoutCode code);

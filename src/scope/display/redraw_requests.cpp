@@ -38,7 +38,7 @@ Flags<Panel> SwitchedOn(Flags<Panel> candidates) {
 
 // The measurement lists that the layout in force shows in bars.
 Flags<MeasBar> ListsOfLayout() {
-    switch (DisplaySettings.splitViewKind) {
+    switch (DisplaySettings.displayLayout) {
     case DisplayLayout::Single: return MeasBar::Main;
     case DisplayLayout::TwoWindows: return MeasBar::FirstWindow | MeasBar::SecondWindow;
     case DisplayLayout::FourWindows:
@@ -138,7 +138,7 @@ void Disp_RequestShownPanelsRepaint(bool redrawSideMenu) {
     }
 
     // Only the bar of the upper right window lies under the side menu.
-    const bool twoWindows = DisplaySettings.splitViewKind == DisplayLayout::TwoWindows;
+    const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows;
     const bool hasBar = MeasListFlags.test(twoWindows ? MeasBar::FirstWindow : MeasBar::QuadWindow2);
     const Flags<Panel> shown = SwitchedOn((twoWindows ? BadgeRowReadouts : Panel::Counter) | Panel::References);
     if (hasBar) Disp_RebuildPanels(Panel::MeasBars);

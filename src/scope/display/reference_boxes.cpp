@@ -99,7 +99,7 @@ void Panel_PaintRefBoxes() {
     const ScratchPixmapShape rowShaped(RowWidth, PanelHeight);
     if (!Disp_IsSplitLayout()) return PaintRow();
     // Each split layout has boxes of its own: those of the other one go.
-    const bool twoWindows = DisplaySettings.splitViewKind == DisplayLayout::TwoWindows;
+    const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows;
     for (int slot = 0; slot < SlotBoxes; ++slot) {
         if (twoWindows)
             PaintInWindow(SlotBoxWindow(slot), Menu_GetShownRefOfSlot(slot), SplitPlace(slot, DualLeft, slot));

@@ -75,7 +75,7 @@ void Spec_DrawInfoBar() {
         return;
     Math_UpdateScaleText();
     // Only the single-window layout has room for it.
-    if (DisplaySettings.splitViewKind != DisplayLayout::Single) return;
+    if (DisplaySettings.displayLayout != DisplayLayout::Single) return;
     const SpectrumSettingsRecord& s = SpectrumSettings;
     const int row = InfoBarRow();
     const int channel = std::min<int>(s.source, MaxChannels - 1);

@@ -170,7 +170,7 @@ int SlotOfEntry(const MeasListEntry& entry, int position) {
     return EntriesKeepTheirSlots() ? std::clamp<int>(entry.slot, 0, 2 * SlotsPerRow - 1) : position;
 }
 
-bool IsQuadLayout() { return DisplaySettings.splitViewKind == DisplayLayout::FourWindows; }
+bool IsQuadLayout() { return DisplaySettings.displayLayout == DisplayLayout::FourWindows; }
 // The slots are closer in the bars of the four windows.
 int SlotPitchOfLayout() { return Disp_IsSplitLayout() && IsQuadLayout() ? QuadSlotPitch : SlotPitch; }
 

@@ -1039,7 +1039,7 @@ MeasCursorGates Meas_SnapshotCursorGates() {
         .state = DisplayModeState, .split = DisplayModeState == DisplayMode::Split, .main = sets.main};
     if (gates.split) {
         gates.perWindow = sets.split;
-        if (DisplaySettings.splitViewKind == DisplayLayout::TwoWindows)
+        if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows)
             gates.twoWindowSources = DisplaySettings.splitWindowSource;
         return gates;
     }

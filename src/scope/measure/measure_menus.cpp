@@ -355,7 +355,7 @@ void DrawEditedEntry(int window, const MenuCanvas& row, int position) {
 
 // The window whose list Remove All empties: in the four-window layout the one whose list was opened last.
 int RemoveAllWindow() {
-    return DisplaySettings.splitViewKind == DisplayLayout::FourWindows ? RemoveWindow : SelectedWaveWindow();
+    return DisplaySettings.displayLayout == DisplayLayout::FourWindows ? RemoveWindow : SelectedWaveWindow();
 }
 
 // The keys of windows that the layout does not have are left out, and count as greyed.
@@ -855,7 +855,7 @@ EditedList ListOfWindow(int window) {
     if (!Disp_IsSplitLayout()) return {&MeasSelection.main, MeasSlotCount};
     const TraceSource source = Menu_GetDefaultSource(window);
     if (!IsChannel(source)) return {};
-    const int capacity = DisplaySettings.splitViewKind == DisplayLayout::FourWindows ? 2 : 4;
+    const int capacity = DisplaySettings.displayLayout == DisplayLayout::FourWindows ? 2 : 4;
     return {&MeasSelection.channels[static_cast<std::size_t>(ChannelOf(source))], capacity};
 }
 
@@ -900,7 +900,7 @@ void Menu_UpdateSplitReadoutRows() {
     // The row of the window that shows the channel; a channel that took a window left empty can stand above one
     // shown before it. Without such a window, the row that the order of the shown channels gives it.
     constexpr std::array<MeasBar, 2> Rows{MeasBar::FirstWindow, MeasBar::SecondWindow};
-    if (DisplaySettings.splitViewKind == DisplayLayout::TwoWindows) {
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) {
         for (const int window : {0, 1}) {
             if (Menu_GetDefaultSource(window) == ChannelSource(last)) return MeasListFlags.raise(Rows[window]);
         }

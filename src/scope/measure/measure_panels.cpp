@@ -267,7 +267,7 @@ std::vector<MeasListEntry> StatisticsRows() {
         rows.assign(entries.entries.begin(), entries.entries.begin() + std::min<int>(entries.count, MeasSlotCount));
         return rows;
     }
-    const bool quad = DisplaySettings.splitViewKind == DisplayLayout::FourWindows;
+    const bool quad = DisplaySettings.displayLayout == DisplayLayout::FourWindows;
     const int windows = quad ? MaxWaveWindows : 2;
     const int perWindow = quad ? RowsPerQuadWindow : RowsPerDualWindow;
     for (int window = 0; window < windows; ++window) {

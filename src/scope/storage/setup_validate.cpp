@@ -183,7 +183,7 @@ void ValidateFilters(FilterSettings& filters) {
 void Setup_ValidateDisplayRecord(DisplaySettingsRecord& display) {
     ClampChoice(display.graticuleType, GraticuleType::Frame);
     ClampChoice(display.selectedTrace, TraceSource::Bus2);
-    display.splitViewKind = DisplayLayout::Single;
+    display.displayLayout = DisplayLayout::Single;
     // The XY view is off until the view of the recalled timebase record is entered again.
     display.xyActiveFlag = 0;
     display.selectedWaveWindow[OfTwoWindows] = display.selectedWaveWindow[OfFourWindows] = 0;

@@ -125,7 +125,7 @@ void CaptureChannelPart(int channel, WaveformHeader& header) {
     header.verticalUnitCode = current ? AmpereUnitCode : VoltUnitCode;
     header.verticalUnit = current ? "A" : "V";
     // In the split layouts each channel's window keeps a trigger of its own; a reference that times math has none.
-    const bool ownWindow = DisplaySettings.splitViewKind != DisplayLayout::Single && channel < MaxChannels;
+    const bool ownWindow = DisplaySettings.displayLayout != DisplayLayout::Single && channel < MaxChannels;
     header.triggerLevel =
         Trig_LevelText(ownWindow ? TriggerChannelRecords[static_cast<std::size_t>(channel)].source : Trigger.source);
 

@@ -49,7 +49,7 @@ void SettleSelectedWindow() {
         return;
     }
     const int slot = Menu_GetSelectedSlot();
-    const bool twoWindows = DisplaySettings.splitViewKind == DisplayLayout::TwoWindows;
+    const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows;
     (twoWindows ? DisplaySettings.selectedWaveWindow[OfTwoWindows]
                 : DisplaySettings.selectedWaveWindow[OfFourWindows]) =
         slot < 0 ? NoWaveWindow : static_cast<std::uint8_t>(slot);

@@ -123,7 +123,7 @@ void Menu_RestoreWindowSettings(DisplayMode next) {
         AdoptSlot(fromSlot, next);
     }
     for (TriggerSettings& record : TriggerChannelRecords) DisarmSingleShot(record);
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     fromSlot >= 0 ? KeepSingleShot() : RestoreSingleWindow();
     DisplayModeState = next;
     if (next != DisplayMode::Normal) Trigger.alternate = 0;
@@ -251,12 +251,12 @@ void Menu_EnterSplitWindows(bool showMenu) {
 void Menu_GiveWindowToChannel(int channel) {
     if (!Disp_IsSplitLayout()) return;
     const auto sourcesBefore = DisplaySettings.splitWindowSource;
-    const DisplayLayout layoutBefore = DisplaySettings.splitViewKind;
+    const DisplayLayout layoutBefore = DisplaySettings.displayLayout;
     if (layoutBefore == DisplayLayout::TwoWindows && !ClaimTwoWindowPlace(channel)) SplitIntoFourWindows();
     // A channel whose window was set up before keeps its settings, and needs a new picture only in a new place.
     if (!HasChannel(WindowsSetUp, channel)) {
         SetUpWindowOf(channel);
-    } else if (DisplaySettings.splitViewKind == layoutBefore && DisplaySettings.splitWindowSource == sourcesBefore) {
+    } else if (DisplaySettings.displayLayout == layoutBefore && DisplaySettings.splitWindowSource == sourcesBefore) {
         return;
     }
     // The display controller learns which window draws the channel; the frames, bars and markers follow.
@@ -305,7 +305,7 @@ namespace {
 
 // The source of the picked window: the selected one of two windows, the channel of the picked one of four.
 TraceSource PickedSource() {
-    if (DisplaySettings.splitViewKind == DisplayLayout::TwoWindows) return DisplaySettings.selectedTrace;
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) return DisplaySettings.selectedTrace;
     return ChannelSource(Menu_GetModeChannel());
 }
 

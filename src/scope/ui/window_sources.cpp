@@ -65,8 +65,8 @@ TraceSource Menu_GetShownRefOfSlot(int which) {
 }
 
 TraceSource Menu_GetDefaultSource(int window) {
-    if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows) return ShownInSlot(window);
-    if (DisplaySettings.splitViewKind != DisplayLayout::TwoWindows) return FirstShownSource();
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return ShownInSlot(window);
+    if (DisplaySettings.displayLayout != DisplayLayout::TwoWindows) return FirstShownSource();
     if (window != 0 && window != 1) return TraceSource::None;
     const TraceSource picked = DisplaySettings.splitWindowSource[window];
     return picked != TraceSource::None ? picked : Menu_GetShownRefOfSlot(window);
@@ -74,20 +74,20 @@ TraceSource Menu_GetDefaultSource(int window) {
 
 int Menu_GetSelectedSlot() {
     const TraceSource selected = DisplaySettings.selectedTrace;
-    if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows) return Menu_SlotOfSource(selected);
-    if (DisplaySettings.splitViewKind != DisplayLayout::TwoWindows || selected == TraceSource::None) return -1;
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return Menu_SlotOfSource(selected);
+    if (DisplaySettings.displayLayout != DisplayLayout::TwoWindows || selected == TraceSource::None) return -1;
     for (const int window : {0, 1})
         if (Menu_GetShownChannelOfSlot(window) == selected || Menu_GetShownRefOfSlot(window) == selected) return window;
     return -1;
 }
 
 int Menu_GetModeChannel(bool second) {
-    if (DisplaySettings.splitViewKind == DisplayLayout::TwoWindows) {
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) {
         const int window = SelectedWaveWindow();
         if (!second) return Menu_SlotOfSource(DisplaySettings.selectedTrace);
         return window < 0 ? -1 : Menu_SlotOfSource(DisplaySettings.splitWindowSource[static_cast<std::size_t>(window)]);
     }
-    if (DisplaySettings.splitViewKind != DisplayLayout::FourWindows) return -1;
+    if (DisplaySettings.displayLayout != DisplayLayout::FourWindows) return -1;
     const int channel = SelectedWaveWindow();
     return IsSlot(channel) && (!second || Channels[channel].display) ? channel : -1;
 }
@@ -112,7 +112,7 @@ const HorizontalSettings& Menu_GetModeTimebase() {
 bool Menu_IsModeSourceInvalid() {
     if (!Disp_IsSplitLayout()) return false;
     const int channel = Menu_GetModeChannel();
-    if (DisplaySettings.splitViewKind == DisplayLayout::TwoWindows && IsChannel(DisplaySettings.selectedTrace))
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows && IsChannel(DisplaySettings.selectedTrace))
         return false;
     return channel < 0 || !Channels[channel].display;
 }
@@ -137,7 +137,7 @@ void RepaintWindowSelection() {
 
 bool Menu_SelectWaveWindow(int window) {
     if (!Disp_IsSplitLayout() || window < 0 || window >= Disp_WaveWindowCount()) return false;
-    const bool twoWindows = DisplaySettings.splitViewKind == DisplayLayout::TwoWindows;
+    const bool twoWindows = DisplaySettings.displayLayout == DisplayLayout::TwoWindows;
     (twoWindows ? DisplaySettings.selectedWaveWindow[OfTwoWindows]
                 : DisplaySettings.selectedWaveWindow[OfFourWindows]) = static_cast<std::uint8_t>(window);
     if (const TraceSource source = Menu_GetDefaultSource(window); source != TraceSource::None)

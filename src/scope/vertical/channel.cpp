@@ -133,7 +133,7 @@ void Chan_SetDisplay(int channel, bool on) {
     const int activeBefore = ActiveChannelCount;
     Chan_WriteDisplay(channel, on);
     // Each window of the four-window layout carries its channel's acquisition badge: it goes with the channel.
-    if (!on && DisplaySettings.splitViewKind == DisplayLayout::FourWindows) PanelEraseFlags.raise(Panel::AcqState);
+    if (!on && DisplaySettings.displayLayout == DisplayLayout::FourWindows) PanelEraseFlags.raise(Panel::AcqState);
     Chan_CountActive();
     // The main plan picks the memory column and the sample clock for the number of channels on, so it is made in every
     // layout: the split windows' own plans stand on that column, and would keep the old channel count's without it.

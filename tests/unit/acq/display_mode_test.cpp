@@ -78,7 +78,7 @@ TEST_F(DisplayModes, EachViewStoresItsStateAndAsksForItsLayout) {
         Key_SetLed(c.kind != ViewKind::Zoom, zoomLed());
         Hw_SetDisplayMode(c.kind);
         EXPECT_EQ(DisplayModeState, c.state) << kind;
-        EXPECT_EQ(DisplaySettings.splitViewKind, c.layout) << kind;
+        EXPECT_EQ(DisplaySettings.displayLayout, c.layout) << kind;
         EXPECT_EQ(AcqWindowModeRequest.load(), c.acquisition) << kind;
         EXPECT_EQ(AcqRequest.take().bits(), c.jobs.bits()) << kind;
         EXPECT_EQ(AcqTimebaseRequest.take().bits(), c.timebase.bits()) << kind;
@@ -114,12 +114,12 @@ TEST_F(DisplayModes, TheResetDropsTheXyPairAndKeepsTheLayoutUntilTheNormalView) 
     EXPECT_EQ(DisplayModeState, DisplayMode::Normal);
     EXPECT_EQ(DisplaySettings.xyActiveFlag, 0);
     EXPECT_EQ(DisplaySettings.xyPair, XyPair::None);
-    EXPECT_EQ(DisplaySettings.splitViewKind, DisplayLayout::TwoWindows);
+    EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     EXPECT_EQ(AcqWindowModeRequest.load(), AcqLayout::Normal);
     EXPECT_EQ(AcqRequest.take().bits(), (AcqJob::WindowMode | AcqJob::Replan).bits());
 
     Hw_SetDisplayMode(ViewKind::Normal);
-    EXPECT_EQ(DisplaySettings.splitViewKind, DisplayLayout::Single);
+    EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
 }
 
 // An analysis application enters the zoom by itself and keeps the LED as it is.

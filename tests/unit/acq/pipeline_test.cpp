@@ -162,14 +162,14 @@ TEST_F(PipelineSelection, MathAndReferenceStagesFollowTheWindowState) {
     }
     AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Zoom;
     Acq_SelectPipeline();
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Normal;
     Acq_SelectPipeline();
     EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayNormal) << "split windows after the zoom";
     AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Split;
     Acq_SelectPipeline();
     EXPECT_EQ(AcqRefDisplayStage, Acq_RefDisplayNormal) << "split windows";
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Zoom;
     Acq_SelectPipeline();
     DisplaySettings.xyActiveFlag = true;

@@ -15,7 +15,7 @@ TEST(TimebaseRaiser, AnInterpolationChangeAsksForThatChangeAloneInEveryWindow) {
     const auto savedWindows = WindowAcquire;
     const AcquireSettings saved = Acquire;
     for (const DisplayLayout layout : {DisplayLayout::Single, DisplayLayout::TwoWindows, DisplayLayout::FourWindows}) {
-        DisplaySettings.splitViewKind = layout;
+        DisplaySettings.displayLayout = layout;
         for (int channel = 0; channel < MaxChannels; ++channel) {
             AcqTimebaseRequest.clear();
             AcqRequest.clear();
@@ -27,7 +27,7 @@ TEST(TimebaseRaiser, AnInterpolationChangeAsksForThatChangeAloneInEveryWindow) {
             EXPECT_EQ(block.interpolation, Interpolation::Sinc) << channel;
         }
     }
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     WindowAcquire = savedWindows;
     Acquire = saved;
 }
@@ -48,7 +48,7 @@ TEST(ChannelUpdateRaiser, SetsTheModeControlOutsideTheSplitLayoutsOnly) {
     };
     const auto savedControl = AcqCtrlImages.control.load();
     for (const auto& c : cases) {
-        DisplaySettings.splitViewKind = DisplayLayout::Single;
+        DisplaySettings.displayLayout = DisplayLayout::Single;
         AcqCtrlImages.control.store(PeakDetect);
         AcqRequest.clear();
         Hw_RequestChannelUpdate(c.mode, 2);
@@ -56,13 +56,13 @@ TEST(ChannelUpdateRaiser, SetsTheModeControlOutsideTheSplitLayoutsOnly) {
         EXPECT_EQ(AcqCtrlImages.control.load().test(HighResolution), c.highResolution) << static_cast<int>(c.mode);
         EXPECT_TRUE(AcqRequest.take().test(AcqJob::AcquireMode)) << static_cast<int>(c.mode);
 
-        DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+        DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
         const auto before = AcqCtrlImages.control.load();
         Hw_RequestChannelUpdate(c.mode, 1);
         EXPECT_EQ(AcqCtrlImages.control.load().bits(), before.bits()) << static_cast<int>(c.mode);
         EXPECT_TRUE(AcqRequest.take().test(AcqJob::AcquireMode)) << static_cast<int>(c.mode);
     }
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     AcqCtrlImages.control.store(savedControl);
 }
 

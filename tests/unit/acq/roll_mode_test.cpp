@@ -101,7 +101,7 @@ TEST_F(RollMode, EveryViewOrTriggerThatNeedsARecordPerTriggerKeepsItOff) {
         const char* what;
         void (*set)();
     } const cases[]{
-        {"two windows", [] { DisplaySettings.splitViewKind = DisplayLayout::TwoWindows; }},
+        {"two windows", [] { DisplaySettings.displayLayout = DisplayLayout::TwoWindows; }},
         {"zoom", [] { DisplayModeState = DisplayMode::Zoom; }},
         {"XY", [] { DisplayModeState = DisplayMode::Xy; }},
         {"spectrum view", [] { DisplayModeState = DisplayMode::Spectrum; }},
@@ -110,7 +110,7 @@ TEST_F(RollMode, EveryViewOrTriggerThatNeedsARecordPerTriggerKeepsItOff) {
         {"segmented memory", [] { SegmentStatSettings.on = 1; }},
     };
     for (const Case& c : cases) {
-        DisplaySettings.splitViewKind = DisplayLayout::Single;
+        DisplaySettings.displayLayout = DisplayLayout::Single;
         DisplayModeState = DisplayMode::Normal;
         Trigger.sweep = Sweep::Auto;
         Trigger.alternate = 0;
@@ -121,7 +121,7 @@ TEST_F(RollMode, EveryViewOrTriggerThatNeedsARecordPerTriggerKeepsItOff) {
         Hor_UpdateRollMode();
         EXPECT_FALSE(MainTimebase.roll) << c.what;
     }
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     DisplayModeState = DisplayMode::Fft;
     Trigger.sweep = Sweep::Auto;
     Trigger.alternate = 0;

@@ -64,7 +64,7 @@ protected:
         Trigger = {};
         CalServiceLevel = NormalLevel;
         Sys_AnalogChannelCount = MaxChannels;
-        DisplaySettings.splitViewKind = DisplayLayout::Single;
+        DisplaySettings.displayLayout = DisplayLayout::Single;
         PanelPaintFlags.take();
     }
 
@@ -147,7 +147,7 @@ TEST_F(ServiceAdjust, TheFactorKnobEditsTheTableOfTheCoupling) {
         EXPECT_FLOAT_EQ(TrigComp.dc[1][4], dc);
         EXPECT_FLOAT_EQ(TrigComp.ac[1][4], ac);
     }
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     Cal_StepTrigComp(3);
     EXPECT_FLOAT_EQ(TrigComp.ac[1][4], 0.997f) << "only in the single window";
 }

@@ -174,7 +174,7 @@ TEST_F(CursorBarPaint, ASplitWindowWhoseTraceHasNoCursorsShowsNoBar) {
         return false;
     };
     const DisplaySettingsRecord saved = DisplaySettings;
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
     CursorSets.split[0].mode = CursorSets.split[1].mode = CursorMode::Time;
     WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);

@@ -89,7 +89,7 @@ TEST_F(CursorHorizontal, AReferenceInASplitWindowReadsItsOwnTimeBase) {
     RefRecords[0].timebaseIndex = 15;  // 100 us/div, where the main time base is at 10 us/div
     RefRecords[0].horizontalBase = 100;
     RefRecords[0].horizontalAdjustment = 0;
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.splitWindowSource = {TraceSource::Ref1, TraceSource::Ch2};
     CursorSet& set = CursorSets.split[0];
     set.window = WindowKind::Dual;

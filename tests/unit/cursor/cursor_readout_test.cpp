@@ -628,12 +628,12 @@ TEST(CursorReadout, EachSplitWindowReadsItsOwnSet) {
     const CursorSetTable keptSets = CursorSets;
     CursorSet* const keptActive = ActiveCursorSet;
     const auto keptBuses = BusDecodeSettings;
-    const DisplayLayout keptLayout = DisplaySettings.splitViewKind;
+    const DisplayLayout keptLayout = DisplaySettings.displayLayout;
     const CursorTexts before{"A", "B", "D", "S", "L"};
     BusDecodeSettings.protocol[0].type = BusType::Uart;
     BusDecodeSettings.protocol[1].type = BusType{6};  // no decoder knows it: only its slope goes
     BusDecodeSettings.on = {true, true};
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     for (CursorSet& set : CursorSets.split) set.mode = CursorMode::Off;
     CursorSets.split[0] = Set(300, 700);
     CursorSets.split[0].source = CursorSource::Bus1;
@@ -646,7 +646,7 @@ TEST(CursorReadout, EachSplitWindowReadsItsOwnSet) {
     EXPECT_EQ(CursorReadoutTexts[1], (CursorTexts{"A", "B", "D", "", ""}));
     EXPECT_EQ(CursorReadoutWindow, 0) << "the readout window is the active set's again";
     EXPECT_EQ(CursorRecord.source, CursorSource::Bus1) << "and so is the working record";
-    DisplaySettings.splitViewKind = keptLayout;
+    DisplaySettings.displayLayout = keptLayout;
     BusDecodeSettings = keptBuses;
     ActiveCursorSet = keptActive;
     CursorSets = keptSets;

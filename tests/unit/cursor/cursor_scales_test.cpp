@@ -158,7 +158,7 @@ TEST(CursorOffsets, OnlyWaveformsOfTimeAreShiftedAndOnlyWhereAWindowShowsThem) {
     }
     EXPECT_EQ(Cursor_GetTriggerShift(record), -60) << "the stored position less where the window shows the data";
 
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.splitWindowSource = {TraceSource::Ch2, TraceSource::None};
     AcqDisplayRecords[0].window = {.firstSample = 100, .lastSample = 1099, .firstPixel = 0, .lastPixel = 749};
     EXPECT_EQ(Cursor_GetChannelTimeOffset(0), 0);

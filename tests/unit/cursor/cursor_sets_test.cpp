@@ -26,19 +26,19 @@ TEST_F(CursorSets_, EachLayoutHasItsOwnSet) {
     Cursor_SelectActiveSet();
     EXPECT_EQ(ActiveCursorSet, &CursorSets.main);
 
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     DisplaySettings.selectedWaveWindow[OfFourWindows] = 2;
     Cursor_SelectActiveSet();
     EXPECT_EQ(ActiveCursorSet, &CursorSets.split[2]);
     EXPECT_EQ(ActiveCursorSet->window, WindowKind::Quad);
 
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.splitWindowSource = {TraceSource::Ch3, TraceSource::Ref2};
     DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
     Cursor_SelectActiveSet();
     EXPECT_EQ(ActiveCursorSet, &CursorSets.split[1]) << "a reference uses the set of its slot";
 
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     DisplayModeState = DisplayMode::Zoom;
     Cursor_SelectActiveSet();
     EXPECT_EQ(ActiveCursorSet, &CursorSets.zoomOverview);

@@ -170,7 +170,7 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
     at(2037, 10, 20);
     EXPECT_TRUE(std::regex_match(drawn().at(0), std::regex(R"(15 Jun 2037 10:20:3\d)")));
 
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     const std::vector<std::string> unchanged = drawn();
     EXPECT_FALSE(has(unchanged, "10:") || has(unchanged, "20:"));
     at(2037, 10, 21);
@@ -187,7 +187,7 @@ TEST(TopRow, ASplitLayoutShowsOnlyALeftOverClockWithTheTimeAlone) {
     EXPECT_TRUE(drawn().empty());
 
     // With the setting off the clock is still read and drawn each second, into a window that stays unmapped.
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     SystemSettings.dateShown = 0;
     const auto box = [] {
         constexpr GrBox DateTimeBox{617, 1, 165, 15};

@@ -137,13 +137,13 @@ TEST_F(InfoStrips, ABarWithoutAShownChannelShowsTheOffText) {
         const std::vector<std::string> texts = PaintedTexts();
         return std::ranges::count(texts, "Ch Off");
     };
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::None};
     Channels[0].display = 1;
     Panel_ShowInfoStrips();
     EXPECT_EQ(offTexts(), 1);
 
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     Panel_DestroyInfoStrips();
     Panel_ShowInfoStrips();
     for (ChannelSettings& channel : Channels) channel.display = 1;

@@ -58,7 +58,7 @@ TEST_F(LayoutCodes, TheScopeViewTakesTheSplitLayoutAndAnApplicationViewItsOwnCod
 // The code, not the layout setting, chooses the windows: the four-window code shows the quad windows and strips,
 // and the single code after it leaves none of them.
 TEST_F(LayoutCodes, EachCodeShowsItsOwnWindowsAndStrips) {
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     apply(static_cast<LayoutCode>(DisplayLayout::FourWindows));
     for (const DrawableId window : QuadWaveWindow) EXPECT_TRUE(Mapped(window));
     for (const DrawableId strip : QuadStripWindow) EXPECT_TRUE(Mapped(strip));
@@ -121,7 +121,7 @@ TEST_F(LayoutCodes, TheSplitWindowsAreMadeAgainForANewGraticule) {
         const auto from = Screen.begin() + (LayoutPageTop + upper.y + upper.height / 2) * ScreenWidth + upper.x + 100;
         return std::count(from, from + 500, ToPixel(GraticuleColour));
     };
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.graticuleType = GraticuleType::Full;
     apply(static_cast<LayoutCode>(DisplayLayout::TwoWindows));
     EXPECT_GT(axisDots(), 0);

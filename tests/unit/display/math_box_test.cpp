@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         kept_ = MathSettings;
         ViewCode = View::Scope;
-        DisplaySettings.splitViewKind = DisplayLayout::Single;
+        DisplaySettings.displayLayout = DisplayLayout::Single;
         DisplayModeState = DisplayMode::Normal;
         MenuState.pendingBottom = BottomMenu::None;
         MathSettings.shown = true;

@@ -105,7 +105,7 @@ protected:
 
     static void arrange(DisplayMode mode, DisplayLayout layout = DisplayLayout::Single) {
         DisplayModeState = mode;
-        DisplaySettings.splitViewKind = layout;
+        DisplaySettings.displayLayout = layout;
         Ovl_SetZoomMarkerGeometry(10, 500, 100, 60);
         Disp_ApplyLayout(Disp_CurrentLayoutCode());
         Disp_ApplyMarkerStrips(Disp_CurrentLayoutCode());
@@ -229,14 +229,14 @@ TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
              Case{DisplayMode::Split, FftViewLayout::Split, OverviewPositionRow, 50, 0, DisplayLayout::FourWindows},
          }) {
         DisplayModeState = mode;
-        DisplaySettings.splitViewKind = layout;
+        DisplaySettings.displayLayout = layout;
         MathSettings.fftViewLayout = fft;
         EXPECT_EQ(Ovl_GetElementGeometry(element, coordinate), limited)
             << static_cast<int>(mode) << " " << static_cast<int>(layout) << " " << static_cast<int>(element) << " "
             << coordinate;
     }
     DisplayModeState = DisplayMode::Normal;
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
 }
 
 // Marker A and B by trigger type: the two levels of runt and rise/fall, the two stages of delay. A channel that is
@@ -259,7 +259,7 @@ TEST_F(Overlays, ATracesLowestRowIsThatOfItsWindow) {
              Case{DisplayMode::Split, FftViewLayout::Unset, DisplayLayout::FourWindows, 234},
          }) {
         DisplayModeState = mode;
-        DisplaySettings.splitViewKind = layout;
+        DisplaySettings.displayLayout = layout;
         MathSettings.fftViewLayout = fft;
         const TraceGeometry geometry = Ovl_GetTraceGeometry(TraceSource::Ch1);
         EXPECT_EQ(geometry.lowestRow, lowestRow)
@@ -269,7 +269,7 @@ TEST_F(Overlays, ATracesLowestRowIsThatOfItsWindow) {
         EXPECT_EQ(geometry.highestRow, 6);
     }
     DisplayModeState = DisplayMode::Normal;
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
 }
 
 // Of two windows, the first belongs to what it shows by name and the second to every other trace; of four, each
@@ -360,12 +360,12 @@ TEST_F(Overlays, EachTriggerTypeMarksTheLevelsOfItsChannels) {
             std::to_string(static_cast<int>(type)) + " " + std::to_string(static_cast<int>(source));
         EXPECT_EQ(Ovl_GetTriggerLevel(0), a) << name;
         EXPECT_EQ(Ovl_GetTriggerLevel(1), b) << name;
-        DisplaySettings.splitViewKind = DisplayLayout::Single;
+        DisplaySettings.displayLayout = DisplayLayout::Single;
         EXPECT_EQ(Ovl_IsTriggerLevelMarkerShown(), single) << name;
-        DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+        DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
         EXPECT_EQ(Ovl_IsTriggerLevelMarkerShown(), split) << name;
     }
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     TriggerFirstStage = {};
 }
 
@@ -683,7 +683,7 @@ TEST_F(Overlays, TheFourWindowMarksGoFromTheWindowOfAChannelSwitchedOff) {
         SCOPED_TRACE(onAtEntry);
         Setup_UnpackDefaults();
         Channels[1].display = onAtEntry;
-        DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+        DisplaySettings.displayLayout = DisplayLayout::FourWindows;
         Menu_NoteQuadEntry();
         arrange(DisplayMode::Split, DisplayLayout::FourWindows);
         Channels[1].display = 1;
@@ -1088,11 +1088,11 @@ TEST_F(Overlays, ALevelLineGoesWholeWhenTheLayoutNarrowsTheLines) {
     Serve();
     const int row = LevelMarkerState.drawnRow[0];
     ASSERT_EQ(PixelAt(MainWaveWindow, 600, row), Yellow);
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     Ovl_EraseTriggerLevelMarkers();
     EXPECT_EQ(LevelMarkerState.lineWidth, 375);
     for (const int x : {100, 600}) EXPECT_NE(PixelAt(MainWaveWindow, x, row), Yellow) << x;
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
 }
 
 // The search line goes when its time is up, also while the trace rolls and no erase of the overlays comes before the

@@ -121,7 +121,7 @@ TEST(RedrawPasses, TheSearchPanelMovesWithTheBadgeStackAndKeepsItsText) {
     OpenScopeScreen();
     MenuState.pendingBottom = BottomMenu::None;
     DisplayModeState = DisplayMode::Normal;
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     SearchSettings.on = true;
     SearchState.valid = true;
     SearchState.total = SearchState.listed = 3;
@@ -209,7 +209,7 @@ TEST(RedrawPasses, TheMathBoxRedrawsTheFftSpanKeyOfTheOpenFftMenu) {
 TEST(RedrawPasses, TheSegmentRunGlyphClearsWhatRunStopLeft) {
     OpenScopeScreen();
     MenuState.pendingBottom = BottomMenu::None;
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     SegmentStatSettings.on = true;
     SegmentStatSettings.playing = 0;
     Gui_ClearBadges();
@@ -252,7 +252,7 @@ TEST(RedrawPasses, TheSegmentRunGlyphClearsWhatRunStopLeft) {
 // stopped turns after it leave a closed hint closed.
 TEST(RedrawPasses, TheSegmentPlayHintComesOnceAsTheCaptureEnds) {
     OpenScopeScreen();
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     SegmentStatSettings.on = true;
     SegmentStatSettings.playing = 0;
     SegmentStatSettings.playHintShown = 1;
@@ -295,7 +295,7 @@ TEST(RedrawPasses, AChannelSwitchedOffInFourWindowsLosesItsBadge) {
     platform::InstallBoard(board);
     Acq_BecomeServer();  // no acquisition thread serves the passes that switching asks for
     OpenScopeScreen();
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = 1;
 
     PanelPaintFlags.raise(Panel::AcqStateAll);
@@ -311,7 +311,7 @@ TEST(RedrawPasses, AChannelSwitchedOffInFourWindowsLosesItsBadge) {
     PanelPaintFlags.raise(Panel::AcqStateAll);
     Turn();
     EXPECT_TRUE(ShowsThirdWindowBadge());
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
 }
 
 }  // namespace
@@ -376,7 +376,7 @@ TEST(RedrawPasses, TheSearchPanelTextsKeepTheirColumns) {
     OpenScopeScreen();
     MenuState.pendingBottom = BottomMenu::None;
     DisplayModeState = DisplayMode::Normal;
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     SearchSettings.on = true;
     Gui_ClearBadges();
     Gui_AddBadge(Badge::Search);

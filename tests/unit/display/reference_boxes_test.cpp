@@ -41,7 +41,7 @@ protected:
     }
     void SetUp() override {
         ViewCode = View::Scope;
-        DisplaySettings.splitViewKind = DisplayLayout::Single;
+        DisplaySettings.displayLayout = DisplayLayout::Single;
         MenuState.pendingBottom = BottomMenu::None;
         SaveRecallSettings.refShown = {};
         MeasSelection = {};  // no measurement bar under the row

@@ -70,7 +70,7 @@ TEST(PositionKey, ResetsThePickedWindowOfTwoOnlyWhenItShowsASource) {
         std::int32_t ch2After;
     } cases[] = {{TraceSource::Ch2, 0}, {TraceSource::None, 200}};
     for (const auto& c : cases) {
-        DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+        DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
         DisplaySettings.splitWindowSource = {TraceSource::Ch1, c.lower};
         DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
         DisplaySettings.selectedTrace = TraceSource::Ch2;
@@ -99,13 +99,13 @@ TEST(PositionKey, APositionRaisesTheBitsOfItsWindowsRecord) {
         {DisplayLayout::Single, true, 3, 0x808},
     };
     for (const auto& c : cases) {
-        DisplaySettings.splitViewKind = c.layout;
+        DisplaySettings.displayLayout = c.layout;
         Trigger.alternate = c.alternate;
         AcqTimebaseRequest.clear();
         Hor_SetPosition(MainTimebase, MainHorizontal, 50, c.channel);
         EXPECT_EQ(AcqTimebaseRequest.take().bits(), c.bits) << c.channel;
     }
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     Trigger.alternate = false;
 }
 

@@ -49,7 +49,7 @@ TEST(PositionText, ReadoutFollowsTheView) {
 // On a split screen each window's block fills the readout of its channel; the main block, which has no window of its
 // own there, leaves every readout as it is.
 TEST(PositionText, SplitWindowsShowTheirOwnPositions) {
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     HorizontalSettings window;
     window.index = 12;
     window.position = -40;
@@ -63,7 +63,7 @@ TEST(PositionText, SplitWindowsShowTheirOwnPositions) {
     HPositionDisp(main, 1);
     EXPECT_EQ(HorPositionTexts[2], "-4.00000us");
     EXPECT_EQ(HorPositionTexts[0], "kept");
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
 }
 
 // The zoom window's position: against the main window's in the normal view (and the spare modes that read as it), in

@@ -21,20 +21,20 @@ TEST(ScaleRequest, NamesTheRecordAndTheTimebaseOfTheWindowThatChanged) {
     Acq_BecomeServer();
     const HorizontalSettings main = MainTimebase, zoom = ZoomTimebase;
     const auto windows = WindowTimebases;
-    const DisplayLayout layout = DisplaySettings.splitViewKind;
+    const DisplayLayout layout = DisplaySettings.displayLayout;
 
     AcqTimebaseRequest.take();
     ASSERT_TRUE(Hor_SetScale(DisplayMode::Normal, MainTimebase, MainHorizontal, 14));
     EXPECT_TRUE(AcqTimebaseRequest.take().testAll(Both(0)));
 
     // A position saved for the new scale is taken as it is, without the clamp.
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     const std::int32_t saved = HorizontalRecords[2].savedPositions[14];
     HorizontalRecords[2].savedPositions[14] = 0;
     ASSERT_TRUE(Hor_SetScale(DisplayMode::Split, WindowTimebases[2], HorizontalRecords[2], 14, 2));
     EXPECT_TRUE(AcqTimebaseRequest.take().testAll(Both(2)));
     HorizontalRecords[2].savedPositions[14] = saved;
-    DisplaySettings.splitViewKind = layout;
+    DisplaySettings.displayLayout = layout;
 
     MainTimebase.index = 14;
     ASSERT_TRUE(Hor_SetZoomScale(ZoomTimebase, ZoomHorizontal, 10));

@@ -97,7 +97,7 @@ TEST_F(MeasureBar, MathsTagTakesTheRoomOfAChannelsTag) {
 TEST_F(MeasureBar, ASplitWindowsBarIsFramedAndPlacedAgainAtEachPlacing) {
     constexpr int BarX = 27, BarYWithMenu = 234, EdgeX = BarX + 20;  // on the top edge, past the rounded corner
     const auto edgeShown = [] { return Screen[BarYWithMenu * ScreenWidth + EdgeX] == ToPixel(Colour::White); };
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::None};
     MeasListFlags.set(MeasBar::FirstWindow, true);
     MeasList_Add(MeasSelection.channels[0], {.source = MeasSource::Ch1});
@@ -117,7 +117,7 @@ TEST_F(MeasureBar, ASplitWindowsBarIsFramedAndPlacedAgainAtEachPlacing) {
     EXPECT_FALSE(edgeShown());
 
     MeasListFlags.set(MeasBar::FirstWindow, false);
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
 }
 
 }  // namespace

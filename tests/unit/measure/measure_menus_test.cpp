@@ -29,7 +29,7 @@ struct MeasureRemoveMenu : testing::Test {
         Menu_RegisterAll();
         Menu_ResetAllMenuStates();
         MenuState = {.bottom = BottomMenu::Measure, .side = SideMenu::MeasureRemove};
-        DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+        DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
         DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
         MeasSelection = {};
     }
@@ -79,7 +79,7 @@ TEST_F(MeasureRemoveMenu, AKeyGreysWhereItHasNoListToRemoveFrom) {
                          Case{DisplayLayout::TwoWindows, 1, {false, false, true, true, false}},
                          Case{DisplayLayout::TwoWindows, 0, {true, true, true, true, true}}}) {
         SetUp();
-        DisplaySettings.splitViewKind = c.layout;
+        DisplaySettings.displayLayout = c.layout;
         MeasSelection.main.capacity = 4;
         for (int slot = 0; slot < c.entries; ++slot) MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1});
         Fill(0, c.entries);
@@ -99,10 +99,10 @@ TEST_F(MeasureRemoveMenu, ARemoteItemGoesToTheSingleWindowOnly) {
     };
     set(true);
     EXPECT_EQ(MeasSelection.main.count, 0) << "split";
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     set(true);
     EXPECT_EQ(MeasSelection.main.count, 1);
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     set(false);
     EXPECT_EQ(MeasSelection.main.count, 1) << "split";
 }
@@ -110,7 +110,7 @@ TEST_F(MeasureRemoveMenu, ARemoteItemGoesToTheSingleWindowOnly) {
 // A remote item for a slot that the full single-window list holds replaces the item of that slot; a remote removal
 // leaves the remove list's choice on an entry that is left.
 TEST_F(MeasureRemoveMenu, RemoteItemsTakeTheirSlotInPlaceAndKeepTheRemoveChoiceOnTheList) {
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     for (int slot = 0; slot < MeasSlotCount; ++slot)
         Menu_SetMeasurementItem(true, MeasItemId::PeakToPeak, slot, MeasItemGroup::Amplitude, MeasSource::Ch1,
                                 MeasSource::None);
@@ -201,7 +201,7 @@ TEST_F(MeasureRemoveMenu, AHandlerActsOnlyForItsOwnMenu) {
 // taken down and opened again over the table, which takes a row for the new item. A full list says so and adds nothing.
 TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {
     const MeasLiveOptions options = MeasOptions;
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     MenuState.side = SideMenu::MeasureAdd;
     MeasOptions.statisticsOn = 0;
     Menu_CurrentKeyState().listKey = 1;
@@ -234,7 +234,7 @@ TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {
 // the statistics off in both layouts.
 TEST_F(MeasureRemoveMenu, SelectRemovesTheChosenEntryAndReopensTheListWhileAnyAreLeft) {
     const MeasLiveOptions options = MeasOptions;
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     MeasSelection.main.capacity = MeasSlotCount;
     for (int slot = 0; slot < 2; ++slot) MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1, .slot = slot});
     MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = MeasOptions.statisticsOnSplit = 1;
@@ -259,7 +259,7 @@ bool BottomKeyRedrawn(int key) { return (BottomKeyRedrawMask & (1u << (key - 1))
 // press on the gating already chosen asks for nothing.
 TEST_F(MeasureRemoveMenu, TheOptionKeysRedrawTheKeysThatShowThem) {
     const MeasLiveOptions options = MeasOptions;
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     constexpr int Gating = 3, DisplayAll = 4, ScreenKey = 2;
 
     MenuState.side = SideMenu::MeasureGating;
@@ -461,7 +461,7 @@ TEST(MeasureReadoutRows, TheListsTakeTheRowsOfTheirWindows) {
 
     // CH3 took the upper of two windows when CH1 went off, above CH2: its list's row is its window's.
     const DisplaySettingsRecord display = DisplaySettings;
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.splitWindowSource = {TraceSource::Ch3, TraceSource::Ch2};
     Channels[0].display = 0;
     Channels[1].display = Channels[2].display = 1;
@@ -478,7 +478,7 @@ TEST(MeasureReadoutRows, TheListsTakeTheRowsOfTheirWindows) {
 // With the statistics on, the measurement key takes the summary away, also a choice left in its list after its Off key.
 TEST_F(MeasureRemoveMenu, TheMeasurementKeyClearsTheSummaryForTheStatistics) {
     const MeasLiveOptions options = MeasOptions;
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     struct Case {
         MeasSource source;
         std::uint8_t selection;

@@ -285,10 +285,10 @@ TEST_F(LuaTest, CountersTellOnceThatTheirTimeIsUp) {
 
 // In the split layout each channel takes its own single sequence, but not while its window is stopped.
 TEST_F(LuaTest, AChannelSingleNamesItsStoppedWindow) {
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     WindowRunBits = 0b10;
     EXPECT_EQ(run("ok, message = pcall(dsodevice.acquirech2single, 5)"), "");
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     WindowRunBits = 0;
     EXPECT_EQ(global("message"), "[error]:dso.acquire.ch2single()   Not supported under CH2 STOP mode!");
 }

@@ -714,7 +714,7 @@ TEST_F(ReferenceSlotTest, TheRefKeyRebuildsThePanelsItMoves) {
         InfoBoxes | Panel::Counter | Panel::InfoStrip | Panel::SegmentInfo | BadgeRowReadouts | Panel::Math;
     for (const DisplayLayout layout : {DisplayLayout::Single, DisplayLayout::TwoWindows}) {
         SCOPED_TRACE(static_cast<int>(layout));
-        DisplaySettings.splitViewKind = layout;
+        DisplaySettings.displayLayout = layout;
         MenuKeyState[BottomMenu::Reference] = {};
         SaveRecallSettings.refShown[0] = 0;
         PanelPaintFlags.clear();
@@ -741,7 +741,7 @@ TEST_F(ReferenceSlotTest, AWindowIsPickedOnlyWhileOneShowsSomething) {
 
     for (const DisplayLayout layout : {DisplayLayout::Single, DisplayLayout::TwoWindows, DisplayLayout::FourWindows}) {
         SCOPED_TRACE(static_cast<int>(layout));
-        DisplaySettings.splitViewKind = layout;
+        DisplaySettings.displayLayout = layout;
         DisplaySettings.selectedWaveWindow[OfTwoWindows] = DisplaySettings.selectedWaveWindow[OfFourWindows] = 0;
         menu = {};
         ASSERT_FALSE(Ref_SelectToggle(2));
@@ -775,7 +775,7 @@ TEST_F(ReferenceSlotTest, TheFirstWindowTakesBackTheTraceItsCursorsMeasured) {
     for (auto& channel : Channels) channel.display = 0;
     Channels[0].display = 1;
     BottomMenuState& menu = MenuKeyState[BottomMenu::Reference];
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
 
     const std::pair<CursorSource, TraceSource> cases[] = {
         {CursorSource::Ref1, TraceSource::Ref1},  // the window's other trace
@@ -807,7 +807,7 @@ TEST_F(ReferenceSlotTest, HidingTheFirstWindowsOnlyTraceStartsTheReadoutsOver) {
     const auto channels = Channels;
     for (auto& channel : Channels) channel.display = 0;
     for (int reference : {0, 1}) SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1;
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     CursorSets.split[1].mode = CursorMode::Time;
     MenuKeyState[BottomMenu::Reference] = {.selectedKey = 1};
     WaveAreaRequestFlags.store(WaveArea::XyValues);

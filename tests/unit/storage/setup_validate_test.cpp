@@ -117,7 +117,7 @@ TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
         EXPECT_LT(static_cast<int>(UiLanguage), LanguageCount);
         EXPECT_LE(MeasMainSetup.list.count, MeasSlotCount);
         EXPECT_EQ(AdvancedMathSettings.formula.back(), '\0');
-        EXPECT_EQ(DisplaySettings.splitViewKind, DisplayLayout::Single);
+        EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     }
 }
 
@@ -192,13 +192,13 @@ TEST_F(SetupValidation, ATwoChannelModelResetsTheAcquisitionWindowsOfItsChannels
 // A setup comes back in the single layout with the XY view off, whatever its display record says; a graticule beyond
 // the last stops at it.
 TEST_F(SetupValidation, TheDisplayRecordComesBackInTheSingleLayout) {
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     DisplaySettings.xyActiveFlag = 1;
     DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
     DisplaySettings.selectedWaveWindow[OfFourWindows] = 3;
     DisplaySettings.graticuleType = GraticuleType{9};
     Setup_ValidateRecords();
-    EXPECT_EQ(DisplaySettings.splitViewKind, DisplayLayout::Single);
+    EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_EQ(DisplaySettings.xyActiveFlag, 0);
     EXPECT_EQ(DisplaySettings.selectedWaveWindow[OfTwoWindows], 0);
     EXPECT_EQ(DisplaySettings.selectedWaveWindow[OfFourWindows], 0);

@@ -102,10 +102,10 @@ TEST(WaveformCapture, AMathCaptureStatesTheUnitOfItsResult) {
     MathSettings.shown = 1;
     AcqDisplayRecords[0].finePercent = 0;
     AcqDisplayRecords[0].horizontalPosition = 0;
-    const DisplayLayout savedLayout = DisplaySettings.splitViewKind;
+    const DisplayLayout savedLayout = DisplaySettings.displayLayout;
     const TriggerSource savedSource = Trigger.source, savedWindowSource = TriggerChannelRecords[0].source;
     const auto savedTexts = TriggerLevelTexts;
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     Trigger.source = TriggerSource::Ch1;
     TriggerChannelRecords[0].source = TriggerSource::Ch2;
     TriggerLevelTexts[0] = "120mV";
@@ -160,7 +160,7 @@ TEST(WaveformCapture, AMathCaptureStatesTheUnitOfItsResult) {
     TriggerLevelTexts = savedTexts;
     TriggerChannelRecords[0].source = savedWindowSource;
     Trigger.source = savedSource;
-    DisplaySettings.splitViewKind = savedLayout;
+    DisplaySettings.displayLayout = savedLayout;
     MathDataValid = false;
     MathRecordBuffer = nullptr;
     AdvancedMathSettings = savedFormula;

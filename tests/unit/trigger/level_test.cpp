@@ -195,10 +195,10 @@ TEST_F(Level, InTheSplitWindowsARescaledLevelIsOnlyKeptOnTheScreen) {
         Trig_StoreLevel(Ch1, LevelKind::Main, 60);
         TriggerLevelVolts[0] = 1.0f;
         Trigger.type = c.type;
-        DisplaySettings.splitViewKind = c.layout;
+        DisplaySettings.displayLayout = c.layout;
         Channels[0].scaleIndex = static_cast<std::int8_t>(c.newScale);
         Trig_RescaleChannelLevels(0, 7, 0);
-        DisplaySettings.splitViewKind = DisplayLayout::Single;
+        DisplaySettings.displayLayout = DisplayLayout::Single;
         EXPECT_EQ(Trigger.level[0], c.level) << static_cast<int>(c.layout) << " " << c.newScale;
     }
 }
@@ -477,7 +477,7 @@ TEST_F(LevelAction, APositionStoppedAtItsLimitLeavesTheLevels) {
 // In the split layouts each window triggers on its own channel: moving a channel rewrites its comparator even while
 // another window is current.
 TEST_F(LevelAction, ASplitWindowsLevelFollowsItsChannelWhileAnotherWindowIsCurrent) {
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     for (int channel = 0; channel < MaxChannels; ++channel)
         TriggerChannelRecords[static_cast<std::size_t>(channel)].source = TriggerSourceOf(channel);
     Trigger.source = Ch1;

@@ -28,7 +28,7 @@ private:
 };
 
 TEST_F(SweepSlot, GoesToThePickedWindowOfTheFourWindowLayout) {
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     DisplaySettings.selectedWaveWindow[OfFourWindows] = 2;
     Trig_SetSweepMode(Sweep::Normal);
     EXPECT_TRUE(AcqTriggerRequest.test(TriggerChange::Ch3));
@@ -36,7 +36,7 @@ TEST_F(SweepSlot, GoesToThePickedWindowOfTheFourWindowLayout) {
 }
 
 TEST_F(SweepSlot, GoesToEveryChannelUnderAlternateTriggering) {
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     Trigger.alternate = 1;
     Trig_SetSweepMode(Sweep::Normal);
     EXPECT_TRUE(AcqTriggerRequest.testAll(TriggerChange::Ch1 | TriggerChange::Ch2));
@@ -45,7 +45,7 @@ TEST_F(SweepSlot, GoesToEveryChannelUnderAlternateTriggering) {
 // Every time of the picked window is its own: the first window's trigger keeps its pulse time, holdoff and timeout.
 TEST_F(SweepSlot, ATimeGoesToThePickedWindowOnly) {
     Acq_BecomeServer();  // nothing else serves the pass that a change waits for
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     DisplaySettings.selectedWaveWindow[OfFourWindows] = 2;
     for (const TriggerTime which : {TriggerTime::Pulse, TriggerTime::Holdoff, TriggerTime::Timeout}) {
         AcqTriggerRequest.clear();

@@ -918,9 +918,9 @@ TEST_F(MenuCatalogue, TheMenusOfAPickedWindowNameItsChannelOnTheirTab) {
     const BottomMenu perWindow[] = {BottomMenu::Acquire,       BottomMenu::TriggerEdge, BottomMenu::TriggerPulseWidth,
                                     BottomMenu::TriggerVideo,  BottomMenu::TriggerRunt, BottomMenu::TriggerRiseFall,
                                     BottomMenu::TriggerTimeout};
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     for (const BottomMenu menu : perWindow) EXPECT_EQ(tab(menu), "") << static_cast<int>(menu);
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.selectedTrace = TraceSource::Ch2;
     for (const BottomMenu menu : perWindow) EXPECT_EQ(tab(menu), "CH2") << static_cast<int>(menu);
     EXPECT_EQ(tab(BottomMenu::TriggerDelay), "");
@@ -1114,9 +1114,9 @@ TEST_F(MenuCatalogue, TheAverageKeyShowsTheCountOfThePickedWindow) {
     Acquire.averageIndex = 2;
     WindowAcquire[1].averageIndex = 5;
     const auto count = [] { return Menu_KeyOf(SideMenu::AcquireMode, 3).value(); };
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     EXPECT_EQ(count(), "4");
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.selectedTrace = TraceSource::Ch2;
     EXPECT_EQ(count(), "32");
     WindowAcquire = windows;
@@ -1590,7 +1590,7 @@ TEST_F(MenuCatalogue, TheInterpolationKeyIsGreyedWhereOnlySincIsShown) {
                           Case{DisplayMode::Normal, DisplayLayout::TwoWindows, false, true},
                           Case{DisplayMode::Normal, DisplayLayout::Single, true, true}}) {
         DisplayModeState = c.mode;
-        DisplaySettings.splitViewKind = c.layout;
+        DisplaySettings.displayLayout = c.layout;
         Trigger.alternate = c.alternate;
         EXPECT_EQ(Greyed(BottomMenu::Acquire, 4), c.greyed)
             << "mode " << Index(c.mode) << " layout " << Index(c.layout) << " alternate " << c.alternate;
@@ -1642,9 +1642,9 @@ TEST_F(MenuCatalogue, TheLevelCursorKeyOfALogicSourceIsGreyedOnTheSingleScreen) 
     DisplayModeState = DisplayMode::Xy;
     EXPECT_FALSE(Greyed(BottomMenu::CursorHV, 2));
     DisplayModeState = DisplayMode::Normal;
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     EXPECT_FALSE(Greyed(BottomMenu::CursorHV, 2));
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     ActiveCursorSet->source = CursorSource::Ch1;
     EXPECT_FALSE(Greyed(BottomMenu::CursorHV, 2));
     ActiveCursorSet->source = source;
@@ -1658,10 +1658,10 @@ TEST_F(MenuCatalogue, ADigitalTriggerSourceShowsItsThresholdOnTheSingleScreenOnl
     const TriggerSettings trigger = Trigger;
     Trigger.source = Nth(TriggerSource::D0, 3);
     const std::string threshold = Format("%.2fV", La_ThresholdVolts(3));
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     EXPECT_EQ(Value(BottomMenu::TriggerEdge, 5), threshold);
     EXPECT_EQ(Menu_KeyOf(SideMenu::TriggerLevel, 1).value(), threshold);
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     EXPECT_EQ(Value(BottomMenu::TriggerEdge, 5), Trig_LevelText(Trigger.source));
     EXPECT_EQ(Menu_KeyOf(SideMenu::TriggerLevel, 1).value(), Trig_LevelText(Trigger.source));
     Trigger = trigger;
@@ -1897,7 +1897,7 @@ TEST_F(MenuCatalogue, SearchThresholdKeysShowTheirLevelsInTheSystemFont) {
     SearchSettings.on = 1;
     for (const Case& c : cases) {
         SearchSettings.source = c.source;
-        DisplaySettings.splitViewKind = c.layout;
+        DisplaySettings.displayLayout = c.layout;
         const Pixels painted = paint(c.menu, c.key, false);
         EXPECT_EQ(painted != paint(c.menu, c.key, true), c.systemFont) << Index(c.menu) << " " << Index(c.source);
         // The cell font's ink is the text colour itself, under the label.
@@ -1909,7 +1909,7 @@ TEST_F(MenuCatalogue, SearchThresholdKeysShowTheirLevelsInTheSystemFont) {
     // The same two levels look otherwise in the single window than in four.
     SearchSettings.source = SearchSource::Ch1;
     const Pixels single = paint(BottomMenu::SearchRiseFall, 6, false);
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     EXPECT_NE(paint(BottomMenu::SearchRiseFall, 6, false), single);
     DisplaySettings = display;
     Gui_DestroyWindow(pixmap);
@@ -2008,7 +2008,7 @@ TEST_F(MenuCatalogue, SearchThresholdSideItemsShowTheirLevelsInTheSystemFont) {
     SearchSettings.on = 1;
     for (const Case& c : cases) {
         SearchSettings.source = c.source;
-        DisplaySettings.splitViewKind = c.layout;
+        DisplaySettings.displayLayout = c.layout;
         EXPECT_EQ(painter.paintsItsOwnFont(c.menu, c.key), c.systemFont)
             << Index(c.menu) << " key " << c.key << " source " << Index(c.source) << " layout " << Index(c.layout);
     }
@@ -2236,11 +2236,11 @@ TEST_F(MenuCatalogue, TheSearchLevelKeyShowsADigitalSourcesThresholdOnTheSingleS
     const DisplaySettingsRecord display = DisplaySettings;
     const auto level = [] { return Menu_KeyOf(SideMenu::SearchThreshold, 1).value(); };
     SearchSettings.source = Nth(SearchSource::D0, 5);
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     EXPECT_EQ(level(), Format("%.2fV", La_ThresholdVolts(5)));
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     EXPECT_EQ(level(), Search_FormatLevelText(SearchSettings.source));
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     SearchSettings.source = SearchSource::Ch2;
     EXPECT_EQ(level(), Search_FormatLevelText(SearchSettings.source));
     DisplaySettings = display;

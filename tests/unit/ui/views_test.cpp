@@ -159,14 +159,14 @@ TEST_F(Views, TheXyViewGivesTheSplitWindowsItsChannels) {
 TEST_F(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
     ShowChannelsBelow(2);
     Menu_EnterSplitWindows(false);
-    ASSERT_EQ(DisplaySettings.splitViewKind, DisplayLayout::TwoWindows);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     for (TriggerSettings& record : TriggerChannelRecords) {
         record.sequenceFlags = SingleArmed;
         record.sweep = Sweep::Auto;
     }
     DisplaySettings.selectedTrace = TraceSource::Ch2;
     PressFullScreen();
-    EXPECT_EQ(DisplaySettings.splitViewKind, DisplayLayout::Single);
+    EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_TRUE(Trigger.sequenceFlags & SingleArmed);
     EXPECT_EQ(Trigger.sweep, Sweep::Normal);
     for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_FALSE(record.sequenceFlags & SingleArmed);
@@ -180,7 +180,7 @@ TEST_F(Views, SplittingFromATriggerMenuShowsTheMenuOfThePickedWindowsType) {
     for (TriggerSettings& record : TriggerChannelRecords) record.type = TriggerType::PulseWidth;
     MenuState.bottom = MenuState.pendingBottom = BottomMenu::TriggerEdge;
     Menu_EnterSplitWindows(false);
-    ASSERT_EQ(DisplaySettings.splitViewKind, DisplayLayout::TwoWindows);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     EXPECT_EQ(Trigger.type, TriggerType::PulseWidth);
     EXPECT_EQ(MenuState.bottom, Trig_MenuOfType(TriggerType::PulseWidth));
     EXPECT_EQ(MenuState.pendingBottom, Trig_MenuOfType(TriggerType::PulseWidth));
@@ -193,18 +193,18 @@ TEST_F(Views, SplittingFromATriggerMenuShowsTheMenuOfThePickedWindowsType) {
 TEST_F(Views, TheFullScreenKeyAwayFromItsMenuOnlyBringsTheMenuUp) {
     ShowChannelsBelow(2);
     Menu_EnterSplitWindows(false);
-    ASSERT_EQ(DisplaySettings.splitViewKind, DisplayLayout::TwoWindows);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     for (TriggerSettings& record : TriggerChannelRecords) record.sequenceFlags = SingleArmed;
     DisplaySettings.selectedTrace = TraceSource::Ch2;
     MenuState.bottom = BottomMenu::Acquire;
     Menu_SplitFullScreenKey();
-    EXPECT_EQ(DisplaySettings.splitViewKind, DisplayLayout::TwoWindows);
+    EXPECT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     EXPECT_EQ(MenuState.pendingBottom, BottomMenu::SplitWindows);
 
     MenuState.bottom = BottomMenu::SplitWindows;
     Menu_ToggleSplitWindows();
     MenuState = {};
-    ASSERT_EQ(DisplaySettings.splitViewKind, DisplayLayout::Single);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_FALSE(Trigger.sequenceFlags & SingleArmed) << "the single window's own trigger, not the picked window's";
 }
 
@@ -215,13 +215,13 @@ TEST_F(Views, TheFullScreenBringsBackTheSingleWindowsDrawingOrder) {
     ShowChannelsBelow(2);
     LiveTraceOrder.channelOrder.bits = 0b11'10'00'01;  // CH2 in front
     Menu_EnterSplitWindows(false);
-    ASSERT_EQ(DisplaySettings.splitViewKind, DisplayLayout::TwoWindows);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
     LiveTraceOrder.channelOrder.bits = 0b11'10'01'00;
     Chan_UpdateTraceOrder();
     MenuState.bottom = BottomMenu::SplitWindows;
     Menu_ToggleSplitWindows();
     MenuState = {};
-    ASSERT_EQ(DisplaySettings.splitViewKind, DisplayLayout::Single);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_EQ(LiveTraceOrder.channelOrder.bits, 0b11'10'00'01);
     EXPECT_EQ(TraceOrder.front(), TraceSource::Ch2);
     EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ch2);
@@ -246,7 +246,7 @@ TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
 
     DisplaySettings.selectedTrace = TraceSource::Ch1;
     PressFullScreen();
-    ASSERT_EQ(DisplaySettings.splitViewKind, DisplayLayout::Single);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::Single);
     EXPECT_TRUE(MeasOptions.statisticsOn);
     Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Switch);
     EXPECT_FALSE(MeasOptions.statisticsOnSingle);
@@ -266,7 +266,7 @@ TEST_F(Views, StatisticsGoOnInTheSplitLayoutsByAWindowsMeasurement) {
     for (MeasList& list : MeasSelection.channels) MeasList_Clear(list);
     MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = MeasOptions.statisticsOnSplit = 0;
     Menu_EnterSplitWindows(false);
-    ASSERT_EQ(DisplaySettings.splitViewKind, DisplayLayout::TwoWindows);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::TwoWindows);
 
     Menu_MeasStatisticsKey(SideMenu::MeasureStatistics, StatisticsKey::Switch);
     EXPECT_FALSE(MeasOptions.statisticsOn) << "nothing is measured";
@@ -480,11 +480,11 @@ TEST_F(Views, TheClockWaitsASecondAfterTheRepaintOfANewView) {
 // `second` asks for the picked channel only while it is on.
 TEST_F(Views, TheSplitLayoutNamesThePickedChannel) {
     ShowChannelsBelow(2);
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     EXPECT_EQ(Menu_GetModeChannel(), -1);
     EXPECT_FALSE(Menu_IsModeSourceInvalid());
 
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
     DisplaySettings.selectedTrace = ReferenceSource(2);
@@ -494,7 +494,7 @@ TEST_F(Views, TheSplitLayoutNamesThePickedChannel) {
     DisplaySettings.selectedTrace = TraceSource::Ch4;
     EXPECT_FALSE(Menu_IsModeSourceInvalid());  // a picked channel is shown whether on or not
 
-    DisplaySettings.splitViewKind = DisplayLayout::FourWindows;
+    DisplaySettings.displayLayout = DisplayLayout::FourWindows;
     DisplaySettings.selectedWaveWindow[OfFourWindows] = 2;
     EXPECT_EQ(Menu_GetModeChannel(), 2);
     EXPECT_EQ(Menu_GetModeChannel(true), -1);
@@ -509,7 +509,7 @@ TEST_F(Views, TheSplitLayoutNamesThePickedChannel) {
 TEST_F(Views, AfterAModeChangeTheSelectedWindowsCursorSetReadsItsSource) {
     const CursorSetTable sets = CursorSets;
     ShowChannelsBelow(2);
-    DisplaySettings.splitViewKind = DisplayLayout::TwoWindows;
+    DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
     DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
     for (const auto& [shown, set, source] :
          {std::tuple{TraceSource::Ch2, 1, CursorSource::Ch2}, {ReferenceSource(0), 0, CursorSource::Ref1}}) {

@@ -26,7 +26,7 @@ TEST(ChannelDisplay, TheMemoryColumnFollowsTheChannelsOnInEveryLayout) {
                                                              {DisplayLayout::FourWindows, DisplayMode::Split}};
     for (const auto& [layout, mode] : layouts) {
         SCOPED_TRACE(static_cast<int>(layout));
-        DisplaySettings.splitViewKind = layout;
+        DisplaySettings.displayLayout = layout;
         DisplayModeState = mode;
         for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = channel < 2 ? 1 : 0;
         Chan_SetDisplay(1, true);
@@ -37,7 +37,7 @@ TEST(ChannelDisplay, TheMemoryColumnFollowsTheChannelsOnInEveryLayout) {
         Chan_SetDisplay(2, false);
         EXPECT_EQ(AcqCtrlImages.plannedColumn, twoOn);
     }
-    DisplaySettings.splitViewKind = DisplayLayout::Single;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
     DisplayModeState = savedMode;
     Channels = savedChannels;
     Chan_SetDisplay(0, Channels[0].display != 0);

@@ -29,7 +29,7 @@ struct Range {
     int first, last;
 };
 
-bool IsQuad() { return DisplaySettings.splitViewKind == DisplayLayout::FourWindows; }
+bool IsQuad() { return DisplaySettings.displayLayout == DisplayLayout::FourWindows; }
 
 // Position markers keep to the lower window's rows in an FFT view unless it is known to fill the screen.
 bool HasLowerPositionRows() {

@@ -168,7 +168,7 @@ DrawableId WindowOfChannel(int channel) {
     }
     const int window = Ovl_SplitWindowOf(ChannelSource(channel));
     if (window < 0 || !ClampedAt(Channels, channel).display) return DrawableId::None;
-    return DisplaySettings.splitViewKind == DisplayLayout::FourWindows ? ClampedAt(QuadWaveWindow, window)
+    return DisplaySettings.displayLayout == DisplayLayout::FourWindows ? ClampedAt(QuadWaveWindow, window)
                                                                        : ClampedAt(DualWaveWindow, window);
 }
 
@@ -352,7 +352,7 @@ void Ovl_SetSearchPlaceB(int offset, int width, int centre) {
 
 void Ovl_PlaceTriggerLevelMarkers() {
     LevelMarkerRecord& state = LevelMarkerState;
-    state.lineWidth = DisplaySettings.splitViewKind == DisplayLayout::FourWindows ? QuadLineWidth : WindowPixels;
+    state.lineWidth = DisplaySettings.displayLayout == DisplayLayout::FourWindows ? QuadLineWidth : WindowPixels;
     state.inOverview = Ovl_HasOverview();
     for (const int which : Markers) {
         const auto channel = MarkerChannel(which);
@@ -379,7 +379,7 @@ void Ovl_UpdateTriggerLevelMarkerB() {
 // Both markers stand where a marker of no channel stands; no window holds them.
 void Ovl_PlaceLevelMarkersNoChannel() {
     LevelMarkerRecord& state = LevelMarkerState;
-    state.lineWidth = DisplaySettings.splitViewKind == DisplayLayout::FourWindows ? QuadLineWidth : WindowPixels;
+    state.lineWidth = DisplaySettings.displayLayout == DisplayLayout::FourWindows ? QuadLineWidth : WindowPixels;
     state.inOverview = Ovl_HasOverview();
     for (const int which : Markers) {
         SetLevelPlaceOf[which](NoChannelOffset(), state.lineWidth, Ovl_VerticalScale().centreRow);

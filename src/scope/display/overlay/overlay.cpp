@@ -86,7 +86,7 @@ void DrawTriggerLevel() {
     if (IsRollHold()) return;
     Ovl_DrawTriggerLevelMarkers();
     if (Ovl_IsTriggerLevelMarkerShown()) {
-        if (DisplaySettings.splitViewKind == DisplayLayout::TwoWindows) NoteDualMarkerWindow();
+        if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) NoteDualMarkerWindow();
         return;
     }
     if (!Disp_IsSplitLayout()) return Ovl_RememberDrawnTrigger(true);
@@ -272,7 +272,7 @@ void RedrawQuadCursors() {
 }
 
 void RedrawSplitCursors() {
-    if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows) return RedrawQuadCursors();
+    if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) return RedrawQuadCursors();
     RedrawDualCursors();
 }
 
@@ -363,7 +363,7 @@ namespace {
 // erase into those of the window of the trigger it was last drawn for; a redraw of the selected window's cursors
 // brings back neither.
 void RedrawTriggerWindowCursors() {
-    if (DisplaySettings.splitViewKind != DisplayLayout::FourWindows) return;
+    if (DisplaySettings.displayLayout != DisplayLayout::FourWindows) return;
     const int selectedWindow = Ovl_SplitWindowOf(DisplaySettings.selectedTrace);
     int redrawn = -1;
     for (const TriggerSource source : {Trigger.source, DrawnTriggerSettings.source}) {
@@ -389,7 +389,7 @@ void UpdateEdgeLevelMarkers() {
         IsChannel(TriggerFirstStage.source) ? Ovl_UpdateTriggerLevelMarkerB() : Ovl_UpdateLevelMarkerBNoChannel();
     } else if (Trigger.source == TriggerSource::Ext || Trigger.source == TriggerSource::Line) {
         Ovl_UpdateLevelMarkersNoChannel();
-    } else if (DisplaySettings.splitViewKind != DisplayLayout::FourWindows ||
+    } else if (DisplaySettings.displayLayout != DisplayLayout::FourWindows ||
                std::exchange(QuadEntryFlags.levelsPending, false)) {
         // In four windows the strip refresh moves the markers from the places it erases them at; only the first
         // refresh after the layout was entered places them here.
@@ -556,7 +556,7 @@ void Ovl_RefreshQuadStrips() {
 }
 
 void Ovl_RefreshSplitTriggerStrips() {
-    switch (DisplaySettings.splitViewKind) {
+    switch (DisplaySettings.displayLayout) {
     case DisplayLayout::Single: return;
     case DisplayLayout::TwoWindows: return Ovl_RefreshDualStrips();
     case DisplayLayout::FourWindows: return Ovl_RefreshQuadStrips();
@@ -568,7 +568,7 @@ void Ovl_ServiceSplitStrips() {
 }
 
 void Ovl_DrawTriggerLevelMarker() {
-    switch (DisplaySettings.splitViewKind) {
+    switch (DisplaySettings.displayLayout) {
     case DisplayLayout::Single: Ovl_DrawTriggerLevelMarkerSingle(); break;
     case DisplayLayout::TwoWindows: Ovl_DrawTriggerLevelMarkerDual(); break;
     case DisplayLayout::FourWindows: Ovl_DrawTriggerLevelMarkerQuad(); break;

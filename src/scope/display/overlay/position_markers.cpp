@@ -31,7 +31,7 @@ struct Strip {
     GcId context = MarkerGc;
 };
 
-bool IsQuad() { return DisplaySettings.splitViewKind == DisplayLayout::FourWindows; }
+bool IsQuad() { return DisplaySettings.displayLayout == DisplayLayout::FourWindows; }
 
 DrawableId StripPixmap() { return IsQuad() ? Gui_Pixmap36x426 : Gui_Pixmap20x426; }
 

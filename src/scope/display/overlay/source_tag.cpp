@@ -64,7 +64,7 @@ TagStyle Ovl_TagStyleOf(TraceSource source, GrColour background) {
             .body = selected ? colour : background,
             .outline = selected ? Colour::Black : colour,
             .cutCorner = IsReference(source),
-            .narrow = DisplaySettings.splitViewKind == DisplayLayout::FourWindows};
+            .narrow = DisplaySettings.displayLayout == DisplayLayout::FourWindows};
 }
 
 void Ovl_PaintTag(DrawableId target, TagForm form, GrXy anchor, const TagStyle& style, Footprint* footprint) {

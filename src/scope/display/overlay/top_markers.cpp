@@ -54,7 +54,7 @@ constexpr std::array LowerWindowEntries{TopMarker::LowerCentre, TopMarker::Lower
 constexpr int WindowCentre = 375;
 constexpr int QuadCentre = 187;
 
-bool IsQuad() { return DisplaySettings.splitViewKind == DisplayLayout::FourWindows; }
+bool IsQuad() { return DisplaySettings.displayLayout == DisplayLayout::FourWindows; }
 int CentreOfLayout() { return IsQuad() ? QuadCentre : WindowCentre; }
 
 int PlaceEntry(TopMarker entry, int position) { return Ovl_PlaceTopMarker(position, CentreOfLayout(), entry); }

@@ -232,7 +232,7 @@ TraceSource MeasuredInSlot(TraceSource shown) {
 }
 
 WindowCursorCase CursorCaseOf(int reference) {
-    if (DisplaySettings.splitViewKind != DisplayLayout::TwoWindows) return WindowCursorCase::None;
+    if (DisplaySettings.displayLayout != DisplayLayout::TwoWindows) return WindowCursorCase::None;
     const int first = Menu_FindShownSlot(0);
     const int second = Menu_FindShownSlot(1);
     if (first < 0) return WindowCursorCase::None;
@@ -246,11 +246,11 @@ WindowCursorCase CursorCaseOf(int reference) {
 
 // A split window that shows nothing any more is picked, and takes its cursors away with it.
 void PickWindowAfterEmptied(int reference, TraceSource firstWindowRef) {
-    if (DisplaySettings.splitViewKind == DisplayLayout::TwoWindows) {
+    if (DisplaySettings.displayLayout == DisplayLayout::TwoWindows) {
         DisplaySettings.selectedWaveWindow[OfTwoWindows] = firstWindowRef == ReferenceSource(reference) ? 0 : 1;
         // The emptied window's channel, until the window that is picked next gives its own trace.
         DisplaySettings.selectedTrace = ChannelSource(reference);
-    } else if (DisplaySettings.splitViewKind == DisplayLayout::FourWindows) {
+    } else if (DisplaySettings.displayLayout == DisplayLayout::FourWindows) {
         DisplaySettings.selectedWaveWindow[OfFourWindows] = static_cast<std::uint8_t>(reference);
     } else {
         return;
@@ -271,7 +271,7 @@ void ClearWindowChoices() {
 // Picks the window of the layout in force after the REF key showed or hid the reference. When the two-window layout
 // falls back to its first window, the source that then becomes the selected one is returned.
 std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
-    const DisplayLayout layout = DisplaySettings.splitViewKind;
+    const DisplayLayout layout = DisplaySettings.displayLayout;
     if (layout == DisplayLayout::Single) {
         if (Menu_GetDefaultSource(0) == TraceSource::None) ClearWindowChoices();
         return std::nullopt;
@@ -411,7 +411,7 @@ int Ref_Selected() {
 }
 
 void Ref_FitSplitLayout() {
-    if (DisplaySettings.splitViewKind != DisplayLayout::TwoWindows) return;
+    if (DisplaySettings.displayLayout != DisplayLayout::TwoWindows) return;
     // A third window that shows something needs the four-window layout.
     Acq_RequestWindowMode(AcqLayout::SplitWindows);
     if (Menu_CountShownSlots() > 2) {
