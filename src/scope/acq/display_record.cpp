@@ -170,7 +170,9 @@ void Acq_CopyChannelSamples() {
     const DisplayRecord& record = AcqDisplayRecords[Order.channel];
     const ChannelSettings& settings = AcqChannelState[Order.channel];
     auto samples = ReadoutOf(record);
-    if (record.layoutCode == AcqLayout::Roll)
+    // A roll record that has not yet filled the screen holds its samples at the end of the readout. Only those are
+    // copied: the samples from that point on for a whole record's length would run past the end of the buffer.
+    if (record.layoutCode == AcqLayout::Roll && !record.flags.test(RecordFlag::HoldsData))
         samples = samples.last(std::min<std::size_t>(record.recordLength, samples.size()));
     const auto out = Order.out.first(std::min(Order.out.size(), samples.size()));
     if (settings.coupling == Coupling::Ground) {

@@ -177,7 +177,7 @@ void Acq_EndSingleShot() {
 
     AcqRunUpdateBusy = true;
     RunState = RunMode::Stopped;
-    StopMarkFlags.raise(AllStopMarks);
+    AcqStopBadgeRequest.raise(AllStopMarks);
     Hor_SetRunStopLeds(RunMode::Stopped);
     Key_SetLed(false, Led::Single);
     Seg_SetRunState(true);
@@ -254,7 +254,7 @@ void PassTurnOn(int channel) {
     if (single) {
         AcqIndependentMask &= ~ChannelBit(channel);
         WindowRunBits |= static_cast<std::uint8_t>(ChannelBit(channel));
-        StopMarkFlags.raise(StopMarkOf(channel));
+        AcqStopBadgeRequest.raise(StopMarkOf(channel));
     }
     // A script's single acquisition stays with the channel that it has asked for.
     if (AcqHoldFlags.test(HoldFlag::SinglePending) || Acq_StepFetchChannel()) Acq_StartChannelTurn();

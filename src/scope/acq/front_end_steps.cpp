@@ -80,8 +80,8 @@ void ApplyProbe(int channel) {
         record->unitIndex = static_cast<int>(AcqChannelState[channel].probeType);
     }
     AcqChannelRescale |= ChannelBit(channel);
-    // So does the math made of it, also of a stopped record, which no new one replaces.
-    if (MathSettings.shown) {
+    // So does the math made of a stopped record, which no new one replaces; a running one is worked out afresh.
+    if (MathSettings.shown && Hor_IsStopped()) {
         Math_PostUpdate(MathUpdate::FftRestart);
         Math_PostUpdate(MathUpdate::DisplayCopy);
     }
@@ -211,9 +211,9 @@ void Acq_ApplyDisplayRequests() {
     if (changes.test(DisplayChange::WaveStyle)) {
         AcqChannelAcqSettings[0].waveStyle = Acquire.waveStyle;
         DispCtrlRegs.write(display::WaveStyle, Acquire.waveStyle == WaveStyle::Vectors);
-        // The display controller draws a picture in the style in force then: a stopped record, and one that stands
-        // while the acquisition waits for its trigger, are drawn again in the new one.
-        AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
+        // The display controller draws a picture in the style in force then: a stopped record is drawn again in the
+        // new one, a running one takes it with its next record.
+        if (Hor_IsStopped()) AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
     }
     if (changes.test(DisplayChange::Persistence)) ApplyPersistence(Acquire.persistence);
     if (changes.test(DisplayChange::Intensity)) Hw_SetWaveIntensity(DisplaySettings.waveIntensity);

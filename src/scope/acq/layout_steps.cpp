@@ -256,7 +256,8 @@ void Acq_ApplyTimebase() {
     // would no longer match the scale and position shown. A changed record of any window is served by the restart of
     // every record.
     if (scale || position) {
-        AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
+        // A running roll starts its trace afresh under the new timebase: nothing of it is drawn again.
+        if (!AcqMainTimebase.roll || Hor_IsStopped()) AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
         AcqChannelRescale |= AllChannelsMask;
     }
     Acq_RestartRecords(AllChannelsMask);

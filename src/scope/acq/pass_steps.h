@@ -24,6 +24,8 @@ void Acq_WriteRateDivider();
 
 // ---- Layout, timebase and record
 
+// The channels' plans from the live horizontal records: a split window's whole, elsewhere the main plan with each
+// channel's own position.
 void Acq_TakeSamplingPlans();
 // The display controller's code of the layout in force, from AcqDisplayCtrlMode.
 std::uint32_t Acq_DisplayLayoutCode();

@@ -3,7 +3,6 @@
 
 #include "scope/acq/engine_state.h"
 #include "scope/acq/handshake.h"
-#include "scope/acq/held_run.h"
 #include "scope/acq/math_display.h"
 #include "scope/acq/overview.h"
 #include "scope/acq/pass_steps.h"
@@ -200,9 +199,9 @@ bool SegmentsGoThroughStages() {
 // Whoever has to see every record keeps the records going through the stages, in every layout.
 bool SomebodyWatchesRecords() {
     const bool memoryTooBusy = Hw_LowRateFlag && !Sys_BoardVariantFlag;
-    // The display controller draws the digital traces only from what it is handed.
-    return SingleShotRuns() || MaskSettings.running || Dlog_IsRunning() || AcqHoldFlags.test(HoldFlag::SinglePending) ||
-           memoryTooBusy || La_AnyDigitalChannelOn();
+    // The display controller draws the digital traces only from what it is handed: a free-running board would leave
+    // them standing.
+    return SingleShotRuns() || MaskSettings.running || Dlog_IsRunning() || memoryTooBusy || La_AnyDigitalChannelOn();
 }
 
 }  // namespace

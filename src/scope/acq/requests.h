@@ -143,7 +143,7 @@ inline std::atomic<bool> AcqRunControlWaiting{false};
 
 // Set for good once the UI thread has brought all settings to the hardware at start-up. Until then the acquisition
 // thread serves only settings passes.
-inline std::atomic<bool> UiReady{false};
+inline std::atomic<bool> AcqStartGate{false};
 
 // Each of these raises a job together with its details, and returns at once.
 void Acq_RequestFrontEnd(int channel, Flags<FrontEndChange> changes);

@@ -115,11 +115,10 @@ void Reconfigure(Flags<AcqJob> jobs) {
     if (halts) {
         Fpga_StopAndWait();
         Acq_TakeLastRollSamples();
-        if (!AcqNeedsProcessing && !AcqGeometryPending) Acq_RedisplayStoppedRecord();
     }
+    if (!AcqNeedsProcessing && !AcqGeometryPending) Acq_RedisplayStoppedRecord();
     Acq_EndFreeRun();
 
-    Acq_TakeSamplingPlans();
     ServeHaltedJobs(jobs);
     DropRollingTrace();
     if (const int delay = AcqSettleDelay; delay > 0) platform::Sleep(std::chrono::milliseconds(delay));
@@ -144,6 +143,8 @@ void Acq_SettingsPass() {
     jobs.clear(AcqJob::DigitalSnapshot);
 
     Hw_RunPsHooks(PsHooks.mask, 0);
+    // Every pass, also one that leaves the capture running, works with the horizontal plans as they are now.
+    Acq_TakeSamplingPlans();
     ServeRunningJobs(jobs);
     // Read before the timebase step takes it.
     const Flags<TimebaseChange> timebase = AcqTimebaseRequest.load();

@@ -19,7 +19,7 @@ inline constexpr Flags<StopMark> AllStopMarks =
     StopMark::Window1 | StopMark::Window2 | StopMark::Window3 | StopMark::Window4;
 // The bit of waveform window 0..3.
 constexpr StopMark StopMarkOf(int window) { return NthFlag(StopMark::Window1, window); }
-inline FlagWord<StopMark> StopMarkFlags;
+inline FlagWord<StopMark> AcqStopBadgeRequest;
 
 // The instrument shows the stopped state: a single shot or a segment capture has ended, or the run was stopped. The
 // run state is the horizontal settings'; the fetch stages end a capture by stopping it.

@@ -195,7 +195,7 @@ void AcqThread() {
             Acq_Idle(ArmedPause);
             continue;
         }
-        if (UiReady && !std::exchange(started, true)) StartUp();
+        if (AcqStartGate && !std::exchange(started, true)) StartUp();
         if (started && !AcqPauseFlag) RunTurn();
         Acq_Idle(PauseAfterTurn());
     }

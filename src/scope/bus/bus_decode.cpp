@@ -172,14 +172,22 @@ bool AnyDigitalBus() {
     return false;
 }
 
-// The digital record on the screen, at the rate of its readout: the memory's rate over the decimation.
+// The held overview of a long record is decoded whole, its digital channels too.
+bool DecodesHeldOverview() { return DriveModeLongRecord && Acq_DataState.test(DataState::HeldAnalog); }
+
+// Under LaRecordLock: the whole record read with the held overview, else the record on the screen.
+const DigitalRecord& DecodedDigitalRecord() {
+    return DecodesHeldOverview() && LaAuxRecord.sequence != 0 ? LaAuxRecord : LaMainRecord;
+}
+
+// The digital record, at the rate of its readout: the memory's rate over the readout's step.
 void GatherDigital(BusSampleSource& source) {
     DigitalWords.clear();
     if (!HwPresence.laModule || !AnyDigitalBus()) return;
     const double memoryRate = AcqSourceHorizontal[0].sampleRate;
-    const int factor = std::max<int>(AcqReadoutDecimation.factor, 1);
     const std::scoped_lock lock(LaRecordLock);
-    const DigitalRecord& record = LaMainRecord;
+    const DigitalRecord& record = DecodedDigitalRecord();
+    const int factor = std::max<int>(&record == &LaAuxRecord ? record.step : AcqReadoutDecimation.factor, 1);
     if (record.sequence == 0 || record.length <= 0 || memoryRate <= 0) return;
     const auto length = std::min<std::size_t>(static_cast<std::size_t>(record.length), record.samples.size());
     DigitalWords.assign(record.samples.begin(), record.samples.begin() + static_cast<std::ptrdiff_t>(length));
@@ -193,7 +201,7 @@ void GatherDigital(BusSampleSource& source) {
 BusSampleSource GatherSamples() {
     BusSampleSource source;
     GatherDigital(source);
-    const bool held = DriveModeLongRecord && Acq_DataState.test(DataState::HeldAnalog) && AcqOverviewStream.length > 0;
+    const bool held = DecodesHeldOverview() && AcqOverviewStream.length > 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const auto c = static_cast<std::size_t>(channel);
         const SampleRecord& record = MeasSnapshot[c];
@@ -245,7 +253,8 @@ void DecodeBus(BusType type, int bus, const BusSampleSource& source) {
 
 bool NewDigitalRecord() {
     const std::scoped_lock lock(LaRecordLock);
-    return LaMainRecord.sequence != 0 && LaMainRecord.sequence != DecodedDigitalSequence;
+    const DigitalRecord& record = DecodedDigitalRecord();
+    return record.sequence != 0 && record.sequence != DecodedDigitalSequence;
 }
 
 void DecodeOnBuses() {

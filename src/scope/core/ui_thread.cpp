@@ -171,7 +171,7 @@ void StartUi() {
     Sys_ShowStartupBusy(true);
     Search_RefreshSettingTexts();
     Lan_Start();
-    UiReady = true;
+    AcqStartGate = true;
     RecordBarFlags.raise(RecordBar::Refresh);
     Sys_SetupUsbDevicePort();
     Disp_RequestPersistenceUpdate();
@@ -303,7 +303,7 @@ namespace {
 void FollowAcquisitionState() {
     Menu_SnapshotAcqStatus();
     Panel_FollowTriggerState();
-    if (StopMarkFlags.any() && Disp_IsSplitLayout() && !SystemSettings.splitRunAll) Menu_ShowWindowRunState();
+    if (AcqStopBadgeRequest.any() && Disp_IsSplitLayout() && !SystemSettings.splitRunAll) Menu_ShowWindowRunState();
 }
 
 void RunTurn() {
@@ -364,7 +364,7 @@ void Sys_RestartUiCountdowns() {
 
 void Sys_SaveBeforePowerOff() {
     constexpr auto LongestWait = 3s;
-    if (!UiReady) return;
+    if (!AcqStartGate) return;
     PowerOffRequested = true;
     ReadyForPowerOff.waitFor(LongestWait);
 }

@@ -69,7 +69,7 @@ bool IsZoomPlaying() { return DisplayModeState == DisplayMode::Zoom && ZoomPlayS
 void Panel_DrawAcqStateBadge(int channel) {
     const bool ownRunState = DisplayModeState == DisplayMode::Split;
     const bool stopped = ownRunState ? Hor_IsWindowStopped(channel) : Hor_IsStopped();
-    if (stopped) StopMarkFlags.clear(ownRunState ? StopMarkOf(channel) : AllStopMarks);
+    if (stopped) AcqStopBadgeRequest.clear(ownRunState ? StopMarkOf(channel) : AllStopMarks);
     ShownTriggerState = TriggerStateWord;
 
     const bool framed = Disp_IsSplitLayout();
@@ -84,7 +84,7 @@ void Panel_DrawAcqStateBadge(int channel) {
 }
 
 void Panel_PaintAcqStateBadges() {
-    if (!Disp_IsSplitLayout() && !AppView_IsFullScreen()) StopMarkFlags.clear();
+    if (!Disp_IsSplitLayout() && !AppView_IsFullScreen()) AcqStopBadgeRequest.clear();
     PaintBadges(false);
 }
 

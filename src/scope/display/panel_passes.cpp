@@ -61,7 +61,8 @@ void RunPass(std::span<const Step> steps, FlagWord<Panel>& panels, FlagWord<AppP
 // ---- Erasing
 
 void EraseAcqStateBadges() {
-    if (PanelEraseFlags.take(Panel::AcqStateAll) || StopMarkFlags.testAll(AllStopMarks)) Panel_DestroyAcqStateBadges();
+    if (PanelEraseFlags.take(Panel::AcqStateAll) || AcqStopBadgeRequest.testAll(AllStopMarks))
+        Panel_DestroyAcqStateBadges();
 }
 
 void EraseRecordBar() {
@@ -161,7 +162,7 @@ void RedrawRecordLengthChoices() {
 }
 
 void RefreshAcqStateBadges() {
-    const bool stoppedByItself = StopMarkFlags.any();
+    const bool stoppedByItself = AcqStopBadgeRequest.any();
     if (ErasePending(Panel::AcqStateAll) || (!PanelPaintFlags.take(Panel::AcqStateAll) && !stoppedByItself)) return;
     if (stoppedByItself && Hor_IsStopped()) {
         if (MenuState.side == SideMenu::RecordLength) RedrawRecordLengthChoices();

@@ -228,11 +228,11 @@ int Hw_LoadPartialBitstream(std::string_view path) {
     const auto bitstream = platform::ReadFile(path);
     if (!bitstream) return BitstreamRefused;
 
-    // Only a file that loaded counts as loaded: one that failed is tried again the next time it is asked for, so a
-    // trigger type is not left without its logic until another one has been loaded.
+    // The path counts as loaded before the load is tried: a file that failed is not tried again until another one
+    // has been loaded, so a damaged file is not written into the FPGA at every change of the trigger type.
+    loaded = path;
     partialMode = partialMode || WriteDevice(platform::PartialBitstreamSwitch, AsBytes("1\n"));
     const bool done = partialMode && WriteDevice(platform::FpgaConfigDevice, *bitstream);
-    loaded = done ? path : "";
     return done ? BitstreamLoaded : BitstreamRefused;
 }
 

@@ -37,7 +37,12 @@ bool DigitalChannelsShown() { return La_AnyDigitalChannelOn() || La_AnyAnalogVie
 void PlaceDigitalReadout(const SegmentRecord& record, const ReadoutBuffer& destination, bool read) {
     if (!DigitalChannelsShown()) return;
     La_PlaceReadout(record, destination);
-    if (read) La_ReadDigitalData(destination, AcqRecordPoints);
+    if (!read) return;
+    if (&destination == &AcqOverviewStream) {
+        La_ReadAuxDigitalRecord();
+    } else {
+        La_ReadDigitalData(destination, AcqRecordPoints);
+    }
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ struct DeviceSlot {
 
 // Slot s for the main device of source s, then slot WaveSourceCount + s for its zoom device, as the names run.
 std::array<DeviceSlot, 2 * WaveSourceCount> WfrmDeviceTable;
-// The sources that the instrument draws, CH1 to math: the second math source has its slots but is never shown.
-constexpr int SourceCount = Index(TraceSource::Math) + 1;
+// The sources that the instrument draws, CH1 to math. The second math source (index 9) has its devices and is a valid
+// index for every request, but is never opened, so its requests fail as those of any unopened source do.
+constexpr int DrawnSourceCount = Index(TraceSource::Math) + 1;
 
 // A bit for each source.
 class SourceMask {
@@ -48,7 +49,7 @@ SourceMask WfrmOpenMask, WfrmReadyMask, WfrmPersistPending;
 
 // Null for a source that has no devices.
 DeviceSlot* Hw_WfrmDeviceSlot(TraceSource source, View view) {
-    if (Index(source) < 0 || Index(source) >= SourceCount) return nullptr;
+    if (Index(source) < 0 || Index(source) >= WaveSourceCount) return nullptr;
     return &WfrmDeviceTable[static_cast<std::size_t>(Index(view) * WaveSourceCount + Index(source))];
 }
 
@@ -166,7 +167,7 @@ void Hw_InitWfrmSource(TraceSource source) {
 
 template <class Action>
 void ForEachSource(unsigned mask, Action action) {
-    for (int number = 0; number < SourceCount; ++number)
+    for (int number = 0; number < DrawnSourceCount; ++number)
         if (mask >> number & 1) action(static_cast<TraceSource>(number));
 }
 

@@ -58,6 +58,7 @@ RollProgress Roll;
 DigitalRecord* RecordFor(const ReadoutBuffer& window) {
     if (&window == &AcqMainStream) return &LaMainRecord;
     if (&window == &AcqZoomStream) return &LaZoomRecord;
+    if (&window == &AcqOverviewStream) return &LaAuxRecord;
     return nullptr;
 }
 
@@ -294,6 +295,8 @@ void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window) {
     target->placedLength = record.length;
     const std::int64_t behind = ring > 0 ? ((record.triggerAddress - record.readoutStart) % ring + ring) % ring : 0;
     target->triggerSample = static_cast<int>(behind / target->step);
+    // The whole record is read at once by La_ReadAuxDigitalRecord; the fetch reads the windows'.
+    if (target == &LaAuxRecord) return;
     (target == &LaMainRecord ? MainPlaced : ZoomPlaced) = true;
     if (target == &LaMainRecord) Roll.placed = record.length;
 }
@@ -360,6 +363,19 @@ void La_ReadDigitalData(const ReadoutBuffer& window, int length) {
     if (!record || !HwPresence.laModule) return;
     const std::scoped_lock lock(LaRecordLock);
     ReadRecord(*record, length);
+}
+
+void La_ReadAuxDigitalRecord() {
+    if (!HwPresence.laModule) return;
+    const std::scoped_lock lock(LaRecordLock);
+    DigitalRecord& record = LaAuxRecord;
+    if (record.samples.empty()) record.samples.resize(AuxDigitalWords);
+    // No further than the overview readout reaches: past it the ring holds samples of another time.
+    const int count = std::clamp(record.placedLength, 0, AuxDigitalWords);
+    ReadBursts(record.address, record.step, std::span(record.samples).first(static_cast<std::size_t>(count)));
+    record.length = record.acquired = count;
+    record.roll = false;
+    La_UpdateAcqInfo(record);
 }
 
 // Takes the fetch's new samples into the roll: the screenful now ends after them, and holds that many more.

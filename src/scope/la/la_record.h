@@ -49,6 +49,10 @@ DigitalTakenSettings La_CurrentTakenSettings();
 
 // Main and zoom window. Written by the acquisition thread; others read them under the lock.
 inline DigitalRecord LaMainRecord, LaZoomRecord;
+// The whole record, placed and read with the overview readout of a long record, for decoding the digital buses over
+// all of it. Read under the lock too.
+inline DigitalRecord LaAuxRecord;
+inline constexpr int AuxDigitalWords = 500'000;  // samples that one read of the whole record takes at most
 inline std::mutex LaRecordLock;
 
 // Restarts the acquisition and waits for the main record that it reads from then on, as the probe's calibrations do;

@@ -140,6 +140,8 @@ void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window);
 enum class DigitalLayout : std::uint8_t { Normal = 0, Zoom = 2, Roll = 3 };
 void La_InstallStageSteps(DigitalLayout layout);
 void La_ReadDigitalData(const ReadoutBuffer& window, int length);
+// Reads the whole record that the overview readout has placed (see LaAuxRecord). Nothing without the module.
+void La_ReadAuxDigitalRecord();
 bool La_FetchRecord();
 void La_AcqStep();
 void La_RedrawStoredRecord();

@@ -175,13 +175,14 @@ TEST_F(FrontEndSteps, ANewScaleStartsTheAveragesAgainOutsideTheXyFigure) {
     }
 }
 
-// A new probe changes what the samples mean: the math shown is made again, of a stopped record too.
-TEST_F(FrontEndSteps, ANewProbeRemakesTheMathShown) {
+// A new probe changes what the samples mean: the math shown of a stopped record is made again; a running one is made
+// afresh of the next record.
+TEST_F(FrontEndSteps, ANewProbeRemakesTheMathShownOfAStoppedRecord) {
     const struct {
         bool mathShown;
         RunMode run;
         bool remade;
-    } cases[]{{true, RunMode::Running, true}, {true, RunMode::Stopped, true}, {false, RunMode::Stopped, false}};
+    } cases[]{{true, RunMode::Running, false}, {true, RunMode::Stopped, true}, {false, RunMode::Stopped, false}};
     for (const auto& c : cases) {
         MathSettings.shown = c.mathShown;
         RunState = c.run;
@@ -263,8 +264,8 @@ TEST_F(FrontEndSteps, AGroundedChannelsLineFollowsItsCouplingAndPosition) {
     AcqDisplayRecords[Grounded].flags = {};
 }
 
-// The display controller draws in the style in force when it draws: a record that stands, stopped or waiting for its
-// trigger, is drawn again in the new style, or the screen would keep the old one.
+// The display controller draws in the style in force when it draws: a stopped record is drawn again in the new style,
+// a running one takes it with its next record.
 TEST_F(FrontEndSteps, ANewWaveStyleDrawsAStoppedRecordAgainInIt) {
     for (const RunMode run : {RunMode::Running, RunMode::Stopped}) {
         RunState = run;
@@ -274,7 +275,8 @@ TEST_F(FrontEndSteps, ANewWaveStyleDrawsAStoppedRecordAgainInIt) {
             AcqDisplayRequest.raise(DisplayChange::WaveStyle);
             Acq_ApplyDisplayRequests();
             EXPECT_EQ(display.words[platform::display::WaveStyle.offset], style == ::WaveStyle::Vectors ? 1u : 0u);
-            EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main), RedisplayFor(Redisplay::Main))
+            EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main),
+                      run == RunMode::Stopped ? RedisplayFor(Redisplay::Main) : 0u)
                 << static_cast<int>(run);
         }
     }

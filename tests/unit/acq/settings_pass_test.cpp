@@ -82,6 +82,19 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_FALSE(AcqDisplayRequest.any());
 }
 
+// A pass that leaves the capture running takes the horizontal plans too: the main plan, with each channel's own
+// position.
+TEST_F(SettingsPass, EveryPassTakesTheHorizontalPlans) {
+    const auto saved = HorizontalRecords;
+    MainHorizontal.ratio = 12.5f;
+    HorizontalRecords[2].trigWindowA = -4321;
+    Acq_RequestDisplay(DisplayChange::Intensity);
+    Acq_SettingsPass();
+    EXPECT_EQ(AcqSourceHorizontal[2].ratio, 12.5f);
+    EXPECT_EQ(AcqSourceHorizontal[2].trigWindowA, -4321);
+    HorizontalRecords = saved;
+}
+
 // A change of the segments asks the spectrum to start its average again from the records that follow.
 TEST_F(SettingsPass, ASegmentChangeStartsTheSpectrumAverageAgain) {
     MathRequestWord.store({});

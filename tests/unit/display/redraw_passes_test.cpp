@@ -165,10 +165,10 @@ TEST(RedrawPasses, AStopByItselfRedrawsTheRecordLengthChoices) {
     for (const SideMenu side : {SideMenu::None, SideMenu::RecordLength}) {
         MenuState.side = side;
         MenuRequests.clear();
-        StopMarkFlags.raise(StopMark::Window1);
+        AcqStopBadgeRequest.raise(StopMark::Window1);
         Disp_PaintPanels();
         EXPECT_EQ(MenuRequests.test(MenuRequest::RedrawSideItems), side == SideMenu::RecordLength);
-        StopMarkFlags.clear();
+        AcqStopBadgeRequest.clear();
     }
     MenuState.side = SideMenu::None;
     MenuRequests.clear();

@@ -502,6 +502,18 @@ TEST_F(WfrmDraw, ASeriesOfRequestsEndsAtTheFirstRefusedOne) {
     EXPECT_EQ(devSwCtrlSetPersist({}, TraceSource::Ch1), WfrmOk);
 }
 
+// The second math source (index 9) is a valid index that is never opened: its requests fail as those of any unopened
+// source do, while an index past it is refused before any request.
+TEST_F(WfrmDraw, TheSecondMathSourceFailsAsAnUnopenedSourceAndTheNextIndexIsRefused) {
+    const auto secondMath = static_cast<TraceSource>(9), pastTheEnd = static_cast<TraceSource>(10);
+    std::uint32_t value = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(devSwCtrlGetSegCount(value, secondMath), WfrmRequestFailed);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(devSwCtrlGetSegCount(value, pastTheEnd), WfrmNoSuchSource);
+    EXPECT_TRUE(Hw_GetSegBuffer(pastTheEnd).empty());
+}
+
 // Keeps each 16-bit store to the display controller, in the order of the stores.
 struct HalfWordStores : sim::AddressRange {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> stores;  // offset, value

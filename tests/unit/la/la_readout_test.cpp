@@ -8,6 +8,7 @@
 #include "platform/board/la_registers.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
+#include "scope/hw/readout.h"
 #include "scope/la/la_record.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/setup/la_settings.h"
@@ -63,6 +64,36 @@ TEST(LaReadout, ABlockIsReadInBurstsRoundTheRing) {
     La_ReadDataBlock(from, samples);
     EXPECT_EQ(std::ranges::count(samples, 0xFFFF), std::ssize(samples));
     EXPECT_EQ(from.offset, (Ring - 100 + std::ssize(samples)) % Ring);
+    HwPresence.laModule = false;
+}
+
+// The overview readout of a long record places the whole digital record apart from the windows' records, and reads it
+// no further than the readout reaches.
+TEST(LaReadout, TheOverviewReadoutReadsTheWholeRecordApart) {
+    CaptureRig rig;
+    auto& module = rig.board.add<sim::LogicModule>(rig.board, *rig.capture);
+    sim::AddLogicCommands(rig.board, module);
+    platform::InstallBoard(rig.board);
+    HwPresence.laModule = true;
+    rig.bench("probe insert 16");
+    rig.bench("signal D0-D15 dc offset=3");
+    rig.write(la::ProbeBusControl, la::ProbeEnable, platform::PeriphRegs);
+    rig.write(platform::periph::ModuleChannelEnable, la::DigitalCaptureOn, platform::PeriphRegs);
+    ASSERT_TRUE(rig.captures());
+    const std::uint32_t mainSequence = LaMainRecord.sequence, auxSequence = LaAuxRecord.sequence;
+    const SegmentRecord record{.length = 3000,
+                               .base = static_cast<std::int32_t>(rig.read(fpga::NewestSegmentBase)),
+                               .triggerAddress = 1600,
+                               .readoutStart = 100};
+    La_PlaceReadout(record, AcqOverviewStream);
+    La_ReadAuxDigitalRecord();
+    {
+        const std::scoped_lock lock(LaRecordLock);
+        EXPECT_EQ(LaAuxRecord.length, 3000);
+        EXPECT_EQ(std::count(LaAuxRecord.samples.begin(), LaAuxRecord.samples.begin() + 3000, 0xFFFF), 3000);
+        EXPECT_NE(LaAuxRecord.sequence, auxSequence);
+        EXPECT_EQ(LaMainRecord.sequence, mainSequence);
+    }
     HwPresence.laModule = false;
 }
 
