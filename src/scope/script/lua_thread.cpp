@@ -62,7 +62,7 @@ void Run(AppState kind) {
     // The script reads bare replies; the remote interfaces get their headers back afterwards.
     const std::uint8_t replyHeader = SystemSettings.altReplyHeaderFlag;
     SystemSettings.altReplyHeaderFlag = 0;
-    // What the script changes is not undone by the autoset menu's Undo afterwards.
+    // A change by hand for the autoset undo: its snapshot stays.
     Autoset_DropUndo();
     AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
     LuaDso_ResetScreen();
