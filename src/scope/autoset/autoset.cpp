@@ -881,8 +881,10 @@ int Autoset_DcSearch(unsigned start) {
     return 0;
 }
 
-int PositionLimitAt(int scale) {
+// The position limit of a scale for the channel's input: a 50 ohm input has limits of its own.
+int PositionLimitAt(const ChannelSettings& channel, int scale) {
     ChannelSettings trial;
+    trial.impedance = channel.impedance;
     trial.scaleIndex = static_cast<std::int8_t>(scale);
     return Chan_PositionLimit(trial);
 }
@@ -903,7 +905,7 @@ void FitFineSpan(int ch, int span, int position, int placedScale) {
     if (outside) {
         settings.position = before > 0 ? EdgePosition : -EdgePosition;
     } else {
-        const int limit = PositionLimitAt(settings.scaleIndex);
+        const int limit = PositionLimitAt(settings, settings.scaleIndex);
         const float scaled = static_cast<float>(position) * Autoset_VoltsPerDiv(placedScale) / volts;
         settings.position = static_cast<int>(std::clamp(scaled, static_cast<float>(-limit), static_cast<float>(limit)));
     }
@@ -917,7 +919,7 @@ int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middl
     const int m = static_cast<int>(middle);
     const bool shifted = settings.coupling != Coupling::Ac && std::abs(m) > CentredEnough;
     const int position = shifted ? band.centre - m : band.centre;
-    const int limit = PositionLimitAt(settings.scaleIndex);
+    const int limit = PositionLimitAt(settings, settings.scaleIndex);
     return std::clamp(position, -limit, limit);
 }
 
@@ -949,8 +951,8 @@ void Autoset_ArrangeChannels(unsigned mask) {
             Chan_RefreshFrontEnd(ch);
             continue;
         }
-        const Arrangement place =
-            Autoset_Arrange(high, low, settings.coupling, fit, band, LimitsOf(ch), PositionLimitAt);
+        const Arrangement place = Autoset_Arrange(high, low, settings.coupling, fit, band, LimitsOf(ch),
+                                                  [&settings](int scale) { return PositionLimitAt(settings, scale); });
         SetScale(ch, place.scale);
         if (FineScales()) {
             const float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
