@@ -1399,9 +1399,6 @@ void Autoset_Start() {
     Autoset_Run();
 }
 
-// The snapshot outlives a change by hand, and no light or key shows a pending undo: there is nothing to drop.
-void Autoset_DropUndo() {}
-
 void Autoset_Undo() {
     if (!Autoset_RestoreSetupBlocks()) return;
     RunState = UndoSnapshot.runState;

@@ -83,8 +83,8 @@ private:
     const decltype(Channels) channels_ = Channels;
 };
 
-// The autoset's snapshot outlives the XY view: Undo goes back to the setup of before the run, as after any change,
-// and again when it is pressed again.
+// The XY view ends autoranging, as a change by hand does. The autoset's snapshot outlives it: Undo goes back to the
+// setup of before the run, as after any change, and again when it is pressed again.
 TEST_F(Views, TheAutosetUndoOutlivesTheXyView) {
     MainTimebase.index = 20;
     Autoset_SaveUndo();
@@ -92,7 +92,9 @@ TEST_F(Views, TheAutosetUndoOutlivesTheXyView) {
         SCOPED_TRACE(throughXy ? "through the XY view" : "straight");
         MainTimebase.index = 12;
         if (throughXy) {
+            AutorangeOn = true;
             Menu_EnterXYView(SideMenu::None, 0);
+            EXPECT_FALSE(AutorangeOn);
             Menu_LeaveXYView(SideMenu::None, 0);
         }
         Autoset_Undo();
