@@ -205,16 +205,16 @@ bool Cal_AcquirePass(int channel) {
 }
 
 // An acquisition that gives no capture in calibration leaves nothing to go on: the box asks for the power to be
-// switched off, and the calibration holds here until it is.
+// switched off and the calibration ends. It does not hold the UI thread until then: a capture that a loaded board
+// missed would leave the instrument frozen, remote control and all.
 bool Cal_AcquireFailStop(bool passed) {
-    constexpr auto HoldStep = 2s;
     if (passed) return false;
     Msg_SetParam(1, "Acquire Fail???");
     Msg_SetParam(2, "Please Turn OFF power");
     Msg_SetBoxText(Message::TwoErrorLines, BoxMode::Plain);
     Msg_EndProgress();
     Msg_DrawBox();
-    for (;;) Wait(HoldStep);
+    return true;
 }
 
 std::optional<float> Cal_Measure(int channel) {
