@@ -65,6 +65,23 @@ TEST(Autoset, UndoOfARunStartedWhileStoppedStopsAgain) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
 }
 
+// The snapshot stays until the next run: changes by hand after the run are lost to Undo too.
+TEST(Autoset, UndoOutlivesChangesByHand) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    const std::string before = scpi.query("CHANnel1:SCALe?") + " " + scpi.query("TIMebase:SCALe?");
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scpi.query("*OPC?");
+    // The knobs leave the autoset menu on the screen, with its Undo key.
+    scope.sim("turn vertscale1 3");
+    scope.sim("turn horzscale 3");
+    scope.press("bmenu7");  // Undo Autoset
+    EXPECT_TRUE(
+        Eventually([&] { return scpi.query("CHANnel1:SCALe?") + " " + scpi.query("TIMebase:SCALe?") == before; }));
+}
+
 // A channel recalled with counted fine steps is searched on plain 1-2-5 scales, and is left on them.
 TEST(Autoset, SearchesAChannelWithCountedFineStepsOnPlainScales) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
@@ -141,8 +158,8 @@ TEST(Autoset, FineScalesMakeTheSignalSevenDivisionsHigh) {
     EXPECT_NEAR(value("CHANnel1:POSition?"), -0.3, 0.02) << "the signal is centred";
 }
 
-// Autoset in the zoom view searches in the main window and returns to the zoom: the zoom window gets the timebase
-// of the found frequency, the main window one step slower, and both are centred on the trigger point.
+// Autoset in the zoom view searches in the main window and returns to the zoom: the main window gets the timebase
+// of the found frequency, the zoom window the next one below it, and both are centred on the trigger point.
 TEST(Autoset, ReturnsToTheZoomWithTheZoomWindowAtTheNewTimebase) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
     ScpiClient& scpi = scope.scpi();
@@ -154,8 +171,8 @@ TEST(Autoset, ReturnsToTheZoomWithTheZoomWindowAtTheNewTimebase) {
     ASSERT_TRUE(scope.shows("Autoset completed."));
     scpi.query("*OPC?");
     EXPECT_EQ(scpi.query("TIMebase:MODe?"), "WINDOW");
-    EXPECT_EQ(scpi.query("TIMebase:WINDow:SCALe?"), "5.000E-04");
-    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "1.000E-03");
+    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04");
+    EXPECT_EQ(scpi.query("TIMebase:WINDow:SCALe?"), "2.000E-04");
     EXPECT_EQ(scpi.query("TIMebase:WINDow:POSition?"), "0.000E+00");
     EXPECT_EQ(scpi.query("TIMebase:POSition?"), "0.000E+00");
 }

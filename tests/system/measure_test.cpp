@@ -521,7 +521,8 @@ TEST(Autoset, FitsSignalsFromFiftyHertzToFiftyMegahertz) {
     }
 }
 
-// Also from under another menu of the zoom view, such as after a start in it.
+// Also from under another menu of the zoom view, such as after a start in it. The main window takes the timebase of
+// the found frequency.
 TEST(Autoset, StaysInZoomWithTheZoomWindowAtTheNewTimebase) {
     for (const char* menu : {"clearmenu", "ch1"}) {
         Instrument scope({.script = {"signal CH1 sine freq=20e3 vpp=1"}});
@@ -538,7 +539,7 @@ TEST(Autoset, StaysInZoomWithTheZoomWindowAtTheNewTimebase) {
         EXPECT_TRUE(Eventually(
             [&] {
                 const int periods = PeriodsOnScreen(scope);
-                return scope.scpi().query("TIMebase:MODe?") == "WINDOW" && near("TIMebase:SCALe?", 50e-6) &&
+                return scope.scpi().query("TIMebase:MODe?") == "WINDOW" && near("TIMebase:SCALe?", 20e-6) &&
                        periods >= 1 && periods <= 5;
             },
             60s))

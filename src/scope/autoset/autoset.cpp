@@ -90,10 +90,9 @@ struct AutosetUndoSnapshot {
 AutosetUndoSnapshot UndoSnapshot;
 constexpr std::size_t UndoRunStateOffset = 8;  // a 16-bit word of the header
 constexpr std::uint16_t UndoStoppedBit = 1;
-// Before the first run there is nothing to put back. Entering the XY view, the timeout trigger, a foreign
-// acquisition command and a script drop the snapshot too (Autoset_DropUndo).
+// Before the first run there is nothing to put back. Afterwards the snapshot stays until the next run, whatever is
+// changed by hand in between: Undo goes back to the setup of before the run, and may be pressed again.
 bool UndoTaken = false;
-std::atomic<bool> UndoDropped{false};
 
 // What the search keeps of each channel.
 enum class Settle : std::int8_t { New = -1, Changed, Settled, FrequencyKnown };
@@ -882,8 +881,10 @@ int Autoset_DcSearch(unsigned start) {
     return 0;
 }
 
-int PositionLimitAt(int scale) {
+// The position limit of a scale for the channel's input: a 50 ohm input has limits of its own.
+int PositionLimitAt(const ChannelSettings& channel, int scale) {
     ChannelSettings trial;
+    trial.impedance = channel.impedance;
     trial.scaleIndex = static_cast<std::int8_t>(scale);
     return Chan_PositionLimit(trial);
 }
@@ -904,7 +905,7 @@ void FitFineSpan(int ch, int span, int position, int placedScale) {
     if (outside) {
         settings.position = before > 0 ? EdgePosition : -EdgePosition;
     } else {
-        const int limit = PositionLimitAt(settings.scaleIndex);
+        const int limit = PositionLimitAt(settings, settings.scaleIndex);
         const float scaled = static_cast<float>(position) * Autoset_VoltsPerDiv(placedScale) / volts;
         settings.position = static_cast<int>(std::clamp(scaled, static_cast<float>(-limit), static_cast<float>(limit)));
     }
@@ -918,7 +919,7 @@ int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middl
     const int m = static_cast<int>(middle);
     const bool shifted = settings.coupling != Coupling::Ac && std::abs(m) > CentredEnough;
     const int position = shifted ? band.centre - m : band.centre;
-    const int limit = PositionLimitAt(settings.scaleIndex);
+    const int limit = PositionLimitAt(settings, settings.scaleIndex);
     return std::clamp(position, -limit, limit);
 }
 
@@ -950,8 +951,8 @@ void Autoset_ArrangeChannels(unsigned mask) {
             Chan_RefreshFrontEnd(ch);
             continue;
         }
-        const Arrangement place =
-            Autoset_Arrange(high, low, settings.coupling, fit, band, LimitsOf(ch), PositionLimitAt);
+        const Arrangement place = Autoset_Arrange(high, low, settings.coupling, fit, band, LimitsOf(ch),
+                                                  [&settings](int scale) { return PositionLimitAt(settings, scale); });
         SetScale(ch, place.scale);
         if (FineScales()) {
             const float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
@@ -1008,8 +1009,9 @@ void WithZoomFocus(std::uint8_t focus, Step step) {
 
 void ReturnToZoom(int timebase) {
     if (!RunFromZoom()) return StepToTimebase(timebase);
-    // The zoom window gets the chosen timebase, the overview above it one step more.
-    WithZoomFocus(0, [timebase] { Autoset_SetTimebase(std::max<int>(timebase + 1, ZoomMinMainIndex)); });
+    // The overview takes the chosen timebase, not faster than a zoom allows; the zoom window is stepped toward it, as
+    // far as it may go below the overview.
+    WithZoomFocus(0, [timebase] { Autoset_SetTimebase(std::max<int>(timebase, ZoomMinMainIndex)); });
     Key_ZoomAction();
     const int zoom = std::clamp<int>(timebase, MainTimebase.index - ZoomMaxSpan, MainTimebase.index - 1);
     WithZoomFocus(1, [zoom] { Hor_StepZoomWindowScale(zoom - ZoomTimebase.index); });
@@ -1320,7 +1322,7 @@ std::span<std::uint8_t> UndoBlocks() { return std::span(UndoSnapshot.undoImage).
 
 // The setup of the undo snapshot put back, with the run state that its header holds. False when there is none.
 bool Autoset_RestoreSetupBlocks() {
-    if (!UndoTaken || UndoDropped) return false;
+    if (!UndoTaken) return false;
     Autoset_CopySetupBlocks(CopyDirection::IntoLive, UndoBlocks());
     const auto header = std::span(UndoSnapshot.undoImage).subspan(UndoRunStateOffset);
     RunState = LoadLittleEndian<std::uint16_t>(header) & UndoStoppedBit ? RunMode::Stopped : RunMode::Running;
@@ -1346,7 +1348,6 @@ void Autoset_SaveUndo() {
     Autoset_KeepUndoRunState(RunState, WindowRunBits);
     UndoSnapshot.bottomMenu = MenuState.bottom;
     UndoTaken = true;
-    UndoDropped = false;
 }
 
 // The system information window would hide the traces while the run takes the screen.
@@ -1397,8 +1398,6 @@ void Autoset_Start() {
                      AutosetOption::Messages;
     Autoset_Run();
 }
-
-void Autoset_DropUndo() { UndoDropped = true; }
 
 void Autoset_Undo() {
     if (!Autoset_RestoreSetupBlocks()) return;

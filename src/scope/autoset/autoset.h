@@ -45,8 +45,6 @@ void Autoset_KeepUndoRunState(RunMode state, std::uint8_t channelRunBits);
 // Puts back the setup from before the last run. Does nothing before the first one, nor after a drop. The caller then
 // restarts the acquisition under it.
 void Autoset_Undo();
-// The setup from before the last run is no longer one to go back to; the next run takes a new one. Any thread.
-void Autoset_DropUndo();
 void Autoset_CloseSysInfo();
 
 // Autoranging's look at a channel: the level set of its coupling takes the extremes measured at `scale` and

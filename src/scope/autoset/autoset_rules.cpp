@@ -155,7 +155,7 @@ AutosetBand Autoset_Band(int bands, int slot) {
 }
 
 Arrangement Autoset_Arrange(float high, float low, Coupling coupling, FitMode fit, AutosetBand band, ScaleLimits limits,
-                            int (*positionLimit)(int scale)) {
+                            const std::function<int(int scale)>& positionLimit) {
     const bool dcCoupled = coupling == Coupling::Dc;
     const float middle = (high + low) / 2;
     const float shownHigh = fit == FitMode::FitScreen ? std::max(high, 0.0f) : high;

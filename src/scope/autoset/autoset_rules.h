@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "scope/autoset/autoset_feed.h"
@@ -97,7 +98,7 @@ enum class FitMode : std::uint8_t { AcPriority = 1, FitScreen };
 // A DC-coupled channel needs the position range for its mid level; in AC priority every channel but an AC-coupled
 // one is shifted by it.
 Arrangement Autoset_Arrange(float high, float low, Coupling coupling, FitMode fit, AutosetBand band, ScaleLimits limits,
-                            int (*positionLimit)(int scale));
+                            const std::function<int(int scale)>& positionLimit);
 
 // Autoranging: the scale that keeps a channel's extremes inside its band; the present one when it already fits. At
 // most one side may be clipped: a signal beyond both edges takes two scales at once, which its channel knows.

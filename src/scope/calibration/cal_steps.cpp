@@ -204,11 +204,15 @@ bool Cal_AcquirePass(int channel) {
     return Acq_WaitCalMeasure() && measure;
 }
 
+// An acquisition that gives no capture in calibration leaves nothing to go on: the box asks for the power to be
+// switched off and the calibration ends. It does not hold the UI thread until then: a capture that a loaded board
+// missed would leave the instrument frozen, remote control and all.
 bool Cal_AcquireFailStop(bool passed) {
     if (passed) return false;
     Msg_SetParam(1, "Acquire Fail???");
     Msg_SetParam(2, "Please Turn OFF power");
-    Msg_SetBoxText(Message::TwoErrorLines, BoxMode::Plain);  // no progress bar
+    Msg_SetBoxText(Message::TwoErrorLines, BoxMode::Plain);
+    Msg_EndProgress();
     Msg_DrawBox();
     return true;
 }
@@ -217,8 +221,9 @@ std::optional<float> Cal_Measure(int channel) {
     const int slot = Cal_GetMeasureSlot(channel);
     for (int attempt = 0; attempt < SteadyAttempts; ++attempt) {
         Wait(30ms);
-        // The first capture after a change may still hold the old level. Without it there is no fresh record either.
-        if (Cal_AcquireFailStop(Cal_AcquirePass(channel) && Cal_AcquirePass(channel))) return std::nullopt;
+        // The first capture after a change may still hold the old level: it is taken and left.
+        Cal_AcquirePass(channel);
+        if (Cal_AcquireFailStop(Cal_AcquirePass(channel))) return std::nullopt;
         if (CalChannelSpan[slot] <= SteadySpan) return CalChannelMean[slot];
     }
     return std::nullopt;

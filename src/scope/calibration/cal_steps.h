@@ -53,7 +53,8 @@ bool Cal_AcquirePass(int channel);
 // The mean level of the channel in converter codes (128 the centre), once a capture shows no more than a small
 // span. Nothing when the input stays unsteady, or the acquisition fails.
 std::optional<float> Cal_Measure(int channel);
-// A pass that gave no record stops the calibration step: the box says why. True when it did.
+// A pass that gave no record holds the calibration, with a box that asks for the power to be switched off, until it
+// is. False when the pass gave one.
 bool Cal_AcquireFailStop(bool passed);
 
 // By converter slot.

@@ -62,8 +62,8 @@ void Run(AppState kind) {
     // The script reads bare replies; the remote interfaces get their headers back afterwards.
     const std::uint8_t replyHeader = SystemSettings.altReplyHeaderFlag;
     SystemSettings.altReplyHeaderFlag = 0;
-    // What the script changes is not undone by the autoset menu's Undo afterwards.
-    Autoset_DropUndo();
+    // What the script changes ends autoranging, as a change by hand does.
+    Autorange_Cancel(ManualChange::Any);
     AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
     LuaDso_ResetScreen();
     Acq_RequestRunStateWait(RunControl::Hold, false);

@@ -10,6 +10,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_format.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/trigger/level_limits.h"
@@ -183,10 +184,24 @@ int MathDigitsClass() {
     return index >= 0 && index < LongSeriesEnd ? (index + FirstOfNextPrefix) / ScalesPerPrefix : BeyondClass;
 }
 
+// The spectrum view writes a level as its own readouts are written: decibels on the short row of prefixes, which
+// starts at micro, everything else on the long one, which starts at pico.
+std::string SpectrumLevelText(float value, const MathUnitFamily& family) {
+    constexpr int ShortRowStart = 2, ShortRowLast = 3, LongRowLast = 8;
+    const int rowStart = Math_HasLogarithmicUnit() ? ShortRowStart : 0;
+    const int rowLast = Math_HasLogarithmicUnit() ? ShortRowLast : LongRowLast;
+    const int start =
+        std::clamp(std::clamp(MathDigitsClass(), family.firstPrefix, family.lastPrefix) - rowStart, 0, rowLast);
+    value /= static_cast<float>(std::pow(1000.0, start + rowStart - NoPrefix));
+    const SiMantissa mantissa = Fmt_SiMantissaMath(value, start);
+    return Search_WriteLevelText(Fmt_StripTrailingZeros(mantissa.text), mantissa.prefix + rowStart);
+}
+
 // Three decimals under the largest prefix of the family that leaves a whole part, as far as the family reaches,
 // moving from the digits class of the math scale.
 std::string MathLevelText(float value) {
     const MathUnitFamily& family = MathUnitText[Index(MathUnit())];
+    if (DisplayModeState == DisplayMode::Spectrum) return SpectrumLevelText(value, family);
     if (value == 0) return Search_WriteLevelText("0", NoPrefix);
     int prefix = std::clamp(MathDigitsClass(), family.firstPrefix, family.lastPrefix);
     value /= static_cast<float>(std::pow(1000.0, prefix - NoPrefix));

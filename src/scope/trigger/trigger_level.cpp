@@ -335,6 +335,8 @@ void Trig_WriteChannelLevels(int channel) {
     const bool bus = Trigger.type == TriggerType::Bus;
     if (firstStage) Trig_WriteLevel(LevelKind::FirstStage, 0);
     if (bus) {
+        // The level writers of the bus type write the threshold that its menu edits; the channel's own follows.
+        Trig_WriteBothLevels(SharedTriggerSlot);
         Trig_WriteBusThreshold(channel);
     } else if (Trigger.source == source || Trigger.alternate) {
         Trig_WriteBothLevels(Trig_LevelSlot(source));

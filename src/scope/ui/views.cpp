@@ -240,8 +240,7 @@ void Menu_EnterXYView(SideMenu /*menuId*/, int key) {
     DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
     Menu_RefreshAfterLayoutChange();
     Disp_SelectFirstXyPair();
-    // The view changes the settings too much for the setup of before the last autoset to come back.
-    Autoset_DropUndo();
+    Autorange_Cancel(ManualChange::Any);
     Autorange_Cancel(ManualChange::Any);
 
     const int fastest = Hor_GetMinScaleIndex(AcqCtrlImages.plannedColumn);

@@ -139,9 +139,13 @@ void Chan_SetDisplay(int channel, bool on) {
     // layout: the split windows' own plans stand on that column, and would keep the old channel count's without it.
     Hor_PlanSampling(DisplayMode::Normal);
     if (DisplayModeState == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);
-    // The channels that are on take their own positions where they have them, once the switch changed how many are on;
-    // with none left on, or none changed, the main window's position stands.
+    // The channels that are on take their own plans and positions where they have them, once the switch changed how
+    // many are on; with none left on, or none changed, the main window's position stands.
     if (ActiveChannelCount != activeBefore && ActiveChannelCount != 0) {
+        if (Trigger.alternate || Disp_IsSplitLayout()) {
+            for (int shown = 0; shown < Sys_AnalogChannelCount; ++shown)
+                if (Channels[shown].display) Hor_PlanWindowSampling(shown);
+        }
         Hor_ApplyShownPositions();
     } else {
         Hor_ApplyPosition(DisplayMode::Normal);

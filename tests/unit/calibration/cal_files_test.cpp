@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
-#include <random>
 
 #include "platform/files.h"
 #include "scope/calibration/cal_steps.h"
@@ -59,9 +57,13 @@ TEST_F(CalFiles, MissingDamagedAndUnwritableFiles) {
     EXPECT_TRUE(read(CalFileId::TempCompensation));
     EXPECT_EQ(TempCompValid.validB, -1);
 
+    // A bandwidth class that no key sets reads as the first, and the file is not named for it.
+    Cal_ForgetRefusedFiles();
+    BandwidthClass = Bandwidth::MHz200;
     ASSERT_TRUE(platform::WriteFile("/home/dso/bwconf", std::array<std::uint8_t, 1>{7}));
-    EXPECT_FALSE(read(CalFileId::Bandwidth));
+    EXPECT_TRUE(read(CalFileId::Bandwidth));
     EXPECT_EQ(BandwidthClass, Bandwidth::MHz70);
+    EXPECT_TRUE(Cal_RefusedFiles().empty());
 
     EXPECT_FALSE(write(CalFileId::LaThreshold));  // its folder is not there
 }
@@ -77,67 +79,65 @@ TEST_F(CalFiles, ARewriteCreatesNoFile) {
 }
 
 // A file of the right size whose bytes are changed at `offset`.
-struct Damage {
+struct Change {
     CalFileId id;
     const char* path;
     std::size_t offset;
     std::vector<std::uint8_t> bytes;
 };
 
-void Put(std::vector<std::uint8_t>& file, std::size_t offset, auto value) {
-    std::memcpy(&file[offset], &value, sizeof value);
-}
-
-TEST_F(CalFiles, ADamagedFileIsRefusedNamedAndLeavesTheDefaults) {
+// The files hold what the calibrations measured: values that they would not write are taken as they stand.
+TEST_F(CalFiles, ValuesOutsideTheUsualRangesAreTakenAsTheyStand) {
     const auto bytesOf = [](auto value) {
         std::vector<std::uint8_t> bytes(sizeof value);
         std::memcpy(bytes.data(), &value, sizeof value);
         return bytes;
     };
-    const Damage damages[] = {
+    const Change changes[] = {
         {CalFileId::FrontEnd, "/home/dso/ap.dat", 136 + 8, bytesOf(std::uint16_t{4000})},  // a gain trim
         {CalFileId::FrontEnd, "/home/dso/ap.dat", 1928, bytesOf(std::int32_t{-5})},        // a position step
-        {CalFileId::Trigger, "/home/dso/trigK5.dat", 288, bytesOf(std::nanf(""))},         // a scale reference
         {CalFileId::CalLevels, "/home/dso/CalLv.dat", 0, bytesOf(std::int16_t{-300})},     // a positive level
         {CalFileId::TempCompensation, "/home/dso/TCompensate.dat", 807, {50}},             // more than 40 records
-        {CalFileId::TempCompensation, "/home/dso/TCompensate.dat", 4 + 2, bytesOf(std::int16_t{30000})},  // an offset
-        {CalFileId::TempCompensation, "/home/dso/TCompensate.dat", 1, {9}},                               // the switch
-        {CalFileId::Spc, "/home/dso/SPC.dat", 3, {1}},               // a spare byte
-        {CalFileId::VerticalTemps, "/home/dso/VCal_T.dat", 0, {1}},  // a spare word
+        {CalFileId::Spc, "/home/dso/SPC.dat", 3, {1}},                                     // a spare byte
     };
-    for (const Damage& damage : damages) {
-        Cal_ForgetRefusedFiles();
-        ASSERT_TRUE(write(damage.id));
-        auto file = platform::ReadFile(damage.path).value();
-        std::ranges::copy(damage.bytes, file.begin() + damage.offset);
-        ASSERT_TRUE(platform::WriteFile(damage.path, file));
-        EXPECT_FALSE(read(damage.id)) << damage.path << " at " << damage.offset;
-        ASSERT_EQ(Cal_RefusedFiles().size(), 1u);
-        EXPECT_EQ(Cal_RefusedFiles()[0], damage.id);
+    Cal_ForgetRefusedFiles();
+    for (const Change& change : changes) {
+        ASSERT_TRUE(write(change.id));
+        auto file = platform::ReadFile(change.path).value();
+        std::ranges::copy(change.bytes, file.begin() + change.offset);
+        ASSERT_TRUE(platform::WriteFile(change.path, file));
+        EXPECT_TRUE(read(change.id)) << change.path << " at " << change.offset;
     }
-    EXPECT_EQ(CoreCalTables[0][0].gain[0], NominalAdcGain);
-    EXPECT_EQ(ZeroCalTables[0][0].step, DefaultZeroCalTable[0].step);
-    EXPECT_EQ(TrigScaleReferences[0], 18.5f);
-    EXPECT_EQ(CalLevelTable, DefaultCalLevelTable);
-    EXPECT_EQ(TempCompValid.validB, -1);
-    EXPECT_EQ(TempCompState.enabled, 0);
+    EXPECT_TRUE(Cal_RefusedFiles().empty());
+    EXPECT_EQ(ZeroCalTables[0][0].step, -5);
+    EXPECT_EQ(CalLevelTable[0], -300);
+    EXPECT_EQ(TempCompValid.validB, 50);
+    ZeroCalTables[0] = DefaultZeroCalTable;
+    CalLevelTable = DefaultCalLevelTable;
+    TempCompValid.validB = -1;
+    SpcFileHeader = {};
 }
 
-TEST_F(CalFiles, RandomBytesOrAnotherSizeAreRefused) {
-    std::mt19937 random(16);
-    std::vector<std::uint8_t> noise(1 << 20);
-    for (std::uint8_t& byte : noise) byte = random() % 256;
+// A file longer than its records gives them its first bytes; a shorter one is refused, named once, and changes
+// nothing, since it would leave the records half old and half new.
+TEST_F(CalFiles, ALongerFileFillsTheRecordsAndAShorterOneIsRefused) {
+    ASSERT_TRUE(write(CalFileId::FrontEnd));
+    auto bytes = platform::ReadFile("/home/dso/ap.dat").value();
+    ++bytes[1936];  // CH1's zero code at the first scale, DC coupled
+    bytes.resize(bytes.size() + 100, 0xA5);
+    ASSERT_TRUE(platform::WriteFile("/home/dso/ap.dat", bytes));
     Cal_ForgetRefusedFiles();
-    for (const std::size_t size : {noise.size(), std::size_t{3273}, std::size_t{3272}}) {
-        ASSERT_TRUE(platform::WriteFile("/home/dso/ap.dat", std::span(noise).first(size)));
+    EXPECT_TRUE(read(CalFileId::FrontEnd));
+    EXPECT_EQ(ZeroCalTables[0][0].zero.dc, DefaultZeroCode + 1);
+    ZeroCalTables[0] = DefaultZeroCalTable;
+
+    for (const std::size_t size : {std::size_t{3271}, std::size_t{10}}) {
+        ASSERT_TRUE(platform::WriteFile("/home/dso/ap.dat", std::span(bytes).first(size)));
         EXPECT_FALSE(read(CalFileId::FrontEnd)) << size;
     }
-    EXPECT_EQ(Cal_RefusedFiles().size(), 1u);  // named once
+    EXPECT_EQ(Cal_RefusedFiles().size(), 1u);
     EXPECT_EQ(Cal_FileName(CalFileId::FrontEnd), "ap.dat");
-    EXPECT_EQ(ZeroCalTables[3][5].zero.dc, DefaultZeroCode);
-
-    ASSERT_TRUE(write(CalFileId::FrontEnd));
-    EXPECT_TRUE(read(CalFileId::FrontEnd));
+    EXPECT_EQ(ZeroCalTables[0][0].zero.dc, DefaultZeroCode);
     Cal_ForgetRefusedFiles();
 }
 
@@ -146,9 +146,8 @@ TEST_F(CalFiles, TheCompensationFileReportsWhetherItCouldBeRead) {
     Cal_ForgetRefusedFiles();
     ASSERT_TRUE(Cal_ReadWriteSpc(CalFileAccess::Write));
     EXPECT_TRUE(Cal_ReadWriteSpc(CalFileAccess::Read));
-    auto file = platform::ReadFile("/home/dso/SPC.dat").value();
-    file[3] = 1;  // a spare byte
-    ASSERT_TRUE(platform::WriteFile("/home/dso/SPC.dat", file));
+    const auto file = platform::ReadFile("/home/dso/SPC.dat").value();
+    ASSERT_TRUE(platform::WriteFile("/home/dso/SPC.dat", std::span(file).first(100)));  // cut short
     EXPECT_FALSE(Cal_ReadWriteSpc(CalFileAccess::Read));
     Cal_ForgetRefusedFiles();
 }

@@ -83,20 +83,22 @@ private:
     const decltype(Channels) channels_ = Channels;
 };
 
-// The XY view drops the undo of the last autoset: after it, the undo leaves the settings as they are.
-TEST_F(Views, TheXyViewDropsTheAutosetUndo) {
+// The XY view ends autoranging, as a change by hand does. The autoset's snapshot outlives it: Undo goes back to the
+// setup of before the run, as after any change, and again when it is pressed again.
+TEST_F(Views, TheAutosetUndoOutlivesTheXyView) {
+    MainTimebase.index = 20;
+    Autoset_SaveUndo();
     for (const bool throughXy : {false, true}) {
         SCOPED_TRACE(throughXy ? "through the XY view" : "straight");
-        MainTimebase.index = 20;
-        Autoset_SaveUndo();
         MainTimebase.index = 12;
         if (throughXy) {
+            AutorangeOn = true;
             Menu_EnterXYView(SideMenu::None, 0);
+            EXPECT_FALSE(AutorangeOn);
             Menu_LeaveXYView(SideMenu::None, 0);
         }
-        const int kept = MainTimebase.index;
         Autoset_Undo();
-        EXPECT_EQ(MainTimebase.index, throughXy ? kept : 20);
+        EXPECT_EQ(MainTimebase.index, 20);
     }
 }
 

@@ -91,7 +91,7 @@ void SetSecondsPerDivision(RemoteInterface& remote) {
     if (std::abs(target - stepped.index) >= LongestStride) Hor_StepScale(MiddleTimebase - stepped.index);
     if (target != stepped.index) Hor_StepScale(target - stepped.index);
     const bool attained = target == Menu_GetModeTimebase().index;
-    Autoset_DropUndo();
+    Autorange_Cancel(ManualChange::Horizontal);
     Acq_RestartAndWait();
     PanelPaintFlags.raise(Panel::Timebase);
     Menu_CloseAll();
