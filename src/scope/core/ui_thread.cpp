@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "base/soft_timer.h"
+#include "platform/board/display_registers.h"
 #include "platform/board/panel.h"
 #include "platform/log.h"
 #include "platform/threads.h"
@@ -38,6 +39,7 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/acq_badges.h"
 #include "scope/display/display_hardware.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/display/label_tags.h"
 #include "scope/display/layout.h"
@@ -85,6 +87,7 @@ constexpr auto TurnPause = 500us;
 // The exit status when the window kit cannot be opened, apart from the start-up's own failures (status 1).
 constexpr int NoScreenExitStatus = -1;
 constexpr int TemperatureSamplesPerReading = 2000;
+constexpr GrColour TextBackground = Rgb(128, 0, 0);
 
 // ---- Start-up
 
@@ -159,6 +162,8 @@ void StartUi() {
     OpenScreen();
     Sys_PrepareUiThread();
     Fpga_WriteStartupDefaults();
+    // The display controller is started once more, now that the window set of the layout is shown.
+    DispCtrlRegs.write(platform::display::Control, platform::display::ControlRun);
     Key_TestInit();
     SysUtil_ReadSerialAndBrand();
     LoadCalibration();
@@ -185,6 +190,10 @@ void StartUi() {
     Fm_MountRemoteDisk();
     Acq_SetPassFailOutput(false);
     Sys_ComposePowerOnReport();
+    // The shared text context starts as white on maroon; drawers that want no background say so.
+    GrSetGCForeground(Gui_GcText, Colour::White);
+    GrSetGCUseBackground(Gui_GcText, true);
+    GrSetGCBackground(Gui_GcText, TextBackground);
     App_PrepareUi();
     Menu_SyncValueEntryTable();
     Sys_ShowStartupBusy(false);
