@@ -47,11 +47,13 @@
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/display/screen_saver.h"
+#include "scope/display/top_row.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/backup.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/front_end.h"
 #include "scope/hw/ps_tuning.h"
+#include "scope/hw/rtc.h"
 #include "scope/hw/temperature.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
@@ -265,6 +267,7 @@ AutoSaveCountdown AutoSave;
 constexpr int TurnsToFirstTemperatureTick = 50;
 constexpr int TurnsPerTemperatureTick = 100;
 constexpr int TemperatureTicksPerCheck = 16;
+constexpr int TemperatureTicksPerClockTake = 2;
 int TemperatureCountdown = TurnsToFirstTemperatureTick;
 std::uint8_t TemperatureTicks = 0;
 
@@ -272,11 +275,17 @@ void ServiceAutoSave() {
     if (Sys_AutoSaveTurn(AutoSave, SettingsChanged, CalRunning)) SaveChangedSettings();
 }
 
-// The clock on the screen repaints on its own one-second timer (Disp_TickDateTime), not here.
+// Every second tick takes the calendar time for the screen; the clock's readout repaints on its own timer.
 void Sys_ServiceTemperature() {
     if (--TemperatureCountdown > 0) return;
     TemperatureCountdown = TurnsPerTemperatureTick;
-    if (++TemperatureTicks % TemperatureTicksPerCheck == 0) Cal_TcSaveWarmTemp();
+    ++TemperatureTicks;
+    if (TemperatureTicks % TemperatureTicksPerClockTake == 0) {
+        std::tm now{};
+        Hw_GetLocalTime(now);
+        StartTimeClock = std::mktime(&now);
+    }
+    if (TemperatureTicks % TemperatureTicksPerCheck == 0) Cal_TcSaveWarmTemp();
 }
 
 // ---- The turn
