@@ -82,6 +82,8 @@ void RunHandler(RemoteInterface& remote) {
 }
 
 void Rmt_ExecuteQueuedCommand(RemoteInterface& remote) {
+    // A message that was waiting for its box before the command came, a script's for one, is still shown.
+    const bool messageWaiting = PanelPaintFlags.test(Panel::MessageBox);
     RemoteBusy = true;
     // A filtered command is completed without an error, and changed nothing.
     if (PassesApplicationGate(remote)) {
@@ -92,7 +94,7 @@ void Rmt_ExecuteQueuedCommand(RemoteInterface& remote) {
     // A command shows no message box of its own, but a key that it pressed for the user does, and so does the
     // generator's load, which tells why a source could not be taken.
     const int id = remote.command.def->id;
-    if (id != KeyboardCodeCommand && id != AwgLoadWaveCommand) {
+    if (id != KeyboardCodeCommand && id != AwgLoadWaveCommand && !messageWaiting) {
         PanelPaintFlags.clear(Panel::MessageBox);
     }
 }
