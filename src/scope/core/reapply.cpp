@@ -182,7 +182,6 @@ void Sys_ApplyAllSettings() {
     Bus_LoadDecodedParallelAssignment();
     La_LoadProbeCalibration();
     La_ApplyPodThresholds();
-    La_ApplyDigitalTrigger();
     Awg_FgenApplyAll();
     Gui_RebuildBadges();
     if (HwPresence.generator) Awg_ResetBackend();
