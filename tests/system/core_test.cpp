@@ -303,6 +303,19 @@ TEST(UsbKeyboard, TurnsTheKnobsOfTheChosenChannel) {
 }
 
 // On the two-channel model Alt with 3 chooses no channel, so the arrows stay with the one chosen before.
+// Home zeroes the position of the channel that Alt chose, End the horizontal position.
+TEST(UsbKeyboard, HomeAndEndZeroThePositions) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    PlugKeyboard(scope);
+    scpi.set("CHANnel2:DISPlay ON");
+    scpi.set("CHANnel2:POSition 1.5");
+    scpi.set("TIMebase:POSition 2E-5");
+    scope.sim("keyboard press alt+2 home end");
+    EXPECT_TRUE(Eventually([&] { return std::stod(scpi.query("CHANnel2:POSition?")) == 0.0; }));
+    EXPECT_TRUE(Eventually([&] { return std::stod(scpi.query("TIMebase:POSition?")) == 0.0; }));
+}
+
 TEST(UsbKeyboard, AltWithThreeKeepsTheChosenChannelOnTheTwoChannelModel) {
     Instrument scope({.channels = 2});
     PlugKeyboard(scope);

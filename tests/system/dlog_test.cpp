@@ -209,9 +209,9 @@ TEST(TimedSaving, TheSourceListStopsAtAllAndLeavesNoLsfForADigitalChannel) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("SAVe:WAVEform:FILEFormat?") == "LSF"; }));
 }
 
-// A client that locked the panel and then started a run gets the panel back for the user while the run goes on:
-// the run holds other settings off, but not the unlock, and the default key then ends the run.
-TEST(TimedSaving, ARunLetsTheClientUnlockThePanel) {
+// While a run goes on with its menu shown, a client's settings are held off, its unlock too; the run's stop passes,
+// and the panel can then be given back.
+TEST(TimedSaving, ARunHoldsOffEverythingButItsStop) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
     scpi.set("TIMebase:SCALe 5E-4");
@@ -219,13 +219,17 @@ TEST(TimedSaving, ARunLetsTheClientUnlockThePanel) {
     scpi.set("DATALOG:DURation 300");
     scpi.set("DATALOG:STATe ON");
     ASSERT_EQ(scpi.query("DATALOG:STATe?"), "ON");
-    EXPECT_EQ(scpi.errorOf("SYSTem:LOCK ON"), 0);  // skipped: a lock is still held off
-    EXPECT_EQ(scpi.errorOf("SYSTem:LOCK OFF"), 0);
-    EXPECT_EQ(scpi.query("SYSTem:LOCK?"), "OFF");
+    EXPECT_EQ(scpi.errorOf("SYSTem:LOCK OFF"), 0);  // skipped, and no error for it
+    EXPECT_EQ(scpi.query("SYSTem:LOCK?"), "ON");
+    EXPECT_EQ(scpi.errorOf("TIMebase:SCALe 1E-3"), 0);
     EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04");
-    scope.press("default");
-    EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:STATe?") == "OFF"; }, 10s));
-    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "1.000E-05");
+    scpi.set("DATALOG:STATe OFF");
+    EXPECT_EQ(scpi.query("DATALOG:STATe?"), "OFF");
+    scpi.set("SYSTem:LOCK OFF");
+    EXPECT_EQ(scpi.query("SYSTem:LOCK?"), "OFF");
+    // With the run over, the menu no longer holds anything off.
+    scpi.set("TIMebase:SCALe 1E-3");
+    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "1.000E-03");
 }
 
 // APP, the launcher, and the data log in it: the fourth application, started by two presses of Select.

@@ -108,12 +108,15 @@ void ToggleSegmentPlay() {
     SegmentStatSettings.playing = !SegmentStatSettings.playing;
     if (SegmentStatSettings.playing) {
         MenuKeyState[BottomMenu::Segments].knobKey = CurrentSegmentKey;
+        Menu_RequestSideItemRedraw(CurrentSegmentKey);
+        Menu_RequestSideItemRedraw(CurrentSegmentKey + 1);
         if (std::exchange(SegRestartPending, false)) {
             SegmentStatSettings.current = 0;  // the first step goes to segment 1
             SegmentStatSettings.playStep = 1;
         }
     }
     PanelPaintFlags.raise(Panel::SegmentCounter);
+    SegRunGlyphState = SegRunGlyph::RunTriangle;
 }
 
 // On the model whose external trigger input borrows a converter, only one channel fits beside it.

@@ -33,7 +33,8 @@ bool IsFftShown() { return MathSettings.shown && Math_IsFftKind(); }
 void Print() {
     if (!(HardcopySettings.flags & HardcopyPrinterReady)) return Msg_Show(Message::PrinterNotReady);
     Save_QuickSave(HardcopyMode::Print, HardcopySettings.flags);
-    if (!Dps_IsPrinterReady()) return Msg_Show(Message::PrinterBusy);
+    PrintPending = Dps_IsPrinterReady();
+    if (!PrintPending) return Msg_Show(Message::PrinterBusy);
     Ptp_RequestPrint();
 }
 

@@ -36,12 +36,12 @@ struct NoteField {
     int boxWidth;
 };
 constexpr std::array<NoteField, 6> Fields{{
-    {N_("Project"), 30, 264},
+    {"Project", 30, 264},
     {"Ch1", 30, 264},
     {"Ch2", 30, 264},
     {"Ch3", 30, 264},
     {"Ch4", 30, 264},
-    {N_("Note"), 50, 424},
+    {"Note", 50, 424},
 }};
 constexpr int FieldCount = static_cast<int>(Fields.size());
 constexpr int FirstChannelField = 1;
@@ -186,7 +186,7 @@ void Key_NotesDrawWindow() {
     Gui_DrawBevelBox(NotesState.window, Colour::DarkGrey, 0, 0, WindowBox.width, WindowBox.height);
     for (int field = 0; field < FieldCount; ++field) {
         const GrColour colour = FieldExists(field) ? Colour::Text : Colour::Grey;
-        DrawText(colour, LabelX, BoxY(field) + BaselineInBox, Format("%s:", Translate(Fields[field].name).c_str()));
+        DrawText(colour, LabelX, BoxY(field) + BaselineInBox, Format("%s:", Fields[field].name));
     }
     DrawText(Navy, LabelX, FooterBaseline, "--- [F10] : Save  ---  [ESC] : Exit ---");
     for (int field = 0; field < FieldCount; ++field) RepaintField(field);

@@ -173,8 +173,6 @@ void Sys_ApplyAllSettings() {
 
     Hor_RefreshHardcopyLeds();
     Disp_UpdateGraticuleColour();
-    // A recalled setup starts the logic-analyzer module afresh, as power-on does.
-    La_InitModule();
     La_ApplyDigitalDisplay();
     La_ApplyDisplayMode();
     // Raised, not set as a whole: the marker requests of the channel and reference steps above must stay.
@@ -184,7 +182,6 @@ void Sys_ApplyAllSettings() {
     Bus_LoadDecodedParallelAssignment();
     La_LoadProbeCalibration();
     La_ApplyPodThresholds();
-    La_ApplyDigitalTrigger();
     Awg_FgenApplyAll();
     Gui_RebuildBadges();
     if (HwPresence.generator) Awg_ResetBackend();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <semaphore>
 #include <vector>
@@ -154,8 +155,11 @@ std::string Sys_SoundStartLine(SoundKind kind, const SoundParams& params) {
 void Sys_SoundConfigure(Playback& playback) {
     const SoundParams& params = playback.params;
     playback.toEightBits = playback.ask(platform::SoundSampleSizeRequest, params.bits) != params.bits;
-    if (playback.toEightBits && (params.bits != 16 || playback.ask(platform::SoundSampleSizeRequest, 8) != 8)) {
+    if (playback.toEightBits && params.bits != 16) {
         return playback.fail(Format("unable to set %d bit sample size", params.bits));
+    }
+    if (playback.toEightBits && playback.ask(platform::SoundSampleSizeRequest, 8) != 8) {
+        return playback.fail("unable to set 8 bit sample size!");
     }
     if (playback.toEightBits) platform::Trace("unable to set %d bit sample size; playing 8 bit", params.bits);
     const int stereo = playback.ask(platform::SoundStereoRequest, params.stereo ? 1 : 0);
@@ -494,9 +498,14 @@ SoundFailure Sys_SoundPlayThrough(platform::Device& device, const std::string& p
     if (blockSize < SmallestBlockSize || blockSize > LargestBlockSize) {
         return {.reason = Format("Invalid audio buffers size %d", blockSize), .subject = SoundFailure::Subject::None};
     }
-    Playback playback(device, static_cast<std::size_t>(blockSize));
-    Sys_SoundPlayFile(playback, path);
-    return {.reason = playback.error, .subject = playback.subject};
+    std::optional<Playback> playback;
+    try {
+        playback.emplace(device, static_cast<std::size_t>(blockSize));
+    } catch (const std::bad_alloc&) {
+        return {.reason = "unable to allocate input/output buffer"};
+    }
+    Sys_SoundPlayFile(*playback, path);
+    return {.reason = playback->error, .subject = playback->subject};
 }
 
 std::string Sys_SoundFailureLine(const SoundFailure& failure, const std::string& path) {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "base/soft_timer.h"
+#include "platform/board/display_registers.h"
 #include "platform/board/panel.h"
 #include "platform/log.h"
 #include "platform/threads.h"
@@ -38,6 +39,7 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/acq_badges.h"
 #include "scope/display/display_hardware.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/display/label_tags.h"
 #include "scope/display/layout.h"
@@ -45,11 +47,13 @@
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/display/screen_saver.h"
+#include "scope/display/top_row.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/backup.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/front_end.h"
 #include "scope/hw/ps_tuning.h"
+#include "scope/hw/rtc.h"
 #include "scope/hw/temperature.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
@@ -85,6 +89,7 @@ constexpr auto TurnPause = 500us;
 // The exit status when the window kit cannot be opened, apart from the start-up's own failures (status 1).
 constexpr int NoScreenExitStatus = -1;
 constexpr int TemperatureSamplesPerReading = 2000;
+constexpr GrColour TextBackground = Rgb(128, 0, 0);
 
 // ---- Start-up
 
@@ -159,6 +164,8 @@ void StartUi() {
     OpenScreen();
     Sys_PrepareUiThread();
     Fpga_WriteStartupDefaults();
+    // The display controller is started once more, now that the window set of the layout is shown.
+    DispCtrlRegs.write(platform::display::Control, platform::display::ControlRun);
     Key_TestInit();
     SysUtil_ReadSerialAndBrand();
     LoadCalibration();
@@ -185,6 +192,10 @@ void StartUi() {
     Fm_MountRemoteDisk();
     Acq_SetPassFailOutput(false);
     Sys_ComposePowerOnReport();
+    // The shared text context starts as white on maroon; drawers that want no background say so.
+    GrSetGCForeground(Gui_GcText, Colour::White);
+    GrSetGCUseBackground(Gui_GcText, true);
+    GrSetGCBackground(Gui_GcText, TextBackground);
     App_PrepareUi();
     Menu_SyncValueEntryTable();
     Sys_ShowStartupBusy(false);
@@ -256,6 +267,7 @@ AutoSaveCountdown AutoSave;
 constexpr int TurnsToFirstTemperatureTick = 50;
 constexpr int TurnsPerTemperatureTick = 100;
 constexpr int TemperatureTicksPerCheck = 16;
+constexpr int TemperatureTicksPerClockTake = 2;
 int TemperatureCountdown = TurnsToFirstTemperatureTick;
 std::uint8_t TemperatureTicks = 0;
 
@@ -263,11 +275,17 @@ void ServiceAutoSave() {
     if (Sys_AutoSaveTurn(AutoSave, SettingsChanged, CalRunning)) SaveChangedSettings();
 }
 
-// The clock on the screen repaints on its own one-second timer (Disp_TickDateTime), not here.
+// Every second tick takes the calendar time for the screen; the clock's readout repaints on its own timer.
 void Sys_ServiceTemperature() {
     if (--TemperatureCountdown > 0) return;
     TemperatureCountdown = TurnsPerTemperatureTick;
-    if (++TemperatureTicks % TemperatureTicksPerCheck == 0) Cal_TcSaveWarmTemp();
+    ++TemperatureTicks;
+    if (TemperatureTicks % TemperatureTicksPerClockTake == 0) {
+        std::tm now{};
+        Hw_GetLocalTime(now);
+        StartTimeClock = std::mktime(&now);
+    }
+    if (TemperatureTicks % TemperatureTicksPerCheck == 0) Cal_TcSaveWarmTemp();
 }
 
 // ---- The turn

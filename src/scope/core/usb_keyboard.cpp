@@ -12,13 +12,18 @@
 #include "base/flags.h"
 #include "platform/board/board.h"
 #include "platform/board/input.h"
+#include "scope/acq/requests.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/core/notes_editor.h"
 #include "scope/core/panel_reader.h"
 #include "scope/core/ui_thread.h"
+#include "scope/horizontal/position.h"
 #include "scope/storage/files/keypad.h"
 #include "scope/storage/save_dispatch.h"
+#include "scope/ui/menu_state.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/position.h"
 
 namespace {
 
@@ -173,10 +178,8 @@ constexpr Binding PlainBindings[] = {
     {KEY_PAUSE, Key::RunStop},
     {KEY_UP, Key::Ch1PositionKnob, 1},
     {KEY_DOWN, Key::Ch1PositionKnob, -1},
-    {KEY_HOME, Key::Ch1PositionPush},
     {KEY_LEFT, Key::HorizontalPositionKnob, 1},
     {KEY_RIGHT, Key::HorizontalPositionKnob, -1},
-    {KEY_END, Key::HorizontalPositionPush},
     {KEY_PAGEUP, Key::LevelKnob, 1},
     {KEY_PAGEDOWN, Key::LevelKnob, -1},
     {KEY_INSERT, Key::VariableKnob, 1},
@@ -233,8 +236,6 @@ constexpr int NotesKey = KEY_ESC;
 constexpr int SaveWaveformKey = KEY_F3 - FunctionKeyBase;
 
 Key OfChosenChannel(Key key) {
-    constexpr std::array Pushes{Key::Ch1PositionPush, Key::Ch2PositionPush, Key::Ch3PositionPush, Key::Ch4PositionPush};
-    if (key == Key::Ch1PositionPush) return Pushes[UsbKbdChannel];
     return key == Key::Ch1PositionKnob || key == Key::Ch1ScaleKnob ? Nth(key, UsbKbdChannel) : key;
 }
 
@@ -278,7 +279,23 @@ bool KeypadTakes(int code) {
 
 void Key_UsbShiftKey(int code) { Inject(ShiftBindings, code); }
 
+// Home and End zero a position at once, as the position pushes of the panel do, without the key handler's filters.
+// A panel locked by a remote client stays locked to the keyboard too.
+void ZeroChannelPosition() {
+    if (PanelLocked) return;
+    Chan_ZeroPosition(UsbKbdChannel);
+    if (Channels[UsbKbdChannel].display) Acq_RestartAndWait();
+}
+
+// In the zoom menu the zoom position, else the main window or the picked window of a split layout.
+void ZeroHorizontalPosition() {
+    if (PanelLocked) return;
+    Hor_ResetPosition(MenuState.bottom == BottomMenu::Zoom ? BottomMenu::Zoom : BottomMenu::Acquire, NoSoftKey);
+}
+
 void Key_UsbPlainKey(int code) {
+    if (code == KEY_HOME) return ZeroChannelPosition();
+    if (code == KEY_END) return ZeroHorizontalPosition();
     if (NotesEditorOpenFlag && NotesEditorTakes(code)) return;
     if (Fm_IsKeypadOpen() && KeypadTakes(code)) return;
     if (Inject(PlainBindings, code)) return;

@@ -225,7 +225,13 @@ void Sys_StepGpibAddress(int steps, int key) {
     if (AppliedRole() == PortRole::Host) Rmt_SetGpibAddress(GpibSettings.address);
 }
 
+// On the USB device port's page the address needs the adapter's module; without the companion link's power output
+// the page has one key less above it.
 void Sys_KnobGpibAddress(int steps) {
-    if (MenuState.side == SideMenu::UsbDevicePort) return Sys_StepGpibAddress(steps, UsbPortAddressKey);
+    if (MenuState.side == SideMenu::UsbDevicePort) {
+        if (!InstalledModules[FunctionModule::GpibAdapter]) return;
+        const bool withPowerOut = InstalledModules[FunctionModule::CompanionLink];
+        return Sys_StepGpibAddress(steps, withPowerOut ? UsbPortAddressKey : UsbPortAddressKey - 1);
+    }
     if (MenuState.side == SideMenu::InputOutput) Sys_StepGpibAddress(steps, InputOutputAddressKey);
 }

@@ -18,6 +18,8 @@ void Disp_DelayDateTimeRepaint();
 // The local time as the clock last read it, so that what is stamped with it agrees with the screen; read now before the
 // clock was first painted. Any thread.
 std::tm Disp_LastClockTime();
+// The calendar time as the UI turn last took it, every 200 of its turns. UI thread only.
+inline std::time_t StartTimeClock = 0;
 
 // A readout of fewer than 8 characters is padded with blanks to 8; an empty one stays empty.
 std::string Disp_PadRateText(std::string_view text);

@@ -13,6 +13,7 @@
 #include "scope/remote/commands/command_table.h"
 #include "scope/seams/sweep_hooks.h"
 #include "scope/seams/timed_save_hooks.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -53,17 +54,14 @@ RemoteQueueMessage* Rmt_TakeRequest() {
 // Tells the interface's thread that its command is done; the message is its own again, and may be gone at once.
 void Rmt_PostCompletion(RemoteQueueMessage& message) { message.news.post(); }
 
-// The client that locked the panel may always give it back: a run that held the unlock off would leave the panel
-// locked, its stop key too, for as long as the run lasts.
-bool ReleasesPanel(const RemoteInterface& remote) {
-    return remote.command.def->id == SystemLockCommand && !Scpi_GetSwitchParam(remote);
-}
-
-// A running data log or sweep lets through only queries, the command that stops it, and the panel's release.
+// While the data-log menu is current and its run goes on, or while a sweep runs, only queries and the command that
+// stops the run are carried out.
 bool PassesApplicationGate(const RemoteInterface& remote) {
     const ScpiCommand& command = remote.command;
-    if (command.isQuery || ReleasesPanel(remote)) return true;
-    if (Dlog_HoldsRemoteControl()) return command.def->id == DatalogStateCommand;
+    if (command.isQuery) return true;
+    if (MenuState.bottom == BottomMenu::DataLogging && Dlog_HoldsRemoteControl()) {
+        return command.def->id == DatalogStateCommand;
+    }
     return !Fra_IsSweepBusy() || command.def->id == FraStopCommand;
 }
 
@@ -87,8 +85,11 @@ void Rmt_ExecuteQueuedCommand(RemoteInterface& remote) {
     // A message that was waiting for its box before the command came, a script's for one, is still shown.
     const bool messageWaiting = PanelPaintFlags.test(Panel::MessageBox);
     RemoteBusy = true;
-    if (PassesApplicationGate(remote)) RunHandler(remote);
-    if (!remote.command.isQuery) SettingsChanged = true;
+    // A filtered command is completed without an error, and changed nothing.
+    if (PassesApplicationGate(remote)) {
+        RunHandler(remote);
+        if (!remote.command.isQuery) SettingsChanged = true;
+    }
     RemoteBusy = false;
     // A command shows no message box of its own, but a key that it pressed for the user does, and so does the
     // generator's load, which tells why a source could not be taken.

@@ -10,6 +10,8 @@ enum class PrintState : std::uint16_t {
     Ready = 3,    // a printer took the port and can print
 };
 inline PrintState PictBridgeState = PrintState::Off;
+// The hardcopy key handed its snapshot to the printer; cleared when the last press found no printer ready.
+inline bool PrintPending = false;
 
 // The device port becomes a printer port, and stops being one.
 void Dps_StartPrintThread();

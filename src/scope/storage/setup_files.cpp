@@ -17,6 +17,7 @@
 #include "scope/math/math_stage.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/dlog_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/search.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -206,6 +207,8 @@ int Recall_SetupAction() {
     Recall_SelectDisplayMode();
     Disp_ApplyAllSettings();
     Sys_ApplyAllSettings();
+    // A recalled setup starts the logic-analyzer module afresh, as power-on does.
+    La_InitModule();
     Search_RefreshSettingTexts();
     const bool referencesBack = ReloadReferences();
     Acq_RestartAndWait();

@@ -15,7 +15,8 @@ using namespace std::string_literals;
 
 struct Speaker : platform::Device {
     bool only8BitMono = false;
-    bool takesHalf = false;  // a device that takes only part of each block
+    bool noSampleSize = false;  // a device that takes no sample size at all
+    bool takesHalf = false;     // a device that takes only part of each block
     int blockSize = 6;
     int rate = 0;
     std::string heard;
@@ -26,6 +27,7 @@ struct Speaker : platform::Device {
         if (code == platform::SoundSpeedRequest) rate = value;
         if (only8BitMono && code == platform::SoundSampleSizeRequest) value = 8;
         if (only8BitMono && code == platform::SoundStereoRequest) value = 0;
+        if (noSampleSize && code == platform::SoundSampleSizeRequest) value = 4;
         StoreLittleEndian(argument, value);
         return 0;
     }
@@ -118,6 +120,21 @@ TEST(SoundPlayer, ABadFileEndsOnlyThePlayback) {
     speaker.takesHalf = true;
     EXPECT_EQ(speaker.play(Wave(1, 1, 8, 12, "abcdefghijkl")), "the sound device took only part of a block");
     EXPECT_EQ(speaker.heard, "abc") << "half of the first block, and nothing after it";
+}
+
+// A refused 16-bit size is tried again at 8 bits, and that second refusal is the one reported.
+TEST(SoundPlayer, ARefusedSampleSizeNamesTheSizeThatFailedLast) {
+    const std::pair<char, const char*> cases[] = {
+        {16, "unable to set 8 bit sample size!"},
+        {24, "unable to set 24 bit sample size"},
+        {8, "unable to set 8 bit sample size"},
+    };
+    for (const auto& [bits, error] : cases) {
+        Speaker speaker;
+        speaker.noSampleSize = true;
+        EXPECT_EQ(speaker.play(Wave(1, 1, bits, 2, "xy")), error) << int(bits);
+        EXPECT_EQ(speaker.heard, "");
+    }
 }
 
 // The console names what a failure is about: the device for what the device did, the file for the file, and

@@ -70,6 +70,7 @@
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "scope/storage/system_info.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/side_menus.h"
@@ -1278,11 +1279,22 @@ TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
     SystemSettings.usbPortMode = UsbPortMode::GpibAdapter;
     MenuState.side = MenuState.pendingSide = SideMenu::UsbDevicePort;
     Menu_SetKnobKey(5);
+    const ModuleSet modules = InstalledModules;
+    InstalledModules[FunctionModule::GpibAdapter] = InstalledModules[FunctionModule::CompanionLink] = true;
     GpibSettings.address = 3;
     Menu_DispatchKnob(-4);
     EXPECT_EQ(GpibSettings.address, 4);
     for (const int count : {1, 1, 1, 1, 1}) Menu_DispatchKnob(count);
     EXPECT_EQ(GpibSettings.address, 0);
+    // Without the adapter's module the page's knob steps nothing; without the companion link it acts one key higher.
+    InstalledModules[FunctionModule::GpibAdapter] = false;
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(GpibSettings.address, 0);
+    InstalledModules[FunctionModule::GpibAdapter] = true;
+    InstalledModules[FunctionModule::CompanionLink] = false;
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(GpibSettings.address, 0) << "the knob holds key 5, the address key of the page with the power output";
+    InstalledModules = modules;
     GpibSettings = {};
     SystemSettings = system;
 }

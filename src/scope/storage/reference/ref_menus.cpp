@@ -162,13 +162,13 @@ void RecomputeMathTakenFrom(int reference) {
     Acq_PlainPassAndWait(AcqJob::MathRecompute);
 }
 
-// The knob leaves a spectrum as it was taken. The scales step once an event and against the count, the vertical
-// position takes the count as it comes and the horizontal one its accelerated step, against the count.
+// The knob leaves a spectrum as it was taken. The scales and the vertical position step once an event, the scales
+// against the count; the horizontal position takes its accelerated step, against the count.
 void TurnVertical(int count) {
     const int reference = CurrentReference();
     if (IsSpectrumRef(reference)) return;
     const bool scale = RefVertKnobTarget == RefVerticalTarget::Scale;
-    Ref_VerticalKnob(reference, scale ? -Key_LimitCount(count) : count);
+    Ref_VerticalKnob(reference, scale ? -Key_LimitCount(count) : Key_LimitCount(count));
     if (scale) RecomputeMathTakenFrom(reference);
 }
 
