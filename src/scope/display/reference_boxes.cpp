@@ -85,8 +85,10 @@ void PaintRow() {
 void PaintInWindow(DrawableId& window, TraceSource source, GrXy corner) {
     if (!IsReference(source) || !RefShown(ReferenceOf(source))) return Gui_DestroyWindow(window);
 
-    // Made where the window's foot is free now; a measurement bar made later asks for the box to be made again.
-    KeepPanelWindow(window, {corner.x, corner.y, SplitBoxWidth, PanelHeight});
+    // Put where the window's foot is free now, also when the box exists: the bottom menu, the box bar and a
+    // measurement bar come and go over the foot of a lower window, and a box left where it was made would stand under
+    // them.
+    ShowPanelWindow(window, {corner.x, corner.y, SplitBoxWidth, PanelHeight});
     ComposeBox(window, SplitBoxWidth,
                [reference = ReferenceOf(source)](DrawableId scratch) { Panel_DrawRefBox(scratch, reference); });
 }

@@ -88,9 +88,9 @@ TEST_F(ReferenceBoxes, ABottomMenuPushesTheRowUpAndNoReferenceTakesItAway) {
     EXPECT_EQ(CountOf(BadgeOf(0, 380), Colour::White), 0);
 }
 
-// In a split layout a reference's box is made at its window's foot as it is then, and keeps that place: opening the
-// bottom menu later does not move the lower window's box.
-TEST_F(ReferenceBoxes, ASplitWindowsBoxKeepsThePlaceItWasMadeAt) {
+// In a split layout a reference's box stands at its window's foot as it is now: opening the bottom menu moves the lower
+// window's box above it, where the menu does not cover it.
+TEST_F(ReferenceBoxes, ASplitWindowsBoxMovesAboveTheBottomMenu) {
     const auto savedChannels = Channels;
     for (auto& channel : Channels) channel.display = 0;
     DisplaySettings.displayLayout = DisplayLayout::TwoWindows;
@@ -101,8 +101,9 @@ TEST_F(ReferenceBoxes, ASplitWindowsBoxKeepsThePlaceItWasMadeAt) {
     ASSERT_GT(CountOf(lowerBadge, Colour::White), 0);
     MenuState.pendingBottom = BottomMenu::SaveRecall;
     Panel_PaintRefBoxes();
-    EXPECT_GT(CountOf(lowerBadge, Colour::White), 0);
-    EXPECT_EQ(CountOf({27, Panel_LowerFootY(true), 140, 1}, Colour::White), 0) << "no second box above the menu";
+    const GrBox raisedBadge{27 + BadgeArea.x, Panel_LowerFootY(true) + BadgeArea.y, BadgeArea.width, BadgeArea.height};
+    EXPECT_GT(CountOf(raisedBadge, Colour::White), 0) << "the box above the menu";
+    EXPECT_EQ(CountOf(lowerBadge, Colour::White), 0) << "none left under it";
     Channels = savedChannels;
 }
 
