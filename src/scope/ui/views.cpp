@@ -241,7 +241,6 @@ void Menu_EnterXYView(SideMenu /*menuId*/, int key) {
     Menu_RefreshAfterLayoutChange();
     Disp_SelectFirstXyPair();
     Autorange_Cancel(ManualChange::Any);
-    Autorange_Cancel(ManualChange::Any);
 
     const int fastest = Hor_GetMinScaleIndex(AcqCtrlImages.plannedColumn);
     if (MainTimebase.index < fastest) Hor_SetScale(DisplayMode::Xy, MainTimebase, MainHorizontal, fastest);
