@@ -22,10 +22,10 @@ enum class CalFileId {
 enum class CalFileAccess { Write, Read, Rewrite };
 
 // False when a write fails or a file is damaged, and the records and the old file then stay as they were. A file is
-// damaged when it is shorter than its records; it is then counted among the refused files. A longer file fills its
-// records and the rest is not looked at, and the values are taken as they stand (a bandwidth class the factory key
-// cannot set reads as the first). Reading a file that does not exist succeeds and changes nothing: the instrument runs
-// on the defaults.
+// damaged when it is shorter than its records, or holds a value out of its range; it is then counted among the refused
+// files. A longer file fills its records and the rest is not looked at; a bandwidth class that the factory key cannot
+// set reads as the first. Reading a file that does not exist succeeds and changes nothing: the instrument runs on the
+// defaults.
 bool Cal_ReadWriteFile(CalFileId id, CalFileAccess access);
 
 // Where the file lives, as the instrument names it, and its name alone.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/files.h"
@@ -79,43 +80,50 @@ TEST_F(CalFiles, ARewriteCreatesNoFile) {
 }
 
 // A file of the right size whose bytes are changed at `offset`.
-struct Change {
+struct Damage {
     CalFileId id;
     const char* path;
     std::size_t offset;
     std::vector<std::uint8_t> bytes;
 };
 
-// The files hold what the calibrations measured: values that they would not write are taken as they stand.
-TEST_F(CalFiles, ValuesOutsideTheUsualRangesAreTakenAsTheyStand) {
+void Put(std::vector<std::uint8_t>& file, std::size_t offset, auto value) {
+    std::memcpy(&file[offset], &value, sizeof value);
+}
+
+TEST_F(CalFiles, ADamagedFileIsRefusedNamedAndLeavesTheDefaults) {
     const auto bytesOf = [](auto value) {
         std::vector<std::uint8_t> bytes(sizeof value);
         std::memcpy(bytes.data(), &value, sizeof value);
         return bytes;
     };
-    const Change changes[] = {
+    const Damage damages[] = {
         {CalFileId::FrontEnd, "/home/dso/ap.dat", 136 + 8, bytesOf(std::uint16_t{4000})},  // a gain trim
         {CalFileId::FrontEnd, "/home/dso/ap.dat", 1928, bytesOf(std::int32_t{-5})},        // a position step
+        {CalFileId::Trigger, "/home/dso/trigK5.dat", 288, bytesOf(std::nanf(""))},         // a scale reference
         {CalFileId::CalLevels, "/home/dso/CalLv.dat", 0, bytesOf(std::int16_t{-300})},     // a positive level
         {CalFileId::TempCompensation, "/home/dso/TCompensate.dat", 807, {50}},             // more than 40 records
-        {CalFileId::Spc, "/home/dso/SPC.dat", 3, {1}},                                     // a spare byte
+        {CalFileId::TempCompensation, "/home/dso/TCompensate.dat", 4 + 2, bytesOf(std::int16_t{30000})},  // an offset
+        {CalFileId::TempCompensation, "/home/dso/TCompensate.dat", 1, {9}},                               // the switch
+        {CalFileId::Spc, "/home/dso/SPC.dat", 3, {1}},               // a spare byte
+        {CalFileId::VerticalTemps, "/home/dso/VCal_T.dat", 0, {1}},  // a spare word
     };
-    Cal_ForgetRefusedFiles();
-    for (const Change& change : changes) {
-        ASSERT_TRUE(write(change.id));
-        auto file = platform::ReadFile(change.path).value();
-        std::ranges::copy(change.bytes, file.begin() + change.offset);
-        ASSERT_TRUE(platform::WriteFile(change.path, file));
-        EXPECT_TRUE(read(change.id)) << change.path << " at " << change.offset;
+    for (const Damage& damage : damages) {
+        Cal_ForgetRefusedFiles();
+        ASSERT_TRUE(write(damage.id));
+        auto file = platform::ReadFile(damage.path).value();
+        std::ranges::copy(damage.bytes, file.begin() + damage.offset);
+        ASSERT_TRUE(platform::WriteFile(damage.path, file));
+        EXPECT_FALSE(read(damage.id)) << damage.path << " at " << damage.offset;
+        ASSERT_EQ(Cal_RefusedFiles().size(), 1u);
+        EXPECT_EQ(Cal_RefusedFiles()[0], damage.id);
     }
-    EXPECT_TRUE(Cal_RefusedFiles().empty());
-    EXPECT_EQ(ZeroCalTables[0][0].step, -5);
-    EXPECT_EQ(CalLevelTable[0], -300);
-    EXPECT_EQ(TempCompValid.validB, 50);
-    ZeroCalTables[0] = DefaultZeroCalTable;
-    CalLevelTable = DefaultCalLevelTable;
-    TempCompValid.validB = -1;
-    SpcFileHeader = {};
+    EXPECT_EQ(CoreCalTables[0][0].gain[0], NominalAdcGain);
+    EXPECT_EQ(ZeroCalTables[0][0].step, DefaultZeroCalTable[0].step);
+    EXPECT_EQ(TrigScaleReferences[0], 18.5f);
+    EXPECT_EQ(CalLevelTable, DefaultCalLevelTable);
+    EXPECT_EQ(TempCompValid.validB, -1);
+    EXPECT_EQ(TempCompState.enabled, 0);
 }
 
 // A file longer than its records gives them its first bytes; a shorter one is refused, named once, and changes
