@@ -167,8 +167,10 @@ bool Menu_IsListShown();
 enum class ListEnds { Hold, Wrap };
 bool Menu_StepListValue(int count, int& row, ListEnds ends = ListEnds::Hold);
 
-// The knob over the open list of side key `key`: Menu_StepListValue, then `choose` stores and applies the row reached.
-// A count of 0 chooses the current row again. Nothing when that list is not open; true if the selection moved.
+// The knob over the list of side key `key`, open or not: Menu_StepListValue, then `choose` stores and applies the row
+// reached. A count of 0 chooses the current row again. True if the selection moved.
+bool Menu_TurnKeyList(int key, int count, const std::function<void(int row)>& choose);
+// The same, and nothing when that list is not open.
 bool Menu_TurnOpenList(int key, int count, const std::function<void(int row)>& choose);
 
 // ---- Small shared handlers ----

@@ -326,12 +326,15 @@ int Menu_GetListCount(int key) {
 }
 int Menu_GetListIndex(int key) { return Menu_ListPositionOf(Menu_CountListEntries(key), Menu_GetListEntry(key)); }
 
-bool Menu_TurnOpenList(int key, int count, const std::function<void(int row)>& choose) {
-    if (key == 0 || Menu_ListKey() != key) return false;
+bool Menu_TurnKeyList(int key, int count, const std::function<void(int row)>& choose) {
     int row = Menu_GetListEntry(key);
     const bool moved = Menu_StepListValue(count, row);
     if (moved || count == 0) choose(row);
     return moved;
+}
+
+bool Menu_TurnOpenList(int key, int count, const std::function<void(int row)>& choose) {
+    return key != 0 && Menu_ListKey() == key && Menu_TurnKeyList(key, count, choose);
 }
 
 bool Menu_StepListValue(int count, int& row, ListEnds ends) {

@@ -43,9 +43,8 @@ TEST(LaReadout, OnlyTheDigitalDisplayBlockIsReached) {
     }
 }
 
-// A block longer than a burst, from near the end of the segment's ring: every sample, and the place moved on round it.
-TEST(LaReadout, ABlockIsReadInBurstsRoundTheRing) {
-    CaptureRig rig;
+// A rig with the logic module in, a sixteen-channel probe on it, every line high, and a capture taken.
+void StartCapturingModule(CaptureRig& rig) {
     auto& module = rig.board.add<sim::LogicModule>(rig.board, *rig.capture);
     sim::AddLogicCommands(rig.board, module);
     platform::InstallBoard(rig.board);
@@ -54,6 +53,12 @@ TEST(LaReadout, ABlockIsReadInBurstsRoundTheRing) {
     rig.bench("signal D0-D15 dc offset=3");
     rig.write(la::ProbeBusControl, la::ProbeEnable, platform::PeriphRegs);
     rig.write(platform::periph::ModuleChannelEnable, la::DigitalCaptureOn, platform::PeriphRegs);
+}
+
+// A block longer than a burst, from near the end of the segment's ring: every sample, and the place moved on round it.
+TEST(LaReadout, ABlockIsReadInBurstsRoundTheRing) {
+    CaptureRig rig;
+    StartCapturingModule(rig);
     ASSERT_TRUE(rig.captures());
     constexpr std::int64_t Ring = CaptureRig::Length / 1000 * 1024;
     ModuleReadout from{.base = std::int64_t{rig.read(fpga::NewestSegmentBase)} * fpga::BlockSize,
@@ -71,14 +76,7 @@ TEST(LaReadout, ABlockIsReadInBurstsRoundTheRing) {
 // no further than the readout reaches.
 TEST(LaReadout, TheOverviewReadoutReadsTheWholeRecordApart) {
     CaptureRig rig;
-    auto& module = rig.board.add<sim::LogicModule>(rig.board, *rig.capture);
-    sim::AddLogicCommands(rig.board, module);
-    platform::InstallBoard(rig.board);
-    HwPresence.laModule = true;
-    rig.bench("probe insert 16");
-    rig.bench("signal D0-D15 dc offset=3");
-    rig.write(la::ProbeBusControl, la::ProbeEnable, platform::PeriphRegs);
-    rig.write(platform::periph::ModuleChannelEnable, la::DigitalCaptureOn, platform::PeriphRegs);
+    StartCapturingModule(rig);
     ASSERT_TRUE(rig.captures());
     const std::uint32_t mainSequence = LaMainRecord.sequence, auxSequence = LaAuxRecord.sequence;
     const SegmentRecord record{.length = 3000,

@@ -982,11 +982,7 @@ void Save_RegisterMenus() {
 int Save_KnobOwnerKey() { return Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey(); }
 
 bool Save_TurnKnobList(int key, int count, const std::function<void(int row)>& choose) {
-    if (key == 0 || Save_KnobOwnerKey() != key) return false;
-    int row = Menu_GetListEntry(key);
-    const bool moved = Menu_StepListValue(count, row);
-    if (moved || count == 0) choose(row);
-    return moved;
+    return key != 0 && Save_KnobOwnerKey() == key && Menu_TurnKeyList(key, count, choose);
 }
 
 namespace {
