@@ -571,7 +571,8 @@ TEST_F(SplitWindows, SingleStopsThePickedWindowAloneAndTheLastWindowStopsTheInst
     ASSERT_TRUE(spans(2, 1.5));
 
     scpi.set(":WINDow:SOURce WIN1;:SINGle");
-    std::this_thread::sleep_for(500ms);  // the CH1 window's turn comes round and ends its shot
+    // The CH1 window's turn comes round and ends its shot; the LEDs show the picked window stopped.
+    ASSERT_TRUE(Eventually([&] { return FirstLeds(scope) == "0 1 7"; })) << scope.sim("leds");
     setSignals("1", "0.3");
     ASSERT_TRUE(spans(2, 0.75)) << "the CH2 window follows its signal, the stopped CH1 window does not";
     std::this_thread::sleep_for(500ms);
