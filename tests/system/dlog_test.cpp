@@ -209,9 +209,9 @@ TEST(TimedSaving, TheSourceListStopsAtAllAndLeavesNoLsfForADigitalChannel) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("SAVe:WAVEform:FILEFormat?") == "LSF"; }));
 }
 
-// While a run goes on with its menu shown, a client's settings are held off, its unlock too; the run's stop passes,
-// and the panel can then be given back.
-TEST(TimedSaving, ARunHoldsOffEverythingButItsStop) {
+// While a run goes on with its menu shown, a client's settings are held off, but not its unlock: a client that locked
+// the panel and then started a run gives the panel back to the user while the run goes on. The run's stop passes.
+TEST(TimedSaving, ARunHoldsOffSettingsButNotTheUnlock) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
     scpi.set("TIMebase:SCALe 5E-4");
@@ -219,14 +219,12 @@ TEST(TimedSaving, ARunHoldsOffEverythingButItsStop) {
     scpi.set("DATALOG:DURation 300");
     scpi.set("DATALOG:STATe ON");
     ASSERT_EQ(scpi.query("DATALOG:STATe?"), "ON");
-    EXPECT_EQ(scpi.errorOf("SYSTem:LOCK OFF"), 0);  // skipped, and no error for it
-    EXPECT_EQ(scpi.query("SYSTem:LOCK?"), "ON");
-    EXPECT_EQ(scpi.errorOf("TIMebase:SCALe 1E-3"), 0);
+    EXPECT_EQ(scpi.errorOf("TIMebase:SCALe 1E-3"), 0);  // skipped, and no error for it
     EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04");
+    EXPECT_EQ(scpi.errorOf("SYSTem:LOCK OFF"), 0);
+    EXPECT_EQ(scpi.query("SYSTem:LOCK?"), "OFF");
     scpi.set("DATALOG:STATe OFF");
     EXPECT_EQ(scpi.query("DATALOG:STATe?"), "OFF");
-    scpi.set("SYSTem:LOCK OFF");
-    EXPECT_EQ(scpi.query("SYSTem:LOCK?"), "OFF");
     // With the run over, the menu no longer holds anything off.
     scpi.set("TIMebase:SCALe 1E-3");
     EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "1.000E-03");

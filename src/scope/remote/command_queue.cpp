@@ -54,11 +54,17 @@ RemoteQueueMessage* Rmt_TakeRequest() {
 // Tells the interface's thread that its command is done; the message is its own again, and may be gone at once.
 void Rmt_PostCompletion(RemoteQueueMessage& message) { message.news.post(); }
 
-// While the data-log menu is current and its run goes on, or while a sweep runs, only queries and the command that
-// stops the run are carried out.
+// The client that locked the panel may always give it back: a run that held the unlock off would leave the panel
+// locked, its stop key too, for as long as the run lasts.
+bool ReleasesPanel(const RemoteInterface& remote) {
+    return remote.command.def->id == SystemLockCommand && !Scpi_GetSwitchParam(remote);
+}
+
+// While the data-log menu is current and its run goes on, or while a sweep runs, only queries, the command that stops
+// the run and the panel's release are carried out.
 bool PassesApplicationGate(const RemoteInterface& remote) {
     const ScpiCommand& command = remote.command;
-    if (command.isQuery) return true;
+    if (command.isQuery || ReleasesPanel(remote)) return true;
     if (MenuState.bottom == BottomMenu::DataLogging && Dlog_HoldsRemoteControl()) {
         return command.def->id == DatalogStateCommand;
     }
