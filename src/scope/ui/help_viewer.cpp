@@ -264,6 +264,7 @@ void Help_Open() {
     HelpState.requests = HelpRequest::DrawScreen;
 
     Msg_CloseBox();
+    Fm_CloseWindows();
     Disp_RequestAllPanelsErase();
     PanelEraseFlags.raise(TransientPopups | Panel::ImagePreview);
     RecordBarFlags.raise(RecordBar::Close);
