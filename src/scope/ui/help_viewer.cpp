@@ -255,6 +255,7 @@ void Help_DrawPage(DrawableId canvas) {
 bool Help_IsOpen() { return HelpState.open; }
 
 void Help_Open() {
+    Help_ChooseModelTexts();
     HelpState.open = true;
     HelpState.history = std::make_unique<HelpHistory>();
     HelpState.topic = 0;
