@@ -1,7 +1,11 @@
 #include "scope/ui/help_topics.h"
 
+#include <array>
+
+#include "base/casts.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "scope/core/system_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/language.h"
 #include "scope/ui/language_packs.h"
@@ -26,17 +30,33 @@ std::string_view SeriesSuffix() {
     return variant >= ModelVariant::MixedDomain ? "-mixed-domain" : "";
 }
 
-std::optional<HelpText> LoadText(std::string_view name) {
-    for (const Language language : {UiLanguage, Language::English}) {
-        for (const std::string_view suffix : {SeriesSuffix(), std::string_view{}}) {
-            const std::string stem = std::string(name) + std::string(suffix);
-            const auto file =
-                platform::ReadFile(Format("/home/dso/help_text/%s/%s.txt", LanguageCode(language), stem.c_str()));
-            if (file) return Help_LayOut(std::string(file->begin(), file->end()));
-        }
+// The text of one topic in one language from its file: the model's own form of the topic first. Empty when the
+// language has neither.
+std::optional<std::string> ReadText(std::string_view name, Language language) {
+    for (const std::string_view suffix : {SeriesSuffix(), std::string_view{}}) {
+        const std::string stem = std::string(name) + std::string(suffix);
+        const auto file =
+            platform::ReadFile(Format("/home/dso/help_text/%s/%s.txt", LanguageCode(language), stem.c_str()));
+        if (file) return std::string(file->begin(), file->end());
     }
     return {};
 }
+
+// The markup texts of the help, entry topic x LanguageCount + language; topic 0 is the usage text. An entry is read
+// from its language's folder, or else from English, the first time it is shown; Help_ChooseModelTexts empties the
+// table, so that each opening takes the texts of the model as it is then.
+std::array<std::optional<std::string>, (HelpTopicCount + 1) * LanguageCount> HelpTextTable;
+
+std::optional<HelpText> LoadText(int topic, std::string_view name) {
+    std::optional<std::string>& entry =
+        HelpTextTable[static_cast<std::size_t>(topic * LanguageCount + Index(UiLanguage))];
+    if (!entry) entry = ReadText(name, UiLanguage);
+    if (!entry && UiLanguage != Language::English) entry = ReadText(name, Language::English);
+    if (!entry) return {};
+    return Help_LayOut(*entry);
+}
+
+constexpr int UsageTopic = 0;
 
 }  // namespace
 
@@ -52,10 +72,13 @@ std::string_view Help_TopicCode(int topic) {
 }
 
 std::optional<HelpText> Help_LoadTopic(std::string_view code) {
-    return Help_TopicNumber(code) != NoTopic ? LoadText(code) : std::nullopt;
+    const int topic = Help_TopicNumber(code);
+    return topic != NoTopic ? LoadText(topic, code) : std::nullopt;
 }
 
-HelpText Help_LoadUsage() { return LoadText("usage").value_or(Help_LayOut("")); }
+HelpText Help_LoadUsage() { return LoadText(UsageTopic, "usage").value_or(Help_LayOut("")); }
+
+void Help_ChooseModelTexts() { HelpTextTable.fill(std::nullopt); }
 
 std::string Help_PicturePath(std::string_view code, int page) {
     return HelpPictureFolder(UiLanguage) + Format("/help%02d%02d.bmp", Help_TopicNumber(code), page + 1);

@@ -24,5 +24,8 @@ std::optional<HelpText> Help_LoadTopic(std::string_view code);
 // The lines under every page.
 HelpText Help_LoadUsage();
 
+// At each opening of the help: the texts are taken again for the model as it is now (its home and option pages).
+void Help_ChooseModelTexts();
+
 // The page counts from 0.
 std::string Help_PicturePath(std::string_view code, int page);

@@ -255,6 +255,7 @@ void Help_DrawPage(DrawableId canvas) {
 bool Help_IsOpen() { return HelpState.open; }
 
 void Help_Open() {
+    Help_ChooseModelTexts();
     HelpState.open = true;
     HelpState.history = std::make_unique<HelpHistory>();
     HelpState.topic = 0;
@@ -264,6 +265,7 @@ void Help_Open() {
     HelpState.requests = HelpRequest::DrawScreen;
 
     Msg_CloseBox();
+    Fm_CloseWindows();
     Disp_RequestAllPanelsErase();
     PanelEraseFlags.raise(TransientPopups | Panel::ImagePreview);
     RecordBarFlags.raise(RecordBar::Close);

@@ -150,7 +150,7 @@ bool EndsLabelEditor(BottomMenu menu, int key) {
 
 bool BottomMenuStays() { return !IsValid(MenuState.pendingBottom) || MenuState.pendingBottom == MenuState.bottom; }
 
-// A key or the knob acts on the page that the setting picks now, even before the menu is drawn again.
+// The knob and the Select key act on the page that the setting picks now, even before the menu is drawn again.
 void SelectPageVariants() {
     Menu_SelectBottomPageVariants();
     if (Menu_SelectSidePageVariants()) Menu_NoteChange();
@@ -215,8 +215,8 @@ MenuKeyHandler Menu_KeyHandler(MenuKind kind, int menu, int key) {
     };
 }
 
+// A key acts on the page that was drawn: the live page is picked only before a menu is drawn.
 void Menu_DispatchKey(MenuKind kind, int menu, int key) {
-    SelectPageVariants();
     if (const MenuKeyHandler handler = Menu_KeyHandler(kind, menu, key); handler != Menu_NoAction) handler(menu, key);
 }
 

@@ -127,7 +127,7 @@ void Menu_RefreshLayout() {
     Menu_RestartViewTimers();
     const bool xy = DisplayModeState == DisplayMode::Xy;
     RecordBarFlags.raise(xy ? RecordBar::Close : RecordBar::Refresh);
-    if (!xy) WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);
+    if (DisplayModeState == DisplayMode::Normal) WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);
 
     Cursor_SelectActiveSet();
     if (ActiveCursorSet->mode != CursorMode::Off) {
@@ -240,6 +240,7 @@ void Menu_EnterXYView(SideMenu /*menuId*/, int key) {
     DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
     Menu_RefreshAfterLayoutChange();
     Disp_SelectFirstXyPair();
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
     Autorange_Cancel(ManualChange::Any);
 
     const int fastest = Hor_GetMinScaleIndex(AcqCtrlImages.plannedColumn);

@@ -29,6 +29,7 @@ protected:
         fs::copy(ShippedTexts, root.path("/home/dso/help_text"), fs::copy_options::recursive);
         UiLanguage = Language::English;
         SysUtil_ModelVariant = ModelVariant::Plain;
+        Help_ChooseModelTexts();  // the texts of this root, as an opening of the help takes them
     }
     void TearDown() override {
         UiLanguage = Language::English;
@@ -111,6 +112,7 @@ TEST_F(HelpTopics, EveryLinkLeadsToATopicAndTheHomePageReachesThemAll) {
     std::set<std::string> reached;
     for (const ModelVariant variant : {ModelVariant::Plain, ModelVariant::MixedSignal, ModelVariant::MixedDomain}) {
         SysUtil_ModelVariant = variant;
+        Help_ChooseModelTexts();
         reached.merge(Reachable());
     }
     for (const fs::directory_entry& file : fs::directory_iterator(ShippedTexts / "en")) {
@@ -124,6 +126,7 @@ TEST_F(HelpTopics, EveryLinkLeadsToATopicAndTheHomePageReachesThemAll) {
 TEST_F(HelpTopics, OnlyTheSeriesWithOptionsLinkToThem) {
     const auto homeLinks = [](ModelVariant variant) {
         SysUtil_ModelVariant = variant;
+        Help_ChooseModelTexts();  // as each opening of the help does
         return Help_LoadTopic(Help_TopicCode(HomeTopicNumber))->links;
     };
     EXPECT_THAT(homeLinks(ModelVariant::Plain), testing::Not(testing::Contains("OPTI")));
@@ -134,6 +137,7 @@ TEST_F(HelpTopics, OnlyTheSeriesWithOptionsLinkToThem) {
     // The Option page lists what the series can have: two options with logic, five with the built-in instruments.
     const auto optionLinks = [](ModelVariant variant) {
         SysUtil_ModelVariant = variant;
+        Help_ChooseModelTexts();
         return Help_LoadTopic("OPTI")->links;
     };
     EXPECT_THAT(optionLinks(ModelVariant::MixedSignal), testing::ElementsAre("OPLA", "OAWG"));

@@ -1114,7 +1114,7 @@ TEST(MenuTables, AKeyFromAnotherFolderSurvivesEitherOrderOfRegistration) {
               "earlyownlate");
 }
 
-// A menu of several pages shows the one that its setting picks once it is drawn or a key acts on it, keeps the page
+// A menu of several pages shows the one that its setting picks once it is drawn, keeps the page
 // it has while the setting picks none, and keeps a key that another folder put into it on every page.
 TEST(MenuTables, APageVariantFollowsItsSettingAndKeepsItsPageWhenNoneIsPicked) {
     constexpr SideMenu Unused{115};
@@ -1137,11 +1137,13 @@ TEST(MenuTables, APageVariantFollowsItsSettingAndKeepsItsPageWhenNoneIsPicked) {
         EXPECT_FALSE(Menu_SelectSidePageVariants()) << none;
         EXPECT_EQ(live(), "Bguest") << none;
     }
-    // A press acts on the page of the setting as it is, before the menu is drawn again.
+    // A press acts on the page that was drawn; the setting's new page is taken only before the menu is drawn again.
     row = 0;
     Menu_DispatchKey(MenuKind::Side, Index(Unused), 1);
-    EXPECT_EQ(live(), "Aguest");
+    EXPECT_EQ(live(), "Bguest");
     EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(Menu_SelectSidePageVariants());
+    EXPECT_EQ(live(), "Aguest");
 
     Menu_Register(SideMenuDef{.id = Unused});
     MenuState = {};

@@ -538,3 +538,23 @@ TEST_F(Views, TheSpectrumViewShowsTheStoredTraces) {
     Menu_LeaveSpectrumView();
     SpectrumSettings = spectrum;
 }
+
+// After a change of layout the XY panel is asked to go in the normal view only; the XY view and the views with a
+// window of their own leave it to their own layout.
+TEST_F(Views, ALayoutChangeClosesTheXyPanelOnlyInTheNormalView) {
+    const DisplayMode saved = DisplayModeState;
+    for (const auto& [mode, closes] :
+         std::initializer_list<std::pair<DisplayMode, bool>>{{DisplayMode::Normal, true},
+                                                             {DisplayMode::Zoom, false},
+                                                             {DisplayMode::Xy, false},
+                                                             {DisplayMode::Spectrum, false},
+                                                             {DisplayMode::Fft, false}}) {
+        DisplayModeState = mode;
+        WaveAreaRequestFlags.clear(WaveArea::CloseXyPanel);
+        Menu_RefreshAfterLayoutChange();
+        EXPECT_EQ(WaveAreaRequestFlags.test(WaveArea::CloseXyPanel), closes) << Index(mode);
+    }
+    WaveAreaRequestFlags.clear(WaveArea::CloseXyPanel);
+    DisplayModeState = saved;
+    MenuState = {};
+}
