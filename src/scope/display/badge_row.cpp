@@ -53,8 +53,9 @@ std::string PeakText() {
 // The fields have fixed widths, so that the mark glyph always finds its gap before the second colon; "OV" stands
 // at least three blanks after the mark.
 std::string CountText() {
+    constexpr int LargestTotal = 9999;
     constexpr std::size_t MarkField = 7, LeastGap = 3;
-    const std::string total = SearchState.valid ? std::to_string(SearchState.total) : "?";
+    const std::string total = SearchState.valid ? std::to_string(std::min(SearchState.total, LargestTotal)) : "?";
     std::string mark = HasCurrentMark() ? std::to_string(SearchState.currentMark) : "?";
     if (!HasOverflowed()) return Format("Overall: %-8s: %s", total.c_str(), mark.c_str());
     mark.resize(std::max(MarkField, mark.size() + LeastGap), ' ');
@@ -130,15 +131,10 @@ std::optional<GrBox> Panel_BadgePlace(Badge kind) {
     return GrBox{x, Gui_GetBadgeStackY(), std::min(250, RightEdge - x), PanelHeight};
 }
 
-// The panel has four digits for the count, and the search keeps no more than it shows.
-constexpr int LargestSearchTotal = 9999;
-
 void Disp_PaintSearchPanel() {
-    if (!Panel_IsBadgeRowShown() || !SearchSettings.on) return;
+    if (!Panel_IsBadgeRowShown() || !SearchSettings.on || Disp_IsSplitLayout()) return;
     const auto place = SearchPanelPlace();
     if (!place) return;
-    SearchState.total = std::min<std::int32_t>(SearchState.total, LargestSearchTotal);
-    if (Disp_IsSplitLayout()) return;
 
     // The window follows the badge stack on every paint; its text is drawn again only when the results asked for it.
     ShowPanelWindow(SearchWindow, *place);

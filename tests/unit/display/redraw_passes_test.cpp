@@ -393,7 +393,7 @@ TEST(RedrawPasses, TheSearchPanelTextsKeepTheirColumns) {
         Turn();
         const std::vector<std::string> texts = GrTakeDrawnTexts();
         EXPECT_NE(std::ranges::find(texts, c.text), texts.end()) << c.text;
-        EXPECT_EQ(SearchState.total, std::min(c.total, 9999)) << "the search keeps no more than the panel shows";
+        EXPECT_EQ(SearchState.total, c.total) << "the panel shows at most 9999 and leaves the count alone";
     }
     SearchSettings.on = false;
     SearchState = {};
