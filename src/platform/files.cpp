@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -243,6 +244,8 @@ std::optional<InputFile> InputFile::open(std::string_view path) {
     input.size_ = status.st_size;
     return input;
 }
+
+bool InputFile::seekable() const { return ::lseek(file_.number(), 0, SEEK_CUR) != -1; }
 
 std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> bytes) {
     if (!IsOnPresentVolume(path_)) return std::nullopt;

@@ -68,6 +68,8 @@ public:
 
     std::uint64_t size() const { return size_; }
     void seek(std::uint64_t position) { position_ = position; }
+    // Whether a later read may go back to an earlier position.
+    bool seekable() const;
     // Fills `bytes` as far as the file goes and returns the count.
     std::optional<std::size_t> read(std::span<std::uint8_t> bytes);
     // Closes the file now: 0, or -1 when the system reports a failure. Reads after it fail.

@@ -131,17 +131,25 @@ TEST(MaskTest, NeedsAMaskAndTheSourceChannel) {
     EXPECT_EQ(scpi.errorOf("MASK:STATe ON"), -221);
 }
 
-// The two-channel panel's zoom key sits on the wires of the third channel's key, and a running test refuses it as it
-// refuses the zoom key of the four-channel panel.
-TEST(MaskTest, TheZoomKeyOfTheTwoChannelPanelIsRefusedToo) {
-    Instrument scope({.channels = 2, .script = CleanSine});
-    ScpiClient& scpi = scope.scpi();
-    scpi.set("MASK:AUTo 0.5,0.4");
-    scpi.set("MASK:STATe ON");
-    ASSERT_EQ(scpi.query("MASK:STATe?"), "ON");
-    scope.texts();
-    scope.press("119");
-    EXPECT_TRUE(scope.shows("Please turn off Mask first."));
+// A running test judges the key by the code that the panel sent: the four-channel panel's zoom key is refused, while
+// the two-channel panel's, on the wires of the third channel's key, passes and zooms.
+TEST(MaskTest, RefusesTheZoomKeyByTheCodeThatThePanelSent) {
+    for (const int channels : {4, 2}) {
+        SCOPED_TRACE(channels);
+        Instrument scope({.channels = channels, .script = CleanSine});
+        ScpiClient& scpi = scope.scpi();
+        scpi.set("MASK:AUTo 0.5,0.4");
+        scpi.set("MASK:STATe ON");
+        ASSERT_EQ(scpi.query("MASK:STATe?"), "ON");
+        scope.texts();
+        scope.press(channels == 4 ? "zoom" : "119");
+        if (channels == 4) {
+            EXPECT_TRUE(scope.shows("Please turn off Mask first."));
+            EXPECT_EQ(scpi.query("TIMebase:MODe?"), "MAIN");
+        } else {
+            EXPECT_TRUE(Eventually([&] { return scpi.query("TIMebase:MODe?") == "WINDOW"; }));
+        }
+    }
 }
 
 // The default setup takes the mask and the ratio of a running test off the screen with the settings that made them.

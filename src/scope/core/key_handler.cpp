@@ -116,10 +116,8 @@ bool CourseViewerTakes(Key key) {
     return !IsIn(key, Key::MenuOff, Key::Select) && !IsOneOf(key, {Key::App, Key::VariableKnob});
 }
 
-// Judged by what the key does, so that the zoom key of the two-channel panel, on the third channel's wires, is kept
-// out of a running test as the four-channel panel's is: a zoom under the test would judge the zoomed trace.
-bool MaskTestTakes(Key code) {
-    const Key key = Key_MapTwoChannelCode(code);
+// Judged by the code as the panel sent it, before the two-channel panel's keys are mapped.
+bool MaskTestTakes(Key key) {
     const bool spoilsTest = MovesTraces(key) || IsOneOf(key, {Key::Acquire, Key::Zoom});
     return Mask_IsTestOn() && spoilsTest && Refuse(Message::TurnOffMask);
 }

@@ -52,6 +52,7 @@ struct Playback {
     std::size_t blockSize;
     std::vector<std::uint8_t> audio;  // a block, and never less than the header probe
     platform::InputFile* file = nullptr;
+    std::string path;  // of the file, as the instrument names it
     SoundParams params;
     int byteCount = 0;
     bool toEightBits = false;  // the device refused 16 bits: every block is shrunk to its high bytes
@@ -374,6 +375,10 @@ private:
         case VocBlock::LoopStart:
             skip(length);
             loop_ = {.start = position(), .repeats = HalfAt(fields, 0)};
+            if (!playback_.file->seekable()) {
+                platform::Trace("can't play loops; %s isn't seekable", playback_.path.c_str());
+                loop_.repeats = 0;
+            }
             return;
         case VocBlock::LoopEnd: skip(length); return repeatLoop();
         case VocBlock::Extended: extend(fields); break;
@@ -439,6 +444,7 @@ void Sys_SoundPlayFile(Playback& playback, const std::string& path) {
     auto file = platform::InputFile::open(path);
     if (!file) return playback.fail(std::strerror(errno));
     playback.file = &*file;
+    playback.path = path;
     const auto head = ReadInto(playback, std::span(playback.audio).first(VocHeaderSize));
     if (!head) return;
     if (const int toSkip = Sys_SoundIsVoc(Bytes(playback.audio).first(*head)); toSkip >= 0) {

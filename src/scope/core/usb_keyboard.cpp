@@ -290,7 +290,7 @@ void ZeroChannelPosition() {
 // In the zoom menu the zoom position, else the main window or the picked window of a split layout.
 void ZeroHorizontalPosition() {
     if (PanelLocked) return;
-    Hor_ResetPosition(MenuState.bottom == BottomMenu::Zoom ? BottomMenu::Zoom : BottomMenu::Acquire, NoSoftKey);
+    Hor_ZeroPositionFromKeyboard(MenuState.bottom);
 }
 
 void Key_UsbPlainKey(int code) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/board/board.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
@@ -77,6 +78,14 @@ bool Load(UsbFunction function) {
 // The printer client talks to the host through the gadget file system.
 bool Sys_LoadGadgetFs() { return Load(UsbFunction::GadgetFs); }
 
+// At power-on the port is given time after a function is loaded and once it is set up; a switch later waits for
+// nothing, since the UI thread serves it.
+constexpr platform::Duration StartupSettleTime = 1s;
+
+void SettleAtStart(bool switching) {
+    if (!switching) platform::Sleep(StartupSettleTime);
+}
+
 // Whether the host took the function and then let go of it, since the function was last started.
 struct TmcConnection {
     bool configured = false;
@@ -93,6 +102,7 @@ bool StartTmc(bool switching) {
         platform::Trace("run %s error=%s", "SetUSB_OTG_Default", "the USB function could not be loaded");
         return false;
     }
+    SettleAtStart(switching);
     if (!switching) platform::Trace("usb otg change to USB_IO_TMC");
     const bool started = Rmt_StartUsbTmcThread();
     if (!started) platform::Trace(switching ? "usb tmc task creat error" : "USB tmc task creat error");
@@ -102,7 +112,10 @@ bool StartTmc(bool switching) {
 
 bool StartRole(PortRole role, bool switching) {
     switch (role) {
-    case PortRole::Serial: return Load(UsbFunction::Serial) && Rmt_StartUsbCdcThread();
+    case PortRole::Serial:
+        if (!Load(UsbFunction::Serial)) return false;
+        SettleAtStart(switching);
+        return Rmt_StartUsbCdcThread();
     case PortRole::Tmc: return StartTmc(switching);
     case PortRole::Host:
         // The adapter answers at the stored address from the start, not only once the address is stepped.
@@ -157,6 +170,7 @@ void SetUpPort(bool switching) {
     TmcRestartWanted = false;
     if (!StartRole(AppliedRole(), switching)) platform::Trace("the USB device port could not be set up");
     if (AppliedRole() == PortRole::Host) UsbSwitchPending = true;
+    SettleAtStart(switching);
     UsbDeviceReady = true;
 }
 

@@ -93,17 +93,20 @@ void ResetZoomMenuPositions(int key) {
     if (key == ZoomPositionKey || key == BothPositionsKey || key == NoSoftKey) Hor_ClampZoomPosition(0);
 }
 
+// Whether the zoom window goes along when the main window is reset in the zoom view.
+enum class ZoomWindow { GoesAlong, StaysPut };
+
 // The position key elsewhere resets the picked window of a split layout, or the main window (the zoom window going
 // along in the zoom view). The search marks move with the main window: the step that applies the reset shifts them
 // from the position saved here.
-void ResetWindowPosition() {
+void ResetWindowPosition(ZoomWindow zoomWindow) {
     SavedMainPosition = MainTimebase.position;
     if (Disp_IsSplitLayout()) {
         // Only a picked window that shows something; a channel it does not name has no window to reset.
         const int channel = Menu_GetModeChannel();
         if (Menu_GetModeChannel(true) != -1 && channel >= 0)
             Hor_SetPosition(WindowTimebases[channel], HorizontalRecords[channel], 0, channel);
-    } else if (DisplayModeState == DisplayMode::Zoom) {
+    } else if (DisplayModeState == DisplayMode::Zoom && zoomWindow == ZoomWindow::GoesAlong) {
         Hor_MoveMainKeepZoom(0);
     } else {
         PendingMarkShiftBase = SavedMainPosition;
@@ -123,8 +126,18 @@ void Hor_ResetPosition(BottomMenu menu, int key) {
     if (menu == BottomMenu::Zoom) {
         ResetZoomMenuPositions(key);
     } else {
-        ResetWindowPosition();
+        ResetWindowPosition(ZoomWindow::GoesAlong);
     }
     Hor_StepPosition(0);  // applies the position, its readout and the cursors' limits
+    Acq_RestartAndWait();
+}
+
+void Hor_ZeroPositionFromKeyboard(BottomMenu menu) {
+    if (menu == BottomMenu::Zoom) {
+        Hor_ClampZoomPosition(0);
+    } else {
+        ResetWindowPosition(ZoomWindow::StaysPut);
+    }
+    Hor_StepPosition(0);
     Acq_RestartAndWait();
 }

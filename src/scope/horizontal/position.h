@@ -93,3 +93,6 @@ inline constexpr int NoSoftKey = -1;
 // it resets the main position (the zoom window going along), or in a split layout the picked window's. Nothing while
 // a rolling trace runs.
 void Hor_ResetPosition(BottomMenu menu, int key);
+// The End key of a USB keyboard: the zoom position in the zoom menu, else the main window (also while rolling, and
+// without the zoom window in the zoom view) or the picked window of a split layout; then the restart.
+void Hor_ZeroPositionFromKeyboard(BottomMenu menu);

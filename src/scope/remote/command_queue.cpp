@@ -31,6 +31,11 @@ constexpr platform::Duration EarlyReplyInterval = 1ms;
 std::mutex ShareMemoryLock;
 std::deque<RemoteQueueMessage*> Queue;
 
+// Posted by the UI thread when a command of the internal interface (a script's, an application's) is done. One such
+// command is queued at a time, so the post is always its caller's.
+platform::Semaphore InternalReplySem;
+std::mutex InternalCommandLock;
+
 // The UI thread's setting, published for the parsers.
 std::atomic<CommandFamily> PreferredFamily = CommandFamily::Native;
 
@@ -52,7 +57,23 @@ RemoteQueueMessage* Rmt_TakeRequest() {
 }
 
 // Tells the interface's thread that its command is done; the message is its own again, and may be gone at once.
-void Rmt_PostCompletion(RemoteQueueMessage& message) { message.news.post(); }
+void Rmt_PostCompletion(RemoteQueueMessage& message) {
+    (message.remote.id == InterfaceId::Internal ? InternalReplySem : message.news).post();
+}
+
+// A command of the internal interface: its caller waits on InternalReplySem until the UI thread has run it. The
+// internal interface has no client that could leave, and no early parts of a reply.
+void RunInternalQueued(RemoteInterface& remote) {
+    const std::scoped_lock serial(InternalCommandLock);
+    RemoteQueueMessage message{remote};
+    remote.early.wake = nullptr;
+    {
+        const std::scoped_lock lock(ShareMemoryLock);
+        Queue.push_back(&message);
+    }
+    Sys_WakeUiThread();
+    InternalReplySem.wait();
+}
 
 // The client that locked the panel may always give it back: a run that held the unlock off would leave the panel
 // locked, its stop key too, for as long as the run lasts.
@@ -115,6 +136,8 @@ void Rmt_RunCommand(RemoteInterface& remote, const std::function<void()>& whileR
     remote.reply.reset();
     if (remote.command.def->immediate) {
         RunHandler(remote);
+    } else if (remote.id == InterfaceId::Internal) {
+        RunInternalQueued(remote);
     } else {
         RemoteQueueMessage message{remote};
         remote.early.releases.store(0);
