@@ -39,5 +39,6 @@ struct WaveformSaveAnnouncement {
     WaveformFileType type = WaveformFileType::Lsf;
     SaveSource source = SaveSource::Ch1;
     bool stageFollowsMathTypeOnly = false;  // the acquisition's state word holds that bit alone
+    bool timedSaving = false;
 };
 std::optional<Message> Save_WaveformAnnouncement(const WaveformSaveAnnouncement& save);

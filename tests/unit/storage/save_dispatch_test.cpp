@@ -102,6 +102,7 @@ TEST_F(SaveDispatch, AWaveformSaveAnnouncesWhatItCanHold) {
              Case{{.length = Million, .to = File, .type = Lsf}, wait},
              Case{{.length = Million, .to = File, .type = DetailCsv}, none},
              Case{{.length = Million, .to = Reference, .type = DetailCsv}, wait},
+             Case{{.length = Million, .to = Slot, .timedSaving = true}, none},
          }) {
         EXPECT_EQ(Save_WaveformAnnouncement(save), shown)
             << static_cast<int>(save.length) << " to " << static_cast<int>(save.to) << " type "
