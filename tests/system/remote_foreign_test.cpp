@@ -180,10 +180,10 @@ TEST_F(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     EXPECT_EQ(client.query("TRIGger:HLEVel?") + " " + client.query("TRIGger:LLEVel?"), "2.000E+00 8.000E-01");
     client.set("TRIGger:A:PULse:SLEWRate:THReshold:BOTh ECL");
     EXPECT_EQ(client.query("TRIGger:HLEVel?") + " " + client.query("TRIGger:LLEVel?"), "-1.100E+00 -1.500E+00");
-    // Their query forms exist and change nothing; having nothing to reply, they say so in the error queue.
+    // Their query forms exist and do nothing at all: no reply, and no error.
     for (const char* query : {"TRIGger:A:PULse:RUNt:THReshold:BOTh?", "TRIGger:A:PULse:SLEWRate:THReshold:BOTh?",
                               "DISPlay:PERSistence:CLEAR?", "FPAnel:PRESS?"}) {
-        EXPECT_EQ(client.errorOf(query), -221) << query;
+        EXPECT_EQ(client.errorOf(query), 0) << query;
         EXPECT_EQ(client.query("TRIGger:HLEVel?"), "-1.100E+00") << query;
     }
     // Headers: their channel is "CH1", and the statistics of a slot name no slot.

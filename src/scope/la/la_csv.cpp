@@ -226,11 +226,12 @@ bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink&
     std::optional<LongDigitalRecord> record = La_NewestLongRecord(points);
     if (!record) return false;
     const DigitalTakenSettings taken = La_TakenSettings();
-    const double period = FilePeriod(record->samplePeriod);
     const bool fast = form == DigitalCsvForm::Fast;
-    // The file's trigger is its middle point: the snapshot's trigger address counts in the short record, whose start
-    // is not this record's, and would name another point of this file.
-    if (!sink(fast ? FastHeader(period, points, points / 2, record->roll, taken)
+    // The Detail file times its lines by the memory's own rate; the Fast file states the snapshot's period and
+    // trigger address, as the short Fast file does.
+    const DigitalSaveSnapshot& saved = La_GetSaveSnapshot();
+    const double period = FilePeriod(fast ? saved.samplePeriod : record->samplePeriod);
+    if (!sink(fast ? FastHeader(period, points, saved.triggerSample, record->roll, taken)
                    : DetailHeader(period, points, channel, record->roll, taken),
               0))
         return false;
@@ -256,8 +257,7 @@ std::optional<LongDigitalRecord> La_NewestLongRecord(int points) {
     const StreamObject& stream = Hw_GetStreamObject(column);
     const SegmentRecord* newest = Hw_LoadSegmentInfo(column, Hw_GetStreamFirstSegment(column));
     if (!newest || stream.recordLength <= 0) return std::nullopt;
-    // The samples are read one after the other from capture memory, at the rate they were taken: the Detail and the
-    // Fast file of one record both give that period, so that their times agree.
+    // The samples are read one after the other from capture memory, at the rate they were taken.
     LongDigitalRecord record{.from = {.base = std::int64_t{newest->base} * fpga::BlockSize,
                                       .ring = stream.recordLength,
                                       .offset = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1),

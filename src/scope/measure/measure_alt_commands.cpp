@@ -213,6 +213,13 @@ MeasItemId SlotKeywordItem(const MeasListEntry& record) {
     return record.item;
 }
 
+// The type of a slot is its group and its index there; the item code may be a digital twin or an older item.
+MeasItemId SlotTypeItem(const MeasListEntry& record) {
+    const auto items = Meas_GroupItems(record.group);
+    if (record.itemIndex < items.size()) return items[record.itemIndex];
+    return SlotKeywordItem(record);
+}
+
 // The slot's record as an entry of the list, where a digital item goes by its place among the digital items. A
 // digital source whose item has no digital form has nothing to measure.
 std::optional<MeasListEntry> ListEntryOf(int slot) {
@@ -220,13 +227,10 @@ std::optional<MeasListEntry> ListEntryOf(int slot) {
     entry.slot = slot;
     if (entry.group != MeasItemGroup::TwoSource) entry.secondSource = MeasSource::None;
     if (!IsDigital(entry.source)) {
-        if (IsDigitalItem(entry.item)) {
-            entry.item = SlotKeywordItem(entry);
-            entry.itemIndex = IndexInGroup(entry.item);
-        }
+        entry.item = SlotTypeItem(entry);
         return entry;
     }
-    const auto digital = IsDigitalItem(entry.item) ? std::optional(entry.item) : DigitalItemOf(entry.item);
+    const auto digital = DigitalItemOf(SlotTypeItem(entry));
     if (!digital) return std::nullopt;
     entry.group = MeasItemGroup::Time;
     entry.item = *digital;
@@ -278,10 +282,11 @@ void SetSlotType(RemoteInterface& remote) {
     MeasListEntry& record = SlotRecord(slot);
     record.group = GroupOf(item);
     record.itemIndex = IndexInGroup(item);
-    record.item = item;
-    if (const auto digital = DigitalItemOf(item); digital && IsDigital(record.source)) {
+    // A digital first source takes the digital twin of a time item; a type that has none leaves the item code alone.
+    if (!IsDigital(record.source)) {
+        record.item = item;
+    } else if (const auto digital = DigitalItemOf(item)) {
         record.item = *digital;
-        record.itemIndex = static_cast<std::uint8_t>(Index(*digital) - Index(MeasItemId::DigitalFrequency));
     }
     UpdateListedSlot(slot);
     ScpiCmd_Finish(remote);
@@ -312,8 +317,7 @@ std::optional<int> MeasuredPosition(int slot) {
 // A digital slot whose type has no digital form has no result, whatever its entry still measures.
 void QuerySlotValue(RemoteInterface& remote) {
     const MeasListEntry& record = SlotRecord(SlotOf(remote));
-    if (IsDigital(record.source) && !IsDigitalItem(record.item) && !DigitalItemOf(record.item))
-        return Scpi_Reply(remote, NoResult);
+    if (IsDigital(record.source) && !DigitalItemOf(SlotTypeItem(record))) return Scpi_Reply(remote, NoResult);
     const auto position = MeasuredPosition(SlotOf(remote));
     if (!position || !InList(SlotOf(remote))) return Scpi_Reply(remote, NoResult);
     Scpi_Reply(remote, SlotExponentText(Meas_EntryValueText(*position)));
@@ -448,7 +452,7 @@ ScpiCommands Meas_AlternativeCommands() {
                      .set = SetSlotType,
                      .query =
                          [](RemoteInterface& remote) {
-                             Scpi_ReplyChoice(remote, SlotKeywordItem(SlotRecord(SlotOf(remote))), ReplyKeywordForm);
+                             Scpi_ReplyChoice(remote, SlotTypeItem(SlotRecord(SlotOf(remote))), ReplyKeywordForm);
                          }}),
         Alternative(
             {.path = "MEASUrement:MEAS<1-8>:STATe",

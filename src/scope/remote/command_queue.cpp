@@ -99,7 +99,7 @@ void RunHandler(RemoteInterface& remote) {
     (remote.command.isQuery ? def.query : def.set)(remote);
     // A query that has nothing to say in the present state says so in the error queue: without a reply or an error
     // its client would wait for a line that never comes. Scripts take an empty reply as it is.
-    if (remote.command.isQuery && !remote.reply && remote.error == ScpiError::None &&
+    if (remote.command.isQuery && !remote.reply && remote.error == ScpiError::None && !def.silentQuery &&
         remote.id != InterfaceId::Internal)
         remote.error = ScpiError::SettingsConflict;
     if (remote.reply && Scpi_WantsReplyHeader(def.header)) {

@@ -66,7 +66,8 @@ bool UsesFolder(RecallItem item) {
 // A long record can only go whole into a CSV file of an analog source: a reference, a slot, an LSF file and a digital
 // CSV file hold 1M points at most, and say so, unless the acquisition's state has only its stage selection following
 // the math type, when the save of a long record asks to wait as the others do. A CSV file into the current folder
-// asks for nothing; timed saving runs without boxes.
+// asks for nothing. Timed saving runs without boxes: its saves show no message of their own that would replace one,
+// so a box would stay on the screen after the run.
 std::optional<Message> Save_WaveformAnnouncement(const WaveformSaveAnnouncement& save) {
     const bool toCsvFile = save.to == StoragePlace::File && save.type != WaveformFileType::Lsf;
     if (save.length > RecordLength::Points1M) {

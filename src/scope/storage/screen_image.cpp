@@ -199,8 +199,10 @@ bool Save_ImageFile() {
         InkSaverRequest = false;
     }
     const std::string name = FmCurrentFileName;
-    if (!saved) {
-        if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+    // A writer that failed says nothing here: its error bits stay for the next message.
+    if (!saved) return false;
+    if (FileErrorFlags.any()) {
+        Fm_ShowFileErrorMessage();
         return false;
     }
     Save_ShowSaved(Message::ImageSaved, FmCurrentFolder.shownPathOf(name));

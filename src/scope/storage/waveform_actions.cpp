@@ -185,6 +185,7 @@ int Save_WriteLsfFile(LsfMode mode, int source) {
         record->verticalPosition = static_cast<std::int16_t>(record->verticalPosition + record->verticalAdjustment);
         if (!Save_CaptureWaveform(source, *record, CapturePurpose::Template) || !Ref_CommitRecord(target, *record))
             return LsfCaptureRefused;
+        SaveRecallSettings.refSaved[static_cast<std::size_t>(target)] = 1;
         PanelPaintFlags.raise(Panel::ShownPanels);
         return WriteReference(target, Save_RefFileName(target), SaveDestination::WaveFolder, source) ? 0 : 1;
     }
@@ -394,7 +395,6 @@ bool Save_LongMemoryCsv(SaveSource source) {
                    FmCurrentFolder.shownPathOf(name));
     if (!DlogRunning) Msg_DrawBox();
     Fm_UpdateDefaultFileName(SaveName::Csv);
-    Fm_RecallName(FileKind::Csv) = name;
     return true;
 }
 

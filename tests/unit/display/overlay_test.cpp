@@ -193,13 +193,19 @@ TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     EXPECT_NE(PixelAt(ZoomWaveWindow, 743, 96), Yellow);
     MathSettings.fftViewLayout = FftViewLayout::Unset;
 
-    // The marker of an X source drawn behind every other trace is there all the same.
+    // The walk of the order stops one place before its end: the marker of an X source drawn behind every other trace
+    // is left out.
     const TraceList order = TraceOrder;
     std::ranges::rotate(TraceOrder, TraceOrder.begin() + 1);
-    arrange(DisplayMode::Xy);
     ASSERT_EQ(TraceOrder.back(), TraceSource::Ch1);
-    EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
+    arrange(DisplayMode::Xy);
+    Ovl_Erase(OverlayId::XyCh1);
+    ASSERT_NE(PixelAt(XyWaveWindow, 240, 2), Yellow);
+    Ovl_RedrawAll();
+    EXPECT_NE(PixelAt(XyWaveWindow, 240, 2), Yellow);
     TraceOrder = order;
+    Ovl_RedrawAll();
+    EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
 }
 
 TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {

@@ -299,6 +299,13 @@ TEST(ReferenceDisplay, TheTriggerSampleMovesTheTraceAsTheDataWasMade) {
 }
 
 // A slot with display buffers, as the acquisition engine gives them at start-up.
+// A record put into a slot, which then counts as saved, as the save and recall actions mark it.
+bool CommitSaved(int reference, const WaveformRecord& record, RefRecordOrigin origin = RefRecordOrigin::Capture) {
+    if (!Ref_CommitRecord(reference, record, origin)) return false;
+    SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] = 1;
+    return true;
+}
+
 class ReferenceSlotTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -335,8 +342,14 @@ protected:
     sim::Board board_{4};  // showing and hiding a trace writes the display controller
 };
 
+// Putting a record into a slot does not make it saved: the save or recall that put it there says so.
+TEST_F(ReferenceSlotTest, ACommittedRecordIsNotYetSaved) {
+    ASSERT_TRUE(Ref_CommitRecord(3, *Capture()));
+    EXPECT_EQ(SaveRecallSettings.refSaved[3], 0);
+}
+
 TEST_F(ReferenceSlotTest, ARecordThatMakesNoSenseLeavesTheSlotAsItWas) {
-    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    ASSERT_TRUE(CommitSaved(0, *Capture()));
     const std::vector<std::uint16_t> before(RefRecords[0].samples.begin(), RefRecords[0].samples.begin() + 10'000);
 
     for (const auto& spoil : std::vector<void (*)(WaveformRecord&)>{
@@ -400,8 +413,8 @@ TEST_F(ReferenceSlotTest, ATemplateIsWrittenAtOneSampleAPoint) {
     const TemporaryRoot root;
     auto shape = Capture(1000);
     shape->kind = WaveformKind::Template;
-    ASSERT_TRUE(Ref_CommitRecord(1, *shape));
-    ASSERT_TRUE(Ref_CommitRecord(2, *Capture()));
+    ASSERT_TRUE(CommitSaved(1, *shape));
+    ASSERT_TRUE(CommitSaved(2, *Capture()));
     for (const int reference : {1, 2}) {
         const int source = Index(ReferenceSource(reference));
         AcqDisplayRecords[source].samplesPerPoint = AcqZoomDisplayRecords[source].samplesPerPoint = 20;
@@ -425,7 +438,7 @@ TEST_F(ReferenceSlotTest, ATemplateIsWrittenUnderTheHeaderOfAChannel) {
     const auto labels = AnalogLabelTable;
     AnalogLabelTable[0].assign("CLK");
     AnalogLabelTable[FirstRefLabel + Target].assign("GOLD");
-    ASSERT_TRUE(Ref_CommitRecord(Target, *Capture(1000)));
+    ASSERT_TRUE(CommitSaved(Target, *Capture(1000)));
     RefRecords[Target].verticalAdjustment = 5;
     SaveRecallSettings.targetReference = Target;
     const std::string path = root.path(Ref_OwnFilePath(Target));
@@ -463,14 +476,14 @@ TEST_F(ReferenceSlotTest, TheSamplesKeepTheTimebaseOfTheirCapture) {
     record->horizontalScale = "20us";
     WaveformRecord read;
     ASSERT_EQ(Recall_DecodeLsf(Save_EncodeLsf(*record, HeaderExtras{}), read).fault, HeaderFault::None);
-    ASSERT_TRUE(Ref_CommitRecord(0, read));
+    ASSERT_TRUE(CommitSaved(0, read));
     EXPECT_EQ(RefRecords[0].timebaseIndex, Shown);
     EXPECT_EQ(data(0).timebaseIndex, Captured);
     EXPECT_EQ(Chan_SourceProperties(ReferenceSource(0)).timebaseIndex, Captured);
 
-    ASSERT_TRUE(Ref_CommitRecord(1, *Capture(1000)));
+    ASSERT_TRUE(CommitSaved(1, *Capture(1000)));
     Ref_SetTimebaseIndex(1, Shown);
-    ASSERT_TRUE(Ref_CommitRecord(2, RefRecords[1]));
+    ASSERT_TRUE(CommitSaved(2, RefRecords[1]));
     EXPECT_EQ(data(2).timebaseIndex, Captured);
     EXPECT_FLOAT_EQ(data(2).timeRatio, data(0).timeRatio);
 }
@@ -481,10 +494,10 @@ TEST_F(ReferenceSlotTest, AShortRecordIsDrawnAsItsDataWasMade) {
     const DisplayRecord& shown = AcqDisplayRecords[Index(ReferenceSource(0))];
     auto record = Capture(500);
     record->sincMode = EquivalentTimeClass;
-    ASSERT_TRUE(Ref_CommitRecord(0, *record));
+    ASSERT_TRUE(CommitSaved(0, *record));
     EXPECT_EQ(shown.wholeRatio, 1);
     record->sincMode = RealTimeClass;
-    ASSERT_TRUE(Ref_CommitRecord(0, *record));
+    ASSERT_TRUE(CommitSaved(0, *record));
     EXPECT_EQ(shown.wholeRatio, 0);
     EXPECT_FLOAT_EQ(shown.expansion, 2);
 }
@@ -494,7 +507,7 @@ TEST_F(ReferenceSlotTest, AShortRecordIsDrawnAsItsDataWasMade) {
 TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
     auto captured = Capture();
     captured->mathOperation = 3;  // as a file may state it of a channel: no operation of a channel's
-    ASSERT_TRUE(Ref_CommitRecord(0, *captured));
+    ASSERT_TRUE(CommitSaved(0, *captured));
     const ReferencePropertyRecord& channel = Chan_SourceProperties(ReferenceSource(0));
     std::int32_t operation = -1;
     ASSERT_TRUE(Chan_GetSourceProperty(ReferenceSource(0), Index(ReferenceProperty::MathOperation), operation));
@@ -507,12 +520,27 @@ TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
     spectrum->kind = WaveformKind::Fft;
     spectrum->verticalScaleIndex = 2;  // 5 dB a division
     spectrum->horizontalScale = spectrum->horizontalOldScale = "2.50KHz";
-    // Only a spectrum read from a file is marked as one; a captured spectrum is not.
-    ASSERT_TRUE(Ref_CommitRecord(1, *spectrum));
+    spectrum->timebaseIndex = 0;
+    // Only a spectrum read from a file is marked as one; a captured spectrum is not. A captured one is timed by the
+    // live record of the FFT's source, a spectrum from a file by its own header.
+    const MathSettingsRecord math = std::exchange(MathSettings, {});
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftSource = TraceSource::Ch2;
+    const int liveTimebase = std::exchange(AcqDisplayRecords[Index(TraceSource::Ch2)].timebaseIndex, 17);
+    const auto timebase = [] {
+        std::int32_t index = -1;
+        EXPECT_TRUE(Chan_GetSourceProperty(ReferenceSource(1), Index(ReferenceProperty::TimebaseIndex), index));
+        return index;
+    };
+    ASSERT_TRUE(CommitSaved(1, *spectrum));
     const ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(1));
     EXPECT_FALSE(properties.spectrum);
-    ASSERT_TRUE(Ref_CommitRecord(1, *spectrum, RefRecordOrigin::File));
+    EXPECT_EQ(timebase(), 17);
+    ASSERT_TRUE(CommitSaved(1, *spectrum, RefRecordOrigin::File));
     EXPECT_TRUE(properties.spectrum);
+    EXPECT_EQ(timebase(), 0);
+    AcqDisplayRecords[Index(TraceSource::Ch2)].timebaseIndex = liveTimebase;
+    MathSettings = math;
     EXPECT_EQ(properties.hertzPerDiv, 2500u);
     std::int32_t hertz = 0;  // the key that the readers of a reference's properties know it by
     ASSERT_TRUE(Chan_GetSourceProperty(ReferenceSource(1), Index(ReferenceProperty::HertzPerDiv), hertz));
@@ -522,7 +550,7 @@ TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
     // A linear spectrum has the eighteen steps of its FFT, 2 mV to 1 kV rms a division.
     spectrum->kind = WaveformKind::FftRms;
     spectrum->verticalScaleIndex = 15;
-    ASSERT_TRUE(Ref_CommitRecord(2, *spectrum));
+    ASSERT_TRUE(CommitSaved(2, *spectrum));
     EXPECT_EQ(Chan_SourceProperties(ReferenceSource(2)).scaleIndex, 15);
 }
 
@@ -533,7 +561,7 @@ TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
     auto spectrum = Capture(1000);
     spectrum->kind = WaveformKind::Fft;
     spectrum->verticalScaleIndex = 2;  // 5 dB a division
-    ASSERT_TRUE(Ref_CommitRecord(0, *spectrum));
+    ASSERT_TRUE(CommitSaved(0, *spectrum));
     MenuState.side = SideMenu::Ref1;
     const int scale = RefRecords[0].verticalScaleIndex;
     for (const int key : {1, 2}) {
@@ -560,7 +588,7 @@ TEST_F(ReferenceSlotTest, TheInformationWindowHoldsBackTheValuePopups) {
     Gui_CreateGraphicsContexts();
     Gui_CreateWindows();
     Menu_RegisterAll();
-    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    ASSERT_TRUE(CommitSaved(0, *Capture()));
     MenuState.side = SideMenu::Ref1;
     DialogOpenFlag = false;
     Menu_KeyOf(SideMenu::Ref1, 4).press();
@@ -598,8 +626,8 @@ TEST_F(ReferenceSlotTest, TheKnobStepsTheReferenceInTheDirectionOfItsTarget) {
                           Case{1, RefVerticalTarget::Position, {}, [] { Ref_MovePosition(1, -Count); }},
                           Case{2, {}, RefHorizontalTarget::Timebase, [] { Ref_StepTimebase(1, 1); }},
                           Case{2, {}, RefHorizontalTarget::Position, [] { Ref_MoveHorPosition(1, 5); }}}) {
-        ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
-        ASSERT_TRUE(Ref_CommitRecord(1, *Capture()));
+        ASSERT_TRUE(CommitSaved(0, *Capture()));
+        ASSERT_TRUE(CommitSaved(1, *Capture()));
         RefVertKnobTarget = c.vertical;
         RefHorKnobTarget = c.horizontal;
         Menu_KeyOf(SideMenu::Ref1, c.key).knob(Count);
@@ -630,7 +658,7 @@ TEST_F(ReferenceSlotTest, AScaleStepRecomputesTheMathTakenFromTheReference) {
                          {Scale, MathType::Dual, TraceSource::Ref2, 1, false},
                          {Scale, MathType::Dual, TraceSource::Ref1, 0, false},
                          {Scale, MathType::Fft, TraceSource::Ref1, 1, false}}) {
-        ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+        ASSERT_TRUE(CommitSaved(0, *Capture()));
         MathSettings = {};
         MathSettings.type = c.type;
         MathSettings.shown = c.shown;
@@ -652,7 +680,7 @@ TEST_F(ReferenceSlotTest, AStepAsksForItsOwnReferenceToBeDrawnAgain) {
     for (const auto& step : std::initializer_list<std::function<void()>>{
              [] { Ref_StepScale(Reference, 1); }, [] { Ref_MovePosition(Reference, 4); },
              [] { Ref_StepTimebase(Reference, 1); }, [] { Ref_MoveHorPosition(Reference, 5); }}) {
-        ASSERT_TRUE(Ref_CommitRecord(Reference, *Capture()));
+        ASSERT_TRUE(CommitSaved(Reference, *Capture()));
         AcqRefRedisplay.take();
         AcqRefRedisplayIndex = 0;
         step();
@@ -663,7 +691,7 @@ TEST_F(ReferenceSlotTest, AStepAsksForItsOwnReferenceToBeDrawnAgain) {
 
 // The horizontal knob, on either target, asks for every shown panel that tells a time to be painted again.
 TEST_F(ReferenceSlotTest, AHorizontalKnobStepRepaintsTheShownPanels) {
-    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    ASSERT_TRUE(CommitSaved(0, *Capture()));
     for (const RefHorizontalTarget target : {RefHorizontalTarget::Timebase, RefHorizontalTarget::Position}) {
         RefHorKnobTarget = target;
         PanelPaintFlags.take();
@@ -680,7 +708,7 @@ TEST_F(ReferenceSlotTest, TheRefKeyOnAnEmptySlotDoesNothing) {
 }
 
 TEST_F(ReferenceSlotTest, TheRefKeyShowsSelectsAndHandsOnTheSelection) {
-    for (int reference : {0, 1}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    for (int reference : {0, 1}) ASSERT_TRUE(CommitSaved(reference, *Capture()));
     BottomMenuState& menu = MenuKeyState[BottomMenu::Reference];
     menu = {};
 
@@ -710,7 +738,7 @@ TEST_F(ReferenceSlotTest, TheRefKeyShowsSelectsAndHandsOnTheSelection) {
 // them, to be erased and painted again; a split layout adds the badges of its windows, and math its box.
 TEST_F(ReferenceSlotTest, TheRefKeyRebuildsThePanelsItMoves) {
     Acq_BecomeServer();
-    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    ASSERT_TRUE(CommitSaved(0, *Capture()));
     const auto math = MathSettings.shown;
     MathSettings.shown = 1;
     const Flags<Panel> moved =
@@ -737,7 +765,7 @@ TEST_F(ReferenceSlotTest, TheRefKeyRebuildsThePanelsItMoves) {
 // other windows show something the first of them is picked.
 TEST_F(ReferenceSlotTest, AWindowIsPickedOnlyWhileOneShowsSomething) {
     Acq_BecomeServer();  // nothing serves the passes that a layout change waits for
-    for (int reference : {0, 2}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    for (int reference : {0, 2}) ASSERT_TRUE(CommitSaved(reference, *Capture()));
     const auto channels = Channels;
     for (auto& channel : Channels) channel.display = 0;
     BottomMenuState& menu = MenuKeyState[BottomMenu::Reference];
@@ -773,7 +801,7 @@ TEST_F(ReferenceSlotTest, AWindowIsPickedOnlyWhileOneShowsSomething) {
 // window still shows it.
 TEST_F(ReferenceSlotTest, TheFirstWindowTakesBackTheTraceItsCursorsMeasured) {
     Acq_BecomeServer();
-    for (int reference : {0, 1}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    for (int reference : {0, 1}) ASSERT_TRUE(CommitSaved(reference, *Capture()));
     const auto channels = Channels;
     for (auto& channel : Channels) channel.display = 0;
     Channels[0].display = 1;
@@ -806,7 +834,7 @@ TEST_F(ReferenceSlotTest, TheFirstWindowTakesBackTheTraceItsCursorsMeasured) {
 // windows' readouts from scratch: a request still pending, here one of the XY view's, is dropped.
 TEST_F(ReferenceSlotTest, HidingTheFirstWindowsOnlyTraceStartsTheReadoutsOver) {
     Acq_BecomeServer();
-    for (int reference : {0, 1}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    for (int reference : {0, 1}) ASSERT_TRUE(CommitSaved(reference, *Capture()));
     const auto channels = Channels;
     for (auto& channel : Channels) channel.display = 0;
     for (int reference : {0, 1}) SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1;
@@ -832,7 +860,7 @@ TEST_F(ReferenceSlotTest, HidingTheFirstWindowsOnlyTraceStartsTheReadoutsOver) {
 
 // Only the XY view refuses it; an application's view beside the traces still shows references.
 TEST_F(ReferenceSlotTest, TheRefKeyIsRefusedInTheXyViewOnly) {
-    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    ASSERT_TRUE(CommitSaved(0, *Capture()));
     MenuKeyState[BottomMenu::Reference] = {};
     DisplayModeState = DisplayMode::Xy;
     EXPECT_TRUE(Ref_SelectToggle(0));
@@ -872,7 +900,7 @@ TEST_F(ReferenceSlotTest, AnXyPairKeepsItsReferencesOnlyWhenBothCanBeDrawn) {
             for (const auto& [reference, length] :
                  {std::pair{first, c.firstLength}, std::pair{second, c.secondLength}}) {
                 if (length == Empty) continue;
-                ASSERT_TRUE(Ref_CommitRecord(reference, *Capture(length)));
+                ASSERT_TRUE(CommitSaved(reference, *Capture(length)));
             }
             SaveRecallSettings.refShown[first] = c.showFirst;
             SaveRecallSettings.refShown[second] = c.showSecond;
@@ -892,7 +920,7 @@ TEST_F(ReferenceSlotTest, AnXyPairKeepsItsReferencesOnlyWhenBothCanBeDrawn) {
 }
 
 TEST_F(ReferenceSlotTest, ScaleAndPositionStepsAreRefusedAtTheirLimits) {
-    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    ASSERT_TRUE(CommitSaved(0, *Capture()));
     RefRecords[0].verticalScaleIndex = 13;
     Ref_StepScale(0, 1);
     EXPECT_EQ(RefRecords[0].verticalScaleIndex, 13);
@@ -922,7 +950,7 @@ TEST_F(ReferenceSlotTest, ScaleAndPositionStepsAreRefusedAtTheirLimits) {
 }
 
 TEST_F(ReferenceSlotTest, TheZoomNoticeHidesWhatCannotBeDrawnAndNamesIt) {
-    for (int reference : {0, 1, 2}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    for (int reference : {0, 1, 2}) ASSERT_TRUE(CommitSaved(reference, *Capture()));
     SaveRecallSettings.refShown = {1, 0, 1, 0};
     RefOverRangeMask = 0b0111;
 

@@ -157,6 +157,7 @@ void LoadTemplate(GngSet set, GngBound bound) {
     }
     std::int16_t& shift = TemplatesOf(set).rememberedShift[static_cast<std::size_t>(bound)];
     if (!Recall_ReadWaveformFile(SourcePath(source, reference), reference, RefStore::Store)) return;
+    SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] = 1;
     Ref_MovePosition(reference, shift);
     Compress(set, bound);
     ShowReference(reference);
@@ -233,6 +234,7 @@ bool Limits_ShowInReference(int reference, std::span<const std::int16_t, LimitCo
     if (!Save_CaptureWaveform(channel, *aside, CapturePurpose::Template)) return false;
     SaveRecallSettings.refShown[reference] = 1;
     if (!Ref_CommitRecord(reference, *aside)) return false;
+    SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] = 1;
     Disp_RequestFullRepaint();
     return true;
 }

@@ -428,12 +428,13 @@ void Ovl_RedrawAll() {
     DrawInTableOrder({}, false);
 }
 
-// The XY markers come last, that of the trace drawn in front on top. Every place of the order is visited: the group
-// order can put the channels or the references at the very back.
+// The XY markers come last, that of the trace drawn in front on top. The walk starts one place in front of the
+// last: a source at the very back of the order has no marker drawn here.
 void Ovl_RedrawAllXy() {
     Ovl_QueryAll();
     DrawInTableOrder({}, true);
-    for (const TraceSource source : std::views::reverse(TraceOrder))
+    constexpr std::size_t XyMarkerPlaces = TraceOrder.size() - 1;
+    for (const TraceSource source : std::views::reverse(std::span(TraceOrder).first(XyMarkerPlaces)))
         if ((IsChannel(source) || IsReference(source)) && Index(source) % 2 == 0)
             Draw(ClampedAt(XyObjects, Index(source) / 2));
 }

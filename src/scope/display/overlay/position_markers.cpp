@@ -130,6 +130,17 @@ bool IsInLowerWindow(TraceSource source) {
     return DisplayModeState == DisplayMode::Zoom || (Disp_IsXyMode() && Index(source) % 2 == 1);
 }
 
+// Zoom, XY, the spectrum view over its time window and the split FFT view: an upper and a lower window, whatever the
+// split layout holds.
+bool IsTwoWindowState() { return DisplayModeState == DisplayMode::Xy || Disp_IsSplitView(); }
+
+// The other states mark their sources in the strips of the split layout in force: a channel or math in every state
+// but the spectrum and FFT views in their other forms, a reference only in the normal and the split windows.
+bool HasLayoutStrips(TraceSource source) {
+    if (IsReference(source)) return DisplayModeState == DisplayMode::Normal || DisplayModeState == DisplayMode::Split;
+    return DisplayModeState != DisplayMode::Spectrum && DisplayModeState != DisplayMode::Fft;
+}
+
 // The markers of a channel, a reference or math at its clamped row, in the strips of the layout. The strip of the
 // source's own window is the one that its geometry names; the layout places it in the pixmap.
 void PaintInLayout(const TraceGeometry& geometry, TraceSource source, const TagRows& lowerRows) {
@@ -138,13 +149,15 @@ void PaintInLayout(const TraceGeometry& geometry, TraceSource source, const TagR
         return strip;
     };
     const int row = geometry.row;
-    if (Disp_IsSplitLayout()) {
-        if (const int window = Ovl_SplitWindowOf(source); window >= 0)
-            PaintMarkerForm(own(SplitStrip(window)), source, row, SplitRows);
-    } else if (Ovl_HasOverview()) {
+    if (IsTwoWindowState()) {
         if (source != TraceSource::Math || DisplayModeState == DisplayMode::Zoom)
             PaintMarkerForm(OverviewStrip(), source, OverviewAnchor(row), OverviewRows);
         if (IsInLowerWindow(source)) PaintMarkerForm(own(LowerStrip()), source, row, lowerRows);
+    } else if (!HasLayoutStrips(source)) {
+        return;
+    } else if (Disp_IsSplitLayout()) {
+        if (const int window = Ovl_SplitWindowOf(source); window >= 0)
+            PaintMarkerForm(own(SplitStrip(window)), source, row, SplitRows);
     } else {
         PaintMarkerForm(own(SingleStrip()), source, row, {.first = 7, .last = 392, .upAnchor = row, .downAnchor = row});
     }

@@ -250,6 +250,7 @@ ScpiCommandDef BothThresholds(ScpiCommandDef row) {
     row.takes = {ChoiceParam({{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})};
     row.set = SetBothThresholds;
     row.query = DoNothing;
+    row.silentQuery = true;
     return AlternativeCommand(std::move(row));
 }
 
@@ -329,7 +330,8 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                                     Menu_ClearPersistence();
                                     Menu_CloseAll();
                                 },
-                            .query = DoNothing}),
+                            .query = DoNothing,
+                            .silentQuery = true}),
         flag(
             {.path = "DISPlay:STYle:DOTsonly|DISplay:STYle:DOTsonly", .id = 737, .summary = "Traces as dots"},
             [](int) { return Acquire.waveStyle == WaveStyle::Dots; },
@@ -352,7 +354,8 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                             .summary = "Presses a front-panel key by its name",
                             .takes = {ChoiceParam(PanelKeyChoices)},
                             .set = PressPanelKey,
-                            .query = DoNothing}),
+                            .query = DoNothing,
+                            .silentQuery = true}),
         AlternativeCommand(
             {.path = "HARDCopy:INKSaver|HARDcopy:INKSaver",
              .id = 746,

@@ -94,6 +94,8 @@ struct ScpiCommandDef {
     // A form without a handler does not exist.
     ScpiHandler set;
     ScpiHandler query;
+    // The query form is taken and does nothing at all: no reply, and no error for the missing one.
+    bool silentQuery = false;
     // Runs on the interface's own thread, so it is answered while the UI thread is held. It must not touch settings.
     bool immediate = false;
     // Whether the value is now part of the setup that the learn string gives back; none for always. A value that the

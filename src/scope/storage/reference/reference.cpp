@@ -191,9 +191,12 @@ void PublishProperties(int reference, RefRecordOrigin origin) {
     set(ReferenceProperty::Unit, record.verticalUnitCode);
     // A spectrum read from a file says so; a captured one, like every other waveform, does not.
     set(ReferenceProperty::Spectrum, spectrum && origin == RefRecordOrigin::File ? 1 : 0);
-    // The timebase of the samples as they were taken, which the record's own timebase may have left since.
-    set(ReferenceProperty::TimebaseIndex,
-        record.captureTimebaseIndex < 0 ? record.timebaseIndex : record.captureTimebaseIndex);
+    // The timebase of the samples as they were taken, which the record's own timebase may have left since. A math
+    // result just captured, a spectrum too, is timed by the live record of the math source.
+    const bool capturedMath = origin == RefRecordOrigin::Capture && (IsMathKind(record.kind) || spectrum);
+    set(ReferenceProperty::TimebaseIndex, capturedMath ? AcqDisplayRecords[Index(Math_GetPrimarySource())].timebaseIndex
+                                          : record.captureTimebaseIndex < 0 ? record.timebaseIndex
+                                                                            : record.captureTimebaseIndex);
     set(ReferenceProperty::Position, record.verticalPosition + record.verticalAdjustment);
     set(ReferenceProperty::HorizontalPosition, std::int64_t{record.horizontalBase} + record.horizontalAdjustment);
     set(ReferenceProperty::RecordLength, record.memoryLength);
@@ -361,7 +364,6 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed, RefRecordOrig
     Ref_UpdatePositionText(reference);
     Ref_UpdateHorPositionText(reference);
     PublishProperties(reference, origin);
-    SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] = 1;
     Ref_ConvertForDisplay(RefConvert::One, reference);
     record.displayStep = data.shownRatio;
     if (RefShown(reference)) {
