@@ -199,8 +199,12 @@ bool Save_ImageFile() {
         InkSaverRequest = false;
     }
     const std::string name = FmCurrentFileName;
-    // A writer that failed says nothing here: its error bits stay for the next message.
-    if (!saved) return false;
+    // A writer that failed still says so, with its pending error or the plain write error: a save that ends without
+    // a word would leave the user believing the picture was kept.
+    if (!saved) {
+        if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+        return false;
+    }
     if (FileErrorFlags.any()) {
         Fm_ShowFileErrorMessage();
         return false;

@@ -13,6 +13,7 @@
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/message_box.h"
 #include "sim/board.h"
 #include "unit/temporary_root.h"
 
@@ -60,8 +61,11 @@ TEST_F(ImageSave, ItNamesTheCurrentFileAndRefusesAFormatItDoesNotKnow) {
         if (format != ImageFormat::Png && format != ImageFormat::Bmp) {
             EXPECT_FALSE(saved);
             EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf(suggested)));
+            Msg_DrawBox();
+            EXPECT_TRUE(Msg_IsBoxShown()) << "a failed save says so";
         }
         FileErrorFlags.clear();
+        Msg_CloseBox();
     }
 }
 
