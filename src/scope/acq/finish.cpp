@@ -109,10 +109,11 @@ StageWord Acq_FinishChannelTurnDisplay(StageWord fetched) {
     // The fetch has already passed the turn on: this is the record that it brought.
     const int channel = AcqChannelTurnWords;
     const unsigned turn = ChannelBit(channel);
-    if (!(FreshChannels() & turn)) return fetched;
     // The channels share one timebase, so the window shows every channel that holds a record, named by the one whose
-    // turn it is. Each split window has a timebase of its own and shows only its channel.
-    const unsigned shown = AcqWindowState() == DisplayMode::Split ? turn : FreshChannels();
+    // turn it is, whether or not its own record came. Each split window has a timebase of its own and shows only its
+    // channel.
+    const unsigned shown = FreshChannels() & (AcqWindowState() == DisplayMode::Split ? turn : AllChannelsMask);
+    if (!shown) return fetched;
     // Each channel's first record under new settings replaces what persistence kept of its old ones, whichever
     // channel it is.
     const auto drawMode = ForceDrawMode(AcqDisplayRecords[channel].updateCount == 1);

@@ -295,7 +295,9 @@ MathWindowTrace PlaceFft(const FftTraceUnit& unit, std::span<Code, WindowPoints>
     const auto& trace = zoomWindow ? MathZoomTrace : MathTrace;
     std::transform(trace.begin(), trace.begin() + shown, points.begin(),
                    [](std::uint16_t cell) { return static_cast<Code>(cell); });
-    if (DrawsDots()) Acq_KeepSamplePoints(points, unit.mapping.phase, unit.mapping.num, unit.mapping.den);
+    // As for a time trace, in the zoom layout only the zoom window keeps just the spectrum's own points.
+    if (DrawsDots() && (zoomWindow || !IsZoomed()))
+        Acq_KeepSamplePoints(points, unit.mapping.phase, unit.mapping.num, unit.mapping.den);
     return {spread.data(), FftColumns(view), shown};
 }
 

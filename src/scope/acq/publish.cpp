@@ -224,7 +224,8 @@ float Acq_RecordVoltsPerDiv(const SampleRecord& record) {
 
 // Also in the zoom window, where a record whose rate were left as the one before had it would be timed wrong.
 void Acq_DescribeAcquisition(SampleRecord& record, const DisplayRecord& source) {
-    record.shown = true;
+    // A channel's record is shown as its display flag says.
+    record.shown = !IsChannel(source.source) || AcqChannelState[ChannelOf(source.source)].display;
     record.source = source.source;
     record.sourceKind = static_cast<std::uint8_t>(source.source);
     record.sourceBit = static_cast<std::uint16_t>(SourceBit(source.source));

@@ -299,9 +299,10 @@ TEST_F(FinishStages, ASuspendedDisplayShowsNothingUnlessTheTemperatureCalibratio
     AcqDisplaySuspended = false;
 }
 
-// The channel-turn layout programs the window with every channel that holds a record, names the channel whose record
-// came as the window's source, and serves only that channel's requests; a channel without a record programs nothing.
-// The split windows, each at a timebase of its own, show only the channel of the turn.
+// The channel-turn layout programs the window with every channel that holds a record, names the channel whose turn it
+// is as the window's source, and serves only that channel's requests, also when that channel brought no record; with
+// no record at all nothing is programmed. The split windows, each at a timebase of its own, show only the channel of
+// the turn.
 TEST_F(FinishStages, AChannelsTurnNamesItAsSourceAndServesOnlyItsOwnRequests) {
     AcqLayoutCode = AcqLayout::Alternate;
     AcqChannelTurnWords = 1;
@@ -318,9 +319,27 @@ TEST_F(FinishStages, AChannelsTurnNamesItAsSourceAndServesOnlyItsOwnRequests) {
     AcqMainTimebase.displayMode = DisplayMode::Normal;
 
     AcqChannelTurnWords = 2;  // switched off
+    const HorizontalRecord savedPlan = AcqSourceHorizontal[2];
+    AcqSourceHorizontal[2].intRatio = 1;  // the channels share one timebase
+    const unsigned ownRequests =
+        RedisplayFor(Redisplay::Main, ChannelBit(2)) | RedisplayFor(Redisplay::Vertical, ChannelBit(2));
+    AcqChannelRedisplay = others;
+    EXPECT_EQ(Acq_FinishChannelTurnDisplay(Fetched), RecordWritten);
+    EXPECT_EQ(Acq_GetWindowRecord(WaveWindow::Full)->source, TraceSource::Ch3);
+    EXPECT_EQ(Acq_GetWindowRecord(WaveWindow::Full)->channelMask, 0b11u);
+    EXPECT_EQ(AcqChannelRedisplay, others & ~ownRequests);
+
+    AcqMainTimebase.displayMode = DisplayMode::Split;
     AcqChannelRedisplay = others;
     EXPECT_EQ(Acq_FinishChannelTurnDisplay(Fetched), Fetched);
     EXPECT_EQ(AcqChannelRedisplay, others);
+    AcqMainTimebase.displayMode = DisplayMode::Normal;
+
+    AcqHeaderRefreshPending = 0b11;  // neither record is of the settings in force
+    EXPECT_EQ(Acq_FinishChannelTurnDisplay(Fetched), Fetched);
+    EXPECT_EQ(AcqChannelRedisplay, others);
+    AcqHeaderRefreshPending = 0;
+    AcqSourceHorizontal[2] = savedPlan;
 }
 
 }  // namespace

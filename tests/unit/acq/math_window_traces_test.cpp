@@ -150,6 +150,11 @@ TEST_F(MathWindowTraces, ASpreadSpectrumKeepsThePointsOnItsCells) {
             SCOPED_TRACE(point);
             EXPECT_EQ(dotted.samples[point] != 0, point % 4 == firstCellPoint);
         }
+        // Above the zoom window, the main window shows the spectrum whole.
+        AcqMainTimebase.displayMode = DisplayMode::Zoom;
+        const MathWindowTrace overview = Acq_PlaceMathTrace(false);
+        EXPECT_TRUE(std::all_of(overview.samples, overview.samples + 8, [](Code code) { return code != 0; }));
+        AcqMainTimebase.displayMode = savedTimebase.displayMode;
         AcqChannelAcqSettings[0].waveStyle = WaveStyle::Vectors;
         const MathWindowTrace joined = Acq_PlaceMathTrace(false);
         EXPECT_TRUE(std::all_of(joined.samples, joined.samples + 8, [](Code code) { return code != 0; }));
