@@ -46,7 +46,7 @@ std::int16_t& Correction() {
     return Awg_FgenIsSquare() ? cal.squareCorrection[index] : cal.sineCorrection[index];
 }
 
-void TakeCodeIntoNormalRange();
+bool TakeCodeIntoNormalRange();
 
 // The level code as volts and as itself, as it stands; a code left negative is then taken into the normal range, so
 // that the offset under it is that of the code stored.
@@ -58,7 +58,8 @@ std::string CodeText() {
     const double volts = code * VoltsAtFullScale / (full > 0 ? full : 100);
     const std::string text =
         Format("%s(%d)", Fgen_EngineeringText(volts, LevelDigits, FgenVoltPrefix, FgenVoltUnits).c_str(), code);
-    TakeCodeIntoNormalRange();
+    // The key is painted again at once, so that the code taken in does not stand under the one painted.
+    if (TakeCodeIntoNormalRange()) Menu_RequestSideItemRedraw(FgenCalKey::Offset);
     return text;
 }
 
@@ -101,12 +102,13 @@ void PlayReferenceOf(FgenLine line) {
 
 // The page trims the normal range's codes: a code left negative by the low range is taken back into it by the
 // range shift of its waveform's group, when the offset key paints it.
-void TakeCodeIntoNormalRange() {
+bool TakeCodeIntoNormalRange() {
     FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
-    if (wave.amplitude >= 0) return;
+    if (wave.amplitude >= 0) return false;
     const FgenDerivedLevels& derived = FgenDerived[FgenCurrentOutput];
     wave.amplitude =
         static_cast<std::int16_t>(wave.amplitude + (Awg_FgenIsSquare() ? derived.square.shift : derived.sine.shift));
+    return true;
 }
 
 // The keys of the page: the full calibration; the offset and reference keys take the knob, and a second press moves
