@@ -225,8 +225,9 @@ MenuItemRecord ParamReturnKey(AwgParam param) {
     key.value = [] {
         if (CalServiceLevel != FactoryLevel) return std::string();
         const AwgCarrierWords& carrier = AwgDriver[0].carrier;
-        return Format("200M / %u\ntot: %u", AwgCarrierDivider, carrier.points);
+        return Format("200M / %d\ntot: %d", static_cast<int>(AwgCarrierDivider), static_cast<int>(carrier.points));
     };
+    key.valueField = false;  // the two lines stand on the key's own grey
     return key;
 }
 

@@ -31,6 +31,7 @@ constexpr std::int16_t LowestExtendedCode = 1, HighestExtendedCode = 255;  // in
 constexpr std::int16_t MostCorrection = 500;                               // mV
 constexpr std::int16_t LowestReference = 1000, HighestReference = 3200;    // mV
 constexpr double VoltsAtFullScale = 3;
+constexpr int ValueX = 67;  // the values stand right of the knob ring
 
 void Update(Flags<FgenRequest> requests) {
     FgenRequests.raise(requests);
@@ -45,13 +46,21 @@ std::int16_t& Correction() {
     return Awg_FgenIsSquare() ? cal.squareCorrection[index] : cal.sineCorrection[index];
 }
 
+bool TakeCodeIntoNormalRange();
+
+// The level code as volts and as itself, as it stands; a code left negative is then taken into the normal range, so
+// that the offset under it is that of the code stored.
 std::string CodeText() {
     const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
     const int full = Awg_FgenIsSquare() ? cal.fullScaleSquare : cal.fullScaleSine;
     const int code = Menu_GetAwgFreqRecord().amplitude;
     constexpr int LevelDigits = 3;
     const double volts = code * VoltsAtFullScale / (full > 0 ? full : 100);
-    return Format("%s(%d)", Fgen_EngineeringText(volts, LevelDigits, FgenVoltPrefix, FgenVoltUnits).c_str(), code);
+    const std::string text =
+        Format("%s(%d)", Fgen_EngineeringText(volts, LevelDigits, FgenVoltPrefix, FgenVoltUnits).c_str(), code);
+    // The key is painted again at once, so that the code taken in does not stand under the one painted.
+    if (TakeCodeIntoNormalRange()) Menu_RequestSideItemRedraw(FgenCalKey::Offset);
+    return text;
 }
 
 // The knob on the offset key: the level code one an event, or its correction by the steep curve.
@@ -92,13 +101,14 @@ void PlayReferenceOf(FgenLine line) {
 }
 
 // The page trims the normal range's codes: a code left negative by the low range is taken back into it by the
-// range shift of its waveform's group.
-void TakeCodeIntoNormalRange() {
+// range shift of its waveform's group, when the offset key paints it.
+bool TakeCodeIntoNormalRange() {
     FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
-    if (wave.amplitude >= 0) return;
+    if (wave.amplitude >= 0) return false;
     const FgenDerivedLevels& derived = FgenDerived[FgenCurrentOutput];
     wave.amplitude =
         static_cast<std::int16_t>(wave.amplitude + (Awg_FgenIsSquare() ? derived.square.shift : derived.sine.shift));
+    return true;
 }
 
 // The keys of the page: the full calibration; the offset and reference keys take the knob, and a second press moves
@@ -127,7 +137,7 @@ SideMenuDef CalibrationMenu() {
                                  [](FgenLine line) {
                                      return line == FgenLine::First ? CodeText() : Format("%dmV", Correction());
                                  },
-                                 StepOffsetKey),
+                                 StepOffsetKey, {}, FgenTwoLineSpots{ValueX, 41, 63}),
                              FgenCalKey::Offset),
                       CalKey(Fgen_TwoLineKey(
                                  FgenCalKey::References, "", ReferenceLine,
@@ -136,10 +146,9 @@ SideMenuDef CalibrationMenu() {
                                      return line == FgenLine::First ? Format("Sin:%4dmV", cal.sineReference)
                                                                     : Format("SQ: %4dmV", cal.squareReference);
                                  },
-                                 StepReference),
+                                 StepReference, {}, FgenTwoLineSpots{ValueX, 31, 51}),
                              FgenCalKey::References),
-                      CalKey({.label = N_("Save")}, FgenCalKey::Save), GoBackKey(SideMenu::SystemPage5)}},
-            .opened = TakeCodeIntoNormalRange};
+                      CalKey({.label = N_("Save")}, FgenCalKey::Save), GoBackKey(SideMenu::SystemPage5)}}};
 }
 
 }  // namespace

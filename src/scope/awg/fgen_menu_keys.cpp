@@ -5,6 +5,7 @@
 #include "base/casts.h"
 #include "base/number_format.h"
 #include "scope/display/interface_colours.h"
+#include "scope/ui/key_places.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
@@ -15,17 +16,26 @@ constexpr int Margin = 18, RowHeight = 18, FirstRowY = 34, SecondRowY = 54;
 
 FgenLine Other(FgenLine line) { return line == FgenLine::First ? FgenLine::Second : FgenLine::First; }
 
+// The box of a value: spread over the key under its title, or centred on its spot.
+GrBox ValueBox(const MenuCanvas& canvas, FgenLine row, const std::optional<FgenTwoLineSpots>& spots) {
+    const int width = canvas.width - 2 * Margin;
+    if (!spots)
+        return {canvas.x + Margin, canvas.y + (row == FgenLine::First ? FirstRowY : SecondRowY), width, RowHeight};
+    const int middle = (row == FgenLine::First ? spots->first : spots->second) - LineRise;
+    return {canvas.x + spots->x - width / 2, canvas.y + middle - RowHeight / 2, width, RowHeight};
+}
+
 }  // namespace
 
 MenuItemRecord Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::function<std::string(FgenLine)> text,
-                               std::function<void(FgenLine, int count)> knob, std::function<void(FgenLine)> chosen) {
+                               std::function<void(FgenLine, int count)> knob, std::function<void(FgenLine)> chosen,
+                               std::optional<FgenTwoLineSpots> spots) {
     return {.label = title,
-            .note = " ",  // keeps the title at the top, over the two values
+            .note = spots ? "" : " ",  // without a place, keeps the title at the top, over the two values
             .draw =
-                [&line, text](const MenuCanvas& canvas) {
+                [&line, text, spots](const MenuCanvas& canvas) {
                     for (const FgenLine row : {FgenLine::First, FgenLine::Second}) {
-                        const GrBox box{canvas.x + Margin, canvas.y + (row == FgenLine::First ? FirstRowY : SecondRowY),
-                                        canvas.width - 2 * Margin, RowHeight};
+                        const GrBox box = ValueBox(canvas, row, spots);
                         const bool edited = row == line;
                         const ValueColours colours = Menu_SetSideValueColours(canvas.greyed);
                         Menu_DrawValueField(canvas, box, Menu_SetValueHighlight(colours, Index(line), Index(row)));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,11 +14,19 @@
 // Which of a key's two values the knob edits; it is drawn on a dark field.
 enum class FgenLine : std::uint8_t { First, Second };
 
+// Where the two values of such a key stand: each centred on `x`, on its line (the row its glyphs stand on). A key
+// without a place spreads them over the room under its title.
+struct FgenTwoLineSpots {
+    int x = 0;
+    int first = 0, second = 0;
+};
+
 // Side key `key`: a title and two values. A press takes the knob, and a second one moves it to the other value
-// (`chosen` is then told which); the knob edits the value of `line`.
+// (`chosen` is then told which); the knob edits the value of `line`. A key with `spots` has its title placed by the
+// fixed places of its menu's keys.
 MenuItemRecord Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::function<std::string(FgenLine)> text,
-                               std::function<void(FgenLine, int count)> knob,
-                               std::function<void(FgenLine)> chosen = {});
+                               std::function<void(FgenLine, int count)> knob, std::function<void(FgenLine)> chosen = {},
+                               std::optional<FgenTwoLineSpots> spots = {});
 // The press of such a key, for a menu whose handler takes its keys' presses.
 void Fgen_PressTwoLineKey(int key, FgenLine& line, const std::function<void(FgenLine)>& chosen = {});
 

@@ -57,7 +57,7 @@ void RedrawLevelAndZoomMarkers() {
 // One request a turn. A new layout puts its markers back before the cursors; new grids take the cursors first.
 void Sys_ServiceLayoutRequests() {
     if (LayoutRequestFlags.take(LayoutRequest::Switch)) {
-        Gui_ApplyViewLayout(DisplaySettings.displayLayout);
+        Menu_ApplyViewLayout(DisplaySettings.displayLayout);
         RedrawMarkers();
         RedrawCursorsAndMeters();
         RedrawLevelAndZoomMarkers();

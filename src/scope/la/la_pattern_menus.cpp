@@ -206,6 +206,10 @@ SideMenuDef FunctionMenu(const PatternUser& user) {
 // The two choices of the When menus' first key, by LogicCondition.
 constexpr std::array<const char*, 2> TrueFalseNames{N_("Goes True"), N_("Goes False")};
 
+// The trigger's condition pages are greyed whole while its pattern holds a clock, which leaves no time condition to
+// choose; the search's pages are never greyed.
+bool IsWhenPageGreyed(const PatternUser& user) { return &user == &TriggerUser && HasClock(user.pattern); }
+
 SideMenuDef WhenMenu(const PatternUser& user, SideMenu id) {
     LogicPatternSettings& pattern = user.pattern;
     // Each time key shows the time limit, kept within its range; on its field only on the key whose condition is
@@ -216,7 +220,7 @@ SideMenuDef WhenMenu(const PatternUser& user, SideMenu id) {
                               .chosen = WhenEquals(pattern.condition, when),
                               .value = [&user] { return user.timeStep(0); },
                               .valueField = [&pattern, timedKey] { return pattern.timedKeys[timedKey] == 0; },
-                              .greyed = [&pattern] { return HasClock(pattern); },
+                              .greyed = [&user] { return IsWhenPageGreyed(user); },
                               .press =
                                   [&user, when] {
                                       WhenKeyOf(user, Index(when));
@@ -237,6 +241,7 @@ SideMenuDef WhenMenu(const PatternUser& user, SideMenu id) {
                      const bool boxed = pattern.condition == static_cast<LogicCondition>(choice);
                      Menu_DrawChoiceBesideMark(key, choice, Translate(TrueFalseNames[choice]), boxed);
                  },
+             .greyed = [&user] { return IsWhenPageGreyed(user); },
              .press =
                  [&user] {
                      WhenKeyOf(user, Index(WhenKey::TrueFalse));

@@ -878,24 +878,28 @@ SideMenuDef SaveMenu() {
                           {.filter = FileKind::Csv, .name = SpectrumSaveName, .toFile = true, .save = [] {
                                Save_Execute(SaveItem::SpectrumCsv);
                            }});
-    MenuItemRecord save = Save_SaveMenuKey(SideMenu::SaveSpectrumWaveform, SaveKey);
-    save.greyed = Save_LaSourceEmpty;
-    return {.id = SideMenu::SaveSpectrumWaveform,
-            .title = N_("Save Waveform"),
-            .keys = {{
-                SaveValueKey({.label = N_("Trace"),
-                              .press = [] { Save_SourceKey(SideMenu::SaveSpectrumWaveform, SaveTraceKey); },
-                              .list = {.count = SaveTraceRows,
-                                       .index = ChoiceOf(SaveRecallSettings.spectrumSaveTrace),
-                                       .text = SaveTraceText,
-                                       .drawText = Save_DrawOtherSourceEntry}},
-                             SaveTraceKey),
-                {},
-                SaveValueKey({.label = N_("To File"), .chosen = true}, SaveFileKey),
-                save,
-                Save_FileUtilitiesMenuKey(SideMenu::SaveSpectrumWaveform, SaveFileUtilitiesKey),
-            }},
-            .knob = Save_SpectrumMenuKnob};
+    // While the chosen trace holds no data Save stays live, writing the file's header alone, and so does the trace
+    // key: greyed, it would leave no way in this menu to choose a trace that has data.
+    SideMenuDef menu{.id = SideMenu::SaveSpectrumWaveform,
+                     .title = N_("Save Waveform"),
+                     .keys = {{
+                         SaveValueKey({.label = N_("Trace"),
+                                       .press = [] { Save_SourceKey(SideMenu::SaveSpectrumWaveform, SaveTraceKey); },
+                                       .list = {.count = SaveTraceRows,
+                                                .index = ChoiceOf(SaveRecallSettings.spectrumSaveTrace),
+                                                .text = SaveTraceText,
+                                                .drawText = Save_DrawOtherSourceEntry}},
+                                      SaveTraceKey),
+                         {},
+                         SaveValueKey({.label = N_("To File"), .chosen = true}, SaveFileKey),
+                         Save_SaveMenuKey(SideMenu::SaveSpectrumWaveform, SaveKey),
+                         Save_FileUtilitiesMenuKey(SideMenu::SaveSpectrumWaveform, SaveFileUtilitiesKey),
+                     }},
+                     .knob = Save_SpectrumMenuKnob};
+    for (int key = 1; key <= SideKeyCount; ++key)
+        if (key != SaveKey && key != SaveTraceKey)
+            menu.keys[static_cast<std::size_t>(key - 1)].greyed = Save_LaSourceEmpty;
+    return menu;
 }
 
 BottomMenuDef SpectrumMenu() {

@@ -366,6 +366,7 @@ MenuItemRecord RemoveListKey(int window) {
                     const TraceSource source = Menu_GetDefaultSource(window);
                     return IsChannel(source) ? Format("CH%d", ChannelOf(source) + 1) : std::string();
                 },
+            // A split window whose default source is not a channel has no list: its count is 0, and it is greyed.
             .greyed = [window] { return IsPastTheLayout(window) || EditedCount(window) == 0; },
             .hidden = [window] { return IsPastTheLayout(window); },
             .press = [window] { Menu_MeasRemoveKey(SideMenu::MeasureRemove, window + 1); },

@@ -200,6 +200,9 @@ const PlaceRow Places[]{
     Row(DmmCalibratorMode, 3, Whole({31, 51})),
     {DmmCalibratorMode, DmmCalibratorMode, 4, 5, Whole({Upper})},
     Row(ModuleGeneratorCal, 1, Whole({31, 51})),
+    // The offset and reference keys paint their two values themselves, right of the ring at line 30
+    Row(ModuleGeneratorCal, 2, {.x = BesideRing, .lines = {21}, .markLine = 30, .from = PlacedFrom::Label}),
+    Row(ModuleGeneratorCal, 3, MarkOnly(30)),
     Row(LaCardInfo, 1, Whole({19, Upper, Lower})),
     {LaCardInfo, LaCardInfo, 3, 4, {.lines = {Upper, Value}, .markLine = Value, .from = PlacedFrom::Label}},
     {LaProbeInfo, LaProbeInfo, 1, 3, Whole({19, Upper, Lower})},

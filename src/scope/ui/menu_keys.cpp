@@ -179,13 +179,15 @@ void Menu_SideKeyAction(SideMenu menu, int key) {
     if (!Accepts(definition)) return;
     const bool shown = menu == MenuState.side;
     Run(definition.press);
-    if (!shown) return;
+    // A key that leads to another side menu asks for it also when a remote command or a calibration step calls it
+    // for a menu that is not shown, just as a press does. A key that only acts keeps its side menu: its press belongs
+    // to its menu's own handler. The plain keys act on the menu on screen, so only a press there moves them.
     if (definition.opens) {
         const SideMenu next = definition.opens();
         if (!Menu_IsRegistered(next)) return;
         if (const int knobKey = definition.knobKey(); knobKey != 0) Menu_SetKnobKey(knobKey);
         Menu_GoToSideMenu(next);
-    } else if (!definition.press) {
+    } else if (!definition.press && shown) {
         PressPlainSideKey(definition, key);
     }
 }

@@ -67,7 +67,7 @@ void Menu_SaveSingleWindow() {
     TriggerMainRecord = Trigger;
     SavedHorizontal = MainHorizontal;
     SavedTraceOrder = LiveTraceOrder;
-    BusDecodeSettings.savedOn = std::exchange(BusDecodeSettings.on, {});
+    BusDecodeSettings.savedOn = BusDecodeSettings.on;
 }
 
 // The single window takes over the settings of one slot, and in the normal view its cursors too.
@@ -208,6 +208,10 @@ void SplitIntoFourWindows() {
 enum class SplitSetup : int { FromSingleWindow = 0, FromZoom = 2 };
 
 void Menu_SetupSplitWindows(SplitSetup mode) {
+    // The remembered window of the layout is picked again, with its source; a window that shows nothing keeps the
+    // selection as it was.
+    if (const TraceSource source = Menu_GetDefaultSource(SelectedWaveWindow()); source != TraceSource::None)
+        DisplaySettings.selectedTrace = source;
     WindowsSetUp = 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (Channels[channel].display) SetUpWindowOf(channel);
@@ -234,6 +238,9 @@ void Menu_EnterSplitWindows(bool showMenu) {
     Chan_CountActive();
     DisarmSingleShot(Trigger);
     Menu_SaveSingleWindow();
+    // The buses' rows go back to the single window's places before the buses go off, to come back there.
+    Bus_SetZoomLayout(false);
+    BusDecodeSettings.on = {};
     Hw_SetRollMode(false);
     if (MathSettings.shown) Menu_ShowMath(false);
 

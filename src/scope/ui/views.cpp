@@ -344,7 +344,7 @@ void Menu_RefreshAfterLayoutChange() {
     Menu_RefreshLayout();
 }
 
-void Gui_ApplyViewLayout(DisplayLayout splitLayout) {
+void Menu_ApplyViewLayout(DisplayLayout splitLayout) {
     static View laidOut = View::Scope;
     const View previous = std::exchange(laidOut, ViewCode);
     if (ViewCode != View::Scope) {

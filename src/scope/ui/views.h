@@ -32,7 +32,7 @@ void Menu_PrepareSpectrumSettings();
 
 // Lays the screen out for the current view: an application view by its own code, the scope view by the split layout
 // in force. Serves the layout request of the UI turn.
-void Gui_ApplyViewLayout(DisplayLayout splitLayout);
+void Menu_ApplyViewLayout(DisplayLayout splitLayout);
 
 // What the current view and modes rule out.
 bool Menu_IsRecordLengthFixed();  // the longest record

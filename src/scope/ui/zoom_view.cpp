@@ -18,6 +18,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/view_steps.h"
@@ -117,6 +118,7 @@ void Menu_ZoomKey() {
     Menu_LeaveAlternateTrigger(DisplayMode::Zoom);
     Menu_ZoomOn();
     Bus_SetZoomLayout(true);
+    Menu_SyncTypeListSelection();
     Trig_ApplyType(SharedTriggerSlot, Trigger);
     Hor_ApplyPosition(DisplayMode::Normal);
     Hor_ApplyPosition(DisplayMode::Zoom);

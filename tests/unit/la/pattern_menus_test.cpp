@@ -93,4 +93,20 @@ TEST_F(PatternInputs, TheTimeKeysShowTheLimitOnAFieldOnlyOnTheChosenKey) {
     EXPECT_GT(LaSearchPattern.timeLimit, 0) << "a limit of none is brought within the range";
 }
 
+// A clock in the trigger's pattern greys every key of its condition pages; the search's pages stay live.
+TEST_F(PatternInputs, AClockGreysTheTriggerConditionPagesWhole) {
+    Menu_RegisterAll();
+    const LogicPatternSettings trigger = LogicTriggerPattern;
+    LogicTriggerPattern = {};
+    LogicTriggerPattern.inputs[2] = DigitalInput::ClockRising;
+    LaSearchPattern.inputs[2] = DigitalInput::ClockRising;
+    for (const bool clock : {true, false}) {
+        if (!clock) LogicTriggerPattern.inputs[2] = DigitalInput::High;
+        for (const SideMenu page : {SideMenu::LogicTriggerWhenAnd, SideMenu::LogicTriggerWhenNor})
+            for (int key = 1; key <= 5; ++key) EXPECT_EQ(Menu_KeyOf(page, key).greyed(), clock) << key;
+        for (int key = 1; key <= 5; ++key) EXPECT_FALSE(Menu_KeyOf(SideMenu::LogicSearchWhenOr, key).greyed()) << key;
+    }
+    LogicTriggerPattern = trigger;
+}
+
 }  // namespace

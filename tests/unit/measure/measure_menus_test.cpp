@@ -89,6 +89,15 @@ TEST_F(MeasureRemoveMenu, AKeyGreysWhereItHasNoListToRemoveFrom) {
                 << static_cast<int>(c.layout) << " with " << c.entries << ", key " << key;
         }
     }
+    // A window whose default source is not a channel has no list of its own, whatever the channel's list holds.
+    SetUp();
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ref1};
+    DisplaySettings.selectedWaveWindow[OfTwoWindows] = 1;
+    Fill(0, 1);
+    Fill(1, 1);
+    EXPECT_FALSE(Menu_IsSideItemGreyed(1));
+    EXPECT_TRUE(Menu_IsSideItemGreyed(2));
+    EXPECT_TRUE(Menu_IsSideItemGreyed(RemoveAllKey));
 }
 
 // In four windows Remove All follows the picked window, whichever list was opened last.

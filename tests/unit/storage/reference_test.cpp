@@ -554,9 +554,9 @@ TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
     EXPECT_EQ(Chan_SourceProperties(ReferenceSource(2)).scaleIndex, 15);
 }
 
-// A spectrum keeps its scale and position: its vertical and horizontal keys are drawn as usual, but neither a press
-// nor the knob changes it.
-TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
+// A spectrum keeps its scale and position: its vertical and horizontal keys are greyed, and neither a press nor the
+// knob changes it.
+TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumAreGreyedAndChangeNothing) {
     Menu_RegisterAll();
     auto spectrum = Capture(1000);
     spectrum->kind = WaveformKind::Fft;
@@ -566,7 +566,7 @@ TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
     const int scale = RefRecords[0].verticalScaleIndex;
     for (const int key : {1, 2}) {
         const MenuItemRecord& side = Menu_KeyOf(SideMenu::Ref1, key);
-        EXPECT_FALSE(Menu_IsSideItemGreyed(key)) << key;
+        EXPECT_TRUE(Menu_IsSideItemGreyed(key)) << key;
         const RefVerticalTarget vertical = RefVertKnobTarget;
         const RefHorizontalTarget horizontal = RefHorKnobTarget;
         side.press();

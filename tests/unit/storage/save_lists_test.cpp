@@ -533,12 +533,12 @@ TEST_F(SaveLists, TheSegmentAndSpectrumSourcesShowTheirValues) {
     AnalogLabelTable[1] = label;
 }
 
-// The spectrum view's save menu greys only Save while the chosen trace holds nothing; the trace key stays free, or
-// the menu could not be left for a trace that has data.
-TEST_F(SaveLists, TheSpectrumSaveGreysOnlySaveWhileTheChosenTraceIsEmpty) {
+// While the chosen trace holds nothing the spectrum view's save menu greys the file keys; Save stays live, and so
+// does the trace key, or no trace that has data could be chosen there.
+TEST_F(SaveLists, TheSpectrumSaveGreysTheFileKeysWhileTheChosenTraceIsEmpty) {
     const auto shown = SpectrumSettings.traceShown;
     MenuState.side = MenuState.pendingSide = SideMenu::SaveSpectrumWaveform;
-    constexpr int TraceKey = 1, SaveKey = 4;
+    constexpr int TraceKey = 1, ToFileKey = 3, SaveKey = 4, FileUtilitiesKey = 5;
     const struct {
         SpectrumSaveTrace trace;
         std::array<std::uint8_t, SpectrumTraceCount> shown;
@@ -552,7 +552,9 @@ TEST_F(SaveLists, TheSpectrumSaveGreysOnlySaveWhileTheChosenTraceIsEmpty) {
         SaveRecallSettings.spectrumSaveTrace = c.trace;
         SpectrumSettings.traceShown = c.shown;
         EXPECT_EQ(Save_LaSourceEmpty(), c.empty) << static_cast<int>(c.trace);
-        EXPECT_EQ(Menu_IsSideItemGreyed(SaveKey), c.empty) << static_cast<int>(c.trace);
+        EXPECT_EQ(Menu_IsSideItemGreyed(ToFileKey), c.empty) << static_cast<int>(c.trace);
+        EXPECT_EQ(Menu_IsSideItemGreyed(FileUtilitiesKey), c.empty) << static_cast<int>(c.trace);
+        EXPECT_FALSE(Menu_IsSideItemGreyed(SaveKey)) << static_cast<int>(c.trace);
         EXPECT_FALSE(Menu_IsSideItemGreyed(TraceKey)) << static_cast<int>(c.trace);
     }
     SpectrumSettings.traceShown = shown;

@@ -8,6 +8,7 @@
 #include "platform/kit/font.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/awg/fgen_module.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
@@ -333,6 +334,38 @@ TEST(KeyFace, KeysWithFieldsOfTheirOwnPutTheFieldWhereTheirSettingIs) {
     BusCanTriggerSettings = savedCan;
     BusLinSearchSettings = savedLin;
     SystemSettings.usbPortMode = savedMode;
+    Gui_DestroyWindow(pixmap);
+}
+
+// The module's calibration page paints its level code as it stands, then takes a negative code into the normal range;
+// the edited value stands on its field centred right of the ring, at line 41.
+TEST(KeyFace, TheModuleCalibrationKeyPaintsANegativeCodeBeforeTakingItIn) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75, OffsetKey = 2;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto outputs = FgenOutputs;
+    FgenCurrentOutput = 0;
+    FgenOutputs[0] = {};
+    Awg_FgenDeriveLevels();
+    Menu_GetAwgFreqRecord().amplitude = -20;
+    GrTakeDrawnTexts();
+    Menu_PaintFace(pixmap, Width, Height,
+                   Menu_SideFaceOf(Menu_Definition(SideMenu::ModuleGeneratorCal), OffsetKey, true),
+                   Menu_KeyOf(SideMenu::ModuleGeneratorCal, OffsetKey));
+    EXPECT_THAT(GrTakeDrawnTexts(), testing::Contains(testing::HasSubstr("(-20)")));
+    EXPECT_EQ(Menu_GetAwgFreqRecord().amplitude, -20 + FgenDerived[0].sine.shift);
+    const auto blueAt = [&](int x, int y) {
+        return pixels[static_cast<std::size_t>(y * Width + x)] == ToPixel(Colour::ValueBlue);
+    };
+    int left = Width, right = 0;
+    for (int x = 0; x < Width; ++x)
+        if (blueAt(x, 41 - 5)) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_NEAR(left + right, 2 * 67, 1) << "the code's field, centred on 67";
+    EXPECT_TRUE(blueAt(67, 41 - 5 - 8)) << "and on line 41";
+    EXPECT_FALSE(blueAt(67, 63 - 5)) << "the offset is not edited";
+    FgenOutputs = outputs;
     Gui_DestroyWindow(pixmap);
 }
 

@@ -110,4 +110,20 @@ TEST_F(SideKeyActions, KeysLeadToTheirPagesAndHandTheKnobOn) {
     }
 }
 
+// Called for a side menu that is not shown, as a remote command or a calibration step calls it, a key that leads on
+// asks for its page all the same; a key that only acts there leaves the menus alone.
+TEST_F(SideKeyActions, ADirectCallLeadsOnAsAPressDoes) {
+    Reset();
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::Utility;
+    MenuState.side = MenuState.pendingSide = SideMenu::InputOutput;
+    Menu_SideKeyAction(SideMenu::SystemPage1, 5);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::SystemPage2);
+    EXPECT_EQ(MenuState.previousSide, SideMenu::InputOutput);
+
+    MenuState.pendingSide = SideMenu::InputOutput;
+    Menu_SetKnobKey(KnobBefore);
+    Menu_SideKeyAction(SideMenu::LaCardInfo, 3);  // its press moves the knob of the menu that it belongs to
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::InputOutput);
+}
+
 }  // namespace

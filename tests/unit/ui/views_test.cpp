@@ -15,6 +15,7 @@
 #include "scope/acq/display_mode.h"
 #include "scope/acq/handshake.h"
 #include "scope/autoset/autoset.h"
+#include "scope/bus/decode_windows.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
@@ -172,6 +173,22 @@ TEST_F(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
     EXPECT_TRUE(Trigger.sequenceFlags & SingleArmed);
     EXPECT_EQ(Trigger.sweep, Sweep::Normal);
     for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_FALSE(record.sequenceFlags & SingleArmed);
+}
+
+// Splitting picks the window that the layout remembers, with its source, and puts the buses' rows back in the single
+// window's places before it switches them off.
+TEST_F(Views, SplittingPicksTheRememberedWindowAndLeavesTheBusZoomLayout) {
+    const auto bus = BusDecodeSettings;
+    ShowChannelsBelow(4);
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
+    DisplaySettings.selectedWaveWindow[OfFourWindows] = 2;
+    BusZoomLayout = true;
+    Menu_EnterSplitWindows(false);
+    ASSERT_EQ(DisplaySettings.displayLayout, DisplayLayout::FourWindows);
+    EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ch3);
+    EXPECT_FALSE(BusZoomLayout);
+    PressFullScreen();
+    BusDecodeSettings = bus;
 }
 
 // Split from a trigger menu, the picked window's trigger is the one the menus edit, and the bottom menu becomes the

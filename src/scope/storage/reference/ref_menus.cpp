@@ -205,10 +205,12 @@ SideMenuDef ReferenceMenu(int reference) {
     return {.id = SideMenu::Ref1 + reference, .title = "Ref" + std::to_string(reference + 1), .keys = {{
         {.label = N_("Vertical"), .choices = [reference] { return KnobKeyChoices(reference, VerticalKey); },
          .choice = [] { return KnobTargetOf(VerticalKey); }, .drawChoice = ValuePainter(VerticalKey),
+         .greyed = [reference] { return IsSpectrumRef(reference); },
          .press = [reference] { Ref_KnobTargetKey(reference, VerticalKey); },
          .knob = TurnVertical},
         {.label = N_("Horizontal"), .choices = [reference] { return KnobKeyChoices(reference, HorizontalKey); },
          .choice = [] { return KnobTargetOf(HorizontalKey); }, .drawChoice = ValuePainter(HorizontalKey),
+         .greyed = [reference] { return IsSpectrumRef(reference); },
          .press = [reference] { Ref_KnobTargetKey(reference, HorizontalKey); },
          .knob = TurnHorizontal},
         {.label = N_("Edit Label"),
