@@ -22,9 +22,10 @@ namespace {
 // Whether this pass's window-mode step has entered the layout whose channels take turns.
 bool EnteredTurns = false;
 
+// The records go to the measurement thread before the requester is released, also while nothing is acquired.
 void RemeasureRecords() {
     if (MathSettings.shown) Math_PostUpdate(MathUpdate::DisplayCopy);
-    AcqRepublishRequest = true;
+    Acq_PublishNow();
 }
 
 // The digital traces go with the analog ones: the module's tables start again from an empty window.
@@ -49,7 +50,6 @@ void ServeRunningJobs(Flags<AcqJob>& jobs) {
     if (jobs.take(AcqJob::Filters)) Acq_ApplyChannelFilters();
     if (jobs.take(AcqJob::AnalysisSource)) Acq_ApplyAnalysisSource();
     if (jobs.take(AcqJob::Spectrum)) Acq_ApplySpectrumSettings();
-    if (jobs.take(AcqJob::Publish)) Acq_PublishNow();
 }
 
 // The jobs that are served while the capture is halted, in this order.
