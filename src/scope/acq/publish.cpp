@@ -282,9 +282,3 @@ void Acq_PublishChannelRecordsZoom() {
     FinishPublish(PublishChannels(), Acq_BuildMathRecordZoom);
 }
 
-void Acq_PublishNow() {
-    AcqRepublishRequest = true;
-    AcqNewData = true;
-    const auto idle = [] { return !AcqSnapshotRequest.any(); };
-    if (platform::WaitFor("the measurement thread", 5s, idle, 2ms)) Acq_ProcessChannelRecords();
-}

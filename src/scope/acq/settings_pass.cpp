@@ -5,6 +5,7 @@
 #include "scope/acq/overview.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
+#include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/status.h"
 #include "scope/calibration/calibration.h"
@@ -22,10 +23,12 @@ namespace {
 // Whether this pass's window-mode step has entered the layout whose channels take turns.
 bool EnteredTurns = false;
 
-// The records go to the measurement thread before the requester is released, also while nothing is acquired.
+// The record processing hands the records to the measurement thread again at the next turn, also while nothing is
+// acquired.
 void RemeasureRecords() {
     if (MathSettings.shown) Math_PostUpdate(MathUpdate::DisplayCopy);
-    Acq_PublishNow();
+    AcqRepublishRequest = true;
+    AcqNewData = true;
 }
 
 // The digital traces go with the analog ones: the module's tables start again from an empty window.
