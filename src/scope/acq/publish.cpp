@@ -281,4 +281,3 @@ void Acq_PublishChannelRecordsZoom() {
     AcqNewData = false;
     FinishPublish(PublishChannels(), Acq_BuildMathRecordZoom);
 }
-

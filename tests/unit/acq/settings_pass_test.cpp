@@ -22,7 +22,9 @@
 #include "scope/acq/stages.h"
 #include "scope/core/model.h"
 #include "scope/core/physical_memory.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
@@ -38,8 +40,6 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/setup_image.h"
-#include "scope/display/display_settings.h"
-#include "scope/horizontal/horizontal_record.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
 
