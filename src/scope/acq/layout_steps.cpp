@@ -23,6 +23,7 @@
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/search/segment_settings.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -184,10 +185,16 @@ void Acq_TakeSamplingPlans() {
         AcqWindowTimebases = WindowTimebases;
         return;
     }
+    // The XY figure takes each channel's record as it stands, unless segments are on: they share one timebase.
+    const bool wholeRecords = DisplaySettings.xyActiveFlag && !SegmentStatSettings.on;
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        // Outside the split layouts only the position is the channel's own.
         const HorizontalRecord& own = HorizontalRecords[channel];
         HorizontalRecord& plan = AcqSourceHorizontal[channel];
+        if (wholeRecords) {
+            plan = own;
+            continue;
+        }
+        // Elsewhere outside the split layouts only the position is the channel's own.
         plan = MainHorizontal;
         plan.skew = own.skew;
         plan.coarseOffset = own.coarseOffset;

@@ -13,6 +13,8 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/core/search_request.h"
 #include "scope/hw/readout.h"
+#include "scope/hw/streams.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/setup/bus_settings.h"
 
@@ -77,13 +79,22 @@ void Acq_ServeOverviewRequest(const SegmentRecord& record, unsigned channels) {
 
 void Acq_SyncChannelFrontEnd(unsigned channels) {
     channels &= Acq_ChannelsWithData();
-    if (!channels) return;
-    const DisplayRecord& lead = AcqDisplayRecords[std::countr_zero(channels)];
-    const auto record = Acq_StoredSegment(lead);
-    if (!record || lead.layoutCode == AcqLayout::Roll) return;
+    // The channels' records are read where they were stored, which a stopped record keeps when the plan moves on to
+    // another stream. Without a channel the digital channels' record is read, from the stream of its last capture.
+    int column = 0;
+    if (channels) {
+        const DisplayRecord& lead = AcqDisplayRecords[std::countr_zero(channels)];
+        if (lead.layoutCode == AcqLayout::Roll) return;
+        column = lead.column;
+    } else {
+        column = La_TakenSettings().column;
+    }
+    if (column < 0 || column >= RecordColumnCount || Hw_GetStreamObject(column).kind == StreamKind::Roll) return;
+    const auto record = Acq_StoredSegmentAt(column, channels ? std::countr_zero(channels) : 0);
+    if (!record) return;
     const AcquiredScaling scaling(channels);
     const AcqMemoryHold hold;
-    Acq_OverviewReadoutAll(lead.column, *record, channels);
+    Acq_OverviewReadoutAll(column, *record, channels);
 }
 
 int Acq_WholeRecordLength() {

@@ -229,8 +229,7 @@ void Acq_InstallDefaultPipeline() {
 }
 
 void Acq_SelectPipeline() {
-    // The service menu has no setting that forces the processing.
-    AcqNeedsProcessing = false;
+    AcqNeedsProcessing = Cal_ForceProcessing.load();
     if (CalRunning) return;
     Acq_SelectDisplayStages();
     Acq_SelectRefDisplayStage();

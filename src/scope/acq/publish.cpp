@@ -282,10 +282,3 @@ void Acq_PublishChannelRecordsZoom() {
     AcqNewData = false;
     FinishPublish(PublishChannels(), Acq_BuildMathRecordZoom);
 }
-
-void Acq_PublishNow() {
-    AcqRepublishRequest = true;
-    AcqNewData = true;
-    const auto idle = [] { return !AcqSnapshotRequest.any(); };
-    if (platform::WaitFor("the measurement thread", 5s, idle, 2ms)) Acq_ProcessChannelRecords();
-}

@@ -17,9 +17,6 @@ void Acq_FillSamples(std::span<Code> out, int position);
 // reference's as it was saved.
 int Acq_SourceTimebaseIndex(TraceSource source);
 
-// Waits for the measurement thread to be idle, and has it measure the newest records whether they changed or not.
-void Acq_PublishNow();
-
 // Takes the place of Acq_ProcessChannelRecords while a script holds the run state.
 void Acq_PublishSequenceRecords();
 

@@ -5,6 +5,7 @@
 #include "scope/acq/status.h"
 #include "scope/core/system_settings.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 
@@ -65,10 +66,10 @@ int Acq_SetDecimation(int index) {
 
 std::string Acq_FormatSampleRate() {
     float rate = Acq_LookupSampleRate(AcqCtrlImages.plannedColumn, MainTimebase.index);
+    // Stopped, the rate is that of the digital channels' last capture.
     if (AcqRunStopped()) {
-        for (const DisplayRecord& record : std::span(AcqDisplayRecords).first(MaxChannels)) {
-            if (record.hasData()) rate = record.sampleRate;
-        }
+        const DigitalTakenSettings taken = La_TakenSettings();
+        rate = Acq_LookupSampleRate(taken.column, taken.timebaseIndex);
     }
     return Acq_FormatRate(rate, UiLanguage == Language::Russian ? RateUnit::Hertz : RateUnit::SamplesPerSecond);
 }

@@ -381,15 +381,18 @@ void ShowAllSegments(const WindowTraces& current) {
 
 }  // namespace
 
-std::optional<SegmentRecord> Acq_StoredSegment(const DisplayRecord& record) {
-    const StreamObject& stream = Hw_GetStreamObject(record.column);
-    const int channel = ChannelOf(record.source);
-    int segment = Hw_GetSlotStartSegment(record.column, channel);
+std::optional<SegmentRecord> Acq_StoredSegmentAt(int column, int slot) {
+    const StreamObject& stream = Hw_GetStreamObject(column);
+    int segment = Hw_GetSlotStartSegment(column, slot);
     if (segment != NoSegment && AcqSegState.viewFlag && !IsAcquiring() && stream.kind == StreamKind::Normal) {
         segment = SegmentedState_CurrentSlot(AcqSegState, stream);
     }
-    const SegmentRecord* stored = segment < 0 ? nullptr : Hw_LoadSegmentInfo(record.column, segment, channel);
+    const SegmentRecord* stored = segment < 0 ? nullptr : Hw_LoadSegmentInfo(column, segment, slot);
     return stored && stored->step > 0 ? std::optional(*stored) : std::nullopt;
+}
+
+std::optional<SegmentRecord> Acq_StoredSegment(const DisplayRecord& record) {
+    return Acq_StoredSegmentAt(record.column, ChannelOf(record.source));
 }
 
 AcquiredScaling::AcquiredScaling(unsigned channels) {

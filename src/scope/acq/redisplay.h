@@ -55,6 +55,8 @@ void Acq_RefreshAppViewDisplays();
 
 // Where a channel's record lies in acquisition memory; with segmented memory, the selected segment.
 std::optional<SegmentRecord> Acq_StoredSegment(const DisplayRecord& record);
+// The same for the record of ring slot `slot` (a channel) in the stream of record column `column`.
+std::optional<SegmentRecord> Acq_StoredSegmentAt(int column, int slot);
 
 // While one exists, readouts of these channels come with the gain and the ground level of their stored records.
 class AcquiredScaling {

@@ -110,7 +110,7 @@ bool Acq_RequestSnapshotAndWait() {
 void Acq_RestartAndWait() { Acq_PlainPassAndWait(AcqHoldFlags.test(HoldFlag::Held) ? Flags<AcqJob>{} : AcqJob::Rearm); }
 void Acq_RequestTimebasePassWait() { Acq_PlainPassAndWait(AcqJob::FullPass); }
 void Acq_RequestCalPassWait() { Acq_PlainPassAndWait(AcqJob::ClearDisplays); }
-void Acq_RepublishAndWait() { Acq_PlainPassAndWait(AcqJob::Publish); }
+void Acq_RepublishAndWait() { Acq_PlainPassAndWait(AcqJob::MeasReference); }
 void Acq_EndThreadAndWait() { Acq_PlainPassAndWait(AcqJob::Exit); }
 
 bool Sys_AcqPassPending() { return AcqPassRequest.test(PassRequest::Pass); }

@@ -30,9 +30,8 @@ enum class AcqJob : std::uint32_t {
     CopySamples = 0x200,  // see Acq_ReadOutChannel
     MathRecompute = 0x800,
     MathSettings = 0x1000,
-    Publish = 0x4000,         // see Acq_RepublishAndWait
     ForceTrigger = 0x8000,    // with AcqChannelPulseMask
-    MeasReference = 0x20000,  // cursors or reference levels moved: measure the same records again
+    MeasReference = 0x20000,  // cursors, reference levels or measurement settings moved: measure the records again
     TempCompensation = 0x40000,
     RateDivider = 0x100000,  // of the probe compensation output
     SegmentLoad = 0x200000,

@@ -50,12 +50,17 @@ void Stop() {
     }
 }
 
-void StartAfresh() {
+// Every record and the segments start again, on cleared displays.
+void ClearRecords() {
     Acq_ForgetRecords();
     Acq_RestartRecords(AllChannelsMask);
-    Acq_DropChannelCopies();
     Hw_ResetStreamSegments(AcqCtrlImages.appliedColumn);
     AcqClearDisplaysFlag = true;
+}
+
+void StartAfresh() {
+    ClearRecords();
+    Acq_DropChannelCopies();
 }
 
 void TakeSegmentSettings(SegmentedState& state) {
@@ -148,11 +153,15 @@ void Acq_ApplyChannelRunState() {
     if (single) AcqSingleShotMask.raise(IsAlternating() ? AnySingleShotArmed : SingleShot::Armed);
     // Armed segments are taken once, and the board counts them: the segmented step of this pass sets that up.
     if (single && !IsAlternating() && SegmentStatSettings.on) AcqStateRequest.raise(StateChange::Segments);
-    // Armed while stopped, the records stay: they hold what the last capture, perhaps a finished single shot, left on
-    // the screen, and start afresh with the next capture.
-    if (!single || !IsAcquiring()) return;
-    AcqIndependentMask = Acq_RunMask(true);
-    StartAfresh();
+    if (!single) return;
+    // Armed, stopped or running, the shot starts on an empty screen; an average keeps its samples for the rebuild.
+    if (IsAcquiring()) AcqIndependentMask = Acq_RunMask(true);
+    if (AcqFeatureWord.test(AcqFeature::SavedCopies) && Acq_HoldsAverages()) {
+        Acq_SaveChannelCopies();
+    } else {
+        Acq_DropChannelCopies();
+    }
+    ClearRecords();
     // The digital traces wait for the single shot too, in an empty window.
     La_ResetCapture();
     La_LoadDisplayTable();

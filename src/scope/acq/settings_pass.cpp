@@ -5,6 +5,7 @@
 #include "scope/acq/overview.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
+#include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/status.h"
 #include "scope/calibration/calibration.h"
@@ -22,9 +23,12 @@ namespace {
 // Whether this pass's window-mode step has entered the layout whose channels take turns.
 bool EnteredTurns = false;
 
+// The record processing hands the records to the measurement thread again at the next turn, also while nothing is
+// acquired.
 void RemeasureRecords() {
     if (MathSettings.shown) Math_PostUpdate(MathUpdate::DisplayCopy);
     AcqRepublishRequest = true;
+    AcqNewData = true;
 }
 
 // The digital traces go with the analog ones: the module's tables start again from an empty window.
@@ -49,7 +53,6 @@ void ServeRunningJobs(Flags<AcqJob>& jobs) {
     if (jobs.take(AcqJob::Filters)) Acq_ApplyChannelFilters();
     if (jobs.take(AcqJob::AnalysisSource)) Acq_ApplyAnalysisSource();
     if (jobs.take(AcqJob::Spectrum)) Acq_ApplySpectrumSettings();
-    if (jobs.take(AcqJob::Publish)) Acq_PublishNow();
 }
 
 // The jobs that are served while the capture is halted, in this order.

@@ -23,6 +23,10 @@ inline bool CalExtendedService = false;
 // Set while a calibration drives the hardware: the acquisition serves only its requests, and nothing is auto-saved.
 inline std::atomic<bool> CalRunning{false};
 
+// A service setting, off by default: every record goes through the processing stages, also where the display
+// hardware could draw it by itself.
+inline std::atomic<bool> Cal_ForceProcessing{false};
+
 // A calibration runs: the screens it shows are repainted whole when it ends.
 inline bool Cal_InProgress() { return CalRunning; }
 // A temperature calibration runs: the measurement thread's level checks take the channels' means too.

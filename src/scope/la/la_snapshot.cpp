@@ -24,6 +24,7 @@ double La_DigitalSampleRate() {
 
 DigitalTakenSettings La_CurrentTakenSettings() {
     DigitalTakenSettings taken{.timebaseIndex = AcqMainTimebase.index,
+                               .column = AcqCurrentStream(),
                                .position = AcqMainTimebase.position,
                                .displayMode = AcqMainTimebase.displayMode};
     for (int n = 0; n < MaxDigitalChannels; ++n) taken.thresholds[static_cast<std::size_t>(n)] = La_ThresholdVolts(n);

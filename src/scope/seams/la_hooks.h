@@ -222,6 +222,7 @@ int La_ParallelBitOfChannelAcq(int channel);
 struct DigitalTakenSettings {
     std::array<float, 16> thresholds{};  // volts, of D0 to D15
     int timebaseIndex = 0;
+    int column = 0;             // the record column (stream) that the capture was stored in
     std::int32_t position = 0;  // display points from the trigger to the centre of the screen
     DisplayMode displayMode = DisplayMode::Normal;
 

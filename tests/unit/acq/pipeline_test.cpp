@@ -221,6 +221,17 @@ TEST_F(PipelineSelection, ASingleShotSendsThePlainRecordThroughTheStages) {
     EXPECT_TRUE(AcqNeedsProcessing);
 }
 
+// The service setting sends even the plain record through the stages, and leaves the stages chosen as they are.
+TEST_F(PipelineSelection, TheForceProcessingServiceSettingSendsThePlainRecordThroughTheStages) {
+    for (const bool forced : {false, true}) {
+        Cal_ForceProcessing = forced;
+        Acq_SelectPipeline();
+        EXPECT_EQ(AcqChannelStages[0], Acq_ChannelStage);
+        EXPECT_EQ(AcqNeedsProcessing, forced);
+    }
+    Cal_ForceProcessing = false;
+}
+
 // The mask test looks at every record for as long as it runs, not only in the pass that started it: a later pass, for
 // any other setting, must not hand the plain records back to the display hardware alone.
 TEST_F(PipelineSelection, ARunningMaskTestKeepsTheRecordsGoingThroughTheStages) {

@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/acq_images.h"
+#include "scope/la/la_record.h"
 
 namespace {
 
@@ -224,8 +227,6 @@ TEST(RateTables, EachRateFillsTheMemoryOverTheScreenUpToTheCeiling) {
     }
 }
 
-}  // namespace
-
 // The record overview bar scales a record by the ratio and factor at 100 s/div, where the whole memory is one window.
 TEST(RateTables, AtAHundredSecondsADivisionTheWholeMemoryIsOneWindow) {
     constexpr int HundredSecondsPerDiv = 33;
@@ -241,3 +242,30 @@ TEST(RateTables, AtAHundredSecondsADivisionTheWholeMemoryIsOneWindow) {
             << "column " << column;
     }
 }
+
+// Running, the rate is the plan's; stopped, that of the digital channels' last capture, which the plan may have left.
+TEST(RateTables, TheStoppedRateIsThatOfTheDigitalChannelsLastCapture) {
+    const auto savedRun = RunState.load();
+    const int savedColumn = AcqCtrlImages.plannedColumn;
+    const int savedTimebase = MainTimebase.index;
+    const DigitalRecord savedRecord = LaMainRecord;
+    AcqCtrlImages.plannedColumn = 0;
+    MainTimebase.index = 0;
+    LaMainRecord.sequence = 1;
+    LaMainRecord.taken.column = 21;
+    LaMainRecord.taken.timebaseIndex = 36;
+
+    RunState = RunMode::Running;
+    EXPECT_EQ(Acq_FormatSampleRate(), "1GSa/s");
+    RunState = RunMode::Stopped;
+    EXPECT_EQ(Acq_FormatSampleRate(), "0.1Sa/s");
+    LaMainRecord.taken.timebaseIndex = 8;
+    EXPECT_EQ(Acq_FormatSampleRate(), "200MSa/s");
+
+    RunState = savedRun;
+    AcqCtrlImages.plannedColumn = savedColumn;
+    MainTimebase.index = savedTimebase;
+    LaMainRecord = savedRecord;
+}
+
+}  // namespace

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <mutex>
+#include <vector>
 
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/sample_record.h"
+#include "scope/acq/saved_copies.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/segment_settings.h"
@@ -202,32 +204,50 @@ TEST_F(RunStateMask, TheRollBuffersAreIdleWhileRollIsOff) {
     AcqRollCount = 0;
 }
 
-// A single shot armed while stopped leaves the records alone: they hold what the last capture, perhaps a finished
-// single shot, left on the screen. Armed while the capture runs, every record starts afresh and waits for it.
-TEST_F(RunStateMask, ASingleShotStartsTheRecordsAfreshOnlyWhileTheCaptureRuns) {
+// A single shot, armed while stopped or while the capture runs, starts every record afresh and waits for it. An
+// average keeps its samples for the rebuild; any other record gives its saved copy up.
+TEST_F(RunStateMask, ASingleShotStartsTheRecordsAfresh) {
     const auto savedFlags = Trigger.sequenceFlags;
+    const AcquireMode savedMode = AcqChannelAcqSettings[0].mode;
+    const auto savedChannels = AcqChannelState;
+    const auto savedRecord = AcqDisplayRecords[0];
+    const auto savedCopy = AcqSavedCopy[0];
+    std::vector<Code> samples(100, 7), copy(100, 0);
+    AcqDisplayRecords[0].samples = samples;
+    AcqSavedCopy[0] = copy;
     for (const bool acquiring : {false, true}) {
-        SCOPED_TRACE(acquiring);
-        Trigger.sequenceFlags = SingleArmed;
-        AcqIndependentMask = acquiring ? AcqRunning : 0;
-        AcqDisplayRecords[0].updateCount = 5;
-        AcqDisplayRecords[0].flags = RecordFlag::HoldsData;
-        {
-            std::scoped_lock lock(AcqSampleMutex);
-            AcqSampleRecords[0].sequence = 3;
+        for (const AcquireMode mode : {AcquireMode::Sample, AcquireMode::Average}) {
+            SCOPED_TRACE(testing::Message() << "acquiring " << acquiring << ", mode " << static_cast<int>(mode));
+            Trigger.sequenceFlags = SingleArmed;
+            AcqChannelAcqSettings[0].mode = mode;
+            AcqChannelState[0].display = 1;
+            AcqIndependentMask = acquiring ? AcqRunning : 0;
+            AcqDisplayRecords[0].updateCount = 5;
+            AcqDisplayRecords[0].flags = RecordFlag::HoldsData;
+            AcqDisplayRecords[0].recordLength = 100;
+            AcqSavedCopyLength[0] = 0;
+            {
+                std::scoped_lock lock(AcqSampleMutex);
+                AcqSampleRecords[0].sequence = 3;
+            }
+            Acq_ApplyChannelRunState();
+            EXPECT_TRUE(AcqSingleShotMask.test(SingleShot::Armed));
+            EXPECT_EQ(AcqDisplayRecords[0].updateCount, 0);
+            EXPECT_FALSE(AcqDisplayRecords[0].flags.test(RecordFlag::HoldsData));
+            EXPECT_EQ(AcqSampleRecords[0].sequence, 0u);
+            EXPECT_TRUE(AcqClearDisplaysFlag);
+            EXPECT_EQ(AcqSavedCopyLength[0], mode == AcquireMode::Average ? 100 : 0);
+            AcqClearDisplaysFlag = false;
         }
-        Acq_ApplyChannelRunState();
-        EXPECT_TRUE(AcqSingleShotMask.test(SingleShot::Armed));
-        EXPECT_EQ(AcqDisplayRecords[0].updateCount, acquiring ? 0 : 5);
-        EXPECT_EQ(AcqDisplayRecords[0].flags.test(RecordFlag::HoldsData), !acquiring);
-        EXPECT_EQ(AcqSampleRecords[0].sequence, acquiring ? 0 : 3);
     }
     Trigger.sequenceFlags = savedFlags;
+    AcqChannelAcqSettings[0].mode = savedMode;
+    AcqChannelState = savedChannels;
     AcqSingleShotMask.clear();
-    AcqDisplayRecords[0].updateCount = 0;
-    AcqDisplayRecords[0].flags.clear();
     AcqSampleRecords[0].sequence = 0;
-    AcqClearDisplaysFlag = false;
+    Acq_DropChannelCopies();
+    AcqDisplayRecords[0] = savedRecord;
+    AcqSavedCopy[0] = savedCopy;
 }
 
 // Segments switched on while stopped have nothing stored to show, and the pass says so; switched on while running, or

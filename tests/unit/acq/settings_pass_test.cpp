@@ -22,7 +22,9 @@
 #include "scope/acq/stages.h"
 #include "scope/core/model.h"
 #include "scope/core/physical_memory.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
@@ -36,6 +38,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/search/segment_settings.h"
 #include "scope/storage/setup_image.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
@@ -655,6 +658,36 @@ TEST_F(PeakCapture, TakesTheColumnOfItsClockSetUpByTheUsersRecordLength) {
     }
     AcqCtrlImages.plannedColumn = savedColumn;
     Acq_ReplanRecord();
+}
+
+// Every pass takes the channels' plans: outside the split layouts each channel keeps only its own position fields of
+// the main plan, except that the XY figure takes each channel's plan whole, as long as segments are off.
+TEST(SamplingPlans, TheXyFigureTakesEachChannelsPlanWholeUnlessSegmentsAreOn) {
+    const auto savedRecords = HorizontalRecords;
+    const auto savedPlans = AcqSourceHorizontal;
+    const auto savedDisplay = DisplaySettings;
+    const auto savedSegments = SegmentStatSettings;
+    DisplaySettings.displayLayout = DisplayLayout::Single;
+    MainHorizontal.ratio = 10;
+    HorizontalRecords[1].ratio = 20;
+    HorizontalRecords[1].skew = 7;
+    const struct {
+        bool xy, segments;
+        float ratio;
+    } cases[]{{false, false, 10}, {true, false, 20}, {true, true, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "xy " << c.xy << ", segments " << c.segments);
+        DisplaySettings.xyActiveFlag = c.xy;
+        SegmentStatSettings.on = c.segments;
+        Acq_TakeSamplingPlans();
+        EXPECT_EQ(AcqSourceHorizontal[1].ratio, c.ratio);
+        EXPECT_EQ(AcqSourceHorizontal[1].skew, 7);
+        EXPECT_EQ(AcqSourceHorizontal[0].ratio, 10);
+    }
+    HorizontalRecords = savedRecords;
+    AcqSourceHorizontal = savedPlans;
+    DisplaySettings = savedDisplay;
+    SegmentStatSettings = savedSegments;
 }
 
 }  // namespace
