@@ -100,8 +100,13 @@ void Trig_SetHoldNotUsed() {
     NoteHoldSourcesChanged();
 }
 
-// The level of the row that the threshold menu edits; the row is chosen in the list of key 1.
-void Trig_ThresholdKnob(int steps) { Trig_StepSourceLevel(-steps, LevelKind::Main); }
+// The threshold menu's knob: with key 1 it moves the input through the list of key 1, open or not; with key 2 it steps
+// that input's level.
+constexpr int ThresholdInputKey = 1;
+void Trig_ThresholdKnob(int steps) {
+    if (Menu_KnobKey() != ThresholdInputKey) return Trig_StepSourceLevel(-steps, LevelKind::Main);
+    Menu_TurnKeyList(ThresholdInputKey, steps, [](int row) { Trigger.thresholdSource = TriggerSourceOf(row); });
+}
 
 // An input's row: its name, and in the second column what `describe` says of it.
 using InputLabel = std::string (*)(int code);
@@ -211,6 +216,7 @@ SideMenuDef InputThresholdsMenu() {
     constexpr int InputKey = 1, LevelKey = 2;
     MenuItemRecord input = ::InputKey(Trigger.thresholdSource, LevelRowLabel, Trig_DrawLevelEntry);
     input.ringed = true;
+    input.knob = Trig_ThresholdKnob;
     // Select takes the chosen input and hands the knob on from its open list to its level.
     input.select = [] {
         if (Menu_KnobKey() != InputKey) return;
@@ -224,7 +230,7 @@ SideMenuDef InputThresholdsMenu() {
         {.value = [] { return Trig_LevelText(Trigger.thresholdSource); },
          .knob = Trig_ThresholdKnob},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
-        {.label = N_("Set to 50%"), .press = [] { Trig_SetLevel50Percent(true); }},
+        {.label = N_("Set to 50%"), .press = [] { Trig_SetLevel50Percent(MenuState.side, Level50PercentKey); }},
     }}};
 }
 // clang-format on
