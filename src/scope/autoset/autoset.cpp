@@ -537,8 +537,9 @@ struct CounterTimebases {
 
 // With the wide search, a small signal's frequency comes from the channel's own counter, in its narrow bandwidth: up
 // to five counts while they find 10 kHz or more, of which the lowest stands, 0 when none was made. The search's
-// timebase comes back afterwards, since the looks that follow take the signal's extremes from records of that length,
-// and so does the channel's own bandwidth.
+// timebase comes back afterwards, since the looks that follow take the signal's extremes from records of that length:
+// left at the counting timebase, a slow signal on another channel would be judged by a fraction of its period and
+// given a scale that clips it. The channel's own bandwidth comes back too.
 float Autoset_CounterFrequency(int ch, unsigned start) {
     constexpr int Counts = 5;
     constexpr float SlowEnough = 10'000;
