@@ -100,13 +100,9 @@ void Trig_SetHoldNotUsed() {
     NoteHoldSourcesChanged();
 }
 
-// The threshold menu's knob: with key 1 it moves the input through the list of key 1, open or not; with key 2 it steps
-// that input's level.
-constexpr int ThresholdInputKey = 1;
-void Trig_ThresholdKnob(int steps) {
-    if (Menu_KnobKey() != ThresholdInputKey) return Trig_StepSourceLevel(-steps, LevelKind::Main);
-    Menu_TurnKeyList(ThresholdInputKey, steps, [](int row) { Trigger.thresholdSource = TriggerSourceOf(row); });
-}
+// The threshold menu's knob with key 2: the level of the input. With key 1, whose list then stands open, the knob
+// moves the input through that list, each row it reaches taken at once.
+void Trig_ThresholdKnob(int steps) { Trig_StepSourceLevel(-steps, LevelKind::Main); }
 
 // An input's row: its name, and in the second column what `describe` says of it.
 using InputLabel = std::string (*)(int code);
@@ -216,7 +212,6 @@ SideMenuDef InputThresholdsMenu() {
     constexpr int InputKey = 1, LevelKey = 2;
     MenuItemRecord input = ::InputKey(Trigger.thresholdSource, LevelRowLabel, Trig_DrawLevelEntry);
     input.ringed = true;
-    input.knob = Trig_ThresholdKnob;
     // Select takes the chosen input and hands the knob on from its open list to its level.
     input.select = [] {
         if (Menu_KnobKey() != InputKey) return;
