@@ -113,6 +113,10 @@ namespace {
 // key 2.
 TEST_F(HoldInputs, TheThresholdKnobMovesTheInputThenItsLevel) {
     MenuState.side = MenuState.pendingSide = SideMenu::TriggerSetupHoldThreshold;
+    MenuKeyState[BottomMenu::TriggerSetupHold] = {};  // no list open, no key with the knob
+    MenuRequests.clear();
+    MenuCloseRequests.clear();
+    MenuRequestState = {};
     Trigger.thresholdSource = TriggerSource::Ch1;
     Menu_DispatchKey(MenuKind::Side, Index(SideMenu::TriggerSetupHoldThreshold), 1);
     Menu_Update();
@@ -124,6 +128,7 @@ TEST_F(HoldInputs, TheThresholdKnobMovesTheInputThenItsLevel) {
     Menu_DispatchKnob(-2);
     EXPECT_EQ(Trigger.thresholdSource, TriggerSource::Ch2);
     EXPECT_NE(Trigger.level[1], level);
+    MenuKeyState[BottomMenu::TriggerSetupHold] = {};
 }
 
 }  // namespace
