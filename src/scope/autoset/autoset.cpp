@@ -947,7 +947,9 @@ void Autoset_ArrangeChannels(unsigned mask) {
         const float low = LevelsOf(ch).low;
         const AutosetBand band = Autoset_Band(bands, std::max(slot, 0));
         if (FineScales() && fit == FitMode::AcPriority) {
-            // The AC search has chosen the fine scale; the signal is centred by its true volts per code.
+            // The AC search has chosen the fine scale; the signal is centred by its true volts per code. A lower
+            // index taken now would keep the search's fine offset, which then acts on the step below and makes the
+            // trace about twice the screen's height.
             settings.position = CentredInBand(settings, band, (high + low) / 2 / perCode);
             Chan_RefreshFrontEnd(ch);
             continue;
