@@ -537,8 +537,9 @@ struct CounterTimebases {
 
 // With the wide search, a small signal's frequency comes from the channel's own counter, in its narrow bandwidth: up
 // to five counts while they find 10 kHz or more, of which the lowest stands, 0 when none was made. The search's
-// timebase comes back afterwards, since the looks that follow take the signal's extremes from records of that length,
-// and so does the channel's own bandwidth.
+// timebase comes back afterwards, since the looks that follow take the signal's extremes from records of that length:
+// left at the counting timebase, a slow signal on another channel would be judged by a fraction of its period and
+// given a scale that clips it. The channel's own bandwidth comes back too.
 float Autoset_CounterFrequency(int ch, unsigned start) {
     constexpr int Counts = 5;
     constexpr float SlowEnough = 10'000;
@@ -946,7 +947,9 @@ void Autoset_ArrangeChannels(unsigned mask) {
         const float low = LevelsOf(ch).low;
         const AutosetBand band = Autoset_Band(bands, std::max(slot, 0));
         if (FineScales() && fit == FitMode::AcPriority) {
-            // The AC search has chosen the fine scale; the signal is centred by its true volts per code.
+            // The AC search has chosen the fine scale; the signal is centred by its true volts per code. A lower
+            // index taken now would keep the search's fine offset, which then acts on the step below and makes the
+            // trace about twice the screen's height.
             settings.position = CentredInBand(settings, band, (high + low) / 2 / perCode);
             Chan_RefreshFrontEnd(ch);
             continue;

@@ -25,6 +25,7 @@
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/channel_settings.h"
@@ -194,7 +195,7 @@ void Awg_FgenSetupScopeChannel(int scale, int level, int mode, int channel) {
     Trigger.source = static_cast<TriggerSource>(channel);
     Trig_ApplyAll();
     if (level == TriggerAtHalf) {
-        Trig_SetLevel50Percent(false);
+        Trig_SetLevel50Percent(MenuState.side, NoSideKey);
     } else {
         Trigger.level[channel] = level;
         Trig_ApplyAll();

@@ -114,7 +114,8 @@ bool SpcSound() { return AllZero(SpcFileHeader.spare); }
 CalFile Describe(CalFileId id) {
     switch (id) {
     case CalFileId::FrontEnd:
-        return FileOf("/home/dso/ap.dat", CalFileStamp, StateControlShadow, AuxScaleWords, CoreCalTables, ZeroCalTables)
+        return FileOf("/home/dso/ap.dat", CalFileStamp, StateControlPresets, AuxScaleWords, CoreCalTables,
+                      ZeroCalTables)
             .checkedBy(FrontEndSound);
     case CalFileId::Trigger:
         return FileOf("/home/dso/trigK5.dat", ExtTrigCalTable, TrigScaleReferences).checkedBy(TriggerSound);

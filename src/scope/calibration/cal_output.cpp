@@ -211,7 +211,7 @@ int CalibrateCalOutput() {
     const int result = CalibrateLevels(*port);
     Cal_SerialClose(*port);
     if (result == 0) {
-        StateControlShadow[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
+        StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
         ShowCalLevel(CalIdleLevel);
         if (Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Write)) {
             ShowProgress("Cal: Data Saved");
@@ -225,7 +225,7 @@ int CalibrateCalOutput() {
     // No level of a failed run is kept: the table comes back from its file, or as it was where there is none.
     CalLevelTable = stored;
     Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Read);
-    StateControlShadow[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
+    StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
     ShowCalLevel(CalIdleLevel);
     Cal_WaitForKey(result == NotConverged ? "ZMLT703 reading error.press F5" : Format("%s. press F5", NoMeterText),
                    ContinueKey);

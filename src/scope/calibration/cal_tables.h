@@ -62,7 +62,7 @@ inline constexpr ZeroCalTable DefaultZeroCalTable{{
 }};
 
 inline std::array<std::uint8_t, 8> CalFileStamp{0x11, 0x20, 0x2F, 0x26, 0x15, 0x22, 0x00, 0x01};
-inline std::array<std::int16_t, 8> StateControlShadow{};  // what the I/O FPGA's state controls start with
+inline std::array<std::int16_t, 8> StateControlPresets{};  // what the I/O FPGA's state controls start with
 inline auto AuxScaleWords = FilledArray<std::array<std::int16_t, ScaleIndexCount>, MaxChannels>(
     FilledArray<std::int16_t, ScaleIndexCount>(DefaultAuxScaleWord));
 inline std::array<CoreCalTable, CalTableCount> CoreCalTables{};

@@ -280,7 +280,7 @@ int Cal_StepServiceValue(int item, int direction) {
         Chan_SetIoCtrlBit5(CalLevelIndex);
         value = StepClamped(CalLevelTable[CalLevelIndex], direction, Int16Low, Int16High);
     } else if (item <= static_cast<int>(StateControl::ExtPosition)) {
-        value = StepClamped(StateControlShadow[item], direction, Int16Low, Int16High);
+        value = StepClamped(StateControlPresets[item], direction, Int16Low, Int16High);
     } else if (item == RefEnableItem) {
         return StepClamped(RefSubstitution.enable, direction, 0, 1);
     } else {

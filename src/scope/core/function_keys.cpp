@@ -55,6 +55,7 @@
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/split_windows.h"
 #include "scope/ui/views.h"
@@ -275,7 +276,7 @@ void Key_SingleAction() {
 }
 
 void Key_Level50Action() {
-    if (!Menu_RefuseInvalidModeSource()) Trig_SetLevel50Percent(false);
+    if (!Menu_RefuseInvalidModeSource()) Trig_SetLevel50Percent(MenuState.side, NoSideKey);
 }
 
 void Key_ForceAction() {

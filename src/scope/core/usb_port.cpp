@@ -145,8 +145,7 @@ void ReleaseFunction() {
 // Lets go of the function in use for the change that the menus asked for: a new port mode always, a new device class
 // only when it is not the one in force. The device class names the function only in the computer mode: while the
 // port serves the printer or hosts the adapter a new class leaves them alone, since setting the port up again would
-// start their thread a second time. Settings that changed without a menu, as by a recalled setup, count when they ask
-// for another function than the one in use. False when nothing was released.
+// start their thread a second time. Without a request nothing is released. False when nothing was released.
 bool Sys_ReleaseUsbDeviceFunction(UsbPortMode newMode) {
     bool release = false;
     if (UsbModeChanged.exchange(false)) {
@@ -154,8 +153,6 @@ bool Sys_ReleaseUsbDeviceFunction(UsbPortMode newMode) {
     } else if (UsbClassChanged.exchange(false)) {
         release = SystemSettings.usbDeviceClass != AppliedUsbSubMode && AppliedUsbMode == UsbPortMode::Computer &&
                   newMode == UsbPortMode::Computer;
-    } else {
-        release = RoleOf(newMode, SystemSettings.usbDeviceClass) != AppliedRole();
     }
     if (release) ReleaseFunction();
     return release;

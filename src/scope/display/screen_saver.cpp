@@ -15,7 +15,7 @@ bool Dark = false;
 
 }  // namespace
 
-int Disp_ScreenSaverTicks() { return std::max<int>(DisplaySettings.screenSaverMinutes, 1) * TicksPerMinute; }
+int Disp_ScreenSaverTicks() { return DisplaySettings.screenSaverMinutes * TicksPerMinute; }
 
 void Disp_RestartScreenSaver() { ScreenSaverTimer.count = Disp_ScreenSaverTicks(); }
 

@@ -227,9 +227,9 @@ int Hw_SetStateControl(StateControl control, int value) {
 
 void Hw_InitStateControls() {
     Chan_SetIoCtrlBit5(CalIdleLevel);
-    StateControlShadow[Index(StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
+    StateControlPresets[Index(StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
     for (int number = 0; number < io::StateControlCount; ++number) {
-        Hw_SetStateControl(static_cast<StateControl>(number), StateControlShadow[number]);
+        Hw_SetStateControl(static_cast<StateControl>(number), StateControlPresets[number]);
     }
 }
 

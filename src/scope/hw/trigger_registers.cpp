@@ -170,6 +170,11 @@ void Trig_WriteCoupling(int slot, const TriggerSettings& settings) {
     Acq_RequestTrigger(slot);
 }
 
+void Trig_WriteCouplingWithoutReject(int slot, const TriggerSettings& settings) {
+    if (!Trig_ApplyExternalInput(slot, settings)) SetCouplingFilter(settings.coupling);
+    Acq_RequestTrigger(slot);
+}
+
 // The filter of a channel's trigger path is only cleared here, for the writers that follow to request; the external
 // input's coupling is its front end's, which goes out with the request as in Trig_WriteCoupling.
 void Trig_ClearCouplingFilter(int slot, const TriggerSettings& settings) {

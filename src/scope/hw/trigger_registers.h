@@ -50,6 +50,8 @@ void Trig_WriteSourceA(int slot, const TriggerSettings& settings);
 void Trig_WriteSourceB(int slot, const TriggerSettings& settings);
 // Also sets the sensitivities of the live settings from the noise reject.
 void Trig_WriteCoupling(int slot, const TriggerSettings& settings);
+// The coupling alone: the video trigger leaves the sensitivities as they are.
+void Trig_WriteCouplingWithoutReject(int slot, const TriggerSettings& settings);
 void Trig_ClearCouplingFilter(int slot, const TriggerSettings& settings);
 void Trig_WriteSlope(int slot, const TriggerSettings& settings);
 void Trig_WriteSlopeMode(int slot, const TriggerSettings& settings);  // of the delay stage

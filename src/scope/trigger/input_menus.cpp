@@ -100,7 +100,8 @@ void Trig_SetHoldNotUsed() {
     NoteHoldSourcesChanged();
 }
 
-// The level of the row that the threshold menu edits; the row is chosen in the list of key 1.
+// The threshold menu's knob with key 2: the level of the input. With key 1, whose list then stands open, the knob
+// moves the input through that list, each row it reaches taken at once.
 void Trig_ThresholdKnob(int steps) { Trig_StepSourceLevel(-steps, LevelKind::Main); }
 
 // An input's row: its name, and in the second column what `describe` says of it.
@@ -224,7 +225,7 @@ SideMenuDef InputThresholdsMenu() {
         {.value = [] { return Trig_LevelText(Trigger.thresholdSource); },
          .knob = Trig_ThresholdKnob},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
-        {.label = N_("Set to 50%"), .press = [] { Trig_SetLevel50Percent(true); }},
+        {.label = N_("Set to 50%"), .press = [] { Trig_SetLevel50Percent(MenuState.side, Level50PercentKey); }},
     }}};
 }
 // clang-format on

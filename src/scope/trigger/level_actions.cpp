@@ -182,18 +182,25 @@ void Trig_SetSourceLevels(std::initializer_list<LevelValue> levels) {
     FinishLevelChange(source, LevelPreset::None);
 }
 
-// Runt and rise/fall have a low level beside the main one; the other types have the main level only. A remote
-// command takes its preset whichever menu the screen shows, and stores the level with its text.
-void Trig_SetLevelPreset(LevelPreset preset, LevelKind kind) {
+// The runt and rise/fall menus show the preset keys too, and there they do nothing. A remote command comes from no
+// menu: it takes its preset whichever menu the screen shows, and sets the low level of the types that have one, which
+// the keys cannot reach (a command that changed nothing would still report success).
+void Trig_SetLevelPreset(BottomMenu menu, int key, LevelKind kind) {
+    if (menu == BottomMenu::TriggerRunt || menu == BottomMenu::TriggerRiseFall) return;
+    if (key != TtlPresetKey && key != EclPresetKey) return;
     if (Trigger.type == TriggerType::Video) return;  // no level to set
+    const LevelPreset preset = key == TtlPresetKey ? LevelPreset::Ttl : LevelPreset::Ecl;
     SetPreset(Trig_EditedLevelSource(), preset, HasTwoLevels(Trigger.type) ? kind : LevelKind::Main);
 }
 
 void Trig_SetDelayLevelPreset(LevelPreset preset) { SetPreset(TriggerFirstStage.source, preset); }
 
-void Trig_SetLevel50Percent(bool fromSoftKey) {
+// Side key 5 of the level menus keeps silent where the action cannot centre the level; the set-to-50 % key of the
+// panel and the remote command (key 0) say so.
+void Trig_SetLevel50Percent(SideMenu menu, int key) {
     if (Hor_IsRolling()) return;
-    const bool busMenu = Bus_IsThresholdMenuShown();
+    const bool fromSoftKey = key == Level50PercentKey;
+    const bool busMenu = menu == MenuState.side && Bus_IsThresholdMenuShown();
     const bool bus = busMenu || Trigger.type == TriggerType::Bus;
     const TriggerSource source = bus ? TriggerSourceOf(Bus_ThresholdChannel()) : Trig_EditedLevelSource();
     // The level menus of runt and rise/fall have the key too and keep silent; video has no level to centre.

@@ -50,7 +50,8 @@ void Store(SearchSource source, LevelKind kind, ExactLevel& level, float pixels)
     level.whole = WholeLevel(source, kind) = SaturateCast<std::int32_t>(pixels);
 }
 
-// The screen, as seen from wherever the math waveform lies.
+// The screen, as seen from wherever the math waveform lies. The reach is taken from the position's size: a waveform
+// placed more than 125 pixels below the centre would otherwise give a band whose top lies under its bottom.
 LevelBand MathBand() {
     const bool fft = MathSettings.type == MathType::Fft;
     const int position = DisplayModeState == DisplayMode::Spectrum ? SpectrumSettings.position

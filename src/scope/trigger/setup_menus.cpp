@@ -301,7 +301,7 @@ SideMenuDef LevelMenu() {
         {.value = Trig_SourceLevelText, .knob = Trig_LevelMenuKnob},
         {},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
-        {.label = N_("Set to 50%"), .greyed = notChannel, .press = [] { Trig_SetLevel50Percent(true); }},
+        {.label = N_("Set to 50%"), .greyed = notChannel, .press = [] { Trig_SetLevel50Percent(MenuState.side, Level50PercentKey); }},
     }}};
 }
 
@@ -324,7 +324,7 @@ SideMenuDef ThresholdMenu() {
          .knob = Trig_DualLevelKnob},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
         {.label = N_("Set to 50%"), .greyed = [] { return !IsChannel(Trigger.source); },
-         .press = [] { Trig_SetLevel50Percent(true); }},
+         .press = [] { Trig_SetLevel50Percent(MenuState.side, Level50PercentKey); }},
     }}};
 }
 
@@ -364,17 +364,12 @@ int Trig_TypeListPosOf(TriggerType type) {
     return Menu_MapSourceListIndex(OtherTypes, Index(type), SourceListMap::PositionOfCode);
 }
 
-// The runt and rise/fall menus show the keys too, and there they do nothing.
 MenuItemRecord Trig_PresetKey(LevelPreset preset) {
     const bool ttl = preset == LevelPreset::Ttl;
     return {.label = ttl ? N_("Set to TTL") : N_("Set to ECL"),
             .note = ttl ? "1.4V" : "-1.3V",
             .greyed = IsLineSource,
-            .press = [preset] {
-                const BottomMenu bottom = MenuState.bottom;
-                if (bottom != BottomMenu::TriggerRunt && bottom != BottomMenu::TriggerRiseFall)
-                    Trig_SetLevelPreset(preset);
-            }};
+            .press = [ttl] { Trig_SetLevelPreset(MenuState.bottom, ttl ? TtlPresetKey : EclPresetKey); }};
 }
 
 MenuItemRecord Trig_SweepKey(Sweep sweep) {

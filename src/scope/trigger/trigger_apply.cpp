@@ -94,7 +94,10 @@ void WriteType(int slot, const TriggerSettings& record) {
         WriteLevelPair();
         break;
     case TriggerType::Video:
-        WriteCommon(slot, record);
+        Trig_WriteTypeCode(slot, record);
+        Trig_WriteSweepMode(slot, record.sweep);
+        Trig_WriteSourceA(slot, record);
+        Trig_WriteCouplingWithoutReject(slot, record);
         Trig_WritePolarity(slot, record);
         Trig_WriteVideoStandard(slot, record);
         Trig_WriteVideoField(slot, record);
@@ -185,6 +188,8 @@ bool Trig_SendIoCtrl(std::uint32_t word) {
     return Hw_SendDeviceWord(platform::IoFpgaDevice, platform::io::ControlRequest, word);
 }
 
+// A slot's request rewrites the trigger from that slot's own record in a split layout, so a change written to the
+// shared slot there would never reach the picked window, and would rewrite the first window's trigger unchanged.
 void Trig_ForEachSlot(const std::function<void(int slot)>& write) {
     if (!Trigger.alternate) return write(std::max(Menu_GetModeChannel(), 0));
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) write(channel);

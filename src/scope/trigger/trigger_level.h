@@ -8,6 +8,7 @@
 
 #include "scope/trigger/level_limits.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu_ids.h"
 
 inline std::array<std::string, LevelSourceCount> TriggerLevelTexts;
 inline std::array<std::string, MaxChannels> TriggerLowLevelTexts;
@@ -97,12 +98,18 @@ struct LevelValue {
 };
 void Trig_SetSourceLevels(std::initializer_list<LevelValue> levels);
 
-// The TTL or ECL threshold for the main level, or for the low level of the types that have one.
-void Trig_SetLevelPreset(LevelPreset preset, LevelKind kind = LevelKind::Main);
+// The side keys of the level menus that preset the level, and the one that centres it.
+inline constexpr int TtlPresetKey = 3, EclPresetKey = 4, Level50PercentKey = 5;
+// The panel's and the remote command's set-to-50 % pass no side key.
+inline constexpr int NoSideKey = 0;
+
+// The TTL (key 3) or ECL (key 4) threshold for the main level, or, from a remote command (no menu), for the low level
+// of the types that have one. Nothing from the runt and rise/fall menus.
+void Trig_SetLevelPreset(BottomMenu menu, int key, LevelKind kind = LevelKind::Main);
 void Trig_SetDelayLevelPreset(LevelPreset preset);  // of the first stage
 
-// Centres the level on the signal. Where that is not possible it says so, unless the soft key asked.
-void Trig_SetLevel50Percent(bool fromSoftKey);
+// Centres the level on the signal. Where that is not possible it says so, unless side key 5 of `menu` asked.
+void Trig_SetLevel50Percent(SideMenu menu, int key);
 void Trig_SetDelayLevel50Percent();
 
 void Trig_SetThresholdPreset(int channel, ThresholdPreset preset);

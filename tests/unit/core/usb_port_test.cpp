@@ -180,8 +180,8 @@ TEST_F(UsbPort, AModeChangeSetsThePortUpAgainAndAClassChangeOnlyInTheComputerMod
     Sys_SwitchUsbDevicePort();
 }
 
-// While the port hosts the adapter every switch looks whether the settings ask for another function, even one that
-// no menu announced; the other functions stay until a change is requested.
+// While the port hosts the adapter the switch stays pending, but only a change that the menus asked for releases the
+// function; settings that changed without a request leave the port as it is.
 TEST_F(UsbPort, TheAdaptersHostRoleKeepsTheSwitchPending) {
     Choose(UsbPortMode::GpibAdapter);
     Sys_SetupUsbDevicePort();
@@ -193,6 +193,12 @@ TEST_F(UsbPort, TheAdaptersHostRoleKeepsTheSwitchPending) {
 
     SystemSettings.usbPortMode = UsbPortMode::Computer;
     SystemSettings.usbDeviceClass = UsbDeviceClass::Serial;
+    Sys_SwitchUsbDevicePort();
+    EXPECT_TRUE(system_.loads.empty()) << "no menu asked for the change";
+    EXPECT_TRUE(UsbSwitchPending);
+
+    SystemSettings.usbPortMode = UsbPortMode::GpibAdapter;
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
     Sys_SwitchUsbDevicePort();
     EXPECT_EQ(Functions(), (std::vector{UsbFunction::Serial}));
     EXPECT_FALSE(UsbSwitchPending);

@@ -106,3 +106,29 @@ TEST_F(HoldInputs, TheClockSkipsTheChannelsThatAModelLacks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The threshold menu's knob moves the input with key 1, whose press opens its list, and that input's level with
+// key 2.
+TEST_F(HoldInputs, TheThresholdKnobMovesTheInputThenItsLevel) {
+    MenuState.side = MenuState.pendingSide = SideMenu::TriggerSetupHoldThreshold;
+    MenuKeyState[BottomMenu::TriggerSetupHold] = {};  // no list open, no key with the knob
+    MenuRequests.clear();
+    MenuCloseRequests.clear();
+    MenuRequestState = {};
+    Trigger.thresholdSource = TriggerSource::Ch1;
+    Menu_DispatchKey(MenuKind::Side, Index(SideMenu::TriggerSetupHoldThreshold), 1);
+    Menu_Update();
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(Trigger.thresholdSource, TriggerSource::Ch2);
+    const std::int32_t level = Trigger.level[1];
+    Menu_DispatchKey(MenuKind::Side, Index(SideMenu::TriggerSetupHoldThreshold), 2);  // closes the list
+    Menu_Update();
+    Menu_DispatchKnob(-2);
+    EXPECT_EQ(Trigger.thresholdSource, TriggerSource::Ch2);
+    EXPECT_NE(Trigger.level[1], level);
+    MenuKeyState[BottomMenu::TriggerSetupHold] = {};
+}
+
+}  // namespace

@@ -338,6 +338,11 @@ protected:
     void SetUp() override { Acq_BecomeServer(); }
 };
 
+// The TTL or ECL key of a level menu, or with no menu the remote command.
+void PressPreset(LevelPreset preset, BottomMenu menu = BottomMenu::TriggerEdge, LevelKind kind = LevelKind::Main) {
+    Trig_SetLevelPreset(menu, preset == LevelPreset::Ttl ? TtlPresetKey : EclPresetKey, kind);
+}
+
 TEST_F(LevelAction, PresetsTakeTheFamilysThresholdOrTheEndOfTheScreen) {
     struct Case {
         int scaleIndex, probeIndex;
@@ -353,23 +358,30 @@ TEST_F(LevelAction, PresetsTakeTheFamilysThresholdOrTheEndOfTheScreen) {
     {
         Channels[0].scaleIndex = static_cast<std::int8_t>(scaleIndex);
         Channels[0].probeIndex = static_cast<std::uint8_t>(probeIndex);
-        Trig_SetLevelPreset(preset);
+        PressPreset(preset);
         EXPECT_EQ(Trigger.level[0], level) << scaleIndex;
         EXPECT_EQ(Trigger.levelPreset, preset);
     }
     EXPECT_FLOAT_EQ(TriggerLevelTable[0], -100);
 }
 
-// A remote preset of runt's or rise/fall's low level is taken also while their own menu is shown, which has no
-// preset keys: the command is neither refused nor dropped by what the screen shows.
-TEST_F(LevelAction, ATwoLevelTypeTakesAPresetWhileItsMenuIsShown) {
+// The preset keys of the runt and rise/fall menus do nothing. A remote preset of runt's or rise/fall's low level comes
+// from no menu and is taken also while their own menu is shown: the command is neither refused nor dropped by what
+// the screen shows.
+TEST_F(LevelAction, ATwoLevelTypeTakesARemotePresetButNotItsMenusKeys) {
     Channels[0].scaleIndex = 10;  // 1 V/div: TTL is 35 pixels, ECL -32
     for (const auto& [type, menu] : {std::pair{TriggerType::Runt, BottomMenu::TriggerRunt},
                                      std::pair{TriggerType::RiseFall, BottomMenu::TriggerRiseFall}}) {
         Trigger.type = type;
         MenuState.bottom = menu;
-        Trig_SetLevelPreset(LevelPreset::Ttl);
-        Trig_SetLevelPreset(LevelPreset::Ecl, LevelKind::Low);
+        Trigger.level[0] = Trigger.lowLevel[0] = 3;
+        PressPreset(LevelPreset::Ttl, menu);
+        PressPreset(LevelPreset::Ecl, menu, LevelKind::Low);
+        EXPECT_EQ(Trigger.level[0], 3) << Index(type);
+        EXPECT_EQ(Trigger.lowLevel[0], 3) << Index(type);
+
+        PressPreset(LevelPreset::Ttl, BottomMenu::None);
+        PressPreset(LevelPreset::Ecl, BottomMenu::None, LevelKind::Low);
         EXPECT_EQ(Trigger.level[0], 35) << Index(type);
         EXPECT_EQ(Trigger.lowLevel[0], -32) << Index(type);
         EXPECT_EQ(Trigger.levelPreset, LevelPreset::Ecl);
@@ -382,7 +394,7 @@ TEST_F(LevelAction, APresetsTextIsThatOfTheLevelItSets) {
     Channels[0].scaleIndex = 10;  // 1 V/div
     Trigger.type = TriggerType::PulseWidth;
     Trig_StoreLevel(Ch1, LevelKind::Low, -25);
-    Trig_SetLevelPreset(LevelPreset::Ttl);
+    PressPreset(LevelPreset::Ttl, BottomMenu::TriggerPulseWidth);
     EXPECT_EQ(Trig_LevelText(Ch1), "1.4V");
     EXPECT_EQ(Trig_LevelText(Ch1, LevelKind::Low), "-1V");
 }
@@ -433,7 +445,7 @@ TEST_F(LevelAction, AThresholdPresetTakesTheFamilysLevelUpToTheScalesLimit) {
 TEST_F(LevelAction, TheExternalPresetCountsFiveMillivoltSteps) {
     Trigger.source = TriggerSource::Ext;
     Trigger.extProbeIndex = 9;  // 1X
-    Trig_SetLevelPreset(LevelPreset::Ecl);
+    PressPreset(LevelPreset::Ecl);
     EXPECT_EQ(Trigger.extLevel, -260);
     EXPECT_EQ(Trig_LevelText(TriggerSource::Ext), "-1.30V");
 }
@@ -442,7 +454,7 @@ TEST_F(LevelAction, TheExternalPresetCountsFiveMillivoltSteps) {
 // The threshold of the logic and setup/hold inputs is left where it is.
 TEST_F(LevelAction, FiftyPercentWithoutAMeasurementCentresOnTheScreen) {
     Channels[0].position = 20;
-    Trig_SetLevel50Percent(true);
+    Trig_SetLevel50Percent(SideMenu::TriggerLevel, Level50PercentKey);
     EXPECT_EQ(Trigger.level[0], -21);
 
     Channels[1].position = -30;
@@ -450,7 +462,7 @@ TEST_F(LevelAction, FiftyPercentWithoutAMeasurementCentresOnTheScreen) {
         Trigger.level[1] = 0;
         Trigger.type = type;
         Trigger.thresholdSource = TriggerSource::Ch2;
-        Trig_SetLevel50Percent(true);
+        Trig_SetLevel50Percent(SideMenu::TriggerLevel, Level50PercentKey);
         EXPECT_EQ(Trigger.level[1], 0) << static_cast<int>(type);
     }
 }
@@ -512,7 +524,7 @@ TEST_F(LevelAction, FiftyPercentRefusalsTellWhyExceptOnTheTwoLevelSoftKey) {
         PanelPaintFlags.clear(Panel::MessageBox);
         Trigger.type = c.type;
         Trigger.level[0] = 7;
-        Trig_SetLevel50Percent(c.fromSoftKey);
+        Trig_SetLevel50Percent(SideMenu::TriggerLevel, c.fromSoftKey ? Level50PercentKey : NoSideKey);
         EXPECT_EQ(PanelPaintFlags.test(Panel::MessageBox), c.message)
             << static_cast<int>(c.type) << " " << c.fromSoftKey;
         EXPECT_EQ(Trigger.level[0], 7);

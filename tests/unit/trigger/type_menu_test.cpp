@@ -210,3 +210,20 @@ TEST_F(TypeMenu, ANewTypeReplacesTheSourceOrCouplingItCannotUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The video trigger writes its coupling without the noise reject: the comparators keep the sensitivity they had, where
+// the edge trigger takes the reject's.
+TEST_F(TypeMenu, VideoLeavesTheSensitivityToTheOtherTypes) {
+    Trigger.noiseReject = 1;
+    Trigger.sensitivity.fill(NormalSensitivity);
+    Trigger.type = TriggerType::Video;
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
+    EXPECT_EQ(Trigger.sensitivity[0], NormalSensitivity);
+    Trigger.type = TriggerType::Edge;
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
+    EXPECT_EQ(Trigger.sensitivity[0], NoiseRejectSensitivity);
+}
+
+}  // namespace

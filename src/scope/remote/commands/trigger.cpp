@@ -16,6 +16,7 @@
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/trigger/video_trigger.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -132,7 +133,12 @@ ScpiCommandDef LevelModeCommand(ScpiCommandDef row, LevelKind kind) {
                         : ScpiChoices{{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})};
     row.set = [kind](RemoteInterface& remote) {
         const int choice = Scpi_GetChoiceParam(remote);
-        choice == SetTo50 ? Trig_SetLevel50Percent(false) : Trig_SetLevelPreset(static_cast<LevelPreset>(choice), kind);
+        if (choice == SetTo50) {
+            Trig_SetLevel50Percent(MenuState.side, NoSideKey);
+        } else {
+            const bool ttl = static_cast<LevelPreset>(choice) == LevelPreset::Ttl;
+            Trig_SetLevelPreset(BottomMenu::None, ttl ? TtlPresetKey : EclPresetKey, kind);
+        }
         ScpiCmd_Finish(remote);
     };
     return row;
