@@ -855,11 +855,11 @@ void Cursor_UpdateXyPolarReadout() {
 // what they make together.
 void Cursor_UpdateXyReadout() {
     const CursorSet& set = CursorRecord;
-    // The pair of the cursor source, or else the one that the display shows.
-    int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
-    if (pair < 0 || pair > 3) pair = static_cast<int>(DisplaySettings.xyPair) - static_cast<int>(XyPair::Ch12);
-    if (pair < 0 || pair > 3) return;
-    const auto xSource = static_cast<CursorSource>(2 * pair), ySource = static_cast<CursorSource>(2 * pair + 1);
+    // X is the cursor source (of a pair, its X trace) and Y the set's vertical source.
+    const auto traced = [](CursorSource source) { return source >= CursorSource::Ch1 && source <= CursorSource::Ref4; };
+    const std::optional<CursorSource> timed = TimedSourceOf(set.source);
+    if (!timed || !traced(*timed) || !traced(set.xySource)) return;
+    const CursorSource xSource = *timed, ySource = set.xySource;
     XyValues& values = CursorXyValues;
     values = {.xUnit = XyUnitOf(xSource), .yUnit = XyUnitOf(ySource)};
     if (set.mode == CursorMode::Time) {
