@@ -394,7 +394,9 @@ bool NeedsFirstChannel(TokenCode code) {
     return (IsSource(code) && !IsChannel(code)) || IsVariable(code) || code == Token::Constant;
 }
 
-// Every channel of the expression, and CH1 for its other operands, holds a record.
+// Every channel of the expression, and CH1 for its other operands, holds a record. A value that the log has not is
+// the log's alone: advanced math's errors and its valid mark stay as its own evaluation left them, since a math
+// waveform that is valid would otherwise refuse its readouts and its saving while the log runs.
 bool LogSourcesReady(const ExprProgram& program, const FormulaInputs& inputs) {
     return std::ranges::all_of(program.program(), [&](TokenCode code) {
         if (IsChannel(code)) return !inputs.sources[code].codes.empty();
@@ -435,5 +437,7 @@ LogValue Expr_EvaluateLogExpression(int row) {
     inputs = InputsOf(DlogExpressions.variables);
     inputs.awaitCycle = CycleWaitOn(Expr_LogRequestFlags(row), DlogMeasurementSemaphore);
     if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
-    return Expr_EvaluateScalarProgram(row);
+    const ScalarOutcome outcome = Expr_EvaluateScalarProgram(row);
+    DlogExpressions.lockLeftMark = 0;
+    return outcome;
 }
