@@ -726,14 +726,20 @@ bool MeasureChannel(int channel) {
     // A record that holds no measurable acquisition is copied but not measured: its source keeps the values of its
     // last pass.
     if (!MeasSnapshot[static_cast<std::size_t>(channel)].shown) return false;
+    // Autoset's captures pass through settings that it leaves at once: the values of the settings in force stand
+    // until it ends, so that a reading taken right after it is one of its result. Measured, a trial would be read
+    // after it (a 1 kHz square wave as 50 kHz, from a trial at a faster time base).
+    if (AutosetRunning || AutosetMeasuring) {
+        Meas_FastLevelCheck(channel);
+        return false;
+    }
     if (Cal_InProgress()) {
         CheckLevelsWhileCalibrating(channel);
         return false;
     }
     RunVoltmeterPass(channel);
     Meas_RunChannelPipeline(channel);
-    // Autoset and autorange read the record's extremes after each pass.
-    if (AutosetRunning || AutosetMeasuring || AutorangeOn) Meas_FastLevelCheck(channel);
+    if (AutorangeOn) Meas_FastLevelCheck(channel);
     return true;
 }
 

@@ -58,8 +58,11 @@ constexpr GrColour NoteColour = Colour::FrameOrange;
 // The table: a column of 67 pixels per value after the segment number; 15 rows of 15 pixels.
 // The channel's tag in the titles of the two views, by its top left corner.
 constexpr GrXy TableTag{120, 10};
+// The plot's tag stands further right after a long title, whose blank patch would otherwise cover the tag and the
+// name of the item.
 constexpr GrXy PlotTag{250, 10};
 constexpr int TitleX = 140, TitleY = 22;
+constexpr int PlotTagGap = 6;         // pixels between the plot's title and the tag
 constexpr int PlotItemAfterTag = 25;  // from the tag's left edge to the item's name
 constexpr int ColumnWidth = 67;
 constexpr int ColumnLeft = 5;
@@ -181,7 +184,7 @@ void Meas_DrawSegmentPlotTitle() {
         const MeasSource source = entry->source;
         // A long title pushes the tag and the item along: drawn over them with its patch, it would hide which item
         // of which source the plot shows.
-        const int tagX = PlotTag.x;
+        const int tagX = std::max(PlotTag.x, TitleX + CellWidth * GrTextCells(title) + PlotTagGap);
         if (source <= MeasSource::Ch4) {
             const int channel = static_cast<int>(source);
             Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), tagX, PlotTag.y,
