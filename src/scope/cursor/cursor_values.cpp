@@ -336,6 +336,8 @@ std::array<std::optional<Code>, 2> SpectrumTraceSamplesAtCursors(const CursorSet
     const SpectrumTrace* trace = Spec_GetTrace(state, index);
     if (!trace || trace->sweeps == 0 || trace->count == 0 || trace->capacity == 0 || state.points == 0) return {};
     if (state.remapped && !(state.stoppedMapMode & SpecMapCases)) return {};
+    // A remapped trace holds the stopped one already resampled onto the current grid, from its first point on: it
+    // is read as any other trace, and not stepped through the stopped image.
     const float perPoint = std::max(static_cast<float>(trace->capacity) / static_cast<float>(state.points), 1.0f);
     const std::uint32_t last = trace->first + trace->count - 1;
     const auto at = [&](int point) -> std::optional<Code> {
