@@ -861,11 +861,11 @@ TEST(Measure, TheSpectrumWithEveryTraceHiddenHasNoMeasurements) {
     Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
     ScpiClient& scpi = scope.scpi();
     scpi.set("SA:STAT ON;:SA:FREQ:CENT 27e6;:SA:FREQ:SPAN 10e6;:MEASure:SOURce1 MATH");
-    ASSERT_TRUE(Eventually([&] { return scpi.query(":MEASure:MAXimum?").ends_with("dB"); }));
+    ASSERT_TRUE(Eventually([&] { return scpi.query(":MEASure:MAXimum?").ends_with("dBV"); }));
     scpi.set("SA:SPECTRUMTrace1 OFF");
     EXPECT_TRUE(Eventually([&] { return scpi.query(":MEASure:MAXimum?") == "?"; }));
     scpi.set("SA:SPECTRUMTrace1 ON");
-    EXPECT_TRUE(Eventually([&] { return scpi.query(":MEASure:MAXimum?").ends_with("dB"); }));
+    EXPECT_TRUE(Eventually([&] { return scpi.query(":MEASure:MAXimum?").ends_with("dBV"); }));
 }
 
 }  // namespace

@@ -255,6 +255,11 @@ void Cursor_CycleMode() {
 
 void Cursor_SetSource(CursorSource source) {
     RecordBarFlags.raise(RecordBar::Refresh);  // the overview bar describes the selected source
+    // An XY pair names both traces: the X trace through the source, the Y trace as the vertical source.
+    if (source >= CursorSource::XyCh1Ch2 && source < CursorSource::XyNone) {
+        const int pair = static_cast<int>(source) - static_cast<int>(CursorSource::XyCh1Ch2);
+        ActiveCursorSet->xySource = static_cast<CursorSource>(2 * pair + 1);
+    }
     if (source == ActiveCursorSet->source) {
         Cursor_UpdateReadouts();
         return;

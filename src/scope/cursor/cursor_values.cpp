@@ -336,6 +336,8 @@ std::array<std::optional<Code>, 2> SpectrumTraceSamplesAtCursors(const CursorSet
     const SpectrumTrace* trace = Spec_GetTrace(state, index);
     if (!trace || trace->sweeps == 0 || trace->count == 0 || trace->capacity == 0 || state.points == 0) return {};
     if (state.remapped && !(state.stoppedMapMode & SpecMapCases)) return {};
+    // A remapped trace holds the stopped one already resampled onto the current grid, from its first point on: it
+    // is read as any other trace, and not stepped through the stopped image.
     const float perPoint = std::max(static_cast<float>(trace->capacity) / static_cast<float>(state.points), 1.0f);
     const std::uint32_t last = trace->first + trace->count - 1;
     const auto at = [&](int point) -> std::optional<Code> {
@@ -855,11 +857,11 @@ void Cursor_UpdateXyPolarReadout() {
 // what they make together.
 void Cursor_UpdateXyReadout() {
     const CursorSet& set = CursorRecord;
-    // The pair of the cursor source, or else the one that the display shows.
-    int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
-    if (pair < 0 || pair > 3) pair = static_cast<int>(DisplaySettings.xyPair) - static_cast<int>(XyPair::Ch12);
-    if (pair < 0 || pair > 3) return;
-    const auto xSource = static_cast<CursorSource>(2 * pair), ySource = static_cast<CursorSource>(2 * pair + 1);
+    // X is the cursor source (of a pair, its X trace) and Y the set's vertical source.
+    const auto traced = [](CursorSource source) { return source >= CursorSource::Ch1 && source <= CursorSource::Ref4; };
+    const std::optional<CursorSource> timed = TimedSourceOf(set.source);
+    if (!timed || !traced(*timed) || !traced(set.xySource)) return;
+    const CursorSource xSource = *timed, ySource = set.xySource;
     XyValues& values = CursorXyValues;
     values = {.xUnit = XyUnitOf(xSource), .yUnit = XyUnitOf(ySource)};
     if (set.mode == CursorMode::Time) {

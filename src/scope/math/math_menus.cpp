@@ -181,7 +181,7 @@ int ResultUnitCode() {
             const ChannelSettings& source = Channels[std::min<std::size_t>(SpectrumSettings.source, MaxChannels - 1)];
             return UnitCodeOf(source.probeType == ProbeType::Current ? "A" : "V");
         }
-        case SpectrumUnit::DbV: return UnitCodeOf("dB");
+        case SpectrumUnit::DbV: return UnitCodeOf("dBV");
         }
     }
     switch (MathSettings.type) {

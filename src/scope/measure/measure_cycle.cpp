@@ -727,7 +727,8 @@ bool MeasureChannel(int channel) {
     // last pass.
     if (!MeasSnapshot[static_cast<std::size_t>(channel)].shown) return false;
     // Autoset's captures pass through settings that it leaves at once: the values of the settings in force stand
-    // until it ends, so that a reading taken right after it is one of its result.
+    // until it ends, so that a reading taken right after it is one of its result. Measured, a trial would be read
+    // after it (a 1 kHz square wave as 50 kHz, from a trial at a faster time base).
     if (AutosetRunning || AutosetMeasuring) {
         Meas_FastLevelCheck(channel);
         return false;

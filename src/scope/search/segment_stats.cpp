@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 
 #include "base/csv_text.h"
 #include "base/text.h"
@@ -178,9 +179,15 @@ SegmentStatRow Meas_NewSegmentRow(int items) {
     return {.capacity = static_cast<std::uint32_t>(std::clamp(items, 0, MaxSegmentRowItems))};
 }
 
+// The rows are held in one array, so memory that runs out leaves the channel's rows missing all together: the table
+// is empty, and every row of it reads as none.
 std::vector<SegmentStatRow> Meas_NewSegmentTable(int segments, int items) {
     segments = std::clamp(segments, 0, MaxStatSegments);
-    return std::vector<SegmentStatRow>(static_cast<std::size_t>(segments), Meas_NewSegmentRow(items));
+    try {
+        return std::vector<SegmentStatRow>(static_cast<std::size_t>(segments), Meas_NewSegmentRow(items));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 void Meas_FreeSegmentRow(SegmentStatRow& row) { row = {}; }

@@ -58,7 +58,9 @@ constexpr GrColour NoteColour = Colour::FrameOrange;
 // The table: a column of 67 pixels per value after the segment number; 15 rows of 15 pixels.
 // The channel's tag in the titles of the two views, by its top left corner.
 constexpr GrXy TableTag{120, 10};
-constexpr GrXy PlotTag{250, 10};  // or further right, after a long title
+// The plot's tag stands further right after a long title, whose blank patch would otherwise cover the tag and the
+// name of the item.
+constexpr GrXy PlotTag{250, 10};
 constexpr int TitleX = 140, TitleY = 22;
 constexpr int PlotTagGap = 6;         // pixels between the plot's title and the tag
 constexpr int PlotItemAfterTag = 25;  // from the tag's left edge to the item's name

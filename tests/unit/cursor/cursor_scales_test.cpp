@@ -191,6 +191,32 @@ TEST(CursorUnits, TheXyReadoutOfAChannelTakesItsProbeUnlessItsRecordIsRedrawn) {
     Cursor_InitLines();
 }
 
+// X is the cursor source's trace and Y the set's vertical source, which choosing a pair sets to the pair's second.
+TEST(CursorUnits, TheXyReadoutTakesXFromTheSourceAndYFromTheVerticalSource) {
+    const std::array<ChannelSettings, 4> savedChannels{Channels[0], Channels[1], Channels[2], Channels[3]};
+    const CursorSetTable savedSets = CursorSets;
+    DisplayModeState = DisplayMode::Xy;
+    Cursor_InitLines();
+    ActiveCursorSet = &CursorSets.xyPlot;
+    ActiveCursorSet->mode = CursorMode::TimeAndLevel;
+    for (ChannelSettings& channel : Channels) channel.probeType = ProbeType::Voltage;
+    Channels[3].probeType = ProbeType::Current;
+    Cursor_SetSource(CursorSource::XyCh3Ch4);
+    EXPECT_EQ(ActiveCursorSet->xySource, CursorSource::Ch4);
+    Cursor_UpdateReadouts();
+    constexpr std::size_t XAtA = 3, YAtA = 6;
+    EXPECT_TRUE(XyValueTexts[XAtA].ends_with("V")) << XyValueTexts[XAtA];
+    EXPECT_TRUE(XyValueTexts[YAtA].ends_with("A")) << XyValueTexts[YAtA];
+    ActiveCursorSet->xySource = CursorSource::Ch3;
+    Cursor_UpdateReadouts();
+    EXPECT_TRUE(XyValueTexts[YAtA].ends_with("V")) << XyValueTexts[YAtA];
+    std::ranges::copy(savedChannels, Channels.begin());
+    CursorSets = savedSets;
+    ActiveCursorSet = &CursorSets.main;
+    DisplayModeState = DisplayMode::Normal;
+    Cursor_InitLines();
+}
+
 // A saved formula's derivative reads per second and its integral in unit-seconds, as the live one did.
 TEST(CursorUnits, ASavedDerivativeOrIntegralKeepsItsTime) {
     DisplayModeState = DisplayMode::Normal;

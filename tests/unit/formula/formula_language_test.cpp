@@ -518,16 +518,17 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
         {"Intg(Freq(CH1))", "?", ""},
         {"atan(Intg(CH1))", "?", ""},
         {"Diff(CH1*CH2)", "W", "/s"},
-        // An unknown unit stays unknown: it is not taken for a plain number, which a constant is.
-        {"CH1+CH2+CH1", "?", ""},
-        {"Ref1+CH1", "?", ""},
+        // An operand of no known unit combines as a plain number: it takes the unit of the other operand.
+        {"CH1+CH2+CH1", "V", ""},
+        {"Ref1+CH1", "V", ""},
+        {"Ref1*CH2", "A", ""},
         {"Ref1*2", "?", ""},
         // A pure number from a function, or from constants alone, combines as a constant does.
         {"sin(CH1)*CH2", "A", ""},
         {"CH1+exp(CH3)", "V", ""},
         {"CH1*(2+3)", "V", ""},
         {"sin(Intg(CH1))*CH1", "?", ""},
-        {"Abs(CH1)*CH1", "?", ""},
+        {"Abs(CH1)*CH1", "V", ""},
         // An angle scaled by a level or a number stays an angle; a level over an angle has no unit.
         {"atan(CH1)*CH1", "°", ""},
         {"atan(CH1)/CH2", "°", ""},
@@ -539,14 +540,16 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
         {"CH1*CH2/CH3", "W/V", ""},
         {"CH1*CH2/5", "W", ""},
         {"CH1/(CH1*CH2)", "?", ""},
-        // Once a function of time or an area has been met, nothing after it combines to a unit.
-        {"Area(CH1)+CH1", "?", ""},
+        // Once a function of time has been met, nothing after it combines to a unit; an area only shows its seconds.
+        {"Area(CH1)+CH1", "V", ""},
+        {"Area(CH1)*2", "V", ""},
+        {"Intg(CH1)*2", "?", ""},
         {"asin(Intg(CH1)*2)", "?", ""},
         // After an inverse trigonometric function a square root has no unit.
         {"CH3*Sqrt(CH1*CH1)", "VV", ""},
-        {"atan(CH1)*Sqrt(CH3*CH3)", "?", ""},
+        {"atan(CH1)*Sqrt(CH3*CH3)", "°", ""},
         // Each operation takes the operands next to it, however deep the saved results lie.
-        {"CH1*CH2+(CH3*CH3)*sin(CH1)", "?", ""},
+        {"CH1*CH2+(CH3*CH3)*sin(CH1)", "W", ""},
         {"(CH1+CH1)*(CH3*CH2)", "WV", ""},
         // A comparison gives 0 or 1, a plain number.
         {"CH1*(CH3>0)", "V", ""},

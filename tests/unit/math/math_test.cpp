@@ -674,7 +674,7 @@ TEST(MathScaleText, TheSpectrumViewShowsItsOwnScaleAndSpan) {
         const char* scale;
         int unitCode;  // of the readouts' unit texts
     } cases[] = {
-        {SpectrumUnit::DbM, "5dB", 162}, {SpectrumUnit::DbV, "2dB", 20}, {SpectrumUnit::VoltsRms, "10.0V", 16}};
+        {SpectrumUnit::DbM, "5dB", 162}, {SpectrumUnit::DbV, "2dB", 166}, {SpectrumUnit::VoltsRms, "10.0V", 16}};
     SpectrumSettings.scaleIndexDbm = 2;
     SpectrumSettings.scaleIndexDbv = 3;
     SpectrumSettings.scaleIndexVrms = 11;

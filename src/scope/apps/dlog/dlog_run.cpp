@@ -393,7 +393,9 @@ void FitTimeScaleToInterval() {
 
 }  // namespace
 
-// Each row from the keywords of its stored text; a text that does not read as keywords leaves its row as it was.
+// Each row from the keywords of its stored text; a text that does not read as keywords leaves its row as it was. The
+// formula editor's apply is not run here: it writes into whatever target the editor has pending, such as an edit of
+// the advanced-math formula that was left unapplied.
 void Dlog_CompileExpressions() {
     for (int row = 0; row < 2; ++row) {
         FormulaEdit tokens;

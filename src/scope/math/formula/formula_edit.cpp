@@ -355,6 +355,7 @@ int Expr_Tokenize(FormulaEdit& edit, std::string_view source) {
     // Balance is left to the editor, which builds only well-formed formulas.
     edit.closeBrackets = edit.openBrackets;
     FollowLayout(edit);
+    edit.text.length = static_cast<int>(text.size());  // of the text read, whatever part of it became keywords
     edit.text.relayout = true;
     return start == text.size() ? 0 : -1;
 }

@@ -41,7 +41,7 @@ constexpr GrColour Frame = Colour::DarkGrey;
 constexpr GrColour GridBackground = Colour::GreyedText;
 constexpr GrColour Enabled = Colour::Text;
 constexpr GrColour Disabled = Colour::Grey;
-constexpr GrColour Highlight = Rgb(0, 102, 204);
+constexpr GrColour Highlight = Colour::FrameOrange;  // the kit value 0xff0066cc (0xAABBGGRR)
 
 // The labels beside the grid, by their baselines in the one-line and in the two-line layout: each stands by the first
 // row of keywords it names, Function between its two rows and Measurement in the middle of its four.

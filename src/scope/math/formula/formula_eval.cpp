@@ -972,7 +972,8 @@ private:
         ExprLogZeroFlag = -1;
         return true;
     }
-    // The volts of an operand; none for a reference without a sample or a missing measurement.
+    // The volts of an operand; none for a reference without a sample or a missing measurement. A result worked out of
+    // two references is in volts already, and a zero of it is a value: the zero test above has taken it or refused it.
     std::optional<double> volts(std::uint8_t kind, std::int16_t code, float x, const Scaling& scaling) const {
         if (kind == OperandKind::Scalar) return missing(x) ? std::nullopt : std::optional<double>(x);
         if (kind == OperandKind::Reference && code != IntermediateCode && x == 0.0f) return std::nullopt;

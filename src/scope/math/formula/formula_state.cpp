@@ -139,15 +139,6 @@ FormulaAwaitCycle CycleWaitOn(FlagWord<MeasurementWait>& requests, platform::Sem
     };
 }
 
-// Advanced math waits for its delays and phases before it takes the math data: the screen's readers take that lock
-// meanwhile, and a wait of up to a measurement cycle for each token would hold them up. One wait for each delay or
-// phase of the program, in its order.
-void WaitForTwoSourceMeasurements(const ExprProgram& program, const FormulaAwaitCycle& await) {
-    for (const TokenCode code : program.program()) {
-        if (IsTwoSourceMeasurement(code)) await(Expr_MeasurementItem(code));
-    }
-}
-
 // Takes the requests of a word that wait now, all at once, and posts the semaphore once for each. A request that its
 // evaluator raises after being woken by this release waits for the next cycle.
 void Release(FlagWord<MeasurementWait>& requests, platform::Semaphore& released) {
@@ -289,7 +280,6 @@ void Math_EvaluateAdvanced() {
     // The program's own reset of the source comes first, so that the trace is asked for on the source it computes on.
     MathSource = static_cast<TraceSource>(Expr_InitialMathSource(program));
     RequestTrace(MathSource);
-    WaitForTwoSourceMeasurements(program, CycleWaitOn(AdvancedMathProgram.requestFlags.word, MathMeasurementSemaphore));
     const std::scoped_lock lock(MathDataMutex);
     const AdvancedMathResult result =
         Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
@@ -368,7 +358,9 @@ std::optional<std::string> Expr_BoxText() {
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
     // The caller holds MathDataMutex, under which the program is replaced.
     const ExprProgram& program = AdvancedMathProgram;
-    const FormulaInputs inputs = InputsOf(AdvancedMathSettings.variables);
+    FormulaInputs inputs = InputsOf(AdvancedMathSettings.variables);
+    // Each delay or phase waits, where the pass meets it, for the end of the next measurement cycle.
+    inputs.awaitCycle = CycleWaitOn(AdvancedMathProgram.requestFlags.word, MathMeasurementSemaphore);
     const int passes = IsZoomed() ? 2 : 1;  // as the acquisition lays the records out
     const FormulaOutcome outcome = Expr_EvaluateWaveProgram(program, inputs, AdvancedMathState, passes, main, zoom);
     // The math box shows a new scale in the next UI turn: a stopped instrument may evaluate no further pass.
@@ -394,7 +386,9 @@ bool NeedsFirstChannel(TokenCode code) {
     return (IsSource(code) && !IsChannel(code)) || IsVariable(code) || code == Token::Constant;
 }
 
-// Every channel of the expression, and CH1 for its other operands, holds a record.
+// Every channel of the expression, and CH1 for its other operands, holds a record. A value that the log has not is
+// the log's alone: advanced math's errors and its valid mark stay as its own evaluation left them, since a math
+// waveform that is valid would otherwise refuse its readouts and its saving while the log runs.
 bool LogSourcesReady(const ExprProgram& program, const FormulaInputs& inputs) {
     return std::ranges::all_of(program.program(), [&](TokenCode code) {
         if (IsChannel(code)) return !inputs.sources[code].codes.empty();
@@ -435,5 +429,7 @@ LogValue Expr_EvaluateLogExpression(int row) {
     inputs = InputsOf(DlogExpressions.variables);
     inputs.awaitCycle = CycleWaitOn(Expr_LogRequestFlags(row), DlogMeasurementSemaphore);
     if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
-    return Expr_EvaluateScalarProgram(row);
+    const ScalarOutcome outcome = Expr_EvaluateScalarProgram(row);
+    DlogExpressions.lockLeftMark = 0;
+    return outcome;
 }

@@ -32,7 +32,8 @@ FormulaOperandKind TableKind(UnitCode unit) {
     switch (unit) {
     case Volts: return FormulaOperandKind::Volts;
     case Amperes: return FormulaOperandKind::Amperes;
-    case Number: return FormulaOperandKind::Other;
+    case Number:
+    case Unknown: return FormulaOperandKind::Other;
     default: return FormulaOperandKind::Incompatible;
     }
 }
@@ -65,15 +66,16 @@ UnitCode InTable(const KindTable& table, FormulaOperandKind left, FormulaOperand
     return table[Index(left)][Index(right)];
 }
 
+// An operand of no known unit ("?") counts as a plain number.
 FormulaOperandKind KindForSum(UnitCode unit, UnitCode other) {
-    if (IsLevelOrNumber(unit)) return TableKind(unit);
-    if (unit == Unknown) return FormulaOperandKind::Incompatible;
-    // A power or an angle adds to its own unit, or to a number.
-    return unit == other || other == Number ? FormulaOperandKind::NoTable : FormulaOperandKind::Incompatible;
+    if (IsLevelOrNumber(unit) || unit == Unknown) return TableKind(unit);
+    // A power or an angle adds to its own unit, to a number or to an operand of no known unit.
+    return unit == other || other == Number || other == Unknown ? FormulaOperandKind::NoTable
+                                                                : FormulaOperandKind::Incompatible;
 }
 
 FormulaOperandKind KindForProduct(UnitCode unit) {
-    if (IsLevelOrNumber(unit)) return TableKind(unit);
+    if (IsLevelOrNumber(unit) || unit == Unknown) return TableKind(unit);
     return unit == Watts || unit == Degrees ? FormulaOperandKind::NoTable : FormulaOperandKind::Incompatible;
 }
 
@@ -163,11 +165,10 @@ FormulaUnit Pop(UnitState& state) {
     return state.stack[static_cast<std::size_t>(--state.depth)];
 }
 
-// What a function of time, an area or an inverse trigonometric function leaves for the codes after it.
+// What a function of time or an inverse trigonometric function leaves for the codes after it. An area only shows its
+// seconds; what is worked out of it after keeps the unit of its level.
 void NoteUsed(TokenCode code, UnitState& state) {
-    const bool area = IsSingleMeasurement(code) && (Expr_MeasurementItem(code) == MeasItemId::Area ||
-                                                    Expr_MeasurementItem(code) == MeasItemId::CycleArea);
-    if (code == Token::Intg || code == Token::Diff || area) state.timeSuffixUsed = true;
+    if (code == Token::Intg || code == Token::Diff) state.timeSuffixUsed = true;
     if (code == Token::Asin || code == Token::Acos || code == Token::Atan) state.inverseTrigUsed = true;
 }
 
