@@ -494,9 +494,9 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     EXPECT_TRUE(MathMeasurementSemaphore.waitFor({})) << "posted once for its request";
 }
 
-// Advanced math waits for the cycle of a delay where its pass meets the delay, with the math data held: nothing is
-// drawn until the measurement cycle has measured it.
-TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayAtItsToken) {
+// Advanced math waits for the cycle of a delay before it takes the math data, which the screen's readers take
+// meanwhile: nothing is drawn until the measurement cycle has measured it.
+TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayOutsideTheMathData) {
     std::vector<std::uint16_t> buffer(MathRecordCells, Untouched);
     MathRecordBuffer = buffer.data();
     ASSERT_EQ(Expr_ApplyFormula("CH1+FRR(CH1,CH2)"), FormulaApplyError::None);
@@ -515,7 +515,7 @@ TEST_F(Records, AdvancedMathWaitsForTheCycleOfADelayAtItsToken) {
     EXPECT_FALSE(done);
     {
         std::unique_lock data(MathDataMutex, std::try_to_lock);
-        EXPECT_FALSE(data.owns_lock()) << "the pass waits inside the math data";
+        EXPECT_TRUE(data.owns_lock()) << "the screen's readers are not held up by the wait";
     }
     EXPECT_EQ(buffer[0], Untouched) << "nothing is drawn before the delay is measured";
     Math_ReleaseMeasurementWait();

@@ -139,6 +139,15 @@ FormulaAwaitCycle CycleWaitOn(FlagWord<MeasurementWait>& requests, platform::Sem
     };
 }
 
+// Advanced math waits for its delays and phases before it takes the math data: the screen's readers take that lock
+// meanwhile, and a wait of up to a measurement cycle for each token would hold them up. One wait for each delay or
+// phase of the program, in its order.
+void WaitForTwoSourceMeasurements(const ExprProgram& program, const FormulaAwaitCycle& await) {
+    for (const TokenCode code : program.program()) {
+        if (IsTwoSourceMeasurement(code)) await(Expr_MeasurementItem(code));
+    }
+}
+
 // Takes the requests of a word that wait now, all at once, and posts the semaphore once for each. A request that its
 // evaluator raises after being woken by this release waits for the next cycle.
 void Release(FlagWord<MeasurementWait>& requests, platform::Semaphore& released) {
@@ -280,6 +289,7 @@ void Math_EvaluateAdvanced() {
     // The program's own reset of the source comes first, so that the trace is asked for on the source it computes on.
     MathSource = static_cast<TraceSource>(Expr_InitialMathSource(program));
     RequestTrace(MathSource);
+    WaitForTwoSourceMeasurements(program, CycleWaitOn(AdvancedMathProgram.requestFlags.word, MathMeasurementSemaphore));
     const std::scoped_lock lock(MathDataMutex);
     const AdvancedMathResult result =
         Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
@@ -358,9 +368,7 @@ std::optional<std::string> Expr_BoxText() {
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
     // The caller holds MathDataMutex, under which the program is replaced.
     const ExprProgram& program = AdvancedMathProgram;
-    FormulaInputs inputs = InputsOf(AdvancedMathSettings.variables);
-    // Each delay or phase waits, where the pass meets it, for the end of the next measurement cycle.
-    inputs.awaitCycle = CycleWaitOn(AdvancedMathProgram.requestFlags.word, MathMeasurementSemaphore);
+    const FormulaInputs inputs = InputsOf(AdvancedMathSettings.variables);
     const int passes = IsZoomed() ? 2 : 1;  // as the acquisition lays the records out
     const FormulaOutcome outcome = Expr_EvaluateWaveProgram(program, inputs, AdvancedMathState, passes, main, zoom);
     // The math box shows a new scale in the next UI turn: a stopped instrument may evaluate no further pass.
