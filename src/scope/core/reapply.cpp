@@ -151,8 +151,12 @@ void Sys_ReapplyMathLayer() { Hw_SetLayerEnableBit(MathLayer, MathSettings.shown
 void Sys_ReapplyTriggerShadows() {
     if (!Disp_IsSplitLayout() && DisplayModeState != DisplayMode::Xy) {
         Trig_WriteSweepMode(IsChannel(Trigger.source) ? ChannelOf(Trigger.source) : 0, Trigger.sweep);
-        for (const auto write :
-             {Trig_WriteSourceA, Trig_WriteSourceB, Trig_WriteCoupling, Trig_WriteSlope, Trig_WriteSlopeMode}) {
+        using Writer = void (*)(int, const TriggerSettings&);
+        const auto writeCoupling = [](int slot, const TriggerSettings& settings) {
+            Trig_WriteCoupling(slot, settings);
+        };
+        for (const Writer write :
+             {Trig_WriteSourceA, Trig_WriteSourceB, Writer{writeCoupling}, Trig_WriteSlope, Trig_WriteSlopeMode}) {
             write(0, Trigger);
         }
     }

@@ -52,6 +52,7 @@ class BorrowedImages {
 public:
     BorrowedImages(const StreamObject& stream, const SegmentRecord& record, unsigned channels) {
         setMemoryLayout(stream.recordLength / static_cast<int>(fpga::BlockSize), stream.memoryMode);
+        if (layoutTurned_) Hw_SetSegmentedFlagImage(!segmented_);
         Hw_SetImageSlot14(record.base);
         Hw_SetImageSlot15(record.readoutStart);
         Hw_SetImageSlot16(record.length);
@@ -63,6 +64,7 @@ public:
 
     ~BorrowedImages() {
         setMemoryLayout(appliedBlocks_, memoryMode_);
+        if (layoutTurned_) Hw_SetSegmentedFlagImage(segmented_);
         Hw_SetImageSlot14(base_);
         Hw_SetImageSlot15(start_);
         Hw_SetImageSlot16(points_);
@@ -84,6 +86,10 @@ private:
     int start_ = Images.positionOffset;
     int points_ = AcqRecordPoints;
     unsigned channels_ = Images.readoutChannels;
+    // The segmented layout holds for a stream while segments are on view; an applied column that is none of the
+    // streams' has it the other way, and the readout turns it over for its time.
+    bool segmented_ = Images.segmented;
+    bool layoutTurned_ = AcqSegState.viewFlag && Images.appliedColumn >= RecordColumnCount;
 };
 
 StreamImages::StreamImages(const StreamObject& stream, const SegmentRecord& record, unsigned channels)

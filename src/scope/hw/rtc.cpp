@@ -1,5 +1,7 @@
 #include "scope/hw/rtc.h"
 
+#include <optional>
+
 #include "base/month_names.h"
 #include "base/text.h"
 #include "platform/board/board.h"
@@ -25,9 +27,15 @@ std::optional<std::tm> ReadClock() {
 }  // namespace
 
 std::time_t Hw_ReadRtc(std::tm& time) {
-    time = ReadClock().value_or(std::tm{});
-    std::tm normalised = time;
-    return std::mktime(&normalised);
+    const std::optional<std::tm> clock = ReadClock();
+    if (!clock) {
+        time = {};
+        std::tm zero{};
+        return std::mktime(&zero);
+    }
+    // The clock keeps local time; mktime completes the caller's fields, summer time included.
+    time = *clock;
+    return std::mktime(&time);
 }
 
 std::string Hw_HeaderClockText() {

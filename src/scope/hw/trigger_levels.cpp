@@ -103,9 +103,14 @@ void Trig_WriteWindowLevels(int window) {
         WriteChannelLevel(record, kind, ChannelOf(record.source));
 }
 
-void Trig_WriteFilterCentre() {
+std::uint32_t Trig_FilterCentre(int channel) {
     const bool highPass = TrigShadowRegs.filterMode == fpga::TrigFilter::HighPass;
-    FpgaRegs.write(fpga::TrigFilterCentre, highPass ? ComparatorCode(TrigShadowRegs.sourceChannel, 0) : 0);
+    return highPass ? static_cast<std::uint32_t>(ComparatorCode(channel, 0)) : 0;
+}
+
+void Trig_WriteFilterCentre() {
+    TrigShadowRegs.acCentre = Trig_FilterCentre(static_cast<int>(TrigShadowRegs.sourceChannel));
+    FpgaRegs.write(fpga::TrigFilterCentre, TrigShadowRegs.acCentre);
 }
 
 int Trig_ExternalCalValue(const TriggerSettings& settings, int channel) {

@@ -73,6 +73,9 @@ void WriteSource(int slot, platform::BitField stage, TriggerSource source) {
     Acq_RequestTrigger(slot, source == TriggerSource::Ext ? TriggerChange::ExternalInput : Flags<TriggerChange>{});
 }
 
+// What Trig_ApplyExternalInput reports when the source is the external input.
+constexpr int ExternalInputApplied = 1;
+
 void SetFilter(fpga::TrigFilter filter, std::uint32_t coefficient) {
     Shadow.filterMode = filter;
     Shadow.filterCoefficient = coefficient;
@@ -112,7 +115,7 @@ void WriteCommonRegisters(const TriggerSettings& settings) {
     FpgaRegs.write(fpga::TrigFilterMode, Index(Shadow.filterMode));
     FpgaRegs.write(fpga::TrigType, Index(Shadow.typeCode));
     FpgaRegs.write(fpga::TrigSlope, Index(Shadow.slopeCode));
-    Trig_WriteFilterCentre();
+    FpgaRegs.write(fpga::TrigFilterCentre, Shadow.acCentre);
     FpgaRegs.write(fpga::TrigCondition, Shadow.timeCondition);
     WriteSensitivities(settings);
 }
@@ -161,25 +164,45 @@ void Trig_WriteSourceB(int slot, const TriggerSettings& settings) {
     WriteSource(slot, fpga::TrigSourceB, settings.source);
 }
 
-void Trig_WriteCoupling(int slot, const TriggerSettings& settings) {
-    if (!Trig_ApplyExternalInput(slot, settings)) {
-        SetCouplingFilter(settings.coupling);
-        if (settings.noiseReject == 0) Trigger.sensitivity.fill(NormalSensitivity);
-        if (settings.noiseReject == 1) Trigger.sensitivity.fill(NoiseRejectSensitivity);
+namespace {
+
+// The coupling's filter, with the high-pass centre: it follows the position of the record's source, and the line
+// input keeps the channel last chosen.
+void WriteCouplingFilter(const TriggerSettings& settings) {
+    SetCouplingFilter(settings.coupling);
+    Shadow.acCentre = Trig_FilterCentre(IsChannel(settings.source) ? ChannelOf(settings.source)
+                                                                   : static_cast<int>(Shadow.sourceChannel));
+}
+
+}  // namespace
+
+int Trig_WriteCoupling(int slot, const TriggerSettings& settings) {
+    if (Trig_ApplyExternalInput(slot, settings)) {
+        Acq_RequestTrigger(slot);
+        return ExternalInputApplied;
     }
+    WriteCouplingFilter(settings);
+    if (settings.noiseReject == 0) Trigger.sensitivity.fill(NormalSensitivity);
+    if (settings.noiseReject == 1) Trigger.sensitivity.fill(NoiseRejectSensitivity);
     Acq_RequestTrigger(slot);
+    return CouplingWritten;
 }
 
 void Trig_WriteCouplingWithoutReject(int slot, const TriggerSettings& settings) {
-    if (!Trig_ApplyExternalInput(slot, settings)) SetCouplingFilter(settings.coupling);
+    if (!Trig_ApplyExternalInput(slot, settings)) WriteCouplingFilter(settings);
     Acq_RequestTrigger(slot);
 }
 
 // The filter of a channel's trigger path is only cleared here, for the writers that follow to request; the external
 // input's coupling is its front end's, which goes out with the request as in Trig_WriteCoupling.
-void Trig_ClearCouplingFilter(int slot, const TriggerSettings& settings) {
-    if (Trig_ApplyExternalInput(slot, settings)) return Acq_RequestTrigger(slot);
+int Trig_ClearCouplingFilter(int slot, const TriggerSettings& settings) {
+    if (Trig_ApplyExternalInput(slot, settings)) {
+        Acq_RequestTrigger(slot);
+        return ExternalInputApplied;
+    }
     SetCouplingFilter(TriggerCoupling::Dc);
+    Shadow.acCentre = 0;
+    return 0;
 }
 
 void Trig_WriteSlope(int slot, const TriggerSettings& settings) {
@@ -257,6 +280,8 @@ std::int64_t Trig_SetHoldoffRegs(int slot) {
 
 void Trig_WriteDelay() {
     const bool byTime = Trigger.delayBy == DelayBy::Time;
+    // A coarse count is in CoarseTimeUnit, which the mode's second bit tells the FPGA: the range flag itself is 0 or
+    // 1, and ORed in as it stands it would leave that bit clear and the delay counted in nanoseconds, a quarter of it.
     Shadow.delayMode = byTime ? fpga::DelayByTime | (DelayTimeCount.coarse ? fpga::DelayCoarse : 0) : 0;
     Shadow.delayCount = byTime ? DelayTimeCount.count : Trigger.delayEvents;
     Acq_RequestTrigger(SharedTriggerSlot);

@@ -16,6 +16,9 @@ struct TriggerShadow {
     std::uint32_t moduleSweep = 0;  // bit 0 auto sweep, for the logic-analyzer module's trigger
     std::uint32_t sourceChannel = 0;
     std::uint32_t filterCoefficient = 0;
+    // For the high-pass modes, the code at which the source channel's ground line lies, around which the filter's
+    // output swings; 0 for the others.
+    std::uint32_t acCentre = 0;
     fpga::TrigFilter filterMode{};
     fpga::TrigMode typeCode{};
     fpga::TrigEdge slopeCode{};
@@ -48,11 +51,14 @@ void Trig_WriteTypeCode(int slot, const TriggerSettings& settings);
 void Trig_WriteSweepMode(int slot, Sweep sweep);
 void Trig_WriteSourceA(int slot, const TriggerSettings& settings);
 void Trig_WriteSourceB(int slot, const TriggerSettings& settings);
-// Also sets the sensitivities of the live settings from the noise reject.
-void Trig_WriteCoupling(int slot, const TriggerSettings& settings);
+// Also sets the sensitivities of the live settings from the noise reject. For the external input, whose coupling is
+// its front end's, both return what Trig_ApplyExternalInput returns; else the first returns CouplingWritten and the
+// second 0.
+inline constexpr int CouplingWritten = 16;
+int Trig_WriteCoupling(int slot, const TriggerSettings& settings);
 // The coupling alone: the video trigger leaves the sensitivities as they are.
 void Trig_WriteCouplingWithoutReject(int slot, const TriggerSettings& settings);
-void Trig_ClearCouplingFilter(int slot, const TriggerSettings& settings);
+int Trig_ClearCouplingFilter(int slot, const TriggerSettings& settings);
 void Trig_WriteSlope(int slot, const TriggerSettings& settings);
 void Trig_WriteSlopeMode(int slot, const TriggerSettings& settings);  // of the delay stage
 void Trig_WritePolarity(int slot, const TriggerSettings& settings);
@@ -93,7 +99,10 @@ void Fpga_SetModuleTrigger(bool on);
 void Trig_WriteLevel(LevelKind kind, int channel);
 // Writes both levels of a split window's own trigger to its source's comparators, whichever window is current.
 void Trig_WriteWindowLevels(int window);
-// Tells the high-pass filter the code of its channel's ground line, from which the levels count.
+// The centre of the trigger filter for a source channel in the filter mode of the shadow: the code of the channel's
+// ground line for the high-pass modes, else 0.
+std::uint32_t Trig_FilterCentre(int channel);
+// Tells the high-pass filter the code of its channel's ground line, from which the levels count, at once.
 void Trig_WriteFilterCentre();
 // The level DAC's code for 0 V at the external input, with the coupling and slope of `settings`.
 int Trig_ExternalCalValue(const TriggerSettings& settings, int channel);

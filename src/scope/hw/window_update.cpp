@@ -9,7 +9,9 @@ using namespace platform::display;
 namespace {
 
 // The images of math and the references have the channels' two flags in their lowest bits, and no decay.
-constexpr unsigned SingleSourceOff = PersistenceOff >> 8;
+constexpr int PersistenceFlagsShift = 8;  // of a channel's image, above its decay code
+constexpr unsigned PersistenceFlagsMask = 0x3;
+constexpr unsigned SingleSourceOff = PersistenceOff >> PersistenceFlagsShift;
 
 void WritePersistence(TraceSource source, unsigned word) {
     Hw_SetDisplayCtrlBit(source, DisplayCtrlField::WholeWord, word);
@@ -28,8 +30,10 @@ PersistencePause::PersistencePause(TraceSource source) : source_(source) {
     const unsigned word = IsChannel(source)     ? DisplayCtrlImages.channels
                           : IsReference(source) ? DisplayCtrlImages.references
                                                 : DisplayCtrlImages.math;
+    // Only the two persistence flags count: a picture already drawn without persistence keeps its image whole.
+    const unsigned flagsShift = IsChannel(source) ? PersistenceFlagsShift : 0;
+    if ((word >> flagsShift & PersistenceFlagsMask) == SingleSourceOff) return;
     const unsigned off = IsChannel(source) ? (word & PersistenceDecayMask) | PersistenceOff : SingleSourceOff;
-    if (word == off) return;
     saved_ = word;
     WritePersistence(source, off);
 }

@@ -36,6 +36,10 @@ TEST_F(Clock, TheSystemTakesTheCalendarClocksTime) {
     Hw_ReadRtc(read);
     EXPECT_EQ(read.tm_year, set.tm_year);
     EXPECT_EQ(read.tm_mday, 14);
+    // The caller's time is completed as a calendar time: its weekday, day of the year and summer-time flag.
+    EXPECT_EQ(read.tm_wday, 5);
+    EXPECT_EQ(read.tm_yday, 164);
+    EXPECT_GE(read.tm_isdst, 0);
     std::tm now{};
     Hw_GetLocalTime(now);
     EXPECT_EQ(now.tm_year, set.tm_year);

@@ -10,6 +10,7 @@
 #include "scope/acq/code.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/acq/status.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
@@ -197,7 +198,13 @@ TEST_F(SignalPath, TheHighPassTriggerFilterCentresOnTheGroundLineWhereverItIs) {
     Trigger.coupling = TriggerCoupling::Ac;
     Channels[0].scaleIndex = 0;  // 4 position steps to a code
     Channels[0].position = 40;
-    Trig_WriteCoupling(0, Trigger);
+    // The coupling writer keeps the centre in the shadow, and the pass copies it from there.
+    FpgaRegs.write(fpga::TrigFilterCentre, 0);
+    EXPECT_EQ(Trig_WriteCoupling(0, Trigger), CouplingWritten);
+    EXPECT_EQ(TrigShadowRegs.acCentre, 138u);
+    EXPECT_EQ(FpgaRegs.read(fpga::TrigFilterCentre), 0u);
+    Acq_WriteTriggerRegs(Trigger);
+    EXPECT_EQ(FpgaRegs.read(fpga::TrigFilterCentre), 138u);
     Trig_WriteLevel(LevelKind::Main, 0);
     EXPECT_EQ(FpgaRegs.read(fpga::TrigFilterCentre), 138u);
 
@@ -208,6 +215,7 @@ TEST_F(SignalPath, TheHighPassTriggerFilterCentresOnTheGroundLineWhereverItIs) {
 
     Trigger.coupling = TriggerCoupling::Dc;
     Trig_WriteCoupling(0, Trigger);
+    EXPECT_EQ(TrigShadowRegs.acCentre, 0u);
     Trig_WriteLevel(LevelKind::Main, 0);
     EXPECT_EQ(FpgaRegs.read(fpga::TrigFilterCentre), 0u);
 }
@@ -360,6 +368,50 @@ TEST_F(SignalPath, TheOverviewReadoutHoldsTheLogicAnalyzerPort) {
     EXPECT_TRUE(watch.portFree.empty());
     EXPECT_TRUE(LaPortLock.try_lock());
     LaPortLock.unlock();
+    for (ReadoutBuffer* buffer : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(buffer);
+}
+
+// Reads capture memory and notes the segmented flag image that the readout has set meanwhile.
+struct LayoutWatch : sim::AddressRange {
+    std::vector<bool> segmented;
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t, int, std::uint32_t) override {}
+    void loadBlock(std::uint32_t, std::span<std::uint8_t> bytes, std::uint32_t) override {
+        std::ranges::fill(bytes, 0);
+        segmented.push_back(AcqCtrlImages.segmented);
+    }
+};
+
+// A segment on view is read with the segmented layout of its stream: an applied column that is none of the streams'
+// has the layout turned over for the readout, and gets its own back after it.
+TEST_F(SignalPath, ASegmentReadoutTurnsTheSegmentedLayoutOverOnlyForAColumnWithoutAStream) {
+    constexpr int Column = 15;
+    Hw_CreateStreamObjects();
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    LayoutWatch& watch = board.add<LayoutWatch>();
+    board.attach(platform::AcqMemory.base, platform::AcqMemory.size, watch);
+    const SegmentRecord record{.decimationCode = 0, .step = 1, .length = 1000};
+    const int appliedColumn = AcqCtrlImages.appliedColumn;
+    AcqSegState.viewFlag = true;
+    const struct {
+        int appliedColumn;
+        bool viewed;
+        bool during;
+    } cases[] = {{RecordColumnCount, true, false}, {Column, true, true}, {RecordColumnCount, false, true}};
+    for (const auto& c : cases) {
+        AcqCtrlImages.appliedColumn = c.appliedColumn;
+        AcqSegState.viewFlag = c.viewed;
+        Hw_SetSegmentedFlagImage(true);
+        watch.segmented.clear();
+        Hw_SetupSegmentReadout2(Column, record, ChannelBit(0), AcqOverviewStream);
+        ASSERT_FALSE(watch.segmented.empty());
+        EXPECT_THAT(watch.segmented, testing::Each(c.during)) << c.appliedColumn << c.viewed;
+        EXPECT_TRUE(AcqCtrlImages.segmented);
+    }
+    AcqCtrlImages.appliedColumn = appliedColumn;
+    AcqSegState.viewFlag = false;
+    Hw_SetSegmentedFlagImage(false);
     for (ReadoutBuffer* buffer : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(buffer);
 }
 
@@ -561,15 +613,17 @@ TEST_F(SignalPath, ClearingTheCouplingFilterAsksForAPassOnlyForTheExternalInput)
     Trigger.coupling = TriggerCoupling::Ac;
     for (const auto& [source, requested] : {std::pair{TriggerSource::Ch2, false}, {TriggerSource::Ext, true}}) {
         Trigger.source = source;
-        Trig_WriteCoupling(1, Trigger);
+        // The external input answers with its front end's result.
+        EXPECT_EQ(Trig_WriteCoupling(1, Trigger), requested ? 1 : CouplingWritten) << Index(source);
         AcqRequest.clear();
         AcqTriggerRequest.clear();
-        Trig_ClearCouplingFilter(1, Trigger);
+        EXPECT_EQ(Trig_ClearCouplingFilter(1, Trigger), requested ? 1 : 0) << Index(source);
         EXPECT_EQ(AcqRequest.load().test(AcqJob::Trigger), requested) << Index(source);
         EXPECT_EQ(AcqTriggerRequest.load().test(TriggerChange::Ch2), requested) << Index(source);
     }
     EXPECT_EQ(TrigShadowRegs.filterMode, fpga::TrigFilter::None);
     EXPECT_EQ(TrigShadowRegs.filterCoefficient, 0u);
+    EXPECT_EQ(TrigShadowRegs.acCentre, 0u);
     AcqRequest.clear();
     AcqTriggerRequest.clear();
 }

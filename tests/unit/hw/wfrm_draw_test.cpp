@@ -418,6 +418,12 @@ TEST_F(WfrmDraw, ARedrawPausesThePersistenceOfItsSourceOnly) {
     EXPECT_EQ(persistenceRequests(TraceSource::None), 0);
     EXPECT_EQ(persistenceRequests(TraceSource::Ref1), 2);  // off, then back
     EXPECT_EQ(DisplayCtrlImages.references, 1);
+    // Only the two persistence flags decide: an image that has them off already, whatever its other bits, is left.
+    for (const std::uint16_t off : {2, 6}) {
+        DisplayCtrlImages.references = off;
+        EXPECT_EQ(persistenceRequests(TraceSource::Ref1), 0) << off;
+        EXPECT_EQ(DisplayCtrlImages.references, off);
+    }
     DisplayCtrlImages.references = saved;
     Hw_CloseWfrmSource(TraceSource::Ref1);
 }
