@@ -107,7 +107,8 @@ TEST_F(MathWindowTraces, AResultOnTheSamplesIsShownWhole) {
 // While the trace rolls in, only the newest cells hold results of this record: those before them, left from an
 // earlier one, are shown blank until the record fills its screen. A live roll record's result is copied to the end of
 // the record-long work area and keeps its cells; a redrawn channel's result is blanked before its samples in place.
-// Either is drawn over the record length on the source record's geometry, without persistence.
+// Either is drawn over the record length on the source record's geometry, without persistence; what a fuller record
+// left in the work area before is not drawn again.
 TEST_F(MathWindowTraces, ARollingSourceShowsOnlyTheCellsOfItsSamples) {
     const int savedPoints = AcqRecordPoints;
     const unsigned savedMask = AcqWorkBufferMask;
@@ -121,7 +122,7 @@ TEST_F(MathWindowTraces, ARollingSourceShowsOnlyTheCellsOfItsSamples) {
         int held;
         bool redrawn;
     };
-    for (const Case c : {Case{300, false}, Case{1000, false}, Case{300, true}}) {
+    for (const Case c : {Case{1000, false}, Case{300, false}, Case{300, true}}) {
         SCOPED_TRACE(c.held + 10000 * c.redrawn);
         AcqWorkBufferMask = c.redrawn ? 1u : 0u;
         source.recordLength = c.held;
