@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "base/casts.h"
 #include "scope/acq/engine_state.h"
@@ -154,6 +155,30 @@ void BlankRollLead(std::span<std::uint16_t> cells, int valid) {
     std::fill_n(cells.begin(), cells.size() - held, BlankCode);
 }
 
+// A source record of which only the newest part is valid is drawn over the whole record length N, and so is the
+// result computed from it: it goes to the same places of the shared N-point work area, which is blank elsewhere (what
+// an earlier record left there would be drawn too). The result of a reference or a redrawn channel is whole, with its
+// cells before the valid ones blanked; of a live roll record only the newest cells are taken, at the record's end, on
+// the record's own geometry. The trace moves with every turn, so it is drawn without what persistence kept.
+MathWindowTrace PlaceShiftedCopy(std::span<std::uint16_t> cells, TraceSource source, WindowGeometry geometry) {
+    const DisplayRecord& record = AcqDisplayRecords[Index(source)];
+    int count = static_cast<int>(cells.size());
+    const int points = std::max(AcqRecordPoints, count);
+    int position = (points - count) / 2;
+    if (IsReference(source) || HasChannel(AcqWorkBufferMask, Index(source))) {
+        BlankRollLead(cells, record.recordLength);
+    } else {
+        geometry = record.window;
+        count = std::clamp(record.recordLength, 0, count);
+        position = points - count;
+        cells = cells.last(Size(count));
+    }
+    std::vector<Code>& area = AcqInterpPoints.record;
+    area.assign(Size(points), static_cast<Code>(BlankCode));
+    std::ranges::transform(cells, area.begin() + position, [](std::uint16_t cell) { return static_cast<Code>(cell); });
+    return {area.data(), geometry, points, true};
+}
+
 // The dual or advanced result on the time base of its source's record; through the math stage's display trace when
 // the source is shown through interpolated points.
 MathWindowTrace PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
@@ -176,10 +201,12 @@ MathWindowTrace PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow)
         geometry.stepSixteenths = static_cast<std::int32_t>(step.sixteenths);
     }
     const bool tail = !traced && Math_SourceIsTailRecord(source);
+    if (tail && !IsZoomed()) return PlaceShiftedCopy(cells.first(Size(count)), source, geometry);
+    // Nothing rolls in the zoom layout: there the result of a reference or a stored roll record keeps its place in
+    // the result buffer.
     if (tail) BlankRollLead(cells.first(Size(count)), AcqDisplayRecords[Index(source)].recordLength);
     const Code* samples = traced ? ShownTrace(cells, record, zoomWindow) : Cells(cells);
-    // On a rolling source the trace moves with every turn, so persistence would smear it.
-    return {samples, geometry, count, tail};
+    return {samples, geometry, count};
 }
 
 }  // namespace

@@ -44,6 +44,6 @@ struct MathWindowTrace {
     const Code* samples = nullptr;
     WindowGeometry geometry;
     int count = 0;
-    bool moves = false;  // the result of a roll record, which moves on every turn
+    bool moves = false;  // copied shifted from a record of which only the newest part is valid: it moves every turn
 };
 MathWindowTrace Acq_PlaceMathTrace(bool zoomWindow);

@@ -466,8 +466,7 @@ void Acq_RereadChannelWindows() {
 }
 
 bool Acq_RedisplayDue() {
-    return (AcqChannelRedisplay & AllRedisplaysOf(AllChannelsMask)) != 0 && !CalRunning && AcqArmEnable &&
-           !AcqFreeRunning;
+    return (AcqChannelRedisplay & AllRedisplaysOf(AllChannelsMask)) != 0 && !CalRunning && AcqArmEnable;
 }
 
 int Acq_PostProcessRecords() {

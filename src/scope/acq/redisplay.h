@@ -9,9 +9,8 @@
 #include "scope/hw/display_images.h"
 #include "scope/hw/readout.h"
 
-// Whether the stored record is to be drawn again now: a request is pending, the engine is armed, and neither a
-// calibration nor a freely running board (which draws every record anew) is using the windows. The requests wait
-// for a turn that allows them.
+// Whether the stored record is to be drawn again now: a request is pending, the engine is armed, and no calibration
+// is using the windows. The requests wait for a turn that allows them.
 bool Acq_RedisplayDue();
 
 // Reads what the windows need of the channels in AcqChannelRedisplay, and fits it to the settings in force. The

@@ -12,13 +12,12 @@
 #include "scope/hw/ratio.h"
 #include "scope/hw/readout.h"
 
+InterpPointsArea AcqInterpPoints;
+
 namespace {
 
 // 750 columns show the 1000 points of a window.
 constexpr double ColumnsPerPoint = 0.75;
-
-// Of the main window, and of the zoom window.
-std::array<std::array<std::array<Code, WindowPoints>, MaxChannels>, 2> AcqInterpPoints;
 
 // The zoom window reads through the zoom readout, the others through the main one.
 AcqWindowRecord StartRecord(WaveWindow window) {
@@ -143,7 +142,7 @@ WindowTraces Acq_PointTraces(unsigned channels, bool zoom) {
     WindowTraces traces{.count = WindowPoints};
     for (int channel : ChannelsIn(channels)) {
         const DisplayRecord& record = (zoom ? AcqZoomDisplayRecords : AcqDisplayRecords)[channel];
-        auto& points = AcqInterpPoints[zoom][channel];
+        auto& points = AcqInterpPoints.channels[zoom][channel];
         Acq_ClampDisplayPoints(record.points, points);
         if (AcqChannelAcqSettings[0].waveStyle == WaveStyle::Dots) {
             Acq_KeepSamplePoints(points, record.shownGrid.phase, record.shownGrid.num, record.shownGrid.den);

@@ -1,8 +1,10 @@
 // Hands the channels' samples to the waveform windows of the layout in force.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "scope/acq/display_record.h"
 #include "scope/acq/stages.h"
@@ -18,6 +20,14 @@ AcqWindowRecord* Acq_GetWindowRecord(WaveWindow window);
 // Around each programming of a window: its control word starts and ends at 0.
 void Acq_BeginWindowUpdate(WaveWindow window);
 void Acq_EndWindowUpdate(WaveWindow window);
+
+// The display stages' shared work area: the channels' clamped display points of the main and the zoom window, and a
+// record-long area into which the math stage copies a result that holds only the newest part of its record.
+struct InterpPointsArea {
+    std::array<std::array<std::array<Code, WindowPoints>, MaxChannels>, 2> channels{};
+    std::vector<Code> record;
+};
+extern InterpPointsArea AcqInterpPoints;
 
 // For a window that is to show nothing.
 inline constexpr WindowGeometry PlaceholderGeometry{0, 999, 1, 0, 0, 0};

@@ -105,24 +105,40 @@ TEST_F(MathWindowTraces, AResultOnTheSamplesIsShownWhole) {
 }
 
 // While the trace rolls in, only the newest cells hold results of this record: those before them, left from an
-// earlier one, are shown blank until the record fills its screen.
+// earlier one, are shown blank until the record fills its screen. A live roll record's result is copied to the end of
+// the record-long work area and keeps its cells; a redrawn channel's result is blanked before its samples in place.
+// Either is drawn over the record length on the source record's geometry, without persistence; what a fuller record
+// left in the work area before is not drawn again.
 TEST_F(MathWindowTraces, ARollingSourceShowsOnlyTheCellsOfItsSamples) {
+    const int savedPoints = AcqRecordPoints;
+    const unsigned savedMask = AcqWorkBufferMask;
+    AcqRecordPoints = WindowPoints;
     AcqMainTimebase.roll = true;
     DisplayRecord& source = AcqDisplayRecords[0];
     source.layoutCode = AcqLayout::Roll;
     source.wholeRatio = 1;
-    for (const int held : {300, 1000}) {
-        SCOPED_TRACE(held);
-        source.recordLength = held;
+    source.window = {.firstSample = 0, .lastSample = 999, .stepWhole = 1, .firstPixel = 0, .lastPixel = 749};
+    struct Case {
+        int held;
+        bool redrawn;
+    };
+    for (const Case c : {Case{1000, false}, Case{300, false}, Case{300, true}}) {
+        SCOPED_TRACE(c.held + 10000 * c.redrawn);
+        AcqWorkBufferMask = c.redrawn ? 1u : 0u;
+        source.recordLength = c.held;
         std::fill_n(cells.begin(), WindowPoints, TraceCode);
         const MathWindowTrace trace = Acq_PlaceMathTrace(false);
         ASSERT_EQ(trace.count, WindowPoints);
         EXPECT_TRUE(trace.moves);
-        const int blank = WindowPoints - held;
+        EXPECT_EQ(trace.geometry.lastPixel, 749);
+        const int blank = WindowPoints - c.held;
         EXPECT_TRUE(std::all_of(trace.samples, trace.samples + blank, [](Code code) { return code == 0; }));
         EXPECT_TRUE(std::all_of(trace.samples + blank, trace.samples + WindowPoints,
                                 [](Code code) { return code == TraceCode; }));
+        EXPECT_EQ(cells[0] == TraceCode, !c.redrawn || blank == 0);
     }
+    AcqRecordPoints = savedPoints;
+    AcqWorkBufferMask = savedMask;
 }
 
 // Four display points a cell: the cells fall on every fourth point from the view's first, wherever it starts.

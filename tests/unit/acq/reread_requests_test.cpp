@@ -385,8 +385,8 @@ TEST_F(Requests, ARedrawOfChannelsWithoutARecordLeavesNothingToShow) {
     AcqDisplayRecords = savedRecords;
 }
 
-// The stored record is drawn again only in a turn that allows it; a calibration or a freely running board leaves the
-// requests for a later turn instead of dropping them.
+// The stored record is drawn again only in a turn that allows it; a calibration leaves the requests for a later turn
+// instead of dropping them. A board that draws the records by itself does not hold them back.
 TEST(RedisplayTurn, RequestsWaitForATurnThatServesThem) {
     struct Case {
         const char* name;
@@ -400,7 +400,7 @@ TEST(RedisplayTurn, RequestsWaitForATurnThatServesThem) {
         {"none", 0, false, true, false, false},
         {"while calibrating", RedisplayFor(Redisplay::Main), true, true, false, false},
         {"disarmed", RedisplayFor(Redisplay::Main), false, false, false, false},
-        {"running freely", RedisplayFor(Redisplay::Main), false, true, true, false},
+        {"running freely", RedisplayFor(Redisplay::Main), false, true, true, true},
     };
     for (const Case& c : cases) {
         AcqChannelRedisplay = c.requests;
