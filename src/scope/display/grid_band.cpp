@@ -74,11 +74,12 @@ void Disp_ClearGridBand() { Gui_FillBox(Gui_Pixmap751x20, SeeThroughColour, Band
 
 void Disp_RedrawGridBand() {
     Disp_ClearGridBand();
-    // The impedance plot's grid is its own drawing, not an image: the rows come from the plot's kept background.
+    // The impedance plot's grid is its own drawing, not an image: the rows come from the plot's kept background, which
+    // ends a row short of the band.
     if (ViewCode == View::ImpedanceStrip) {
         constexpr int ImpedanceBandRow = 302;
-        GrCopyArea(Gui_Pixmap751x20, Gui_GcCopy, 0, 0, Band.width, Band.height - 1,
-                   Gui_PixmapPlot[ImpedanceBackgroundPlot], 0, ImpedanceBandRow);
+        GrCopyArea(Gui_Pixmap751x20, Gui_GcCopy, 0, 0, Band.width, Band.height, Gui_PixmapPlot[ImpedanceBackgroundPlot],
+                   0, ImpedanceBandRow);
         return;
     }
     const auto place = FindBandPlace();

@@ -111,7 +111,7 @@ void PaintStripChannels() {
     for (int channel = 0; channel < MaxChannels; ++channel)
         Panel_DrawChannelBox(canvas, channel, ChannelBoxMargin + channel * ChannelBoxPitch, ChannelBoxMargin);
     canvas.showIn(InfoStripWindow);
-    Disp_DrawStripSeparators();
+    Disp_DrawStripSeparators();  // the boxes' area covers the first notch
 }
 
 // The channel that a window of a split layout shows, -1 for none: the two-window layout's are chosen, the four windows

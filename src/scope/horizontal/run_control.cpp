@@ -1,7 +1,6 @@
 #include "scope/horizontal/run_control.h"
 
-#include <thread>
-
+#include "platform/clock.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/status.h"
@@ -231,7 +230,9 @@ bool ArmSingleWindow() {
 }  // namespace
 
 void Hor_RunStop(RunRequest request) {
-    while (AcqRunUpdateBusy) std::this_thread::yield();
+    // The acquisition thread is ending a single shot: its state and LEDs go first.
+    constexpr platform::Duration BusyPoll{1};
+    while (AcqRunUpdateBusy) platform::Sleep(BusyPoll);
     if (!(IsSplit() ? RunStopSplitWindows(request) : RunStopSingleWindow(request))) return;
 
     if (!std::exchange(QuietStopFlag, false)) UpdateSegmentState();

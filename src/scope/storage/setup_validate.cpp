@@ -182,8 +182,8 @@ void ValidateFilters(FilterSettings& filters) {
         filter.upperFreq = Within(filter.upperFreq, 0, AboveAnyCutOff, Default.upperFreq);
         filter.lowerFreq = Within(filter.lowerFreq, 0, AboveAnyCutOff, Default.lowerFreq);
     }
-    KeepChoice(filters.selected, Sys_AnalogChannelCount - 1);
-    KeepSwitches(filters.tracking);
+    KeepChoice(filters.filterChannel, Sys_AnalogChannelCount - 1);
+    KeepSwitches(filters.filterTracking);
 }
 
 void Setup_ValidateDisplayRecord(DisplaySettingsRecord& display) {

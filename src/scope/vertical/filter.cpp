@@ -42,6 +42,9 @@ std::atomic<bool> FilterMenuRefresh{false};
 
 bool IsBand(int channel) { return Filters.channels[channel].type >= FilterType::BandPass; }
 
+// A type byte beyond the four names no cut-offs: they are left as they are.
+bool HasKnownType(int channel) { return Filters.channels[channel].type <= FilterType::BandReject; }
+
 bool ClampCutOff(int channel, CutOff cutOff) {
     if (!Chan_FilterUses(Filters.channels[channel].type, cutOff)) return false;
     const double hertz = Chan_GetFilterFreq(channel, cutOff);
@@ -125,7 +128,7 @@ float Chan_GetFilterFreqDefault(int channel, CutOff cutOff) {
 ClampedCutOffs Chan_ClampFilterFreqs(int channel) {
     ClampedCutOffs clamped;
     // A channel the instrument has no filter for is left alone, as are the filters of the others.
-    if (channel < 0 || channel >= MaxChannels) return clamped;
+    if (channel < 0 || channel >= MaxChannels || !HasKnownType(channel)) return clamped;
     // The upper first: a band's lower cut-off is checked against the upper one as just corrected.
     for (const CutOff cutOff : {CutOff::Upper, CutOff::Lower})
         if (ClampCutOff(channel, cutOff)) clamped.raise(ClampBitOf(cutOff));
@@ -156,8 +159,8 @@ std::optional<FilterPage> FilterPageOf(SideMenu menu) {
 }  // namespace
 
 void Chan_RecheckFilterFreqs(SideMenu menu) {
-    // Every channel's cut-offs follow the new rate, the selected channel first: while tracking, the others are copies
-    // of it.
+    // Every channel's cut-offs follow the new rate, also while one channel's menu is open, since a filter that is on
+    // must not run above 0.495 of the rate; the selected channel first: while tracking, the others are copies of it.
     std::array<ClampedCutOffs, MaxChannels> clamped{};
     clamped[FilterChannel] = Chan_ClampFilterFreqs(FilterChannel);
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
@@ -195,6 +198,8 @@ void Chan_SetFilterTracking(bool on) {
 
 void Chan_ApplyFilterChoice(int channel) { Chan_ClampFilterFreqs(channel); }
 
+// The cut-offs are brought within the limits of the new type at once, whoever sets it: one that the old type did not
+// use was not kept within the sample rate, and would reach the acquisition above its limit.
 void Chan_SetFilterType(FilterType type) {
     Filters.channels[FilterChannel].type = type;
     Chan_ApplyFilterChoice(FilterChannel);
@@ -207,6 +212,7 @@ void Chan_RedrawFilterTypeKeys() {
 }
 
 void Chan_ResetFilterFreqs() {
+    if (!HasKnownType(FilterChannel)) return;
     for (const CutOff cutOff : {CutOff::Upper, CutOff::Lower}) {
         if (!Chan_FilterUses(Filters.channels[FilterChannel].type, cutOff)) continue;
         const double hertz =

@@ -24,15 +24,16 @@ using ChannelFilters = std::array<ChannelFilter, MaxChannels>;
 // One block of the setup image.
 struct FilterSettings {
     ChannelFilters channels{};
-    std::uint8_t selected = 0;  // the channel that the menus and remote commands work on
-    std::uint8_t tracking = 0;  // all channels follow the selected one
+    std::uint8_t filterChannel = 0;   // the channel that the menus and remote commands work on
+    std::uint8_t filterTracking = 0;  // all channels follow the selected one
     std::array<std::uint8_t, 6> padding{};
 };
 #pragma pack(pop)
 
 static_assert(sizeof(ChannelFilter) == 20 && offsetof(ChannelFilter, lowerFreq) == 12);
-static_assert(sizeof(FilterSettings) == 88 && offsetof(FilterSettings, selected) == 80);
+static_assert(sizeof(FilterSettings) == 88 && offsetof(FilterSettings, filterChannel) == 80);
 
 inline FilterSettings Filters;
-inline std::uint8_t& FilterChannel = Filters.selected;
-inline std::uint8_t& FilterTracking = Filters.tracking;
+// The two bytes by their own names, as every user reads them.
+inline std::uint8_t& FilterChannel = Filters.filterChannel;
+inline std::uint8_t& FilterTracking = Filters.filterTracking;

@@ -58,18 +58,24 @@ TEST(FilterRecheck, FiltersSwitchedBehindAFilterMenuRepaintItsKeys) {
     Setup_UnpackDefaults();
 }
 
-// A channel number beyond the four filters clamps nothing and leaves every filter block as it was.
-TEST(FilterRecheck, AChannelWithoutAFilterIsLeftAlone) {
+// A channel number beyond the four filters, or a filter whose type byte names none of the four types, clamps nothing
+// and leaves every filter block as it was; nor is such a filter given the defaults of a type.
+TEST(FilterRecheck, AChannelWithoutAFilterOrWithAnUnknownTypeIsLeftAlone) {
     Setup_UnpackDefaults();
     Filters.channels[3].upperFreq = 1e12;
+    Filters.channels[2].upperFreq = 1e12;
+    Filters.channels[2].lowerFreq = 0;
+    Filters.channels[2].type = static_cast<FilterType>(7);
     FilterChannel = 2;
     FilterTracking = 0;
     const auto before = Filters;
-    for (const int channel : {-1, MaxChannels, 9}) {
+    for (const int channel : {-1, MaxChannels, 9, 2}) {
         SCOPED_TRACE(channel);
         EXPECT_EQ(Chan_ClampFilterFreqs(channel), ClampedCutOffs{});
         EXPECT_EQ(std::memcmp(&Filters, &before, sizeof Filters), 0);
     }
+    Chan_ResetFilterFreqs();
+    EXPECT_EQ(std::memcmp(&Filters, &before, sizeof Filters), 0);
     Setup_UnpackDefaults();
 }
 

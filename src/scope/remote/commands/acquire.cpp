@@ -66,7 +66,7 @@ ScpiError SetRecordPoints(int points) {
 
 ScpiError SetFilter(bool on) {
     if (on && Menu_IsFilterBlocked()) return ScpiError::SettingsConflict;
-    Chan_SetFilterEnable(Filters.selected, on);
+    Chan_SetFilterEnable(FilterChannel, on);
     return ScpiError::None;
 }
 
@@ -125,7 +125,7 @@ ScpiCommands ScpiCmd_AcquireCommands() {
             [](int count) { Menu_SetAverageExponent(AverageExponent(count)); }),
         SwitchCommand(
             {.path = "ACQuire[<1-4>]:FILTer", .summary = "The digital filter of the filter menu's channel"},
-            [] { return Filters.channels[Filters.selected].enabled != 0; }, SetFilter),
+            [] { return Filters.channels[FilterChannel].enabled != 0; }, SetFilter),
         ChoiceCommand(
             {.path = "ACQuire[<1-4>]:FILTer:SOURce", .summary = "The channel of the filter menu"},
             {{"CH1", 0}, {"CH2", 1}, {"CH3", 2}, {"CH4", 3}}, [] { return int{FilterChannel}; }, SetFilterChannel),
