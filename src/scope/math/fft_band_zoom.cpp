@@ -19,7 +19,9 @@ FftBin Swap(FftBin value) { return {value.imag(), value.real()}; }
 }  // namespace
 
 FftBandZoom* Fft_CreateBandZoom(std::int32_t l, std::int32_t m, std::int32_t k, bool noBuffers) {
+    // Without its object the processing step would have no windowing, input or output to work with.
     FftObject* object = Fft_CreateObject(0, FftInput::Real, FftMode1000);
+    if (!object) return nullptr;
     auto* zoom = new (std::nothrow) FftBandZoom{};
     if (!zoom) {
         delete object;

@@ -6,6 +6,7 @@
 
 #include "base/csv_text.h"
 #include "base/text.h"
+#include "platform/kit/font.h"
 #include "scope/acq/code.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/segmented_state.h"
@@ -471,8 +472,12 @@ int Seg_CountMeasItems() {
     return MeasSelection.segments.count;
 }
 
+// Counted in cells and not in bytes: a translated line is as wide on the screen as an English one, so its blanks
+// cover what a longer line left there.
 std::string Meas_PadText25(std::string text) {
-    constexpr std::size_t PlotLineWidth = 25;
-    if (!text.empty() && text.size() < PlotLineWidth) text.resize(PlotLineWidth, ' ');
+    constexpr int PlotLineWidth = 25;
+    if (text.empty()) return text;
+    const int cells = GrTextCells(text);
+    if (cells < PlotLineWidth) text.append(static_cast<std::size_t>(PlotLineWidth - cells), ' ');
     return text;
 }

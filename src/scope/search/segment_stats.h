@@ -119,7 +119,8 @@ std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit);
 std::optional<int> Meas_SegmentUnitForRemote(MeasItemId item, ProbeType unit);
 std::string Meas_UnitText(int unit);
 
-// A line of the segment plot, padded with blanks to 25 characters; an empty text stays empty, a longer one as it is.
+// A line of the segment plot, padded with blanks to 25 cells of the screen font; an empty text stays empty, a longer
+// one as it is.
 std::string Meas_PadText25(std::string text);
 
 // The segment summary of a channel over the segments of the last statistics run; empty when the channel has no

@@ -321,6 +321,11 @@ TEST(SegmentLabels, PlotLinesArePaddedToTwentyFiveCharacters) {
     EXPECT_EQ(Meas_PadText25(""), "");
     const std::string longer(30, 'x');
     EXPECT_EQ(Meas_PadText25(longer), longer);
+    // A translated line fills the same 25 cells: Cyrillic letters take one cell and two bytes each, Chinese ones two
+    // cells and three bytes.
+    EXPECT_EQ(Meas_PadText25("\u041C\u0430\u043A\u0441: 1.00V"),
+              "\u041C\u0430\u043A\u0441: 1.00V" + std::string(14, ' '));
+    EXPECT_EQ(Meas_PadText25("\u6700\u5927: 1.00V"), "\u6700\u5927: 1.00V" + std::string(14, ' '));
 }
 
 }  // namespace
