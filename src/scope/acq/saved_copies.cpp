@@ -49,6 +49,8 @@ SavedCopyPlace PlaceOfRecord(const DisplayRecord& record, int channel, int point
 void ReadFromCopy(int channel, std::int64_t first, int step, std::span<Code> out) {
     const SavedCopyPlace& place = AcqSavedCopyPlaces[channel];
     const std::span<const Code> copy = SavedSamples(channel);
+    // Without a copy there is nothing to take: the readout is left as it is.
+    if (copy.empty()) return;
     // The readout that the copy was saved from is the copy itself.
     if (std::ssize(copy) == std::ssize(out) && step == place.step && first == place.first) {
         std::ranges::copy(copy, out.begin());

@@ -614,6 +614,12 @@ TEST_F(SavedCopies, TheZoomWindowIsRebuiltFromTheCopyOrTheMainReadout) {
     GiveReadout(AcqZoomDisplayRecords[0], zoom, 4, 4);
     Acq_RebuildFromSavedCopies(AcqZoomStream, ChannelBit(0), 1, 4000);
     EXPECT_EQ(zoom, main);
+
+    // Without a copy, a decimated main window leaves both readouts as they are.
+    Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 8, 16);
+    Acq_RebuildFromSavedCopies(AcqZoomStream, ChannelBit(0), 2, 4000);
+    EXPECT_EQ(main, (std::vector<Code>{1, 2, 3, 4}));
+    EXPECT_EQ(zoom, main);
 }
 
 // A stopped record that is drawn again is offered to search and decoding, which read its overview at once when they
