@@ -29,25 +29,23 @@ struct Range {
     Range within(Range other) const { return {std::max(first, other.first), std::min(last, other.last)}; }
 };
 
-// The ratios are short decimals. Without this, the error of a float would turn 1 into 0.99999994 and so into 0.
-double ToSixDigits(double value) {
-    if (!(value > 0)) return 0;
-    const double scale = std::pow(10.0, 5 - std::floor(std::log10(value)));
-    return std::round(value * scale) / scale;
+float TimePerDivision(int index) {
+    return static_cast<float>(NanosecondsPerDivision(std::clamp(index, 0, TimebaseCount - 1)));
 }
 
-double TimeRatio(const WindowPlan& window, const DisplayRecord& record) {
-    const auto time = [](int index) { return NanosecondsPerDivision(std::clamp(index, 0, TimebaseCount - 1)); };
-    return static_cast<double>(time(window.state.timebase)) / static_cast<double>(time(record.timebaseIndex));
+float TimeRatio(const WindowPlan& window, const DisplayRecord& record) {
+    return TimePerDivision(window.state.timebase) / TimePerDivision(record.timebaseIndex);
 }
 
-// Samples of a readout with this step for each display point: as many as a readout holds at most, since more could
-// not be read for one point. A record without a ratio is taken as one sample a point. `leastPerPoint` is the fewest
-// samples a point that the record is taken to have been acquired with.
-double ReadRatio(const WindowPlan& window, const DisplayRecord& record, int step, float leastPerPoint = 0) {
-    const double acquired = std::max(record.samplesPerPoint, leastPerPoint);
-    const double ratio = ToSixDigits(acquired * record.preDecimation * TimeRatio(window, record) / step);
-    return ratio > 0 ? std::min<double>(ratio, window.readoutLength) : 1;
+// Samples of a readout with this step for each display point, in single precision as the record keeps its ratios: as
+// many as a readout holds at most, since more could not be read for one point. A record without a ratio is taken as
+// one sample a point. `leastPerPoint` is the fewest samples a point that the record is taken to have been acquired
+// with.
+float ReadRatio(const WindowPlan& window, const DisplayRecord& record, int step, float leastPerPoint = 0) {
+    const float acquired = std::max(record.samplesPerPoint, leastPerPoint);
+    const float ratio = static_cast<float>(record.preDecimation) * acquired * TimePerDivision(window.state.timebase) /
+                        (static_cast<float>(step) * TimePerDivision(record.timebaseIndex));
+    return ratio > 0 ? std::min(ratio, static_cast<float>(window.readoutLength)) : 1;
 }
 
 // Display points from the middle of the record to the middle of the window.
@@ -67,8 +65,8 @@ constexpr int LastPoint = WindowPoints - 1;
 // and the pixels that they take. `shown` counts the display points of the window that the data cover.
 struct ShownPart {
     Overlap overlap = Overlap::None;
-    double firstSample = 0;
-    double lastSample = 0;
+    float firstSample = 0;
+    float lastSample = 0;
     int firstPixel = 0;
     int lastPixel = 0;
     int64_t shown = 0;
@@ -84,18 +82,18 @@ struct Axes {
 // middle of the window. Where the readout could follow the window, that is the part of the window beyond the data;
 // a record no wider than the window is read whole, and its middle is then the middle of the record.
 struct Readout {
-    double length;
-    double ratio;
+    float length;
+    float ratio;
     int overshoot;
 
     // The sample at the start of a point of the window.
-    double at(int64_t point) const {
-        return length / 2 + static_cast<double>(point - HalfWindowPoints + overshoot) * ratio;
+    float at(int64_t point) const {
+        return length / 2 + static_cast<float>(point - HalfWindowPoints + overshoot) * ratio;
     }
     // The first and last samples of the window.
-    double windowFirst() const { return at(0); }
-    double windowLast() const { return at(WindowPoints) - 1; }
-    double samplesOf(int64_t points) const { return static_cast<double>(points) * ratio; }
+    float windowFirst() const { return at(0); }
+    float windowLast() const { return at(WindowPoints) - 1; }
+    float samplesOf(int64_t points) const { return static_cast<float>(points) * ratio; }
 };
 
 bool IsWithin(int64_t point, int64_t first, int64_t last) { return point >= first && point <= last; }
@@ -109,20 +107,20 @@ ShownPart WideRecordPart(const Axes& axes, const Readout& readout) {
     const auto [start, end] = axes.window;
     const bool startIn = IsWithin(start, 0, span - 1);
     const bool endIn = IsWithin(end, 0, span - 1);
-    const double windowSamples = readout.samplesOf(WindowPoints);
+    const float windowSamples = readout.samplesOf(WindowPoints);
     if (startIn && endIn) {
         return {Overlap::WindowInside, readout.windowFirst(), readout.windowLast(), 0, LastPixel, WindowPoints};
     }
     if (endIn) {
         const int64_t shown = end + 1;
-        const double first = readout.windowFirst();
-        const double last = first + windowSamples - 1;
+        const float first = readout.windowFirst();
+        const float last = first + windowSamples - 1;
         return {Overlap::WindowOverStart, first, last, WindowPixels - PixelsOf(shown), LastPixel, shown};
     }
     if (startIn) {
         const int64_t shown = span - start;
-        const double last = readout.windowLast();
-        const double first = last - windowSamples + 1;
+        const float last = readout.windowLast();
+        const float first = last - windowSamples + 1;
         return {Overlap::WindowOverEnd, first, last, 0, PixelsOf(shown) - 1, shown};
     }
     return {};
@@ -132,33 +130,24 @@ ShownPart WideRecordPart(const Axes& axes, const Readout& readout) {
 ShownPart NarrowRecordPart(const Axes& axes, const Readout& readout) {
     const auto [start, end] = axes.data;
     const int64_t span = end - start + 1;
-    const double first = readout.at(start);
-    const double last = readout.at(end + 1) - 1;
+    const float first = readout.at(start);
+    const float last = readout.at(end + 1) - 1;
     if (IsWithin(start, 0, LastPoint) && IsWithin(end, 0, LastPoint)) {
         const int firstPixel = PixelsOf(start);
         return {Overlap::RecordInside, first, last, firstPixel, firstPixel + PixelsOf(span) - 1, span};
     }
     if (IsWithin(end, 0, LastPoint)) {
         const int64_t shown = end + 1;
-        const double from = last - readout.samplesOf(shown) + 1;
+        const float from = last - readout.samplesOf(shown) + 1;
         return {Overlap::RecordOverLeft, from, last, 0, PixelsOf(shown) - 1, shown};
     }
     if (IsWithin(start, 0, LastPoint)) {
         // Up to the sample at the window's right edge, so that the trace reaches it.
         const int64_t shown = WindowPoints - start;
-        const double to = first + readout.samplesOf(shown);
+        const float to = first + readout.samplesOf(shown);
         return {Overlap::RecordOverRight, first, to, WindowPixels - PixelsOf(shown), LastPixel, shown};
     }
     return {};
-}
-
-bool DataStartInside(Overlap overlap) {
-    return overlap == Overlap::WindowOverStart || overlap == Overlap::RecordInside ||
-           overlap == Overlap::RecordOverRight;
-}
-
-bool DataEndInside(Overlap overlap) {
-    return overlap == Overlap::WindowOverEnd || overlap == Overlap::RecordInside || overlap == Overlap::RecordOverLeft;
 }
 
 // The display points that a record shown through them covers.
@@ -200,17 +189,20 @@ WindowGeometry NothingShown(Q4 step) {
             .lastPixel = 0};
 }
 
-// The samples read lie at the end of the readout. Where the data end inside the window they are shown to their
-// last sample, whatever the rounding of the points.
-void ShowSamples(const ShownPart& part, int readoutLength, DisplayRecord& record) {
+// A record shown through whole samples: the samples from the first to the last that the window shows, at least the
+// first of the record and at most its last. `length` is the record's held length on the stream in force, else a
+// readout's; the samples read lie at the end of the readout, after a cleared head, and no sample of that head is shown.
+void ShowSamples(const ShownPart& part, int readoutLength, int length, DisplayRecord& record) {
     const Q4 step = Hw_RatioToQ4(record.shownRatio);
     if (part.overlap == Overlap::None) {
         record.window = NothingShown(step);
         return;
     }
+    const int64_t head = readoutLength - length;
     const Range held{readoutLength - record.readout.length, readoutLength - 1};
-    const int64_t first = DataStartInside(part.overlap) ? held.first : std::max(Trunc(part.firstSample), held.first);
-    const int64_t last = DataEndInside(part.overlap) ? held.last : std::min(Trunc(part.lastSample), held.last);
+    const int64_t first = std::max(head + std::max<int64_t>(Trunc(part.firstSample), 0), held.first);
+    // A last sample before the record is kept as it is, and not taken for one past its end.
+    const int64_t last = std::min(head + std::min<int64_t>(Trunc(part.lastSample), length - 1), held.last);
     record.window = {.firstSample = static_cast<std::int32_t>(first),
                      .lastSample = static_cast<std::int32_t>(std::max(first, last)),
                      .stepWhole = static_cast<std::int32_t>(step.whole),
@@ -275,7 +267,7 @@ struct RollAxes {
     Range window;
 };
 
-RollAxes RollAxesOf(const WindowPlan& window, const DisplayRecord& record, int heldSamples, int step, double ratio) {
+RollAxes RollAxesOf(const WindowPlan& window, const DisplayRecord& record, int heldSamples, int step, float ratio) {
     // The span counts the whole points of the record; its data take at least one, rounded to the nearest.
     const int64_t span = Trunc(Acq_ColumnMemoryLength(record.column) / step / ratio);
     const int64_t dataPoints = std::max<int64_t>(1, std::llround(heldSamples / step / ratio));
@@ -295,17 +287,16 @@ int64_t PixelsDown(int64_t points) { return points * WindowPixels / WindowPoints
 // The samples and pixels of a roll record whose readout holds `readLength` samples at its end, as its placement read
 // them for the window. Where the data start inside the window they are shown from their first sample read, and where
 // they end inside it up to its last.
-WindowGeometry RollSamplesShown(Overlap overlap, const RollAxes& axes, int readoutLength, int readLength,
-                                double ratio) {
+WindowGeometry RollSamplesShown(Overlap overlap, const RollAxes& axes, int readoutLength, int readLength, float ratio) {
     const auto [dataFirst, dataLast] = axes.data;
     const auto [windowFirst, windowLast] = axes.window;
-    const auto samplesOf = [ratio](int64_t points) { return Trunc(static_cast<double>(points) * ratio); };
+    const auto samplesOf = [ratio](int64_t points) { return Trunc(static_cast<float>(points) * ratio); };
     const int64_t lastOfReadout = readoutLength - 1;
     const int64_t firstRead = readoutLength - readLength;
     const int64_t startPixel = PixelsDown(dataFirst - windowFirst);
     const int64_t endPixel = WindowPixels - PixelsDown(windowLast - dataLast) - 1;
-    const double middle = readoutLength / 2;
-    const double halfWindow = HalfWindowPoints * ratio;
+    const float middle = readoutLength / 2;
+    const float halfWindow = HalfWindowPoints * ratio;
     struct {
         int64_t firstSample, lastSample, firstPixel, lastPixel;
     } shown{0, lastOfReadout, 0, LastPixel};
@@ -337,8 +328,7 @@ WindowGeometry RollSamplesShown(Overlap overlap, const RollAxes& axes, int reado
         shown.firstSample = firstRead;
         break;
     case Overlap::RecordOverLeftWhole:
-        shown.lastSample =
-            Trunc(static_cast<double>(lastOfReadout) - static_cast<double>(dataLast - windowLast) * ratio);
+        shown.lastSample = Trunc(static_cast<float>(lastOfReadout) - static_cast<float>(dataLast - windowLast) * ratio);
         [[fallthrough]];
     case Overlap::RecordOverLeft:
         shown.firstPixel = startPixel;
@@ -347,7 +337,7 @@ WindowGeometry RollSamplesShown(Overlap overlap, const RollAxes& axes, int reado
     case Overlap::RecordOverRight:
         shown.lastPixel = endPixel;
         shown.firstSample =
-            Trunc(static_cast<double>(lastOfReadout) - static_cast<double>(dataLast - windowFirst + 1) * ratio + 1);
+            Trunc(static_cast<float>(lastOfReadout) - static_cast<float>(dataLast - windowFirst + 1) * ratio + 1);
         break;
     default: shown = {0, 0, 0, 0};
     }
@@ -409,11 +399,10 @@ namespace {
 // Display points from the middle of a readout of `length` samples at its end, starting `first` samples into the
 // record, to the middle of the window.
 int OvershootOf(const WindowPlan& window, const DisplayRecord& record, int64_t first, int length, int step,
-                double samplesPerPoint) {
+                float samplesPerPoint) {
     const int depth = Acq_ColumnMemoryLength(record.column);
     const int64_t centre = first + int64_t{length - window.readoutLength / 2} * step - depth / 2;
-    return SaturateCast<int>(WindowOffset(window, record) -
-                             std::llround(static_cast<double>(centre) / samplesPerPoint));
+    return SaturateCast<int>(WindowOffset(window, record) - std::llround(static_cast<float>(centre) / samplesPerPoint));
 }
 
 // A readout within the held data: it never takes samples that were not taken with the record.
@@ -424,7 +413,7 @@ int64_t WithinHeldData(int64_t first, int length, int step, int depth, int heldS
 // A roll record shown through fewer samples than points: the readout lies in the middle of the record, moved towards
 // the window as far as the data go, and takes all of the data where they are shorter than a readout.
 ReadoutPlacement PlaceSparseRoll(const WindowPlan& window, const DisplayRecord& record, int heldSamples,
-                                 Decimation decimation, double ratio) {
+                                 Decimation decimation, float ratio) {
     const int step = decimation.factor;
     const int depth = Acq_ColumnMemoryLength(record.column);
     const Fraction points = Hw_DecimationFraction(static_cast<float>(ratio));
@@ -446,16 +435,16 @@ ReadoutPlacement PlaceSparseRoll(const WindowPlan& window, const DisplayRecord& 
 }
 
 // Display points that a record of `samples` spans at `ratio` of them a point.
-int64_t RecordSpan(int64_t samples, double ratio) { return Trunc(static_cast<double>(samples) / ratio); }
+int64_t RecordSpan(int64_t samples, float ratio) { return Trunc(static_cast<float>(samples) / ratio); }
 
 // The samples of memory by which a readout moves from the middle of a record towards a window `points` display points
 // from it, at `ratio` read samples a point, each `step` samples of memory. It moves within `room`, the read samples of
 // the record that it leaves out; `points` then holds the display points cut off.
-int64_t ShiftWithinRecord(int64_t& points, int64_t room, double ratio, int step) {
-    const int64_t limit = Trunc(static_cast<double>(room / 2) / ratio);
+int64_t ShiftWithinRecord(int64_t& points, int64_t room, float ratio, int step) {
+    const int64_t limit = Trunc(static_cast<float>(room / 2) / ratio);
     const int64_t held = std::clamp(points, -limit, limit);
     points -= held;
-    return Trunc(static_cast<double>(held * step) * ratio);
+    return Trunc(static_cast<float>(held * step) * ratio);
 }
 
 // The same at fewer samples than points, `grid` points to its samples. Where nothing is cut off, `points` holds the
@@ -504,7 +493,7 @@ ReadoutPlacement Acq_PlanReadout(const WindowPlan& window, const DisplayRecord& 
     const int depth = Acq_ColumnMemoryLength(record.column);
     const Decimation decimation = ReadDecimation(window, record);
     const int step = decimation.factor;
-    const double ratio = ReadRatio(window, record, step);
+    const float ratio = ReadRatio(window, record, step);
     const int length = std::min(window.readoutLength, heldSamples / step);
     const int64_t recordSamples = depth / step;
 
@@ -534,7 +523,7 @@ ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRe
     const int step = decimation.factor;
     // A roll record holds a sample for every point of its screen at the least: it is never interpolated.
     constexpr float RollSamplesPerPoint = 1;
-    const double ratio = ReadRatio(window, record, step, RollSamplesPerPoint);
+    const float ratio = ReadRatio(window, record, step, RollSamplesPerPoint);
     const RollAxes axes = RollAxesOf(window, record, heldSamples, step, ratio);
     Overlap overlap = ClassifyRoll(axes.data, axes.window, axes.wide);
     if (ratio < 1) {
@@ -553,8 +542,8 @@ ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRe
 
     // Offsets count from the first sample of a whole record; the data start `heldSamples` before its end.
     const int depth = Acq_ColumnMemoryLength(record.column);
-    const auto samplesOf = [ratio](int64_t points) { return Trunc(static_cast<double>(points) * ratio); };
-    const int64_t fromData = Trunc(static_cast<double>(axes.window.first - axes.data.first) * ratio * step);
+    const auto samplesOf = [ratio](int64_t points) { return Trunc(static_cast<float>(points) * ratio); };
+    const int64_t fromData = Trunc(static_cast<float>(axes.window.first - axes.data.first) * ratio * step);
     const auto [dataFirst, dataLast] = axes.data;
     const auto [windowFirst, windowLast] = axes.window;
     // The whole segment is read where the window starts before the data at the rate that they were taken with.
@@ -597,14 +586,6 @@ ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRe
             .result = RollResultOf(axes, WindowOffset(window, record), overlap, depth / step, 0)};
 }
 
-namespace {
-
-float TimePerDivision(int index) {
-    return static_cast<float>(NanosecondsPerDivision(std::clamp(index, 0, TimebaseCount - 1)));
-}
-
-}  // namespace
-
 float Acq_WindowSamplesPerPoint(int timebase, const DisplayRecord& record) {
     if (record.readout.step == 0) return 1;
     // In single precision, as the record keeps its ratios. A record without a ratio is taken as one sample a point.
@@ -638,18 +619,19 @@ void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record) {
     if (step == 0) return;
     if (record.layoutCode == AcqLayout::Roll) return Acq_PlanDisplayWindowKind16(window, record);
 
-    const double ratio = record.shownRatio;  // as the expansion left it
+    const float ratio = record.shownRatio;  // as the expansion left it
     const int recordSamples = Acq_ColumnMemoryLength(record.column) / step;
     const int64_t span = std::max<int64_t>(1, std::llround(recordSamples / ratio));
     const bool wide = span >= WindowPoints;
-    const Readout readout{
-        .length = static_cast<double>(window.readoutLength), .ratio = ratio, .overshoot = record.result.overshoot};
+    // The record's own length on the stream in force; a record of another stream is taken as a readout's.
+    const int length = record.column == window.currentStream ? record.recordLength : window.readoutLength;
+    const Readout readout{.length = static_cast<float>(length), .ratio = ratio, .overshoot = record.result.overshoot};
     const int64_t offset = WindowOffset(window, record);
     const int64_t windowStart = offset + (span - WindowPoints) / 2;
     const Axes axes = wide ? Axes{{0, span - 1}, {windowStart, windowStart + LastPoint}}
                            : Axes{{-windowStart, span - 1 - windowStart}, {0, LastPoint}};
     ShownPart part = wide ? WideRecordPart(axes, readout) : NarrowRecordPart(axes, readout);
-    if (part.overlap == Overlap::WindowInside && Trunc(ratio * WindowPoints) < window.readoutLength) {
+    if (part.overlap == Overlap::WindowInside && Trunc(ratio * WindowPoints) < length) {
         part.overlap = Overlap::WindowWellInside;
     }
 
@@ -667,7 +649,7 @@ void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record) {
     if (record.wholeRatio == 0) {
         ShowThroughPoints(part, record);
     } else {
-        ShowSamples(part, window.readoutLength, record);
+        ShowSamples(part, window.readoutLength, length, record);
     }
 }
 
@@ -677,7 +659,7 @@ void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record
     const int heldSamples = stored->length * stored->step;
     const int step = record.readout.step;
     if (step == 0) return;
-    const double ratio = record.shownRatio;
+    const float ratio = record.shownRatio;
     const RollAxes axes = RollAxesOf(window, record, heldSamples, step, ratio);
 
     // The class and the axes are those that the readout placement stored.

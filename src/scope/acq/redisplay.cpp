@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "base/casts.h"
 #include "scope/acq/channel_stages.h"
@@ -214,18 +215,27 @@ void StorePlacement(DisplayRecord& record, const SegmentRecord& readout, const R
     record.result = placement.result;
 }
 
+// The windows whose readouts a rebuild from the saved copies rewrites: the main window's rebuild leaves the zoom
+// layout's main readout to the zoom window's, which rewrites it unless the main window is undecimated.
+std::vector<Window> RebuiltWindows(Window window) {
+    if (!window.zoom) return AcqLayoutCode == AcqLayout::Zoom ? std::vector<Window>{} : std::vector{MainWindow};
+    return AcqMainStep != 1 ? std::vector{MainWindow, ZoomWindow} : std::vector{ZoomWindow};
+}
+
 // Averages are rebuilt from the copies that they were made of, at the window's step; a channel inverted since then
 // is inverted about its ground, as the channel stages would have done.
 void RebuildAverages(unsigned channels, Window window, const ReadoutPlacement& placement) {
-    Acq_RebuildFromSavedCopies(window.buffer(), channels, placement.step, placement.first, placement.length);
-    for (int channel : ChannelsIn(channels)) {
-        if (!IsInvertedSinceAcquisition(channel)) continue;
-        const DisplayRecord& record = window.record(channel);
-        const auto readout = ReadoutOf(record);
-        const auto samples =
-            readout.last(std::min(static_cast<std::size_t>(std::max(placement.length, 0)), readout.size()));
-        const int ground = GroundCode(record.position);
-        Acq_MapPoints(samples, samples, {ground, ground, -1});
+    Acq_RebuildFromSavedCopies(window.buffer(), channels, placement.step, placement.first);
+    for (const Window rebuilt : RebuiltWindows(window)) {
+        for (int channel : ChannelsIn(channels)) {
+            if (!IsInvertedSinceAcquisition(channel)) continue;
+            const DisplayRecord& record = rebuilt.record(channel);
+            const auto readout = ReadoutOf(record);
+            const auto samples =
+                readout.last(std::min(static_cast<std::size_t>(std::max(record.recordLength, 0)), readout.size()));
+            const int ground = GroundCode(record.position);
+            Acq_MapPoints(samples, samples, {ground, ground, -1});
+        }
     }
 }
 

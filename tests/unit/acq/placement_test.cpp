@@ -51,6 +51,7 @@ ReadoutPlacement Place(DisplayRecord& record, const WindowPlan& window, int held
                                            ? Acq_PlanReadoutKind16(window, record, heldSamples)
                                            : Acq_PlanReadout(window, record, heldSamples);
     record.readout = {.step = static_cast<std::uint16_t>(placement.step), .length = placement.length};
+    record.recordLength = placement.length;
     record.result = placement.result;
     Acq_PlanRecordExpansion(window, record);
     Acq_PlanDisplayWindow(window, record);
@@ -252,6 +253,7 @@ TEST(Placement, EverySampleIsShownAtItsTime) {
              {1, 17, 40, 1'000'000, 10'000'000, AcqLayout::Normal},
              {0, 21, -100, 500'000, 10'000'000, AcqLayout::Normal},  // zoomed after it was stopped
              {9, 18, 0, 1'000'000, 1'000'000, AcqLayout::Normal},    // and the other way round
+             {15, 12, 0, 20'000, 10'000, AcqLayout::Normal},         // a record shorter than a readout
              {15, 24, 0, 10'000, 3000, AcqLayout::Roll},
              {15, 24, 0, 10'000, 400, AcqLayout::Roll},  // a window can cover all of its data
              {15, 24, 0, 1000, 400, AcqLayout::Roll},    // and a readout be longer than they are

@@ -415,8 +415,8 @@ TEST(RedisplayTurn, RequestsWaitForATurnThatServesThem) {
     AcqChannelRedisplay = 0;
 }
 
-// The saved copies' tests change the records, the channels and the copies; each is put back as it was, the copies
-// the test made dropped.
+// The saved copies' tests change the records, the channels, the layout and the copies; each is put back as it was,
+// the copies the test made dropped.
 class SavedCopies : public testing::Test {
 protected:
     void TearDown() override {
@@ -425,40 +425,76 @@ protected:
         AcqWorkBufferMask = savedWorkMask;
         AcqSavedCopy = savedCopies;
         AcqDisplayRecords = savedRecords;
+        AcqZoomDisplayRecords = savedZoomRecords;
         AcqChannelState = savedChannels;
+        AcqLayoutCode = savedLayout;
+        AcqMainStep = savedMainStep;
+        AcqZoomStep = savedZoomStep;
     }
+
+    // A readout of `points` samples of `column` about the record's middle, every `step` samples of memory, whose
+    // samples hold the number of their memory sample; channel 0 alone is on, and its copy is saved.
+    void SaveRamp(int column, int step, int points) {
+        first = (Acq_ColumnMemoryLength(column) - points * step) / 2;
+        ramp.resize(static_cast<std::size_t>(points));
+        copy.assign(ramp.size(), 0);
+        for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = Sample(first + step * static_cast<int>(i));
+        AcqDisplayRecords[0] = {.source = ChannelSource(0), .updateCount = 1, .recordLength = points, .column = column};
+        AcqDisplayRecords[0].preDecimation = step;
+        AcqDisplayRecords[0].samples = ramp;
+        for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+        AcqSavedCopy[0] = copy;
+        AcqWorkBufferMask = 0;
+        AcqRecordPoints = points;
+        Acq_SaveChannelCopies();
+    }
+
+    static Code Sample(int memorySample) { return static_cast<Code>(memorySample % 4096); }
+
+    int first = 0;  // the memory sample of the saved readout's first sample
+    // Gives a window's record of channel 0 a readout buffer of `points` that holds `held` samples.
+    static void GiveReadout(DisplayRecord& record, std::vector<Code>& buffer, int points, int held) {
+        buffer.assign(static_cast<std::size_t>(points), Code{7});
+        record.samples = buffer;
+        record.recordLength = held;
+    }
+
+    std::vector<Code> ramp, copy;
 
 private:
     decltype(AcqDisplayRecords) savedRecords = AcqDisplayRecords;
+    decltype(AcqZoomDisplayRecords) savedZoomRecords = AcqZoomDisplayRecords;
     decltype(AcqChannelState) savedChannels = AcqChannelState;
     decltype(AcqSavedCopy) savedCopies = AcqSavedCopy;
     unsigned savedWorkMask = AcqWorkBufferMask;
     int savedPoints = AcqRecordPoints;
+    AcqLayout savedLayout = AcqLayoutCode;
+    std::int32_t savedMainStep = AcqMainStep, savedZoomStep = AcqZoomStep;
 };
 
-// When an acquisition stops, each channel that is on keeps a copy of its record, except one that has been redrawn
-// since it was acquired: that was read from memory again, and is no average any more. The copies of a channel that is
-// off, or has no record, are dropped.
-TEST_F(SavedCopies, EachChannelThatIsOnKeepsItsRecordUnlessItWasRedrawn) {
+// When an acquisition stops, each channel that is on keeps the first AcqRecordPoints samples of its record; the
+// copies of a channel that is off are dropped.
+TEST_F(SavedCopies, EachChannelThatIsOnKeepsTheFirstReadoutOfItsRecord) {
     std::vector<std::vector<Code>> samples(MaxChannels), copies(MaxChannels, std::vector<Code>(8, 99));
     for (int channel = 0; channel < MaxChannels; ++channel) {
         samples[channel].assign(8, static_cast<Code>(10 * (channel + 1)));
         DisplayRecord& record = AcqDisplayRecords[channel];
-        record = {.source = ChannelSource(channel), .updateCount = channel == 2 ? 0 : 1, .recordLength = 5};
+        record = {.source = ChannelSource(channel), .updateCount = 1, .recordLength = 8};
         record.samples = samples[channel];
         AcqChannelState[channel].display = channel != 3;
         AcqSavedCopy[channel] = copies[channel];
         AcqSavedCopyLength[channel] = 8;  // left from an earlier acquisition
     }
-    AcqWorkBufferMask = ChannelBit(1);
+    AcqRecordPoints = 5;
 
     Acq_SaveChannelCopies();
-    EXPECT_EQ(AcqSavedCopyLength[0], 5);
-    EXPECT_EQ(copies[0], (std::vector<Code>{10, 10, 10, 10, 10, 99, 99, 99}));
-    for (int channel : {1, 2, 3}) {
-        EXPECT_FALSE(Acq_HasSavedCopy(channel)) << channel;
-        EXPECT_EQ(copies[channel].front(), 99) << channel;
+    for (int channel : {0, 1, 2}) {
+        EXPECT_EQ(AcqSavedCopyLength[channel], 5) << channel;
+        const auto value = static_cast<Code>(10 * (channel + 1));
+        EXPECT_EQ(copies[channel], (std::vector<Code>{value, value, value, value, value, 99, 99, 99})) << channel;
     }
+    EXPECT_FALSE(Acq_HasSavedCopy(3));
+    EXPECT_EQ(copies[3].front(), 99);
 }
 
 // An average exists only in the display records, so stopping keeps each channel's record as its copy, for the
@@ -469,6 +505,7 @@ TEST_F(SavedCopies, StoppingAnAverageKeepsTheCopiesAndAnyOtherStopDropsThem) {
     const auto savedMask = AcqIndependentMask;
     const RunMode savedRun = RunState;
     AcqChannelState[0].display = true;
+    AcqRecordPoints = 6;
     std::vector<Code> samples(6, Code{42}), copy(6, Code{0});
     for (const auto& [mode, kept] : {std::pair{AcquireMode::Average, true}, {AcquireMode::Sample, false}}) {
         std::ranges::fill(copy, Code{0});
@@ -489,90 +526,100 @@ TEST_F(SavedCopies, StoppingAnAverageKeepsTheCopiesAndAnyOtherStopDropsThem) {
     AcqChannelAcqSettings = savedSettings;
 }
 
-// A stopped average is redrawn from its copy where each readout sample lies in memory: a slower time base takes every
-// other sample of it, the zoom window the part under it, and a readout past the copy's end repeats its last sample.
-// A copy handed back as it is would put the samples of one time base on the points of another.
-TEST_F(SavedCopies, AnAverageIsRedrawnFromItsCopyWhereEachReadoutSampleLies) {
+// The main window of the normal layout is rebuilt from the copy where each readout sample lies in memory: the readout
+// that the copy was saved from is the copy, a slower time base takes every other sample of it, and a readout past the
+// copy's end repeats its last sample. Handing back a copy of a full readout whatever the step would put the samples
+// of one time base on the points of another. The samples go to the end of the readout, as a readout from memory
+// would, and the main step is noted.
+TEST_F(SavedCopies, TheMainWindowIsRebuiltWhereEachReadoutSampleLies) {
     constexpr int Column = 15;
-    const int length = Acq_ColumnMemoryLength(Column);
-    std::vector<Code> ramp(static_cast<std::size_t>(length)), copy(ramp.size());
-    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<Code>(i % 4096);
-    AcqDisplayRecords[0] = {.source = ChannelSource(0), .updateCount = 1, .recordLength = length, .column = Column};
-    AcqDisplayRecords[0].preDecimation = 1;
-    AcqDisplayRecords[0].samples = ramp;
-    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
-    AcqSavedCopy[0] = copy;
-    AcqWorkBufferMask = 0;
-    Acq_SaveChannelCopies();
-    ASSERT_EQ(AcqSavedCopyLength[0], length);
-    // The rebuilt readout goes to the end of the record's readout buffer, as a readout from memory would.
-    AcqRecordPoints = 1000;
-    std::vector<Code> readout(static_cast<std::size_t>(AcqRecordPoints));
-    AcqDisplayRecords[0].samples = readout;
+    constexpr int Points = 1000;
+    SaveRamp(Column, 1, Points);
+    ASSERT_EQ(AcqSavedCopyLength[0], Points);
+    const int last = first + Points - 1;  // the copy's last sample
+    AcqLayoutCode = AcqLayout::Normal;
+    std::vector<Code> readout;
 
     struct Case {
         const char* name;
-        int first, step, count;
-        std::vector<int> expected;  // the first samples of the rebuilt readout, as sample numbers of the record
+        int from, step, held;
+        std::vector<int> expected;  // the memory samples of the first samples rebuilt
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"a slower time base", 0, 2, 4, {0, 2, 4, 6}},
-             {"the zoom window's part", 4000, 1, 3, {4000, 4001, 4002}},
-             {"past the copy's end", length - 2, 1, 4, {length - 2, length - 1, length - 1, length - 1}},
+             {"the saved readout", first, 1, Points, {first, first + 1, first + 2}},
+             {"a slower time base", first, 2, Points, {first, first + 2, first + 4, first + 6}},
+             {"fewer samples held", first + 400, 1, 3, {first + 400, first + 401, first + 402}},
+             {"past the copy's end", last - 1, 1, 4, {last - 1, last, last, last}},
          }) {
         SCOPED_TRACE(c.name);
-        std::ranges::fill(readout, Code{7});
-        Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), c.step, c.first, c.count);
-        const auto out = std::span(readout).last(static_cast<std::size_t>(c.count));
-        for (std::size_t k = 0; k < out.size(); ++k)
-            EXPECT_EQ(out[k], ramp[static_cast<std::size_t>(c.expected[k])]) << k;
+        GiveReadout(AcqDisplayRecords[0], readout, Points, c.held);
+        Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), c.step, c.from);
+        EXPECT_EQ(AcqMainStep, c.step);
+        const auto out = std::span(readout).last(static_cast<std::size_t>(c.held));
+        for (std::size_t k = 0; k < c.expected.size(); ++k) EXPECT_EQ(out[k], Sample(c.expected[k])) << k;
         EXPECT_TRUE(std::ranges::all_of(std::span(readout).first(readout.size() - out.size()), [](Code sample) {
             return sample == 0;
         })) << "the points before the rebuilt samples are cleared";
     }
-
-    // With the main window undecimated, the zoom window still takes the part under it, and not the copy's start: that
-    // would show the main window's time span in the zoom window.
-    const auto savedZoom = AcqZoomDisplayRecords[0];
-    std::vector<Code> zoomReadout(readout.size());
-    AcqZoomDisplayRecords[0] = AcqDisplayRecords[0];
-    AcqZoomDisplayRecords[0].samples = zoomReadout;
-    Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 1, 0, AcqRecordPoints);
-    Acq_RebuildFromSavedCopies(AcqZoomStream, ChannelBit(0), 1, 4000, AcqRecordPoints);
-    EXPECT_EQ(readout.front(), ramp[0]);
-    EXPECT_EQ(zoomReadout.front(), ramp[4000]);
-    EXPECT_EQ(zoomReadout.back(), ramp[4000 + readout.size() - 1]);
-    AcqZoomDisplayRecords[0] = savedZoom;
 }
 
 // A copy saved from a readout of every second sample is thinned by memory samples too: a readout of every fourth
-// sample takes every second sample of the copy, and not every fourth. The main window is rebuilt in every layout: the
-// split windows have time bases of their own, which change while the acquisition is stopped.
+// sample takes every second sample of the copy, and not every fourth. The split windows have time bases of their own,
+// which change while the acquisition is stopped, and their main readouts are rebuilt as the normal layout's; the zoom
+// layout's main readout is left to the zoom window's rebuild, which only notes the main step.
 TEST_F(SavedCopies, ACopyOfADecimatedReadoutIsThinnedByMemorySamples) {
     constexpr int Column = 15;
-    const int length = Acq_ColumnMemoryLength(Column);
-    // Sample i of the record is sample 2 i of memory, and holds that number.
-    std::vector<Code> record(static_cast<std::size_t>(length / 2)), copy(record.size());
-    for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<Code>(2 * i % 4096);
-    AcqDisplayRecords[0] = {.source = ChannelSource(0), .updateCount = 1, .recordLength = length / 2, .column = Column};
-    AcqDisplayRecords[0].preDecimation = 2;
-    AcqDisplayRecords[0].samples = record;
-    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
-    AcqSavedCopy[0] = copy;
-    AcqWorkBufferMask = 0;
-    Acq_SaveChannelCopies();
-
-    AcqRecordPoints = 4;
-    std::vector<Code> readout(4);
-    AcqDisplayRecords[0].samples = readout;
-    const AcqLayout savedLayout = AcqLayoutCode;
-    for (const AcqLayout layout : {AcqLayout::Normal, AcqLayout::Zoom, AcqLayout::SplitWindows}) {
+    SaveRamp(Column, 2, Acq_ColumnMemoryLength(Column) / 2);
+    std::vector<Code> readout;
+    for (const AcqLayout layout : {AcqLayout::Normal, AcqLayout::SplitWindows, AcqLayout::Zoom}) {
         AcqLayoutCode = layout;
-        std::ranges::fill(readout, Code{7});
-        Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 4, 0, 4);
-        EXPECT_EQ(readout, (std::vector<Code>{0, 4, 8, 12})) << "layout " << static_cast<int>(layout);
+        GiveReadout(AcqDisplayRecords[0], readout, 4, 4);
+        Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 4, 0);
+        EXPECT_EQ(AcqMainStep, 4);
+        const std::vector<Code> expected =
+            layout == AcqLayout::Zoom ? std::vector<Code>(4, 7) : std::vector<Code>{0, 4, 8, 12};
+        EXPECT_EQ(readout, expected) << "layout " << static_cast<int>(layout);
     }
-    AcqLayoutCode = savedLayout;
+}
+
+// The zoom window's rebuild: with a decimated main window both readouts are taken again from the copy, the main one
+// from where the main window's rebuild put it and the zoom one from its start. With the main window undecimated the
+// main readout is left as it is; the zoom one is the main readout where there is no copy, and otherwise the part of
+// the copy under the zoom window, not the copy's start, which would show the main window's span in the zoom window.
+TEST_F(SavedCopies, TheZoomWindowIsRebuiltFromTheCopyOrTheMainReadout) {
+    constexpr int Column = 15;
+    const int depth = Acq_ColumnMemoryLength(Column);
+    SaveRamp(Column, 1, depth);
+    AcqLayoutCode = AcqLayout::Zoom;
+    std::vector<Code> main, zoom;
+    AcqZoomDisplayRecords[0] = AcqDisplayRecords[0];
+
+    GiveReadout(AcqDisplayRecords[0], main, 4, 4);
+    GiveReadout(AcqZoomDisplayRecords[0], zoom, 4, 4);
+    Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 8, 16);
+    Acq_RebuildFromSavedCopies(AcqZoomStream, ChannelBit(0), 2, 4000);
+    EXPECT_EQ(AcqZoomStep, 2);
+    EXPECT_EQ(main, (std::vector<Code>{16, 24, 32, 40}));
+    EXPECT_EQ(zoom, (std::vector<Code>{Sample(4000), Sample(4002), Sample(4004), Sample(4006)}));
+
+    GiveReadout(AcqDisplayRecords[0], main, 4, 4);
+    GiveReadout(AcqZoomDisplayRecords[0], zoom, 4, 4);
+    Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 1, 0);
+    Acq_RebuildFromSavedCopies(AcqZoomStream, ChannelBit(0), 1, 4000);
+    EXPECT_EQ(main, std::vector<Code>(4, 7));
+    EXPECT_EQ(zoom, (std::vector<Code>{Sample(4000), Sample(4001), Sample(4002), Sample(4003)}));
+
+    Acq_DropChannelCopies();
+    std::ranges::copy(std::vector<Code>{1, 2, 3, 4}, main.begin());
+    GiveReadout(AcqZoomDisplayRecords[0], zoom, 4, 4);
+    Acq_RebuildFromSavedCopies(AcqZoomStream, ChannelBit(0), 1, 4000);
+    EXPECT_EQ(zoom, main);
+
+    // Without a copy, a decimated main window leaves both readouts as they are.
+    Acq_RebuildFromSavedCopies(AcqMainStream, ChannelBit(0), 8, 16);
+    Acq_RebuildFromSavedCopies(AcqZoomStream, ChannelBit(0), 2, 4000);
+    EXPECT_EQ(main, (std::vector<Code>{1, 2, 3, 4}));
+    EXPECT_EQ(zoom, main);
 }
 
 // A stopped record that is drawn again is offered to search and decoding, which read its overview at once when they
