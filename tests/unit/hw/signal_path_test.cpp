@@ -56,6 +56,21 @@ protected:
         Hw_ApplyAdcTrims(channel);
     }
 
+    // Stream objects and readout buffers over the board's acquisition memory.
+    void openReadouts() {
+        Hw_CreateStreamObjects();
+        Sys_OpenPhysMem();
+        Hw_CreateReadoutBuffers();
+    }
+    // The same, with a `Watch` on the acquisition memory's port.
+    template <typename Watch>
+    Watch& openWatchedReadouts() {
+        openReadouts();
+        Watch& watch = board.add<Watch>();
+        board.attach(platform::AcqMemory.base, platform::AcqMemory.size, watch);
+        return watch;
+    }
+
     void applyTrigger(TriggerType type) {
         Trigger.type = type;
         Trig_WriteTypeCode(0, Trigger);
@@ -297,9 +312,7 @@ TEST_F(SignalPath, ARingReadCarriesItsStepAcrossTheEnd) {
 
 TEST_F(SignalPath, AStoredSegmentIsReadByItsOwnRecordAndTheImagesAreLeftAlone) {
     constexpr int Column = 15, Segments = 3;  // 10,000 points
-    Hw_CreateStreamObjects();
-    Sys_OpenPhysMem();
-    Hw_CreateReadoutBuffers();
+    openReadouts();
     Fpga_WriteLastSegmentBase(Segments, 10'240);
     write(fpga::SegmentSelect, 20);
     for (int segment = 0; segment < Segments; ++segment) {
@@ -351,11 +364,7 @@ struct PortWatch : sim::AddressRange {
 // leaves the port alone.
 TEST_F(SignalPath, TheOverviewReadoutHoldsTheLogicAnalyzerPort) {
     constexpr int Column = 15;
-    Hw_CreateStreamObjects();
-    Sys_OpenPhysMem();
-    Hw_CreateReadoutBuffers();
-    PortWatch& watch = board.add<PortWatch>();
-    board.attach(platform::AcqMemory.base, platform::AcqMemory.size, watch);
+    PortWatch& watch = openWatchedReadouts<PortWatch>();
     const SegmentRecord record{.decimationCode = 0, .step = 1, .length = 1000};
 
     Hw_SetupSegmentReadout2(Column, record, ChannelBit(0) | ChannelBit(2), AcqOverviewStream);
@@ -386,11 +395,7 @@ struct LayoutWatch : sim::AddressRange {
 // has the layout turned over for the readout, and gets its own back after it.
 TEST_F(SignalPath, ASegmentReadoutTurnsTheSegmentedLayoutOverOnlyForAColumnWithoutAStream) {
     constexpr int Column = 15;
-    Hw_CreateStreamObjects();
-    Sys_OpenPhysMem();
-    Hw_CreateReadoutBuffers();
-    LayoutWatch& watch = board.add<LayoutWatch>();
-    board.attach(platform::AcqMemory.base, platform::AcqMemory.size, watch);
+    LayoutWatch& watch = openWatchedReadouts<LayoutWatch>();
     const SegmentRecord record{.decimationCode = 0, .step = 1, .length = 1000};
     const int appliedColumn = AcqCtrlImages.appliedColumn;
     AcqSegState.viewFlag = true;
