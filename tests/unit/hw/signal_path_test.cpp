@@ -1,6 +1,7 @@
 // The hardware layer against the simulated board: what it sends must give true volts, positions and trigger levels.
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <future>
 #include <numeric>
 
@@ -30,6 +31,8 @@
 #include "unit/temporary_root.h"
 
 namespace {
+
+struct ReadWatch;
 
 class SignalPath : public testing::Test, public CaptureRig {
 protected:
@@ -62,14 +65,8 @@ protected:
         Sys_OpenPhysMem();
         Hw_CreateReadoutBuffers();
     }
-    // The same, with a `Watch` on the acquisition memory's port.
-    template <typename Watch>
-    Watch& openWatchedReadouts() {
-        openReadouts();
-        Watch& watch = board.add<Watch>();
-        board.attach(platform::AcqMemory.base, platform::AcqMemory.size, watch);
-        return watch;
-    }
+    // The same, with a watch on the acquisition memory's port that notes what `look` sees at each block read.
+    ReadWatch& openWatchedReadouts(std::function<bool()> look);
 
     void applyTrigger(TriggerType type) {
         Trigger.type = type;
@@ -345,57 +342,61 @@ TEST_F(SignalPath, AStoredSegmentIsReadByItsOwnRecordAndTheImagesAreLeftAlone) {
     for (ReadoutBuffer* buffer : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(buffer);
 }
 
-// Reads capture memory and notes whether the logic analyzer's data port was free meanwhile, as another thread sees it.
-struct PortWatch : sim::AddressRange {
-    std::vector<bool> portFree;
+// Reads capture memory as zeros and notes, at each block it reads, what `look` sees meanwhile.
+struct ReadWatch : sim::AddressRange {
+    explicit ReadWatch(std::function<bool()> look) : look(std::move(look)) {}
+    std::function<bool()> look;
+    std::vector<bool> seen;
     std::uint32_t load(std::uint32_t, int) override { return 0; }
     void store(std::uint32_t, int, std::uint32_t) override {}
     void loadBlock(std::uint32_t, std::span<std::uint8_t> bytes, std::uint32_t) override {
         std::ranges::fill(bytes, 0);
-        portFree.push_back(std::async(std::launch::async, [] {
-                               const bool free = LaPortLock.try_lock();
-                               if (free) LaPortLock.unlock();
-                               return free;
-                           }).get());
+        seen.push_back(look());
     }
 };
+
+ReadWatch& SignalPath::openWatchedReadouts(std::function<bool()> look) {
+    openReadouts();
+    ReadWatch& watch = board.add<ReadWatch>(std::move(look));
+    board.attach(platform::AcqMemory.base, platform::AcqMemory.size, watch);
+    return watch;
+}
 
 // The processor's copy of a record into the overview takes turns with the module's data port; a readout of no channel
 // leaves the port alone.
 TEST_F(SignalPath, TheOverviewReadoutHoldsTheLogicAnalyzerPort) {
     constexpr int Column = 15;
-    PortWatch& watch = openWatchedReadouts<PortWatch>();
+    // Whether the logic analyzer's data port is free, as another thread sees it.
+    ReadWatch& watch = openWatchedReadouts([] {
+        return std::async(std::launch::async,
+                          [] {
+                              const bool free = LaPortLock.try_lock();
+                              if (free) LaPortLock.unlock();
+                              return free;
+                          })
+            .get();
+    });
     const SegmentRecord record{.decimationCode = 0, .step = 1, .length = 1000};
 
     Hw_SetupSegmentReadout2(Column, record, ChannelBit(0) | ChannelBit(2), AcqOverviewStream);
     EXPECT_EQ(AcqOverviewStream.channelCount, 2);
-    ASSERT_FALSE(watch.portFree.empty());
-    EXPECT_THAT(watch.portFree, testing::Each(false));
+    ASSERT_FALSE(watch.seen.empty());
+    EXPECT_THAT(watch.seen, testing::Each(false));
 
-    watch.portFree.clear();
+    watch.seen.clear();
     Hw_SetupSegmentReadout2(Column, record, 0, AcqOverviewStream);
-    EXPECT_TRUE(watch.portFree.empty());
+    EXPECT_TRUE(watch.seen.empty());
     EXPECT_TRUE(LaPortLock.try_lock());
     LaPortLock.unlock();
     for (ReadoutBuffer* buffer : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(buffer);
 }
 
-// Reads capture memory and notes the segmented flag image that the readout has set meanwhile.
-struct LayoutWatch : sim::AddressRange {
-    std::vector<bool> segmented;
-    std::uint32_t load(std::uint32_t, int) override { return 0; }
-    void store(std::uint32_t, int, std::uint32_t) override {}
-    void loadBlock(std::uint32_t, std::span<std::uint8_t> bytes, std::uint32_t) override {
-        std::ranges::fill(bytes, 0);
-        segmented.push_back(AcqCtrlImages.segmented);
-    }
-};
-
 // A segment on view is read with the segmented layout of its stream: an applied column that is none of the streams'
 // has the layout turned over for the readout, and gets its own back after it.
 TEST_F(SignalPath, ASegmentReadoutTurnsTheSegmentedLayoutOverOnlyForAColumnWithoutAStream) {
     constexpr int Column = 15;
-    LayoutWatch& watch = openWatchedReadouts<LayoutWatch>();
+    // The segmented flag image that the readout has set.
+    ReadWatch& watch = openWatchedReadouts([] { return AcqCtrlImages.segmented; });
     const SegmentRecord record{.decimationCode = 0, .step = 1, .length = 1000};
     const int appliedColumn = AcqCtrlImages.appliedColumn;
     AcqSegState.viewFlag = true;
@@ -408,10 +409,10 @@ TEST_F(SignalPath, ASegmentReadoutTurnsTheSegmentedLayoutOverOnlyForAColumnWitho
         AcqCtrlImages.appliedColumn = c.appliedColumn;
         AcqSegState.viewFlag = c.viewed;
         Hw_SetSegmentedFlagImage(true);
-        watch.segmented.clear();
+        watch.seen.clear();
         Hw_SetupSegmentReadout2(Column, record, ChannelBit(0), AcqOverviewStream);
-        ASSERT_FALSE(watch.segmented.empty());
-        EXPECT_THAT(watch.segmented, testing::Each(c.during)) << c.appliedColumn << c.viewed;
+        ASSERT_FALSE(watch.seen.empty());
+        EXPECT_THAT(watch.seen, testing::Each(c.during)) << c.appliedColumn << c.viewed;
         EXPECT_TRUE(AcqCtrlImages.segmented);
     }
     AcqCtrlImages.appliedColumn = appliedColumn;
