@@ -27,7 +27,7 @@ std::string Row(const ScpiCommandDef& command) {
     std::string paths, forms, params;
     for (const std::string_view path : Split(command.path, '|')) Append(paths, "<br>", "`" + std::string(path) + "`");
     if (command.set) forms = "set";
-    if (command.query) Append(forms, ", ", "query");
+    if (command.query) Append(forms, ", ", command.silentQuery ? "query (no reply)" : "query");
     for (const ScpiParamDescriptor& param : command.set ? command.takes : command.queryTakes)
         Append(params, ", ", Describe(param));
     return "| " + paths + " | " + forms + " | " + params + " | " + command.summary + " |\n";
