@@ -365,6 +365,7 @@ TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
     scpi.set("TRIGger:BUS:B1:CAN:CONDition EOF");
     scpi.set("SEARCH:COPY TRIGgertosearch");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
+    EXPECT_EQ(scpi.errorOf("SEARCH:COPY?"), 0) << "its query form answers nothing, with no error";
 
     // The SEARCH key opens the menu of the searched bus's protocol, whose condition menu steps the search's own
     // condition by the knob, one entry a turn.

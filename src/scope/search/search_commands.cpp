@@ -232,7 +232,8 @@ ScpiCommands ScpiCmd_SearchCommands() {
                  Acq_RestartAndWait();
                  ScpiCmd_Finish(remote);
              },
-         .query = DoNothing},
+         .query = DoNothing,
+         .silentQuery = true},
         {.path = "SEARCH:STATe",
          .id = 316,
          .summary = "The waveform search",
