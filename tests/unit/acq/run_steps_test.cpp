@@ -212,6 +212,8 @@ TEST_F(RunStateMask, ASingleShotStartsTheRecordsAfresh) {
     const auto savedChannels = AcqChannelState;
     const auto savedRecord = AcqDisplayRecords[0];
     const auto savedCopy = AcqSavedCopy[0];
+    const int savedPoints = AcqRecordPoints;
+    AcqRecordPoints = 100;  // a copy keeps the record points of the screen
     std::vector<Code> samples(100, 7), copy(100, 0);
     AcqDisplayRecords[0].samples = samples;
     AcqSavedCopy[0] = copy;
@@ -248,6 +250,7 @@ TEST_F(RunStateMask, ASingleShotStartsTheRecordsAfresh) {
     Acq_DropChannelCopies();
     AcqDisplayRecords[0] = savedRecord;
     AcqSavedCopy[0] = savedCopy;
+    AcqRecordPoints = savedPoints;
 }
 
 // Segments switched on while stopped have nothing stored to show, and the pass says so; switched on while running, or
